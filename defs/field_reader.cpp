@@ -88,6 +88,10 @@ std::string join_pointer(std::string_view base, std::size_t index) {
     return fmt::format("{}/{}", base, index);
 }
 
+std::string compact_json(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::optional<std::uint64_t> parse_unsigned(const nlohmann::json& value) {
     switch (value.type()) {
     case nlohmann::json::value_t::number_unsigned:

@@ -40,6 +40,10 @@ private:
 std::string join_pointer(std::string_view base, std::string_view key);
 std::string join_pointer(std::string_view base, std::size_t index);
 
+// `value` as compact JSON for messages: a text keeps its quotes, non-ASCII
+// characters stay as they are, and invalid UTF-8 is replaced instead of throwing.
+std::string compact_json(const nlohmann::json& value);
+
 // A non-negative JSON integer, or a text of decimal digits or "0x"/"0X" and
 // hexadecimal digits, within 64 bits. Floats, signs and blanks are refused.
 std::optional<std::uint64_t> parse_unsigned(const nlohmann::json& value);
