@@ -108,6 +108,19 @@ std::optional<std::uint64_t> parse_unsigned(const nlohmann::json& value) {
     }
 }
 
+std::optional<std::uint32_t> parse_crc32_text(const nlohmann::json& value) {
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.size() != 8) return std::nullopt;
+    std::uint32_t out = 0;
+    for (char c : text) {
+        const int digit = digit_value(c);
+        if (digit >= 16) return std::nullopt;
+        out = (out << 4) | static_cast<std::uint32_t>(digit);
+    }
+    return out;
+}
+
 std::optional<std::string> read_string(FieldReader& reader, const nlohmann::json& object,
                                        std::string_view base, std::string_view key,
                                        bool required) {

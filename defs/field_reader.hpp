@@ -48,6 +48,10 @@ std::string compact_json(const nlohmann::json& value);
 // hexadecimal digits, within 64 bits. Floats, signs and blanks are refused.
 std::optional<std::uint64_t> parse_unsigned(const nlohmann::json& value);
 
+// A text of exactly eight hexadecimal digits (either case), most significant
+// first. JSON numbers and every other form give nothing.
+std::optional<std::uint32_t> parse_crc32_text(const nlohmann::json& value);
+
 // Typed readers: missing or mistyped members record an issue and give an empty
 // result; they never throw for bad data.
 std::optional<std::string> read_string(FieldReader& reader, const nlohmann::json& object,
