@@ -23,6 +23,12 @@ const MachineOption* find_option(const MachineDefinition& definition, std::strin
     return nullptr;
 }
 
+const json& option_object(const MachineDefinition& definition, std::string_view id) {
+    static const json none;
+    const json* object = definition.option_json(id);
+    return object ? *object : none;
+}
+
 // Entries the parser did not see (a definition put together by hand) are read
 // leniently so that no lookup throws: a missing list matches no value, and a
 // missing patch applies nothing.
@@ -68,8 +74,7 @@ std::expected<void, DefinitionIssue> check_option_value(const MachineDefinition&
         return std::unexpected(definition.make_issue(option_place(option_id),
                                                      "opcion desconocida"));
     }
-    const json* object = definition.option_json(option_id);
-    const auto patch = option_value_patches(*option, object ? *object : json(), value);
+    const auto patch = option_value_patches(*option, option_object(definition, option_id), value);
     if (!patch) {
         return std::unexpected(definition.make_issue(option_place(option_id), patch.error()));
     }
@@ -87,8 +92,8 @@ std::expected<json, DefinitionIssue> apply_option_values(const MachineDefinition
     for (const auto& option : definition.options) {
         const auto chosen = values.find(option.id);
         const json& value = chosen != values.end() ? chosen->second : option.default_value;
-        const json* object = definition.option_json(option.id);
-        const auto patch = option_value_patches(option, object ? *object : json(), value);
+        const auto patch =
+            option_value_patches(option, option_object(definition, option.id), value);
         if (!patch) {
             return std::unexpected(definition.make_issue(option_place(option.id), patch.error()));
         }
