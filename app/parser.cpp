@@ -2,23 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <initializer_list>
 #include <system_error>
+#include <utility>
 
 #include "app/messages.hpp"
+#include "util/ascii.hpp"
 #include "util/path_text.hpp"
 #include "util/text_decode.hpp"
 
 namespace plena::cli {
 
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool looks_like_option(std::string_view arg) { return arg.size() >= 2 && arg[0] == '-'; }
 
@@ -58,6 +53,15 @@ std::string process_escapes(std::string_view text) {
     }
   }
   return out;
+}
+
+// Keyword values are compared exactly: "INFO" is not "info".
+template <typename T>
+std::optional<T> keyword(std::string_view value, std::initializer_list<std::pair<std::string_view, T>> words) {
+  for (const auto& [word, result] : words) {
+    if (word == value) return result;
+  }
+  return std::nullopt;
 }
 
 std::string fail(std::string_view text) { return std::string(text); }
@@ -113,39 +117,25 @@ std::optional<std::string> store_value(Options& o, const OptionSpec& spec, const
       o.stop_after_load = *n;
       break;
     }
-    case OptionId::basic_method:
-      if (v == "type") {
-        o.basic_method = BasicMethod::type;
-      } else if (v == "inject") {
-        o.basic_method = BasicMethod::inject;
-      } else {
-        return fail(msg::basic_method_values);
-      }
+    case OptionId::basic_method: {
+      const auto m = keyword<BasicMethod>(v, {{"type", BasicMethod::type}, {"inject", BasicMethod::inject}});
+      if (!m) return fail(msg::basic_method_values);
+      o.basic_method = *m;
       break;
+    }
     case OptionId::crt:
-      if (v == "off") {
-        o.crt = CrtMode::off;
-      } else if (v == "fallback") {
-        o.crt = CrtMode::fallback;
-      } else if (v == "full") {
-        o.crt = CrtMode::full;
-      } else {
-        return fail(msg::crt_values);
-      }
+      o.crt = keyword<CrtMode>(v, {{"off", CrtMode::off}, {"fallback", CrtMode::fallback}, {"full", CrtMode::full}});
+      if (!o.crt) return fail(msg::crt_values);
       break;
-    case OptionId::loglevel:
-      if (v == "debug") {
-        o.loglevel = LogLevel::debug;
-      } else if (v == "info") {
-        o.loglevel = LogLevel::info;
-      } else if (v == "warn") {
-        o.loglevel = LogLevel::warn;
-      } else if (v == "error") {
-        o.loglevel = LogLevel::error;
-      } else {
-        return fail(msg::loglevel_values);
-      }
+    case OptionId::loglevel: {
+      const auto level = keyword<LogLevel>(v, {{"debug", LogLevel::debug},
+                                               {"info", LogLevel::info},
+                                               {"warn", LogLevel::warn},
+                                               {"error", LogLevel::error}});
+      if (!level) return fail(msg::loglevel_values);
+      o.loglevel = *level;
       break;
+    }
     case OptionId::verbose: o.loglevel = LogLevel::debug; break;
     case OptionId::window: o.fullscreen = false; break;
     case OptionId::nowindow: o.fullscreen = true; break;

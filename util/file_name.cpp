@@ -1,5 +1,7 @@
 #include "util/file_name.hpp"
 
+#include "util/ascii.hpp"
+
 namespace plena {
 
 namespace {
@@ -14,11 +16,7 @@ std::string lowercase_extension(std::string_view name) {
   const std::string_view last = last_component_view(name);
   const auto dot = last.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {};
-  std::string ext(last.substr(dot + 1));
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
+  return ascii_lower(last.substr(dot + 1));
 }
 
 std::string last_path_component(std::string_view name) {

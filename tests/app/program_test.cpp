@@ -19,9 +19,10 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_plenumbra(const std::vector<std::string>& args) {
+// Standard output goes to a file of the test's own, or to `stdout_path` when given.
+Outcome run_plenumbra(const std::vector<std::string>& args, const std::string& stdout_path = {}) {
   plena::test::TempDir dir;
-  const std::string out_path = (dir / "out").string();
+  const std::string out_path = stdout_path.empty() ? (dir / "out").string() : stdout_path;
   const std::string err_path = (dir / "err").string();
   std::vector<char*> argv;
   std::string exe = PLENUMBRA_EXE;
@@ -41,7 +42,7 @@ Outcome run_plenumbra(const std::vector<std::string>& args) {
   Outcome o;
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.code = WEXITSTATUS(status);
-  o.out = plena::test::read_text(dir / "out");
+  if (stdout_path.empty()) o.out = plena::test::read_text(dir / "out");
   o.err = plena::test::read_text(dir / "err");
   return o;
 }
@@ -61,6 +62,12 @@ TEST(Program, HelpAndUsage) {
   EXPECT_EQ(usage.code, 0);
   EXPECT_EQ(usage.out, plena::cli::print_usage());
   EXPECT_EQ(usage.err, "");
+}
+
+TEST(Program, UnwritableOutputGivesSeven) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const Outcome o = run_plenumbra({"-version"}, "/dev/full");
+  EXPECT_EQ(o.code, 7);
 }
 
 TEST(Program, CommandLineErrorsGiveTwoLinesAndCodeOne) {
