@@ -100,9 +100,9 @@ TEST(ParseCommandLine, Accepted) {
       {{"-machine", "-"}, [](const Options& o) { EXPECT_EQ(o.machine, "-"); }},
       {{"-machine="}, [](const Options& o) { EXPECT_EQ(o.machine, ""); }},
       {{"-machine=ZX=81"}, [](const Options& o) { EXPECT_EQ(o.machine, "ZX=81"); }},
-      {{"-listfull", "spec"}, [](const Options& o) {
+      {{"-listfull", "zx*"}, [](const Options& o) {
          EXPECT_EQ(o.command, OptionId::listfull);
-         EXPECT_EQ(o.command_argument, "spec");
+         EXPECT_EQ(o.command_argument, "zx*");
        }},
       {{"-listfull", "-verbose"}, [](const Options& o) {
          EXPECT_EQ(o.command, OptionId::listfull);
