@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "defs/definition_messages.hpp"
 #include "defs/field_reader.hpp"
 #include "defs/input_section.hpp"
 #include "defs/machine_options.hpp"
@@ -19,6 +20,7 @@ namespace plena {
 namespace {
 
 using nlohmann::json;
+namespace msg = definition_message;
 
 constexpr std::int64_t schema_version = 1;
 
@@ -72,7 +74,7 @@ std::optional<std::uint32_t> read_dimension(FieldReader& reader, const json& vid
     const auto value = read_unsigned(reader, video, "/video", key, required);
     if (!value) return std::nullopt;
     if (*value == 0 || *value > std::numeric_limits<std::uint32_t>::max()) {
-        reader.fail(join_pointer("/video", key), "debe ser mayor que cero y entrar en 32 bits");
+        reader.fail(join_pointer("/video", key), msg::bad_dimension);
         return std::uint32_t{0};
     }
     return static_cast<std::uint32_t>(*value);
@@ -81,7 +83,7 @@ std::optional<std::uint32_t> read_dimension(FieldReader& reader, const json& vid
 void read_identity(FieldReader& reader, const json& doc, MachineDefinition& def) {
     if (const auto mame = read_string(reader, doc, "", "mame", false)) {
         if (!reader.failed() && !is_mame_name(*mame)) {
-            reader.fail("/mame", "solo minusculas, digitos y guion bajo (hasta 16): " + *mame);
+            reader.fail("/mame", msg::bad_mame + *mame);
         }
         def.mame = *mame;
     }
@@ -92,7 +94,7 @@ void read_identity(FieldReader& reader, const json& doc, MachineDefinition& def)
     def.region = read_string(reader, doc, "", "region", false).value_or("");
     if (const json* year = reader.find(doc, "", "year", true)) {
         const auto value = as_int32(*year);
-        if (!value) reader.fail("/year", "debe ser un entero");
+        if (!value) reader.fail("/year", msg::not_integer);
         def.year = value.value_or(0);
     }
     def.core = read_string(reader, doc, "", "core", true).value_or("");
@@ -102,7 +104,7 @@ void read_identity(FieldReader& reader, const json& doc, MachineDefinition& def)
         } else if (*accuracy == "functional") {
             def.accuracy = Accuracy::functional;
         } else {
-            reader.fail("/accuracy", "debe ser cycle_exact o functional");
+            reader.fail("/accuracy", msg::bad_accuracy);
         }
     }
 }
@@ -116,7 +118,7 @@ void read_cpu(FieldReader& reader, const json& doc, MachineDefinition& def) {
         if (*order == "big") {
             def.big_endian = true;
         } else if (*order != "little") {
-            reader.fail("/cpu/byte_order", "debe ser little o big");
+            reader.fail("/cpu/byte_order", msg::bad_byte_order);
         }
     }
 }
@@ -131,18 +133,16 @@ void read_video(FieldReader& reader, const json& doc, MachineDefinition& def) {
     def.max_height = read_dimension(reader, *video, "max_height", false).value_or(0);
     if (def.max_height == 0) def.max_height = def.height;
     if (def.max_width < def.width || def.max_height < def.height) {
-        reader.fail("/video", "max_width/max_height no pueden ser menores que width/height");
+        reader.fail("/video", msg::max_below_size);
     }
     def.aspect_ratio = read_number(reader, *video, "/video", "aspect_ratio", true).value_or(0);
-    if (!(def.aspect_ratio > 0)) reader.fail("/video/aspect_ratio", "debe ser mayor que cero");
+    if (!(def.aspect_ratio > 0)) reader.fail("/video/aspect_ratio", msg::not_positive);
     def.refresh_hz = read_number(reader, *video, "/video", "refresh_hz", false).value_or(0);
     if (!reader.failed() && video->contains("screen") && !read_video_screen(doc)) {
         reader.fail("/video/screen",
-                    "debe tener x, y, width y height y caer dentro de width x height");
+                    msg::bad_screen);
     }
 }
-
-constexpr std::string_view crc_message = "debe ser un texto de 8 digitos hexadecimales";
 
 void read_bios(FieldReader& reader, const json& doc, MachineDefinition& def) {
     const json* list = read_array(reader, doc, "", "bios", false);
@@ -151,21 +151,21 @@ void read_bios(FieldReader& reader, const json& doc, MachineDefinition& def) {
         const json& element = (*list)[i];
         const auto base = join_pointer("/bios", i);
         if (!element.is_object()) {
-            reader.fail(base, "debe ser un objeto");
+            reader.fail(base, msg::not_object);
             return;
         }
         BiosEntry entry;
         entry.name = read_string(reader, element, base, "name", true).value_or("");
         if (const auto size = read_unsigned(reader, element, base, "size", true)) {
             if (*size > std::numeric_limits<std::uint32_t>::max()) {
-                reader.fail(join_pointer(base, "size"), "tamano demasiado grande");
+                reader.fail(join_pointer(base, "size"), msg::size_too_large);
             } else {
                 entry.size = static_cast<std::uint32_t>(*size);
             }
         }
         if (const json* crc = reader.find(element, base, "crc32", true)) {
             const auto value = parse_crc32_text(*crc);
-            if (!value) reader.fail(join_pointer(base, "crc32"), std::string(crc_message));
+            if (!value) reader.fail(join_pointer(base, "crc32"), msg::bad_crc32);
             entry.crc32 = value.value_or(0);
         }
         entry.required = read_bool(reader, element, base, "required").value_or(true);
@@ -174,7 +174,7 @@ void read_bios(FieldReader& reader, const json& doc, MachineDefinition& def) {
             for (std::size_t j = 0; j < alternates->size(); ++j) {
                 const auto value = parse_crc32_text((*alternates)[j]);
                 if (!value) {
-                    reader.fail(join_pointer(alternates_base, j), std::string(crc_message));
+                    reader.fail(join_pointer(alternates_base, j), msg::bad_crc32);
                     return;
                 }
                 entry.alternates.push_back(*value);
@@ -184,7 +184,7 @@ void read_bios(FieldReader& reader, const json& doc, MachineDefinition& def) {
             if (const auto variant = read_string(reader, element, base, "variant", true)) {
                 if (!is_id(*variant)) {
                     reader.fail(join_pointer(base, "variant"),
-                                "minusculas, digitos y guiones (por ejemplo, english)");
+                                msg::bad_variant);
                 }
                 entry.variant = *variant;
             }
@@ -200,7 +200,7 @@ void read_audio(FieldReader& reader, const json& doc, MachineDefinition& def) {
         if (*output == "tv") {
             def.tv_audio = true;
         } else if (*output != "none") {
-            reader.fail("/audio/output", "debe ser none o tv");
+            reader.fail("/audio/output", msg::bad_audio_output);
         }
     }
 }
@@ -223,21 +223,21 @@ void read_drives(FieldReader& reader, const json& doc, MachineDefinition& def) {
     const json* drives = read_array(reader, *disk, "/media/disk", "drives", false);
     if (!drives) return;
     if (drives->empty() || drives->size() > 8) {
-        reader.fail("/media/disk/drives", "debe tener de 1 a 8 nombres de unidad");
+        reader.fail("/media/disk/drives", msg::bad_drive_count);
         return;
     }
     for (std::size_t i = 0; i < drives->size(); ++i) {
         const json& name = (*drives)[i];
         const auto pointer = join_pointer("/media/disk/drives", i);
         if (!is_drive_name(name)) {
-            reader.fail(pointer, "debe ser un texto de 1 a 4 caracteres ASCII visibles: " +
+            reader.fail(pointer, msg::bad_drive_name +
                                      compact_json(name));
             return;
         }
         const auto& text = name.get_ref<const std::string&>();
         if (std::find(def.disk_drives.begin(), def.disk_drives.end(), text) !=
             def.disk_drives.end()) {
-            reader.fail(pointer, "repetido: " + compact_json(name));
+            reader.fail(pointer, msg::repeated + compact_json(name));
             return;
         }
         def.disk_drives.push_back(text);
@@ -248,7 +248,7 @@ void read_basic(FieldReader& reader, const json& doc, MachineDefinition& def) {
     const json* basic = read_object(reader, doc, "", "basic", false);
     if (!basic) return;
     if (const auto dialect = read_string(reader, *basic, "/basic", "dialect", true)) {
-        if (dialect->empty()) reader.fail("/basic/dialect", "no puede estar vacio");
+        if (dialect->empty()) reader.fail("/basic/dialect", msg::empty_text);
         def.basic_dialect = *dialect;
     }
 }
@@ -264,13 +264,13 @@ std::expected<MachineDefinition, DefinitionIssue> parse_machine_definition(
     if (const json* version = reader.find(document, "", "schema_version", true)) {
         if (!is_schema_version(*version)) {
             reader.fail("/schema_version",
-                        fmt::format("version de formato no soportada (se espera {})",
+                        fmt::format(msg::bad_version,
                                     schema_version));
         }
     }
     const auto id = read_string(reader, document, "", "id", true);
     if (reader.failed()) return std::unexpected(reader.take_issue());
-    if (!is_id(*id)) reader.fail("/id", "solo minusculas, digitos y guiones simples: " + *id);
+    if (!is_id(*id)) reader.fail("/id", msg::bad_id + *id);
     def.id = *id;
 
     read_identity(reader, document, def);

@@ -22,7 +22,7 @@ public:
     const std::filesystem::path& file() const { return file_; }
     bool failed() const { return issue_.has_value(); }
 
-    void fail(std::string pointer, std::string message);
+    void fail(std::string pointer, std::string_view message);
     // The recorded issue, or one with three empty members when none was recorded.
     DefinitionIssue take_issue();
 

@@ -8,11 +8,14 @@
 
 #include <fmt/format.h>
 
+#include "defs/definition_messages.hpp"
+
 namespace plena {
 
 namespace {
 
 using nlohmann::json;
+namespace msg = definition_message;
 
 constexpr std::array<std::string_view, 3> video_standards{"pal", "ntsc", "secam"};
 constexpr std::array<std::string_view, 4> ram_inits{"zero", "ones", "pattern", "random"};
@@ -47,12 +50,12 @@ void read_range(FieldReader& reader, const json& element, const std::string& bas
     option.min = read_number(reader, element, base, "min", true).value_or(0);
     option.max = read_number(reader, element, base, "max", true).value_or(0);
     if (!option.default_value.is_number()) {
-        reader.fail(join_pointer(base, "default"), "debe ser un numero");
+        reader.fail(join_pointer(base, "default"), msg::not_number);
         return;
     }
     const double value = option.default_value.get<double>();
     if (value < option.min || value > option.max) {
-        reader.fail(join_pointer(base, "default"), "fuera del rango min..max");
+        reader.fail(join_pointer(base, "default"), msg::out_of_range);
     }
 }
 
@@ -67,7 +70,7 @@ bool read_choice(FieldReader& reader, const json& element, const std::string& ba
         const json& value = (*values)[j];
         const auto value_base = join_pointer(values_base, j);
         if (!value.is_object()) {
-            reader.fail(value_base, "debe ser un objeto");
+            reader.fail(value_base, msg::not_object);
             break;
         }
         OptionValue entry;
@@ -79,7 +82,7 @@ bool read_choice(FieldReader& reader, const json& element, const std::string& ba
         option.values.push_back(std::move(entry));
     }
     if (!matched) {
-        reader.fail(join_pointer(base, "default"), "no coincide con ningun valor de la lista");
+        reader.fail(join_pointer(base, "default"), msg::no_matching_value);
     }
     return true;
 }
@@ -87,7 +90,7 @@ bool read_choice(FieldReader& reader, const json& element, const std::string& ba
 void read_toggle(FieldReader& reader, const json& element, const std::string& base,
                  MachineOption& option) {
     if (!option.default_value.is_boolean()) {
-        reader.fail(join_pointer(base, "default"), "debe ser true o false");
+        reader.fail(join_pointer(base, "default"), msg::not_bool);
     }
     read_array(reader, element, base, "patch_on", false);
     read_array(reader, element, base, "patch_off", false);
@@ -97,7 +100,7 @@ void read_toggle(FieldReader& reader, const json& element, const std::string& ba
     for (std::size_t j = 0; j < crcs->size(); ++j) {
         const auto crc = parse_crc32_text((*crcs)[j]);
         if (!crc) {
-            reader.fail(join_pointer(crcs_base, j), "debe ser un CRC32 de 8 cifras hexadecimales");
+            reader.fail(join_pointer(crcs_base, j), msg::bad_content_crc32);
             return;
         }
         option.content_crc32.push_back(*crc);
@@ -109,23 +112,23 @@ void check_builtin(FieldReader& reader, const std::string& base, const MachineOp
     if (!spec) return;
     if (option.type != spec->type) {
         reader.fail(join_pointer(base, "type"),
-                    fmt::format("{} debe ser {}", option.id, option_type_text(spec->type)));
+                    fmt::format(msg::builtin_type, option.id, option_type_text(spec->type)));
         return;
     }
     if (option.tab != spec->tab) {
         reader.fail(join_pointer(base, "tab"),
-                    fmt::format("{} va en la pestana {}", option.id, spec->tab_text));
+                    fmt::format(msg::builtin_tab, option.id, spec->tab_text));
     }
     if (option.requires_reset != spec->requires_reset) {
         reader.fail(join_pointer(base, "requires_reset"),
-                    option.id + (spec->requires_reset ? " necesita reinicio"
-                                                      : " se cambia sin reiniciar"));
+                    spec->requires_reset ? fmt::format(msg::builtin_needs_reset, option.id)
+                                          : fmt::format(msg::builtin_no_reset, option.id));
     }
     for (std::size_t j = 0; j < option.values.size(); ++j) {
         const auto& id = option.values[j].id;
         if (std::find(spec->values.begin(), spec->values.end(), id) == spec->values.end()) {
             reader.fail(join_pointer(join_pointer(join_pointer(base, "values"), j), "id"),
-                        fmt::format("{} admite {}", option.id, spec->values_text));
+                        fmt::format(msg::builtin_values, option.id, spec->values_text));
             return;
         }
     }
@@ -143,14 +146,14 @@ std::vector<MachineOption> read_machine_options(FieldReader& reader, const json&
         const json& element = (*list)[n];
         const auto base = join_pointer("/options", n);
         if (!element.is_object()) {
-            reader.fail(base, "debe ser un objeto");
+            reader.fail(base, msg::not_object);
             break;
         }
         MachineOption option;
         if (auto id = read_string(reader, element, base, "id", true)) {
             const bool repeated = std::any_of(options.begin(), options.end(),
                                               [&](const auto& o) { return o.id == *id; });
-            if (repeated) reader.fail(join_pointer(base, "id"), "opcion repetida: " + *id);
+            if (repeated) reader.fail(join_pointer(base, "id"), msg::repeated_option + *id);
             option.id = std::move(*id);
         }
         option.label = read_string(reader, element, base, "label", true).value_or("");
@@ -159,7 +162,7 @@ std::vector<MachineOption> read_machine_options(FieldReader& reader, const json&
                 option.tab = *mapped;
             } else {
                 reader.fail(join_pointer(base, "tab"),
-                            "debe ser general, peripherals, media o advanced");
+                            msg::bad_tab);
             }
         }
         option.requires_reset = read_bool(reader, element, base, "requires_reset").value_or(false);
@@ -178,7 +181,7 @@ std::vector<MachineOption> read_machine_options(FieldReader& reader, const json&
             option.type = OptionType::toggle;
             read_toggle(reader, element, base, option);
         } else {
-            reader.fail(join_pointer(base, "type"), "debe ser choice, toggle o range");
+            reader.fail(join_pointer(base, "type"), msg::bad_option_type);
             continue;
         }
         check_builtin(reader, base, option);
@@ -204,7 +207,7 @@ void test_option_patches(FieldReader& reader, const json& document) {
                 // Only choices had their values checked; another type may carry
                 // a malformed list, reported here rather than thrown.
                 if (!value.is_object()) {
-                    reader.fail(join_pointer(values_base, j), "debe ser un objeto");
+                    reader.fail(join_pointer(values_base, j), msg::not_object);
                     return;
                 }
                 if (const auto patch = value.find("patch"); patch != value.end()) {
@@ -226,8 +229,7 @@ void test_option_patches(FieldReader& reader, const json& document) {
             try {
                 (void)document.patch(*patch);
             } catch (const json::exception& e) {
-                reader.fail(pointer, "el parche de la opcion '" + id_text + "' no aplica: " +
-                                         e.what());
+                reader.fail(pointer, fmt::format(msg::patch_test_failed, id_text, e.what()));
                 return;
             }
         }

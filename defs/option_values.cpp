@@ -1,5 +1,6 @@
 #include "defs/option_values.hpp"
 
+#include "defs/definition_messages.hpp"
 #include "defs/field_reader.hpp"
 
 namespace plena {
@@ -7,6 +8,7 @@ namespace plena {
 namespace {
 
 using nlohmann::json;
+namespace msg = definition_message;
 
 std::string option_place(std::string_view id) { return "options." + std::string(id); }
 
@@ -40,7 +42,7 @@ std::expected<const json*, std::string> choice_patch(const json& option_object,
             if (id && *id == value) return find_member(entry, "patch");
         }
     }
-    return std::unexpected("valor inexistente: " + compact_json(value));
+    return std::unexpected(msg::no_such_value + compact_json(value));
 }
 
 }  // namespace
@@ -50,15 +52,15 @@ std::expected<const json*, std::string> option_value_patches(const MachineOption
                                                              const json& value) {
     switch (option.type) {
     case OptionType::range: {
-        if (!value.is_number()) return std::unexpected("fuera del rango min..max");
+        if (!value.is_number()) return std::unexpected(msg::out_of_range);
         const double number = value.get<double>();
         if (number < option.min || number > option.max) {
-            return std::unexpected("fuera del rango min..max");
+            return std::unexpected(msg::out_of_range);
         }
         return nullptr;
     }
     case OptionType::toggle:
-        if (!value.is_boolean()) return std::unexpected("debe ser true o false");
+        if (!value.is_boolean()) return std::unexpected(msg::not_bool);
         return find_member(option_object, value.get<bool>() ? "patch_on" : "patch_off");
     case OptionType::choice:
         return choice_patch(option_object, value);
@@ -72,7 +74,7 @@ std::expected<void, DefinitionIssue> check_option_value(const MachineDefinition&
     const MachineOption* option = find_option(definition, option_id);
     if (!option) {
         return std::unexpected(definition.make_issue(option_place(option_id),
-                                                     "opcion desconocida"));
+                                                     msg::unknown_option));
     }
     const auto patch = option_value_patches(*option, option_object(definition, option_id), value);
     if (!patch) {
@@ -104,7 +106,7 @@ std::expected<json, DefinitionIssue> apply_option_values(const MachineDefinition
             current = current.patch(**patch);
         } catch (const json::exception& e) {
             return std::unexpected(definition.make_issue(
-                option_place(option.id), std::string("el parche no aplica: ") + e.what()));
+                option_place(option.id), std::string(msg::patch_failed) + e.what()));
         }
     }
     return current;
