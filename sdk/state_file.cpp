@@ -9,6 +9,7 @@
 
 #include "sdk/bytes.hpp"
 #include "sdk/messages.hpp"
+#include "sdk/replace_file.hpp"
 
 namespace plena::sdk {
 
@@ -121,6 +122,15 @@ std::expected<std::vector<std::uint8_t>, std::string> write_state_file(
   out.insert(out.end(), compressed->begin(), compressed->end());
   append_u32_le(out, crc32_of(out));
   return out;
+}
+
+std::expected<void, std::string> save_state_file(const std::filesystem::path& target, const StateFile& header,
+                                                 std::span<const std::uint8_t> state) {
+  auto file = write_state_file(header, state);
+  if (!file) {
+    return std::unexpected(std::move(file.error()));
+  }
+  return replace_file(target, *file);
 }
 
 std::expected<StateFile, std::string> read_state_file(std::span<const std::uint8_t> file) {

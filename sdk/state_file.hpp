@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,11 @@ bool uncompress_bytes(std::span<const std::uint8_t> compressed, std::span<std::u
 // the given state bytes.
 std::expected<std::vector<std::uint8_t>, std::string> write_state_file(
     const StateFile& header, std::span<const std::uint8_t> state);
+
+// Writes the file for the header and state over the target, through the target's name
+// with ".tmp" appended, so that a failed save never leaves a damaged state file.
+std::expected<void, std::string> save_state_file(const std::filesystem::path& target, const StateFile& header,
+                                                 std::span<const std::uint8_t> state);
 
 // Checks every field of a file and gives the record with the decompressed state.
 std::expected<StateFile, std::string> read_state_file(std::span<const std::uint8_t> file);

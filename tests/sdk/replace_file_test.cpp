@@ -44,13 +44,21 @@ TEST(ReplaceFile, StateFileRoundTripsThroughDisk) {
   const auto target = dir / "test-pattern.1.state";
   const StateFile header{"test-pattern", "0.1.0", {}, {}};
   const Bytes state{4, 't', 'e', 's', 't', 2, 0, 0, 0, 0, 0};
-  const auto file = write_state_file(header, state);
-  ASSERT_TRUE(file.has_value());
-  ASSERT_TRUE(replace_file(target, *file).has_value());
+  ASSERT_TRUE(save_state_file(target, header, state).has_value());
+  EXPECT_FALSE(std::filesystem::exists(dir / "test-pattern.1.state.tmp"));
   const auto back = read_state_file(read_bytes(target));
   ASSERT_TRUE(back.has_value()) << back.error();
   EXPECT_EQ(back->machine_id, "test-pattern");
   EXPECT_EQ(back->state, state);
+}
+
+TEST(ReplaceFile, SaveStateFileReportsTheWritersError) {
+  plena::test::TempDir dir;
+  const StateFile header{std::string(65536, 'm'), "0.1.0", {}, {}};
+  const auto result = save_state_file(dir / "x.state", header, {});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "cabecera de estado demasiado grande");
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.state"));
 }
 
 }  // namespace
