@@ -101,7 +101,4 @@ inline constexpr T file_content_truncated = "contenido de estado truncado";
 inline constexpr T file_raw_size_invalid = "tamano de estado invalido";
 inline constexpr T file_content_damaged = "contenido de estado danado (no descomprime)";
 
-// Replacing a file.
-inline constexpr T cannot_write = "no se pudo escribir: {}";
-
 }  // namespace plena::sdk::msg

@@ -9,7 +9,7 @@
 
 #include "sdk/bytes.hpp"
 #include "sdk/messages.hpp"
-#include "sdk/replace_file.hpp"
+#include "util/file_io.hpp"
 
 namespace plena::sdk {
 
@@ -130,7 +130,10 @@ std::expected<void, std::string> save_state_file(const std::filesystem::path& ta
   if (!file) {
     return std::unexpected(std::move(file.error()));
   }
-  return replace_file(target, *file);
+  if (auto written = write_file(target, *file); !written) {
+    return std::unexpected(std::move(written.error().message));
+  }
+  return {};
 }
 
 std::expected<StateFile, std::string> read_state_file(std::span<const std::uint8_t> file) {
