@@ -7,6 +7,11 @@
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
 _Static_assert(sizeof(plena_core_api) == 296, "table of 8 bytes and 36 pointers");
 _Static_assert(offsetof(plena_core_api, info) == 8, "first slot after the two numbers");
+_Static_assert(offsetof(plena_core_api, create) == 8 + 2 * 8, "slot 2");
+_Static_assert(offsetof(plena_core_api, media_seek) == 8 + 13 * 8, "slot 13");
+_Static_assert(offsetof(plena_core_api, run_frame) == 8 + 19 * 8, "slot 19");
+_Static_assert(offsetof(plena_core_api, load_state) == 8 + 27 * 8, "slot 27");
+_Static_assert(offsetof(plena_core_api, set_option) == 8 + 30 * 8, "slot 30");
 _Static_assert(offsetof(plena_core_api, last_error) == 8 + 35 * 8, "last slot");
 _Static_assert(sizeof(plena_media_unit) == 40, "media unit record");
 _Static_assert(sizeof(plena_input_device) == 24, "input device record");
