@@ -61,6 +61,25 @@ std::string_view translate(const TranslationTable& table, std::string_view text,
     return found->second[column];
 }
 
+std::vector<DefinitionIssue> untranslated_texts(const MachineDefinition& definition,
+                                                const TranslationTable& table) {
+    std::vector<DefinitionIssue> issues;
+    const auto check = [&](const std::string& text, std::string pointer) {
+        if (table.find(text) != table.end()) return;
+        issues.push_back({definition.source, std::move(pointer),
+                          "texto sin traducir en data/lang/machines.json: " + text});
+    };
+    if (!definition.region.empty()) check(definition.region, "/region");
+    for (std::size_t option = 0; option < definition.options.size(); ++option) {
+        const MachineOption& declared = definition.options[option];
+        check(declared.label, fmt::format("/options/{}/label", option));
+        for (std::size_t value = 0; value < declared.values.size(); ++value) {
+            check(declared.values[value].label, fmt::format("/options/{}/values/{}/label", option, value));
+        }
+    }
+    return issues;
+}
+
 std::string translation_issue_text(const DefinitionIssue& issue) {
     if (issue.pointer.empty()) return fmt::format("{}: {}", path_to_utf8(issue.file), issue.message);
     return fmt::format("{}: {}: {}", path_to_utf8(issue.file), issue.pointer, issue.message);

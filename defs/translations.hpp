@@ -7,8 +7,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "defs/definition_issue.hpp"
+#include "defs/machine_definition.hpp"
 #include "defs/ui_language.hpp"
 
 namespace plena {
@@ -23,6 +25,11 @@ std::expected<TranslationTable, DefinitionIssue> read_translations(const std::fi
 
 // The translation of `text`, or `text` itself when the table lacks it.
 std::string_view translate(const TranslationTable& table, std::string_view text, UiLanguage language);
+
+// One issue for each text of the definition that has no entry: its region when
+// it has one, then each option's label and each of its values' labels.
+std::vector<DefinitionIssue> untranslated_texts(const MachineDefinition& definition,
+                                                const TranslationTable& table);
 
 // "file: pointer: message", or "file: message"; unlike DefinitionIssue::text the
 // path keeps the platform's separators.

@@ -88,6 +88,39 @@ TEST(ShippedTranslations, LoadFromTheEmbeddedData) {
     EXPECT_EQ(translate(*table, "Placa", UiLanguage::fr), "Carte mère");
 }
 
+MachineDefinition machine_with_texts(std::string region) {
+    MachineDefinition definition;
+    definition.source = "data/machines/m.json";
+    definition.region = std::move(region);
+    MachineOption first;
+    first.label = "Placa";
+    first.values = {{"a", "Ninguno"}, {"b", "Sin traducir"}};
+    MachineOption second;
+    second.label = "";
+    definition.options = {first, second};
+    return definition;
+}
+
+TEST(UntranslatedTexts, NamesEveryTextWithoutEntryInOrder) {
+    const auto table = read_translations(file, with_texts(R"({
+        "Placa": {"en": "Board", "de": "Platine", "fr": "Carte mère", "it": "Scheda", "pt": "Placa"},
+        "Ninguno": {"en": "None", "de": "Keiner", "fr": "Aucun", "it": "Nessuno", "pt": "Nenhum"}})"));
+    ASSERT_TRUE(table.has_value());
+    const auto issues = untranslated_texts(machine_with_texts("Marte"), *table);
+    ASSERT_EQ(issues.size(), 3u);
+    EXPECT_EQ(issues[0].text(), "data/machines/m.json: /region: texto sin traducir en data/lang/machines.json: Marte");
+    EXPECT_EQ(issues[1].text(),
+              "data/machines/m.json: /options/0/values/1/label: texto sin traducir en data/lang/machines.json: "
+              "Sin traducir");
+    EXPECT_EQ(issues[2].pointer, "/options/1/label");
+    EXPECT_EQ(issues[2].message, "texto sin traducir en data/lang/machines.json: ");
+
+    const auto without_region = untranslated_texts(machine_with_texts(""), TranslationTable{});
+    ASSERT_EQ(without_region.size(), 4u);
+    EXPECT_EQ(without_region[0].pointer, "/options/0/label");
+    EXPECT_EQ(without_region[1].pointer, "/options/0/values/0/label");
+}
+
 TEST(ActiveTranslations, StartsNullAndPointsWhereItIsSet) {
     EXPECT_EQ(active_translations(), nullptr);
     const TranslationTable table;
