@@ -53,6 +53,12 @@ TEST(LoadContentFile, ASingleFileIsLoadedWhateverItIs) {
     ASSERT_TRUE(nested.has_value());
     // The core sees the full member name; only file names made from it are cut down.
     EXPECT_EQ(nested->name, "juego/datos/x.bin");
+
+    zips.add("raro.zip", {{"/raiz/../../fuera.tap", "t"}});
+    const auto escaping = load_content_file(zips, "raro.zip", spectrum);
+    ASSERT_TRUE(escaping.has_value());
+    EXPECT_EQ(escaping->name, "/raiz/../../fuera.tap");
+    EXPECT_EQ(content_display_name({"raro.zip", escaping->name}), "fuera.tap");
 }
 
 TEST(LoadContentFile, ContainerFailuresKeepTheirMessages) {
