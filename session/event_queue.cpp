@@ -1,0 +1,54 @@
+#include "session/event_queue.hpp"
+
+#include <iterator>
+#include <utility>
+
+#include "session/queue_clock.hpp"
+
+namespace plena {
+
+void EventQueue::push(SessionEvent event) {
+  {
+    std::lock_guard lock(mutex_);
+    if (items_.size() >= limit_) {
+      for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if (event_kind_droppable(it->index())) {
+          items_.erase(it);
+          break;
+        }
+      }
+    }
+    items_.push_back(std::move(event));
+  }
+  not_empty_.notify_one();
+}
+
+bool EventQueue::wait(int64_t timeout_ms) {
+  std::unique_lock lock(mutex_);
+  const int64_t deadline = deadline_after_ms(steady_now_ns(), timeout_ms);
+  while (items_.empty()) {
+    const int64_t now = steady_now_ns();
+    if (now >= deadline) return false;
+    not_empty_.wait_for(lock, wait_slice(now, deadline));
+  }
+  return true;
+}
+
+std::vector<SessionEvent> EventQueue::take_all() {
+  std::vector<SessionEvent> taken;
+  std::deque<SessionEvent> emptied;
+  {
+    std::lock_guard lock(mutex_);
+    taken.reserve(items_.size());
+    std::move(items_.begin(), items_.end(), std::back_inserter(taken));
+    emptied.swap(items_);
+  }
+  return taken;
+}
+
+std::size_t EventQueue::size() const {
+  std::lock_guard lock(mutex_);
+  return items_.size();
+}
+
+}  // namespace plena
