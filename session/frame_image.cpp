@@ -36,11 +36,6 @@ VideoFrame packed_like(const VideoFrame& frame, uint32_t width, uint32_t height)
   return out;
 }
 
-void append_u16_le(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
 }  // namespace
 
 uint32_t bytes_per_pixel(uint32_t pixel_format) {
@@ -91,10 +86,6 @@ std::expected<VideoFrame, std::string> scale_frame(const VideoFrame& frame, uint
   return out;
 }
 
-void append_u32_le(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
 std::expected<std::vector<uint8_t>, std::string> encode_bmp(const VideoFrame& frame) {
   if (!frame_is_valid(frame) || !sides_in_range(frame)) return std::unexpected(invalid_frame);
   const uint32_t stride = (frame.width * 3 + 3) & ~uint32_t{3};
@@ -110,8 +101,8 @@ std::expected<std::vector<uint8_t>, std::string> encode_bmp(const VideoFrame& fr
   append_u32_le(out, 40);
   append_u32_le(out, frame.width);
   append_u32_le(out, frame.height);
-  append_u16_le(out, 1);
-  append_u16_le(out, 24);
+  sdk::append_u16_le(out, 1);
+  sdk::append_u16_le(out, 24);
   append_u32_le(out, 0);
   append_u32_le(out, image_size);
   append_u32_le(out, 2835);

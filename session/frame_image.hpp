@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/bytes.hpp"
 #include "session/video_frame.hpp"
 
 namespace plena {
@@ -28,7 +29,8 @@ std::expected<VideoFrame, std::string> crop_frame(const VideoFrame& frame, const
 std::expected<VideoFrame, std::string> scale_frame(const VideoFrame& frame, uint32_t width, uint32_t height);
 // A 24-bit bottom-up BMP file.
 std::expected<std::vector<uint8_t>, std::string> encode_bmp(const VideoFrame& frame);
-void append_u32_le(std::vector<uint8_t>& out, uint32_t value);
+// BMP fields are little-endian like state data, and written by the same routine.
+using sdk::append_u32_le;
 // Box-filtered by a whole factor to fit the bounds; empty when the frame is unusable.
 Thumbnail downscale_frame(const VideoFrame& frame, uint32_t max_width, uint32_t max_height);
 
