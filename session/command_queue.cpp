@@ -9,12 +9,7 @@ namespace plena {
 bool CommandQueue::push(SessionCommand command, int64_t timeout_ms) {
   {
     std::unique_lock lock(mutex_);
-    const int64_t deadline = deadline_after_ms(steady_now_ns(), timeout_ms);
-    while (items_.size() >= limit_) {
-      const int64_t now = steady_now_ns();
-      if (now >= deadline) return false;
-      not_full_.wait_for(lock, wait_slice(now, deadline));
-    }
+    if (!wait_until_ready(not_full_, lock, timeout_ms, [&] { return items_.size() < limit_; })) return false;
     items_.push_back(std::move(command));
   }
   not_empty_.notify_one();
@@ -35,13 +30,7 @@ std::optional<SessionCommand> CommandQueue::pop() {
 
 bool CommandQueue::wait(int64_t timeout_ms) {
   std::unique_lock lock(mutex_);
-  const int64_t deadline = deadline_after_ms(steady_now_ns(), timeout_ms);
-  while (items_.empty()) {
-    const int64_t now = steady_now_ns();
-    if (now >= deadline) return false;
-    not_empty_.wait_for(lock, wait_slice(now, deadline));
-  }
-  return true;
+  return wait_until_ready(not_empty_, lock, timeout_ms, [&] { return !items_.empty(); });
 }
 
 std::size_t CommandQueue::size() const {

@@ -25,13 +25,7 @@ void EventQueue::push(SessionEvent event) {
 
 bool EventQueue::wait(int64_t timeout_ms) {
   std::unique_lock lock(mutex_);
-  const int64_t deadline = deadline_after_ms(steady_now_ns(), timeout_ms);
-  while (items_.empty()) {
-    const int64_t now = steady_now_ns();
-    if (now >= deadline) return false;
-    not_empty_.wait_for(lock, wait_slice(now, deadline));
-  }
-  return true;
+  return wait_until_ready(not_empty_, lock, timeout_ms, [&] { return !items_.empty(); });
 }
 
 std::vector<SessionEvent> EventQueue::take_all() {
