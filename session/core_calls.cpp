@@ -22,8 +22,8 @@ std::unexpected<SessionError> host_error(ErrorKind kind, std::string_view messag
 }
 
 plena_content content_record(const Content& content) {
-  return plena_content{content.kind, content.name.empty() ? nullptr : content.name.c_str(), content.bytes.data(),
-                       content.bytes.size(), nullptr};
+  return plena_content{static_cast<plena_media_kind>(content.kind), content.name.empty() ? nullptr : content.name.c_str(),
+                       content.bytes.data(), content.bytes.size(), nullptr};
 }
 
 MediaBlockKind block_kind(const nlohmann::json& kind) {

@@ -90,10 +90,10 @@ nlohmann::json parse_core_json(std::string_view text) {
                                /*ignore_comments=*/false);
 }
 
-std::expected<nlohmann::json, SessionError> CoreHost::machine_info(const CoreRecord& core, std::string_view machine_id) {
-  const std::string id(machine_id);
+std::expected<nlohmann::json, SessionError> CoreHost::machine_info(const CoreRecord& core,
+                                                                   const MachineDefinition& definition) {
   auto text = fetch_core_text([&](char* buffer, std::size_t* length) {
-    return core.table->machine_info(id.c_str(), buffer, length);
+    return core.table->machine_info(definition.id.c_str(), buffer, length);
   });
   if (!text) return std::unexpected(status_error(text.error(), core.table->last_error(nullptr)));
   nlohmann::json parsed = parse_core_json(*text);

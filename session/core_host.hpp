@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "defs/machine_definition.hpp"
 #include "sdk/plena_core.h"
 #include "session/content.hpp"
 #include "session/core_records.hpp"
@@ -44,7 +45,9 @@ struct CoreHost {
   plena_instance* instance = nullptr;
   HostContext* context = nullptr;
 
-  static std::expected<nlohmann::json, SessionError> machine_info(const CoreRecord& core, std::string_view machine_id);
+  // The core's JSON description of the machine.
+  static std::expected<nlohmann::json, SessionError> machine_info(const CoreRecord& core,
+                                                                   const MachineDefinition& definition);
   // Throws only the serialiser's error for a definition holding invalid UTF-8.
   static std::expected<CoreHost, SessionError> create(const CoreRecord& core, std::string_view machine_id,
                                                       const nlohmann::json& definition, HostContext* context);

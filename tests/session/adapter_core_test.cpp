@@ -10,6 +10,12 @@
 namespace plena {
 namespace {
 
+MachineDefinition definition_of(std::string id) {
+  MachineDefinition definition;
+  definition.id = std::move(id);
+  return definition;
+}
+
 using Full = sdk::CoreAdapter<sdk::fake::FullFamily>;
 using Bare = sdk::CoreAdapter<sdk::fake::BareFamily>;
 
@@ -62,7 +68,7 @@ TEST_F(AdapterCoreTest, CreateFailuresKeepTheCoresText) {
 
 TEST_F(AdapterCoreTest, TwoCallAnswersOfTheAdapter) {
   start(full_entry);
-  auto info = CoreHost::machine_info(cores[0], "fake-b");
+  auto info = CoreHost::machine_info(cores[0], definition_of("fake-b"));
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ((*info)["id"], "fake-b");
 

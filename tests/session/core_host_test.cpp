@@ -11,6 +11,12 @@
 namespace plena {
 namespace {
 
+MachineDefinition definition_of(std::string id) {
+  MachineDefinition definition;
+  definition.id = std::move(id);
+  return definition;
+}
+
 using test::fake;
 using test::CoreHostTest;
 
@@ -125,14 +131,14 @@ TEST_F(CoreHostTest, CreateFailsWhenThePixelFormatIsRefused) {
 }
 
 TEST_F(CoreHostTest, MachineInfoTwoCalls) {
-  auto info = CoreHost::machine_info(cores[0], "fake-a");
+  auto info = CoreHost::machine_info(cores[0], definition_of("fake-a"));
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ((*info)["channels"], 2);
-  auto bad = CoreHost::machine_info(cores[0], "fake-b");
+  auto bad = CoreHost::machine_info(cores[0], definition_of("fake-b"));
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error().kind, ErrorKind::internal);
   EXPECT_EQ(bad.error().message, "machine_info: el core no devolvio JSON");
-  auto unknown = CoreHost::machine_info(cores[0], "otra");
+  auto unknown = CoreHost::machine_info(cores[0], definition_of("otra"));
   ASSERT_FALSE(unknown.has_value());
   EXPECT_EQ(unknown.error().kind, ErrorKind::invalid_argument);
   EXPECT_EQ(unknown.error().message, "maquina desconocida");
