@@ -10,6 +10,7 @@
 
 #include "sdk/plena_core.h"
 #include "session/core_records.hpp"
+#include "session/linked_file.hpp"
 #include "session/rom_image.hpp"
 #include "util/log.hpp"
 

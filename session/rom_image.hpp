@@ -12,10 +12,4 @@ struct RomImage {
   std::vector<uint8_t> bytes;
 };
 
-// A file a core asks for by name, as the session resolved it.
-struct LinkedFile {
-  std::string name;
-  std::vector<uint8_t> bytes;
-};
-
 }  // namespace plena
