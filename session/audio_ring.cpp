@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "session/pacing.hpp"
+
 namespace plena {
 
 AudioRing::AudioRing() = default;
@@ -55,7 +57,11 @@ AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_w
       dropping_ = true;
       return {left, true};
     }
-    if (wait) wait();
+    if (wait) {
+      wait();
+    } else {
+      sleep_steady_ns(1'000'000);
+    }
     ++tries;
   }
 }

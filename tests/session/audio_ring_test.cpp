@@ -127,6 +127,17 @@ TEST(AudioRing, StopRequestDropsSilently) {
   EXPECT_EQ(wait.calls, 0);
 }
 
+TEST(AudioRing, WithoutAWaitFunctionEachWaitSleepsAMillisecond) {
+  auto ring = std::make_unique<AudioRing>();
+  ring->set_format(1000, 1, 10);
+  std::stop_source stop;
+  ring->push(ramp(10), 3, stop.get_token());
+  const auto start = std::chrono::steady_clock::now();
+  const auto r = ring->push(ramp(10), 3, stop.get_token());
+  EXPECT_TRUE(r.overrun);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3));
+}
+
 TEST(AudioRing, NoFormatNoAudio) {
   auto ring = std::make_unique<AudioRing>();
   std::stop_source stop;
