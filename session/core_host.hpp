@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "defs/content_file.hpp"
 #include "defs/machine_definition.hpp"
 #include "sdk/plena_core.h"
-#include "session/content.hpp"
 #include "session/core_records.hpp"
 #include "session/host_context.hpp"
 #include "session/session_error.hpp"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "session/content.hpp"
+#include "defs/content_file.hpp"
 #include "session/ram_search_records.hpp"
 
 namespace plena {
