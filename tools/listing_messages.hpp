@@ -31,6 +31,8 @@ inline constexpr char verify_missing[] = "{}: {} ({} bytes, CRC32 {:08x}) - NO E
 inline constexpr char verify_incomplete[] = "{}: INCOMPLETO\n";
 inline constexpr char verify_summary[] = "\n{} maquinas con ROMs de arranque: {} correctas, {} incompletas.\n";
 
+inline constexpr char unknown_machine[] = "maquina desconocida o con definicion invalida: {}";
+
 inline constexpr char validate_summary[] = "{} definiciones correctas, {} con errores, {} textos sin traducir.\n";
 
 }  // namespace plena::cli::msg
