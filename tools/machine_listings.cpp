@@ -57,51 +57,52 @@ void print_machine_roms(const MachineDefinition& definition, std::ostream& out) 
   }
 }
 
+// The frame the listings share: the matching machines, or the no-match line and 3;
+// the header, then each machine; the stream's state decides the result.
+template <typename PrintMachine>
+int print_listing(std::span<const MachineDefinition> catalogue, std::optional<std::string_view> pattern,
+                  std::ostream& out, std::string_view header, PrintMachine print_machine) {
+  const auto machines = filter_machines(catalogue, pattern);
+  if (machines.empty()) {
+    print_no_match(pattern, out);
+    return listing_not_found;
+  }
+  out << header;
+  bool first = true;
+  for (const MachineDefinition* definition : machines) {
+    print_machine(*definition, first);
+    first = false;
+  }
+  return output_result(out);
+}
+
 }  // namespace
 
 int list_machines(std::span<const MachineDefinition> catalogue, std::optional<std::string_view> pattern,
                   std::ostream& out) {
-  const auto machines = filter_machines(catalogue, pattern);
-  if (machines.empty()) {
-    print_no_match(pattern, out);
-    return listing_not_found;
-  }
-  out << pad_column(msg::machines_name, first_column) << pad_column(msg::machines_mame, second_column)
-      << msg::machines_description;
-  for (const MachineDefinition* definition : machines) {
-    out << pad_column(definition->id, first_column) << pad_column(definition->mame, second_column)
-        << fmt::format(msg::machines_line, definition->name, definition->manufacturer, definition->year);
-  }
-  return output_result(out);
+  const std::string header =
+      pad_column(msg::machines_name, first_column) + pad_column(msg::machines_mame, second_column) +
+      msg::machines_description;
+  return print_listing(catalogue, pattern, out, header, [&](const MachineDefinition& definition, bool) {
+    out << pad_column(definition.id, first_column) << pad_column(definition.mame, second_column)
+        << fmt::format(msg::machines_line, definition.name, definition.manufacturer, definition.year);
+  });
 }
 
 int list_media(std::span<const MachineDefinition> catalogue, std::optional<std::string_view> pattern,
                std::ostream& out) {
-  const auto machines = filter_machines(catalogue, pattern);
-  if (machines.empty()) {
-    print_no_match(pattern, out);
-    return listing_not_found;
-  }
-  out << pad_column(msg::media_machine, first_column) << pad_column(msg::media_medium, second_column)
-      << msg::media_extensions;
-  for (const MachineDefinition* definition : machines) print_machine_media(*definition, out);
-  return output_result(out);
+  const std::string header = pad_column(msg::media_machine, first_column) +
+                             pad_column(msg::media_medium, second_column) + msg::media_extensions;
+  return print_listing(catalogue, pattern, out, header,
+                       [&](const MachineDefinition& definition, bool) { print_machine_media(definition, out); });
 }
 
 int list_roms(std::span<const MachineDefinition> catalogue, std::optional<std::string_view> pattern,
               std::ostream& out) {
-  const auto machines = filter_machines(catalogue, pattern);
-  if (machines.empty()) {
-    print_no_match(pattern, out);
-    return listing_not_found;
-  }
-  bool first = true;
-  for (const MachineDefinition* definition : machines) {
+  return print_listing(catalogue, pattern, out, "", [&](const MachineDefinition& definition, bool first) {
     if (!first) out << '\n';
-    print_machine_roms(*definition, out);
-    first = false;
-  }
-  return output_result(out);
+    print_machine_roms(definition, out);
+  });
 }
 
 }  // namespace plena::cli
