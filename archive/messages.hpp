@@ -1,0 +1,37 @@
+#pragma once
+#include <string_view>
+
+// Every text the archive readers, the BIOS index and the ROM resolution show or log.
+namespace plena::archive::msg {
+
+inline constexpr std::string_view not_a_container = "no es un contenedor .zip ni .7z";
+inline constexpr std::string_view no_such_member = "miembro inexistente";
+inline constexpr std::string_view is_folder = "es una carpeta";
+inline constexpr std::string_view member_too_large = "miembro demasiado grande";
+inline constexpr std::string_view too_many_members = "demasiados miembros";
+
+inline constexpr std::string_view zip_too_short = "no es un .zip (demasiado corto)";
+inline constexpr std::string_view zip_no_directory = "no es un .zip (sin directorio central)";
+inline constexpr std::string_view zip64 = "zip64 no soportado";
+inline constexpr std::string_view zip_multi_disk = "zip de varios discos";
+inline constexpr std::string_view zip_directory_outside = "directorio central fuera del archivo";
+inline constexpr std::string_view zip_entry_broken = "entrada del directorio rota";
+inline constexpr std::string_view zip_entry_truncated = "entrada del directorio truncada";
+inline constexpr std::string_view zip_encrypted = "cifrado";
+inline constexpr std::string_view zip_local_broken = "cabecera local rota";
+inline constexpr std::string_view zip_local_truncated = "cabecera local truncada";
+inline constexpr std::string_view data_truncated = "datos truncados";
+inline constexpr std::string_view zip_stored_sizes = "tamanos distintos en un miembro guardado";
+inline constexpr std::string_view zip_method = "metodo de compresion {}";
+inline constexpr std::string_view crc_mismatch = "CRC32 no coincide";
+inline constexpr std::string_view zlib_init = "zlib no inicio";
+inline constexpr std::string_view deflate_invalid = "datos deflate invalidos";
+
+inline constexpr std::string_view sz_memory = "supera el limite de memoria";
+inline constexpr std::string_view sz_unsupported = "metodo no soportado (o cifrado)";
+inline constexpr std::string_view sz_not_7z = "no es un .7z";
+inline constexpr std::string_view sz_structure = "estructura invalida";
+inline constexpr std::string_view sz_member_size = "tamano de miembro invalido";
+inline constexpr std::string_view sz_size_mismatch = "tamano inconsistente";
+
+}  // namespace plena::archive::msg
