@@ -42,6 +42,18 @@ void sdk_free(ISzAllocPtr p, void* address) {
   std::free(block);
 }
 
+}  // namespace
+
+SdkAllocator make_sdk_allocator(std::uint64_t budget) {
+  SdkAllocator a{};
+  a.vt.Alloc = sdk_alloc;
+  a.vt.Free = sdk_free;
+  a.budget = budget;
+  return a;
+}
+
+namespace {
+
 MemoryStream& stream_of(ISeekInStreamPtr p) {
   return *const_cast<MemoryStream*>(reinterpret_cast<const MemoryStream*>(p));
 }
@@ -104,9 +116,7 @@ std::string file_name(const CSzArEx& db, std::size_t k) {
 
 SevenZipArchive::SevenZipArchive(std::vector<std::uint8_t> bytes, std::string name, ArchiveLimits limits)
     : bytes_(std::move(bytes)), name_(std::move(name)), limits_(limits), look_buffer_(std::make_unique<LookBuffer>()) {
-  allocator_.vt.Alloc = sdk_alloc;
-  allocator_.vt.Free = sdk_free;
-  allocator_.budget = sdk_memory_budget;
+  allocator_ = make_sdk_allocator(sdk_memory_budget);
   memory_stream_.vt.Read = stream_read;
   memory_stream_.vt.Seek = stream_seek;
   memory_stream_.data = bytes_.data();

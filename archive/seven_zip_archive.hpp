@@ -24,6 +24,8 @@ struct SdkAllocator {
 inline constexpr std::uint64_t sdk_max_allocation = 0x10000000;
 inline constexpr std::uint64_t sdk_memory_budget = 0x20000000;
 
+SdkAllocator make_sdk_allocator(std::uint64_t budget);
+
 // The SDK's seekable input over the container bytes held in memory.
 struct MemoryStream {
   ISeekInStream vt;

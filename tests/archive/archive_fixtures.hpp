@@ -129,3 +129,25 @@ inline HandZip make_zip(const std::vector<HandMember>& members, const Bytes& com
 }
 
 }  // namespace plena::test
+
+namespace plena::test {
+
+// After a patch to an uncompressed 7z header, recomputes the two CRCs of the start header:
+// the one over the next header and the one over the start header's own 20 bytes.
+inline void refresh_7z_crcs(Bytes& b) {
+  std::uint64_t offset = 0, size = 0;
+  for (int i = 7; i >= 0; --i) offset = (offset << 8) | b[12 + i];
+  for (int i = 7; i >= 0; --i) size = (size << 8) | b[20 + i];
+  put_u32(b, 28, static_cast<std::uint32_t>(crc32(0, b.data() + 32 + offset, static_cast<uInt>(size))));
+  put_u32(b, 8, static_cast<std::uint32_t>(crc32(0, b.data() + 12, 20)));
+}
+
+// The smallest 7z archive: a start header that announces no next header.
+inline Bytes empty_7z() {
+  Bytes b = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4};
+  b.resize(32, 0);
+  put_u32(b, 8, static_cast<std::uint32_t>(crc32(0, b.data() + 12, 20)));
+  return b;
+}
+
+}  // namespace plena::test

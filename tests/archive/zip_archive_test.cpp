@@ -134,6 +134,8 @@ struct ZipFault {
   ArchiveLimits limits{};
 };
 
+void PrintTo(const ZipFault& f, std::ostream* os) { *os << f.what; }
+
 class ZipFaults : public ::testing::TestWithParam<ZipFault> {};
 
 TEST_P(ZipFaults, GiveTheirKindAndMessage) {
