@@ -35,3 +35,36 @@ inline constexpr std::string_view sz_member_size = "tamano de miembro invalido";
 inline constexpr std::string_view sz_size_mismatch = "tamano inconsistente";
 
 }  // namespace plena::archive::msg
+
+namespace plena::archive::msg {
+
+inline constexpr std::string_view bios_too_many_files = "bios: mas de {} archivos; se indexan solo los primeros";
+inline constexpr std::string_view bios_walk_failed = "bios: no se pudo recorrer {} entero: {}";
+inline constexpr std::string_view bios_ignored = "bios: se ignora {}";
+inline constexpr std::string_view bios_ignored_large = "bios: se ignora {} (demasiado grande)";
+inline constexpr std::string_view bios_scan_summary = "bios: {} archivos ({} sin cambios), {} entradas";
+
+inline constexpr std::string_view bios_cache_discarded = "bios: se descarta el indice guardado ({}); se arma de nuevo";
+inline constexpr std::string_view bios_indexing = "bios: indexando {} (la primera vez puede tardar)";
+inline constexpr std::string_view bios_cache_not_saved = "bios: no se pudo guardar el indice: {}";
+inline constexpr std::string_view cache_other_version = "indice de otra version (se espera la {})";
+inline constexpr std::string_view cache_no_files = "falta la lista files";
+inline constexpr std::string_view cache_incomplete = "archivo del indice incompleto";
+inline constexpr std::string_view cache_bad_size = "tamano invalido";
+inline constexpr std::string_view cache_bad_member = "miembro invalido";
+inline constexpr std::string_view cache_bad_entry = "entrada invalida";
+inline constexpr std::string_view cache_entry_range = "entrada fuera de rango";
+
+inline constexpr std::string_view bios_variant_chosen = "bios: {} con la variante {}";
+inline constexpr std::string_view bios_missing_head = "BIOS faltante para {}:";
+inline constexpr std::string_view bios_missing_item = " {} (CRC32 {:08x}, {} bytes);";
+inline constexpr std::string_view bios_missing_advice =
+    ". Copie la ROM en la carpeta bios/ (cualquier nombre, suelta o en .zip/.7z).";
+inline constexpr std::string_view bios_missing_variants = " Sirve cualquiera de las variantes completa ({}).";
+inline constexpr std::string_view bios_rejected = "bios: {} no sirve para {}: {}";
+inline constexpr std::string_view bios_found = "bios: {} ({:08x}) desde {}";
+inline constexpr std::string_view bios_optional_missing = "bios: falta {} (CRC32 {:08x}), opcional para {}";
+inline constexpr std::string_view bios_member_gone = "{}: falta {}";
+inline constexpr std::string_view bios_changed = "el archivo cambio desde el indice";
+
+}  // namespace plena::archive::msg
