@@ -26,7 +26,7 @@ inline Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.e
 
 // Runs a shell command with its output discarded; true when it exits with 0.
 inline bool run_quiet(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+  return std::system(("( " + command + " ) >/dev/null 2>&1").c_str()) == 0;
 }
 
 inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
