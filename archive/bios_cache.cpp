@@ -130,7 +130,7 @@ BiosIndex load_bios_index(const std::filesystem::path& bios_folder, const std::f
     try {
       written = write_file(cache_path, text);
     } catch (...) {
-      written = std::unexpected(FileError{FileErrorKind::unwritable, "no se pudo escribir: " + utf8_of(cache_path)});
+      written = std::unexpected(FileError{FileErrorKind::unwritable, fmt::format("{}: {}", msg::file_unwritable, utf8_of(cache_path))});
     }
     if (!written) logger.log(LogLevel::warn, msg::bios_cache_not_saved, written.error().message);
   }

@@ -38,6 +38,10 @@ inline constexpr std::string_view sz_size_mismatch = "tamano inconsistente";
 
 namespace plena::archive::msg {
 
+// The file routines' own texts, for paths they cannot name because they are not Unicode.
+inline constexpr std::string_view file_unreadable = "no se pudo leer";
+inline constexpr std::string_view file_unwritable = "no se pudo escribir";
+
 inline constexpr std::string_view bios_too_many_files = "bios: mas de {} archivos; se indexan solo los primeros";
 inline constexpr std::string_view bios_walk_failed = "bios: no se pudo recorrer {} entero: {}";
 inline constexpr std::string_view bios_ignored = "bios: se ignora {}";

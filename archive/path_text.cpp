@@ -1,9 +1,12 @@
 #include "archive/path_text.hpp"
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <span>
 #include <type_traits>
 
+#include "archive/messages.hpp"
 #include "archive/utf8.hpp"
 #include "util/path_text.hpp"
 #include "util/text_decode.hpp"
@@ -39,7 +42,7 @@ std::expected<std::vector<std::uint8_t>, FileError> read_whole_file(const std::f
   try {
     return read_file(path, limit);
   } catch (...) {
-    return std::unexpected(FileError{FileErrorKind::unreadable, "no se pudo leer: " + utf8_of(path)});
+    return std::unexpected(FileError{FileErrorKind::unreadable, fmt::format("{}: {}", msg::file_unreadable, utf8_of(path))});
   }
 }
 

@@ -3,6 +3,8 @@
 // files laid out by hand for the damaged cases.
 #include <zlib.h>
 
+#include "archive/archive.hpp"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,15 @@ using Bytes = std::vector<std::uint8_t>;
 inline Bytes slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The error of opening, or else of reading member `read` when one is given.
+inline std::optional<archive::ArchiveError> fault_of(archive::OpenResult& opened, std::optional<std::uint64_t> read) {
+  if (!opened) return opened.error();
+  if (!read) return std::nullopt;
+  auto bytes = (*opened)->read(*read);
+  if (!bytes) return bytes.error();
+  return std::nullopt;
 }
 
 inline Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }

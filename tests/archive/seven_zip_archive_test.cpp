@@ -172,14 +172,7 @@ TEST_P(SevenZipFaults, GiveTheirKindAndMessage) {
   Bytes bytes = test::slurp(dir / "x.7z");
   f.damage(bytes);
   auto sz = open_7z(bytes);
-  std::optional<ArchiveError> error;
-  if (!f.read) {
-    if (!sz) error = sz.error();
-  } else {
-    ASSERT_TRUE(sz) << sz.error().message;
-    auto r = (*sz)->read(*f.read);
-    if (!r) error = r.error();
-  }
+  const auto error = test::fault_of(sz, f.read);
   ASSERT_TRUE(error) << f.what;
   EXPECT_EQ(error->kind, f.kind) << f.what;
   EXPECT_EQ(error->message, f.message) << f.what;

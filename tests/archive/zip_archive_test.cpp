@@ -141,14 +141,7 @@ class ZipFaults : public ::testing::TestWithParam<ZipFault> {};
 TEST_P(ZipFaults, GiveTheirKindAndMessage) {
   const ZipFault& f = GetParam();
   auto zip = open_zip(f.bytes(), f.limits);
-  std::optional<ArchiveError> error;
-  if (!f.read) {
-    if (!zip) error = zip.error();
-  } else {
-    ASSERT_TRUE(zip) << zip.error().message;
-    auto r = (*zip)->read(*f.read);
-    if (!r) error = r.error();
-  }
+  const auto error = test::fault_of(zip, f.read);
   ASSERT_TRUE(error) << f.what;
   EXPECT_EQ(error->kind, f.kind) << f.what;
   EXPECT_EQ(error->message, f.message) << f.what;
