@@ -230,5 +230,21 @@ TEST(ResolveBios, MemberNameThatIsNotUtf8IsFoundThroughTheCache) {
   EXPECT_EQ((*images)[0].bytes, rom(1));
 }
 
+TEST(ResolveBios, FileNamesThatAreNotUtf8AreIndexedAndRead) {
+  test::TempDir dir;
+  dir.write(fs::path(std::string("bios/suelta\xff.bin")), rom(1));
+  dir.write("src/b.rom", rom(2));
+  ASSERT_TRUE(test::run_quiet("cd " + test::quoted(dir / "src") + " && zip -q ../b.zip b.rom"));
+  fs::rename(dir / "b.zip", dir / fs::path(std::string("bios/caja\xfe.zip")));
+  test::CapturedLog log;
+  const BiosIndex index = load_bios_index(dir / "bios", dir / "config/bios-index.json", log.logger(), {});
+  ASSERT_EQ(index.files.size(), 2u);
+  auto images = resolve_bios("m", std::vector<BiosEntry>{entry("a.rom", 1), entry("b.rom", 2)}, index, dir / "bios",
+                             log.logger(), {});
+  ASSERT_TRUE(images) << images.error();
+  EXPECT_EQ((*images)[1].bytes, rom(2));
+  EXPECT_TRUE(log.at(LogLevel::warn).empty());
+}
+
 }  // namespace
 }  // namespace plena::archive
