@@ -59,16 +59,28 @@ std::expected<BiosIndexFile, std::string> parse_file(const json& f) {
   return file;
 }
 
+std::string other_version() { return fmt::format(fmt::runtime(msg::cache_other_version), schema_version); }
+
+// The file routines refuse a path that is not Unicode by throwing while they name it.
+std::expected<void, std::string> write_cache(const std::filesystem::path& cache_path, const BiosIndex& index) {
+  try {
+    auto written = write_file(cache_path, bios_cache_text(index));
+    if (!written) return std::unexpected(std::move(written.error().message));
+    return {};
+  } catch (const std::exception&) {
+    return std::unexpected(fmt::format("{}: {}", msg::file_unwritable, utf8_of(cache_path)));
+  }
+}
+
 }  // namespace
 
 std::expected<BiosIndex, std::string> parse_bios_cache(std::span<const std::uint8_t> text) {
-  const std::string other_version = fmt::format(fmt::runtime(msg::cache_other_version), schema_version);
   // No exceptions and no comments: a syntax error, invalid UTF-8 included, gives a discarded value.
   const json doc = json::parse(text.begin(), text.end(), nullptr, false, false);
-  if (doc.is_discarded() || !doc.is_object()) return std::unexpected(other_version);
+  if (doc.is_discarded() || !doc.is_object()) return std::unexpected(other_version());
   const auto version = doc.find("schema_version");
   if (version == doc.end() || !is_integer(*version) || *version != schema_version)
-    return std::unexpected(other_version);
+    return std::unexpected(other_version());
   const auto files = doc.find("files");
   if (files == doc.end() || !files->is_array()) return std::unexpected(std::string(msg::cache_no_files));
 
@@ -106,9 +118,7 @@ BiosIndex load_bios_index(const std::filesystem::path& bios_folder, const std::f
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::status(cache_path, ec)) && !ec) {
     auto bytes = read_whole_file(cache_path, max_cache_bytes);
-    std::expected<BiosIndex, std::string> parsed =
-        bytes ? parse_bios_cache(*bytes)
-              : std::unexpected(fmt::format(fmt::runtime(msg::cache_other_version), schema_version));
+    auto parsed = bytes ? parse_bios_cache(*bytes) : std::unexpected(other_version());
     if (parsed) {
       saved = std::move(*parsed);
     } else {
@@ -118,21 +128,10 @@ BiosIndex load_bios_index(const std::filesystem::path& bios_folder, const std::f
   if (!saved) logger.log(LogLevel::info, msg::bios_indexing, utf8_of(bios_folder));
 
   BiosIndex index = scan_bios_folder(bios_folder, saved ? &*saved : nullptr, logger, limits);
+  saved.reset();
   if (index.changed) {
-    std::string text;
-    try {
-      text = bios_cache_text(index);
-    } catch (const std::exception& e) {
-      logger.log(LogLevel::warn, msg::bios_cache_not_saved, e.what());
-      return index;
-    }
-    std::expected<void, FileError> written;
-    try {
-      written = write_file(cache_path, text);
-    } catch (...) {
-      written = std::unexpected(FileError{FileErrorKind::unwritable, fmt::format("{}: {}", msg::file_unwritable, utf8_of(cache_path))});
-    }
-    if (!written) logger.log(LogLevel::warn, msg::bios_cache_not_saved, written.error().message);
+    if (auto written = write_cache(cache_path, index); !written)
+      logger.log(LogLevel::warn, msg::bios_cache_not_saved, written.error());
   }
   return index;
 }
