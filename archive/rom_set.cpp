@@ -79,6 +79,13 @@ std::expected<std::vector<RomImage>, std::string> resolve_bios(std::string_view 
   return std::unexpected(missing_message(machine_id, sets, missing));
 }
 
+std::expected<std::vector<RomImage>, std::string> resolve_bios(const MachineDefinition& definition,
+                                                               const BiosIndex& index,
+                                                               const std::filesystem::path& bios_folder,
+                                                               const Logger& logger, const BiosScanLimits& limits) {
+  return resolve_bios(definition.id, definition.bios, index, bios_folder, logger, limits);
+}
+
 std::vector<const BiosEntry*> find_missing_files(const BiosIndex& index, std::span<const BiosEntry* const> entries) {
   std::vector<const BiosEntry*> missing;
   for (const BiosEntry* entry : entries) {
@@ -97,6 +104,10 @@ std::vector<const BiosEntry*> missing_bios_files(std::span<const BiosEntry> bios
   const auto best = best_variant(sets, [&](const RomVariantSet& set) { return find_missing_files(index, set.entries); });
   missing.insert(missing.end(), best.begin(), best.end());
   return missing;
+}
+
+std::vector<const BiosEntry*> missing_bios_files(const MachineDefinition& definition, const BiosIndex& index) {
+  return missing_bios_files(definition.bios, index);
 }
 
 }  // namespace plena::archive

@@ -9,6 +9,7 @@
 #include "archive/bios_index.hpp"
 #include "archive/rom_loader.hpp"
 #include "defs/bios_entry.hpp"
+#include "defs/machine_definition.hpp"
 #include "util/log.hpp"
 
 namespace plena::archive {
@@ -35,8 +36,14 @@ std::expected<std::vector<RomImage>, std::string> resolve_bios(std::string_view 
                                                                const std::filesystem::path& bios_folder,
                                                                const Logger& logger, const BiosScanLimits& limits);
 
+std::expected<std::vector<RomImage>, std::string> resolve_bios(const MachineDefinition& definition,
+                                                               const BiosIndex& index,
+                                                               const std::filesystem::path& bios_folder,
+                                                               const Logger& logger, const BiosScanLimits& limits);
+
 // What the index cannot supply, by the same variant rule, without opening any file.
 std::vector<const BiosEntry*> missing_bios_files(std::span<const BiosEntry> bios, const BiosIndex& index);
+std::vector<const BiosEntry*> missing_bios_files(const MachineDefinition& definition, const BiosIndex& index);
 
 // The required entries of the list that the index has no candidate for, in list order.
 std::vector<const BiosEntry*> find_missing_files(const BiosIndex& index, std::span<const BiosEntry* const> entries);

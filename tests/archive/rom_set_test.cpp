@@ -139,6 +139,17 @@ TEST(ResolveBios, VariantRules) {
   }
 }
 
+TEST(ResolveBios, TakesTheDefinitionsIdAndList) {
+  BiosFolder folder;
+  MachineDefinition definition;
+  definition.id = "maquina";
+  definition.bios = {entry("a.rom", 1), entry("z.rom", 9)};
+  auto images = resolve_bios(definition, folder.index, folder.bios(), folder.log.logger(), {});
+  ASSERT_FALSE(images);
+  EXPECT_EQ(images.error().substr(0, 31), "BIOS faltante para maquina: z.r");
+  EXPECT_EQ(missing_bios_files(definition, folder.index), std::vector<const BiosEntry*>{&definition.bios[1]});
+}
+
 TEST(ResolveBios, ChosenVariantIsLoggedAndLaterSetsAreNotRead) {
   BiosFolder folder;
   auto images = folder.resolve("m", {entry("x1", 2, "uno"), entry("y1", 3, "dos")});
