@@ -7,10 +7,10 @@
 namespace plena::archive {
 
 std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
-  constexpr std::size_t piece = 0x40000000;
+  constexpr std::size_t chunk = 0x40000000;
   uLong crc = crc32(0L, Z_NULL, 0);
   while (!bytes.empty()) {
-    const std::size_t n = std::min(bytes.size(), piece);
+    const std::size_t n = std::min(bytes.size(), chunk);
     crc = crc32(crc, bytes.data(), static_cast<uInt>(n));
     bytes = bytes.subspan(n);
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "archive/archive_fixtures.hpp"
 #include "archive/bios_fixtures.hpp"
 #include "archive/crc32.hpp"
@@ -178,6 +180,15 @@ TEST(ScanBiosFolder, UnchangedSizeAndTimeKeepTheSavedRecord) {
   EXPECT_TRUE(moved.changed);
   EXPECT_EQ(paths_of(moved), std::vector<std::string>{"b.rom"});
   EXPECT_EQ(moved.files[0].entries[0].crc32, crc32_of(rom_bytes(2048, 2)));
+}
+
+TEST(ScanBiosFolder, LastWriteTimeIsCountedIn100NanosecondTicksFrom1601) {
+  test::TempDir dir;
+  const fs::path rom = dir.write("bios/a.rom", "x");
+  using namespace std::chrono;
+  fs::last_write_time(rom, file_clock::from_sys(sys_days{year{2000} / 1 / 1} + microseconds{5}));
+  test::CapturedLog log;
+  EXPECT_EQ(scan_bios_folder(dir / "bios", nullptr, log.logger(), {}).files[0].mtime, 125911584000000050);
 }
 
 TEST(ScanBiosFolder, PathOrderPutsTheSeparatorFirst) {
