@@ -31,7 +31,8 @@ void print_no_match(std::optional<std::string_view> pattern, std::ostream& out) 
   out << fmt::format(msg::no_match, pattern.value_or(std::string_view{}));
 }
 
-int output_result(const std::ostream& out, int result) {
+int output_result(std::ostream& out, int result) {
+  out.flush();
   return out.fail() ? listing_output_failed : result;
 }
 

@@ -28,7 +28,8 @@ std::vector<const MachineDefinition*> filter_machines(std::span<const MachineDef
 
 void print_no_match(std::optional<std::string_view> pattern, std::ostream& out);
 
-// The stream is tested once, after everything was written.
-int output_result(const std::ostream& out, int result = listing_done);
+// The stream is tested once, after everything was written. It is flushed first: a
+// buffered standard output only learns at the flush that its file cannot take the text.
+int output_result(std::ostream& out, int result = listing_done);
 
 }  // namespace plena::cli

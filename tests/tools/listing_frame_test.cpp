@@ -61,5 +61,25 @@ TEST(PrintNoMatch, NamesThePatternOrNothing) {
   EXPECT_EQ(without.str(), "No hay maquinas que coincidan con ''.\n");
 }
 
+// Takes every byte into its buffer and fails only when flushed, as a full disk
+// behind a buffered standard output does.
+struct FailsAtFlush : std::streambuf {
+  char buffer[64];
+  FailsAtFlush() { setp(buffer, buffer + sizeof buffer); }
+  int sync() override { return -1; }
+};
+
+TEST(OutputResult, AFailedFlushCountsAsFailedOutput) {
+  FailsAtFlush buffer;
+  std::ostream out(&buffer);
+  out << "abc";
+  ASSERT_TRUE(out.good());
+  EXPECT_EQ(output_result(out), 7);
+
+  std::ostringstream fine;
+  fine << "abc";
+  EXPECT_EQ(output_result(fine, 5), 5);
+}
+
 }  // namespace
 }  // namespace plena::cli
