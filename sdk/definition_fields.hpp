@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -61,8 +62,9 @@ Field<MediaExtensions> read_media_extensions(const nlohmann::json& document,
                                              std::span<const std::string_view> tape_extensions);
 
 // Over a family's tape format table: any row type with an `extension` text.
-template <class Row>
-Field<MediaExtensions> read_media_extensions(const nlohmann::json& document, std::span<const Row> tape_formats) {
+template <class Row, std::size_t Extent>
+  requires(!std::is_same_v<Row, std::string_view>)
+Field<MediaExtensions> read_media_extensions(const nlohmann::json& document, std::span<const Row, Extent> tape_formats) {
   std::vector<std::string_view> extensions;
   extensions.reserve(tape_formats.size());
   for (const Row& row : tape_formats) {
