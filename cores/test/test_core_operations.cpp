@@ -1,7 +1,6 @@
 #include <bit>
 
 #include <fmt/format.h>
-#include <zlib.h>
 
 #include "cores/test/test_messages.hpp"
 #include "cores/test/test_pattern_machine.hpp"
@@ -16,23 +15,11 @@ constexpr std::string_view state_block = "test";
 constexpr std::uint16_t state_version = 2;
 constexpr double display_aspect = 4.0 / 3.0;
 
-std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  // zlib takes 32-bit lengths.
-  constexpr std::size_t chunk = 1u << 30;
-  while (!bytes.empty()) {
-    const std::size_t take = std::min(bytes.size(), chunk);
-    crc = crc32(crc, bytes.data(), static_cast<uInt>(take));
-    bytes = bytes.subspan(take);
-  }
-  return static_cast<std::uint32_t>(crc);
-}
-
 // The picture's CRC-32 with each pixel stored least significant byte first: blue, green,
 // red, then the unused byte.
 std::uint32_t picture_crc(std::span<const std::uint32_t> pixels) {
   if constexpr (std::endian::native == std::endian::little) {
-    return crc32_of(
+    return sdk::crc32_of(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()));
   } else {
     std::vector<std::uint8_t> bytes;
@@ -40,7 +27,7 @@ std::uint32_t picture_crc(std::span<const std::uint32_t> pixels) {
     for (std::uint32_t pixel : pixels) {
       sdk::append_u32_le(bytes, pixel);
     }
-    return crc32_of(bytes);
+    return sdk::crc32_of(bytes);
   }
 }
 
@@ -54,7 +41,7 @@ sdk::Result<void> TestPatternMachine::load_content(const sdk::ContentView& conte
                                           fmt::format(fmt::runtime(msg::content_unrecognized), content.name)});
   }
   // The tint and shift of the bars change at the next frame end.
-  set_seed(crc32_of(content.bytes));
+  set_seed(sdk::crc32_of(content.bytes));
   return {};
 }
 
