@@ -86,7 +86,7 @@ TEST(DefinitionFields, ErrorTable) {
        "definicion: /input/keyboard: debe ser un texto"},
       {R"({"input":{"joystick_table":"zx-spectrum","joystick_devices":["kempston"],"joysticks":["cursor"]}})",
        [](const json& d) { return error_of(read_input_map(d)); },
-       "definicion: /input/joysticks/0: "},
+       "definicion: /input/joysticks/0: no es un tipo de ese puerto: \"cursor\""},
       {R"({"chips":{}})", chips, "definicion: /chips: debe ser una lista"},
       {R"({"chips":[{"type":5}]})", chips, "definicion: /chips/0/type: debe ser un texto"},
       {R"({"chips":[1,{"type":"upd765a","params":{"speedlock_hack":"no"}}]})", chips,
@@ -116,7 +116,7 @@ TEST(DefinitionFields, ErrorTable) {
     SCOPED_TRACE(c.document);
     const json document = json::parse(c.document);
     const std::string message = c.read(document);
-    EXPECT_TRUE(message.starts_with(c.message)) << message;
+    EXPECT_EQ(message, c.message);
   }
 }
 
