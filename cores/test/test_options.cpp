@@ -22,7 +22,9 @@ std::optional<std::uint8_t> unsigned_low_byte(const json& value) {
   return std::nullopt;
 }
 
-sdk::CoreError option_error(std::string_view text) { return sdk::CoreError{PLENA_STATUS_OPTION_INVALID, std::string(text)}; }
+sdk::CoreError option_error(std::string_view text) {
+  return sdk::CoreError{PLENA_STATUS_OPTION_INVALID, std::string(text)};
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ std::string TestPatternMachine::options() const {
 }
 
 sdk::Result<void> TestPatternMachine::set_option(std::string_view id, const json& value) {
-  const auto invalid = [&] { return std::unexpected(option_error(fmt::format(fmt::runtime(msg::option_invalid), id))); };
+  const auto invalid = [&] {
+    return std::unexpected(option_error(fmt::format(fmt::runtime(msg::option_invalid), id)));
+  };
 
   if (id == "tone" && value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
