@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,12 @@ struct BusCycle {
 };
 
 // Flat 64 KB RAM without waits that records every cycle. Port reads answer the port's high
-// byte, as the reference vectors expect; the interrupt acknowledge answers `data_bus`.
+// byte, as the reference vectors expect, unless `port_answer` is set; the interrupt acknowledge answers `data_bus`.
 struct RecordingBus {
   std::array<std::uint8_t, 0x10000> memory{};
   std::vector<BusCycle> cycles;
   std::uint8_t data_bus = 0xFF;
+  std::optional<std::uint8_t> port_answer;  // when set, every port read gives it
 
   using Kind = BusCycle::Kind;
   void add(Kind kind, std::uint16_t a, std::uint8_t v, std::uint64_t t, std::uint32_t n = 0) {
@@ -45,7 +47,7 @@ struct RecordingBus {
     return 0;
   }
   chips::Z80BusRead read_port(std::uint16_t port, std::uint64_t t) {
-    const auto v = static_cast<std::uint8_t>(port >> 8);
+    const auto v = port_answer.value_or(static_cast<std::uint8_t>(port >> 8));
     add(Kind::port_in, port, v, t);
     return {v, 0};
   }
