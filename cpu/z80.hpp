@@ -244,7 +244,7 @@ class Z80 : public Z80Registers {
   PLENA_Z80_INLINE void halt_cycle();
 
   template <int Ix>
-  void execute_main(u8 opcode);
+  PLENA_Z80_INLINE void execute_main(u8 opcode);
 };
 
 template <Z80Bus Bus>
@@ -293,7 +293,15 @@ void Z80<Bus>::halt_cycle() {
 
 template <Z80Bus Bus>
 void Z80<Bus>::step() {
-  if (prefix != 0) [[unlikely]] {
+  // Fast path: nothing pending, not halted, no trace. One combined test instead of five.
+  if ((prefix | static_cast<u8>(nmi_pending) | static_cast<u8>(halted) |
+       static_cast<u8>(int_line & iff1) | static_cast<u8>(trace_hook != nullptr)) == 0) [[likely]] {
+    after_ei = after_ld_a_ir = false;
+    index_register = Z80IndexRegister::hl;
+    execute_main<0>(fetch_opcode());
+    return;
+  }
+  if (prefix != 0) {
     const bool dd = prefix == 0xDD;
     index_register = dd ? Z80IndexRegister::ix : Z80IndexRegister::iy;
     prefix = 0;
@@ -305,17 +313,17 @@ void Z80<Bus>::step() {
     }
     return;
   }
-  if (nmi_pending) [[unlikely]] {
+  if (nmi_pending) {
     accept_nmi();
     return;
   }
-  if (int_line && iff1 && !after_ei) [[unlikely]] {
+  if (int_line && iff1 && !after_ei) {
     accept_interrupt();
     return;
   }
   after_ei = after_ld_a_ir = false;
-  if (trace_hook != nullptr) [[unlikely]] trace_hook(trace_user, this, tstates);
-  if (halted) [[unlikely]] {
+  if (trace_hook != nullptr) trace_hook(trace_user, this, tstates);
+  if (halted) {
     halt_cycle();
     return;
   }

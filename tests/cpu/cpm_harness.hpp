@@ -1,6 +1,7 @@
 #pragma once
 // Runs a CP/M .com program on the flat sandbox bus: loaded at 0x0100, BDOS calls trapped at
 // 0x0005 (function 2 prints E, function 9 the '$'-terminated text at DE), ended by a jump to 0.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
