@@ -293,39 +293,38 @@ void Z80<Bus>::halt_cycle() {
 
 template <Z80Bus Bus>
 void Z80<Bus>::step() {
-  // Fast path: nothing pending, not halted, no trace. One combined test instead of five.
+  // One combined test keeps the common case (nothing pending, not halted, no trace) short.
   if ((prefix | static_cast<u8>(nmi_pending) | static_cast<u8>(halted) |
-       static_cast<u8>(int_line & iff1) | static_cast<u8>(trace_hook != nullptr)) == 0) [[likely]] {
-    after_ei = after_ld_a_ir = false;
-    index_register = Z80IndexRegister::hl;
-    execute_main<0>(fetch_opcode());
-    return;
-  }
-  if (prefix != 0) {
-    const bool dd = prefix == 0xDD;
-    index_register = dd ? Z80IndexRegister::ix : Z80IndexRegister::iy;
-    prefix = 0;
-    const u8 op = fetch_opcode();
-    if (dd) {
-      execute_main<1>(op);
-    } else {
-      execute_main<2>(op);
+       static_cast<u8>(int_line & iff1) | static_cast<u8>(trace_hook != nullptr)) != 0) [[unlikely]] {
+    if (prefix != 0) {
+      // Between a prefix and its opcode no interrupt is accepted and no trace line is made.
+      const bool dd = prefix == 0xDD;
+      index_register = dd ? Z80IndexRegister::ix : Z80IndexRegister::iy;
+      prefix = 0;
+      const u8 op = fetch_opcode();
+      if (dd) {
+        execute_main<1>(op);
+      } else {
+        execute_main<2>(op);
+      }
+      return;
     }
-    return;
-  }
-  if (nmi_pending) {
-    accept_nmi();
-    return;
-  }
-  if (int_line && iff1 && !after_ei) {
-    accept_interrupt();
-    return;
-  }
-  after_ei = after_ld_a_ir = false;
-  if (trace_hook != nullptr) trace_hook(trace_user, this, tstates);
-  if (halted) {
-    halt_cycle();
-    return;
+    if (nmi_pending) {
+      accept_nmi();
+      return;
+    }
+    if (int_line && iff1 && !after_ei) {
+      accept_interrupt();
+      return;
+    }
+    after_ei = after_ld_a_ir = false;
+    if (trace_hook != nullptr) trace_hook(trace_user, this, tstates);
+    if (halted) {
+      halt_cycle();
+      return;
+    }
+  } else {
+    after_ei = after_ld_a_ir = false;
   }
   index_register = Z80IndexRegister::hl;
   execute_main<0>(fetch_opcode());

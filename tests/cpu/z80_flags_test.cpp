@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "cpu/z80_fixture.hpp"
@@ -16,6 +17,8 @@ struct FlagCase {
   std::uint16_t af_before;
   std::uint16_t af_after;
 };
+
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
 
 class Z80Flags : public Z80Fixture, public ::testing::WithParamInterface<FlagCase> {};
 

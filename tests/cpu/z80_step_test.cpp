@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct InterruptCase {
   std::uint16_t target;
   std::vector<std::uint16_t> reads;  // addresses of the vector read
 };
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 class Z80Interrupt : public Z80Fixture, public ::testing::WithParamInterface<InterruptCase> {};
 
@@ -255,6 +258,8 @@ struct OperandCase {
   std::uint16_t bc, hl, ix, iy;
   std::uint16_t want_bc, want_hl, want_ix, want_iy;
 };
+
+void PrintTo(const OperandCase& c, std::ostream* os) { *os << c.name; }
 
 class Z80IndexForms : public Z80Fixture, public ::testing::WithParamInterface<OperandCase> {};
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct TimingCase {
   std::uint64_t tstates;
   std::vector<std::string> cycles;
 };
+
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
 
 class Z80Timing : public Z80Fixture, public ::testing::WithParamInterface<TimingCase> {};
 
