@@ -1,10 +1,26 @@
-#include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "app/console.hpp"
+#include "app/exit_codes.hpp"
+#include "app/messages.hpp"
+#include "app/parser.hpp"
+#include "app/run_program.hpp"
+#include "util/log.hpp"
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "-version") == 0) {
-    std::puts("plenumbra 0.1.0");
-    return 0;
-  }
-  return 1;
+  plena::cli::restrict_library_search();
+  plena::cli::attach_console();
+
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  const auto parsed = plena::cli::parse_command_line(args);
+  plena::Logger logger{plena::stderr_log_sink, parsed ? parsed->loglevel : plena::LogLevel::info};
+  if (parsed) return plena::cli::run_program(*parsed, logger, std::cout);
+
+  logger.log(plena::LogLevel::error, "{}", parsed.error());
+  logger.log_text(plena::LogLevel::info, plena::cli::msg::hint);
+  return plena::cli::exit_command_line;
 }

@@ -1,0 +1,73 @@
+#include "app/data_root.hpp"
+
+#include <cstdlib>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#endif
+
+namespace plena {
+
+namespace fs = std::filesystem;
+
+bool has_machine_folder(const fs::path& folder) noexcept {
+  try {
+    std::error_code ec;
+    const bool found = fs::is_directory(folder / "data" / "machines", ec);
+    return found && !ec;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::optional<fs::path> executable_path() {
+#ifdef _WIN32
+  std::wstring buffer(260, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::nullopt;
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return fs::path(buffer);
+    }
+    buffer.resize(buffer.size() * 2);  // the answer filled the buffer: it may be cut short
+  }
+#else
+  std::error_code ec;
+  fs::path path = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || path.empty()) return std::nullopt;
+  return path;
+#endif
+}
+
+fs::path find_data_root(const fs::path& program_folder) {
+  if (has_machine_folder(program_folder)) return program_folder;
+  for (fs::path candidate = program_folder.parent_path();; candidate = candidate.parent_path()) {
+    // A drive or share root is never tested, so C:\data\machines is not a data root.
+    if (candidate.relative_path().empty()) break;
+    if (has_machine_folder(candidate)) return candidate;
+  }
+  return program_folder;
+}
+
+fs::path resolve_data_root(const std::optional<fs::path>& datadir) {
+  if (datadir) return *datadir;
+#ifdef _WIN32
+  if (const wchar_t* home = _wgetenv(L"PLENUMBRA_HOME"); home != nullptr && *home != L'\0') return fs::path(home);
+#else
+  if (const char* home = std::getenv("PLENUMBRA_HOME"); home != nullptr && *home != '\0') return fs::path(home);
+#endif
+  const auto exe = executable_path();
+  if (!exe) return fs::current_path();
+  return find_data_root(exe->parent_path());
+}
+
+UserFolders user_folders(const fs::path& data_root) {
+  return UserFolders{data_root / "bios", data_root / "saves", data_root / "states", data_root / "config",
+                     data_root / "screenshots"};
+}
+
+}  // namespace plena

@@ -1,0 +1,31 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+
+namespace plena {
+
+struct UserFolders {
+  std::filesystem::path bios;
+  std::filesystem::path saves;
+  std::filesystem::path states;
+  std::filesystem::path config;
+  std::filesystem::path screenshots;
+};
+
+// The datadir option, else PLENUMBRA_HOME (empty counts as unset), else the folder at or
+// above the program's folder that holds data/machines, else the program's folder.
+// Given values are used as they are, without checking that they exist.
+std::filesystem::path resolve_data_root(const std::optional<std::filesystem::path>& datadir);
+
+// The search from the program's folder upwards; a bare root is never tested.
+std::filesystem::path find_data_root(const std::filesystem::path& program_folder);
+
+bool has_machine_folder(const std::filesystem::path& folder) noexcept;
+
+// The full path of the running executable, or nothing when the system does not say.
+std::optional<std::filesystem::path> executable_path();
+
+// Joins the five folder names; creates and tests nothing.
+UserFolders user_folders(const std::filesystem::path& data_root);
+
+}  // namespace plena

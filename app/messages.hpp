@@ -1,0 +1,60 @@
+#pragma once
+#include <string_view>
+
+// Every text the start-up code shows to the user, in one place.
+namespace plena::cli::msg {
+
+inline constexpr std::string_view version = "0.1.0";
+
+// Command-line errors, in the order the parser checks them.
+inline constexpr std::string_view unknown_option = "opcion desconocida: {}";
+inline constexpr std::string_view takes_no_value = "-{} no lleva valor";
+inline constexpr std::string_view missing_value = "falta el valor de -{} {}";
+inline constexpr std::string_view value_not_utf8 = "el valor de -{} no es texto UTF-8 valido";
+inline constexpr std::string_view one_command = "solo se puede pedir un comando por vez";
+inline constexpr std::string_view autoboot_delay_range = "-autoboot_delay debe ser un entero entre 0 y {}";
+inline constexpr std::string_view frames_range = "-frames debe ser un entero entre 1 y {}";
+inline constexpr std::string_view stop_after_load_range = "-stop_after_load debe ser un entero entre 0 y {}";
+inline constexpr std::string_view basic_method_values = "-basic_method debe ser type o inject";
+inline constexpr std::string_view crt_values = "-crt debe ser off, fallback o full";
+inline constexpr std::string_view loglevel_values = "-loglevel debe ser debug, info, warn o error";
+inline constexpr std::string_view too_many_arguments = "demasiados argumentos: {} (se espera [maquina] [archivo])";
+inline constexpr std::string_view argument_not_utf8 = "el argumento {} no es texto UTF-8 valido";
+inline constexpr std::string_view input_file_needs_headless = "-input_file solo vale con -headless";
+inline constexpr std::string_view stop_after_load_needs_headless = "-stop_after_load solo vale con -headless";
+
+// Logged at level info right after a command-line error.
+inline constexpr std::string_view hint = "plenumbra -help muestra la ayuda; plenumbra -showusage, todas las opciones.";
+
+inline constexpr std::string_view internal_error = "error interno: {}";
+inline constexpr std::string_view internal_error_unknown = "error interno desconocido";
+
+inline constexpr std::string_view not_available_yet =
+    "esta version todavia no abre maquinas ni responde a los comandos de catalogo; "
+    "por ahora solo funcionan -help, -showusage y -version";
+
+// The short help: 14 lines; its one placeholder is the version.
+inline constexpr std::string_view short_help =
+    "Plenumbra {}\n"
+    "Emulador de computadoras y consolas.\n"
+    "\n"
+    "Uso:  plenumbra [maquina] [archivo] [opciones]\n"
+    "\n"
+    "        plenumbra -showusage    todas las opciones\n"
+    "        plenumbra -listfull     lista de maquinas\n"
+    "        plenumbra -listmedia    archivos que acepta cada maquina\n"
+    "        plenumbra -verifyroms   ROMs de arranque que hay en bios/ y las que faltan\n"
+    "\n"
+    "Sin argumentos se abre la ventana para elegir la maquina. Con un archivo y sin\n"
+    "maquina, se usa la del perfil del juego o la ultima elegida.\n"
+    "Ejemplos:  plenumbra spectrum juego.tap      plenumbra juego.z80 -nowindow\n"
+    "Mas informacion en docs/cli.md.\n";
+
+inline constexpr std::string_view version_line = "plenumbra {}\n";
+
+inline constexpr std::string_view usage_first_line = "Uso: plenumbra [maquina] [archivo] [opciones]\n";
+inline constexpr std::string_view usage_footer =
+    "\nLas opciones van con uno o dos guiones y su valor separado por un espacio o por\n"
+    "'=' (-frames 10, --frames=10). Codigos de salida: ver docs/cli.md.\n";
+
+}  // namespace plena::cli::msg

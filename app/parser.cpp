@@ -1,0 +1,227 @@
+#include "app/parser.hpp"
+
+#include <fmt/format.h>
+
+#include <initializer_list>
+#include <system_error>
+#include <utility>
+
+#include "app/messages.hpp"
+#include "util/ascii.hpp"
+#include "util/path_text.hpp"
+#include "util/text_decode.hpp"
+
+namespace plena::cli {
+
+namespace {
+
+bool looks_like_option(std::string_view arg) { return arg.size() >= 2 && arg[0] == '-'; }
+
+const OptionSpec* find_option(std::string_view name) {
+  if (name.empty()) return nullptr;
+  for (const OptionSpec& spec : option_table()) {
+    for (std::string_view candidate : spec.names) {
+      if (!candidate.empty() && candidate == name) return &spec;
+    }
+  }
+  return nullptr;
+}
+
+// Digits only (no sign, blanks or prefix), in unsigned 64-bit arithmetic.
+std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t low, std::uint64_t high) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+std::string process_escapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '\\')) {
+      out.push_back(text[i + 1] == 'n' ? '\n' : '\\');
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// Keyword values are compared exactly: "INFO" is not "info".
+template <typename T>
+std::optional<T> keyword(std::string_view value, std::initializer_list<std::pair<std::string_view, T>> words) {
+  for (const auto& [word, result] : words) {
+    if (word == value) return result;
+  }
+  return std::nullopt;
+}
+
+std::string fail(std::string_view text) { return std::string(text); }
+
+template <typename... Args>
+std::string fail(fmt::format_string<Args...> format, Args&&... args) {
+  return fmt::format(format, std::forward<Args>(args)...);
+}
+
+// Stores the value of a non-command option; returns an error message or nothing.
+std::optional<std::string> store_value(Options& o, const OptionSpec& spec, const std::optional<std::string_view>& value) {
+  const std::string_view v = value.value_or(std::string_view());
+  // A path that is not UTF-8 makes the strict conversion throw; on the command line that
+  // is the user's mistake, not an internal error.
+  auto to_path = [&](std::optional<std::filesystem::path>& field) -> std::optional<std::string> {
+    try {
+      field = utf8_to_wide(v);
+    } catch (const std::system_error&) {
+      return fail(msg::value_not_utf8, spec.names[0]);
+    }
+    return std::nullopt;
+  };
+  switch (spec.id) {
+    case OptionId::machine: o.machine = std::string(v); break;
+    case OptionId::datadir: return to_path(o.datadir);
+    case OptionId::basic_file: return to_path(o.basic_file);
+    case OptionId::input_file: return to_path(o.input_file);
+    case OptionId::capturefinal: return to_path(o.capturefinal);
+    case OptionId::trace: return to_path(o.trace);
+    case OptionId::output: {
+      std::optional<std::filesystem::path> path;
+      if (auto error = to_path(path)) return error;
+      o.output = std::move(*path);
+      break;
+    }
+    case OptionId::autoboot_command: o.autoboot_command = process_escapes(v); break;
+    case OptionId::autoboot_delay: {
+      const auto n = parse_number(v, 0, max_seconds);
+      if (!n) return fail(msg::autoboot_delay_range, max_seconds);
+      o.autoboot_delay = *n;
+      break;
+    }
+    case OptionId::frames: {
+      const auto n = parse_number(v, 1, max_frames);
+      if (!n) return fail(msg::frames_range, max_frames);
+      o.frames = *n;
+      o.frames_given = true;
+      break;
+    }
+    case OptionId::stop_after_load: {
+      const auto n = parse_number(v, 0, max_seconds);
+      if (!n) return fail(msg::stop_after_load_range, max_seconds);
+      o.stop_after_load = *n;
+      break;
+    }
+    case OptionId::basic_method: {
+      const auto m = keyword<BasicMethod>(v, {{"type", BasicMethod::type}, {"inject", BasicMethod::inject}});
+      if (!m) return fail(msg::basic_method_values);
+      o.basic_method = *m;
+      break;
+    }
+    case OptionId::crt:
+      o.crt = keyword<CrtMode>(v, {{"off", CrtMode::off}, {"fallback", CrtMode::fallback}, {"full", CrtMode::full}});
+      if (!o.crt) return fail(msg::crt_values);
+      break;
+    case OptionId::loglevel: {
+      const auto level = keyword<LogLevel>(v, {{"debug", LogLevel::debug},
+                                               {"info", LogLevel::info},
+                                               {"warn", LogLevel::warn},
+                                               {"error", LogLevel::error}});
+      if (!level) return fail(msg::loglevel_values);
+      o.loglevel = *level;
+      break;
+    }
+    case OptionId::verbose: o.loglevel = LogLevel::debug; break;
+    case OptionId::window: o.fullscreen = false; break;
+    case OptionId::nowindow: o.fullscreen = true; break;
+    case OptionId::frameblend: o.frameblend = true; break;
+    case OptionId::headless: o.headless = true; break;
+    case OptionId::rewind: o.rewind = true; break;
+    default: break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<Options, std::string> parse_command_line(std::span<const std::string_view> args) {
+  Options o;
+  bool options_on = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (options_on && arg == "--") {
+      options_on = false;
+      continue;
+    }
+    if (options_on && looks_like_option(arg)) {
+      std::string_view rest = arg.substr(1);
+      if (!rest.empty() && rest[0] == '-') rest.remove_prefix(1);
+      std::optional<std::string_view> value;
+      const auto eq = rest.find('=');
+      if (eq != std::string_view::npos) {
+        value = rest.substr(eq + 1);
+        rest = rest.substr(0, eq);
+      }
+      const OptionSpec* spec = find_option(ascii_lower(rest));
+      if (spec == nullptr) return std::unexpected(fail(msg::unknown_option, arg));
+      if (spec->value_kind == ValueKind::none && value) {
+        return std::unexpected(fail(msg::takes_no_value, spec->names[0]));
+      }
+      if (spec->value_kind != ValueKind::none && !value && i + 1 < args.size() && !looks_like_option(args[i + 1])) {
+        value = args[++i];
+      }
+      if (spec->value_kind == ValueKind::required && !value) {
+        return std::unexpected(fail(msg::missing_value, spec->names[0], spec->metavar));
+      }
+      if (is_command(spec->id)) {
+        if (o.command && *o.command != spec->id) return std::unexpected(fail(msg::one_command));
+        o.command = spec->id;
+        if (value) o.command_argument = std::string(*value);
+        continue;
+      }
+      if (auto error = store_value(o, *spec, value)) return std::unexpected(std::move(*error));
+      continue;
+    }
+    if (o.positionals.size() >= 2) return std::unexpected(fail(msg::too_many_arguments, arg));
+    // A free argument may name the content file; checked here so that a name that is
+    // not UTF-8 is a command-line error rather than a failed conversion later.
+    if (!is_valid_utf8(arg)) return std::unexpected(fail(msg::argument_not_utf8, i + 1));
+    o.positionals.emplace_back(arg);
+  }
+  if (o.input_file && !o.headless) return std::unexpected(fail(msg::input_file_needs_headless));
+  if (o.stop_after_load && !o.headless) return std::unexpected(fail(msg::stop_after_load_needs_headless));
+  return o;
+}
+
+bool matches_pattern(std::string_view pattern_in, std::string_view text_in) noexcept {
+  try {
+    const std::string pattern = ascii_lower(pattern_in);
+    const std::string text = ascii_lower(text_in);
+    std::size_t p = 0, t = 0;
+    std::optional<std::pair<std::size_t, std::size_t>> star;
+    while (t < text.size()) {
+      if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+        ++p, ++t;
+      } else if (p < pattern.size() && pattern[p] == '*') {
+        star = {p, t};
+        ++p;
+      } else if (!star) {
+        return false;
+      } else {
+        t = ++star->second;
+        p = star->first + 1;
+      }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+  } catch (...) {
+    return false;  // only exhausted memory while copying
+  }
+}
+
+}  // namespace plena::cli

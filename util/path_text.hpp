@@ -1,0 +1,18 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace plena {
+
+// Strict: a path that is not valid Unicode (an unpaired UTF-16 surrogate on Windows,
+// bytes that are not UTF-8 elsewhere) throws std::system_error.
+std::string path_to_utf8(const std::filesystem::path& path);
+
+namespace cli {
+
+// Strict: text that is not valid UTF-8 throws std::system_error. Empty gives empty.
+std::filesystem::path utf8_to_wide(std::string_view text);
+
+}  // namespace cli
+}  // namespace plena

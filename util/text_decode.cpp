@@ -1,0 +1,58 @@
+#include "util/text_decode.hpp"
+
+namespace plena {
+
+bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept {
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const std::uint8_t first = bytes[i];
+    if (first < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    std::uint32_t code;
+    std::uint32_t smallest;
+    if ((first & 0xE0) == 0xC0) {
+      length = 2, code = first & 0x1F, smallest = 0x80;
+    } else if ((first & 0xF0) == 0xE0) {
+      length = 3, code = first & 0x0F, smallest = 0x800;
+    } else if ((first & 0xF8) == 0xF0) {
+      length = 4, code = first & 0x07, smallest = 0x10000;
+    } else {
+      return false;
+    }
+    if (length > size - i) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const std::uint8_t next = bytes[i + k];
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+bool is_valid_utf8(std::string_view text) noexcept {
+  return is_valid_utf8(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::string decode_text(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) bytes = bytes.subspan(3);
+  if (is_valid_utf8(bytes)) return std::string(bytes.begin(), bytes.end());
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const std::uint8_t b : bytes) {
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace plena

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace plena {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. Empty is valid.
+bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept;
+bool is_valid_utf8(std::string_view text) noexcept;
+
+// Turns a user's text file into UTF-8: one leading UTF-8 signature is dropped; bytes
+// that are not valid UTF-8 as a whole are read as Latin-1.
+std::string decode_text(std::span<const std::uint8_t> bytes);
+
+}  // namespace plena
