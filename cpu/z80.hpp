@@ -6,6 +6,7 @@
 #include "cpu/z80_registers.hpp"
 
 #define PLENA_Z80_INLINE [[gnu::always_inline]] inline
+#define PLENA_Z80_LAMBDA_INLINE __attribute__((always_inline))
 
 namespace plena::chips {
 

@@ -13,6 +13,17 @@
 
 namespace plena::chips {
 
+// Calls body.template operator()<opcode>() through one switch over the 256 values.
+template <class Body>
+PLENA_Z80_INLINE void z80_dispatch(std::uint8_t opcode, Body&& body) {
+#define PLENA_Z80_CASE(n)                  \
+  case (n):                                \
+    body.template operator()<(n)>(); \
+    break;
+  switch (opcode) { PLENA_Z80_CASES256(PLENA_Z80_CASE) }
+#undef PLENA_Z80_CASE
+}
+
 template <Z80Bus Bus>
 template <unsigned Op, int Ix>
 void Z80<Bus>::op() {
@@ -208,12 +219,7 @@ void Z80<Bus>::op() {
 template <Z80Bus Bus>
 template <int Ix>
 void Z80<Bus>::execute_main(u8 opcode) {
-#define PLENA_Z80_CASE(n) \
-  case (n):               \
-    op<(n), Ix>();        \
-    break;
-  switch (opcode) { PLENA_Z80_CASES256(PLENA_Z80_CASE) }
-#undef PLENA_Z80_CASE
+  z80_dispatch(opcode, [this]<unsigned N>() PLENA_Z80_LAMBDA_INLINE { op<N, Ix>(); });
 }
 
 template <Z80Bus Bus>
@@ -241,12 +247,7 @@ void Z80<Bus>::op_cb() {
 
 template <Z80Bus Bus>
 void Z80<Bus>::execute_cb(u8 opcode) {
-#define PLENA_Z80_CASE(n) \
-  case (n):               \
-    op_cb<(n)>();         \
-    break;
-  switch (opcode) { PLENA_Z80_CASES256(PLENA_Z80_CASE) }
-#undef PLENA_Z80_CASE
+  z80_dispatch(opcode, [this]<unsigned N>() PLENA_Z80_LAMBDA_INLINE { op_cb<N>(); });
 }
 
 template <Z80Bus Bus>
@@ -455,12 +456,7 @@ void Z80<Bus>::op_ed() {
 
 template <Z80Bus Bus>
 void Z80<Bus>::execute_ed(u8 opcode) {
-#define PLENA_Z80_CASE(n) \
-  case (n):               \
-    op_ed<(n)>();         \
-    break;
-  switch (opcode) { PLENA_Z80_CASES256(PLENA_Z80_CASE) }
-#undef PLENA_Z80_CASE
+  z80_dispatch(opcode, [this]<unsigned N>() PLENA_Z80_LAMBDA_INLINE { op_ed<N>(); });
 }
 
 }  // namespace plena::chips
