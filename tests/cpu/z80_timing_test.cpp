@@ -124,6 +124,36 @@ INSTANTIATE_TEST_SUITE_P(
         TimingCase{"jp_ix", {0xDD, 0xE9}, 8, {"op 0000", "op 0001"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+using Z80Waits = Z80Fixture;
+
+TEST_F(Z80Waits, EachCycleStartsAfterThePreviousOnesWait) {
+  load(0x0000, {0x34});  // INC (HL): op, rd, 1 internal, wr
+  cpu.hl = 0x9000;
+  bus.wait = 2;
+  EXPECT_EQ(instruction(), 11u + 4 * 2);
+  std::vector<std::uint64_t> starts;
+  for (const auto& cycle : bus.cycles) starts.push_back(cycle.start);
+  EXPECT_EQ(starts, (std::vector<std::uint64_t>{0, 6, 11, 14}));
+}
+
+TEST_F(Z80Waits, AcknowledgeAndHaltCyclesAddTheirWaits) {
+  load(0x0000, {0x76});
+  cpu.sp = 0x8000;
+  cpu.im = 1;
+  cpu.iff1 = true;
+  bus.wait = 1;
+  cpu.step();  // HALT: 4 + 1
+  cpu.step();  // halt cycle: 4 + 1
+  EXPECT_EQ(cpu.tstates, 10u);
+  cpu.nmi_pending = true;
+  cpu.step();  // NMI: 5 + 1, two writes 3 + 1 each
+  EXPECT_EQ(cpu.tstates, 10u + 6 + 8);
+  cpu.iff1 = true;
+  cpu.int_line = true;
+  cpu.step();  // IM 1: 7 + 1, two writes 3 + 1 each
+  EXPECT_EQ(cpu.tstates, 24u + 8 + 8);
+}
+
 using Z80InterruptCycles = Z80Fixture;
 
 TEST_F(Z80InterruptCycles, AcknowledgeThenPushThenVector) {
