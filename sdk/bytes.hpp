@@ -1,4 +1,5 @@
 #pragma once
+#include "util/crc32.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,8 +13,6 @@ void append_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value);
 void append_u32_le(std::vector<std::uint8_t>& out, std::uint32_t value);
 void append_u64_le(std::vector<std::uint8_t>& out, std::uint64_t value);
 
-// zlib's CRC-32 (initial value 0) of any length; zlib itself takes 32-bit lengths.
-std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) noexcept;
 
 // The caller has checked that the bytes are there.
 inline std::uint16_t load_u16_le(const std::uint8_t* p) noexcept {

@@ -19,7 +19,7 @@ constexpr double display_aspect = 4.0 / 3.0;
 // red, then the unused byte.
 std::uint32_t picture_crc(std::span<const std::uint32_t> pixels) {
   if constexpr (std::endian::native == std::endian::little) {
-    return sdk::crc32_of(
+    return crc32_of(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()));
   } else {
     std::vector<std::uint8_t> bytes;
@@ -27,7 +27,7 @@ std::uint32_t picture_crc(std::span<const std::uint32_t> pixels) {
     for (std::uint32_t pixel : pixels) {
       sdk::append_u32_le(bytes, pixel);
     }
-    return sdk::crc32_of(bytes);
+    return crc32_of(bytes);
   }
 }
 
@@ -41,7 +41,7 @@ sdk::Result<void> TestPatternMachine::load_content(const sdk::ContentView& conte
                                           fmt::format(fmt::runtime(msg::content_unrecognized), content.name)});
   }
   // The tint and shift of the bars change at the next frame end.
-  set_seed(sdk::crc32_of(content.bytes));
+  set_seed(crc32_of(content.bytes));
   return {};
 }
 
