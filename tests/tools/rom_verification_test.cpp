@@ -4,20 +4,14 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "archive/bios_index.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/catalogue_fixture.hpp"
 #include "tools/rom_verification.hpp"
+#include "util/crc32.hpp"
 
 namespace plena::cli {
 namespace {
-
-std::uint32_t crc_of(const std::string& bytes) {
-  return static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
 
 MachineDefinition machine(std::string id, std::vector<BiosEntry> bios, bool hidden = false) {
   MachineDefinition definition;
@@ -34,7 +28,7 @@ class VerifyRoms : public ::testing::Test {
   void SetUp() override {
     std::string rom(1024, '\0');
     for (std::size_t i = 0; i < rom.size(); ++i) rom[i] = static_cast<char>(i * 7 + 3);
-    rom_crc = crc_of(rom);
+    rom_crc = crc32_of({reinterpret_cast<const std::uint8_t*>(rom.data()), rom.size()});
     folder.write("bios/whatever.bin", rom);
     index = archive::scan_bios_folder(folder / "bios", nullptr, Logger{}, archive::BiosScanLimits{});
 
