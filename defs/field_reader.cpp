@@ -5,11 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "defs/definition_messages.hpp"
+
 namespace plena {
 
 namespace {
 
-constexpr std::string_view missing_message = "campo obligatorio ausente";
+namespace msg = definition_message;
 
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -51,9 +53,9 @@ std::string DefinitionIssue::text() const {
 
 FieldReader::FieldReader(std::filesystem::path file) : file_(std::move(file)) {}
 
-void FieldReader::fail(std::string pointer, std::string message) {
+void FieldReader::fail(std::string pointer, std::string_view message) {
     if (issue_) return;
-    issue_ = DefinitionIssue{file_, std::move(pointer), std::move(message)};
+    issue_ = DefinitionIssue{file_, std::move(pointer), std::string(message)};
 }
 
 DefinitionIssue FieldReader::take_issue() {
@@ -71,7 +73,7 @@ const nlohmann::json* FieldReader::find(const nlohmann::json& object, std::strin
         const auto it = object.find(std::string(key));
         if (it != object.end()) return &*it;
     }
-    if (required) fail(join_pointer(base, key), std::string(missing_message));
+    if (required) fail(join_pointer(base, key), msg::missing);
     return nullptr;
 }
 
@@ -108,13 +110,26 @@ std::optional<std::uint64_t> parse_unsigned(const nlohmann::json& value) {
     }
 }
 
+std::optional<std::uint32_t> parse_crc32_text(const nlohmann::json& value) {
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.size() != 8) return std::nullopt;
+    std::uint32_t out = 0;
+    for (char c : text) {
+        const int digit = digit_value(c);
+        if (digit >= 16) return std::nullopt;
+        out = (out << 4) | static_cast<std::uint32_t>(digit);
+    }
+    return out;
+}
+
 std::optional<std::string> read_string(FieldReader& reader, const nlohmann::json& object,
                                        std::string_view base, std::string_view key,
                                        bool required) {
     const auto* member = reader.find(object, base, key, required);
     if (!member) return std::nullopt;
     if (!member->is_string()) {
-        reader.fail(join_pointer(base, key), "debe ser un texto");
+        reader.fail(join_pointer(base, key), msg::not_text);
         return std::nullopt;
     }
     return member->get_ref<const std::string&>();
@@ -125,7 +140,7 @@ std::optional<bool> read_bool(FieldReader& reader, const nlohmann::json& object,
     const auto* member = reader.find(object, base, key, false);
     if (!member) return std::nullopt;
     if (!member->is_boolean()) {
-        reader.fail(join_pointer(base, key), "debe ser true o false");
+        reader.fail(join_pointer(base, key), msg::not_bool);
         return std::nullopt;
     }
     return member->get_ref<const nlohmann::json::boolean_t&>();
@@ -136,7 +151,7 @@ const nlohmann::json* read_object(FieldReader& reader, const nlohmann::json& obj
     const auto* member = reader.find(object, base, key, required);
     if (!member) return nullptr;
     if (!member->is_object()) {
-        reader.fail(join_pointer(base, key), "debe ser un objeto");
+        reader.fail(join_pointer(base, key), msg::not_object);
         return nullptr;
     }
     return member;
@@ -147,7 +162,7 @@ const nlohmann::json* read_array(FieldReader& reader, const nlohmann::json& obje
     const auto* member = reader.find(object, base, key, required);
     if (!member) return nullptr;
     if (!member->is_array()) {
-        reader.fail(join_pointer(base, key), "debe ser una lista");
+        reader.fail(join_pointer(base, key), msg::not_list);
         return nullptr;
     }
     return member;
@@ -161,7 +176,7 @@ std::optional<std::uint64_t> read_unsigned(FieldReader& reader, const nlohmann::
     auto value = parse_unsigned(*member);
     if (!value) {
         reader.fail(join_pointer(base, key),
-                    "debe ser un entero sin signo (numero o texto \"0x...\")");
+                    msg::not_unsigned);
     }
     return value;
 }
@@ -178,7 +193,7 @@ std::optional<double> read_number(FieldReader& reader, const nlohmann::json& obj
     case nlohmann::json::value_t::number_float:
         return member->get_ref<const nlohmann::json::number_float_t&>();
     default:
-        reader.fail(join_pointer(base, key), "debe ser un numero");
+        reader.fail(join_pointer(base, key), msg::not_number);
         return std::nullopt;
     }
 }

@@ -22,7 +22,7 @@ public:
     const std::filesystem::path& file() const { return file_; }
     bool failed() const { return issue_.has_value(); }
 
-    void fail(std::string pointer, std::string message);
+    void fail(std::string pointer, std::string_view message);
     // The recorded issue, or one with three empty members when none was recorded.
     DefinitionIssue take_issue();
 
@@ -47,6 +47,10 @@ std::string compact_json(const nlohmann::json& value);
 // A non-negative JSON integer, or a text of decimal digits or "0x"/"0X" and
 // hexadecimal digits, within 64 bits. Floats, signs and blanks are refused.
 std::optional<std::uint64_t> parse_unsigned(const nlohmann::json& value);
+
+// A text of exactly eight hexadecimal digits (either case), most significant
+// first. JSON numbers and every other form give nothing.
+std::optional<std::uint32_t> parse_crc32_text(const nlohmann::json& value);
 
 // Typed readers: missing or mistyped members record an issue and give an empty
 // result; they never throw for bad data.

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "defs/definition_messages.hpp"
 #include "defs/field_reader.hpp"
 #include "defs/joystick_table.hpp"
 #include "defs/keyboard_layout.hpp"
@@ -13,9 +14,10 @@ namespace plena {
 namespace {
 
 using nlohmann::json;
+namespace msg = definition_message;
 
-std::unexpected<DefinitionIssue> failure(std::string pointer, std::string message) {
-    return std::unexpected(DefinitionIssue{{}, std::move(pointer), std::move(message)});
+std::unexpected<DefinitionIssue> failure(std::string pointer, std::string_view message) {
+    return std::unexpected(DefinitionIssue{{}, std::move(pointer), std::string(message)});
 }
 
 const json* member(const json& object, const char* key) {
@@ -34,74 +36,74 @@ std::expected<InputSection, DefinitionIssue> parse_input_section(const json& doc
     if (!document.is_object()) return section;
     const json* input = member(document, "input");
     if (!input) return section;
-    if (!input->is_object()) return failure("/input", "debe ser un objeto");
+    if (!input->is_object()) return failure("/input", msg::not_object);
 
     if (const json* keyboard = member(*input, "keyboard")) {
-        if (!keyboard->is_string()) return failure("/input/keyboard", "debe ser un texto");
+        if (!keyboard->is_string()) return failure("/input/keyboard", msg::not_text);
         const auto& id = keyboard->get_ref<const std::string&>();
         if (!id.empty() && !find_keyboard_layout(id)) {
-            return failure("/input/keyboard", "distribucion desconocida: " + id);
+            return failure("/input/keyboard", msg::unknown_layout + id);
         }
         section.keyboard = id;
     }
 
     if (const json* focus = member(*input, "keyboard_focus")) {
-        if (!focus->is_string()) return failure("/input/keyboard_focus", "debe ser un texto");
+        if (!focus->is_string()) return failure("/input/keyboard_focus", msg::not_text);
         const auto& text = focus->get_ref<const std::string&>();
         if (text == "machine") {
             section.keyboard_focus = true;
         } else if (!text.empty() && text != "program") {
-            return failure("/input/keyboard_focus", "debe ser program o machine: " + text);
+            return failure("/input/keyboard_focus", msg::bad_focus + text);
         }
     }
 
     const json* table_value = member(*input, "joystick_table");
     if (!table_value) return section;
-    if (!table_value->is_string()) return failure("/input/joystick_table", "debe ser un texto");
+    if (!table_value->is_string()) return failure("/input/joystick_table", msg::not_text);
     const auto& table_id = table_value->get_ref<const std::string&>();
     if (table_id.empty()) return section;
     const JoystickTable* table = find_joystick_table(table_id);
-    if (!table) return failure("/input/joystick_table", "tabla desconocida: " + table_id);
+    if (!table) return failure("/input/joystick_table", msg::unknown_table + table_id);
     section.joystick_table = table_id;
 
     const json* devices = member(*input, "joystick_devices");
     if (!devices || !devices->is_array()) {
-        return failure("/input/joystick_devices", "debe ser una lista");
+        return failure("/input/joystick_devices", msg::not_list);
     }
     for (std::size_t i = 0; i < devices->size(); ++i) {
         const json& entry = (*devices)[i];
         if (!entry.is_string() || !table->find_device(entry.get_ref<const std::string&>())) {
             return failure(join_pointer("/input/joystick_devices", i),
-                           "joystick desconocido: " + compact_json(entry));
+                           msg::unknown_joystick + compact_json(entry));
         }
         section.joystick_devices.push_back(entry.get<std::string>());
     }
 
     const json* joysticks = member(*input, "joysticks");
     if (!joysticks || !joysticks->is_array() || joysticks->empty() || joysticks->size() > 4) {
-        return failure("/input/joysticks", "debe ser una lista de 1 a 4 puertos");
+        return failure("/input/joysticks", msg::bad_port_count);
     }
     const std::size_t ports = joysticks->size();
 
     if (const json* port_devices = member(*input, "port_devices")) {
         if (!port_devices->is_array() || port_devices->size() != ports) {
-            return failure("/input/port_devices", "debe tener una lista por puerto de joysticks");
+            return failure("/input/port_devices", msg::port_lists);
         }
         for (std::size_t k = 0; k < ports; ++k) {
             const json& list = (*port_devices)[k];
             const auto port_pointer = join_pointer("/input/port_devices", k);
-            if (!list.is_array()) return failure(port_pointer, "debe ser una lista");
+            if (!list.is_array()) return failure(port_pointer, msg::not_list);
             std::vector<std::string> allowed;
             for (std::size_t j = 0; j < list.size(); ++j) {
                 const json& element = list[j];
                 if (!element.is_string() ||
                     !contains(section.joystick_devices, element.get_ref<const std::string&>())) {
                     return failure(join_pointer(port_pointer, j),
-                                   "no esta en joystick_devices: " + compact_json(element));
+                                   msg::not_in_devices + compact_json(element));
                 }
                 if (contains(allowed, element.get_ref<const std::string&>())) {
                     return failure(join_pointer(port_pointer, j),
-                                   "repetido: " + compact_json(element));
+                                   msg::repeated + compact_json(element));
                 }
                 allowed.push_back(element.get<std::string>());
             }
@@ -118,7 +120,7 @@ std::expected<InputSection, DefinitionIssue> parse_input_section(const json& doc
                            contains(section.port_devices[i], entry.get_ref<const std::string&>()));
         if (!fits) {
             return failure(join_pointer("/input/joysticks", i),
-                           "no es un tipo de ese puerto: " + compact_json(entry));
+                           msg::not_for_port + compact_json(entry));
         }
         section.joysticks.push_back(entry.get<std::string>());
     }
