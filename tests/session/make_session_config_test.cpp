@@ -19,6 +19,7 @@ namespace {
 using nlohmann::json;
 
 const Bytes rom_bytes(4096, 0xA5);
+const Bytes disk_a(512, 'a');
 const Bytes tape_bytes = {19, 0, 0, 0, 'j', 'u', 'e', 'g', 'o', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0, 0, 0, 0};
 
 std::string crc_text(const Bytes& bytes) { return fmt::format("{:08x}", archive::crc32_of(bytes)); }
@@ -41,7 +42,10 @@ EmbeddedData catalogue_data() {
        {"options", {toggle("turbo", false, json::array({{{"op", "add"}, {"path", "/turbo"}, {"value", true}}}),
                            {crc_text(tape_bytes)})}}}));
   data.definitions.push_back(definition_file(
-      "disk-m", "sinclair-spectrum", {{"media", {{"disk", {{"extensions", {"dsk"}}}}, {"tape", {{"extensions", {"tap"}}}}}}}));
+      "disk-m", "sinclair-spectrum",
+      {{"media", {{"disk", {{"extensions", {"dsk"}}}}, {"tape", {{"extensions", {"tap"}}}}}},
+       {"options", {toggle("extra", false, json::array({{{"op", "add"}, {"path", "/extra"}, {"value", true}}}),
+                           {crc_text(disk_a)})}}}));
   data.definitions.push_back(definition_file("ace-m", "zx81-ace", {{"media", {{"snapshot", {{"extensions", {"ace"}}}}}}}));
   for (const char* id : {"game-m", "fallback-m", "global-m"}) data.definitions.push_back(definition_file(id, "test", {}));
   data.definitions.push_back(definition_file("orphan", "no-core", {}));
@@ -252,7 +256,8 @@ TEST_F(MakeSessionConfig, OptionsFromLayersAndContentCrc) {
 }
 
 TEST_F(MakeSessionConfig, ContainerOfDisksBecomesAListAndTheCrcFollowsTheLoadedDisk) {
-  const Bytes a(512, 'a'), b(512, 'b'), c(512, 'c');
+  const Bytes& a = disk_a;
+  const Bytes b(512, 'b'), c(512, 'c');
   const auto zip = root.write("discos.zip", make_zip({{"c.dsk", c}, {"a.dsk", a}, {"b.dsk", b}}).bytes);
   // Over every known extension the container's first disk is read, which is not the one
   // the machine starts with.
@@ -266,6 +271,9 @@ TEST_F(MakeSessionConfig, ContainerOfDisksBecomesAListAndTheCrcFollowsTheLoadedD
   EXPECT_EQ(setup->config.initial_content->name, "a.dsk");
   EXPECT_EQ(setup->config.initial_content->bytes, a);
   EXPECT_EQ(setup->content_crc32, archive::crc32_of(a));
+  // The options a content's CRC-32 switches on follow the disk that runs.
+  EXPECT_EQ(setup->option_values, (std::map<std::string, json>{{"extra", true}}));
+  EXPECT_EQ(setup->config.document.at("extra"), true);
   ASSERT_TRUE(setup->content_list);
   ASSERT_EQ(setup->content_list->entries.size(), 3u);
   EXPECT_EQ(setup->content_list->entries[0].member, "a.dsk");
