@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "archive/crc32.hpp"
+#include "util/crc32.hpp"
 #include "archive/rom_set.hpp"
 #include "defs/content_file.hpp"
 #include "defs/media_kinds.hpp"
@@ -39,7 +39,7 @@ std::expected<SessionSetup, LaunchError> Launcher::make_session_config(const Lau
     const auto content = load_content_file(containers, *request.content, extensions);
     if (!content) return std::unexpected(to_launch_error(content.error()));
     setup.content_path = *request.content;
-    setup.content_crc32 = archive::crc32_of(content->bytes);
+    setup.content_crc32 = crc32_of(content->bytes);
     setup.content_name = file_name_text(*request.content);
     if (is_playlist(*request.content)) {
       auto list = read_playlist(*request.content);
@@ -111,7 +111,7 @@ std::expected<SessionSetup, LaunchError> Launcher::make_session_config(const Lau
     // The first read took whatever file of a container any machine knows; this machine
     // may have loaded another member. The game's settings and working copies follow the
     // bytes that actually run.
-    const std::uint32_t crc = archive::crc32_of(loaded->bytes);
+    const std::uint32_t crc = crc32_of(loaded->bytes);
     if (crc != setup.content_crc32) {
       setup.content_crc32 = crc;
       game = game_layer(crc);

@@ -8,7 +8,7 @@
 
 #include "app/exit_codes.hpp"
 #include "archive/archive_fixtures.hpp"
-#include "archive/crc32.hpp"
+#include "util/crc32.hpp"
 #include "session/archive_containers.hpp"
 #include "session/launcher_fixture.hpp"
 #include "util/path_text.hpp"
@@ -22,7 +22,7 @@ const Bytes rom_bytes(4096, 0xA5);
 const Bytes disk_a(512, 'a');
 const Bytes tape_bytes = {19, 0, 0, 0, 'j', 'u', 'e', 'g', 'o', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0, 0, 0, 0};
 
-std::string crc_text(const Bytes& bytes) { return fmt::format("{:08x}", archive::crc32_of(bytes)); }
+std::string crc_text(const Bytes& bytes) { return fmt::format("{:08x}", crc32_of(bytes)); }
 
 json toggle(std::string id, bool default_value, json patch_on, json content_crc32 = json::array()) {
   return {{"id", id},           {"label", id},          {"tab", "general"},
@@ -135,7 +135,7 @@ TEST_P(MachineChoice, FirstPresentWins) {
   const auto tape = root.write("juego.tap", tape_bytes);
   ConfigLayer game;
   game.machine = c.game_machine;
-  store->set({ConfigScope::game, {}, archive::crc32_of(tape_bytes)}, game);
+  store->set({ConfigScope::game, {}, crc32_of(tape_bytes)}, game);
   ConfigLayer global;
   global.machine = c.global_machine;
   store->set({ConfigScope::global, {}, std::nullopt}, global);
@@ -225,7 +225,7 @@ TEST_F(MakeSessionConfig, BootRomsComeFromTheBiosFolder) {
   ASSERT_TRUE(setup) << setup.error().message;
   ASSERT_EQ(setup->config.rom_images.size(), 1u);
   EXPECT_EQ(setup->config.rom_images[0].name, "boot.rom");
-  EXPECT_EQ(setup->config.rom_images[0].crc32, archive::crc32_of(rom_bytes));
+  EXPECT_EQ(setup->config.rom_images[0].crc32, crc32_of(rom_bytes));
   EXPECT_EQ(setup->config.rom_images[0].bytes, rom_bytes);
   EXPECT_TRUE(launcher.bios.has_value());
   EXPECT_TRUE(std::filesystem::exists(root / "config" / "bios-index.json"));
@@ -237,7 +237,7 @@ TEST_F(MakeSessionConfig, OptionsFromLayersAndContentCrc) {
   ASSERT_TRUE(setup) << setup.error().message;
   EXPECT_EQ(setup->option_values, (std::map<std::string, json>{{"turbo", true}}));
   EXPECT_EQ(setup->config.document.at("turbo"), true);
-  EXPECT_EQ(setup->content_crc32, archive::crc32_of(tape_bytes));
+  EXPECT_EQ(setup->content_crc32, crc32_of(tape_bytes));
   EXPECT_EQ(setup->content_path, tape);
   EXPECT_EQ(setup->content_name, "juego.tap");
   ASSERT_TRUE(setup->config.initial_content);
@@ -246,7 +246,7 @@ TEST_F(MakeSessionConfig, OptionsFromLayersAndContentCrc) {
   // The game layer is stronger than the CRC-32 list; an unknown id there is logged.
   ConfigLayer game;
   game.options = {{"turbo", false}, {"nada", 1}};
-  store->set({ConfigScope::game, {}, archive::crc32_of(tape_bytes)}, game);
+  store->set({ConfigScope::game, {}, crc32_of(tape_bytes)}, game);
   log.clear();
   const auto again = launcher.make_session_config({std::nullopt, std::nullopt, tape});
   ASSERT_TRUE(again) << again.error().message;
@@ -270,7 +270,7 @@ TEST_F(MakeSessionConfig, ContainerOfDisksBecomesAListAndTheCrcFollowsTheLoadedD
   ASSERT_TRUE(setup->config.initial_content);
   EXPECT_EQ(setup->config.initial_content->name, "a.dsk");
   EXPECT_EQ(setup->config.initial_content->bytes, a);
-  EXPECT_EQ(setup->content_crc32, archive::crc32_of(a));
+  EXPECT_EQ(setup->content_crc32, crc32_of(a));
   // The options a content's CRC-32 switches on follow the disk that runs.
   EXPECT_EQ(setup->option_values, (std::map<std::string, json>{{"extra", true}}));
   EXPECT_EQ(setup->config.document.at("extra"), true);
