@@ -3,7 +3,6 @@
 
 #include <fmt/format.h>
 
-#include "util/crc32.hpp"
 #include "archive/rom_set.hpp"
 #include "defs/content_file.hpp"
 #include "defs/media_kinds.hpp"
@@ -11,6 +10,7 @@
 #include "session/archive_containers.hpp"
 #include "session/config_options.hpp"
 #include "session/launcher.hpp"
+#include "util/crc32.hpp"
 #include "util/path_text.hpp"
 
 namespace plena {
@@ -108,9 +108,9 @@ std::expected<SessionSetup, LaunchError> Launcher::make_session_config(const Lau
         setup.content_list = std::move(*members);
       }
     }
-    // The first read took whatever file of a container any machine knows; this machine
-    // may have loaded another member. The game's settings and working copies follow the
-    // bytes that actually run.
+    // The first read took whichever file of a container any machine knows; this machine
+    // may start another member. The game layer and the options keyed to a CRC-32 follow
+    // the bytes that actually run.
     const std::uint32_t crc = crc32_of(loaded->bytes);
     if (crc != setup.content_crc32) {
       setup.content_crc32 = crc;
