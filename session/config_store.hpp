@@ -49,8 +49,9 @@ class EmptyConfigStore final : public ConfigStore {
   ConfigLayer load(const ConfigTarget&) const override { return {}; }
 
  private:
-  std::filesystem::path config_dir_;
-  Logger logger_;
+  // Kept for the layer files of the real store; this one never opens them.
+  [[maybe_unused]] std::filesystem::path config_dir_;
+  [[maybe_unused]] Logger logger_;
 };
 
 // The log word of a layer: "global", "sistema", "juego".
