@@ -118,7 +118,7 @@ TEST(RamSearch, DroppingEveryCandidateKeepsTheSearchActive) {
 }
 
 TEST(RamSearch, ReportListsAtMostAHundredCandidates) {
-  for (const auto [size, listed] : {std::pair<size_t, size_t>{100, 100}, {101, 0}}) {
+  for (const auto& [size, listed] : {std::pair<size_t, size_t>{100, 100}, {101, 0}}) {
     const std::vector<uint8_t> ram(size, 0);
     RamSearch search;
     search.start(ram, false, false);
