@@ -200,7 +200,18 @@ bool MediaPersistence::write_back_due(const std::vector<MediaUnitInfo>& units) c
   for (const MediaUnitInfo& m : units) {
     if (m.modified && !m.active) return true;
   }
+  return has_unreported_writes();
+}
+
+bool MediaPersistence::has_unreported_writes() const {
   return std::ranges::any_of(pending_writes_, [](const auto& item) { return !item.second.reported; });
+}
+
+void install_media_services(HostContext& context, MediaPersistence& media) {
+  context.resolve_linked_file = [&media](std::string_view name) { return media.resolve_linked_file(name); };
+  context.new_medium_file_name = [&media](plena_media_kind kind, std::string_view extension) {
+    return media.new_medium_file_name(kind, extension);
+  };
 }
 
 bool MediaPersistence::set_aside(const fs::path& path) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "defs/content_file.hpp"
+#include "session/host_context.hpp"
 #include "session/linked_file.hpp"
 #include "session/media_port.hpp"
 #include "session/session_error.hpp"
@@ -77,6 +78,7 @@ class MediaPersistence {
   std::optional<std::filesystem::path> original_path(const std::string& name) const;
   WorkingCopies& working_copies() { return copies_; }
   bool has_pending_writes() const { return !pending_writes_.empty(); }
+  bool has_unreported_writes() const;
 
  private:
   struct PendingKey {
@@ -120,5 +122,8 @@ class MediaPersistence {
   bool machine_save_reported_ = false;
   bool machine_save_blocked_ = false;
 };
+
+// Host requests 10 and 11 answered by the store, for as long as it lives.
+void install_media_services(HostContext& context, MediaPersistence& media);
 
 }  // namespace plena
