@@ -21,14 +21,6 @@ constexpr uint32_t medium_save_memory_kind = 256;
 constexpr uint32_t tape_kind = 1;
 constexpr uint32_t max_aside_names = 1000;
 
-std::string text_of(const fs::path& path) {
-  try {
-    return path_to_utf8(path);
-  } catch (const std::exception&) {
-    return path.string();
-  }
-}
-
 bool same_bytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return std::ranges::equal(a, b);
 }
@@ -70,7 +62,7 @@ bool MediaPersistence::use_working_copy(Content& content, std::optional<uint32_t
     report(ErrorKind::internal, opened.error().message);
     return false;
   }
-  if (*opened) logger_.info(messages::opened_working_copy, content.name, text_of(copies_.folder()));
+  if (*opened) logger_.info(messages::opened_working_copy, content.name, path_message_text(copies_.folder()));
   return true;
 }
 
@@ -175,7 +167,7 @@ void MediaPersistence::write_pending(bool periodic) {
       error = written.error().message;
     }
     if (error.empty()) {
-      logger_.info(messages::written_back, entry.name, text_of(*copy));
+      logger_.info(messages::written_back, entry.name, path_message_text(*copy));
       if (events_.written_back) events_.written_back(entry.unit, *copy);
       it = pending_writes_.erase(it);
       continue;
@@ -222,10 +214,10 @@ bool MediaPersistence::set_aside(const fs::path& path) {
     if (fs::exists(fs::symlink_status(target, ec))) continue;
     fs::rename(path, target, ec);
     if (ec) break;
-    logger_.warn(messages::set_aside, text_of(path), text_of(target));
+    logger_.warn(messages::set_aside, path_message_text(path), path_message_text(target));
     return true;
   }
-  report(ErrorKind::internal, fmt::format(messages::set_aside_failed, text_of(path)));
+  report(ErrorKind::internal, fmt::format(messages::set_aside_failed, path_message_text(path)));
   return false;
 }
 
@@ -236,7 +228,7 @@ MediaPersistence::SaveFileRead MediaPersistence::read_save_file(const fs::path& 
     return SaveFileRead::loaded;
   }
   if (bytes) {
-    logger_.warn(messages::save_memory_size, text_of(path), bytes->size(), view.size());
+    logger_.warn(messages::save_memory_size, path_message_text(path), bytes->size(), view.size());
   } else if (bytes.error().kind == FileErrorKind::missing) {
     std::error_code ec;
     // Nothing there at all; a folder or link standing in its place is left alone.
