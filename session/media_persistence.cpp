@@ -230,10 +230,8 @@ MediaPersistence::SaveFileRead MediaPersistence::read_save_file(const fs::path& 
   if (bytes) {
     logger_.warn(messages::save_memory_size, path_message_text(path), bytes->size(), view.size());
   } else if (bytes.error().kind == FileErrorKind::missing) {
-    std::error_code ec;
-    // Nothing there at all; a folder or link standing in its place is left alone.
-    if (!fs::exists(fs::symlink_status(path, ec))) return SaveFileRead::absent;
-    return SaveFileRead::blocked;
+    // A folder in the file's place is not read; writing over it fails and is reported.
+    return SaveFileRead::absent;
   } else {
     report(ErrorKind::internal, bytes.error().message);
   }

@@ -12,6 +12,7 @@
 #include "defs/content_file.hpp"
 #include "session/host_context.hpp"
 #include "session/linked_file.hpp"
+#include "session/media_messages.hpp"
 #include "session/media_port.hpp"
 #include "session/session_error.hpp"
 #include "session/working_copies.hpp"
@@ -24,8 +25,8 @@ struct MediaPersistenceSetup {
   std::string machine_id;              // names the machine's ".sram" file
   // Searched for linked files after the current content's own folder.
   std::vector<std::filesystem::path> linked_file_folders;
-  std::string new_tape_name{"Cinta nueva"};
-  std::string new_disk_name{"Disco nuevo"};
+  std::string new_tape_name{messages::default_new_tape_name};
+  std::string new_disk_name{messages::default_new_disk_name};
 };
 
 // How the store reaches the session: errors to report, and a medium whose working copy

@@ -36,6 +36,12 @@ void RamSearch::clear() {
   remaining_ = 0;
 }
 
+void RamSearch::reset() {
+  clear();
+  wide_ = false;
+  big_endian_ = false;
+}
+
 void RamSearch::start(std::span<const uint8_t> ram, bool wide, bool big_endian) {
   wide_ = wide;
   big_endian_ = big_endian;

@@ -15,14 +15,16 @@ class RamSearch {
   // `mode` is taken as a raw byte: a value outside the named modes drops every candidate.
   void refine(std::span<const uint8_t> ram, RamSearchMode mode, int32_t value);
   RamSearchReport report(std::span<const uint8_t> ram) const;
-  // Ends the search, as when the RAM cannot be reached.
-  void clear();
+  // Ends the search and forgets its value width and byte order, as when the RAM cannot
+  // be reached.
+  void reset();
 
   bool active() const { return !snapshot_.empty(); }
   uint64_t remaining() const { return remaining_; }
 
  private:
   uint32_t read(std::span<const uint8_t> block, uint64_t address) const;
+  void clear();
 
   std::vector<uint8_t> snapshot_;
   std::vector<bool> candidates_;

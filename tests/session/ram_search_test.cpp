@@ -106,6 +106,17 @@ TEST(RamSearch, ARamOfAnotherSizeEndsTheSearch) {
   EXPECT_FALSE(search.report(other).active);
 }
 
+TEST(RamSearch, ResetLeavesAnInactiveNarrowSearch) {
+  const std::vector<uint8_t> ram(8, 1);
+  RamSearch search;
+  search.start(ram, true, true);
+  search.reset();
+  const RamSearchReport report = search.report(ram);
+  EXPECT_FALSE(report.active);
+  EXPECT_FALSE(report.wide);
+  EXPECT_EQ(report.count, 0u);
+}
+
 TEST(RamSearch, DroppingEveryCandidateKeepsTheSearchActive) {
   const std::vector<uint8_t> ram(8, 1);
   RamSearch search;
