@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include <fmt/format.h>
-#include <zlib.h>
 
 #include "session/media_messages.hpp"
+#include "util/crc32.hpp"
 #include "util/file_name.hpp"
 #include "util/path_text.hpp"
 
@@ -34,17 +34,6 @@ bool lexically_same(const fs::path& a, const fs::path& b) {
   return abs_a.lexically_normal() == abs_b.lexically_normal();
 }
 }  // namespace
-
-uint32_t content_crc32(std::span<const uint8_t> bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  // zlib takes its length as a 32-bit count.
-  while (!bytes.empty()) {
-    const size_t chunk = std::min<size_t>(bytes.size(), 0x40000000);
-    crc = crc32(crc, bytes.data(), static_cast<uInt>(chunk));
-    bytes = bytes.subspan(chunk);
-  }
-  return static_cast<uint32_t>(crc);
-}
 
 std::string working_copy_file_name(std::string_view medium_name, uint32_t crc, uint32_t copy_number) {
   const std::string last = last_path_component(medium_name);
@@ -103,7 +92,7 @@ std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content
       return false;
     }
   }
-  const uint32_t crc = content_crc32(content.bytes);
+  const uint32_t crc = crc32_of(content.bytes);
   fs::path copy;
   for (uint32_t number = 1;; ++number) {
     const auto file_name = wide(working_copy_file_name(content.name, crc, number));

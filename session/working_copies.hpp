@@ -57,8 +57,6 @@ class WorkingCopies {
 // "{stem} [{crc:08x}]{.extension}" from the last component of the medium's name.
 std::string working_copy_file_name(std::string_view medium_name, uint32_t crc, uint32_t copy_number = 1);
 
-uint32_t content_crc32(std::span<const uint8_t> bytes);
-
 // The path with its extension replaced by ".sav" (appended when it has none).
 std::filesystem::path sav_path_of(const std::filesystem::path& copy);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "util/crc32.hpp"
+
 #include <variant>
 
 #include "session/core_host_fixture.hpp"
@@ -34,7 +36,7 @@ TEST_F(MediaThroughCoreHost, AWrittenTapePostsMediumWrittenBack) {
   instance().bytes = {'N', 'U', 'E', 'V', 'O'};
   media.write_back_media(port, false);
 
-  const fs::path copy = dir / "saves" / "fake-a" / working_copy_file_name("juego.tap", content_crc32(content.bytes));
+  const fs::path copy = dir / "saves" / "fake-a" / working_copy_file_name("juego.tap", crc32_of(content.bytes));
   EXPECT_EQ(test::read_text(copy), "NUEVO");
   const auto posted = events.take_all();
   ASSERT_EQ(posted.size(), 1u);

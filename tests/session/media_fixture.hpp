@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/media_persistence.hpp"
+#include "util/crc32.hpp"
 #include "support/temp_dir.hpp"
 #include "tests/session/fake_media_port.hpp"
 
@@ -47,7 +48,7 @@ struct MediaFixture {
   }
 
   std::filesystem::path copy_path(std::string_view name, std::string_view original_bytes, uint32_t number = 1) {
-    return saves / working_copy_file_name(name, content_crc32(bytes_of(original_bytes)), number);
+    return saves / working_copy_file_name(name, crc32_of(bytes_of(original_bytes)), number);
   }
 
   bool logged(LogLevel level, std::string_view text) const {

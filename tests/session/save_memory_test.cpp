@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "util/crc32.hpp"
+
 #include "tests/session/media_fixture.hpp"
 #include "util/path_text.hpp"
 
@@ -34,7 +36,7 @@ TEST_F(SaveMemory, MediumSaveMemoryRoundTripsThroughItsSavFile) {
   port.memories[medium_memory] = bytes_of("HI-1");
   store->sync_save_memory(port);
   EXPECT_EQ(read_text(sav()), "HI-1");
-  EXPECT_EQ(sav().filename(), working_copy_file_name("juego.sav", content_crc32(bytes_of("ROM"))));
+  EXPECT_EQ(sav().filename(), working_copy_file_name("juego.sav", crc32_of(bytes_of("ROM"))));
 
   port.memories[medium_memory] = bytes_of("....");
   auto next = with_cartridge();

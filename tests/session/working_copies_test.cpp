@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/crc32.hpp"
+
 #include "support/temp_dir.hpp"
 #include "tests/session/media_fixture.hpp"
 
@@ -26,17 +28,12 @@ TEST(WorkingCopyName, UsesTheLastComponentTheCrcAndTheExtension) {
   EXPECT_EQ(working_copy_file_name("juego.dsk", 0xABC, 2), "juego [00000abc] (2).dsk");
 }
 
-TEST(WorkingCopyName, CrcIsZlibsWithStartValueZero) {
-  EXPECT_EQ(content_crc32({}), 0u);
-  EXPECT_EQ(content_crc32(bytes_of("123456789")), 0xCBF43926u);
-}
-
 TEST(WorkingCopies, SameOriginalGetsTheSameCopyAndItsBytesOnceWritten) {
   test::TempDir dir;
   WorkingCopies copies(dir / "saves");
   Content first{1, "juegos/juego.tap", bytes_of("ORIGINAL"), {}};
   ASSERT_EQ(copies.open_working_copy(first), false);
-  const fs::path copy = dir / "saves" / working_copy_file_name("juego.tap", content_crc32(bytes_of("ORIGINAL")));
+  const fs::path copy = dir / "saves" / working_copy_file_name("juego.tap", crc32_of(bytes_of("ORIGINAL")));
   EXPECT_EQ(copies.copy_of(0, "juegos/juego.tap"), copy);
   dir.write(copy.lexically_relative(dir.path()), "ESCRITO");
 
@@ -55,20 +52,20 @@ TEST(WorkingCopies, DifferentNamesOrBytesGetDifferentCopies) {
   copies.place(0, "a.tap");  // b, opened last under that name
   copies.place(1, "c.tap");
   EXPECT_NE(copies.copy_of(0, "a.tap"), copies.copy_of(1, "c.tap"));
-  EXPECT_EQ(copies.copy_of(0, "a.tap")->filename(), working_copy_file_name("a.tap", content_crc32(bytes_of("Y"))));
+  EXPECT_EQ(copies.copy_of(0, "a.tap")->filename(), working_copy_file_name("a.tap", crc32_of(bytes_of("Y"))));
 }
 
 TEST(WorkingCopies, AFolderOrLinkAtTheCopysPlaceIsNotRead) {
   test::TempDir dir;
   WorkingCopies copies(dir.path());
-  const std::string folder_name = working_copy_file_name("carpeta.tap", content_crc32(bytes_of("A")));
+  const std::string folder_name = working_copy_file_name("carpeta.tap", crc32_of(bytes_of("A")));
   fs::create_directories(dir / folder_name);
   Content in_folder{1, "carpeta.tap", bytes_of("A"), {}};
   EXPECT_EQ(copies.open_working_copy(in_folder), false);
   EXPECT_EQ(in_folder.bytes, bytes_of("A"));
 
   const fs::path target = dir.write("otro.bin", "AJENO");
-  fs::create_symlink(target, dir / working_copy_file_name("enlace.tap", content_crc32(bytes_of("B"))));
+  fs::create_symlink(target, dir / working_copy_file_name("enlace.tap", crc32_of(bytes_of("B"))));
   Content linked{1, "enlace.tap", bytes_of("B"), {}};
   EXPECT_EQ(copies.open_working_copy(linked), false);
   EXPECT_EQ(linked.bytes, bytes_of("B"));
