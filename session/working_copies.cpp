@@ -96,7 +96,9 @@ std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content
   fs::path copy;
   for (uint32_t number = 1;; ++number) {
     const auto file_name = wide(working_copy_file_name(content.name, crc, number));
-    if (!file_name) return std::unexpected(FileError{FileErrorKind::missing, fmt::format(messages::invalid_name, content.name)});
+    if (!file_name) {
+      return std::unexpected(FileError{FileErrorKind::missing, fmt::format(messages::invalid_name, content.name)});
+    }
     copy = folder_ / *file_name;
     bool taken = false;
     for (const fs::path& used : in_use) taken = taken || lexically_same(used, copy);
