@@ -180,6 +180,14 @@ TEST_F(MediaWriteBack, LoadedContentAndAnInsertedNamesakeDoNotShareACopy) {
   EXPECT_EQ(read_text(copy_path("juego.dsk", "Y")), "B");
 }
 
+TEST_F(MediaWriteBack, ANameThatIsNotUtf8CannotBeUsed) {
+  auto store = make_store();
+  Content content{1, "juego\xff.tap", bytes_of("X"), {}};
+  EXPECT_FALSE(store->use_working_copy(content, 0, port));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].kind, ErrorKind::internal);
+}
+
 TEST_F(MediaWriteBack, NewBlankMediaAreNamedAndWritten) {
   auto store = make_store();
   dir.write(saves.lexically_relative(dir.path()) / "Cinta nueva 1.tap", "vieja");
