@@ -28,6 +28,16 @@ bool same_bytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
 void remove_value(std::vector<uint32_t>& list, uint32_t value) { std::erase(list, value); }
 }  // namespace
 
+MediaPersistenceSetup media_setup_of(const SessionConfig& config) {
+  MediaPersistenceSetup setup;
+  setup.saves_folder = config.saves_folder;
+  if (config.definition != nullptr) setup.machine_id = config.definition->id;
+  setup.linked_file_folders = {config.saves_folder};
+  setup.new_tape_name = config.new_tape_name;
+  setup.new_disk_name = config.new_disk_name;
+  return setup;
+}
+
 MediaPersistence::MediaPersistence(MediaPersistenceSetup setup, Logger logger, MediaPersistenceEvents events)
     : setup_(std::move(setup)),
       logger_(std::move(logger)),

@@ -14,6 +14,7 @@
 #include "session/linked_file.hpp"
 #include "session/media_messages.hpp"
 #include "session/media_port.hpp"
+#include "session/session_config.hpp"
 #include "session/session_error.hpp"
 #include "session/working_copies.hpp"
 #include "util/log.hpp"
@@ -28,6 +29,10 @@ struct MediaPersistenceSetup {
   std::string new_tape_name{messages::default_new_tape_name};
   std::string new_disk_name{messages::default_new_disk_name};
 };
+
+// The machine's saves folder, its id and the blank-medium names of a session; linked
+// files are also looked for in the saves folder.
+MediaPersistenceSetup media_setup_of(const SessionConfig& config);
 
 // How the store reaches the session: errors to report, and a medium whose working copy
 // was written (the session posts MediumWrittenBack with the unit and the path).
