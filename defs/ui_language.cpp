@@ -1,0 +1,61 @@
+#include "defs/ui_language.hpp"
+
+#include <array>
+#include <atomic>
+
+#include "util/ascii.hpp"
+
+namespace plena {
+
+namespace {
+
+constexpr std::array<std::string_view, ui_language_count> language_codes = {"es", "en", "de", "fr",
+                                                                            "it", "pt"};
+
+// The interface language is a property of the process, not of any machine: both
+// front ends and every window read the one value the user chose.
+std::atomic<UiLanguage> interface_language{UiLanguage::es};
+
+}  // namespace
+
+std::string_view ui_language_code(UiLanguage language) noexcept {
+    const auto index = static_cast<std::size_t>(language);
+    return index < language_codes.size() ? language_codes[index] : std::string_view{};
+}
+
+UiLanguage current_ui_language() noexcept { return interface_language.load(std::memory_order_relaxed); }
+
+void set_current_ui_language(UiLanguage language) noexcept {
+    interface_language.store(language, std::memory_order_relaxed);
+}
+
+UiLanguage parse_ui_language(std::string_view code, std::optional<UiLanguage> fallback) {
+    const bool names_language =
+        code.size() == 2 || (code.size() > 2 && (code[2] == '_' || code[2] == '-'));
+    if (names_language) {
+        const std::string prefix = ascii_lower(code.substr(0, 2));
+        for (std::size_t i = 0; i < language_codes.size(); ++i) {
+            if (prefix == language_codes[i]) return static_cast<UiLanguage>(i);
+        }
+    }
+    return fallback.value_or(UiLanguage::en);
+}
+
+std::string format_text(std::string_view format, fmt::format_args arguments) {
+    try {
+        return fmt::vformat(fmt::string_view(format.data(), format.size()), arguments);
+    } catch (const std::exception&) {
+        return std::string(format);
+    }
+}
+
+std::string window_label(std::string_view text, std::string_view suffix, std::uint16_t text_id) {
+    std::string label;
+    label.reserve(text.size());
+    for (const char c : text) {
+        if (c != '&') label += c;
+    }
+    return fmt::format("{}###{}{}", label, suffix, text_id);
+}
+
+}  // namespace plena
