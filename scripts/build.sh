@@ -7,8 +7,8 @@ root=$(dirname "$here")
 build=$1; shift
 bash "$here/setup.sh"
 export PLENUMBRA_DEPS=${PLENUMBRA_DEPS:-$HOME/.cache/plenumbra-deps}
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPLENUMBRA_DEPS="$PLENUMBRA_DEPS" "$@" >&2
-fi
+# Configure every time: folders are picked up by existence, which CMake cannot watch.
+generator=()
+[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+cmake -S "$root" -B "$build" "${generator[@]}" -DPLENUMBRA_DEPS="$PLENUMBRA_DEPS" "$@" >&2
 cmake --build "$build" -j "$(nproc)" >&2

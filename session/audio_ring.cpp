@@ -1,0 +1,82 @@
+#include "session/audio_ring.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "session/pacing.hpp"
+
+namespace plena {
+
+AudioRing::AudioRing() = default;
+
+void AudioRing::set_format(uint32_t sample_rate, uint32_t channels, uint32_t latency_ms) {
+  sample_rate_ = sample_rate;
+  channels_ = channels;
+  target_fill_ = uint64_t{channels} * (uint64_t{sample_rate} * latency_ms / 1000);
+}
+
+uint64_t AudioRing::fill() const {
+  const uint64_t read = read_count_.load(std::memory_order_acquire);
+  const uint64_t written = write_count_.load(std::memory_order_acquire);
+  return std::min(written - read, audio_ring_samples);
+}
+
+AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_waits,
+                                std::stop_token stop, const std::function<void()>& wait) {
+  if (channels_ == 0 || samples.empty()) return {};
+  const uint64_t n = samples.size();
+  const uint64_t limit = std::max(target_fill_, n);
+  if (dropping_ && fill() < limit / 2) dropping_ = false;
+
+  uint64_t left = n;
+  uint64_t done = 0;
+  uint32_t tries = 0;
+  for (;;) {
+    if (stop.stop_requested()) return {left, false};
+    const uint64_t written = write_count_.load(std::memory_order_relaxed);
+    const uint64_t used = written - read_count_.load(std::memory_order_acquire);
+    const uint64_t level = std::min(used, audio_ring_samples);
+    if (level < limit) {
+      uint64_t k = std::min(limit - level, left);
+      k = std::min(k, audio_ring_samples - level);
+      // The reader may leave the free room at an odd count; a partial sample frame
+      // would swap the channels of everything after it.
+      k -= k % channels_;
+      if (k > 0) {
+        const uint64_t start = written & mask_;
+        const uint64_t first = std::min(k, audio_ring_samples - start);
+        std::memcpy(samples_.data() + start, samples.data() + done, first * sizeof(int16_t));
+        std::memcpy(samples_.data(), samples.data() + done + first, (k - first) * sizeof(int16_t));
+        write_count_.store(written + k, std::memory_order_release);
+        left -= k;
+        done += k;
+        if (left == 0) return {};
+      }
+    }
+    if (dropping_ || tries >= max_waits) {
+      dropping_ = true;
+      return {left, true};
+    }
+    if (wait) {
+      wait();
+    } else {
+      sleep_steady_ns(1'000'000);
+    }
+    ++tries;
+  }
+}
+
+std::size_t AudioRing::read(std::span<int16_t> out) {
+  const uint64_t written = write_count_.load(std::memory_order_acquire);
+  const uint64_t read = read_count_.load(std::memory_order_relaxed);
+  const uint64_t k = std::min<uint64_t>(written - read, out.size());
+  if (k == 0) return 0;
+  const uint64_t start = read & mask_;
+  const uint64_t first = std::min(k, audio_ring_samples - start);
+  std::memcpy(out.data(), samples_.data() + start, first * sizeof(int16_t));
+  std::memcpy(out.data() + first, samples_.data(), (k - first) * sizeof(int16_t));
+  read_count_.store(read + k, std::memory_order_release);
+  return static_cast<std::size_t>(k);
+}
+
+}  // namespace plena

@@ -1,0 +1,58 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stop_token>
+
+namespace plena {
+
+inline constexpr uint64_t audio_ring_samples = 65536;
+inline constexpr uint32_t default_audio_full_waits = 500;
+
+struct AudioPushResult {
+  uint64_t dropped = 0;  // samples of the frame that did not go in
+  bool overrun = false;  // the drop is to be reported
+};
+
+// Interleaved signed 16-bit samples from the emulation thread (the only writer) to the
+// audio callback (the only reader). Counters run free; sample n lives at n & mask.
+class AudioRing {
+ public:
+  AudioRing();
+  AudioRing(const AudioRing&) = delete;
+  AudioRing& operator=(const AudioRing&) = delete;
+
+  // Set once from the format the core announced; channels 0 turns audio off.
+  void set_format(uint32_t sample_rate, uint32_t channels, uint32_t latency_ms);
+  uint32_t sample_rate() const { return sample_rate_; }
+  uint32_t channels() const { return channels_; }
+  uint64_t target_fill() const { return target_fill_; }
+  bool dropping() const { return dropping_; }
+  uint64_t fill() const;
+
+  // Producer: appends one frame's samples (a whole number of sample frames). While the
+  // ring holds its limit it calls wait (about 1 ms) up to max_waits times, then drops
+  // the rest and reports an overrun; after an overrun it drops at once until the ring
+  // has drained below half its limit. A stop request drops the rest silently. Without a
+  // wait function each wait sleeps 1 ms of steady time.
+  AudioPushResult push(std::span<const int16_t> samples, uint32_t max_waits, std::stop_token stop,
+                       const std::function<void()>& wait = {});
+
+  // Consumer: copies out up to out.size() samples and returns how many.
+  std::size_t read(std::span<int16_t> out);
+
+ private:
+  static constexpr uint64_t mask_ = audio_ring_samples - 1;
+  alignas(32) std::array<int16_t, audio_ring_samples> samples_{};
+  alignas(64) std::atomic<uint64_t> write_count_{0};
+  alignas(64) std::atomic<uint64_t> read_count_{0};
+  alignas(64) uint64_t target_fill_ = 0;
+  uint32_t sample_rate_ = 0;
+  uint32_t channels_ = 0;
+  bool dropping_ = false;
+};
+
+}  // namespace plena

@@ -1,0 +1,48 @@
+#include "session/event_queue.hpp"
+
+#include <iterator>
+#include <utility>
+
+#include "session/queue_clock.hpp"
+
+namespace plena {
+
+void EventQueue::push(SessionEvent event) {
+  {
+    std::lock_guard lock(mutex_);
+    if (items_.size() >= limit_) {
+      for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if (event_kind_droppable(it->index())) {
+          items_.erase(it);
+          break;
+        }
+      }
+    }
+    items_.push_back(std::move(event));
+  }
+  not_empty_.notify_one();
+}
+
+bool EventQueue::wait(int64_t timeout_ms) {
+  std::unique_lock lock(mutex_);
+  return wait_until_ready(not_empty_, lock, timeout_ms, [&] { return !items_.empty(); });
+}
+
+std::vector<SessionEvent> EventQueue::take_all() {
+  std::vector<SessionEvent> taken;
+  std::deque<SessionEvent> emptied;
+  {
+    std::lock_guard lock(mutex_);
+    taken.reserve(items_.size());
+    std::move(items_.begin(), items_.end(), std::back_inserter(taken));
+    emptied.swap(items_);
+  }
+  return taken;
+}
+
+std::size_t EventQueue::size() const {
+  std::lock_guard lock(mutex_);
+  return items_.size();
+}
+
+}  // namespace plena

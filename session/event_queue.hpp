@@ -1,0 +1,36 @@
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "session/command_queue.hpp"
+#include "session/session_event.hpp"
+
+namespace plena {
+
+// Events from the emulation thread to its owner. A push never waits: once the queue
+// holds its limit, each push gives up the oldest event of a droppable kind.
+class EventQueue {
+ public:
+  explicit EventQueue(uint64_t limit = session_queue_limit) : limit_(limit) {}
+  EventQueue(const EventQueue&) = delete;
+  EventQueue& operator=(const EventQueue&) = delete;
+
+  void push(SessionEvent event);
+  // Whether an event is queued, sleeping up to the time-out for one.
+  bool wait(int64_t timeout_ms);
+  // Every queued event, oldest first.
+  std::vector<SessionEvent> take_all();
+  std::size_t size() const;
+
+ private:
+  const uint64_t limit_;
+  mutable std::mutex mutex_;
+  std::condition_variable not_empty_;
+  std::deque<SessionEvent> items_;
+};
+
+}  // namespace plena

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+#include "sdk/error_kind.hpp"
+
+namespace plena {
+
+// Kinds 0 to 9 are the core statuses 1 to 10 shifted down by one, then the host's own.
+using ErrorKind = sdk::ErrorKind;
+using sdk::error_kind_name;
+
+// The error of the core host and of the session.
+struct SessionError {
+  ErrorKind kind = ErrorKind::internal;
+  std::string message;
+  // After a wrong_machine load: the machine the core said the content belongs to.
+  std::string detail;
+};
+
+}  // namespace plena
