@@ -1,0 +1,49 @@
+#include "archive/path_text.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <span>
+#include <type_traits>
+
+#include "archive/messages.hpp"
+#include "archive/utf8.hpp"
+#include "util/path_text.hpp"
+#include "util/text_decode.hpp"
+
+namespace plena::archive {
+
+std::string utf8_of(const std::filesystem::path& path) {
+  try {
+    return path_to_utf8(path);
+  } catch (...) {
+  }
+  const auto& native = path.native();
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+    return native;
+  } else {
+    // Windows: UTF-16 with an unpaired surrogate.
+    std::u16string units(native.begin(), native.end());
+    return utf16_to_utf8(std::span(reinterpret_cast<const std::uint16_t*>(units.data()), units.size()));
+  }
+}
+
+std::filesystem::path path_of(std::string_view text) {
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+    return std::filesystem::path(std::string(text));
+  } else {
+    const std::string valid = valid_utf8(text);
+    return std::filesystem::path(std::u8string(valid.begin(), valid.end()));
+  }
+}
+
+std::expected<std::vector<std::uint8_t>, FileError> read_whole_file(const std::filesystem::path& path,
+                                                                    std::uint64_t limit) {
+  try {
+    return read_file(path, limit);
+  } catch (...) {
+    return std::unexpected(FileError{FileErrorKind::unreadable, fmt::format("{}: {}", msg::file_unreadable, utf8_of(path))});
+  }
+}
+
+}  // namespace plena::archive

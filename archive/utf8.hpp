@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace plena::archive {
+
+// UTF-16 code units to UTF-8: a high surrogate followed by a low one gives one code point,
+// any other surrogate gives U+FFFD.
+std::string utf16_to_utf8(std::span<const std::uint16_t> units);
+
+// The text itself when it is valid UTF-8; otherwise every byte that is not part of a valid
+// sequence (overlong forms and surrogates included) becomes U+FFFD.
+std::string valid_utf8(std::string_view text);
+
+}  // namespace plena::archive
