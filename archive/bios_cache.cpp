@@ -117,7 +117,7 @@ BiosIndex load_bios_index(const std::filesystem::path& bios_folder, const std::f
   std::optional<BiosIndex> saved;
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::status(cache_path, ec)) && !ec) {
-    auto bytes = read_whole_file(cache_path, max_cache_bytes);
+    auto bytes = read_file(cache_path, max_cache_bytes);
     auto parsed = bytes ? parse_bios_cache(*bytes) : std::unexpected(other_version());
     if (parsed) {
       saved = std::move(*parsed);

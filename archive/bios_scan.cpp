@@ -5,6 +5,7 @@
 #include "archive/bios_index.hpp"
 #include "archive/messages.hpp"
 #include "archive/path_text.hpp"
+#include "util/file_io.hpp"
 
 namespace plena::archive {
 namespace fs = std::filesystem;
@@ -85,7 +86,7 @@ BiosIndexFile index_file(const fs::path& path, BiosIndexFile record, const Logge
   } else if (record.size > limits.max_file_bytes) {
     logger.log(LogLevel::debug, msg::bios_ignored_large, utf8_of(path));
   } else {
-    auto bytes = read_whole_file(path, limits.max_file_bytes);
+    auto bytes = read_file(path, limits.max_file_bytes);
     if (!bytes) {
       logger.log(LogLevel::warn, msg::bios_ignored, bytes.error().message);
       return record;

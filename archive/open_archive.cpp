@@ -3,6 +3,7 @@
 #include "archive/archive.hpp"
 #include "archive/messages.hpp"
 #include "archive/path_text.hpp"
+#include "util/file_io.hpp"
 #include "archive/seven_zip_archive.hpp"
 #include "archive/zip_archive.hpp"
 #include "util/file_name.hpp"
@@ -21,7 +22,7 @@ OpenResult open_archive(const std::filesystem::path& path, ArchiveLimits limits)
   const auto kind = archive_kind_of(path);
   if (!kind) return std::unexpected(archive_error(ArchiveErrorKind::not_found, name, msg::not_a_container));
 
-  auto bytes = read_whole_file(path, limits.max_archive_bytes);
+  auto bytes = read_file(path, limits.max_archive_bytes);
   if (!bytes) {
     const ArchiveErrorKind mapped = bytes.error().kind == FileErrorKind::missing     ? ArchiveErrorKind::not_found
                                     : bytes.error().kind == FileErrorKind::too_large ? ArchiveErrorKind::too_large

@@ -37,13 +37,4 @@ std::filesystem::path path_of(std::string_view text) {
   }
 }
 
-std::expected<std::vector<std::uint8_t>, FileError> read_whole_file(const std::filesystem::path& path,
-                                                                    std::uint64_t limit) {
-  try {
-    return read_file(path, limit);
-  } catch (...) {
-    return std::unexpected(FileError{FileErrorKind::unreadable, fmt::format("{}: {}", msg::file_unreadable, utf8_of(path))});
-  }
-}
-
 }  // namespace plena::archive

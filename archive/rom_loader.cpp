@@ -5,6 +5,7 @@
 #include "archive/crc32.hpp"
 #include "archive/messages.hpp"
 #include "archive/path_text.hpp"
+#include "util/file_io.hpp"
 #include "archive/utf8.hpp"
 #include "util/text_decode.hpp"
 
@@ -46,7 +47,7 @@ std::expected<const std::vector<std::uint8_t>*, std::string> content_of(RomLoadC
   const std::filesystem::path full = context.bios_folder / path_of(candidate.path);
   std::vector<std::uint8_t> bytes;
   if (candidate.member.empty()) {
-    auto read = read_whole_file(full, context.limits.max_file_bytes);
+    auto read = read_file(full, context.limits.max_file_bytes);
     if (!read) return std::unexpected(std::move(read.error().message));
     bytes = std::move(*read);
   } else {

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "defs/path_message.hpp"
+#include "util/path_text.hpp"
 #include "util/ascii.hpp"
 #include "util/file_io.hpp"
 #include "util/file_name.hpp"

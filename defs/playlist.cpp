@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "defs/content_file.hpp"
-#include "defs/path_message.hpp"
+#include "util/path_text.hpp"
 #include "util/ascii.hpp"
 #include "util/file_io.hpp"
 #include "util/path_text.hpp"

@@ -1,15 +1,9 @@
 #pragma once
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "archive/rom_loader.hpp"
 
 namespace plena {
 
-// One boot ROM image of a machine start, fetched by the core by name.
-struct RomImage {
-  std::string name;
-  uint32_t crc32 = 0;  // the accepted CRC-32 the bytes matched
-  std::vector<uint8_t> bytes;
-};
+// The images the launcher loads from the bios folder are the ones the host hands the core.
+using archive::RomImage;
 
 }  // namespace plena

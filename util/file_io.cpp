@@ -28,7 +28,7 @@ std::unexpected<FileError> fail(FileErrorKind kind, const std::filesystem::path&
 FileError make_file_error(FileErrorKind kind, const std::filesystem::path& path, std::string_view text) {
   std::string message(text);
   message += ": ";
-  message += path_to_utf8(path);
+  message += path_message_text(path);
   return FileError{kind, std::move(message)};
 }
 

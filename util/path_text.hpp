@@ -9,6 +9,10 @@ namespace plena {
 // bytes that are not UTF-8 elsewhere) throws std::system_error.
 std::string path_to_utf8(const std::filesystem::path& path);
 
+// For messages: never throws. A name that is not Unicode (bytes of another code page on
+// POSIX) is shown read as Latin-1.
+std::string path_message_text(const std::filesystem::path& path);
+
 namespace cli {
 
 // Strict: text that is not valid UTF-8 throws std::system_error. Empty gives empty.

@@ -50,6 +50,19 @@ TEST(ReadFile, MissingFileAndFolderAreKindMissing) {
   }
 }
 
+#ifndef _WIN32
+// File names on POSIX are bytes: a name in another code page must give an error message,
+// not an exception from the UTF-8 conversion.
+TEST(ReadFile, NameThatIsNotUnicodeGivesAMessage) {
+  TempDir dir;
+  const fs::path path = dir.path() / fs::path(std::string("casta\xF1" "a.rom"));
+  auto got = read_file(path, 100);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().kind, FileErrorKind::missing);
+  EXPECT_TRUE(got.error().message.ends_with("casta\u00f1a.rom")) << got.error().message;
+}
+#endif
+
 TEST(ReadFile, HardCapHoldsWhateverTheLimit) {
   TempDir dir;
   const auto path = dir / "grande.bin";
