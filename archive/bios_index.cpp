@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "archive/crc32.hpp"
+#include "util/crc32.hpp"
 
 namespace plena::archive {
 namespace {

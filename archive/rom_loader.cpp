@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "archive/crc32.hpp"
+#include "util/crc32.hpp"
 #include "archive/messages.hpp"
 #include "archive/path_text.hpp"
 #include "util/file_io.hpp"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "archive/crc32.hpp"
+#include "util/crc32.hpp"
 #include "archive/messages.hpp"
 
 namespace plena::archive::detail {

@@ -1,5 +1,9 @@
 #include "sdk/bytes.hpp"
 
+#include <algorithm>
+
+#include <zlib.h>
+
 namespace plena::sdk {
 
 void append_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value) {
@@ -18,5 +22,6 @@ void append_u64_le(std::vector<std::uint8_t>& out, std::uint64_t value) {
   append_u32_le(out, static_cast<std::uint32_t>(value));
   append_u32_le(out, static_cast<std::uint32_t>(value >> 32));
 }
+
 
 }  // namespace plena::sdk

@@ -1,6 +1,8 @@
 #pragma once
+#include "util/crc32.hpp"
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace plena::sdk {
@@ -10,6 +12,7 @@ namespace plena::sdk {
 void append_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value);
 void append_u32_le(std::vector<std::uint8_t>& out, std::uint32_t value);
 void append_u64_le(std::vector<std::uint8_t>& out, std::uint64_t value);
+
 
 // The caller has checked that the bytes are there.
 inline std::uint16_t load_u16_le(const std::uint8_t* p) noexcept {

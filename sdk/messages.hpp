@@ -101,4 +101,35 @@ inline constexpr T file_content_truncated = "contenido de estado truncado";
 inline constexpr T file_raw_size_invalid = "tamano de estado invalido";
 inline constexpr T file_content_damaged = "contenido de estado danado (no descomprime)";
 
+// Definition fields a core reads ("definicion: {pointer}: {text}").
+inline constexpr T definition_error = "definicion: {}: {}";
+inline constexpr T field_absent = "falta";
+inline constexpr T not_unsigned = "debe ser un entero sin signo";
+inline constexpr T out_of_range = "fuera de rango";
+inline constexpr T not_bool = "debe ser true o false";
+inline constexpr T not_text = "debe ser un texto";
+inline constexpr T not_list = "debe ser una lista";
+inline constexpr T not_object = "debe ser un objeto";
+inline constexpr T not_number = "debe ser un numero";
+inline constexpr T cpu_not_z80 = "debe ser z80";
+inline constexpr T clock_differs = "la maquina va a {} Hz";
+inline constexpr T aspect_invalid = "numero mayor que 0";
+inline constexpr T video_size_differs = "{}x{} no coincide con la imagen del borde elegido ({}x{})";
+inline constexpr T extension_not_text = "cada extension es un texto";
+inline constexpr T layout_unknown = "distribucion desconocida: ";
+inline constexpr T joystick_table_unknown = "tabla desconocida: ";
+inline constexpr T drive_b_invalid = "debe ser none, ss40, ds40, ss80 o ds80";
+inline constexpr T divider_range = "entre 1 y {}";
+inline constexpr T port_a_range = "un byte (0 a 255)";
+inline constexpr T stereo_invalid = "mono, abc o acb";
+
+// Memory regions and ROM images.
+inline constexpr T region_missing = "falta la region {}";
+inline constexpr T region_source_invalid =
+    "debe ser bios:<archivo> con {} banco(s) (o una ROM cada varios bancos) separados por coma y variantes "
+    "separadas por |";
+inline constexpr T rom_not_divisible = "la ROM no se divide en partes iguales";
+inline constexpr T rom_wrong_size = "{}: tiene {} bytes, se esperan {}";
+inline constexpr T bios_missing = "BIOS faltante: {}";
+
 }  // namespace plena::sdk::msg

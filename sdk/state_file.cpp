@@ -18,18 +18,6 @@ namespace {
 constexpr std::uint8_t magic[4] = {'P', 'L', 'S', 'T'};
 constexpr std::uint64_t four_gib = std::uint64_t{1} << 32;
 
-// zlib's length argument is 32-bit, so long inputs go through in runs.
-std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
-  constexpr std::size_t run = std::size_t{1} << 30;
-  uLong crc = crc32(0L, Z_NULL, 0);
-  for (std::size_t done = 0; done < bytes.size();) {
-    const std::size_t n = std::min(run, bytes.size() - done);
-    crc = crc32(crc, bytes.data() + done, static_cast<uInt>(n));
-    done += n;
-  }
-  return static_cast<std::uint32_t>(crc);
-}
-
 void append_text(std::vector<std::uint8_t>& out, const std::string& text) {
   append_u16_le(out, static_cast<std::uint16_t>(text.size()));
   out.insert(out.end(), text.begin(), text.end());

@@ -6,7 +6,7 @@
 
 #include "archive/archive_fixtures.hpp"
 #include "archive/bios_fixtures.hpp"
-#include "archive/crc32.hpp"
+#include "util/crc32.hpp"
 #include "support/temp_dir.hpp"
 
 namespace plena::archive {

@@ -12,6 +12,12 @@
 namespace plena::sdk {
 namespace {
 
+TEST(Crc32Of, KnownValues) {
+  const std::string check = "123456789";
+  EXPECT_EQ(crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(check.data()), check.size())), 0xCBF43926u);
+  EXPECT_EQ(crc32_of({}), 0u);
+}
+
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes sample_state() {

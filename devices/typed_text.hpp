@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "defs/keyboard_layout.hpp"
+
+namespace plena {
+
+// The keys held together in one frame. With two keys, key1 is the shift-type key and key2
+// the main key. Names are views into the layout's constant tables.
+struct KeyCombo {
+  std::string_view key1;
+  std::string_view key2;
+
+  std::string_view main_key() const noexcept { return key2.empty() ? key1 : key2; }
+  bool operator==(const KeyCombo&) const = default;
+};
+
+// One item of a typed sequence: frames with every typed key released, then one frame with
+// the combination pressed.
+struct KeyPress {
+  KeyCombo keys;
+  std::uint32_t wait = 0;
+  bool operator==(const KeyPress&) const = default;
+};
+
+// A named combination a caller lets the text spell out, such as "{down}".
+struct KeyToken {
+  std::string_view text;
+  KeyCombo keys;
+};
+
+// The character at one byte position of a UTF-8 text, as the layout types it.
+struct KeyMatch {
+  KeyCombo keys;
+  bool found = false;
+  std::uint64_t consumed = 0;
+  bool skip = false;  // ignored, and not a character without a key
+};
+
+// The caller guarantees that the position lies inside the text.
+KeyMatch match_key_token(std::string_view text, std::size_t position, const KeyboardLayout& layout);
+
+// Strict conversion of a text into key presses: the first character without a key fails
+// the whole text with "no se puede tipear '{}'". The first press waits 8 frames.
+std::expected<std::vector<KeyPress>, std::string> parse_typed_text(std::string_view text, const KeyboardLayout& layout,
+                                                                   std::span<const KeyToken> tokens);
+
+// Each press held for `frames` consecutive frames (0 counts as 1), with at least
+// `minimum_wait` released frames before it.
+std::vector<KeyPress> hold_keys(std::span<const KeyPress> presses, std::uint32_t frames, std::uint32_t minimum_wait);
+
+}  // namespace plena

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "devices/boot_keys.hpp"
+#include "devices/typed_text.hpp"
+
+namespace plena {
+
+void PrintTo(const KeyPress& press, std::ostream* out) {
+  *out << press.keys.key1 << (press.keys.key2.empty() ? "" : "+") << press.keys.key2 << "(" << press.wait << ")";
+}
+
+namespace {
+
+const KeyboardLayout& spectrum() { return *find_keyboard_layout("zx-spectrum"); }
+
+KeyPress press(std::string_view key1, std::uint32_t wait, std::string_view key2 = {}) {
+  return KeyPress{KeyCombo{key1, key2}, wait};
+}
+
+std::vector<KeyPress> typed(std::string_view text, std::span<const KeyToken> tokens = {}) {
+  auto presses = parse_typed_text(text, spectrum(), tokens);
+  EXPECT_TRUE(presses) << (presses ? "" : presses.error());
+  return presses ? *presses : std::vector<KeyPress>{};
+}
+
+TEST(ParseTypedText, WaitsFollowThePreviousKey) {
+  EXPECT_EQ(typed(""), std::vector<KeyPress>{});
+  EXPECT_EQ(typed("ab"), (std::vector<KeyPress>{press("a", 8), press("b", 3)}));
+  EXPECT_EQ(typed("aA"), (std::vector<KeyPress>{press("a", 8), press("caps_shift", 6, "a")}));
+  EXPECT_EQ(typed("a\nb"), (std::vector<KeyPress>{press("a", 8), press("enter", 3), press("b", 50)}));
+  EXPECT_EQ(typed("\n\n"), (std::vector<KeyPress>{press("enter", 8), press("enter", 50)}));
+}
+
+TEST(ParseTypedText, ControlCharacters) {
+  EXPECT_EQ(typed("a\r\nb"), typed("a\nb"));
+  EXPECT_EQ(typed("\r"), std::vector<KeyPress>{});
+  EXPECT_EQ(typed("\t"), typed(" "));
+}
+
+TEST(ParseTypedText, TokensComeBeforeCharacters) {
+  const std::array<KeyToken, 2> tokens{{{"{down}", {"caps_shift", "6"}}, {"{up}", {"caps_shift", "7"}}}};
+  EXPECT_EQ(typed("{down}{down}", tokens),
+            (std::vector<KeyPress>{press("caps_shift", 8, "6"), press("caps_shift", 6, "6")}));
+  const auto plain = parse_typed_text("{down}", spectrum(), {});
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.error(), "no se puede tipear '{'");
+}
+
+TEST(ParseTypedText, TheFirstCharacterWithoutAKeyFails) {
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"a\xc3\xb1" "b", "no se puede tipear '\xc3\xb1'"},
+      {"ab\xc3", "no se puede tipear '\xc3'"},
+      {"\xe2\x82", "no se puede tipear '\xe2\x82'"},
+      {"\x80z", "no se puede tipear '\x80'"},
+  };
+  for (const auto& c : cases) {
+    const auto presses = parse_typed_text(c.text, spectrum(), {});
+    ASSERT_FALSE(presses);
+    EXPECT_EQ(presses.error(), c.message);
+  }
+}
+
+TEST(MatchKeyToken, MultiByteCharacters) {
+  const KeyMatch broken = match_key_token("\xc3" "a", 0, spectrum());
+  EXPECT_FALSE(broken.found);
+  EXPECT_EQ(broken.consumed, 2u);
+  const KeyMatch pound = match_key_token("\xc2\xa3", 0, spectrum());
+  EXPECT_EQ(pound.consumed, 2u);
+}
+
+TEST(HoldKeys, RepeatsEachPressAndRaisesItsWait) {
+  const std::vector<KeyPress> presses{press("a", 3), press("b", 9)};
+  EXPECT_EQ(hold_keys(presses, 3, 6), (std::vector<KeyPress>{press("a", 6), press("a", 0), press("a", 0), press("b", 9),
+                                                             press("b", 0), press("b", 0)}));
+  EXPECT_EQ(hold_keys(presses, 0, 6), (std::vector<KeyPress>{press("a", 6), press("b", 9)}));
+}
+
+TEST(ReadBootKeys, ReadsConvertsAndHolds) {
+  using nlohmann::json;
+  const KeyboardLayout& zx81 = *find_keyboard_layout("zx81");
+  const json document = json::parse(R"({"boot":{"tape":{"keys":"j\n"}},"bad":{"keys":"j\u00f1"},"odd":{"keys":3}})");
+
+  const auto keys = sdk::read_boot_keys(document, "/boot/tape/keys", zx81, 3, 6);
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(*keys, (std::vector<KeyPress>{press("j", 8), press("j", 0), press("j", 0), press("enter", 6),
+                                          press("enter", 0), press("enter", 0)}));
+
+  const auto absent = sdk::read_boot_keys(document, "/boot/snapshot/keys", zx81, 3, 6);
+  ASSERT_TRUE(absent);
+  EXPECT_TRUE(absent->empty());
+
+  const auto bad = sdk::read_boot_keys(document, "/bad/keys", zx81, 3, 6);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().code, PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(bad.error().message, "definicion: /bad/keys: no se puede tipear '\xc3\xb1'");
+
+  const auto odd = sdk::read_boot_keys(document, "/odd/keys", zx81, 3, 6);
+  ASSERT_FALSE(odd);
+  EXPECT_EQ(odd.error().message, "definicion: /odd/keys: debe ser un texto");
+}
+
+}  // namespace
+}  // namespace plena
