@@ -2,15 +2,9 @@
 #include <filesystem>
 #include <optional>
 
-namespace plena {
+#include "util/user_folders.hpp"
 
-struct UserFolders {
-  std::filesystem::path bios;
-  std::filesystem::path saves;
-  std::filesystem::path states;
-  std::filesystem::path config;
-  std::filesystem::path screenshots;
-};
+namespace plena {
 
 // The datadir option, else PLENUMBRA_HOME (empty counts as unset), else the folder at or
 // above the program's folder that holds data/machines, else the program's folder.

@@ -22,7 +22,9 @@ function(plena_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} plena_test_support GTest::gtest GTest::gtest_main)
   set(props ENVIRONMENT "PLENUMBRA_TESTDATA_DEFAULT=${PLENUMBRA_TESTDATA_DEFAULT}")
   if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+    # Keep several labels one property value when the list is expanded below.
+    string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
+    list(APPEND props LABELS "${labels}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})

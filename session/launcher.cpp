@@ -1,0 +1,75 @@
+#include "session/launcher.hpp"
+
+#include <algorithm>
+
+#include "archive/bios_cache.hpp"
+#include "defs/content_file.hpp"
+#include "defs/media_kinds.hpp"
+#include "session/archive_containers.hpp"
+#include "session/machine_suggestion.hpp"
+#include "util/file_name.hpp"
+
+namespace plena {
+
+Launcher::Launcher(UserFolders folders_in, const EmbeddedData& data, const plena_core_entry_fn* entries,
+                   std::size_t entry_count, Logger logger_in)
+    : folders(std::move(folders_in)),
+      logger(std::move(logger_in)),
+      catalogue(load_definition_catalogue(data.definitions)),
+      config(std::make_unique<EmptyConfigStore>(folders.config, logger)) {
+  for (const auto& issue : catalogue.issues) logger.warn("definicion descartada: {}", issue.text());
+
+  if (!data.translations_text.empty()) {
+    if (auto table = read_translations(data.translations_path, data.translations_text)) {
+      translations = std::move(*table);
+    } else {
+      logger.warn("traducciones de las definiciones: {}", translation_issue_text(table.error()));
+    }
+    for (const auto& definition : catalogue.definitions) {
+      for (const auto& issue : untranslated_texts(definition, translations)) logger.warn("{}", issue.text());
+    }
+  }
+
+  for (std::size_t i = 0; i < entry_count; ++i) {
+    if (auto registered = register_core(cores, entries[i]); !registered) {
+      logger.warn("core descartado: {}", registered.error().message);
+    }
+  }
+
+  for (const auto& definition : catalogue.definitions) {
+    for (auto& extension : media_extensions(definition, "")) {
+      if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end()) {
+        extensions.push_back(std::move(extension));
+      }
+    }
+  }
+}
+
+const archive::BiosIndex& Launcher::bios_index() {
+  if (!bios) bios = archive::load_bios_index(folders.bios, folders.config / "bios-index.json", logger, launcher_bios_limits);
+  return *bios;
+}
+
+bool Launcher::core_is_registered(const MachineDefinition& definition) const {
+  return std::any_of(cores.begin(), cores.end(), [&](const CoreRecord& core) { return core.id == definition.core; });
+}
+
+std::optional<std::string> Launcher::suggest_machine(const std::filesystem::path& path,
+                                                     const MachineDefinition& running) const {
+  const ArchiveContainers containers;
+  const auto content = load_content_file(containers, path, extensions);
+  if (!content) return std::nullopt;
+  return suggest_machine_candidates(catalogue.definitions, running, content->name, content->bytes,
+                                    [this](const MachineDefinition& definition) { return core_is_registered(definition); });
+}
+
+std::vector<std::string> same_kind_extensions(const MachineDefinition& definition, std::string_view name) {
+  const std::string extension = lowercase_extension(name);
+  for (const char* kind : {"disk", "tape"}) {
+    auto list = media_extensions(definition, kind);
+    if (std::find(list.begin(), list.end(), extension) != list.end()) return list;
+  }
+  return {};
+}
+
+}  // namespace plena

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/bios_index.hpp"
+#include "data/embedded_data.hpp"
+#include "defs/definition_catalogue.hpp"
+#include "defs/machine_definition.hpp"
+#include "defs/translations.hpp"
+#include "sdk/plena_core.h"
+#include "session/config_store.hpp"
+#include "session/core_host.hpp"
+#include "session/launch_request.hpp"
+#include "session/session_config.hpp"
+#include "util/log.hpp"
+#include "util/user_folders.hpp"
+
+namespace plena {
+
+// The limits of every BIOS folder scan and ROM resolution.
+inline constexpr archive::BiosScanLimits launcher_bios_limits{
+    {0x10000000, 0x4000000, 0x10000}, 0x4000000, 2048, 0x100000, 100000};
+
+// The start-up object through which the program reaches its machines: the catalogue,
+// the translations of its texts, the registered cores and the configuration. Built once;
+// only the BIOS index is filled later, on first use.
+class Launcher {
+ public:
+  // Problems in the data are logged as warnings and never make construction fail.
+  Launcher(UserFolders folders, const EmbeddedData& data, const plena_core_entry_fn* entries,
+           std::size_t entry_count, Logger logger);
+
+  std::expected<SessionSetup, LaunchError> make_session_config(const LaunchRequest& request);
+  const archive::BiosIndex& bios_index();
+  // Another catalogue machine for a file `running` does not take, or nothing.
+  std::optional<std::string> suggest_machine(const std::filesystem::path& path,
+                                             const MachineDefinition& running) const;
+  bool core_is_registered(const MachineDefinition& definition) const;
+
+  UserFolders folders;
+  Logger logger;
+  LoadedDefinitions catalogue;
+  TranslationTable translations;
+  std::vector<CoreRecord> cores;
+  std::unique_ptr<ConfigStore> config;  // a store that reads nothing until one is put in
+  std::vector<std::string> extensions;  // every extension some definition takes, first seen first
+  std::optional<archive::BiosIndex> bios;
+};
+
+// The definition's disk extensions when the name is a disk of it, else its tape
+// extensions when the name is a tape of it, else none.
+std::vector<std::string> same_kind_extensions(const MachineDefinition& definition, std::string_view name);
+
+}  // namespace plena

@@ -1,0 +1,107 @@
+#include "session/machine_suggestion.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "defs/media_kinds.hpp"
+#include "media/tap_kind.hpp"
+#include "util/file_name.hpp"
+
+namespace plena {
+namespace {
+
+bool has_at(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view text) {
+  if (bytes.size() < offset || bytes.size() - offset < text.size()) return false;
+  return std::memcmp(bytes.data() + offset, text.data(), text.size()) == 0;
+}
+
+// The first sector id of the first track of a .dsk image: the track information block
+// follows the 256-byte disk information block and lists its sectors from byte 24 on.
+// CPC formats number sectors with bit 6 set (0x41.., 0xC1..), +3 disks from 1.
+constexpr std::size_t first_sector_id = 256 + 24 + 2;
+
+std::optional<bool> first_sector_has_bit6(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() <= first_sector_id || !has_at(bytes, 256, "Track-Info")) return std::nullopt;
+  return (bytes[first_sector_id] & 0x40) != 0;
+}
+
+// An MSX cartridge header "AB" sits at the start of the image, or at 0x4000 when the
+// first page is left empty.
+bool has_msx_rom_header(std::span<const std::uint8_t> bytes) {
+  return has_at(bytes, 0, "AB") || has_at(bytes, 0x4000, "AB");
+}
+
+bool sniff_accepts(std::string_view core, std::string_view extension, std::span<const std::uint8_t> bytes) {
+  if (core == "msx") {
+    if (extension == "dsk") return !has_dsk_signature(bytes);
+    if (extension == "rom" || extension == "mx1" || extension == "mx2") return has_msx_rom_header(bytes);
+  } else if (core == "zx81-ace") {
+    if (extension == "tap") return media::sniff_tap_kind(bytes) == 2;
+  } else if (core == "amstrad-cpc") {
+    if (extension == "dsk") return has_dsk_signature(bytes) && first_sector_has_bit6(bytes) == true;
+    if (extension == "sna") return has_at(bytes, 0, "MV - SNA");
+  } else if (core == "sinclair-spectrum") {
+    if (extension == "dsk") return has_dsk_signature(bytes) && first_sector_has_bit6(bytes) != true;
+    if (extension == "sna") return !has_at(bytes, 0, "MV - SNA");
+    if (extension == "rom") return !has_msx_rom_header(bytes);
+    if (extension == "tap") return media::sniff_tap_kind(bytes) != 2;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool has_dsk_signature(std::span<const std::uint8_t> bytes) {
+  return has_at(bytes, 0, "MV - CPC") || has_at(bytes, 0, "EXTENDED CPC DSK");
+}
+
+bool content_matches_core(std::string_view extension, std::span<const std::uint8_t> bytes,
+                          const MachineDefinition& definition) {
+  const auto accepted = media_extensions(definition, "");
+  if (std::find(accepted.begin(), accepted.end(), extension) == accepted.end()) return false;
+  if (extension.size() != 3) return true;
+  return sniff_accepts(definition.core, extension, bytes);
+}
+
+std::size_t machine_media_count(const MachineDefinition& definition) {
+  const auto& document = definition.document;
+  if (!document.is_object()) return 0;
+  const auto media = document.find("media");
+  if (media == document.end() || !media->is_object()) return 0;
+  return static_cast<std::size_t>(std::count_if(media->begin(), media->end(), [](const nlohmann::json& kind) {
+    return kind.is_object() && kind.contains("extensions");
+  }));
+}
+
+std::optional<std::string> suggest_machine_candidates(
+    std::span<const MachineDefinition> catalogue, const MachineDefinition& running,
+    std::string_view content_name, std::span<const std::uint8_t> bytes,
+    const std::function<bool(const MachineDefinition&)>& usable) {
+  const std::string extension = lowercase_extension(content_name);
+  if (extension.empty()) return std::nullopt;
+  if (content_matches_core(extension, bytes, running)) return std::nullopt;
+
+  std::vector<const MachineDefinition*> candidates;
+  for (const auto& definition : catalogue) {
+    if (definition.id == running.id || definition.hidden || !usable(definition)) continue;
+    if (!content_matches_core(extension, bytes, definition)) continue;
+    candidates.push_back(&definition);
+  }
+  if (candidates.empty()) return std::nullopt;
+
+  std::stable_sort(candidates.begin(), candidates.end(), [](const auto* a, const auto* b) {
+    return machine_media_count(*a) < machine_media_count(*b);
+  });
+  for (const auto* candidate : candidates) {
+    if (candidate->core == running.core) return candidate->id;
+  }
+  // Another family: only an answer when every candidate belongs to that one family.
+  const auto& core = candidates.front()->core;
+  const bool one_core = std::all_of(candidates.begin(), candidates.end(),
+                                    [&](const auto* candidate) { return candidate->core == core; });
+  if (!one_core) return std::nullopt;
+  return candidates.front()->id;
+}
+
+}  // namespace plena

@@ -1,0 +1,134 @@
+#include "session/machine_suggestion.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace plena {
+namespace {
+
+using nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+
+MachineDefinition machine(std::string id, std::string core, json media, bool hidden = false) {
+  MachineDefinition definition;
+  definition.id = std::move(id);
+  definition.core = std::move(core);
+  definition.hidden = hidden;
+  definition.document = json{{"id", definition.id}, {"media", std::move(media)}};
+  return definition;
+}
+
+json kinds(std::initializer_list<std::pair<const char*, std::vector<std::string>>> list) {
+  json media = json::object();
+  for (const auto& [kind, extensions] : list) media[kind] = json{{"extensions", extensions}};
+  return media;
+}
+
+// A small catalogue with the overlaps the real one has: .tap, .sna, .dsk and .rom
+// shared between families, a hidden model and one whose core is not registered.
+std::vector<MachineDefinition> catalogue() {
+  std::vector<MachineDefinition> list;
+  list.push_back(machine("cpc-464", "amstrad-cpc", kinds({{"tape", {"cdt", "wav"}}, {"snapshot", {"sna"}}})));
+  list.push_back(machine("spec-16", "sinclair-spectrum", kinds({{"tape", {"tap"}}}), true));
+  list.push_back(machine("orphan", "no-core", kinds({{"tape", {"tap", "cas"}}})));
+  list.push_back(machine("spec-48", "sinclair-spectrum",
+                         kinds({{"cartridge", {"rom"}}, {"tape", {"tap", "wav"}}, {"snapshot", {"sna", "z80"}}})));
+  list.push_back(machine("plus-3", "sinclair-spectrum",
+                         kinds({{"disk", {"dsk"}}, {"tape", {"tap"}}, {"snapshot", {"sna", "z80"}}})));
+  list.push_back(machine("ace", "zx81-ace", kinds({{"tape", {"tap"}}, {"snapshot", {"ace"}}})));
+  list.push_back(machine("cpc-6128-plus", "amstrad-cpc",
+                         kinds({{"cartridge", {"cpr"}}, {"disk", {"dsk"}}, {"tape", {"cdt"}}, {"snapshot", {"sna"}}})));
+  list.push_back(machine("cpc-6128", "amstrad-cpc", kinds({{"disk", {"dsk"}}, {"tape", {"cdt"}}, {"snapshot", {"sna"}}})));
+  list.push_back(machine("msx", "msx", kinds({{"cartridge", {"rom", "mx1"}}, {"disk", {"dsk"}}, {"tape", {"cas"}}})));
+  list.back().document["media"]["disk"]["drives"] = 1;
+  list.back().document["media"]["other"] = json{{"drives", 2}};  // no extensions: not counted
+  return list;
+}
+
+Bytes text_bytes(std::string_view text, std::size_t size = 0) {
+  Bytes bytes(text.begin(), text.end());
+  if (bytes.size() < size) bytes.resize(size, 0);
+  return bytes;
+}
+
+Bytes dsk(std::string_view signature, std::uint8_t first_sector) {
+  Bytes bytes = text_bytes(signature, 512);
+  const std::string_view track = "Track-Info";
+  std::copy(track.begin(), track.end(), bytes.begin() + 256);
+  bytes[282] = first_sector;
+  return bytes;
+}
+
+const Bytes ace_tape = {26, 0, 0x20, 'g', 'a', 'm', 'e'};
+const Bytes spectrum_tape = {19, 0, 0x00, 0x00, 'g'};
+
+struct SuggestionCase {
+  const char* name;
+  const char* running;
+  const char* file;
+  Bytes bytes;
+  std::optional<std::string> answer;
+};
+
+class Suggestion : public testing::TestWithParam<SuggestionCase> {};
+
+TEST_P(Suggestion, Answers) {
+  const auto list = catalogue();
+  const auto& c = GetParam();
+  const auto running = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d.id == c.running; });
+  ASSERT_NE(running, list.end());
+  const auto answer = suggest_machine_candidates(list, *running, c.file, c.bytes,
+                                                 [](const MachineDefinition& d) { return d.core != "no-core"; });
+  EXPECT_EQ(answer, c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Suggestion,
+    testing::Values(
+        SuggestionCase{"AceTapeOnSpectrum", "spec-48", "juego.tap", ace_tape, "ace"},
+        SuggestionCase{"CapitalExtension", "spec-48", "JUEGO.TAP", ace_tape, "ace"},
+        SuggestionCase{"CpcSnapshotFewestKinds", "spec-48", "a.sna", text_bytes("MV - SNA", 64), "cpc-464"},
+        SuggestionCase{"CpcDataDiskOnPlus3", "plus-3", "a.dsk", dsk("EXTENDED CPC DSK File\r\n", 0xC1), "cpc-6128"},
+        SuggestionCase{"Plus3DiskOnMsx", "msx", "a.dsk", dsk("MV - CPCEMU Disk-File\r\n", 0x01), "plus-3"},
+        SuggestionCase{"ShortPlus3DiskWithoutTrackInfo", "ace", "a.dsk", text_bytes("MV - CPC", 100), "plus-3"},
+        SuggestionCase{"MsxDiskWithoutSignature", "spec-48", "a.dsk", Bytes(1024, 0xE5), "msx"},
+        SuggestionCase{"MsxCartridgeSecondPage", "spec-48", "a.rom",
+                       [] { Bytes b(0x8000, 0xFF); b[0x4000] = 'A'; b[0x4001] = 'B'; return b; }(), "msx"},
+        SuggestionCase{"MsxCartridgeFirstPage", "spec-48", "a.mx1", text_bytes("AB", 0x4000), "msx"},
+        SuggestionCase{"SpectrumRomOnMsx", "msx", "if2.rom", Bytes(0x4000, 0xF3), "spec-48"},
+        SuggestionCase{"SpectrumTapeOnAcePrefersVisibleFewest", "ace", "a.tap", spectrum_tape, "spec-48"},
+        SuggestionCase{"RunningCorePreferredOverFewerKinds", "plus-3", "a.wav", Bytes(64, 0x80), "spec-48"},
+        SuggestionCase{"TwoForeignCores", "ace", "a.wav", Bytes(64, 0x80), std::nullopt},
+        SuggestionCase{"RunningMachineTakesIt", "spec-48", "a.tap", spectrum_tape, std::nullopt},
+        SuggestionCase{"RunningTakesItOthersToo", "cpc-6128", "a.sna", text_bytes("MV - SNA", 64), std::nullopt},
+        SuggestionCase{"NoExtension", "spec-48", "juego", ace_tape, std::nullopt},
+        SuggestionCase{"OnlyADot", "spec-48", ".tap", ace_tape, std::nullopt},
+        SuggestionCase{"DotInFolderOnly", "spec-48", "dir.tap/juego", ace_tape, std::nullopt},
+        SuggestionCase{"UnknownExtension", "spec-48", "a.xyz", ace_tape, std::nullopt},
+        SuggestionCase{"UnregisteredCoreNeverAnswers", "cpc-464", "a.cas", Bytes(8, 0), "msx"},
+        SuggestionCase{"EmptyFile", "ace", "a.sna", Bytes{}, "spec-48"}),
+    [](const testing::TestParamInfo<SuggestionCase>& info) { return std::string(info.param.name); });
+
+TEST(MachineSuggestion, MediaCountCountsKindsWithExtensions) {
+  const auto list = catalogue();
+  EXPECT_EQ(machine_media_count(list.back()), 3u);
+  MachineDefinition bare;
+  EXPECT_EQ(machine_media_count(bare), 0u);
+  bare.document = json{{"media", json::array()}};
+  EXPECT_EQ(machine_media_count(bare), 0u);
+  bare.document = json{{"media", {{"tape", nullptr}, {"disk", {{"extensions", json::array()}}}}}};
+  EXPECT_EQ(machine_media_count(bare), 1u);
+}
+
+TEST(MachineSuggestion, DskSignatures) {
+  EXPECT_TRUE(has_dsk_signature(text_bytes("MV - CPC")));
+  EXPECT_FALSE(has_dsk_signature(text_bytes("MV - CP")));
+  EXPECT_TRUE(has_dsk_signature(text_bytes("EXTENDED CPC DSK")));
+  EXPECT_FALSE(has_dsk_signature(text_bytes("EXTENDED CPC DS")));
+  EXPECT_FALSE(has_dsk_signature(Bytes{}));
+}
+
+}  // namespace
+}  // namespace plena

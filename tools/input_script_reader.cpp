@@ -1,0 +1,158 @@
+#include "tools/input_script_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "tools/input_script_messages.hpp"
+
+namespace plena::cli {
+namespace {
+
+namespace text = input_script_text;
+using nlohmann::json;
+
+constexpr std::int64_t schema_version = 1;
+constexpr std::size_t max_axes = 4;
+constexpr std::size_t max_key_index = 255;
+
+// The integer the JSON library's numeric conversion would give, compared with the one
+// version we read. Floating values are truncated, so 1.5 counts as 1; the range is checked
+// before truncating because converting an out-of-range double is undefined. Any other type
+// (a string, null, a list) can never be the version.
+bool is_schema_version(const json& value) {
+  switch (value.type()) {
+    case json::value_t::boolean:
+      return (value.get<bool>() ? 1 : 0) == schema_version;
+    case json::value_t::number_unsigned:
+      return value.get<std::uint64_t>() == static_cast<std::uint64_t>(schema_version);
+    case json::value_t::number_integer:
+      return value.get<std::int64_t>() == schema_version;
+    case json::value_t::number_float: {
+      const double v = value.get<double>();
+      return v >= static_cast<double>(schema_version) && v < static_cast<double>(schema_version + 1);
+    }
+    default:
+      return false;
+  }
+}
+
+std::optional<std::uint64_t> unsigned_member(const json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_number_unsigned()) return std::nullopt;
+  return it->get<std::uint64_t>();
+}
+
+std::optional<std::int16_t> axis_value(const json& value) {
+  if (value.is_number_unsigned()) {
+    const auto v = value.get<std::uint64_t>();
+    if (v > 32767) return std::nullopt;
+    return static_cast<std::int16_t>(v);
+  }
+  if (value.is_number_integer()) {
+    const auto v = value.get<std::int64_t>();
+    if (v < -32768 || v > 32767) return std::nullopt;
+    return static_cast<std::int16_t>(v);
+  }
+  return std::nullopt;
+}
+
+std::expected<void, std::string> read_axes(const json& input, std::uint64_t index,
+                                           plena_input_state& state) {
+  const auto it = input.find("axes");
+  if (it == input.end()) return {};
+  if (!it->is_array() || it->size() > max_axes) {
+    return std::unexpected(input_script_error(index, fmt::format(fmt::runtime(text::axes_invalid), max_axes)));
+  }
+  std::array<std::int16_t, max_axes> axes{};
+  for (std::size_t i = 0; i < it->size(); ++i) {
+    const auto value = axis_value((*it)[i]);
+    if (!value) return std::unexpected(input_script_error(index, text::axis_range));
+    axes[i] = *value;
+  }
+  // The script may name four axis slots, but a port's state carries only the first two
+  // (the pointer's x and y); the others are checked and have nowhere to go.
+  state.x = axes[0];
+  state.y = axes[1];
+  return {};
+}
+
+std::expected<void, std::string> read_keys(const json& input, std::uint64_t index,
+                                           const KeyboardLayout* layout, plena_input_state& state) {
+  const auto it = input.find("keys");
+  if (it == input.end()) return {};
+  if (!it->is_array()) return std::unexpected(input_script_error(index, text::keys_invalid));
+  for (const json& key : *it) {
+    if (!key.is_string()) return std::unexpected(input_script_error(index, text::keys_invalid));
+    const auto& name = key.get_ref<const std::string&>();
+    const auto found = layout ? find_key_index(*layout, name) : std::nullopt;
+    if (!found || *found > max_key_index) {
+      return std::unexpected(input_script_error(index, fmt::format(fmt::runtime(text::key_unknown), name)));
+    }
+    state.keys[*found / 8] |= static_cast<std::uint8_t>(1u << (*found % 8));
+  }
+  return {};
+}
+
+std::expected<InputScriptEvent, std::string> read_input(const json& input, std::uint64_t index,
+                                                        const KeyboardLayout* layout) {
+  if (!input.is_object()) return std::unexpected(input_script_error(index, text::input_not_object));
+  InputScriptEvent event;
+  const auto frame = unsigned_member(input, "frame");
+  if (!frame) return std::unexpected(input_script_error(index, text::frame_missing));
+  event.frame = *frame;
+  const auto port = unsigned_member(input, "port");
+  if (!port || *port > 0xFFFFFFFFu) return std::unexpected(input_script_error(index, text::port_missing));
+  event.port = static_cast<std::uint32_t>(*port);
+  if (input.contains("buttons")) {
+    const auto buttons = unsigned_member(input, "buttons");
+    if (!buttons) return std::unexpected(input_script_error(index, text::buttons_invalid));
+    event.state.buttons = *buttons;
+  }
+  if (auto axes = read_axes(input, index, event.state); !axes) return std::unexpected(axes.error());
+  if (auto keys = read_keys(input, index, layout, event.state); !keys) return std::unexpected(keys.error());
+  return event;
+}
+
+}  // namespace
+
+std::string input_script_error(std::uint64_t index, std::string_view message) {
+  return fmt::format("inputs[{}]: {}", index, message);
+}
+
+std::expected<InputScript, std::string> read_input_script(std::string_view script_text,
+                                                          const KeyboardLayout* layout) {
+  const json document = json::parse(script_text, nullptr, false);
+  if (!document.is_object()) return std::unexpected(std::string(text::not_an_object));
+
+  // An absent version reads as 0, which is never the one we read.
+  const auto version = document.find("schema_version");
+  if (version == document.end() || !is_schema_version(*version)) {
+    return std::unexpected(fmt::format(fmt::runtime(text::schema_version), schema_version));
+  }
+
+  InputScript script;
+  if (const auto options = document.find("options"); options != document.end()) {
+    if (!options->is_object()) return std::unexpected(std::string(text::options_not_object));
+    // Objects are read into the sorted map type, so the ids come out in byte order.
+    for (const auto& [id, value] : options->items()) script.options.emplace_back(id, value);
+  }
+
+  const auto inputs = document.find("inputs");
+  if (inputs == document.end() || !inputs->is_array()) {
+    return std::unexpected(std::string(text::inputs_missing));
+  }
+  script.events.reserve(inputs->size());
+  for (std::size_t i = 0; i < inputs->size(); ++i) {
+    auto event = read_input((*inputs)[i], i, layout);
+    if (!event) return std::unexpected(std::move(event.error()));
+    script.events.push_back(*event);
+  }
+  std::stable_sort(script.events.begin(), script.events.end(),
+                   [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.frame < b.frame; });
+  return script;
+}
+
+}  // namespace plena::cli
