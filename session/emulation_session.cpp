@@ -1,5 +1,7 @@
 #include "session/emulation_session.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -340,7 +342,8 @@ bool EmulationSession::fetch_and_publish(const CoreHost& host) {
 
 void EmulationSession::push_audio(const CoreHost& host, const std::stop_token& stop) {
   const auto wait = [] { sleep_steady_ns(1'000'000); };
-  auto pushed = plena::push_audio(host, audio_ring, static_cast<uint32_t>(config_.audio_full_waits), stop, wait);
+  const auto waits = static_cast<uint32_t>(std::min<uint64_t>(config_.audio_full_waits, UINT32_MAX));
+  auto pushed = plena::push_audio(host, audio_ring, waits, stop, wait);
   if (!pushed) {
     report_error(std::move(pushed.error()));
   } else if (pushed->overrun) {
