@@ -268,7 +268,7 @@ bool EmulationSession::on(CoreHost& host, commands::SaveMediumAs& command) {
     report_error(SessionError{ErrorKind::internal, std::move(written.error().message), {}});
     return true;
   }
-  config_.logger.info(session_msg::saved_as, medium_name, path_to_utf8(command.path));
+  config_.logger.info(session_msg::saved_as, medium_name, path_message_text(command.path));
   post(events::MediumSavedAs{command.unit, command.path, SaveAsOutcome::saved});
   return true;
 }
