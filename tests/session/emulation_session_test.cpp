@@ -145,6 +145,20 @@ TEST_F(SessionTest, InputScriptOptionsAreSetAndARefusedOneIsReported) {
   EXPECT_EQ(seen_of<events::ErrorReported>().at(0).error.kind, ErrorKind::option_invalid);
 }
 
+TEST_F(SessionTest, ScriptEventsGoToTheCoreOnceEachAtTheirFrame) {
+  SessionConfig config = make_config();
+  InputScript script;
+  script.events = {{0, 0, {}}, {0, 1, {}}, {3, 1, {}}, {9, 1, {}}};  // port 1 is refused
+  config.input_script = std::move(script);
+  start(std::move(config));
+  run_frames(5);
+  const auto errors = seen_of<events::ErrorReported>();
+  ASSERT_EQ(errors.size(), 2u);  // frames 0 and 3; frame 9 is not reached
+  EXPECT_EQ(errors[0].error.message, "set_input: puerto invalido");
+  run_frames(5);
+  EXPECT_EQ(seen_of<events::ErrorReported>().size(), 3u);
+}
+
 TEST_F(SessionTest, PokesFollowTheByteOrderAndSkipWhatDoesNotFit) {
   for (const bool big : {false, true}) {
     definition.big_endian = big;
