@@ -12,20 +12,26 @@ function(plena_library name)
   target_link_libraries(plena_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# plena_test(<name> SOURCES ... [DEPS ...] [LABELS ...]): one GoogleTest executable, its
-# cases registered with CTest one by one.
+# plena_test(<name> SOURCES ... [DEPS ...] [LABELS label] [ENVIRONMENT VAR=value]): one
+# GoogleTest executable, its cases registered with CTest one by one. Test discovery passes
+# properties on as a flat list, so each of LABELS and ENVIRONMENT takes one value.
 function(plena_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${PLENUMBRA_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} plena_test_support GTest::gtest GTest::gtest_main)
-  set(props ENVIRONMENT "PLENUMBRA_TESTDATA_DEFAULT=${PLENUMBRA_TESTDATA_DEFAULT}")
-  if(ARG_LABELS)
-    # Keep several labels one property value when the list is expanded below.
-    string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
-    list(APPEND props LABELS "${labels}")
+  list(LENGTH ARG_LABELS label_count)
+  list(LENGTH ARG_ENVIRONMENT environment_count)
+  if(label_count GREATER 1 OR environment_count GREATER 1)
+    message(FATAL_ERROR "plena_test(${name}): LABELS and ENVIRONMENT take one value each")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+  set(props "")
+  if(ARG_LABELS)
+    list(APPEND props LABELS ${ARG_LABELS})
+  endif()
+  if(ARG_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT ${ARG_ENVIRONMENT})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

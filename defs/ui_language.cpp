@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 
+#include "data/ui_text.hpp"
+
 #include "util/ascii.hpp"
 
 namespace plena {
@@ -56,6 +58,15 @@ std::string window_label(std::string_view text, std::string_view suffix, std::ui
         if (c != '&') label += c;
     }
     return fmt::format("{}###{}{}", label, suffix, text_id);
+}
+
+std::string window_label(std::uint16_t text_id, std::string_view suffix) {
+    const auto rows = ui_text_rows();
+    std::string_view text;
+    if (text_id < ui_text_count && text_id < rows.size()) {
+        text = rows[text_id][static_cast<std::size_t>(current_ui_language())];
+    }
+    return window_label(text, suffix, text_id);
 }
 
 }  // namespace plena

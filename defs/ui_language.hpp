@@ -44,4 +44,8 @@ std::string format_text(std::string_view format, const Args&... arguments) {
 // id outside the table.
 std::string window_label(std::string_view text, std::string_view suffix, std::uint16_t text_id);
 
+// The same for the interface text `text_id` in the current language: an id with no
+// row gives an empty text before the marks.
+std::string window_label(std::uint16_t text_id, std::string_view suffix);
+
 }  // namespace plena

@@ -55,5 +55,15 @@ TEST(WindowLabel, DropsAcceleratorsAndKeepsTheIdAfterTheMarks) {
     EXPECT_EQ(window_label("", "rewind", 470), "###rewind470");
 }
 
+TEST(WindowLabel, ReadsTheInterfaceTextInTheCurrentLanguage) {
+    const UiLanguage before = current_ui_language();
+    set_current_ui_language(UiLanguage::de);
+    EXPECT_EQ(window_label(0, "menu"), "Datei###menu0");
+    EXPECT_EQ(window_label(470, "menu"), "###menu470");
+    set_current_ui_language(UiLanguage::es);
+    EXPECT_EQ(window_label(0, "menu"), "Archivo###menu0");
+    set_current_ui_language(before);
+}
+
 }  // namespace
 }  // namespace plena

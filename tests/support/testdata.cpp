@@ -5,14 +5,10 @@
 namespace plena::test {
 
 std::optional<std::filesystem::path> testdata_dir() {
-  for (const char* name : {"PLENUMBRA_TESTDATA", "PLENUMBRA_TESTDATA_DEFAULT"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') {
-      std::error_code ec;
-      if (std::filesystem::is_directory(value, ec)) return std::filesystem::path(value);
-      return std::nullopt;
-    }
-  }
+  const char* value = std::getenv("PLENUMBRA_TESTDATA");
+  if (value == nullptr || *value == '\0') value = PLENUMBRA_TESTDATA_DEFAULT;
+  std::error_code ec;
+  if (std::filesystem::is_directory(value, ec)) return std::filesystem::path(value);
   return std::nullopt;
 }
 
