@@ -163,8 +163,7 @@ void EmulationSession::run_loop(const std::stop_token& stop) {
     run_one_frame(host, stop);
   }
 
-  write_back_media(host, false);
-  autosave_sram(host);
+  finish_media(host);
   post(events::SessionEnded{});
 }
 
@@ -175,11 +174,12 @@ bool EmulationSession::start_machine(CoreHost& host) {
     }
   }
   if (config_.initial_content) {
-    if (!use_working_copy(*config_.initial_content)) return false;
+    if (!use_working_copy(host, *config_.initial_content, std::nullopt)) return false;
     if (auto loaded = host.load_content(*config_.initial_content); !loaded) {
       report_error(std::move(loaded.error()));
       return false;
     }
+    content_placed(host, config_.initial_content->name, std::nullopt);
   }
   load_machine_save_memory(host);
   if (config_.trace_sink) report_status(host, host.core->table->trace(host.instance, &forward_trace, this));

@@ -16,6 +16,8 @@
 #include "session/event_queue.hpp"
 #include "session/frame_buffers.hpp"
 #include "session/input_block.hpp"
+#include "session/media_persistence.hpp"
+#include "session/ram_search.hpp"
 #include "session/rewind_history.hpp"
 #include "session/session_command.hpp"
 #include "session/session_config.hpp"
@@ -111,7 +113,11 @@ class alignas(64) EmulationSession {
 
   // Working copies, save memory, linked files, RAM search and cheat checks: the hooks
   // the frame loop and the commands call at their places.
-  bool use_working_copy(Content& content);
+  // `unit` is where the content goes, none when the core chooses.
+  bool use_working_copy(CoreHost& host, Content& content, std::optional<uint32_t> unit);
+  void content_placed(CoreHost& host, const std::string& name, std::optional<uint32_t> unit);
+  // End of the session: everything written back, what cannot be is reported.
+  void finish_media(CoreHost& host);
   void load_machine_save_memory(CoreHost& host);
   void sync_save_memory(CoreHost& host);
   void write_back_media(CoreHost& host, bool periodic);
@@ -119,11 +125,11 @@ class alignas(64) EmulationSession {
   void autosave_sram(CoreHost& host);
   void forget_unit(uint32_t unit, bool save_memory_too);
   void forget_all_units();
-  std::string new_medium_name(const std::string& base, const std::string& extension);
+  std::optional<std::string> new_medium_name(const std::string& base, const std::string& extension);
   bool is_original_file(const std::string& medium_name, const std::filesystem::path& target) const;
   void install_file_services(HostContext& context);
   bool ram_search_step(CoreHost& host, const commands::MemorySearchRefine* refine, bool wide);
-  void ram_search_report();
+  void ram_search_report(CoreHost& host);
   std::vector<CheatPoke> validate_cheats(CoreHost& host, std::vector<CheatPoke> pokes);
 
   uint64_t script_cursor_ = 0;
@@ -149,6 +155,8 @@ class alignas(64) EmulationSession {
   std::optional<RewindHistory> rewind_history_;
   VideoFrame thumbnail_frame_;
   std::vector<CheatPoke> active_cheats_;
+  std::optional<MediaPersistence> media_;
+  RamSearch ram_search_;
   std::jthread emulation_thread_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "sdk/state_file.hpp"
 #include "session/emulation_session.hpp"
+#include "session/media_messages.hpp"
 #include "session/queue_clock.hpp"
 #include "session/session_messages.hpp"
 #include "util/file_io.hpp"
@@ -111,9 +112,10 @@ bool EmulationSession::on(CoreHost& host, commands::BasicList&) {
 bool EmulationSession::on(CoreHost& host, commands::LoadContent& command) {
   write_back_media(host, false);
   forget_all_units();
-  if (!use_working_copy(command.content)) return true;
+  if (!use_working_copy(host, command.content, std::nullopt)) return true;
   clear_rewind();
   if (auto loaded = host.load_content(command.content)) {
+    content_placed(host, command.content.name, std::nullopt);
     post(events::ContentLoaded{});
   } else {
     report_error(std::move(loaded.error()));
@@ -185,8 +187,9 @@ bool EmulationSession::on(CoreHost& host, commands::SetOption& command) {
 bool EmulationSession::on(CoreHost& host, commands::MediaInsert& command) {
   write_back_media(host, false);
   forget_unit(command.unit, true);
-  if (!use_working_copy(command.content)) return true;
+  if (!use_working_copy(host, command.content, command.unit)) return true;
   if (auto inserted = host.media_insert(command.unit, command.content)) {
+    content_placed(host, command.content.name, command.unit);
     clear_rewind();
   } else {
     report_error(std::move(inserted.error()));
@@ -231,11 +234,17 @@ bool EmulationSession::on(CoreHost& host, commands::NewMedium& command) {
   const std::string& base = kind == PLENA_MEDIA_TAPE ? config_.new_tape_name : config_.new_disk_name;
   Content blank;
   blank.kind = kind;
-  blank.name = new_medium_name(base, command.extension);
+  auto name = new_medium_name(base, command.extension);
+  if (!name) {
+    report_error(SessionError{ErrorKind::invalid_argument, fmt::format(messages::invalid_name, command.extension), {}});
+    return true;
+  }
+  blank.name = std::move(*name);
   if (auto inserted = host.media_insert(command.unit, blank); !inserted) {
     report_error(std::move(inserted.error()));
     return true;
   }
+  content_placed(host, blank.name, command.unit);
   clear_rewind();
   // A blank medium the core already counts as modified reaches its file at once.
   write_back_media(host, false);
@@ -353,18 +362,18 @@ bool EmulationSession::on(CoreHost&, commands::ListRewind&) {
 
 bool EmulationSession::on(CoreHost& host, commands::MemorySearchStart& command) {
   ram_search_step(host, nullptr, command.wide);
-  ram_search_report();
+  ram_search_report(host);
   return true;
 }
 
 bool EmulationSession::on(CoreHost& host, commands::MemorySearchRefine& command) {
   ram_search_step(host, &command, false);
-  ram_search_report();
+  ram_search_report(host);
   return true;
 }
 
-bool EmulationSession::on(CoreHost&, commands::MemorySearchReport&) {
-  ram_search_report();
+bool EmulationSession::on(CoreHost& host, commands::MemorySearchReport&) {
+  ram_search_report(host);
   return true;
 }
 
