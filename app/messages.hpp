@@ -26,12 +26,25 @@ inline constexpr std::string_view stop_after_load_needs_headless = "-stop_after_
 // Logged at level info right after a command-line error.
 inline constexpr std::string_view hint = "plenumbra -help muestra la ayuda; plenumbra -showusage, todas las opciones.";
 
+// The second stage: free arguments, launch, runs and trace file.
+inline constexpr std::string_view unknown_machine = "maquina desconocida o con definicion invalida: {}";
+inline constexpr std::string_view machine_already_chosen = "demasiados argumentos: {} (la maquina ya se eligio con -machine)";
+inline constexpr std::string_view checking_roms = "revisando las ROMs de arranque de {}";
+inline constexpr std::string_view basic_file_failed = "-basic_file {}: {}";
+inline constexpr std::string_view input_file_failed = "-input_file {}: {}";
+inline constexpr std::string_view trace_not_created = "no se pudo crear el archivo de rastreo: {}";
+inline constexpr std::string_view trace_not_written = "no se pudo escribir el archivo de rastreo";
+inline constexpr std::string_view run_failed = "{} ({})";
+inline constexpr std::string_view run_suggestion = "para abrirlo, elija la maquina {} (-machine {})";
+inline constexpr std::string_view headless_done = "{} cuadros de {}: imagen {:08x}, sonido {:08x} -> {}";
+inline constexpr std::string_view error_box_title = "Plenumbra";
+inline constexpr std::string_view app_name = "Plenumbra";
+
 inline constexpr std::string_view internal_error = "error interno: {}";
 inline constexpr std::string_view internal_error_unknown = "error interno desconocido";
 
-inline constexpr std::string_view not_available_yet =
-    "esta version todavia no abre maquinas ni responde a los comandos de catalogo; "
-    "por ahora solo funcionan -help, -showusage y -version";
+inline constexpr std::string_view listings_missing =
+    "esta version todavia no tiene los listados de maquinas; use -help, -showusage o -version";
 
 // The short help: 14 lines; its one placeholder is the version.
 inline constexpr std::string_view short_help =

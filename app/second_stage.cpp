@@ -1,14 +1,71 @@
 #include "app/second_stage.hpp"
 
+#include <optional>
+#include <utility>
+
+#include "app/catalogue_commands.hpp"
+#include "app/data_root.hpp"
 #include "app/exit_codes.hpp"
+#include "app/headless_road.hpp"
 #include "app/messages.hpp"
+#include "app/positionals.hpp"
+#include "app/run_setup.hpp"
+#include "app/window_app.hpp"
+#include "app/window_run.hpp"
+#include "data/embedded_data.hpp"
+#include "sdk/plena_core.h"
+#include "session/launcher.hpp"
 
 namespace plena::cli {
 
-// Until the machine catalogue and the run roads exist every such request is refused.
-int run_second_stage(const Options&, Logger& logger, std::ostream&) {
-  logger.log(LogLevel::error, msg::not_available_yet);
-  return exit_unsupported;
+namespace {
+
+// Every road but the bare window needs a machine configuration.
+bool wants_setup(const Options& options, const ResolvedTarget& target) {
+  return options.trace || options.frames_given || options.headless || options.capturefinal || target.machine ||
+         target.file;
+}
+
+int launch_failed(const Options& options, Logger& logger, const LaunchError& error) {
+  logger.error("{}", error.message);
+  if (error.kind == LaunchErrorKind::bios_unresolved) {
+    if (options.headless) return exit_bios_missing;
+    frontend::show_error_box(msg::error_box_title, error.message);
+  }
+  return launch_exit_code(static_cast<std::int64_t>(error.kind));
+}
+
+}  // namespace
+
+int run_second_stage(const Options& options, Logger& logger, std::ostream& out) {
+  const std::filesystem::path data_root = resolve_data_root(options.datadir);
+  const UserFolders folders = user_folders(data_root);
+  std::optional<Launcher> launcher;
+  {
+    const EmbeddedData data = load_embedded_data_files();
+    launcher.emplace(folders, data, plena_builtin_cores, PLENA_BUILTIN_CORE_COUNT, logger);
+  }
+
+  if (options.command) return run_catalogue_command(options, logger, *launcher, out);
+
+  auto target = resolve_positionals(options, launcher->catalogue.definitions);
+  if (!target) {
+    logger.error("{}", target.error().message);
+    return target.error().kind == ResolveError::unknown_machine ? exit_machine_unusable : exit_command_line;
+  }
+  if (!wants_setup(options, *target)) return run_window(options, logger, *launcher, std::nullopt);
+
+  LaunchRequest request;
+  request.machine = target->machine;
+  request.content = target->file;
+  auto setup = launcher->make_session_config(request);
+  if (!setup) return launch_failed(options, logger, setup.error());
+  if (auto filled = fill_session_config(options, setup->config); !filled) {
+    logger.error("{}", filled.error());
+    return exit_file_unusable;
+  }
+  if (!options.headless) return run_window(options, logger, *launcher, std::move(*setup));
+  return run_headless_road(options, logger, std::move(*setup));
 }
 
 }  // namespace plena::cli

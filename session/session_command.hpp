@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "defs/content_file.hpp"
+#include "devices/typing_options.hpp"
 #include "session/ram_search_records.hpp"
 
 namespace plena {
@@ -27,6 +28,7 @@ struct TypeText {
 };
 struct BasicLoad {
   std::string program;
+  TypingOptions options;
 };
 struct TypingStop {};
 struct BasicList {};

@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/usage.hpp"
 #include "support/temp_dir.hpp"
@@ -88,11 +92,78 @@ TEST(Program, CommandLineErrorsGiveTwoLinesAndCodeOne) {
   }
 }
 
-TEST(Program, RunsNeedingTheCatalogueAreRefusedForNow) {
-  const Outcome o = run_plenumbra({"spectrum", "juego.tap"});
-  EXPECT_EQ(o.code, 4);
+TEST(Program, HeadlessTestPatternWritesTheCaptureAndTheTrace) {
+  plena::test::TempDir dir;
+  const std::string prefix = (dir / "capturas" / "out").string();
+  const std::string trace = (dir / "t.txt").string();
+  const Outcome o = run_plenumbra({"test-pattern", "-headless", "-frames", "100", "-output", prefix, "-trace", trace,
+                                   "-datadir", dir.path().string()});
+  ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err.rfind("error: ", 0), 0u) << o.err;
+  const std::string bmp = plena::test::read_text(prefix + ".bmp");
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  const auto record = nlohmann::ordered_json::parse(plena::test::read_text(prefix + ".json"));
+  std::vector<std::string> keys;
+  for (const auto& item : record.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"machine", "frames", "width", "height", "video_crc32", "audio_crc32",
+                                            "audio_samples", "sample_rate", "channels"}));
+  EXPECT_EQ(record["machine"], "test-pattern");
+  EXPECT_EQ(record["frames"], 100);
+  EXPECT_TRUE(std::regex_match(record["video_crc32"].get<std::string>(), std::regex("[0-9a-f]{8}")));
+  const std::string lines = plena::test::read_text(trace);
+  std::size_t count = 0;
+  std::size_t start = 0;
+  const std::regex line("FRAME=\\d{6} TICK=\\d{10} VCRC=[0-9a-f]{8}");
+  for (std::size_t end = lines.find('\n'); end != std::string::npos; end = lines.find('\n', start)) {
+    EXPECT_TRUE(std::regex_match(lines.substr(start, end - start), line));
+    ++count;
+    start = end + 1;
+  }
+  EXPECT_EQ(count, 100u);
+  EXPECT_EQ(start, lines.size());
+  const std::string last = "100 cuadros de test-pattern: imagen " + record["video_crc32"].get<std::string>();
+  EXPECT_NE(o.err.find(last), std::string::npos) << o.err;
+}
+
+TEST(Program, AStopPointAddsTheStopMember) {
+  plena::test::TempDir dir;
+  const std::string prefix = (dir / "out").string();
+  const Outcome o = run_plenumbra(
+      {"test-pattern", "-headless", "-frames", "5", "-stop_after_load", "0", "-output", prefix, "-datadir", dir.path().string()});
+  ASSERT_EQ(o.code, 0) << o.err;
+  const auto record = nlohmann::ordered_json::parse(plena::test::read_text(prefix + ".json"));
+  EXPECT_EQ(record.size(), 10u);
+  EXPECT_EQ(record["stop"], "frames");
+  EXPECT_EQ(record["frames"], 5);
+}
+
+TEST(Program, RunFailuresGiveTheirExitCodes) {
+  plena::test::TempDir dir;
+  const std::string data = dir.path().string();
+  const std::string prefix = (dir / "out").string();
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"test-pattern", "-headless", "-output", prefix, "-trace", (dir / "no" / "t.txt").string()}, 7,
+       "error: no se pudo crear el archivo de rastreo: " + (dir / "no" / "t.txt").string() + "\n"},
+      {{"test-pattern", "-headless", "-frames", "3", "-output", "/proc/no/out"}, 7,
+       "error: no se pudo escribir: /proc/no/out.bmp\n"},
+      {{"nosuch", "juego.tap"}, 3, "error: maquina desconocida o con definicion invalida: nosuch\n"},
+      {{(dir / "falta.tap").string(), "-headless"}, 2, "error: no existe el archivo: " + (dir / "falta.tap").string() + "\n"},
+      {{"test-pattern"}, 8, "error: esta compilacion no tiene ventana: use -headless o los comandos de listado\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-datadir", data});
+    const Outcome o = run_plenumbra(args);
+    EXPECT_EQ(o.code, c.code) << o.err;
+    EXPECT_TRUE(o.err.ends_with(c.message)) << o.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(prefix + ".bmp"));
 }
 
 }  // namespace

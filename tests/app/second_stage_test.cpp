@@ -7,23 +7,46 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace plena::cli {
 namespace {
 
-// Until the catalogue exists every command but the three informational ones is refused.
-TEST(RunProgram, EverythingElseWaitsForTheCatalogue) {
-  for (const std::optional<OptionId> command : {std::optional<OptionId>(), std::optional(OptionId::listfull)}) {
-    Options options;
-    options.command = command;
-    std::vector<std::pair<LogLevel, std::string>> log;
-    Logger logger{[&log](LogLevel level, std::string_view text) { log.emplace_back(level, std::string(text)); },
-                  LogLevel::info};
-    std::ostringstream out;
-    EXPECT_EQ(run_program(options, logger, out), 4);
-    EXPECT_TRUE(out.str().empty());
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].first, LogLevel::error);
-  }
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::vector<std::pair<LogLevel, std::string>> log;
+};
+
+Outcome run(Options options) {
+  test::TempDir dir;
+  options.datadir = dir.path();
+  Outcome result;
+  Logger logger{[&result](LogLevel level, std::string_view text) { result.log.emplace_back(level, std::string(text)); },
+                LogLevel::info};
+  std::ostringstream out;
+  result.code = run_program(options, logger, out);
+  result.out = out.str();
+  return result;
+}
+
+TEST(SecondStage, WithoutArgumentsTheWindowOpensOnTheChooser) {
+  const Outcome r = run(Options{});
+  EXPECT_EQ(r.code, 8);  // this build has no window
+  EXPECT_TRUE(r.out.empty());
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(r.log.back(), std::make_pair(LogLevel::error, std::string("esta compilacion no tiene ventana: use -headless o "
+                                                                      "los comandos de listado")));
+}
+
+TEST(SecondStage, TooManyArgumentsAfterTheMachineIsACommandLineError) {
+  Options options;
+  options.machine = "test-pattern";
+  options.positionals = {"a.tap", "b.tap"};
+  const Outcome r = run(options);
+  EXPECT_EQ(r.code, 1);
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(r.log.back().second, "demasiados argumentos: b.tap (la maquina ya se eligio con -machine)");
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "app/headless_road.hpp"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/attach_trace.hpp"
+#include "app/exit_codes.hpp"
+#include "app/messages.hpp"
+#include "tools/capture.hpp"
+#include "util/path_text.hpp"
+
+namespace plena::cli {
+
+std::uint64_t seconds_to_frames(std::uint64_t seconds, double refresh_hz) {
+  if (!(refresh_hz > 0.0)) return 0;
+  const double frames = std::nearbyint(static_cast<double>(seconds) * refresh_hz);
+  // A rate too large for any machine must not overflow the conversion.
+  if (!(frames < 18446744073709551616.0)) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(frames);
+}
+
+nlohmann::ordered_json capture_record(std::string_view machine_id, const HeadlessResult& result, bool with_stop) {
+  nlohmann::ordered_json record;
+  record["machine"] = machine_id;
+  record["frames"] = result.frames;
+  record["width"] = result.frame.width;
+  record["height"] = result.frame.height;
+  record["video_crc32"] = fmt::format("{:08x}", result.video_crc32);
+  record["audio_crc32"] = fmt::format("{:08x}", result.audio_crc32);
+  record["audio_samples"] = result.audio_samples;
+  record["sample_rate"] = result.sample_rate;
+  record["channels"] = result.channels;
+  if (with_stop) record["stop"] = result.load_end ? "load_end" : "frames";
+  return record;
+}
+
+int run_headless_road(const Options& options, Logger& logger, SessionSetup setup) {
+  SessionConfig config = std::move(setup.config);
+  std::optional<TraceFile> trace;
+  if (auto attached = attach_trace(options, trace, config); !attached) {
+    logger.error(msg::trace_not_created, attached.error());
+    return exit_output_failed;
+  }
+  const std::string machine_id = config.definition != nullptr ? config.definition->id : std::string();
+  const double refresh_hz = config.definition != nullptr ? config.definition->refresh_hz : 0.0;
+
+  HeadlessLimits limits;
+  limits.frames = options.frames;
+  if (options.stop_after_load) limits.stop_after_load = seconds_to_frames(*options.stop_after_load, refresh_hz);
+  auto result = run_headless(std::move(config), limits, headless_timeout_ms);
+
+  if (trace && !trace->close()) {
+    logger.log(LogLevel::error, msg::trace_not_written);
+    return exit_output_failed;
+  }
+  if (!result) {
+    const SessionError& error = result.error();
+    logger.error(msg::run_failed, error.message, error_kind_name(static_cast<std::uint32_t>(error.kind)));
+    if (!error.detail.empty()) logger.error(msg::run_suggestion, error.detail, error.detail);
+    return host_exit_code(static_cast<std::int64_t>(error.kind));
+  }
+  const auto record = capture_record(machine_id, *result, options.stop_after_load.has_value());
+  if (auto written = write_capture(options.output, result->frame, record); !written) {
+    logger.error("{}", written.error());
+    return exit_output_failed;
+  }
+  std::filesystem::path json_path = options.output;
+  json_path += ".json";
+  logger.info(msg::headless_done, result->frames, machine_id, result->video_crc32, result->audio_crc32,
+              path_to_utf8(json_path));
+  return exit_success;
+}
+
+}  // namespace plena::cli

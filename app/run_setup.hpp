@@ -1,0 +1,15 @@
+#pragma once
+#include <expected>
+#include <string>
+
+#include "app/options.hpp"
+#include "session/session_config.hpp"
+
+namespace plena::cli {
+
+// Writes the command line's start text, its delay, the BASIC program, the input script
+// and the rewind switch into the configuration the launcher made. The error is the
+// complete message of a file that could not be used.
+std::expected<void, std::string> fill_session_config(const Options& options, SessionConfig& config);
+
+}  // namespace plena::cli

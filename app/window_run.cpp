@@ -1,0 +1,41 @@
+#include "app/window_run.hpp"
+
+#include <utility>
+
+#include "app/exit_codes.hpp"
+#include "app/messages.hpp"
+#include "app/attach_trace.hpp"
+#include "app/window_app.hpp"
+
+namespace plena::cli {
+
+int run_window(const Options& options, Logger& logger, Launcher& launcher, std::optional<SessionSetup> setup) {
+  std::optional<TraceFile> trace;
+  if (setup) {
+    if (auto attached = attach_trace(options, trace, setup->config); !attached) {
+      logger.error(msg::trace_not_created, attached.error());
+      return exit_output_failed;
+    }
+  }
+  frontend::WindowOptions window;
+  window.app_name = std::string(msg::app_name);
+  if (options.frames_given) window.frame_limit = options.frames;
+  window.crt = options.crt;
+  window.frameblend = options.frameblend;
+  window.version = std::string(msg::version);
+  window.capture_final = options.capturefinal;
+  window.fullscreen = options.fullscreen;
+
+  auto result = frontend::run_window_app(launcher, std::move(setup), window, logger);
+  if (trace && !trace->close()) {
+    logger.log(LogLevel::error, msg::trace_not_written);
+    return exit_output_failed;
+  }
+  if (result) return exit_success;
+  const frontend::WindowError& error = result.error();
+  logger.error("{}", error.message);
+  if (error.host_kind) return host_exit_code(static_cast<std::int64_t>(*error.host_kind));
+  return error.kind == 0 ? exit_window_failed : exit_internal;
+}
+
+}  // namespace plena::cli

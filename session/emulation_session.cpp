@@ -1,0 +1,382 @@
+#include "session/emulation_session.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "sdk/state_file.hpp"
+#include "session/frame_image.hpp"
+#include "session/frame_steps.hpp"
+#include "session/pacing.hpp"
+#include "session/queue_clock.hpp"
+#include "session/session_messages.hpp"
+
+namespace plena {
+
+namespace {
+
+constexpr int64_t paused_wait_ms = 50;
+constexpr uint32_t thumbnail_side = 128;
+
+// The host hands the instance out and the session takes it back through the table,
+// also while an exception unwinds the thread.
+class InstanceGuard {
+ public:
+  explicit InstanceGuard(CoreHost& host) : host_(host) {}
+  ~InstanceGuard() {
+    if (host_.instance != nullptr) host_.core->table->destroy(host_.instance);
+    host_.instance = nullptr;
+  }
+  InstanceGuard(const InstanceGuard&) = delete;
+  InstanceGuard& operator=(const InstanceGuard&) = delete;
+
+ private:
+  CoreHost& host_;
+};
+
+bool same_unit(const MediaUnitInfo& a, const MediaUnitInfo& b) {
+  return a.kind == b.kind && a.label == b.label && a.medium_name == b.medium_name && a.loaded == b.loaded &&
+         a.modified == b.modified && a.sides == b.sides && a.side == b.side &&
+         a.write_protected == b.write_protected && a.position == b.position && a.length == b.length &&
+         a.active == b.active;
+}
+
+bool same_units(const std::vector<MediaUnitInfo>& a, const std::vector<MediaUnitInfo>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!same_unit(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+EmulationSession::EmulationSession(SessionConfig config)
+    : config_(std::move(config)),
+      paused_(config_.start_paused),
+      emulation_thread_([this](std::stop_token stop) { thread_main(std::move(stop)); }) {}
+
+EmulationSession::~EmulationSession() {
+  emulation_thread_.request_stop();
+  // With a full queue the Stop is lost; the stop request ends the loop instead.
+  commands.push(commands::Stop{}, 0);
+  if (emulation_thread_.joinable()) {
+    emulation_thread_.request_stop();
+    emulation_thread_.join();
+  }
+}
+
+bool EmulationSession::send(const SessionCommand& command, int64_t timeout_ms) {
+  return commands.push(command, timeout_ms);
+}
+
+std::vector<MediaUnitInfo> EmulationSession::media_snapshot() const {
+  std::lock_guard lock(media_mutex_);
+  return media_units_;
+}
+
+TypingProgress EmulationSession::typing_snapshot() const {
+  std::lock_guard lock(typing_mutex_);
+  return typing_progress_;
+}
+
+void EmulationSession::report_error(SessionError error) {
+  config_.logger.error(session_msg::report_log, error.message,
+                       error_kind_name(static_cast<uint32_t>(error.kind)));
+  post(events::ErrorReported{std::move(error)});
+}
+
+void EmulationSession::report_status(const CoreHost& host, plena_status status) {
+  if (auto checked = host.check_core_result(status); !checked) report_error(std::move(checked.error()));
+}
+
+void EmulationSession::clear_rewind() {
+  if (rewind_history_) rewind_history_->clear();
+}
+
+void EmulationSession::thread_main(std::stop_token stop) {
+  try {
+    run_loop(stop);
+    return;
+  } catch (const std::exception& e) {
+    report_error(SessionError{ErrorKind::internal, fmt::format(session_msg::thread_exception, e.what()), {}});
+  } catch (...) {
+    report_error(SessionError{ErrorKind::internal, std::string(session_msg::thread_exception_unknown), {}});
+  }
+  post(events::SessionEnded{});
+}
+
+void EmulationSession::forward_trace(void* user, const char* text, std::size_t length) noexcept {
+  auto* session = static_cast<EmulationSession*>(user);
+  try {
+    if (session->config_.trace_sink) session->config_.trace_sink(std::string_view(text, length));
+  } catch (...) {
+    // A trace line that cannot be written must not stop the machine.
+  }
+}
+
+void EmulationSession::run_loop(const std::stop_token& stop) {
+  if (config_.core == nullptr || config_.definition == nullptr) {
+    report_error(SessionError{ErrorKind::invalid_argument, std::string(session_msg::no_core_or_machine), {}});
+    post(events::SessionEnded{});
+    return;
+  }
+  HostContext context = make_host_context(config_.logger, config_.bios_folder, config_.saves_folder,
+                                          config_.states_folder, config_.pixel_formats);
+  context.rom_images = config_.rom_images;
+  install_file_services(context);
+
+  auto created = CoreHost::create(*config_.core, config_.definition->id, config_.document, &context);
+  if (!created) {
+    report_error(std::move(created.error()));
+    post(events::SessionEnded{});
+    return;
+  }
+  CoreHost host = *created;
+  InstanceGuard guard(host);
+  if (!start_machine(host)) {
+    post(events::SessionEnded{});
+    return;
+  }
+
+  bool running = true;
+  while (running) {
+    if (stop.stop_requested()) break;
+    while (running) {
+      auto command = commands.pop();
+      if (!command) break;
+      running = handle_command(host, *command);
+      sync_media_and_status(host);
+    }
+    if (!running) break;
+    if (paused_) {
+      if (!commands.wait(paused_wait_ms)) continue;
+      if (auto command = commands.pop()) {
+        running = handle_command(host, *command);
+        sync_media_and_status(host);
+      }
+      continue;
+    }
+    run_one_frame(host, stop);
+  }
+
+  finish_media(host);
+  post(events::SessionEnded{});
+}
+
+bool EmulationSession::start_machine(CoreHost& host) {
+  if (config_.input_script) {
+    for (const auto& [id, value] : config_.input_script->options) {
+      if (auto set = host.set_option(id, value); !set) report_error(std::move(set.error()));
+    }
+  }
+  if (config_.initial_content) {
+    if (!use_working_copy(host, *config_.initial_content, std::nullopt)) return false;
+    if (auto loaded = host.load_content(*config_.initial_content); !loaded) {
+      report_error(std::move(loaded.error()));
+      return false;
+    }
+    content_placed(host, config_.initial_content->name, std::nullopt);
+  }
+  load_machine_save_memory(host);
+  if (config_.trace_sink) report_status(host, host.core->table->trace(host.instance, &forward_trace, this));
+
+  const std::optional<AudioFormat> audio = host.context->audio_format;
+  audio_ring.set_format(audio ? audio->sample_rate : 0, audio ? audio->channels : 0, config_.audio_latency_ms);
+
+  std::vector<InputDeviceInfo> devices;
+  if (auto listed = host.input_devices()) {
+    devices = std::move(*listed);
+  } else {
+    report_error(std::move(listed.error()));
+  }
+  sync_media_and_status(host);
+  if (config_.rewind_enabled) {
+    rewind_history_.emplace(rewind_period(config_.definition->refresh_hz), config_.rewind_budget);
+  }
+  post(events::MachineStarted{audio_ring.sample_rate(), audio_ring.channels(), audio_ring.target_fill(),
+                              host.context->video_geometry.value_or(VideoGeometry{}), std::move(devices)});
+  return true;
+}
+
+void EmulationSession::run_one_frame(CoreHost& host, const std::stop_token& stop) {
+  if (frames_run_ >= config_.type_at_frame) {
+    if (!config_.type_text.empty()) {
+      const std::string text = std::exchange(config_.type_text, std::string());
+      if (auto typed = host.type_text(text); !typed) report_error(std::move(typed.error()));
+    }
+    if (config_.basic_program) {
+      commands::BasicLoad load;
+      load.program = std::move(config_.basic_program->text);
+      load.options = config_.basic_program->options;
+      config_.basic_program.reset();
+      basic_load_and_poll(host, load);
+    }
+  }
+  for (SessionError& error : plena::apply_input(host, input_block, input_mutex)) report_error(std::move(error));
+  apply_script_events(host);
+  if (!active_cheats_.empty()) apply_cheats(host, active_cheats_);
+
+  if (auto ran = host.check_core_result(host.core->table->run_frame(host.instance)); !ran) {
+    report_error(std::move(ran.error()));
+    paused_ = true;
+    post(events::Paused{});
+    return;
+  }
+  ++frames_run_;
+  if (rewind_history_) {
+    ++rewind_history_->frame_counter;
+    if (rewind_history_->frame_counter % rewind_history_->period() == 0) capture_rewind_point(host);
+  }
+  if (frames_run_ % 10 == 0) {
+    sync_media_and_status(host);
+    autosave_sram(host);
+  }
+  pace(host, stop);
+  if (run_frames_active_) run_frames_bookkeeping(host);
+}
+
+void EmulationSession::apply_script_events(CoreHost& host) {
+  if (!config_.input_script) return;
+  const auto& events_list = config_.input_script->events;
+  while (script_cursor_ < events_list.size() && events_list[script_cursor_].frame <= frames_run_) {
+    plena_input_state state = events_list[script_cursor_].state;
+    report_status(host, host.core->table->set_input(host.instance, events_list[script_cursor_].port, &state));
+    ++script_cursor_;
+  }
+}
+
+void EmulationSession::run_frames_bookkeeping(CoreHost& host) {
+  bool idle_done = false;
+  if (stop_after_load_) {
+    const plena_core_api& table = *host.core->table;
+    uint32_t count = 0;
+    const plena_status listed = table.media_list(host.instance, nullptr, &count);
+    bool active = false;
+    if ((listed == PLENA_STATUS_OK || listed == PLENA_STATUS_BUFFER_TOO_SMALL) && count > 0) {
+      for (uint32_t unit = 0; unit < count && !active; ++unit) {
+        plena_media_position position{};
+        active = table.media_position(host.instance, unit, &position) == PLENA_STATUS_OK && position.active != 0;
+      }
+    }
+    if (active) {
+      load_seen_ = true;
+      after_load_count_ = 0;
+    } else {
+      if (load_seen_ && after_load_count_ < after_load_frames_) ++after_load_count_;
+      idle_done = load_seen_ && after_load_count_ >= after_load_frames_;
+    }
+  }
+  --run_frames_left_;
+  if (idle_done || run_frames_left_ == 0) {
+    run_frames_active_ = false;
+    run_skip_audio_ = false;
+    stop_after_load_ = false;
+    paused_ = true;
+    post(events::RunFramesDone{frames_run_, idle_done});
+  }
+}
+
+void EmulationSession::sync_media_and_status(CoreHost& host) {
+  poll_typing_status(host);
+  sync_save_memory(host);
+  auto listed = host.media_list();
+  if (!listed) return;
+  bool write_back = has_pending_writes();
+  for (const MediaUnitInfo& unit : *listed) write_back = write_back || (unit.modified != 0 && unit.active == 0);
+  if (write_back) {
+    write_back_media(host, true);
+    listed = host.media_list();
+    if (!listed) return;
+  }
+  std::lock_guard lock(media_mutex_);
+  if (!same_units(*listed, media_units_)) media_units_ = std::move(*listed);
+}
+
+void EmulationSession::poll_typing_status(CoreHost& host) {
+  if (!typing_polling_) return;
+  auto status = plena::typing_status(host);
+  if (!status) {
+    typing_polling_ = false;
+    if (status.error().kind != ErrorKind::unsupported) report_error(std::move(status.error()));
+    return;
+  }
+  std::lock_guard lock(typing_mutex_);
+  if (*status != typing_progress_) typing_progress_ = std::move(*status);
+}
+
+void EmulationSession::capture_rewind_point(CoreHost& host) {
+  auto state = host.save_state();
+  if (!state) {
+    report_error(SessionError{state.error().kind, fmt::format(session_msg::rewind_save_failed, state.error().message), {}});
+    rewind_history_.reset();
+    return;
+  }
+  auto compressed = sdk::compress_bytes(*state);
+  if (!compressed) {
+    report_error(SessionError{ErrorKind::internal, std::string(session_msg::rewind_compress_failed), {}});
+    rewind_history_.reset();
+    return;
+  }
+  Thumbnail thumbnail;
+  if (fetch_video(host, thumbnail_frame_)) thumbnail = downscale_frame(thumbnail_frame_, thumbnail_side, thumbnail_side);
+  rewind_history_->push(std::move(*compressed), state->size(), std::move(thumbnail));
+}
+
+bool EmulationSession::fetch_video(const CoreHost& host, VideoFrame& frame) {
+  if (auto fetched = plena::fetch_video(host, frames_run_, frame); !fetched) {
+    report_error(std::move(fetched.error()));
+    return false;
+  }
+  return true;
+}
+
+bool EmulationSession::fetch_and_publish(const CoreHost& host) {
+  if (!fetch_video(host, frame_buffers.back_frame())) return false;
+  frame_buffers.publish();
+  return true;
+}
+
+void EmulationSession::push_audio(const CoreHost& host, const std::stop_token& stop) {
+  const auto wait = [] { sleep_steady_ns(1'000'000); };
+  const auto waits = static_cast<uint32_t>(std::min<uint64_t>(config_.audio_full_waits, UINT32_MAX));
+  auto pushed = plena::push_audio(host, audio_ring, waits, stop, wait);
+  if (!pushed) {
+    report_error(std::move(pushed.error()));
+  } else if (pushed->overrun) {
+    post(events::AudioOverrun{pushed->dropped});
+  }
+}
+
+void EmulationSession::pace(CoreHost& host, const std::stop_token& stop) {
+  const bool fast_loading = config_.fast_load_turbo && host.context->fast_loading;
+  const bool unthrottled = run_unthrottled(run_frames_active_, speed_, fast_loading);
+  if (unthrottled != unthrottled_) {
+    unthrottled_ = unthrottled;
+    last_display_ns_ = 0;
+    post(events::ThrottleChanged{unthrottled});
+  }
+  if (!unthrottled) {
+    fetch_and_publish(host);
+    if (!run_skip_audio_ && audio_ring.channels() != 0) push_audio(host, stop);
+    return;
+  }
+  const int64_t now = steady_now_ns();
+  if (now - last_display_ns_ >= display_interval_ns) {
+    last_display_ns_ = now;
+    fetch_and_publish(host);
+  }
+  if (speed_ < 2 || fast_loading) {
+    pace_frames_ = 0;
+    pace_start_ns_ = steady_now_ns();
+    return;
+  }
+  ++pace_frames_;
+  const uint64_t target = pace_target_ns(config_.definition->refresh_hz, pace_frames_, speed_);
+  sleep_steady_ns(pace_delay_ns(target, steady_now_ns() - pace_start_ns_));
+}
+
+}  // namespace plena

@@ -1,0 +1,135 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "defs/content_file.hpp"
+#include "session/host_context.hpp"
+#include "session/linked_file.hpp"
+#include "session/media_messages.hpp"
+#include "session/media_port.hpp"
+#include "session/session_config.hpp"
+#include "session/session_error.hpp"
+#include "session/working_copies.hpp"
+#include "util/log.hpp"
+
+namespace plena {
+
+struct MediaPersistenceSetup {
+  std::filesystem::path saves_folder;  // the machine's own folder inside the user's saves folder
+  std::string machine_id;              // names the machine's ".sram" file
+  // Searched for linked files after the current content's own folder.
+  std::vector<std::filesystem::path> linked_file_folders;
+  std::string new_tape_name{messages::default_new_tape_name};
+  std::string new_disk_name{messages::default_new_disk_name};
+};
+
+// The machine's saves folder, its id and the blank-medium names of a session; linked
+// files are also looked for in the saves folder.
+MediaPersistenceSetup media_setup_of(const SessionConfig& config);
+
+// How the store reaches the session: errors to report, and a medium whose working copy
+// was written (the session posts MediumWrittenBack with the unit and the path).
+struct MediaPersistenceEvents {
+  std::function<void(SessionError)> report;
+  std::function<void(uint32_t unit, const std::filesystem::path& copy)> written_back;
+};
+
+// Working copies of the media a machine holds, their write-back, the save memory of the
+// media (".sav") and of the machine (".sram"). A medium counts as saved only once its file
+// is written: until then its bytes stay pending here.
+class MediaPersistence {
+ public:
+  MediaPersistence(MediaPersistenceSetup setup, Logger logger, MediaPersistenceEvents events);
+
+  // Opens the content's working copy (which may replace its bytes). `unit` is where it
+  // goes, none when the core chooses. False: it cannot be used, and why was reported.
+  bool use_working_copy(Content& content, std::optional<uint32_t> unit, MediaPort& port);
+  // After the core took the content opened last: binds its copy to the unit holding it.
+  void content_placed(const std::string& name, std::optional<uint32_t> unit, MediaPort& port);
+
+  std::optional<std::string> new_medium_name(std::string_view base, std::string_view extension);
+  // Host request 11: the base name by medium kind (tape, anything else).
+  std::optional<std::string> new_medium_file_name(uint32_t kind, std::string_view extension);
+  // Host request 10.
+  std::optional<LinkedFile> resolve_linked_file(std::string_view request);
+
+  void write_back_media(MediaPort& port, bool periodic);
+  void sync_save_memory(MediaPort& port);
+  void load_machine_save_memory(MediaPort& port);
+  void autosave_sram(MediaPort& port);
+  // End of the session: everything written back; what still cannot be written is
+  // reported by name, never dropped in silence.
+  void finish(MediaPort& port);
+
+  // Whether the periodic write-back has work: a modified unit at rest or an unreported
+  // pending write.
+  bool write_back_due(const std::vector<MediaUnitInfo>& units) const;
+
+  // LoadContent: the machine's media all change.
+  void forget_all_units();
+  // MediaInsert: the unit's save memory starts afresh with the new medium.
+  void forget_unit(uint32_t unit);
+  // MediaEject, NewMedium: the unit's failed write-back is tried again.
+  void retry_unit(uint32_t unit);
+
+  std::filesystem::path sram_path() const;
+  const std::filesystem::path& current_content_path() const { return current_content_path_; }
+  std::optional<std::filesystem::path> original_path(const std::string& name) const;
+  WorkingCopies& working_copies() { return copies_; }
+  bool has_pending_writes() const { return !pending_writes_.empty(); }
+  bool has_unreported_writes() const;
+
+ private:
+  struct PendingKey {
+    std::filesystem::path copy;  // empty when the medium has no working copy
+    uint32_t unit = 0;
+    std::string name;
+    auto operator<=>(const PendingKey&) const = default;
+  };
+  struct PendingWrite {
+    uint32_t unit = 0;
+    std::string name;
+    std::vector<uint8_t> bytes;
+    bool reported = false;
+    std::string last_error;
+  };
+  struct SaveMemoryEntry {
+    std::string medium_name;
+    std::filesystem::path sav_path;
+    std::vector<uint8_t> last_bytes;
+    bool reported = false;
+    bool blocked = false;  // an unusable file could not be moved aside: never written over
+  };
+  enum class SaveFileRead { loaded, absent, set_aside, blocked };
+
+  void report(ErrorKind kind, std::string message) const;
+  void write_pending(bool periodic);
+  SaveFileRead read_save_file(const std::filesystem::path& path, std::span<uint8_t> view);
+  bool set_aside(const std::filesystem::path& path);
+  std::set<std::filesystem::path> copies_in_use(std::optional<uint32_t> except, MediaPort& port);
+
+  MediaPersistenceSetup setup_;
+  Logger logger_;
+  MediaPersistenceEvents events_;
+  WorkingCopies copies_;
+  std::filesystem::path current_content_path_;
+  std::map<std::string, std::filesystem::path> original_paths_;
+  std::vector<uint32_t> failed_write_back_;
+  std::map<PendingKey, PendingWrite> pending_writes_;
+  std::map<uint32_t, SaveMemoryEntry> save_memory_entries_;
+  std::vector<uint8_t> machine_save_memory_;
+  bool machine_save_reported_ = false;
+  bool machine_save_blocked_ = false;
+};
+
+// Host requests 10 and 11 answered by the store, for as long as it lives.
+void install_media_services(HostContext& context, MediaPersistence& media);
+
+}  // namespace plena

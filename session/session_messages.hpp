@@ -1,0 +1,20 @@
+#pragma once
+#include <string_view>
+
+// The texts the emulation session reports and logs, in one place.
+namespace plena::session_msg {
+
+using T = std::string_view;
+
+inline constexpr T report_log = "emulacion: {} ({})";
+inline constexpr T no_core_or_machine = "sesion sin core o sin maquina";
+inline constexpr T thread_exception = "excepcion en el hilo de emulacion: {}";
+inline constexpr T thread_exception_unknown = "excepcion desconocida en el hilo de emulacion";
+inline constexpr T rewind_save_failed = "no se puede rebobinar: {}";
+inline constexpr T rewind_compress_failed = "no se puede rebobinar: no se pudo comprimir el estado";
+inline constexpr T rewind_point_damaged = "no se pudo rebobinar: el punto guardado esta dañado";
+inline constexpr T state_of_other_machine = "el estado es de la maquina '{}', no de '{}'";
+inline constexpr T new_medium_no_unit = "medio nuevo: la unidad {} no existe";
+inline constexpr T saved_as = "{}: guardado como {}";
+
+}  // namespace plena::session_msg

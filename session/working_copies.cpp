@@ -1,0 +1,161 @@
+#include "session/working_copies.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "session/media_messages.hpp"
+#include "util/crc32.hpp"
+#include "util/file_name.hpp"
+#include "util/path_text.hpp"
+
+namespace plena {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr uint64_t working_copy_read_limit = 0x20000000;
+
+// Wide form of a UTF-8 name; text that is not UTF-8 has none.
+std::optional<fs::path> wide(std::string_view text) {
+  try {
+    return cli::utf8_to_wide(text);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool lexically_same(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  fs::path abs_a = fs::absolute(a, ec);
+  if (ec) abs_a = a;
+  fs::path abs_b = fs::absolute(b, ec);
+  if (ec) abs_b = b;
+  return abs_a.lexically_normal() == abs_b.lexically_normal();
+}
+}  // namespace
+
+std::string working_copy_file_name(std::string_view medium_name, uint32_t crc, uint32_t copy_number) {
+  const std::string last = last_path_component(medium_name);
+  const auto dot = last.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot != 0;
+  const std::string_view stem = has_extension ? std::string_view(last).substr(0, dot) : std::string_view(last);
+  const std::string_view extension = has_extension ? std::string_view(last).substr(dot) : std::string_view();
+  if (copy_number <= 1) return fmt::format("{} [{:08x}]{}", stem, crc, extension);
+  return fmt::format("{} [{:08x}] ({}){}", stem, crc, copy_number, extension);
+}
+
+fs::path sav_path_of(const fs::path& copy) {
+  fs::path out = copy;
+  out.replace_extension(".sav");
+  return out;
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) {
+    const bool same = fs::equivalent(a, b, ec);
+    if (!ec) return same;
+  }
+  return lexically_same(a, b);
+}
+
+bool is_plain_file(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  return !ec && fs::is_regular_file(status);
+}
+
+WorkingCopies::WorkingCopies(fs::path folder) : folder_(std::move(folder)) {}
+
+bool WorkingCopies::path_recorded(const fs::path& path) const {
+  for (const auto& [key, copy] : table_) {
+    if (lexically_same(copy, path)) return true;
+  }
+  return false;
+}
+
+std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content,
+                                                                const std::set<fs::path>& in_use) {
+  const Key key{std::nullopt, content.name};
+  if (!content.path.empty()) {
+    // A copy opened again from the saves folder is its own working copy.
+    const fs::path file_part = content.path.filename();
+    std::optional<std::string> file_name;
+    try {
+      file_name = path_to_utf8(file_part);
+    } catch (const std::exception&) {
+    }
+    if (file_name && *file_name == content.name && content.path.has_parent_path() &&
+        same_file(content.path.parent_path(), folder_) && !in_use.contains(content.path)) {
+      table_[key] = content.path;
+      return false;
+    }
+  }
+  const uint32_t crc = crc32_of(content.bytes);
+  fs::path copy;
+  for (uint32_t number = 1;; ++number) {
+    const auto file_name = wide(working_copy_file_name(content.name, crc, number));
+    if (!file_name) {
+      return std::unexpected(FileError{FileErrorKind::missing, fmt::format(messages::invalid_name, content.name)});
+    }
+    copy = folder_ / *file_name;
+    bool taken = false;
+    for (const fs::path& used : in_use) taken = taken || lexically_same(used, copy);
+    if (!taken) break;
+  }
+  table_[key] = copy;
+
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(copy, ec);
+  if (ec || !fs::exists(status)) return false;
+  // A folder, link or junction standing where the copy would be is never followed.
+  if (!fs::is_regular_file(status)) return false;
+  auto bytes = read_file(copy, working_copy_read_limit);
+  if (!bytes) return std::unexpected(bytes.error());
+  content.bytes = std::move(*bytes);
+  return true;
+}
+
+std::optional<std::string> WorkingCopies::new_medium_name(std::string_view base, std::string_view extension) {
+  for (uint64_t number = 1;; ++number) {
+    std::string name = fmt::format("{} {}.{}", base, number, extension);
+    if (last_path_component(name) != name || name.find(':') != std::string::npos) return std::nullopt;
+    const auto file_name = wide(name);
+    if (!file_name) return std::nullopt;
+    const fs::path candidate = folder_ / *file_name;
+    bool taken = path_recorded(candidate);
+    for (const auto& [key, copy] : table_) taken = taken || key.name == name;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(candidate, ec);
+    if (!ec && fs::exists(status)) taken = true;
+    if (taken) continue;
+    table_[Key{std::nullopt, name}] = candidate;
+    return name;
+  }
+}
+
+void WorkingCopies::place(uint32_t unit, const std::string& name) {
+  const auto opened = table_.find(Key{std::nullopt, name});
+  if (opened == table_.end()) return;
+  table_[Key{unit, name}] = opened->second;
+  table_.erase(opened);
+}
+
+std::optional<fs::path> WorkingCopies::copy_of(uint32_t unit, const std::string& name) {
+  const auto opened = table_.find(Key{std::nullopt, name});
+  const auto placed = table_.find(Key{unit, name});
+  if (placed != table_.end()) return placed->second;
+  if (opened == table_.end()) return std::nullopt;
+  fs::path copy = opened->second;
+  place(unit, name);
+  return copy;
+}
+
+std::optional<fs::path> WorkingCopies::save_memory_path(uint32_t unit, const std::string& name) {
+  auto copy = copy_of(unit, name);
+  if (!copy) return std::nullopt;
+  return sav_path_of(*copy);
+}
+
+}  // namespace plena

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "tests/session/media_fixture.hpp"
+#include "util/path_text.hpp"
+
+namespace plena {
+namespace {
+
+namespace fs = std::filesystem;
+using test::bytes_of;
+using test::read_text;
+
+class MediaWriteBack : public test::MediaFixture, public ::testing::Test {};
+
+TEST_F(MediaWriteBack, ModifiedMediumReachesItsCopyAndTheOriginalStays) {
+  auto store = make_store();
+  Content content = original("juego.tap", "ORIGINAL");
+  ASSERT_TRUE(store->use_working_copy(content, 0, port));
+  EXPECT_EQ(store->original_path("juego.tap"), content.path);
+  const uint32_t tape = port.add_unit(1, "juego.tap");
+  store->content_placed("juego.tap", tape, port);
+  port.modify(tape, bytes_of("GRABADO"));
+
+  store->write_back_media(port, false);
+  const fs::path copy = copy_path("juego.tap", "ORIGINAL");
+  EXPECT_EQ(read_text(copy), "GRABADO");
+  EXPECT_FALSE(fs::exists(fs::path(copy).concat(".tmp")));
+  EXPECT_EQ(read_text(content.path), "ORIGINAL");
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0], std::pair(tape, copy));
+  EXPECT_TRUE(logged(LogLevel::info, "juego.tap: lo escrito quedo en " + path_to_utf8(copy)));
+  EXPECT_TRUE(errors.empty());
+
+  // The next session opens the copy in place of the original.
+  auto next = make_store();
+  Content again = original("juego.tap", "ORIGINAL");
+  ASSERT_TRUE(next->use_working_copy(again, std::nullopt, port));
+  EXPECT_EQ(again.bytes, bytes_of("GRABADO"));
+  EXPECT_TRUE(logged(LogLevel::info, "juego.tap: se abre su copia de trabajo de " + path_to_utf8(saves)));
+}
+
+TEST_F(MediaWriteBack, PeriodicWriteBackWaitsForAMediumAtRest) {
+  auto store = make_store();
+  Content content = original("juego.tap", "ORIGINAL");
+  ASSERT_TRUE(store->use_working_copy(content, std::nullopt, port));
+  const uint32_t tape = port.add_unit(1, "juego.tap");
+  store->content_placed("juego.tap", std::nullopt, port);
+  port.modify(tape, bytes_of("GRABANDO"));
+  port.units[tape].active = 1;
+  EXPECT_TRUE(store->write_back_due(port.units) == false);
+  store->write_back_media(port, true);
+  EXPECT_EQ(port.save_calls, 0);
+  port.units[tape].active = 0;
+  EXPECT_TRUE(store->write_back_due(port.units));
+  store->write_back_media(port, true);
+  EXPECT_EQ(read_text(copy_path("juego.tap", "ORIGINAL")), "GRABANDO");
+}
+
+TEST_F(MediaWriteBack, AFailedWriteKeepsTheBytesUntilItSucceeds) {
+  auto store = make_store();
+  Content content = original("juego.tap", "ORIGINAL");
+  ASSERT_TRUE(store->use_working_copy(content, 0, port));
+  const uint32_t tape = port.add_unit(1, "juego.tap");
+  port.modify(tape, bytes_of("PARTIDA"));
+  // A file where the saves folder should be makes every write fail.
+  fs::create_directories(saves.parent_path());
+  dir.write(saves.lexically_relative(dir.path()), "estorbo");
+
+  store->write_back_media(port, false);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].kind, ErrorKind::internal);
+  EXPECT_TRUE(errors[0].message.starts_with("no se pudo escribir: ")) << errors[0].message;
+  EXPECT_TRUE(written.empty());
+  // The core cleared its modified flag when it handed the medium over.
+  EXPECT_EQ(port.units[tape].modified, 0);
+  store->write_back_media(port, true);
+  store->write_back_media(port, false);
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(port.save_calls, 1);
+
+  fs::remove(saves);
+  store->write_back_media(port, false);
+  EXPECT_EQ(read_text(copy_path("juego.tap", "ORIGINAL")), "PARTIDA");
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_FALSE(store->has_pending_writes());
+}
+
+TEST_F(MediaWriteBack, WhatCannotBeWrittenAtTheEndIsReportedByName) {
+  auto store = make_store();
+  Content content = original("juego.tap", "ORIGINAL");
+  ASSERT_TRUE(store->use_working_copy(content, 0, port));
+  port.modify(port.add_unit(1, "juego.tap"), bytes_of("PARTIDA"));
+  // A folder standing at the copy's place: the rename over it fails and the folder stays.
+  fs::create_directories(copy_path("juego.tap", "ORIGINAL") / "dentro");
+  store->finish(port);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(errors[1].message.starts_with("juego.tap: lo escrito no se pudo guardar y se pierde: no se pudo escribir"))
+      << errors[1].message;
+  EXPECT_TRUE(fs::is_directory(copy_path("juego.tap", "ORIGINAL") / "dentro"));
+}
+
+TEST_F(MediaWriteBack, AFailedMediaSaveIsRetriedOnlyByFullWriteBacks) {
+  auto store = make_store();
+  Content content = original("juego.tap", "ORIGINAL");
+  ASSERT_TRUE(store->use_working_copy(content, 0, port));
+  const uint32_t tape = port.add_unit(1, "juego.tap");
+  port.modify(tape, bytes_of("X"));
+  port.fail_save = true;
+  store->write_back_media(port, true);
+  store->write_back_media(port, true);
+  EXPECT_EQ(port.save_calls, 1);
+  store->write_back_media(port, false);
+  EXPECT_EQ(port.save_calls, 2);
+  EXPECT_EQ(errors.size(), 2u);
+  store->retry_unit(tape);
+  port.fail_save = false;
+  store->write_back_media(port, true);
+  EXPECT_EQ(read_text(copy_path("juego.tap", "ORIGINAL")), "X");
+}
+
+TEST_F(MediaWriteBack, AMediumWithoutCopyIsReportedOnce) {
+  auto store = make_store();
+  port.modify(port.add_unit(1, "otro.tap"), bytes_of("X"));
+  store->write_back_media(port, false);
+  store->write_back_media(port, false);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message, "otro.tap: no hay copia de trabajo para ese medio");
+}
+
+TEST_F(MediaWriteBack, TwoDrivesWithSameNamedMediaKeepSeparateCopies) {
+  auto store = make_store();
+  const uint32_t drive_a = port.add_unit(2, "");
+  const uint32_t drive_b = port.add_unit(2, "");
+  port.units[drive_a].loaded = port.units[drive_b].loaded = 0;
+
+  // One original in both drives, then a different disk of the same name: three copies.
+  Content first = original("juego.dsk", "DISCO");
+  ASSERT_TRUE(store->use_working_copy(first, drive_a, port));
+  port.units[drive_a] = {2, "", "juego.dsk", 1};
+  store->content_placed("juego.dsk", drive_a, port);
+  Content twin = original("juego.dsk", "DISCO");
+  ASSERT_TRUE(store->use_working_copy(twin, drive_b, port));
+  port.units[drive_b] = {2, "", "juego.dsk", 1};
+  store->content_placed("juego.dsk", drive_b, port);
+
+  port.modify(drive_a, bytes_of("ESCRITO EN A"));
+  port.modify(drive_b, bytes_of("ESCRITO EN B"));
+  store->write_back_media(port, false);
+  EXPECT_EQ(read_text(copy_path("juego.dsk", "DISCO")), "ESCRITO EN A");
+  EXPECT_EQ(read_text(copy_path("juego.dsk", "DISCO", 2)), "ESCRITO EN B");
+
+  // A different disk of that name loaded by the core replaces drive A's.
+  Content other{2, "juego.dsk", bytes_of("OTRO"), {}};
+  ASSERT_TRUE(store->use_working_copy(other, std::nullopt, port));
+  store->content_placed("juego.dsk", std::nullopt, port);
+  port.modify(drive_a, bytes_of("OTRO ESCRITO"));
+  port.modify(drive_b, bytes_of("B OTRA VEZ"));
+  store->write_back_media(port, false);
+  EXPECT_EQ(read_text(copy_path("juego.dsk", "OTRO")), "OTRO ESCRITO");
+  EXPECT_EQ(read_text(copy_path("juego.dsk", "DISCO")), "ESCRITO EN A");
+  EXPECT_EQ(read_text(copy_path("juego.dsk", "DISCO", 2)), "B OTRA VEZ");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MediaWriteBack, LoadedContentAndAnInsertedNamesakeDoNotShareACopy) {
+  auto store = make_store();
+  Content loaded = original("juego.dsk", "X");
+  ASSERT_TRUE(store->use_working_copy(loaded, std::nullopt, port));
+  const uint32_t drive_a = port.add_unit(2, "juego.dsk");
+  const uint32_t drive_b = port.add_unit(2, "");
+  port.units[drive_b].loaded = 0;
+  Content inserted{2, "juego.dsk", bytes_of("Y"), {}};
+  ASSERT_TRUE(store->use_working_copy(inserted, drive_b, port));
+  port.units[drive_b] = {2, "", "juego.dsk", 1};
+  store->content_placed("juego.dsk", drive_b, port);
+  port.modify(drive_a, bytes_of("A"));
+  port.modify(drive_b, bytes_of("B"));
+  store->write_back_media(port, false);
+  EXPECT_EQ(read_text(copy_path("juego.dsk", "X")), "A");
+  EXPECT_EQ(read_text(copy_path("juego.dsk", "Y")), "B");
+}
+
+TEST_F(MediaWriteBack, ANameThatIsNotUtf8CannotBeUsed) {
+  auto store = make_store();
+  Content content{1, "juego\xff.tap", bytes_of("X"), {}};
+  EXPECT_FALSE(store->use_working_copy(content, 0, port));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].kind, ErrorKind::internal);
+}
+
+TEST_F(MediaWriteBack, NewBlankMediaAreNamedAndWritten) {
+  auto store = make_store();
+  dir.write(saves.lexically_relative(dir.path()) / "Cinta nueva 1.tap", "vieja");
+  const auto name = store->new_medium_file_name(1, "tap");
+  ASSERT_EQ(name, "Cinta nueva 2.tap");
+  EXPECT_EQ(store->new_medium_file_name(2, "dsk"), "Disco nuevo 1.dsk");
+  EXPECT_EQ(store->new_medium_file_name(3, "rom"), "Disco nuevo 1.rom");
+  port.modify(port.add_unit(1, *name), bytes_of("CINTA"));
+  store->write_back_media(port, false);
+  EXPECT_EQ(read_text(saves / "Cinta nueva 2.tap"), "CINTA");
+  EXPECT_EQ(read_text(saves / "Cinta nueva 1.tap"), "vieja");
+}
+
+}  // namespace
+}  // namespace plena

@@ -1,0 +1,102 @@
+#include "session/working_copies.hpp"
+
+#include <gtest/gtest.h>
+
+#include "util/crc32.hpp"
+
+#include "support/temp_dir.hpp"
+#include "tests/session/media_fixture.hpp"
+
+namespace plena {
+namespace {
+
+namespace fs = std::filesystem;
+using test::bytes_of;
+
+TEST(WorkingCopyName, UsesTheLastComponentTheCrcAndTheExtension) {
+  const std::vector<std::pair<const char*, const char*>> cases{
+      {"juego.tap", "juego [1a2b3c4d].tap"},
+      {"juegos/juego.tap", "juego [1a2b3c4d].tap"},
+      {"..\\..\\juego.tap", "juego [1a2b3c4d].tap"},
+      {"C:juego.tap", "juego [1a2b3c4d].tap"},
+      {"a.b.dsk", "a.b [1a2b3c4d].dsk"},
+      {"sin_extension", "sin_extension [1a2b3c4d]"},
+      {".oculto", ".oculto [1a2b3c4d]"},
+      {"..", " [1a2b3c4d]"},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(working_copy_file_name(name, 0x1A2B3C4D), expected) << name;
+  EXPECT_EQ(working_copy_file_name("juego.dsk", 0xABC, 2), "juego [00000abc] (2).dsk");
+}
+
+TEST(WorkingCopies, SameOriginalGetsTheSameCopyAndItsBytesOnceWritten) {
+  test::TempDir dir;
+  WorkingCopies copies(dir / "saves");
+  Content first{1, "juegos/juego.tap", bytes_of("ORIGINAL"), {}};
+  ASSERT_EQ(copies.open_working_copy(first), false);
+  const fs::path copy = dir / "saves" / working_copy_file_name("juego.tap", crc32_of(bytes_of("ORIGINAL")));
+  EXPECT_EQ(copies.copy_of(0, "juegos/juego.tap"), copy);
+  dir.write(copy.lexically_relative(dir.path()), "ESCRITO");
+
+  Content again{1, "juegos/juego.tap", bytes_of("ORIGINAL"), {}};
+  ASSERT_EQ(copies.open_working_copy(again), true);
+  EXPECT_EQ(again.bytes, bytes_of("ESCRITO"));
+}
+
+TEST(WorkingCopies, DifferentNamesOrBytesGetDifferentCopies) {
+  test::TempDir dir;
+  WorkingCopies copies(dir.path());
+  Content a{1, "a.tap", bytes_of("X"), {}};
+  Content b{1, "a.tap", bytes_of("Y"), {}};
+  Content c{1, "c.tap", bytes_of("X"), {}};
+  for (Content* content : {&a, &b, &c}) ASSERT_TRUE(copies.open_working_copy(*content));
+  copies.place(0, "a.tap");  // b, opened last under that name
+  copies.place(1, "c.tap");
+  EXPECT_NE(copies.copy_of(0, "a.tap"), copies.copy_of(1, "c.tap"));
+  EXPECT_EQ(copies.copy_of(0, "a.tap")->filename(), working_copy_file_name("a.tap", crc32_of(bytes_of("Y"))));
+}
+
+TEST(WorkingCopies, AFolderOrLinkAtTheCopysPlaceIsNotRead) {
+  test::TempDir dir;
+  WorkingCopies copies(dir.path());
+  const std::string folder_name = working_copy_file_name("carpeta.tap", crc32_of(bytes_of("A")));
+  fs::create_directories(dir / folder_name);
+  Content in_folder{1, "carpeta.tap", bytes_of("A"), {}};
+  EXPECT_EQ(copies.open_working_copy(in_folder), false);
+  EXPECT_EQ(in_folder.bytes, bytes_of("A"));
+
+  const fs::path target = dir.write("otro.bin", "AJENO");
+  fs::create_symlink(target, dir / working_copy_file_name("enlace.tap", crc32_of(bytes_of("B"))));
+  Content linked{1, "enlace.tap", bytes_of("B"), {}};
+  EXPECT_EQ(copies.open_working_copy(linked), false);
+  EXPECT_EQ(linked.bytes, bytes_of("B"));
+}
+
+TEST(WorkingCopies, AFileFromTheSavesFolderIsItsOwnCopy) {
+  test::TempDir dir;
+  WorkingCopies copies(dir / "saves");
+  const fs::path own = dir.write("saves/juego [00000001].tap", "PROPIO");
+  Content content{1, "juego [00000001].tap", bytes_of("PROPIO"), own};
+  EXPECT_EQ(copies.open_working_copy(content), false);
+  EXPECT_EQ(copies.copy_of(0, content.name), own);
+}
+
+TEST(WorkingCopies, NewMediumNamesSkipTakenNames) {
+  test::TempDir dir;
+  WorkingCopies copies(dir.path());
+  dir.write("Cinta nueva 1.tap", "");
+  EXPECT_EQ(copies.new_medium_name("Cinta nueva", "tap"), "Cinta nueva 2.tap");
+  EXPECT_EQ(copies.new_medium_name("Cinta nueva", "tap"), "Cinta nueva 3.tap");
+  EXPECT_EQ(copies.copy_of(0, "Cinta nueva 2.tap"), dir / "Cinta nueva 2.tap");
+  EXPECT_EQ(copies.new_medium_name("Disco nuevo", "dsk"), "Disco nuevo 1.dsk");
+  for (const char* extension : {"../x", "a/b", "a\\b", "c:d"}) {
+    EXPECT_EQ(copies.new_medium_name("Cinta nueva", extension), std::nullopt) << extension;
+  }
+}
+
+TEST(WorkingCopies, SavMemoryLiesBesideTheCopy) {
+  EXPECT_EQ(sav_path_of("/s/juego [1a2b3c4d].rom"), fs::path("/s/juego [1a2b3c4d].sav"));
+  EXPECT_EQ(sav_path_of("/s/sin [00000000]"), fs::path("/s/sin [00000000].sav"));
+}
+
+}  // namespace
+}  // namespace plena

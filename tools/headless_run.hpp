@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
+
+#include "session/session_config.hpp"
+#include "session/session_error.hpp"
+#include "session/video_frame.hpp"
+
+namespace plena::cli {
+
+// What a headless run is told.
+struct HeadlessRequest {
+  uint64_t frames = 0;  // must not be 0
+  // Frames of media idleness after which a load counts as ended.
+  std::optional<uint64_t> stop_after_load;
+};
+using HeadlessLimits = HeadlessRequest;
+
+struct HeadlessResult {
+  VideoFrame frame;  // the picture of the run's last frame
+  uint64_t frames = 0;
+  uint32_t video_crc32 = 0;
+  uint32_t audio_crc32 = 0;  // every sample taken, as little-endian 16-bit values in ring order
+  uint64_t audio_samples = 0;
+  uint32_t sample_rate = 0;
+  uint32_t channels = 0;
+  bool load_end = false;
+};
+
+inline constexpr uint64_t headless_timeout_ms = 30000;
+
+// CRC-32 of the visible bytes of each row, top to bottom; 0 for a frame in no known
+// format or whose pixels do not cover its rows.
+uint32_t visible_frame_crc32(const VideoFrame& frame);
+
+// Runs the machine of the configuration, paused at start, through one RunFrames
+// command and gathers its last picture and all its sound. The session has ended when
+// this returns.
+std::expected<HeadlessResult, SessionError> run_headless(SessionConfig config, const HeadlessRequest& request,
+                                                         uint64_t timeout_ms);
+
+}  // namespace plena::cli
