@@ -1,0 +1,38 @@
+#include "support/run_executable.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/temp_dir.hpp"
+
+namespace plena::test {
+
+ExecutableOutcome run_executable(const std::string& path, const std::vector<std::string>& args,
+                                 const std::string& stdout_path) {
+  TempDir dir;
+  const std::string out_path = stdout_path.empty() ? (dir / "out").string() : stdout_path;
+  const std::string err_path = (dir / "err").string();
+  std::vector<std::string> copies{path};
+  copies.insert(copies.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ExecutableOutcome outcome;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
+  if (stdout_path.empty()) outcome.out = read_text(dir / "out");
+  outcome.err = read_text(dir / "err");
+  return outcome;
+}
+
+}  // namespace plena::test

@@ -1,0 +1,107 @@
+// The listing commands through the built program, as a front end or a user runs them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_executable.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using Outcome = plena::test::ExecutableOutcome;
+
+// Runs the program on a data root of its own, whose bios folder is empty.
+class ListingProgram : public ::testing::Test {
+ protected:
+  Outcome run(std::vector<std::string> args, const std::string& stdout_path = {}) {
+    args.insert(args.begin(), {"-datadir", (dir / "root").string()});
+    return plena::test::run_executable(PLENUMBRA_EXE, args, stdout_path);
+  }
+
+  plena::test::TempDir dir;
+};
+
+TEST_F(ListingProgram, MachineListings) {
+  const Outcome full = run({"-listfull", "SPECPL2?"});
+  EXPECT_EQ(full.code, 0) << full.err;
+  EXPECT_EQ(full.out,
+            "Nombre:             MAME:       Descripcion:\n"
+            "zx-spectrum-plus2a  specpl2a    \"ZX Spectrum +2A\" (Amstrad, 1987)\n");
+
+  const Outcome media = run({"-listmedia", "zx81"});
+  EXPECT_EQ(media.code, 0) << media.err;
+  EXPECT_EQ(media.out,
+            "Maquina:            Medio:      Extensiones:\n"
+            "zx81                cinta       .p .81 .p81 .tzx\n");
+
+  const Outcome roms = run({"-listroms", "gx4000"});
+  EXPECT_EQ(roms.code, 0) << roms.err;
+  EXPECT_EQ(roms.out, "gx4000 (GX4000) no necesita ROMs de arranque.\n");
+
+  const Outcome all = run({"-listfull"});
+  EXPECT_EQ(all.code, 0) << all.err;
+  EXPECT_NE(all.out.find("\nzx81                zx81        \"ZX81\" (Sinclair Research, 1981)\n"), std::string::npos);
+}
+
+TEST_F(ListingProgram, NoMatchGives3) {
+  for (const char* command : {"-listfull", "-listmedia", "-listroms", "-verifyroms"}) {
+    const Outcome o = run({command, "zz*"});
+    EXPECT_EQ(o.code, 3) << command;
+    EXPECT_EQ(o.out, "No hay maquinas que coincidan con 'zz*'.\n") << command;
+  }
+}
+
+TEST_F(ListingProgram, VerifyRomsWithAnEmptyBiosFolderGives5) {
+  const Outcome o = run({"-verifyroms", "zx81"});
+  EXPECT_EQ(o.code, 5) << o.err;
+  EXPECT_EQ(o.out,
+            "zx81: zx81a.rom (8192 bytes, CRC32 4b1dd6eb) - NO ENCONTRADA\n"
+            "zx81: INCOMPLETO\n"
+            "\n"
+            "1 maquinas con ROMs de arranque: 0 correctas, 1 incompletas.\n");
+  EXPECT_NE(o.err.find("revisando las ROMs de arranque de "), std::string::npos) << o.err;
+}
+
+TEST_F(ListingProgram, ValidateTheCompiledDefinitions) {
+  const Outcome o = run({"-validate"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "21 definiciones correctas, 0 con errores, 0 textos sin traducir.\n");
+}
+
+TEST_F(ListingProgram, MachineInformationDocuments) {
+  const Outcome systems = run({"-listsystems"});
+  EXPECT_EQ(systems.code, 0) << systems.err;
+  EXPECT_TRUE(systems.out.starts_with("{\n  \"metadata_version\": 1,\n  \"systems\": [\n    {\n")) << systems.out;
+  EXPECT_EQ(systems.out.find("\"test-pattern\""), std::string::npos);
+  EXPECT_TRUE(systems.out.ends_with("\n  ]\n}\n"));
+
+  const Outcome info = run({"-systeminfo", "ZX-SPECTRUM-48K"});
+  EXPECT_EQ(info.code, 0) << info.err;
+  EXPECT_TRUE(info.out.starts_with("{\n  \"metadata_version\": 1,\n  \"id\": \"zx-spectrum-48k\",\n")) << info.out;
+  EXPECT_TRUE(info.out.ends_with("\n  ]\n}\n"));
+
+  // The test-pattern core is always built in; the hidden machine is found by its id.
+  const Outcome test_pattern = run({"-systeminfo", "test-pattern"});
+  EXPECT_EQ(test_pattern.code, 0) << test_pattern.err;
+  EXPECT_NE(test_pattern.out.find("\n  \"mame\": \"\",\n"), std::string::npos);
+  EXPECT_NE(test_pattern.out.find("\n  \"available\": true,\n"), std::string::npos);
+
+  const Outcome unknown = run({"-systeminfo", "nosuch"});
+  EXPECT_EQ(unknown.code, 3);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_NE(unknown.err.find("maquina desconocida o con definicion invalida: nosuch"), std::string::npos)
+      << unknown.err;
+}
+
+TEST_F(ListingProgram, UnwritableOutputGives7) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  for (const char* command : {"-listfull", "-listmedia", "-listroms", "-validate", "-listsystems"}) {
+    EXPECT_EQ(run({command}, "/dev/full").code, 7) << command;
+  }
+  EXPECT_EQ(run({"-systeminfo", "zx81"}, "/dev/full").code, 7);
+}
+
+}  // namespace
