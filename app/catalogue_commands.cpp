@@ -1,14 +1,42 @@
 #include "app/catalogue_commands.hpp"
 
+#include <optional>
+#include <string_view>
+
 #include "app/exit_codes.hpp"
 #include "app/messages.hpp"
+#include "tools/definition_check.hpp"
+#include "tools/machine_info.hpp"
+#include "tools/machine_listings.hpp"
+#include "tools/rom_verification.hpp"
+#include "util/path_text.hpp"
 
 namespace plena::cli {
 
-// The listings are not part of this build yet.
-int run_catalogue_command(const Options&, Logger& logger, Launcher&, std::ostream&) {
-  logger.log(LogLevel::error, msg::listings_missing);
-  return exit_unsupported;
+int run_catalogue_command(const Options& options, Logger& logger, Launcher& launcher, std::ostream& out) {
+  const auto& machines = launcher.catalogue.definitions;
+  std::optional<std::string_view> pattern;
+  if (options.command_argument) pattern = *options.command_argument;
+  switch (*options.command) {
+    case OptionId::listfull:
+      return list_machines(machines, pattern, out);
+    case OptionId::listmedia:
+      return list_media(machines, pattern, out);
+    case OptionId::listroms:
+      return list_roms(machines, pattern, out);
+    case OptionId::verifyroms:
+      logger.info(msg::checking_roms, path_to_utf8(launcher.folders.bios));
+      return verify_roms(machines, launcher.bios_index(), pattern, out);
+    case OptionId::validate:
+      return validate_definitions(machines, launcher.catalogue.issues, launcher.translations, out);
+    case OptionId::listsystems:
+      return list_systems(machines, launcher.cores, out);
+    case OptionId::systeminfo:
+      return show_system_info(machines, options.command_argument.value_or(std::string()), launcher.cores, logger,
+                              out);
+    default:
+      return exit_internal;  // help, showusage and version are answered before this stage
+  }
 }
 
 }  // namespace plena::cli

@@ -43,8 +43,6 @@ inline constexpr std::string_view app_name = "Plenumbra";
 inline constexpr std::string_view internal_error = "error interno: {}";
 inline constexpr std::string_view internal_error_unknown = "error interno desconocido";
 
-inline constexpr std::string_view listings_missing =
-    "esta version todavia no tiene los listados de maquinas; use -help, -showusage o -version";
 
 // The short help: 14 lines; its one placeholder is the version.
 inline constexpr std::string_view short_help =
