@@ -1,8 +1,6 @@
 // Runs the built executable the way a user does and checks its streams and exit code.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,42 +11,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/usage.hpp"
+#include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = plena::test::ExecutableOutcome;
 
-// Standard output goes to a file of the test's own, or to `stdout_path` when given.
 Outcome run_plenumbra(const std::vector<std::string>& args, const std::string& stdout_path = {}) {
-  plena::test::TempDir dir;
-  const std::string out_path = stdout_path.empty() ? (dir / "out").string() : stdout_path;
-  const std::string err_path = (dir / "err").string();
-  std::vector<char*> argv;
-  std::string exe = PLENUMBRA_EXE;
-  argv.push_back(exe.data());
-  std::vector<std::string> copies = args;
-  for (auto& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  Outcome o;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.code = WEXITSTATUS(status);
-  if (stdout_path.empty()) o.out = plena::test::read_text(dir / "out");
-  o.err = plena::test::read_text(dir / "err");
-  return o;
+  return plena::test::run_executable(PLENUMBRA_EXE, args, stdout_path);
 }
 
 TEST(Program, Version) {
