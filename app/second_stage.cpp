@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/catalogue_commands.hpp"
 #include "app/data_root.hpp"
@@ -43,7 +44,12 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
   std::optional<Launcher> launcher;
   {
     const EmbeddedData data = load_embedded_data_files();
-    launcher.emplace(folders, data, plena_builtin_cores, PLENA_BUILTIN_CORE_COUNT, logger);
+    // A family core left out of this build has a null slot: it is absent, not refused.
+    std::vector<plena_core_entry_fn> built;
+    for (const plena_core_entry_fn entry : plena_builtin_cores) {
+      if (entry != nullptr) built.push_back(entry);
+    }
+    launcher.emplace(folders, data, built.data(), built.size(), logger);
   }
 
   if (options.command) return run_catalogue_command(options, logger, *launcher, out);
