@@ -1,5 +1,7 @@
 #include "defs/joystick_table.hpp"
 
+#include <array>
+
 namespace plena {
 
 namespace {
@@ -42,35 +44,26 @@ constexpr auto magnum_aux = peripheral("magnum_aux", "Magnum Light Phaser (AUX)"
 
 constexpr std::array<std::uint8_t, 6> kempston_bits{0x08, 0x04, 0x02, 0x01, 0x10, 0};
 
-// The Kempston interface decodes only A5-A7 low on a Spectrum; on the Pentagon
-// it answers port 0x1f alone.
-constexpr JoystickDevice spectrum_devices[] = {
-    io("kempston", "Kempston", 0x00e0, 0x0000, kempston_bits),
-    sinclair1,
-    sinclair2,
-    spectrum_cursor,
-    kempston_mouse,
-    peripheral("gunstick", "Gunstick (MHT, Kempston)", D::lightgun, 0x00e0, 0x0000),
-    gunstick_sinclair1,
-    gunstick_sinclair2,
-    magnum,
-    magnum_aux,
-    peripheral("defender", "Defender Light Gun (Kempston)", D::lightgun, 0x00e0, 0x0000),
-};
+// The Kempston-port devices decode only A5-A7 low on a Spectrum; on the Pentagon they
+// answer port 0x1f alone. Everything else is the same on both.
+constexpr std::array<JoystickDevice, 11> spectrum_family_devices(std::uint16_t mask, std::uint16_t match) {
+  return {
+      io("kempston", "Kempston", mask, match, kempston_bits),
+      sinclair1,
+      sinclair2,
+      spectrum_cursor,
+      kempston_mouse,
+      peripheral("gunstick", "Gunstick (MHT, Kempston)", D::lightgun, mask, match),
+      gunstick_sinclair1,
+      gunstick_sinclair2,
+      magnum,
+      magnum_aux,
+      peripheral("defender", "Defender Light Gun (Kempston)", D::lightgun, mask, match),
+  };
+}
 
-constexpr JoystickDevice pentagon_devices[] = {
-    io("kempston", "Kempston", 0x00ff, 0x001f, kempston_bits),
-    sinclair1,
-    sinclair2,
-    spectrum_cursor,
-    kempston_mouse,
-    peripheral("gunstick", "Gunstick (MHT, Kempston)", D::lightgun, 0x00ff, 0x001f),
-    gunstick_sinclair1,
-    gunstick_sinclair2,
-    magnum,
-    magnum_aux,
-    peripheral("defender", "Defender Light Gun (Kempston)", D::lightgun, 0x00ff, 0x001f),
-};
+constexpr auto spectrum_devices = spectrum_family_devices(0x00e0, 0x0000);
+constexpr auto pentagon_devices = spectrum_family_devices(0x00ff, 0x001f);
 
 constexpr JoystickDevice zx81_devices[] = {
     keyed("cursor", "Cursor (5-8, 0)", {"7", "6", "5", "8", "0", ""}),
