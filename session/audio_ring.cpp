@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "session/pacing.hpp"
 
 namespace plena {
 
-AudioRing::AudioRing() = default;
+namespace {
+// The longest a writer waits for room before it counts one more try.
+constexpr int64_t room_wait_ns = 1'000'000;
+}  // namespace
+
+AudioRing::AudioRing(WakeSignal* data_ready) : data_ready_(data_ready) {}
 
 void AudioRing::set_format(uint32_t sample_rate, uint32_t channels, uint32_t latency_ms) {
   sample_rate_ = sample_rate;
@@ -33,6 +37,7 @@ AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_w
   uint32_t tries = 0;
   for (;;) {
     if (stop.stop_requested()) return {left, false};
+    const uint64_t room_ticket = room_.ticket();
     const uint64_t written = write_count_.load(std::memory_order_relaxed);
     const uint64_t used = written - read_count_.load(std::memory_order_acquire);
     const uint64_t level = std::min(used, audio_ring_samples);
@@ -48,6 +53,10 @@ AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_w
         std::memcpy(samples_.data() + start, samples.data() + done, first * sizeof(int16_t));
         std::memcpy(samples_.data(), samples.data() + done + first, (k - first) * sizeof(int16_t));
         write_count_.store(written + k, std::memory_order_release);
+        // Waking the reader for every frame would cost a system call per frame on each
+        // side; from a quarter of the limit on, the reader still has three quarters of
+        // room to drain before this side would have to wait for it.
+        if (data_ready_ != nullptr && level + k >= limit / 4) data_ready_->notify();
         left -= k;
         done += k;
         if (left == 0) return {};
@@ -60,7 +69,7 @@ AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_w
     if (wait) {
       wait();
     } else {
-      sleep_steady_ns(1'000'000);
+      room_.wait_for(room_ticket, room_wait_ns);
     }
     ++tries;
   }
@@ -76,6 +85,7 @@ std::size_t AudioRing::read(std::span<int16_t> out) {
   std::memcpy(out.data(), samples_.data() + start, first * sizeof(int16_t));
   std::memcpy(out.data() + first, samples_.data(), (k - first) * sizeof(int16_t));
   read_count_.store(read + k, std::memory_order_release);
+  room_.notify();
   return static_cast<std::size_t>(k);
 }
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <stop_token>
 
+#include "session/wake_signal.hpp"
+
 namespace plena {
 
 inline constexpr uint64_t audio_ring_samples = 65536;
@@ -19,9 +21,14 @@ struct AudioPushResult {
 
 // Interleaved signed 16-bit samples from the emulation thread (the only writer) to the
 // audio callback (the only reader). Counters run free; sample n lives at n & mask.
+// Neither side takes a lock to move samples; each rings the other's doorbell, so a
+// reader that sleeps between drains (the headless run) and a writer waiting for room
+// wake as soon as there is something to do.
 class AudioRing {
  public:
-  AudioRing();
+  // `data_ready` rings after a write that leaves the ring a quarter of its limit full;
+  // none when nobody sleeps on the ring's data.
+  explicit AudioRing(WakeSignal* data_ready = nullptr);
   AudioRing(const AudioRing&) = delete;
   AudioRing& operator=(const AudioRing&) = delete;
 
@@ -37,7 +44,8 @@ class AudioRing {
   // ring holds its limit it calls wait (about 1 ms) up to max_waits times, then drops
   // the rest and reports an overrun; after an overrun it drops at once until the ring
   // has drained below half its limit. A stop request drops the rest silently. Without a
-  // wait function each wait sleeps 1 ms of steady time.
+  // wait function each wait lasts until the reader frees room or 1 ms of steady time
+  // has passed.
   AudioPushResult push(std::span<const int16_t> samples, uint32_t max_waits, std::stop_token stop,
                        const std::function<void()>& wait = {});
 
@@ -53,6 +61,8 @@ class AudioRing {
   uint32_t sample_rate_ = 0;
   uint32_t channels_ = 0;
   bool dropping_ = false;
+  WakeSignal room_;
+  WakeSignal* data_ready_ = nullptr;
 };
 
 }  // namespace plena

@@ -56,6 +56,8 @@ bool same_units(const std::vector<MediaUnitInfo>& a, const std::vector<MediaUnit
 
 EmulationSession::EmulationSession(SessionConfig config)
     : config_(std::move(config)),
+      events(session_queue_limit, &output_ready),
+      audio_ring(&output_ready),
       paused_(config_.start_paused),
       emulation_thread_([this](std::stop_token stop) { thread_main(std::move(stop)); }) {}
 
@@ -341,9 +343,8 @@ bool EmulationSession::fetch_and_publish(const CoreHost& host) {
 }
 
 void EmulationSession::push_audio(const CoreHost& host, const std::stop_token& stop) {
-  const auto wait = [] { sleep_steady_ns(1'000'000); };
   const auto waits = static_cast<uint32_t>(std::min<uint64_t>(config_.audio_full_waits, UINT32_MAX));
-  auto pushed = plena::push_audio(host, audio_ring, waits, stop, wait);
+  auto pushed = plena::push_audio(host, audio_ring, waits, stop, {});
   if (!pushed) {
     report_error(std::move(pushed.error()));
   } else if (pushed->overrun) {

@@ -24,6 +24,7 @@
 #include "session/session_event.hpp"
 #include "session/typing_calls.hpp"
 #include "session/video_frame.hpp"
+#include "session/wake_signal.hpp"
 
 namespace plena {
 
@@ -48,6 +49,9 @@ class alignas(64) EmulationSession {
   SessionConfig config_;
 
  public:
+  // Rings whenever the emulation thread queues an event or appends audio: a reader of
+  // both (the headless run) sleeps on it instead of polling.
+  WakeSignal output_ready;
   CommandQueue commands;
   EventQueue events;
   FrameTripleBuffer frame_buffers;

@@ -21,6 +21,7 @@ void EventQueue::push(SessionEvent event) {
     items_.push_back(std::move(event));
   }
   not_empty_.notify_one();
+  if (pushed_ != nullptr) pushed_->notify();
 }
 
 bool EventQueue::wait(int64_t timeout_ms) {

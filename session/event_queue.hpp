@@ -8,6 +8,7 @@
 
 #include "session/command_queue.hpp"
 #include "session/session_event.hpp"
+#include "session/wake_signal.hpp"
 
 namespace plena {
 
@@ -15,7 +16,9 @@ namespace plena {
 // holds its limit, each push gives up the oldest event of a droppable kind.
 class EventQueue {
  public:
-  explicit EventQueue(uint64_t limit = session_queue_limit) : limit_(limit) {}
+  // `pushed` rings after every push, for a reader that sleeps on more than this queue.
+  explicit EventQueue(uint64_t limit = session_queue_limit, WakeSignal* pushed = nullptr)
+      : limit_(limit), pushed_(pushed) {}
   EventQueue(const EventQueue&) = delete;
   EventQueue& operator=(const EventQueue&) = delete;
 
@@ -28,6 +31,7 @@ class EventQueue {
 
  private:
   const uint64_t limit_;
+  WakeSignal* const pushed_;
   mutable std::mutex mutex_;
   std::condition_variable not_empty_;
   std::deque<SessionEvent> items_;

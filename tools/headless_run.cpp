@@ -18,7 +18,9 @@ namespace plena::cli {
 namespace {
 
 constexpr std::size_t audio_chunk = 4096;
-constexpr int64_t event_wait_ms = 2;
+// Only bounds how often the progress check runs while nothing arrives; audio and events
+// wake the run at once.
+constexpr int64_t output_wait_ns = 2'000'000;
 constexpr int64_t send_timeout_ms = 100;
 
 SessionError failure(ErrorKind kind, std::string_view message) { return SessionError{kind, std::string(message), {}}; }
@@ -85,8 +87,10 @@ std::expected<HeadlessResult, SessionError> run_headless(SessionConfig config, c
   int64_t last_progress = steady_now_ns();
   uint64_t last_samples = 0;
   for (;;) {
+    // The ticket comes first: whatever the emulation thread adds after it ends the wait.
+    const uint64_t ticket = session->output_ready.ticket();
     audio.drain(session->audio_ring);
-    session->events.wait(event_wait_ms);
+    if (session->events.size() == 0) session->output_ready.wait_for(ticket, output_wait_ns);
     std::optional<events::RunFramesDone> done;
     for (SessionEvent& event : session->events.take_all()) {
       if (auto* started = std::get_if<events::MachineStarted>(&event)) {
