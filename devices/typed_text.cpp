@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "devices/devices_messages.hpp"
+
 namespace plena {
 
 namespace {
-
-constexpr std::string_view cannot_type = "no se puede tipear '{}'";
 
 constexpr char32_t replacement_character = 0xFFFD;
 constexpr char32_t line_feed = 10;
@@ -20,15 +20,6 @@ constexpr std::uint32_t first_press_wait = 8;
 constexpr std::uint32_t wait_after_enter = 50;
 constexpr std::uint32_t wait_same_key = 6;
 constexpr std::uint32_t wait_other_key = 3;
-
-const LayoutCharacter* find_character(const KeyboardLayout& layout, char32_t code_point) {
-  for (const LayoutCharacter& entry : layout.characters) {
-    if (entry.code_point == code_point) {
-      return &entry;
-    }
-  }
-  return nullptr;
-}
 
 // Decodes one UTF-8 sequence; a cut or broken one is U+FFFD. Overlong forms pass.
 std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t position) {
@@ -65,7 +56,7 @@ std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t posit
 class WaitRule {
  public:
   explicit WaitRule(const KeyboardLayout& layout) {
-    if (const LayoutCharacter* enter = find_character(layout, line_feed)) {
+    if (const LayoutCharacter* enter = find_layout_character(layout, line_feed)) {
       enter_key_ = enter->first_key;
     }
   }
@@ -93,6 +84,15 @@ class WaitRule {
 
 }  // namespace
 
+const LayoutCharacter* find_layout_character(const KeyboardLayout& layout, char32_t code_point) {
+  for (const LayoutCharacter& entry : layout.characters) {
+    if (entry.code_point == code_point) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
 KeyMatch match_key_token(std::string_view text, std::size_t position, const KeyboardLayout& layout) {
   KeyMatch match;
   char32_t code = 0;
@@ -110,11 +110,26 @@ KeyMatch match_key_token(std::string_view text, std::size_t position, const Keyb
     code = decoded;
     match.consumed = length;
   }
-  if (const LayoutCharacter* entry = find_character(layout, code)) {
+  if (const LayoutCharacter* entry = find_layout_character(layout, code)) {
     match.found = true;
     match.keys = KeyCombo{entry->first_key, entry->second_key};
   }
   return match;
+}
+
+KeySequence text_to_keys(std::string_view text, const KeyboardLayout& layout) {
+  KeySequence sequence;
+  WaitRule waits(layout);
+  for (std::size_t position = 0; position < text.size();) {
+    const KeyMatch match = match_key_token(text, position, layout);
+    if (match.found) {
+      sequence.keys.push_back(waits.next(match.keys));
+    } else if (!match.skip) {
+      ++sequence.skipped;
+    }
+    position += match.consumed;
+  }
+  return sequence;
 }
 
 std::expected<std::vector<KeyPress>, std::string> parse_typed_text(std::string_view text, const KeyboardLayout& layout,
@@ -135,7 +150,7 @@ std::expected<std::vector<KeyPress>, std::string> parse_typed_text(std::string_v
     const KeyMatch match = match_key_token(text, position, layout);
     if (!match.skip) {
       if (!match.found) {
-        return std::unexpected(fmt::format(fmt::runtime(cannot_type), text.substr(position, match.consumed)));
+        return std::unexpected(fmt::format(fmt::runtime(devices_msg::cannot_type), text.substr(position, match.consumed)));
       }
       presses.push_back(waits.next(match.keys));
     }

@@ -42,8 +42,21 @@ struct KeyMatch {
   bool skip = false;  // ignored, and not a character without a key
 };
 
+// Free text as key presses, and how many of its characters have no key on the machine.
+struct KeySequence {
+  std::vector<KeyPress> keys;
+  std::uint64_t skipped = 0;
+};
+
+// The first entry of the layout's character table for the code point, or null.
+const LayoutCharacter* find_layout_character(const KeyboardLayout& layout, char32_t code_point);
+
 // The caller guarantees that the position lies inside the text.
 KeyMatch match_key_token(std::string_view text, std::size_t position, const KeyboardLayout& layout);
+
+// Lenient conversion for text a user types: characters without a key are counted, not
+// refused. The first press does not wait.
+KeySequence text_to_keys(std::string_view text, const KeyboardLayout& layout);
 
 // Strict conversion of a text into key presses: the first character without a key fails
 // the whole text with "no se puede tipear '{}'". The first press waits 8 frames.

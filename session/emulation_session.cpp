@@ -80,7 +80,7 @@ std::vector<MediaUnitInfo> EmulationSession::media_snapshot() const {
   return media_units_;
 }
 
-TypingProgress EmulationSession::typing_snapshot() const {
+TypingStatus EmulationSession::typing_snapshot() const {
   std::lock_guard lock(typing_mutex_);
   return typing_progress_;
 }

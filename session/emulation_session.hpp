@@ -43,7 +43,7 @@ class alignas(64) EmulationSession {
   // Queues a copy of the command; false when the queue stayed full for the time-out.
   bool send(const SessionCommand& command, int64_t timeout_ms);
   std::vector<MediaUnitInfo> media_snapshot() const;
-  TypingProgress typing_snapshot() const;
+  TypingStatus typing_snapshot() const;
 
  private:
   SessionConfig config_;
@@ -140,7 +140,7 @@ class alignas(64) EmulationSession {
   mutable std::mutex media_mutex_;
   std::vector<MediaUnitInfo> media_units_;
   mutable std::mutex typing_mutex_;
-  TypingProgress typing_progress_ = TypingProgress::object();
+  TypingStatus typing_progress_;
   bool typing_polling_ = true;
   bool paused_ = false;
   uint64_t run_frames_left_ = 0;

@@ -68,6 +68,30 @@ TEST(ParseTypedText, TheFirstCharacterWithoutAKeyFails) {
   }
 }
 
+TEST(TextToKeys, LenientWithWaitsFromTheLastKeyTyped) {
+  const struct {
+    std::string text;
+    std::vector<KeyPress> keys;
+    std::uint64_t skipped;
+  } cases[] = {
+      {"", {}, 0},
+      {"aA", {press("a", 0), press("caps_shift", 6, "a")}, 0},
+      {"a\nb", {press("a", 0), press("enter", 3), press("b", 50)}, 0},
+      {"\n\n", {press("enter", 0), press("enter", 50)}, 0},
+      {"a\r\nb", {press("a", 0), press("enter", 3), press("b", 50)}, 0},
+      {"\r", {}, 0},
+      // The character without a key is counted once and leaves the wait rule alone.
+      {"a\xc3\xb1" "a", {press("a", 0), press("a", 6)}, 1},
+      {"ab\xc3", {press("a", 0), press("b", 3)}, 1},
+      {"\x80\xff", {}, 2},
+  };
+  for (const auto& c : cases) {
+    const KeySequence sequence = text_to_keys(c.text, spectrum());
+    EXPECT_EQ(sequence.keys, c.keys) << c.text;
+    EXPECT_EQ(sequence.skipped, c.skipped) << c.text;
+  }
+}
+
 TEST(MatchKeyToken, MultiByteCharacters) {
   const KeyMatch broken = match_key_token("\xc3" "a", 0, spectrum());
   EXPECT_FALSE(broken.found);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "session/core_host_fixture.hpp"
+#include "session/typing_calls.hpp"
 
 namespace plena {
 namespace {
@@ -21,6 +22,27 @@ TEST_F(CoreHostTest, TypeTextRefusesNulBytesBeforeTheCore) {
   EXPECT_EQ(instance().typed, "sin llamar");
   ASSERT_TRUE(host.type_text("").has_value());
   EXPECT_EQ(instance().typed, "");
+}
+
+TEST_F(CoreHostTest, TypingStatusIsReadIntoItsRecord) {
+  start();
+  instance().text = R"({"issues":[{"code":"syntax","detail":"","line":2}],"lines_done":1,"lines_total":3,)"
+                    R"("outcome":"running","program":true})";
+  const auto status = typing_status(host);
+  ASSERT_TRUE(status.has_value()) << status.error().message;
+  EXPECT_EQ(status->outcome, TypingOutcome::running);
+  EXPECT_EQ(status->lines_total, 3u);
+  ASSERT_EQ(status->issues.size(), 1u);
+  EXPECT_EQ(status->issues[0].line, 2u);
+
+  for (const auto& [text, message] : {std::pair{R"({"outcome":"x"})", R"(typing_status: outcome: valor no valido: "x")"},
+                                      std::pair{"no es json", "typing_status: el estado del tipeo debe ser un objeto"}}) {
+    instance().text = text;
+    const auto refused = typing_status(host);
+    ASSERT_FALSE(refused.has_value()) << text;
+    EXPECT_EQ(refused.error().kind, ErrorKind::internal);
+    EXPECT_EQ(refused.error().message, message);
+  }
 }
 
 TEST_F(CoreHostTest, TextProtocol) {

@@ -1,0 +1,93 @@
+#include "devices/typist.hpp"
+
+#include <utility>
+
+namespace plena {
+
+namespace {
+
+constexpr std::uint16_t state_version = 2;
+// Extra frames a press waits for the machine to take the key before it; after them the
+// next key goes in anyway, so a machine that never answers cannot hold the typing up.
+constexpr std::uint32_t longest_key_wait = 49;
+
+}  // namespace
+
+void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
+  keys_ = std::move(keys);
+  step_ = 0;
+  wait_ = 0;
+  if (keys_.empty()) {
+    delay_ = 0;
+    state_ = TypistState::idle;
+    return;
+  }
+  delay_ = keys_.front().wait;
+  state_ = when == TypistStart::now ? TypistState::typing : TypistState::waiting_for_machine;
+}
+
+KeyCombo Typist::next_frame(bool ready, std::optional<bool> key_pending) {
+  if (state_ == TypistState::idle) return {};
+  if (state_ == TypistState::waiting_for_machine) {
+    if (!ready) return {};
+    state_ = TypistState::typing;
+    step_ = 0;
+    delay_ = keys_.front().wait;
+  }
+  if (delay_ > 0) {
+    --delay_;
+    return {};
+  }
+  if (key_pending && step_ > 0 && *key_pending && wait_ <= longest_key_wait) {
+    ++wait_;
+    return {};
+  }
+  wait_ = 0;
+  const KeyCombo keys = keys_[step_].keys;
+  ++step_;
+  if (step_ < keys_.size()) {
+    delay_ = keys_[step_].wait;
+  } else {
+    state_ = TypistState::idle;
+  }
+  return keys;
+}
+
+void Typist::stop() {
+  state_ = TypistState::idle;
+  step_ = 0;
+}
+
+void Typist::save_state(sdk::StateWriter& writer) {
+  pending_state_ = static_cast<std::uint8_t>(state_);
+  pending_step_ = step_;
+  writer.begin_block("typist", state_version);
+  writer.put_u8(pending_state_);
+  writer.put_u64(pending_step_);
+  writer.put_u32(delay_);
+  writer.put_u32(wait_);
+  writer.end_block();
+}
+
+void Typist::load_state(sdk::StateReader& reader) {
+  pending_state_ = static_cast<std::uint8_t>(state_);
+  pending_step_ = step_;
+  reader.begin_block("typist", state_version);
+  reader.read_u8("state", pending_state_);
+  reader.read_u64("step", pending_step_);
+  reader.read_u32("delay", delay_);
+  reader.read_u32("wait", wait_);
+  reader.end_block();
+}
+
+void Typist::resume_after_load() {
+  if (pending_state_ <= static_cast<std::uint8_t>(TypistState::typing) && pending_step_ < keys_.size()) {
+    state_ = static_cast<TypistState>(pending_state_);
+    step_ = pending_step_;
+  } else {
+    state_ = TypistState::idle;
+    step_ = 0;
+  }
+}
+
+}  // namespace plena

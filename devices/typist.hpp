@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "devices/typed_text.hpp"
+#include "sdk/state_reader.hpp"
+#include "sdk/state_writer.hpp"
+
+namespace plena {
+
+enum class TypistState : std::uint8_t { idle = 0, waiting_for_machine = 1, typing = 2 };
+enum class TypistStart : std::uint8_t { when_ready = 0, now = 1 };
+
+// Plays a list of key presses into a machine's keyboard, one combination per emulated
+// frame. Each family core owns one and steps it once per frame before the frame runs.
+class Typist {
+ public:
+  // Takes the list over and arms the typist; an empty list leaves it idle.
+  void start(std::vector<KeyPress> keys, TypistStart when);
+
+  // The keys to hold during this frame, none while released. `ready` is the family's
+  // test that its machine waits for keys. `key_pending`, given only where the machine
+  // shows it, tells that the previous key has not been taken yet: the next press then
+  // waits for it, at most 50 extra frames a key.
+  KeyCombo next_frame(bool ready, std::optional<bool> key_pending = std::nullopt);
+
+  void stop();
+
+  // Block "typist" version 2; the key list itself is not saved, so a saved position is
+  // taken back by resume_after_load only while the same list is held.
+  void save_state(sdk::StateWriter& writer);
+  void load_state(sdk::StateReader& reader);
+  void resume_after_load();
+
+  TypistState state() const noexcept { return state_; }
+  bool idle() const noexcept { return state_ == TypistState::idle; }
+  std::uint64_t step() const noexcept { return step_; }
+  std::uint64_t size() const noexcept { return keys_.size(); }
+
+ private:
+  std::vector<KeyPress> keys_;
+  TypistState state_ = TypistState::idle;
+  std::uint64_t step_ = 0;
+  std::uint32_t delay_ = 0;
+  std::uint32_t wait_ = 0;
+  std::uint8_t pending_state_ = 0;
+  std::uint64_t pending_step_ = 0;
+};
+
+}  // namespace plena

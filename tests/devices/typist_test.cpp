@@ -1,0 +1,129 @@
+#include "devices/typist.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plena {
+namespace {
+
+KeyPress press(std::string_view key, std::uint32_t wait) { return KeyPress{KeyCombo{key, {}}, wait}; }
+
+// The main key of each frame's combination, "." for a released frame.
+std::string frames(Typist& typist, int count, const std::vector<bool>& ready = {},
+                   std::optional<bool> key_pending = std::nullopt) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    const bool is_ready = ready.empty() || (static_cast<std::size_t>(i) < ready.size() ? ready[i] : ready.back());
+    const KeyCombo keys = typist.next_frame(is_ready, key_pending);
+    out += keys.main_key().empty() ? std::string(".") : std::string(keys.main_key());
+  }
+  return out;
+}
+
+TEST(Typist, PressesEachKeyAfterItsReleasedFrames) {
+  Typist typist;
+  typist.start({press("a", 0), press("b", 2), press("c", 0)}, TypistStart::now);
+  EXPECT_EQ(frames(typist, 6), "a..bc.");
+  EXPECT_TRUE(typist.idle());
+
+  typist.start({}, TypistStart::now);
+  EXPECT_TRUE(typist.idle());
+  EXPECT_EQ(frames(typist, 2), "..");
+}
+
+TEST(Typist, WaitsForTheMachineThenCountsTheReadyFrameAsReleased) {
+  Typist typist;
+  typist.start({press("a", 2), press("b", 0)}, TypistStart::when_ready);
+  EXPECT_EQ(typist.state(), TypistState::waiting_for_machine);
+  EXPECT_EQ(frames(typist, 7, {false, false, false, true}), ".....ab");
+
+  typist.start({press("a", 0)}, TypistStart::when_ready);
+  EXPECT_EQ(frames(typist, 2, {true}), "a.");
+}
+
+TEST(Typist, AKeyNotTakenHoldsTheNextOneAtMostFiftyFrames) {
+  Typist typist;
+  typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
+  EXPECT_EQ(frames(typist, 1, {}, true), "a");
+  const std::string held = frames(typist, 52, {}, true);
+  EXPECT_EQ(held, std::string(50, '.') + "b.");
+
+  typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
+  EXPECT_EQ(frames(typist, 2, {}, false), "ab");
+}
+
+TEST(Typist, StopReleasesAtOnce) {
+  Typist typist;
+  typist.start({press("a", 0), press("b", 5)}, TypistStart::now);
+  EXPECT_EQ(frames(typist, 1), "a");
+  typist.stop();
+  EXPECT_TRUE(typist.idle());
+  EXPECT_EQ(typist.step(), 0u);
+  EXPECT_EQ(frames(typist, 8), "........");
+}
+
+std::vector<std::uint8_t> saved(Typist& typist) {
+  sdk::StateWriter writer;
+  typist.save_state(writer);
+  auto bytes = writer.finish();
+  EXPECT_TRUE(bytes.has_value());
+  return bytes ? *bytes : std::vector<std::uint8_t>{};
+}
+
+TEST(Typist, StateBlockOfSeventeenBytesResumesOnlyOnTheSameList) {
+  std::vector<KeyPress> seven;
+  for (int i = 0; i < 9; ++i) seven.push_back(press("a", 1));
+  Typist typing;
+  typing.start(seven, TypistStart::now);
+  frames(typing, 14);  // seven presses done
+  ASSERT_EQ(typing.step(), 7u);
+  const auto bytes = saved(typing);
+  // name length, "typist", version, size, then state, step, delay, wait
+  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 17);
+  EXPECT_EQ(bytes[13], 2);  // typing
+  EXPECT_EQ(bytes[14], 7);  // step, least significant byte first
+
+  Typist same;
+  same.start(seven, TypistStart::now);
+  sdk::StateReader reader(bytes);
+  same.load_state(reader);
+  ASSERT_TRUE(reader.finish().has_value());
+  same.resume_after_load();
+  EXPECT_EQ(same.state(), TypistState::typing);
+  EXPECT_EQ(same.step(), 7u);
+
+  Typist shorter;  // holds 5 keys: step 7 does not fit
+  shorter.start(std::vector<KeyPress>(seven.begin(), seven.begin() + 5), TypistStart::now);
+  sdk::StateReader again(bytes);
+  shorter.load_state(again);
+  shorter.resume_after_load();
+  EXPECT_TRUE(shorter.idle());
+  EXPECT_EQ(shorter.step(), 0u);
+
+  auto bad_state = bytes;
+  bad_state[13] = 3;
+  Typist odd;
+  odd.start(seven, TypistStart::now);
+  sdk::StateReader third(bad_state);
+  odd.load_state(third);
+  odd.resume_after_load();
+  EXPECT_TRUE(odd.idle());
+}
+
+TEST(Typist, ATruncatedBlockNamesTheMissingField) {
+  Typist typist;
+  auto bytes = saved(typist);
+  bytes.resize(bytes.size() - 6);  // half of "delay" and all of "wait"
+  bytes[9] = 11;                   // the size as the block now stands
+  sdk::StateReader reader(bytes);
+  typist.load_state(reader);
+  const auto result = reader.finish();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_NE(result.error().find("delay"), std::string::npos) << result.error();
+}
+
+}  // namespace
+}  // namespace plena
