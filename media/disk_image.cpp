@@ -179,4 +179,16 @@ bool write_sector_data(DiskImage& image, std::uint64_t track_index, std::uint8_t
   return sector && image.tracks[track_index].rewrite_sector(*sector, bytes);
 }
 
+std::uint32_t cylinders_in_use(const DiskImage& image) {
+  if (image.sides == 0) {
+    return 0;
+  }
+  for (std::uint64_t t = image.tracks.size(); t > 0; --t) {
+    if (!decode_track_sectors(image.tracks[t - 1]).empty()) {
+      return static_cast<std::uint32_t>((t - 1) / image.sides + 1);
+    }
+  }
+  return 0;
+}
+
 }  // namespace plena::media

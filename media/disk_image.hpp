@@ -84,4 +84,8 @@ std::optional<std::span<const std::uint8_t>> find_sector_data(const DiskImage& i
 bool write_sector_data(DiskImage& image, std::uint64_t track_index, std::uint8_t sector_id, std::uint64_t length,
                        std::span<const std::uint8_t> bytes);
 
+// 1 + the highest cylinder on which some side's track holds a sector; 0 for none. The raw
+// dump writers store that many cylinders.
+std::uint32_t cylinders_in_use(const DiskImage& image);
+
 }  // namespace plena::media
