@@ -23,6 +23,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
   seeds=()
   [ "$t" != fuzz_definition ] || seeds=("$root/data/machines")
+  [ ! -d "$root/fuzz/seeds/$t" ] || seeds+=("$root/fuzz/seeds/$t")
   if [ "$t" = fuzz_zx81_ace_definition ]; then
     mkdir -p "$build/seeds/$t" && cp "$root/data/machines/zx81.json" "$root/data/machines/jupiter-ace.json" "$build/seeds/$t/"
     seeds=("$build/seeds/$t")
