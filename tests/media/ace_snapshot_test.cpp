@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "media/ace_snapshot.hpp"
+#include "media/snapshot_bytes.hpp"
 
 namespace plena::media {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // The whole 24 KB image written out literally (0xED as ED 01 ED), then the end marker.
 Bytes literal(const std::array<std::uint8_t, ace_image_size>& image) {

@@ -5,21 +5,10 @@
 #include <vector>
 
 #include "media/cpc_snapshot.hpp"
+#include "media/snapshot_bytes.hpp"
 
 namespace plena::media {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 Bytes header(std::uint8_t version, std::uint16_t kilobytes, std::uint8_t type = 2) {
   Bytes h(256, 0);

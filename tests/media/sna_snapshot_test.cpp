@@ -4,17 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "media/snapshot_bytes.hpp"
 #include "media/spectrum_snapshot.hpp"
 
 namespace plena::media {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 // A 48K .sna: the header with the given SP, then three 16 KB blocks filled with 0x50, 0x52
 // and 0x54 (they land in banks 5, 2 and 0).
@@ -123,13 +117,7 @@ TEST(ReadSna, OneTwentyEightKBankOrder) {
 }
 
 TEST(ReadSna, Refusals) {
-  struct Case {
-    const char* name;
-    Bytes file;
-    std::int32_t code;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {"SP below 0x4000", sna48(0x3FFF), 1, ".sna: SP invalido (0x3fff), no se puede recuperar el PC"},
       {"SP at the top", sna48(0xFFFF), 1, ".sna: SP invalido (0xffff), no se puede recuperar el PC"},
       {"one byte short", Bytes(49178), 0, ".sna truncado: 49178 bytes, se esperan 49179"},
@@ -141,12 +129,7 @@ TEST(ReadSna, Refusals) {
       {"bank 0 paged needs five more", sna128(0x00, 6), 1,
        ".sna de 128K: 147487 bytes, se esperan 131103 con el banco 0 paginado"},
   };
-  for (const auto& c : cases) {
-    const auto snap = read_sna(c.file);
-    ASSERT_FALSE(snap) << c.name;
-    EXPECT_EQ(snap.error().code, c.code) << c.name;
-    EXPECT_EQ(snap.error().message, c.message) << c.name;
-  }
+  expect_refusals(read_sna, cases);
 }
 
 }  // namespace

@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "media/peer_tools.hpp"
+#include "media/snapshot_bytes.hpp"
 #include "media/spectrum_snapshot.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
 
 namespace plena::media {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 // Every register distinct; RAM a pattern that compresses in places and not in others.
 Bytes sna_header() {

@@ -5,26 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "media/snapshot_bytes.hpp"
 #include "media/spectrum_snapshot.hpp"
 
 namespace plena::media {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 Bytes header(std::uint8_t machine, std::uint8_t major = 1, std::uint8_t minor = 4) {
   return Bytes{'Z', 'X', 'S', 'T', major, minor, machine, 0};
@@ -265,19 +250,13 @@ TEST(ReadSzx, BetaInterface) {
 }
 
 TEST(ReadSzx, Refusals) {
-  struct Case {
-    const char* name;
-    Bytes file;
-    std::int32_t code;
-    std::string message;
-  };
   Bytes past = header(1) + chunk("Z80R", Bytes(37, 0));
   put32(past, 12, 38);
   Bytes wrapping = header(1) + chunk("Z80R", Bytes(37, 0));
   put32(wrapping, 12, 0xFFFFFFF8);
   const Bytes base48 = header(1) + z80r();
   const Bytes base128 = header(2) + z80r() + pages128();
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {"7 bytes", Bytes{'Z', 'X', 'S', 'T', 1, 4, 1}, 0, ".szx truncado: falta la cabecera"},
       {"no magic", Bytes{'Z', 'X', 'S', 'X', 1, 4, 1, 0}, 1, ".szx: no empieza con ZXST"},
       {"header alone", header(1), 0, ".szx: falta el bloque Z80R"},
@@ -307,12 +286,7 @@ TEST(ReadSzx, Refusals) {
       {"short B128", base128 + chunk("B128", Bytes(9, 0)), 1, ".szx: bloque B128 corto"},
       {"pages missing", base48 + ramp(5, 1), 0, ".szx: faltan paginas de RAM"},
   };
-  for (const auto& c : cases) {
-    const auto snap = read_szx(c.file);
-    ASSERT_FALSE(snap) << c.name;
-    EXPECT_EQ(snap.error().code, c.code) << c.name;
-    EXPECT_EQ(snap.error().message, c.message) << c.name;
-  }
+  expect_refusals(read_szx, cases);
 }
 
 }  // namespace

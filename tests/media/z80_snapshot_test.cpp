@@ -5,24 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "media/snapshot_bytes.hpp"
 #include "media/spectrum_snapshot.hpp"
 
 namespace plena::media {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 Bytes repeat(std::size_t n, std::uint8_t v) { return Bytes(n, v); }
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // The 30-byte main header; PC 0 announces the extended header.
 Bytes main_header(std::uint16_t pc, std::uint8_t flags = 0) {
@@ -280,18 +269,12 @@ TEST(ReadZ80, FramePosition) {
 }
 
 TEST(ReadZ80, Refusals) {
-  struct Case {
-    const char* name;
-    Bytes file;
-    std::int32_t code;
-    std::string message;
-  };
   Bytes unknown = extended(23, 3);
   put16(unknown, 30, 30);
   const Bytes ok48 = extended(54, 3);
   Bytes cut_header = extended(23, 3);
   cut_header.pop_back();
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {"29 bytes", Bytes(29, 0), 0, ".z80 truncado: falta la cabecera"},
       {"v1 uncompressed short", main_header(1) + repeat(49151, 0), 0, ".z80 v1 truncado"},
       {"v1 run cut", main_header(1, 0x20) + Bytes{0xED, 0xED, 0x01}, 0, ".z80: repeticion cortada"},
@@ -305,12 +288,7 @@ TEST(ReadZ80, Refusals) {
       {"page expanding short", ok48 + packed_page(8, Bytes{1, 2, 3}), 0, ".z80: los datos descomprimen de menos"},
       {"missing page", ok48 + page(4, 1) + page(8, 2), 0, ".z80: faltan paginas de RAM"},
   };
-  for (const auto& c : cases) {
-    const auto snap = read_z80(c.file);
-    ASSERT_FALSE(snap) << c.name;
-    EXPECT_EQ(snap.error().code, c.code) << c.name;
-    EXPECT_EQ(snap.error().message, c.message) << c.name;
-  }
+  expect_refusals(read_z80, cases);
 }
 
 }  // namespace
