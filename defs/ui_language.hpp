@@ -28,6 +28,10 @@ void set_current_ui_language(UiLanguage language) noexcept;
 // do not, and give the fallback, or English without one.
 UiLanguage parse_ui_language(std::string_view code, std::optional<UiLanguage> fallback);
 
+// The interface text `text_id` in the current language; an id with no row gives an
+// empty text.
+std::string_view current_ui_text(std::uint16_t text_id) noexcept;
+
 // Formats like fmt; a malformed format text, or one naming an argument that is not
 // there, comes back unchanged instead of failing.
 std::string format_text(std::string_view format, fmt::format_args arguments);
