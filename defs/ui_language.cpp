@@ -31,16 +31,19 @@ void set_current_ui_language(UiLanguage language) noexcept {
     interface_language.store(language, std::memory_order_relaxed);
 }
 
-UiLanguage parse_ui_language(std::string_view code, std::optional<UiLanguage> fallback) {
+std::optional<UiLanguage> find_ui_language(std::string_view code) {
     const bool names_language =
         code.size() == 2 || (code.size() > 2 && (code[2] == '_' || code[2] == '-'));
-    if (names_language) {
-        const std::string prefix = ascii_lower(code.substr(0, 2));
-        for (std::size_t i = 0; i < language_codes.size(); ++i) {
-            if (prefix == language_codes[i]) return static_cast<UiLanguage>(i);
-        }
+    if (!names_language) return std::nullopt;
+    const std::string prefix = ascii_lower(code.substr(0, 2));
+    for (std::size_t i = 0; i < language_codes.size(); ++i) {
+        if (prefix == language_codes[i]) return static_cast<UiLanguage>(i);
     }
-    return fallback.value_or(UiLanguage::en);
+    return std::nullopt;
+}
+
+UiLanguage parse_ui_language(std::string_view code, std::optional<UiLanguage> fallback) {
+    return find_ui_language(code).or_else([&] { return fallback; }).value_or(UiLanguage::en);
 }
 
 std::string format_text(std::string_view format, fmt::format_args arguments) {
@@ -60,10 +63,15 @@ std::string window_label(std::string_view text, std::string_view suffix, std::ui
     return fmt::format("{}###{}{}", label, suffix, text_id);
 }
 
-std::string_view current_ui_text(std::uint16_t text_id) noexcept {
+std::string_view ui_text_cell(std::uint64_t text_id, UiLanguage language) noexcept {
     const auto rows = ui_text_rows();
-    if (text_id >= ui_text_count || text_id >= rows.size()) return {};
-    return rows[text_id][static_cast<std::size_t>(current_ui_language())];
+    const auto column = static_cast<std::size_t>(language);
+    if (text_id >= rows.size() || column >= ui_language_count) return {};
+    return rows[text_id].texts[column];
+}
+
+std::string_view current_ui_text(std::uint64_t text_id) noexcept {
+    return ui_text_cell(text_id, current_ui_language());
 }
 
 std::string window_label(std::uint16_t text_id, std::string_view suffix) {

@@ -25,12 +25,16 @@ UiLanguage current_ui_language() noexcept;
 void set_current_ui_language(UiLanguage language) noexcept;
 
 // "pt", "pt-BR" and "es_AR" name a language (case does not matter); "por" and "p"
-// do not, and give the fallback, or English without one.
+// name none.
+std::optional<UiLanguage> find_ui_language(std::string_view code);
+
+// The language `code` names, else the fallback, or English without one.
 UiLanguage parse_ui_language(std::string_view code, std::optional<UiLanguage> fallback);
 
-// The interface text `text_id` in the current language; an id with no row gives an
-// empty text.
-std::string_view current_ui_text(std::uint16_t text_id) noexcept;
+// The interface text `text_id` in a language, or in the current one; an id with no row
+// gives an empty text.
+std::string_view ui_text_cell(std::uint64_t text_id, UiLanguage language) noexcept;
+std::string_view current_ui_text(std::uint64_t text_id) noexcept;
 
 // Formats like fmt; a malformed format text, or one naming an argument that is not
 // there, comes back unchanged instead of failing.

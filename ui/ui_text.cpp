@@ -1,0 +1,9 @@
+#include "ui/ui_text.hpp"
+
+namespace plena::frontend {
+
+std::string_view ui_text(std::uint64_t id) noexcept { return current_ui_text(id); }
+
+std::string_view ui_text(std::uint64_t id, UiLanguage language) noexcept { return ui_text_cell(id, language); }
+
+}  // namespace plena::frontend
