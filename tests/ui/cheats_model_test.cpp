@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "defs/ui_language.hpp"
+#include "english_interface.hpp"
 
 namespace plena::frontend {
 namespace {
 
-class Cheats : public ::testing::Test {
+class Cheats : public EnglishInterface {
 protected:
-    void SetUp() override { set_current_ui_language(UiLanguage::en); }
-    void TearDown() override { set_current_ui_language(saved_); }
 
     static RamSearchReport report(bool wide, std::vector<RamSearchEntry> entries) {
         RamSearchReport r;
@@ -21,7 +20,6 @@ protected:
         return r;
     }
 
-    const UiLanguage saved_ = current_ui_language();
 };
 
 TEST(ParseCheatNumber, ReadsDecimalAndMarkedHexadecimal) {

@@ -7,6 +7,7 @@
 #include "data/embedded_data.hpp"
 #include "defs/definition_catalogue.hpp"
 #include "defs/ui_language.hpp"
+#include "english_interface.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -37,12 +38,7 @@ std::uint64_t index_of(const MachineChooserModel& model, std::string_view id) {
     return static_cast<std::uint64_t>(at - model.entries.begin());
 }
 
-class MachineChooser : public ::testing::Test {
-protected:
-    void SetUp() override { set_current_ui_language(UiLanguage::en); }
-    void TearDown() override { set_current_ui_language(saved_); }
-    const UiLanguage saved_ = current_ui_language();
-};
+using MachineChooser = EnglishInterface;
 
 TEST_F(MachineChooser, SortsByGroupThenYearThenName) {
     MachineChooserModel model;

@@ -5,14 +5,13 @@
 #include <stdexcept>
 
 #include "defs/ui_language.hpp"
+#include "english_interface.hpp"
 
 namespace plena::frontend {
 namespace {
 
-class TapeRecorder : public ::testing::Test {
+class TapeRecorder : public EnglishInterface {
 protected:
-    void SetUp() override { set_current_ui_language(UiLanguage::en); }
-    void TearDown() override { set_current_ui_language(saved_); }
 
     static MediaBlockInfo block(MediaBlockKind kind, std::uint64_t ms = 1000) {
         MediaBlockInfo info;
@@ -49,7 +48,6 @@ protected:
         return model;
     }
 
-    const UiLanguage saved_ = current_ui_language();
 };
 
 TEST_F(TapeRecorder, DurationsRoundUpToTheNextTenth) {
