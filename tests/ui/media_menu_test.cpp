@@ -42,7 +42,7 @@ TEST_F(MediaMenuTest, WithoutMediaThreeGreyedPlaceholders) {
 TEST_F(MediaMenuTest, AnEmptyDeckEnablesOnlyWhatNeedsNoTape) {
     auto model = no_machine_model();
     model.tape = TapeView{.can_create = true};
-    const auto& tape = media_of(model).items[0];
+    const auto tape = media_of(model).items[0];
     std::vector<std::string> enabled;
     for (const auto& item : tape.children) {
         if (item.type == MenuItemType::action && item.enabled) enabled.push_back(item.label);
@@ -63,7 +63,7 @@ TEST_F(MediaMenuTest, PauseIsOfferedWhilePlayingAndCheckedWhilePaused) {
                           Case{false, true, false, true, true}}) {
         auto model = no_machine_model();
         model.tape = TapeView{.loaded = true, .playing = c.playing, .paused = c.paused};
-        const auto& items = media_of(model).items[0].children;
+        const auto items = media_of(model).items[0].children;
         EXPECT_EQ(items[5].command, MenuCommand::tape_play);
         EXPECT_EQ(items[5].checked, c.play_checked);
         EXPECT_EQ(items[7].command, MenuCommand::tape_pause);

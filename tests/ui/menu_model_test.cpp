@@ -107,7 +107,7 @@ TEST_F(MenuModelTest, ZoomFollowsTheLargestScaleThatFits) {
         auto model = no_machine_model();
         model.preferences.scale = c.scale;
         model.max_scale = c.max_scale;
-        const auto& zoom = find_item(menu_titled(menus_of(model), "&View").items, "Zoom");
+        const auto zoom = find_item(menu_titled(menus_of(model), "&View").items, "Zoom");
         EXPECT_EQ(checks(zoom.children), c.marks) << c.scale << " in " << c.max_scale;
     }
 }
@@ -117,7 +117,7 @@ TEST_F(MenuModelTest, SpeedChecksOnlyAMultiplierOfTheTable) {
                                        std::pair{20u, "-------x-"}}) {
         auto model = no_machine_model();
         model.speed = speed;
-        const auto& menu = find_item(menu_titled(menus_of(model), "&Control").items, "Speed");
+        const auto menu = find_item(menu_titled(menus_of(model), "&Control").items, "Speed");
         EXPECT_EQ(checks(menu.children), marks) << speed;
     }
 }
@@ -132,7 +132,7 @@ TEST_F(MenuModelTest, LoadStateFollowsTheClampedSlot) {
         auto model = no_machine_model();
         model.state_slot = c.slot;
         model.slot_used[c.used] = true;
-        const auto& file = menu_titled(menus_of(model), "&File").items;
+        const auto file = menu_titled(menus_of(model), "&File").items;
         EXPECT_EQ(find_item(file, "Load state").enabled, c.load_enabled) << c.slot << ' ' << c.used;
         EXPECT_EQ(checks(find_item(file, "Slot").children), "---------") << c.slot;
     }
@@ -147,7 +147,7 @@ TEST_F(MenuModelTest, LanguageChecksTheCodeAtTheStartOfThePreference) {
                           Case{"esp", "x------"}, Case{"e", "x------"}, Case{"nl", "x------"}}) {
         auto model = no_machine_model();
         model.preferences.language = c.language;
-        const auto& menu = find_item(menu_titled(menus_of(model), "&View").items, "Language");
+        const auto menu = find_item(menu_titled(menus_of(model), "&View").items, "Language");
         EXPECT_EQ(checks(menu.children), c.marks) << c.language;
     }
 }
@@ -155,7 +155,7 @@ TEST_F(MenuModelTest, LanguageChecksTheCodeAtTheStartOfThePreference) {
 TEST_F(MenuModelTest, RecentFilesShowTheNameAndKeepThePathAsTooltip) {
     auto model = no_machine_model();
     model.recent_files = {"/juegos/", "C:\\juegos\\a.tap", "sin carpeta.dsk"};
-    const auto& recent = find_item(menu_titled(menus_of(model), "&File").items, "Recent files");
+    const auto recent = find_item(menu_titled(menus_of(model), "&File").items, "Recent files");
     ASSERT_EQ(recent.children.size(), 3u);
     EXPECT_EQ(recent.children[0].label, "");
     EXPECT_EQ(recent.children[0].tooltip, "/juegos/");
@@ -166,7 +166,7 @@ TEST_F(MenuModelTest, RecentFilesShowTheNameAndKeepThePathAsTooltip) {
 TEST_F(MenuModelTest, RecentFilesStopWhereNativeIdsStillTellThemApart) {
     auto model = no_machine_model();
     for (int i = 0; i < 300; ++i) model.recent_files.push_back(fmt::format("/r/{}.tap", i));
-    const auto& recent = find_item(menu_titled(menus_of(model), "&File").items, "Recent files");
+    const auto recent = find_item(menu_titled(menus_of(model), "&File").items, "Recent files");
     ASSERT_EQ(recent.children.size(), 256u);
     EXPECT_EQ(recent.children.back().index, 255u);
 }
@@ -182,7 +182,7 @@ TEST_F(MenuModelTest, PortsAreCappedAndSwapFollowsThePortCount) {
         auto model = cpc_model();
         model.can_type = false;
         model.port_count = c.ports;
-        const auto& items = menu_titled(menus_of(model), "&Input").items;
+        const auto items = menu_titled(menus_of(model), "&Input").items;
         std::size_t port_menus = 0;
         const MenuItem* swap = nullptr;
         for (const auto& item : items) {
@@ -207,7 +207,7 @@ TEST_F(MenuModelTest, APortListsItsFirst32DevicesAndAnEmptyPortIsDisabled) {
     model.port_devices.resize(1);
     for (int d = 0; d < 40; ++d) model.port_devices[0].push_back({fmt::format("d{}", d), fmt::format("D{}", d)});
     model.port_selection = {"d31"};
-    const auto& items = menu_titled(menus_of(model), "&Input").items;
+    const auto items = menu_titled(menus_of(model), "&Input").items;
     ASSERT_EQ(items[0].children.size(), 32u);
     EXPECT_TRUE(items[0].children[31].checked);
     EXPECT_EQ(items[0].children[31].index, 31u);
