@@ -4,6 +4,7 @@
 
 #include "media/cas_tape.hpp"
 #include "media/tap_file.hpp"
+#include "media/tzx_file.hpp"
 #include "media/zx81_tape.hpp"
 
 namespace plena::media {
@@ -11,6 +12,8 @@ namespace {
 
 constexpr std::array sinclair_rows{
     TapeFormat{"tap", &read_tap, &write_tap},
+    TapeFormat{"tzx", &read_tzx, &write_tzx},
+    TapeFormat{"cdt", &read_tzx, &write_tzx},
     TapeFormat{"p", &read_zx81_program, nullptr},
     TapeFormat{"81", &read_zx81_program, nullptr},
     TapeFormat{"p81", &read_p81, nullptr},
@@ -18,12 +21,17 @@ constexpr std::array sinclair_rows{
 
 constexpr std::array ace_rows{
     TapeFormat{"tap", &read_ace_tap, &write_ace_tap},
+    TapeFormat{"tzx", &read_tzx, &write_tzx},
 };
 
-constexpr std::array<TapeFormat, 0> cpc_rows{};
+constexpr std::array cpc_rows{
+    TapeFormat{"cdt", &read_tzx, &write_cpc_tzx},
+    TapeFormat{"tzx", &read_tzx, &write_cpc_tzx},
+};
 
 constexpr std::array msx_rows{
     TapeFormat{"cas", &read_cas, &write_cas},
+    TapeFormat{"tsx", &read_tzx, nullptr},
 };
 
 }  // namespace

@@ -17,10 +17,10 @@ std::vector<std::string> extensions(std::span<const TapeFormat> table) {
 }
 
 TEST(TapeFormats, RowsInListingOrder) {
-  EXPECT_EQ(extensions(sinclair_tape_formats), (std::vector<std::string>{"tap", "p", "81", "p81"}));
-  EXPECT_EQ(extensions(ace_tape_formats), (std::vector<std::string>{"tap"}));
-  EXPECT_EQ(extensions(cpc_tape_formats), (std::vector<std::string>{}));
-  EXPECT_EQ(extensions(msx_tape_formats), (std::vector<std::string>{"cas"}));
+  EXPECT_EQ(extensions(sinclair_tape_formats), (std::vector<std::string>{"tap", "tzx", "cdt", "p", "81", "p81"}));
+  EXPECT_EQ(extensions(ace_tape_formats), (std::vector<std::string>{"tap", "tzx"}));
+  EXPECT_EQ(extensions(cpc_tape_formats), (std::vector<std::string>{"cdt", "tzx"}));
+  EXPECT_EQ(extensions(msx_tape_formats), (std::vector<std::string>{"cas", "tsx"}));
 }
 
 TEST(TapeFormats, ReadOnlyRowsHaveNoWriter) {
@@ -29,6 +29,8 @@ TEST(TapeFormats, ReadOnlyRowsHaveNoWriter) {
     EXPECT_EQ(find_sinclair_tape_format(ext)->writer, nullptr) << ext;
   }
   EXPECT_NE(find_media_format(msx_tape_formats, "cas")->writer, nullptr);
+  EXPECT_EQ(find_media_format(msx_tape_formats, "tsx")->writer, nullptr);
+  EXPECT_NE(find_media_format(cpc_tape_formats, "cdt")->writer, find_sinclair_tape_format("cdt")->writer);
   EXPECT_NE(find_sinclair_tape_format("tap")->writer, nullptr);
   EXPECT_NE(find_media_format(ace_tape_formats, "tap")->reader, find_sinclair_tape_format("tap")->reader);
 }
