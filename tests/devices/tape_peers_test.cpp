@@ -69,29 +69,18 @@ TEST(TapePeers, ZmakebasTapePlaysTheEdgesOfTape2pulses) {
   PLENA_REQUIRE_TOOL(zmakebas, "zmakebas");
   PLENA_REQUIRE_TOOL(tape2pulses, "tape2pulses");
   test::TempDir dir;
-  const auto source = dir.write("prueba.bas", "10 PRINT \"HOLA\"\n20 GO TO 10\n");
-  const auto tap = dir / "prueba.tap";
-  ASSERT_EQ(test::run_executable(zmakebas, {"-a", "10", "-n", "prueba", "-o", tap.string(), source.string()}).code, 0);
+  const auto tap = test::zmakebas_tape(zmakebas, dir);
+  ASSERT_FALSE(tap.empty());
   auto tape = read_tap(test::read_bytes(tap), "prueba.tap");
   ASSERT_TRUE(tape);
   EXPECT_EQ(first_difference(player_edges(*tape), tool_edges(tape2pulses, tap, dir)), "");
-}
-
-test::Tzx signal_fixture() {
-  test::Tzx t;
-  t.raw({0x10}).u16(20).u16(3).raw({0x00, 0x81, 0x7E});
-  t.raw({0x11}).u16(1000).u16(300).u16(400).u16(500).u16(900).u16(7).raw({5}).u16(15).u24(2).raw({0xFF, 0xA0});
-  t.tone(700, 5);
-  t.raw({0x13, 3}).u16(100).u16(200).u16(300);
-  t.raw({0x14}).u16(600).u16(1200).raw({8}).u16(10).u24(2).raw({0x5A, 0xC3});
-  return t;
 }
 
 TEST(TapePeers, TzxSignalBlocksPlayTheEdgesOfTape2pulses) {
   PLENA_REQUIRE_TOOL(tape2pulses, "tape2pulses");
   test::TempDir dir;
   const auto path = dir / "senal.tzx";
-  test::write_bytes(path, signal_fixture().bytes);
+  test::write_bytes(path, test::tzx_signal_blocks().bytes);
   auto tape = read_tzx(test::read_bytes(path), "senal.tzx");
   ASSERT_TRUE(tape);
   Edges theirs = tool_edges(tape2pulses, path, dir);

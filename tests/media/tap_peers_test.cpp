@@ -11,9 +11,8 @@ namespace {
 TEST(TapPeers, ZmakebasTapeReadsListsAndWritesBack) {
   PLENA_REQUIRE_TOOL(zmakebas, "zmakebas");
   test::TempDir dir;
-  const auto source = dir.write("prueba.bas", "10 PRINT \"HOLA\"\n20 GO TO 10\n");
-  const auto made = dir / "prueba.tap";
-  ASSERT_EQ(test::run_executable(zmakebas, {"-a", "10", "-n", "prueba", "-o", made.string(), source.string()}).code, 0);
+  const auto made = test::zmakebas_tape(zmakebas, dir);
+  ASSERT_FALSE(made.empty());
   const auto bytes = test::read_bytes(made);
 
   const auto tape = read_tap(bytes, "prueba.tap");

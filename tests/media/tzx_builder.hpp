@@ -28,4 +28,15 @@ struct Tzx {
   }
 };
 
+// One block of each signal ID 0x10 to 0x14, pauses after the data blocks.
+inline Tzx tzx_signal_blocks() {
+  Tzx t;
+  t.raw({0x10}).u16(20).u16(3).raw({0x00, 0x81, 0x7E});
+  t.raw({0x11}).u16(1000).u16(300).u16(400).u16(500).u16(900).u16(7).raw({5}).u16(15).u24(2).raw({0xFF, 0xA0});
+  t.tone(700, 5);
+  t.raw({0x13, 3}).u16(100).u16(200).u16(300);
+  t.raw({0x14}).u16(600).u16(1200).raw({8}).u16(10).u24(2).raw({0x5A, 0xC3});
+  return t;
+}
+
 }  // namespace plena::test

@@ -93,12 +93,7 @@ Lines our_listing(const Tape& tape) {
 }
 
 test::Tzx signal_fixture() {
-  test::Tzx t;
-  t.raw({0x10}).u16(20).u16(3).raw({0x00, 0x81, 0x7E});
-  t.raw({0x11}).u16(1000).u16(300).u16(400).u16(500).u16(900).u16(7).raw({5}).u16(15).u24(2).raw({0xFF, 0xA0});
-  t.tone(700, 5);
-  t.raw({0x13, 3}).u16(100).u16(200).u16(300);
-  t.raw({0x14}).u16(600).u16(1200).raw({8}).u16(10).u24(2).raw({0x5A, 0xC3});
+  test::Tzx t = test::tzx_signal_blocks();
   t.raw({0x24}).u16(3).tone(1, 2).raw({0x13, 1}).u16(9).raw({0x25});
   t.raw({0x20}).u16(0);
   t.raw({0x15}).u16(79).u16(3).raw({4}).u24(1).raw({0xC0});
@@ -134,10 +129,9 @@ TEST(TzxPeers, TapeconvTzxReadsAsTheTap) {
   PLENA_REQUIRE_TOOL(zmakebas, "zmakebas");
   PLENA_REQUIRE_TOOL(tapeconv, "tapeconv");
   test::TempDir dir;
-  const auto source = dir.write("prueba.bas", "10 PRINT \"HOLA\"\n20 GO TO 10\n");
-  const auto tap = dir / "prueba.tap";
+  const auto tap = test::zmakebas_tape(zmakebas, dir);
   const auto tzx = dir / "prueba.tzx";
-  ASSERT_EQ(test::run_executable(zmakebas, {"-a", "10", "-n", "prueba", "-o", tap.string(), source.string()}).code, 0);
+  ASSERT_FALSE(tap.empty());
   ASSERT_EQ(test::run_executable(tapeconv, {tap.string(), tzx.string()}).code, 0);
   const auto from_tap = read_tap(test::read_bytes(tap), "");
   const auto from_tzx = read_tzx(test::read_bytes(tzx), "");
