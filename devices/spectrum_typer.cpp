@@ -1,0 +1,454 @@
+#include "devices/spectrum_typer.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace plena {
+
+namespace {
+
+using cores::spectrum::TokenCell;
+using cores::spectrum::TypedLine;
+
+constexpr KeyCombo extend_keys{"caps_shift", "symbol_shift"};
+constexpr KeyCombo graphics_keys{"caps_shift", "9"};
+constexpr KeyCombo caps_lock_keys{"caps_shift", "2"};
+constexpr KeyCombo cursor_down_keys{"caps_shift", "6"};
+constexpr KeyCombo cursor_right_keys{"caps_shift", "8"};
+constexpr KeyCombo delete_keys{"caps_shift", "0"};
+constexpr KeyCombo enter_keys{"enter", ""};
+
+constexpr std::uint8_t flags_l_mode = 0x08;
+constexpr std::uint8_t flags_key_pending = 0x20;
+constexpr std::uint8_t flags2_caps_lock = 0x08;
+constexpr std::uint8_t mode_extended = 1;
+constexpr std::uint8_t mode_graphics = 2;
+constexpr std::uint8_t report_c = 11;
+
+// Frames a press stays held after the frame it is made in.
+constexpr std::uint32_t hold_after_press = 2;
+// Released frames after a press before the next: the ROM needs a longer release to see a
+// key repeated than a new key.
+constexpr std::uint32_t gap_other_key = 3;
+constexpr std::uint32_t gap_same_key = 10;
+constexpr std::uint32_t settle_after_gap = 3;
+constexpr std::uint32_t pending_key_limit = 250;
+constexpr std::uint32_t effect_wait = 33;
+constexpr std::uint32_t pending_effect_limit = 251;
+constexpr std::uint32_t press_attempts = 4;
+constexpr std::uint32_t stable_at_start = 25;
+constexpr std::uint32_t idle_start_limit = 500;
+constexpr std::uint32_t check_timeout = 1500;
+constexpr std::uint32_t settled_menu = 60;
+constexpr std::uint32_t settled_128k = 60;
+constexpr std::uint32_t was_stable_frames = 15;
+constexpr std::uint32_t settled_48k = 8;
+constexpr std::uint64_t erase_margin = 4;
+
+enum class CursorMode { k, l, c, e, g };
+
+CursorMode cursor_mode(const SpectrumTyperInput& input) {
+  if (input.mode == mode_extended) return CursorMode::e;
+  if (input.mode == mode_graphics) return CursorMode::g;
+  const bool l_mode = (input.flags & flags_l_mode) != 0;
+  if (l_mode && (input.flags2 & flags2_caps_lock) != 0) return CursorMode::c;
+  return l_mode ? CursorMode::l : CursorMode::k;
+}
+
+const KeyboardLayout& spectrum_layout() { return *find_keyboard_layout("zx-spectrum"); }
+
+// The key a letter or digit is named by, as a view into the layout.
+std::string_view plain_key(char c) {
+  const LayoutCharacter* entry = find_layout_character(spectrum_layout(), static_cast<unsigned char>(c));
+  return entry != nullptr ? entry->first_key : std::string_view();
+}
+
+KeyCombo symbol_shifted(std::string_view key) { return KeyCombo{"symbol_shift", key}; }
+
+// The characters typed in E mode as symbol shift with a key.
+std::string_view e_mode_symbol_key(std::uint8_t value) {
+  switch (value) {
+    case '~': return "a";
+    case '\\': return "d";
+    case '{': return "f";
+    case '}': return "g";
+    case '|': return "s";
+    case ']': return "u";
+    case '[': return "y";
+    case 0x7F: return "p";
+    default: return {};
+  }
+}
+
+KeyCombo graphics_character_keys(std::uint8_t value) {
+  if (value == 0x80) return KeyCombo{plain_key('8'), {}};
+  if (value <= 0x87) return KeyCombo{plain_key(static_cast<char>('1' + (value - 0x81))), {}};
+  if (value <= 0x8E) return KeyCombo{"caps_shift", plain_key(static_cast<char>('7' - (value - 0x88)))};
+  if (value == 0x8F) return KeyCombo{"caps_shift", plain_key('8')};
+  return KeyCombo{plain_key(static_cast<char>('a' + (value - 0x90))), {}};  // user-defined graphics
+}
+
+void saturating_increment(std::uint32_t& counter) {
+  if (counter < std::numeric_limits<std::uint32_t>::max()) ++counter;
+}
+
+}  // namespace
+
+void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, TypingErrorAction on_syntax_error,
+                          TypingStatus status) {
+  lines_ = std::move(lines);
+  basic128_at_start_ = basic128_at_start;
+  on_syntax_error_ = on_syntax_error;
+  status_ = std::move(status);
+  status_.outcome = TypingOutcome::running;
+  status_.program = true;
+  line_index_ = 0;
+  line_prepared_ = false;
+  machine_idle_ = false;
+  idle_frames_ = 0;
+  stable_frames_ = 0;
+  awaiting_effect_ = false;
+  enter_pressed_ = false;
+  menu_enter_ = false;
+  menu_phase_ = false;
+  cell_index_ = 0;
+  pending_key_frames_ = 0;
+  frames_since_press_ = 0;
+  last_main_key_ = {};
+  hold_frames_ = 0;
+  cells_.clear();
+  if (lines_.empty()) {
+    phase_ = SpectrumTyperPhase::inactive;
+    status_.outcome = TypingOutcome::done;
+  } else {
+    phase_ = SpectrumTyperPhase::typing;
+  }
+}
+
+void SpectrumTyper::stop() {
+  phase_ = SpectrumTyperPhase::inactive;
+  status_.outcome = TypingOutcome::stopped;
+}
+
+KeyCombo SpectrumTyper::step(const SpectrumTyperInput& input) {
+  saturating_increment(frames_since_press_);
+  if (hold_frames_ > 0) {
+    --hold_frames_;
+    return held_keys_;
+  }
+  switch (phase_) {
+    case SpectrumTyperPhase::typing: return typing(input);
+    case SpectrumTyperPhase::checking: return checking(input);
+    case SpectrumTyperPhase::erasing: return erasing(input);
+    case SpectrumTyperPhase::inactive: break;
+  }
+  return {};
+}
+
+KeyCombo SpectrumTyper::typing(const SpectrumTyperInput& input) {
+  if (awaiting_effect_) return effect_watch(input);
+  if (!machine_idle_) {
+    // Wait until the ROM scans the keyboard and the screen has held still a while.
+    saturating_increment(idle_frames_);
+    if (input.rom_ready && input.screen_crc == last_crc_) {
+      saturating_increment(stable_frames_);
+    } else {
+      stable_frames_ = 0;
+    }
+    last_crc_ = input.screen_crc;
+    if (!input.rom_ready || (stable_frames_ < stable_at_start && idle_frames_ < idle_start_limit)) return {};
+    machine_idle_ = true;
+  }
+  if (input.menu_shown) {
+    const bool on_basic = input.menu_item == 1;
+    const KeyCombo keys = on_basic ? enter_keys : cursor_down_keys;
+    if (!ready_for_key(input, keys)) return {};
+    menu_enter_ = on_basic;
+    editor128_ = true;
+    return press_and_watch(keys, WatchKind::watch_screen, false, input);
+  }
+  if (!line_prepared_) {
+    line_prepared_ = true;
+    prepare_line(input);
+    if (phase_ == SpectrumTyperPhase::inactive) return {};
+  }
+  if (cell_index_ < cells_.size()) {
+    const auto [keys, advance] = choose_keys(cells_[cell_index_], input);
+    if (!ready_for_key(input, keys)) return {};
+    if (keys.key1.empty() && keys.key2.empty()) {
+      if (advance) ++cell_index_;
+      return {};
+    }
+    const WatchKind watch = !advance ? WatchKind::watch_mode
+                            : editor128_ ? WatchKind::watch_screen
+                                         : WatchKind::watch_edit_line;
+    return press_and_watch(keys, watch, advance, input);
+  }
+  const KeyCombo keys = input.mode == mode_graphics   ? graphics_keys
+                        : input.mode == mode_extended ? extend_keys
+                                                      : enter_keys;
+  if (!ready_for_key(input, keys)) return {};
+  enter_pressed_ = keys == enter_keys;
+  return press_and_watch(keys, keys == enter_keys ? WatchKind::watch_screen : WatchKind::watch_mode, false, input);
+}
+
+KeyCombo SpectrumTyper::effect_watch(const SpectrumTyperInput& input) {
+  bool no_effect = false;
+  switch (watch_) {
+    case WatchKind::watch_screen: no_effect = input.screen_crc == watched_crc_; break;
+    case WatchKind::watch_edit_line:
+      no_effect = input.cursor == watched_cursor_ && input.line_length == watched_length_;
+      break;
+    case WatchKind::watch_mode:
+      no_effect = input.mode == watched_mode_ && input.flags2 == watched_flags2_ &&
+                  ((input.flags ^ watched_flags_) & flags_l_mode) == 0;
+      break;
+  }
+  if (no_effect) {
+    if (frames_since_press_ < effect_wait) return {};
+    if ((input.flags & flags_key_pending) != 0) {
+      if (frames_since_press_ < pending_effect_limit) return {};
+      fail_no_response();
+      return {};
+    }
+    if (++retries_ < press_attempts) return press(watched_keys_);
+    fail_no_response();
+    return {};
+  }
+  awaiting_effect_ = false;
+  if (enter_pressed_ || menu_enter_) {
+    menu_phase_ = menu_enter_;
+    enter_pressed_ = false;
+    menu_enter_ = false;
+    phase_ = SpectrumTyperPhase::checking;
+    check_frames_ = 0;
+    stable_frames_ = 0;
+    was_stable_ = false;
+    last_crc_ = input.screen_crc;
+  } else if (advance_on_effect_) {
+    ++cell_index_;
+  }
+  return {};
+}
+
+KeyCombo SpectrumTyper::checking(const SpectrumTyperInput& input) {
+  saturating_increment(check_frames_);
+  // A direct command such as the RUN added at the end leaves nothing to judge.
+  if (!menu_phase_ && line_index_ + 1 == lines_.size() && !lines_[line_index_].has_number) {
+    next_line();
+    return {};
+  }
+  if (input.screen_crc == last_crc_) {
+    saturating_increment(stable_frames_);
+  } else {
+    was_stable_ = was_stable_ || stable_frames_ >= was_stable_frames;
+    stable_frames_ = 0;
+  }
+  last_crc_ = input.screen_crc;
+  const bool settled = menu_phase_  ? stable_frames_ >= settled_menu
+                       : editor128_ ? stable_frames_ >= settled_128k || (stable_frames_ >= 2 && was_stable_)
+                                    : stable_frames_ >= settled_48k;
+  if (check_frames_ >= 3 && settled) {
+    if ((input.flags & flags_key_pending) != 0 && check_frames_ < check_timeout) return {};
+  } else if (check_frames_ < check_timeout) {
+    return {};
+  }
+  const bool after_menu = menu_phase_;
+  menu_phase_ = false;
+  if (after_menu) {
+    phase_ = SpectrumTyperPhase::typing;
+    return {};
+  }
+  const bool accepted = editor128_ ? input.err_nr != report_c : input.edit_line_empty;
+  if (accepted) {
+    next_line();
+    return {};
+  }
+  status_.issues.push_back(TypingIssue{current_source_line(), TypingIssueCode::syntax, {}});
+  if (on_syntax_error_ == TypingErrorAction::stop) {
+    phase_ = SpectrumTyperPhase::inactive;
+    status_.outcome = TypingOutcome::stopped;
+    return {};
+  }
+  phase_ = SpectrumTyperPhase::erasing;
+  right_presses_left_ = cells_.size() + erase_margin;
+  delete_presses_left_ = cells_.size() + erase_margin;
+  frames_since_press_ = gap_same_key + settle_after_gap;  // erasing may start at once
+  return {};
+}
+
+KeyCombo SpectrumTyper::erasing(const SpectrumTyperInput& input) {
+  KeyCombo keys;
+  if (editor128_) {
+    keys = right_presses_left_ > 0 ? cursor_right_keys : delete_keys;
+    if (right_presses_left_ == 0 && delete_presses_left_ == 0) {
+      next_line();
+      return {};
+    }
+  } else if (input.edit_line_empty) {
+    next_line();
+    return {};
+  } else {
+    keys = input.mode == mode_graphics                ? graphics_keys
+           : input.mode == mode_extended              ? extend_keys
+           : input.cursor < input.line_length         ? cursor_right_keys
+                                                      : delete_keys;
+  }
+  if (!ready_for_key(input, keys)) return {};
+  if (editor128_) --(right_presses_left_ > 0 ? right_presses_left_ : delete_presses_left_);
+  return press(keys);
+}
+
+// The ROM must see a key released for longer before it takes the same key again, so the
+// gap before a press depends on whether it repeats the main key of the press before it.
+bool SpectrumTyper::ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next) {
+  const std::uint32_t gap = next.main_key() == last_main_key_ ? gap_same_key : gap_other_key;
+  if (frames_since_press_ < gap + settle_after_gap) return false;
+  if ((input.flags & flags_key_pending) == 0) return true;
+  saturating_increment(pending_key_frames_);
+  if (pending_key_frames_ <= pending_key_limit) return false;
+  fail_no_response();
+  return false;
+}
+
+KeyCombo SpectrumTyper::press(KeyCombo keys) {
+  const std::string_view main = keys.main_key();
+  last_main_key_ = main;
+  frames_since_press_ = 0;
+  pending_key_frames_ = 0;
+  held_keys_ = keys;
+  hold_frames_ = hold_after_press;
+  return keys;
+}
+
+KeyCombo SpectrumTyper::press_and_watch(KeyCombo keys, WatchKind watch, bool advance,
+                                        const SpectrumTyperInput& input) {
+  press(keys);
+  awaiting_effect_ = true;
+  watch_ = watch;
+  advance_on_effect_ = advance;
+  watched_keys_ = keys;
+  watched_crc_ = input.screen_crc;
+  watched_mode_ = input.mode;
+  watched_flags_ = input.flags;
+  watched_flags2_ = input.flags2;
+  watched_cursor_ = input.cursor;
+  watched_length_ = input.line_length;
+  retries_ = 0;
+  return keys;
+}
+
+std::pair<KeyCombo, bool> SpectrumTyper::choose_keys(TokenCell cell, const SpectrumTyperInput& input) const {
+  using namespace cores::spectrum;
+  const CursorMode mode = cursor_mode(input);
+  const bool e_mode = mode == CursorMode::e;
+  const std::uint8_t first_code = basic128_at_start_ ? first_keyword_128k : first_keyword_48k;
+  // A keyword below the view's first code is the character of that value (in 48K BASIC
+  // 0xA3 and 0xA4 are user-defined graphics).
+  const bool keyword = cell.kind == token_keyword && cell.value >= first_code;
+  const bool graphics = !keyword && cell.value >= 0x80 && cell.value <= 0xA4;
+  if (mode == CursorMode::g && !graphics) return {graphics_keys, false};
+
+  if (keyword) {
+    const Keyword* entry = find_keyword(cell.value);
+    if (entry == nullptr) return {{}, true};
+    switch (entry->entry_mode) {
+      case keyword_e_mode:
+        return e_mode ? std::pair{KeyCombo{entry->key, {}}, true} : std::pair{extend_keys, false};
+      case keyword_e_symbol:
+        return e_mode ? std::pair{symbol_shifted(entry->key), true} : std::pair{extend_keys, false};
+      case keyword_k_mode:
+        return e_mode ? std::pair{extend_keys, false} : std::pair{KeyCombo{entry->key, {}}, true};
+      case keyword_symbol_shift:
+        return e_mode ? std::pair{extend_keys, false} : std::pair{symbol_shifted(entry->key), true};
+      default:
+        return e_mode ? std::pair{extend_keys, false} : std::pair{KeyCombo{}, true};
+    }
+  }
+  const std::uint8_t value = cell.value;
+  if (const std::string_view key = e_mode_symbol_key(value); !key.empty()) {
+    return e_mode ? std::pair{symbol_shifted(key), true} : std::pair{extend_keys, false};
+  }
+  if (e_mode) return {extend_keys, false};
+  if (graphics) {
+    return mode == CursorMode::g ? std::pair{graphics_character_keys(value), true} : std::pair{graphics_keys, false};
+  }
+  const bool caps_lock = mode == CursorMode::c;
+  if (value >= 'a' && value <= 'z') {
+    if (caps_lock) return {caps_lock_keys, false};
+    return {KeyCombo{plain_key(static_cast<char>(value)), {}}, true};
+  }
+  if (value >= 'A' && value <= 'Z') {
+    const std::string_view key = plain_key(static_cast<char>(value - 'A' + 'a'));
+    return {caps_lock ? KeyCombo{key, {}} : KeyCombo{"caps_shift", key}, true};
+  }
+  char32_t code_point = value;
+  if (value == 0x0D) code_point = U'\n';
+  if (value == 0x60) code_point = 0xA3;  // the Spectrum's pound sign
+  const LayoutCharacter* entry = find_layout_character(spectrum_layout(), code_point);
+  if (entry == nullptr) return {{}, true};
+  return {KeyCombo{entry->first_key, entry->second_key}, true};
+}
+
+void SpectrumTyper::prepare_line(const SpectrumTyperInput& input) {
+  using namespace cores::spectrum;
+  if (line_index_ >= lines_.size()) {
+    phase_ = SpectrumTyperPhase::inactive;
+    status_.outcome = TypingOutcome::done;
+    return;
+  }
+  editor128_ = input.basic128;
+  const TypedLine& line = lines_[line_index_];
+  std::vector<TokenCell> converted;
+  if (editor128_) {
+    converted = keyword_spacing(line.cells, basic128_at_start_);
+  } else {
+    const std::uint8_t first_code = basic128_at_start_ ? first_keyword_128k : first_keyword_48k;
+    for (const TokenCell& cell : line.cells) {
+      const Keyword* keyword = cell.kind == token_keyword && cell.value >= first_code ? find_keyword(cell.value) : nullptr;
+      if (keyword != nullptr && keyword->entry_mode == keyword_no_key) {
+        for (const char c : keyword->text) converted.push_back(TokenCell{static_cast<std::uint8_t>(c), token_character});
+      } else {
+        converted.push_back(cell);
+      }
+    }
+  }
+  cells_.clear();
+  if (line.has_number) {
+    for (const char digit : std::to_string(line.number)) {
+      cells_.push_back(TokenCell{static_cast<std::uint8_t>(digit), token_character});
+    }
+    if (editor128_ && !line.cells.empty() && line.cells.front().kind == token_keyword) {
+      cells_.push_back(TokenCell{' ', token_character});
+    }
+  }
+  cells_.insert(cells_.end(), converted.begin(), converted.end());
+  cell_index_ = 0;
+  phase_ = SpectrumTyperPhase::typing;
+}
+
+void SpectrumTyper::next_line() {
+  if (current_source_line() != 0) ++status_.lines_done;
+  ++line_index_;
+  cells_.clear();
+  if (line_index_ < lines_.size()) {
+    line_prepared_ = false;
+    awaiting_effect_ = false;
+    phase_ = SpectrumTyperPhase::typing;
+  } else {
+    status_.outcome = TypingOutcome::done;
+    phase_ = SpectrumTyperPhase::inactive;
+  }
+}
+
+void SpectrumTyper::fail_no_response() {
+  status_.issues.push_back(TypingIssue{current_source_line(), TypingIssueCode::no_response, {}});
+  phase_ = SpectrumTyperPhase::inactive;
+  status_.outcome = TypingOutcome::stopped;
+}
+
+std::uint64_t SpectrumTyper::current_source_line() const {
+  return line_index_ < lines_.size() ? lines_[line_index_].source_line : 0;
+}
+
+}  // namespace plena

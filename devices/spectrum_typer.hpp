@@ -1,0 +1,118 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "devices/spectrum_keywords.hpp"
+#include "devices/typed_text.hpp"
+#include "devices/typing_options.hpp"
+#include "devices/typing_status.hpp"
+
+namespace plena {
+
+// What the typer reads of the machine at the start of every frame, mostly ROM system
+// variables.
+struct SpectrumTyperInput {
+  std::uint8_t mode = 0;    // MODE: 0 normal, 1 extended, 2 graphics
+  std::uint8_t flags = 0;   // FLAGS: bit 3 L mode, bit 5 a key not yet taken
+  std::uint8_t flags2 = 0;  // FLAGS2: bit 3 caps lock
+  std::uint8_t err_nr = 0;  // ERR_NR: 11 after report C, nonsense in BASIC
+  bool basic128 = false;    // the 128K editor is in charge
+  bool rom_ready = false;   // the machine scans its keyboard, as the typist waits for
+  bool edit_line_empty = false;
+  std::uint64_t cursor = 0;       // K_CUR - E_LINE, 0 when negative
+  std::uint64_t line_length = 0;  // E_LINE up to its 0x0D
+  std::uint32_t screen_crc = 0;   // CRC-32 of the 6912 bytes of the display file
+  std::uint8_t menu_item = 0;     // highlighted entry of the 128K start menu
+  bool menu_shown = false;
+};
+
+enum class SpectrumTyperPhase : std::uint8_t { inactive = 0, typing = 1, checking = 2, erasing = 3 };
+enum class WatchKind : std::uint8_t { watch_screen = 0, watch_edit_line = 1, watch_mode = 2 };
+
+// Types a BASIC program line by line on the Spectrum's editors the way a careful person
+// would: it reads the cursor mode every frame, switches modes where a character needs it,
+// watches every press for its effect and presses again when nothing happened, and checks
+// after ENTER whether the ROM took the line. The core calls step once per frame, in place
+// of its typist, while the typer is active.
+class SpectrumTyper {
+ public:
+  // `status` already holds the lines in the program and the issues of its parsing.
+  void reset(std::vector<cores::spectrum::TypedLine> lines, bool basic128_at_start,
+             TypingErrorAction on_syntax_error, TypingStatus status);
+  // The keys to hold during this frame; none when both names are empty.
+  KeyCombo step(const SpectrumTyperInput& input);
+  void stop();
+
+  bool active() const noexcept { return phase_ != SpectrumTyperPhase::inactive; }
+  SpectrumTyperPhase phase() const noexcept { return phase_; }
+  const TypingStatus& status() const noexcept { return status_; }
+
+ private:
+  KeyCombo typing(const SpectrumTyperInput& input);
+  KeyCombo effect_watch(const SpectrumTyperInput& input);
+  KeyCombo checking(const SpectrumTyperInput& input);
+  KeyCombo erasing(const SpectrumTyperInput& input);
+  bool ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next);
+  KeyCombo press(KeyCombo keys);
+  KeyCombo press_and_watch(KeyCombo keys, WatchKind watch, bool advance, const SpectrumTyperInput& input);
+  std::pair<KeyCombo, bool> choose_keys(cores::spectrum::TokenCell cell, const SpectrumTyperInput& input) const;
+  void prepare_line(const SpectrumTyperInput& input);
+  void next_line();
+  void fail_no_response();
+  std::uint64_t current_source_line() const;
+
+  // job
+  std::vector<cores::spectrum::TypedLine> lines_;
+  bool basic128_at_start_ = false;
+  TypingErrorAction on_syntax_error_ = TypingErrorAction::skip;
+  TypingStatus status_;
+  // progress
+  SpectrumTyperPhase phase_ = SpectrumTyperPhase::inactive;
+  std::uint64_t line_index_ = 0;
+  bool line_prepared_ = false;
+  std::vector<cores::spectrum::TokenCell> cells_;
+  std::uint64_t cell_index_ = 0;
+  bool editor128_ = false;
+  // start-up
+  bool machine_idle_ = false;
+  std::uint32_t idle_frames_ = 0;
+  // pressing
+  std::uint32_t frames_since_press_ = 0;
+  std::string_view last_main_key_;
+  KeyCombo held_keys_;
+  std::uint32_t hold_frames_ = 0;
+  std::uint32_t pending_key_frames_ = 0;
+  // watching
+  bool awaiting_effect_ = false;
+  WatchKind watch_ = WatchKind::watch_screen;
+  bool advance_on_effect_ = false;
+  KeyCombo watched_keys_;
+  std::uint32_t watched_crc_ = 0;
+  std::uint8_t watched_mode_ = 0;
+  std::uint8_t watched_flags_ = 0;
+  std::uint8_t watched_flags2_ = 0;
+  std::uint64_t watched_cursor_ = 0;
+  std::uint64_t watched_length_ = 0;
+  std::uint32_t retries_ = 0;
+  // line end
+  bool enter_pressed_ = false;
+  bool menu_enter_ = false;
+  bool menu_phase_ = false;
+  std::uint32_t check_frames_ = 0;
+  std::uint32_t last_crc_ = 0;
+  std::uint32_t stable_frames_ = 0;
+  bool was_stable_ = false;
+  // erasing
+  std::uint64_t right_presses_left_ = 0;
+  std::uint64_t delete_presses_left_ = 0;
+};
+
+// A definition's boot "type" text, typed in K and L mode: every line starts with one of
+// the keywords a loading command needs. Fails with the offending bytes.
+std::expected<std::vector<KeyPress>, std::string> parse_spectrum_boot_keys(std::string_view text);
+
+}  // namespace plena

@@ -1,0 +1,271 @@
+#include "devices/spectrum_typer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace plena {
+namespace {
+
+using cores::spectrum::TokenCell;
+using cores::spectrum::TypedLine;
+using cores::spectrum::token_character;
+using cores::spectrum::token_keyword;
+
+constexpr std::uint8_t token_print = 0xF5;
+
+std::vector<TokenCell> characters(std::string_view text) {
+  std::vector<TokenCell> cells;
+  for (const char c : text) cells.push_back(TokenCell{static_cast<std::uint8_t>(c), token_character});
+  return cells;
+}
+
+// 10 PRINT "A"
+TypedLine print_line(std::uint64_t source_line = 1) {
+  TypedLine line{source_line, 10, true, {TokenCell{token_print, token_keyword}}};
+  for (const TokenCell cell : characters("\"A\"")) line.cells.push_back(cell);
+  return line;
+}
+
+std::string name(const KeyCombo& keys) {
+  return keys.key2.empty() ? std::string(keys.key1) : std::string(keys.key1) + "+" + std::string(keys.key2);
+}
+
+// A scripted editor: every new press changes what the typer watches, the way the ROM
+// answers a key, unless it is told not to answer. It records each press with its frame.
+struct ScriptedSpectrum {
+  bool basic128 = false;
+  bool answers = true;
+  bool rejects = false;  // ENTER leaves the line (48K) or reports nonsense in BASIC (128K)
+  bool menu = false;
+  std::uint8_t menu_item = 0;
+  std::uint64_t length = 0;
+  std::uint64_t cursor = 0;
+  std::uint32_t crc = 1;
+  bool l_mode = false;
+  std::uint8_t err_nr = 0xFF;
+  KeyCombo held;
+  std::vector<std::pair<int, std::string>> presses;
+
+  SpectrumTyperInput input() const {
+    SpectrumTyperInput in;
+    in.flags = l_mode || basic128 ? 0x08 : 0x00;
+    in.err_nr = err_nr;
+    in.basic128 = basic128 && !menu;
+    in.rom_ready = true;
+    in.edit_line_empty = length == 0;
+    in.cursor = cursor;
+    in.line_length = length;
+    in.screen_crc = crc;
+    in.menu_item = menu_item;
+    in.menu_shown = menu;
+    return in;
+  }
+
+  void apply(int frame, const KeyCombo& keys) {
+    const bool pressed = !keys.key1.empty() && held.key1.empty();
+    held = keys;
+    if (!pressed) return;
+    presses.emplace_back(frame, name(keys));
+    if (!answers) return;
+    ++crc;
+    const std::string key = name(keys);
+    if (menu) {
+      if (key == "caps_shift+6") menu_item = 1;
+      if (key == "enter") menu = false;
+    } else if (key == "enter") {
+      if (rejects) {
+        err_nr = 11;
+      } else {
+        length = cursor = 0;
+        l_mode = false;
+      }
+    } else if (key == "caps_shift+8") {
+      cursor = std::min(cursor + 1, length);
+    } else if (key == "caps_shift+0") {
+      if (cursor > 0) --cursor, --length;
+    } else {
+      ++length;
+      ++cursor;
+      if (key != "1" && key != "0") l_mode = true;
+    }
+  }
+};
+
+// Runs the typer on the scripted machine until it ends or the frames run out.
+void run(SpectrumTyper& typer, ScriptedSpectrum& machine, int frames = 5000) {
+  for (int frame = 0; frame < frames && typer.active(); ++frame) machine.apply(frame, typer.step(machine.input()));
+}
+
+std::vector<std::string> keys_of(const ScriptedSpectrum& machine) {
+  std::vector<std::string> keys;
+  for (const auto& [frame, key] : machine.presses) keys.push_back(key);
+  return keys;
+}
+
+TEST(SpectrumTyper, AJobWithoutLinesIsDoneAtOnce) {
+  SpectrumTyper typer;
+  typer.reset({}, false, TypingErrorAction::skip, TypingStatus{});
+  EXPECT_FALSE(typer.active());
+  EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
+  EXPECT_TRUE(typer.status().program);
+}
+
+TEST(SpectrumTyper, TypesA48kLineWithKeywordKeysAndWatchedPresses) {
+  SpectrumTyper typer;
+  TypingStatus start;
+  start.lines_total = 1;
+  typer.reset({print_line()}, false, TypingErrorAction::skip, start);
+  ScriptedSpectrum machine;
+  run(typer, machine);
+  EXPECT_EQ(keys_of(machine), (std::vector<std::string>{"1", "0", "p", "symbol_shift+p", "caps_shift+a",
+                                                        "symbol_shift+p", "enter"}));
+  ASSERT_EQ(machine.presses.size(), 7u);
+  // The start-up wait holds the first press back until the screen held still.
+  EXPECT_GE(machine.presses[0].first, 24);
+  // Same main key p: at least 13 frames apart; other keys at least 6.
+  EXPECT_GE(machine.presses[3].first - machine.presses[2].first, 13);
+  EXPECT_GE(machine.presses[1].first - machine.presses[0].first, 6);
+  EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
+  EXPECT_EQ(typer.status().lines_done, 1u);
+  EXPECT_TRUE(typer.status().issues.empty());
+}
+
+TEST(SpectrumTyper, TypesKeywordsAsWordsInThe128kEditor) {
+  SpectrumTyper typer;
+  typer.reset({print_line()}, true, TypingErrorAction::skip, TypingStatus{});
+  ScriptedSpectrum machine;
+  machine.basic128 = true;
+  run(typer, machine);
+  EXPECT_EQ(keys_of(machine),
+            (std::vector<std::string>{"1", "0", "space", "p", "r", "i", "n", "t", "space", "symbol_shift+p",
+                                      "caps_shift+a", "symbol_shift+p", "enter"}));
+  EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
+}
+
+TEST(SpectrumTyper, TheStartMenuIsLeftForBasicFirst) {
+  SpectrumTyper typer;
+  typer.reset({print_line()}, true, TypingErrorAction::skip, TypingStatus{});
+  ScriptedSpectrum machine;
+  machine.basic128 = true;
+  machine.menu = true;
+  run(typer, machine);
+  const auto keys = keys_of(machine);
+  ASSERT_GE(keys.size(), 3u);
+  EXPECT_EQ(keys[0], "caps_shift+6");
+  EXPECT_EQ(keys[1], "enter");
+  EXPECT_EQ(keys[2], "1");
+  // After the menu's ENTER the screen must hold still for 60 frames.
+  EXPECT_GE(machine.presses[2].first - machine.presses[1].first, 60);
+  EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
+}
+
+TEST(SpectrumTyper, ARejected128kLineIsErasedAndCounted) {
+  SpectrumTyper typer;
+  TypedLine line{4, 12, true, characters("abc")};  // five cells with its number
+  typer.reset({line}, true, TypingErrorAction::skip, TypingStatus{});
+  ScriptedSpectrum machine;
+  machine.basic128 = true;
+  machine.rejects = true;
+  run(typer, machine);
+  const auto keys = keys_of(machine);
+  std::vector<std::string> expected{"1", "2", "a", "b", "c", "enter"};
+  expected.insert(expected.end(), 9, "caps_shift+8");
+  expected.insert(expected.end(), 9, "caps_shift+0");
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
+  EXPECT_EQ(typer.status().lines_done, 1u);
+  ASSERT_EQ(typer.status().issues.size(), 1u);
+  EXPECT_EQ(typer.status().issues[0], (TypingIssue{4, TypingIssueCode::syntax, ""}));
+}
+
+TEST(SpectrumTyper, ARejectedLineStopsTheJobWhenAskedTo) {
+  SpectrumTyper typer;
+  typer.reset({print_line(3), print_line(4)}, false, TypingErrorAction::stop, TypingStatus{});
+  ScriptedSpectrum machine;
+  machine.rejects = true;
+  run(typer, machine);
+  EXPECT_EQ(keys_of(machine).back(), "enter");
+  EXPECT_EQ(typer.status().outcome, TypingOutcome::stopped);
+  EXPECT_EQ(typer.status().lines_done, 0u);
+  ASSERT_EQ(typer.status().issues.size(), 1u);
+  EXPECT_EQ(typer.status().issues[0].line, 3u);
+}
+
+TEST(SpectrumTyper, APressWithoutEffectIsTriedFourTimesThenTheJobStops) {
+  SpectrumTyper typer;
+  typer.reset({print_line(7)}, false, TypingErrorAction::skip, TypingStatus{});
+  ScriptedSpectrum machine;
+  machine.answers = false;
+  run(typer, machine);
+  EXPECT_EQ(keys_of(machine), (std::vector<std::string>{"1", "1", "1", "1"}));
+  EXPECT_EQ(typer.status().outcome, TypingOutcome::stopped);
+  ASSERT_EQ(typer.status().issues.size(), 1u);
+  EXPECT_EQ(typer.status().issues[0], (TypingIssue{7, TypingIssueCode::no_response, ""}));
+}
+
+TEST(SpectrumTyper, TheAddedRunEndsTheJobWithoutACheck) {
+  SpectrumTyper typer;
+  TypedLine run_line{0, 0, false, {TokenCell{0xF7, token_keyword}}};  // RUN
+  typer.reset({print_line(), run_line}, false, TypingErrorAction::skip, TypingStatus{});
+  ScriptedSpectrum machine;
+  machine.rejects = false;
+  run(typer, machine);
+  const auto keys = keys_of(machine);
+  ASSERT_GE(keys.size(), 2u);
+  EXPECT_EQ(keys[keys.size() - 2], "r");
+  EXPECT_EQ(keys.back(), "enter");
+  EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
+  EXPECT_EQ(typer.status().lines_done, 1u);  // the added line is not one of the program's
+}
+
+TEST(SpectrumTyper, ModeSwitchesComeBeforeTheKey) {
+  // A keyword typed in E mode while the cursor shows L: EXTEND first, then the key once
+  // MODE reads 1. Here the machine is scripted frame by frame: it never leaves L mode, so
+  // the typer keeps asking for E mode.
+  SpectrumTyper typer;
+  const TypedLine line{1, 1, true, {TokenCell{0xA7, token_keyword}}};  // PI: E mode, key m
+  typer.reset({line}, false, TypingErrorAction::skip, TypingStatus{});
+  ScriptedSpectrum machine;
+  run(typer, machine, 200);
+  const auto keys = keys_of(machine);
+  ASSERT_GE(keys.size(), 2u);
+  EXPECT_EQ(keys[0], "1");
+  EXPECT_EQ(keys[1], "caps_shift+symbol_shift");
+}
+
+TEST(SpectrumBootKeys, LoadCommandWithRepeatedKeys) {
+  const auto keys = parse_spectrum_boot_keys("LOAD \"\"\n");
+  ASSERT_TRUE(keys) << keys.error();
+  EXPECT_EQ(*keys, (std::vector<KeyPress>{{{"j", ""}, 8},
+                                          {{"symbol_shift", "p"}, 0},
+                                          {{"symbol_shift", "p"}, 5},
+                                          {{"enter", ""}, 0}}));
+  const auto code = parse_spectrum_boot_keys("LOAD \"\" CODE:RUN\n");
+  ASSERT_TRUE(code) << code.error();
+  ASSERT_EQ(code->size(), 9u);
+  EXPECT_EQ((*code)[4].keys, (KeyCombo{"caps_shift", "symbol_shift"}));
+  EXPECT_EQ((*code)[5].keys, (KeyCombo{"i", ""}));
+  EXPECT_EQ((*code)[7].keys, (KeyCombo{"r", ""}));
+}
+
+TEST(SpectrumBootKeys, RefusedTexts) {
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"load \"\"\n", "no se puede tipear 'load \"\"\n' al comienzo de una linea (se espera una palabra clave)"},
+      {"RU", "no se puede tipear 'RU' al comienzo de una linea (se espera una palabra clave)"},
+      {"LOAD \"\"\r\n", "no se puede tipear el caracter '\r'"},
+      {"LOAD \"\xa3\"", "no se puede tipear el caracter '\xa3'"},
+  };
+  for (const auto& c : cases) {
+    const auto keys = parse_spectrum_boot_keys(c.text);
+    ASSERT_FALSE(keys) << c.text;
+    EXPECT_EQ(keys.error(), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace plena
