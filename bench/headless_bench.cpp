@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "config/file_config_store.hpp"
 #include "data/embedded_data.hpp"
 #include "sdk/plena_core.h"
 #include "session/launcher.hpp"
@@ -61,7 +63,9 @@ int main(int argc, char** argv) {
   plena::Logger quiet;
   int code = 0;
   {
-    plena::Launcher launcher(folders, plena::load_embedded_data_files(), built.data(), built.size(), quiet);
+    // An empty config folder: the machine runs with its defaults.
+    plena::Launcher launcher(folders, plena::load_embedded_data_files(), built.data(), built.size(), quiet,
+                             std::make_unique<plena::FileConfigStore>(folders.config, quiet));
     const plena::MachineDefinition* definition = plena::find_definition(launcher.catalogue.definitions, machine);
     if (definition == nullptr) {
       std::fprintf(stderr, "%s: no such machine\n", machine.c_str());
