@@ -130,7 +130,7 @@ struct DataBlock {
 using TapeBlock = std::variant<DataBlock>;
 
 // The tape deck: block list and play state. This one plays no pulses: a playing tape
-// stops at its next edge.
+// never reaches its next edge.
 struct TapePlayer {
   explicit TapePlayer(std::uint32_t clock) : cpu_clock(clock) {}
 
@@ -152,7 +152,8 @@ struct TapePlayer {
   bool halt_at_data_block = false;
 
   void advance() {
-    edge_kind = 4;
+    next_edge = UINT64_MAX;
+    edge_kind = 3;
   }
   void append_block(const TapeBlock& added) { blocks.push_back(added); }
   void finish_block(bool) {
@@ -174,7 +175,7 @@ struct TapePlayer {
     playing = false;
     level = 0;
     block = 0;
-    phase = 3;
+    phase = 0;
     edge_counter = 0;
     next_edge = 0;
     last_change = 0;

@@ -1,5 +1,6 @@
 #include "cores/spectrum/ula.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
@@ -60,36 +61,68 @@ Ula::Ula(const SpectrumConfig& config, const std::uint8_t* screen)
   update_due();
 }
 
-void Ula::render_chunk(std::uint32_t k) {
-  const std::uint32_t line = k / chunks_per_line;
-  const std::uint32_t x = (k % chunks_per_line) * 8;
-  std::uint32_t* out = pixels.data() + static_cast<std::size_t>(line) * width + x;
-  if (line < border_top || line >= border_top + 192 || x < border_left || x >= border_left + 256) {
-    const std::uint32_t colour = palette[border];
-    for (int i = 0; i < 8; ++i) {
-      out[i] = colour;
-    }
+void Ula::render_chunk(std::uint32_t k) { render_span(k / chunks_per_line, k % chunks_per_line, k % chunks_per_line + 1); }
+
+void Ula::render_span(std::uint32_t line, std::uint32_t first, std::uint32_t last) {
+  std::uint32_t* row = pixels.data() + static_cast<std::size_t>(line) * width;
+  const std::uint32_t border_colour = palette[border];
+  const std::uint32_t left = border_left / 8;
+  const std::uint32_t right = left + 32;
+  if (line < border_top || line >= border_top + 192) {
+    std::fill(row + first * 8, row + last * 8, border_colour);
+    return;
+  }
+  if (first < left) {
+    const std::uint32_t stop = std::min(last, left);
+    std::fill(row + first * 8, row + stop * 8, border_colour);
+    first = stop;
+  }
+  if (last > right) {
+    const std::uint32_t start = std::max(first, right);
+    std::fill(row + start * 8, row + last * 8, border_colour);
+    last = start;
+  }
+  if (first >= last) {
     return;
   }
   const std::uint32_t y = line - border_top;
-  const std::uint32_t c = (x - border_left) / 8;
-  const std::uint8_t bits = screen_[pixel_offset(y) + c];
-  const std::uint8_t attribute = screen_[6144 + (y / 8) * 32 + c];
-  std::uint32_t ink = palette[((attribute >> 6) & 1) * 8 + (attribute & 7)];
-  std::uint32_t paper = palette[(attribute >> 3) & 15];
-  if ((attribute & 0x80) != 0 && flash_frames > 15) {
-    std::swap(ink, paper);
-  }
-  for (int i = 0; i < 8; ++i) {
-    out[i] = (bits & (0x80 >> i)) != 0 ? ink : paper;
+  const std::uint8_t* bits = screen_ + pixel_offset(y) - left;
+  const std::uint8_t* attributes = screen_ + 6144 + (y / 8) * 32 - left;
+  const bool flash_swapped = flash_frames > 15;
+  for (std::uint32_t c = first; c < last; ++c) {
+    const std::uint8_t attribute = attributes[c];
+    std::uint32_t ink = palette[((attribute >> 6) & 1) * 8 + (attribute & 7)];
+    std::uint32_t paper = palette[(attribute >> 3) & 15];
+    if ((attribute & 0x80) != 0 && flash_swapped) {
+      std::swap(ink, paper);
+    }
+    const std::uint32_t byte = bits[c];
+    const std::uint32_t both = ink ^ paper;
+    std::uint32_t* out = row + c * 8;
+    for (int i = 0; i < 8; ++i) {
+      out[i] = paper ^ (both & (0u - ((byte >> (7 - i)) & 1u)));
+    }
   }
 }
 
 void Ula::catch_up_to(std::uint64_t t) {
-  while (next_chunk < chunk_count && chunk_time(next_chunk) + 4 <= t) {
-    render_chunk(next_chunk);
-    ++next_chunk;
+  std::uint32_t line = next_chunk / chunks_per_line;
+  std::uint32_t column = next_chunk % chunks_per_line;
+  std::uint64_t line_time = origin + static_cast<std::uint64_t>(line) * model.tstates_per_line;
+  while (line < height && line_time + column * 4 + 4 <= t) {
+    // Columns up to `last` of this line are due.
+    const std::uint64_t due = (t - line_time - 4) / 4 + 1;
+    const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(due, chunks_per_line));
+    render_span(line, column, last);
+    if (last < chunks_per_line) {
+      column = last;
+      break;
+    }
+    column = 0;
+    ++line;
+    line_time += model.tstates_per_line;
   }
+  next_chunk = std::min(line * chunks_per_line + column, chunk_count);
   update_due();
 }
 

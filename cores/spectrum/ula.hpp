@@ -75,6 +75,8 @@ class Ula {
 
  private:
   void catch_up_to(std::uint64_t t);
+  // Draws columns [first, last) of one picture line.
+  void render_span(std::uint32_t line, std::uint32_t first, std::uint32_t last);
   void update_due() { next_due_ = next_chunk < chunk_count ? chunk_time(next_chunk) + 4 : UINT64_MAX; }
   std::int16_t beeper_value() const;
 
