@@ -184,34 +184,53 @@ struct TapePlayer {
 };
 
 // The AY-3-8912's register file; its sound is not generated yet.
-struct AySound {
-  AySound(std::uint8_t stereo_mode) : stereo(stereo_mode) {}
+class AySound {
+ public:
+  explicit AySound(std::uint8_t stereo_mode) : stereo_(stereo_mode) {}
 
-  std::array<std::uint8_t, 16> registers{};
-  std::uint8_t selected = 0;
-  std::uint8_t port_a_input = 0xFF;
-  std::uint8_t port_b_input = 0xFF;
-  std::uint8_t stereo = 0;
-
+  void select(std::uint8_t r) { selected_ = r; }
+  std::uint8_t selected() const { return selected_; }
   void write_register(std::uint8_t value, std::uint64_t) {
     constexpr std::array<std::uint8_t, 16> masks{0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF,
                                                  0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
-    registers[selected & 15] = value & masks[selected & 15];
+    registers_[selected_ & 15] = value & masks[selected_ & 15];
   }
-  void reset() {
-    registers.fill(0);
-    selected = 0;
+  std::uint8_t read_register() const {
+    const unsigned r = selected_ & 15;
+    if (r == 14) {
+      return (registers_[7] & 0x40) != 0 ? static_cast<std::uint8_t>(port_a_input_ & registers_[14]) : port_a_input_;
+    }
+    if (r == 15) {
+      return (registers_[7] & 0x80) != 0 ? registers_[15] : 0xFF;
+    }
+    return registers_[r];
   }
+  void reset(std::uint64_t) {
+    registers_.fill(0);
+    selected_ = 0;
+  }
+  void end_frame(std::uint64_t) {}
+  void set_port_a_input(std::uint8_t value) { port_a_input_ = value; }
+  std::uint8_t stereo() const { return stereo_; }
   // Adds the chip's samples to the source; with no generator the source passes as it is.
   void mix_into(std::span<const std::int16_t> source, std::vector<std::int16_t>& out) const {
     out.clear();
     for (std::int16_t sample : source) {
+      if (out.size() + 2 > out.capacity()) {
+        break;
+      }
       out.push_back(sample);
-      if (stereo != 0) {
+      if (stereo_ != 0) {
         out.push_back(sample);
       }
     }
   }
+
+ private:
+  std::array<std::uint8_t, 16> registers_{};
+  std::uint8_t selected_ = 0;
+  std::uint8_t port_a_input_ = 0xFF;
+  std::uint8_t stereo_ = 0;
 };
 
 // Loader matchers over the code window around a port read; none is recognised yet.

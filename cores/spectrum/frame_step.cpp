@@ -369,6 +369,7 @@ void SpectrumMachine::end_frame() {
   advance_tape(frame_start + length);
   ula.end_frame();
   if (ay) {
+    ay->end_frame(length);
     ay->mix_into(ula.samples(), mixed_samples);
   } else if (has_uspeech) {
     mixed_samples.assign(ula.samples().begin(), ula.samples().end());

@@ -181,7 +181,7 @@ plena_video_frame SpectrumCoreMachine::video() const {
 
 plena_audio_buffer SpectrumCoreMachine::audio() const {
   const std::span<const std::int16_t> samples = machine.samples();
-  const std::uint32_t channels = machine.ay && machine.ay->stereo != 0 ? 2 : 1;
+  const std::uint32_t channels = machine.ay && machine.ay->stereo() != 0 ? 2 : 1;
   return plena_audio_buffer{samples.data(), static_cast<std::uint32_t>(samples.size() / channels), channels,
                             machine.sample_rate};
 }

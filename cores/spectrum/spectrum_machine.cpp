@@ -60,7 +60,7 @@ SpectrumMachine::SpectrumMachine(const SpectrumConfig& config)
   bus.contend_io = model.contend_io;
   if (config.ay) {
     ay.emplace(config.ay->stereo);
-    ay->port_a_input = config.ay->port_a_input;
+    ay->set_port_a_input(config.ay->port_a_input);
     has_ay = true;
   }
   has_fdc = config.fdc.has_value();
@@ -182,7 +182,7 @@ void SpectrumMachine::power_on() {
   cpu.power_on();
   ula.power_on();
   if (ay) {
-    ay->reset();
+    ay->reset(0);
   }
   if (uspeech) {
     uspeech->paged = false;
@@ -218,7 +218,7 @@ void SpectrumMachine::reset() {
     apply_paging();
   }
   if (ay) {
-    ay->reset();
+    ay->reset(cpu.tstates);
   }
   if (beta) {
     beta->paged = false;

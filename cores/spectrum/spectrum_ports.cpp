@@ -45,7 +45,7 @@ std::uint32_t SpectrumMachine::write_port(std::uint16_t port, std::uint8_t value
     if ((port & 0xC002) == 0x8000) {
       ay->write_register(value, h);
     } else if ((port & 0xC002) == 0xC000) {
-      ay->selected = value & 0x0F;
+      ay->select(value & 0x0F);
     }
   }
   const bool ula_port = (port & model.ula_port_mask) == model.ula_port_value;
@@ -122,22 +122,15 @@ chips::Z80BusRead SpectrumMachine::read_port(std::uint16_t port, std::uint64_t t
     answer(read_ula_port(port, sample));
   }
   if (ay && ((port & 0xC002) == 0xC000 || (paging_scheme == PagingScheme::plus3 && (port & 0xC002) == 0x8000))) {
-    const std::uint8_t reg = ay->selected & 15;
-    std::uint8_t byte = ay->registers[reg];
-    if (reg == 14) {
-      byte = (ay->registers[7] & 0x40) != 0 ? static_cast<std::uint8_t>(ay->port_a_input & ay->registers[14])
-                                            : ay->port_a_input;
-      if (gun_present && gun_kind == LightGunKind::magnum_aux) {
-        byte = 0xFF;
-        if (gun_trigger) {
-          byte &= static_cast<std::uint8_t>(~0x20);
-        }
-        if (!gun_light(sample, 1)) {
-          byte &= static_cast<std::uint8_t>(~0x10);
-        }
+    std::uint8_t byte = ay->read_register();
+    if ((ay->selected() & 15) == 14 && gun_present && gun_kind == LightGunKind::magnum_aux) {
+      byte = 0xFF;
+      if (gun_trigger) {
+        byte &= static_cast<std::uint8_t>(~0x20);
       }
-    } else if (reg == 15) {
-      byte = (ay->registers[7] & 0x80) != 0 ? ay->registers[15] : 0xFF;
+      if (!gun_light(sample, 1)) {
+        byte &= static_cast<std::uint8_t>(~0x10);
+      }
     }
     answer(byte);
   }
