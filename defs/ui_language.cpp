@@ -31,16 +31,19 @@ void set_current_ui_language(UiLanguage language) noexcept {
     interface_language.store(language, std::memory_order_relaxed);
 }
 
-UiLanguage parse_ui_language(std::string_view code, std::optional<UiLanguage> fallback) {
+std::optional<UiLanguage> find_ui_language(std::string_view code) {
     const bool names_language =
         code.size() == 2 || (code.size() > 2 && (code[2] == '_' || code[2] == '-'));
-    if (names_language) {
-        const std::string prefix = ascii_lower(code.substr(0, 2));
-        for (std::size_t i = 0; i < language_codes.size(); ++i) {
-            if (prefix == language_codes[i]) return static_cast<UiLanguage>(i);
-        }
+    if (!names_language) return std::nullopt;
+    const std::string prefix = ascii_lower(code.substr(0, 2));
+    for (std::size_t i = 0; i < language_codes.size(); ++i) {
+        if (prefix == language_codes[i]) return static_cast<UiLanguage>(i);
     }
-    return fallback.value_or(UiLanguage::en);
+    return std::nullopt;
+}
+
+UiLanguage parse_ui_language(std::string_view code, std::optional<UiLanguage> fallback) {
+    return find_ui_language(code).or_else([&] { return fallback; }).value_or(UiLanguage::en);
 }
 
 std::string format_text(std::string_view format, fmt::format_args arguments) {
@@ -63,9 +66,7 @@ std::string window_label(std::string_view text, std::string_view suffix, std::ui
 std::string window_label(std::uint16_t text_id, std::string_view suffix) {
     const auto rows = ui_text_rows();
     std::string_view text;
-    if (text_id < ui_text_count && text_id < rows.size()) {
-        text = rows[text_id][static_cast<std::size_t>(current_ui_language())];
-    }
+    if (text_id < rows.size()) text = rows[text_id].texts[static_cast<std::size_t>(current_ui_language())];
     return window_label(text, suffix, text_id);
 }
 

@@ -25,7 +25,10 @@ UiLanguage current_ui_language() noexcept;
 void set_current_ui_language(UiLanguage language) noexcept;
 
 // "pt", "pt-BR" and "es_AR" name a language (case does not matter); "por" and "p"
-// do not, and give the fallback, or English without one.
+// name none.
+std::optional<UiLanguage> find_ui_language(std::string_view code);
+
+// The language `code` names, else the fallback, or English without one.
 UiLanguage parse_ui_language(std::string_view code, std::optional<UiLanguage> fallback);
 
 // Formats like fmt; a malformed format text, or one naming an argument that is not

@@ -23,12 +23,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
   seeds=()
   [ "$t" != fuzz_definition ] || seeds=("$root/data/machines")
-  if [ "$t" = fuzz_spectrum_definition ]; then
-    mkdir -p "$build/seeds/$t"
-    cp "$root"/data/machines/zx-spectrum-*.json "$root"/data/machines/pentagon-128k.json \
-      "$root"/data/machines/scorpion-zs256.json "$build/seeds/$t/"
-    seeds=("$build/seeds/$t")
-  fi
+  [ ! -d "$root/fuzz/seeds/$t" ] || seeds+=("$root/fuzz/seeds/$t")
   echo "fuzz: $t for ${seconds}s" >&2
   "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 "$build/corpus/$t" "${seeds[@]}" 2>&1 | grep -E '^stat::number_of_executed_units|ERROR|SUMMARY' || true
 done

@@ -59,7 +59,7 @@ TEST(WindowLabel, ReadsTheInterfaceTextInTheCurrentLanguage) {
     const UiLanguage before = current_ui_language();
     set_current_ui_language(UiLanguage::de);
     EXPECT_EQ(window_label(0, "menu"), "Datei###menu0");
-    EXPECT_EQ(window_label(470, "menu"), "###menu470");
+    EXPECT_EQ(window_label(471, "menu"), "###menu471");
     set_current_ui_language(UiLanguage::es);
     EXPECT_EQ(window_label(0, "menu"), "Archivo###menu0");
     set_current_ui_language(before);

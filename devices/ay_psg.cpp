@@ -1,0 +1,102 @@
+#include "devices/ay_psg.hpp"
+
+#include <algorithm>
+
+namespace plena {
+
+void AyPsg::reset() {
+  registers.fill(0);
+  tone_count.fill(0);
+  tone_high.fill(false);
+  noise_count = 0;
+  noise_shift = 0xFFFF;
+  noise_high = false;
+  envelope_count = 0;
+  envelope_step = 31;
+  envelope_direction = -1;
+}
+
+void AyPsg::store(unsigned r, std::uint8_t value) {
+  r &= 0x0F;
+  registers[r] = value & write_masks[r];
+  if (r == 13) {
+    restart_envelope();
+  }
+}
+
+void AyPsg::restart_envelope() {
+  envelope_count = envelope_period();
+  const bool attack = (registers[13] & 0x04) != 0;
+  envelope_step = attack ? 0 : 31;
+  envelope_direction = attack ? 1 : -1;
+}
+
+void AyPsg::step() {
+  for (unsigned c = 0; c < 3; ++c) {
+    if (tone_count[c] > 1) {
+      --tone_count[c];
+    } else {
+      tone_count[c] = tone_period(c);
+      tone_high[c] = !tone_high[c];
+    }
+  }
+
+  if ((noise_count & 0x7E) != 0) {
+    --noise_count;
+  } else {
+    // Bit 7 flips on every reload, so the register moves on every second one; the low bit
+    // left over is kept, which makes periods N and N | 1 equal.
+    noise_count = static_cast<std::uint8_t>((noise_count + 0x80) | registers[6]);
+    if ((noise_count & 0x80) == 0) {
+      const std::uint32_t old = noise_shift;
+      noise_high = ((old >> 15) & 1) != 0;
+      noise_shift = ((old << 1) & 0x1FFFF) | (1u ^ ((old >> 13) & 1) ^ ((old >> 16) & 1));
+    }
+  }
+
+  if (envelope_count > 1) {
+    --envelope_count;
+    return;
+  }
+  envelope_count = envelope_period();
+  if (envelope_direction == 0) {
+    return;
+  }
+  const int next = envelope_step + envelope_direction;
+  if (next >= 0 && next <= 31) {
+    envelope_step = static_cast<std::uint8_t>(next);
+    return;
+  }
+  const std::uint8_t shape = registers[13];
+  const bool cont = (shape & 0x08) != 0;
+  const bool attack = (shape & 0x04) != 0;
+  const bool alternate = (shape & 0x02) != 0;
+  const bool hold = (shape & 0x01) != 0;
+  if (!cont || hold) {
+    envelope_direction = 0;
+    envelope_step = cont && alternate != attack ? 31 : 0;
+  } else if (alternate) {
+    // Triangles dwell one period at each end before turning.
+    envelope_direction = static_cast<std::int8_t>(-envelope_direction);
+  } else {
+    envelope_step = envelope_direction < 0 ? 31 : 0;
+  }
+}
+
+void AyPsg::sanitize() {
+  for (unsigned r : {1u, 3u, 5u, 13u}) {
+    registers[r] &= 0x0F;
+  }
+  for (unsigned r : {6u, 8u, 9u, 10u}) {
+    registers[r] &= 0x1F;
+  }
+  for (auto& count : tone_count) {
+    count = std::min<std::uint32_t>(count, 4096);
+  }
+  noise_shift &= 0x1FFFF;
+  envelope_count = std::min<std::uint32_t>(envelope_count, 0x10000);
+  envelope_step = std::min<std::uint8_t>(envelope_step, 31);
+  envelope_direction = static_cast<std::int8_t>((envelope_direction > 0) - (envelope_direction < 0));
+}
+
+}  // namespace plena

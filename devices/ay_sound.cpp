@@ -1,0 +1,231 @@
+#include "devices/ay_sound.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace plena {
+
+namespace {
+
+constexpr std::uint16_t kBlockVersion = 1;
+
+std::int16_t mix_level(std::int64_t sum, std::int16_t gain) {
+  return static_cast<std::int16_t>(sum * gain / 65535);
+}
+
+std::int16_t saturate(int sum) {
+  return static_cast<std::int16_t>(
+      std::clamp(sum, int{std::numeric_limits<std::int16_t>::min()}, int{std::numeric_limits<std::int16_t>::max()}));
+}
+
+}  // namespace
+
+AySound::AySound(const AyConfig& config)
+    : stereo_(config.stereo),
+      left_(config.clock, config.rate, std::max<std::uint64_t>(config.frame_cycles, 1)),
+      step_cycles_(std::max<std::uint32_t>(config.step_cycles, 1)),
+      gain_(std::max<std::int16_t>(config.gain, 0)),
+      frame_cycles_(std::max<std::uint64_t>(config.frame_cycles, 1)) {
+  psg_.type = config.type;
+  if (stereo_ != 0) {
+    right_.emplace(config.clock, config.rate, frame_cycles_);
+  }
+  psg_.reset();
+  selected_ = 0;
+  next_step_ = step_cycles_;
+  left_.reset();
+  if (right_) {
+    right_->reset();
+  }
+}
+
+void AySound::catch_up(std::uint64_t t) {
+  while (next_step_ <= t) {
+    psg_.step();
+    update_output(next_step_);
+    next_step_ += step_cycles_;
+  }
+}
+
+void AySound::update_output(std::uint64_t t) {
+  std::array<std::int64_t, 3> amplitude{};
+  const std::uint8_t mixer = psg_.registers[7];
+  for (unsigned c = 0; c < 3; ++c) {
+    const bool tone = psg_.tone_high[c] || (mixer & (1u << c)) != 0;
+    const bool noise = psg_.noise_high || (mixer & (1u << (c + 3))) != 0;
+    if (!tone || !noise) {
+      continue;
+    }
+    const std::uint8_t volume = psg_.registers[8 + c];
+    amplitude[c] = volume_table[(volume & 0x10) != 0 ? (psg_.envelope_step / 2) & 0x0F : volume & 0x0F];
+  }
+  const auto [a, b, c] = amplitude;
+  std::int16_t left = 0;
+  std::int16_t right = 0;
+  switch (stereo_) {
+    case 0:
+      left = mix_level(a + b + c, gain_);
+      break;
+    case 1:  // ABC: B in the middle, heard whole on both sides.
+      left = mix_level(a + b, gain_);
+      right = mix_level(b + c, gain_);
+      break;
+    case 2:  // ACB: C in the middle.
+      left = mix_level(a + c, gain_);
+      right = mix_level(b + c, gain_);
+      break;
+    default:
+      break;
+  }
+  left_.set_level(t, left);
+  if (right_) {
+    right_->set_level(t, right);
+  }
+}
+
+void AySound::write_register(std::uint8_t value, std::uint64_t t) {
+  catch_up(t);
+  psg_.store(selected_ % 16, value);
+  update_output(t);
+}
+
+std::uint8_t AySound::read_register() const noexcept {
+  const unsigned r = selected_ % 16;
+  const std::uint8_t mixer = psg_.registers[7];
+  if (r == 14) {
+    return (mixer & 0x40) != 0 ? psg_.port_a_input & psg_.registers[14] : psg_.port_a_input;
+  }
+  if (r == 15) {
+    switch (psg_.type) {
+      case 0:
+        return (mixer & 0x80) != 0 ? psg_.port_b_input & psg_.registers[15] : psg_.port_b_input;
+      case 1:
+        // The AY-3-8912 has no port B pins: an input reads as pulled up.
+        return (mixer & 0x80) != 0 ? psg_.registers[15] : 0xFF;
+      default:
+        return psg_.registers[15];
+    }
+  }
+  return psg_.registers[r];
+}
+
+void AySound::load_registers(std::span<const std::uint8_t, 16> values, std::uint8_t selected, std::uint64_t t) {
+  catch_up(t);
+  for (unsigned r = 0; r < 16; ++r) {
+    psg_.registers[r] = values[r] & AyPsg::write_masks[r];
+  }
+  psg_.restart_envelope();
+  selected_ = selected % 16;
+  update_output(t);
+}
+
+void AySound::reset(std::uint64_t t) {
+  catch_up(t);
+  psg_.reset();
+  selected_ = 0;
+  update_output(t);
+}
+
+void AySound::end_frame(std::uint64_t frame_length) {
+  catch_up(frame_length);
+  left_.end_frame(frame_length);
+  if (right_) {
+    right_->end_frame(frame_length);
+  }
+  next_step_ -= frame_length;
+}
+
+void AySound::mix_into(std::span<const std::int16_t> base, std::vector<std::int16_t>& out) const {
+  const auto left = left_.finished();
+  if (!right_) {
+    const std::size_t n = std::min({base.size(), left.size(), out.capacity()});
+    out.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = saturate(base[i] + left[i]);
+    }
+    return;
+  }
+  const auto right = right_->finished();
+  const std::size_t n = std::min({base.size(), left.size(), right.size(), out.capacity() / 2});
+  out.resize(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    out[2 * i] = saturate(base[i] + left[i]);
+    out[2 * i + 1] = saturate(base[i] + right[i]);
+  }
+}
+
+void AySound::sanitize() {
+  psg_.sanitize();
+  left_.sanitize();
+  if (right_) {
+    right_->sanitize();
+  }
+  selected_ &= 0x0F;
+  // A step scheduled far beyond the frame would keep the chip silent for hours.
+  next_step_ = std::min(next_step_, frame_cycles_);
+}
+
+void AySound::save_state(sdk::StateWriter& writer) const {
+  writer.begin_block("ay-sound", kBlockVersion);
+  writer.put_u8(selected_);
+  writer.put_u64(next_step_);
+  writer.end_block();
+
+  writer.begin_block("ay-psg", kBlockVersion);
+  writer.put_bytes(psg_.registers);
+  for (unsigned c = 0; c < 3; ++c) {
+    writer.put_u32(psg_.tone_count[c]);
+    writer.put_bool(psg_.tone_high[c]);
+  }
+  writer.put_u8(psg_.noise_count);
+  writer.put_u32(psg_.noise_shift);
+  writer.put_bool(psg_.noise_high);
+  writer.put_u32(psg_.envelope_count);
+  writer.put_u8(psg_.envelope_step);
+  writer.put_i8(psg_.envelope_direction);
+  writer.end_block();
+
+  left_.save_state(writer);
+  if (right_) {
+    right_->save_state(writer);
+  }
+}
+
+void AySound::load_state(sdk::StateReader& reader) {
+  std::uint8_t selected = 0;
+  std::uint64_t next_step = 0;
+  reader.begin_block("ay-sound", kBlockVersion);
+  reader.read_u8("selected", selected);
+  reader.read_u64("next_step", next_step);
+  reader.end_block();
+
+  AyPsg psg = psg_;
+  reader.begin_block("ay-psg", kBlockVersion);
+  reader.read_bytes("registers", psg.registers);
+  for (unsigned c = 0; c < 3; ++c) {
+    reader.read_u32("tone_count", psg.tone_count[c]);
+    reader.read_bool("tone_high", psg.tone_high[c]);
+  }
+  reader.read_u8("noise_count", psg.noise_count);
+  reader.read_u32("noise_shift", psg.noise_shift);
+  reader.read_bool("noise_high", psg.noise_high);
+  reader.read_u32("envelope_count", psg.envelope_count);
+  reader.read_u8("envelope_step", psg.envelope_step);
+  reader.read_i8("envelope_direction", psg.envelope_direction);
+  reader.end_block();
+
+  const auto left = LevelSampler::read_saved(reader);
+  const auto right = right_ ? LevelSampler::read_saved(reader) : LevelSampler::Saved{};
+  if (reader.failed()) {
+    return;
+  }
+  selected_ = selected;
+  next_step_ = next_step;
+  psg_ = psg;
+  left_.restore(left);
+  if (right_) {
+    right_->restore(right);
+  }
+}
+
+}  // namespace plena

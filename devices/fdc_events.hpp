@@ -1,0 +1,36 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "devices/floppy_drive.hpp"
+
+namespace plena::devices {
+
+// The pending events of a floppy controller: at most eight, in the order they were added;
+// adding to a full list replaces its last entry, as the controllers' state blocks store it.
+struct FdcEventList {
+  struct Event {
+    std::uint64_t at = 0;
+    std::uint8_t kind = 0;
+  };
+  static constexpr std::uint8_t capacity = 8;
+
+  std::array<Event, capacity> slots{};
+  std::uint8_t count = 0;
+
+  void add(std::uint64_t at, std::uint8_t kind);
+  // Keeps the other entries in their order.
+  void remove(std::uint8_t kind);
+  void clear() { count = 0; }
+  // The earliest entry due at or before time (the earlier entry on equal times), or -1.
+  int earliest_due(std::uint64_t time) const;
+  Event take(int index);
+};
+
+// The drive whose next event is the earliest at or before time (the lower unit on equal
+// times), skipping the controller's empty slot; null when none is due.
+FloppyDrive* earliest_drive_event(std::span<FloppyDrive* const, 4> units, const FloppyDrive* empty_slot,
+                                  std::uint64_t time, std::uint64_t& at);
+
+}  // namespace plena::devices

@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "media/disk_image.hpp"
+#include "sdk/state_reader.hpp"
+#include "sdk/state_writer.hpp"
+
+namespace plena::devices {
+
+// T-states of a delay in milliseconds at the machine's clock.
+constexpr std::uint64_t ms_to_tstates(std::uint64_t clock_hz, std::uint64_t ms) noexcept {
+  return clock_hz * ms / 1000;
+}
+
+// The mechanism of one floppy drive: the inserted disk as raw cells, the head, the rotation,
+// the motor and ready lines and the index pulse. The controllers select it, step it, load
+// its head, switch its motor and move over the cells one at a time. Its timed events run
+// only when a controller catches up to a time.
+class FloppyDrive {
+ public:
+  FloppyDrive(std::uint32_t sides, std::uint32_t cylinders, std::uint64_t clock_hz, bool connected = true);
+  // The drive that answers a controller's unit with nothing attached.
+  static FloppyDrive empty_slot();
+
+  bool insert_disk(media::DiskImage&& disk);
+  void eject();
+  void turn_over(bool flipped_now);
+  void set_write_protect_switch(bool on);
+  void set_motor(bool on, std::uint64_t now);
+  void set_head_loaded(bool loaded_now);
+  // The controller's side select: the track is selected again without turning the disk.
+  void select_head(std::uint32_t head_now);
+  void step(bool inward);
+
+  // The earlier of the motor and index events, if either is pending.
+  std::optional<std::uint64_t> next_event() const;
+  void run_to(std::uint64_t time);
+
+  void update_track(unsigned divisor);
+  void read_cell();
+  bool write_cell(std::uint16_t value);
+
+  void reset();
+  // A controller reset puts the head back on cylinder 0 and re-reads the disk's lines.
+  void rehome();
+  void sanitize();
+  void save_state(sdk::StateWriter& out) const;
+  void load_state(sdk::StateReader& in);
+
+  const media::DiskImage* disk_image() const { return disk ? &*disk : nullptr; }
+  media::DiskImage* disk_image() { return disk ? &*disk : nullptr; }
+
+  bool connected;
+  std::uint32_t sides;
+  std::uint32_t cylinders;
+  std::uint64_t clock_hz;
+  std::optional<media::DiskImage> disk;
+  bool loaded = false;
+  bool selected = false;
+  bool ready = false;
+  bool motor_on = false;
+  bool head_loaded = false;
+  bool track0 = true;
+  bool index = true;
+  bool write_protected = true;
+  bool unreadable = false;
+  bool reads_weak = false;
+  bool modified = false;
+  bool flipped = false;
+  bool write_protect_switch = false;
+  std::uint32_t head = 0;
+  std::uint32_t cylinder = 0;
+  std::uint32_t position = 0;
+  std::uint32_t track_length = 0;
+  std::uint64_t track_index = 0;
+  bool track_selected = false;
+  std::uint16_t data = 0;
+  std::uint32_t random = 1;
+  std::uint64_t motor_event_at = 0;
+  bool motor_event_pending = false;
+  bool index_pulse = false;
+  std::uint32_t index_count = 0;
+  std::uint64_t index_event_at = 0;
+  bool index_event_pending = false;
+
+ private:
+  std::uint64_t ms(std::uint64_t milliseconds) const { return ms_to_tstates(clock_hz, milliseconds); }
+  bool readable_disk_cylinders(std::uint32_t disk_cylinders) const;
+  std::uint32_t step_limit() const;
+  media::DiskTrack* current_track();
+  void turn_without_head();
+  std::uint32_t next_random(std::uint32_t s) const;
+};
+
+}  // namespace plena::devices

@@ -1,0 +1,522 @@
+#include <algorithm>
+
+#include "devices/data_mark_search.hpp"
+#include "devices/upd765.hpp"
+#include "media/disk_crc.hpp"
+
+namespace plena::devices {
+
+namespace {
+
+constexpr std::uint8_t st0_abnormal = 0x40;
+constexpr std::uint8_t st1_end_of_cylinder = 0x80;
+constexpr std::uint8_t st1_data_error = 0x20;
+constexpr std::uint8_t st1_no_data = 0x04;
+constexpr std::uint8_t st1_missing_mark = 0x01;
+constexpr std::uint8_t st2_control_mark = 0x40;
+constexpr std::uint8_t st2_data_error = 0x20;
+constexpr std::uint8_t st2_wrong_cylinder = 0x10;
+constexpr std::uint8_t st2_scan_hit = 0x08;
+constexpr std::uint8_t st2_scan_not_satisfied = 0x04;
+constexpr std::uint8_t st2_bad_cylinder = 0x02;
+constexpr std::uint8_t st2_missing_data_mark = 0x01;
+
+// A search call never reads more cells than this; a revolution is at most 12,500.
+constexpr std::uint32_t max_search_cells = 100000;
+
+}  // namespace
+
+Upd765::IdResult Upd765::id_search() {
+  status_register[1] &= static_cast<std::uint8_t>(~(st1_missing_mark | st1_no_data | st1_data_error));
+  id_mark = false;
+  FloppyDrive& d = drive();
+  // stage: 0-2 the sync marks seen (MFM), 3 waiting for the ID mark, 4 + n the ID bytes.
+  unsigned stage = 0;
+  std::array<std::uint8_t, 6> id{};
+  for (std::uint32_t cells = 0;; ++cells) {
+    if (!d.ready) {
+      rev = 0;
+      status_register[1] |= st1_missing_mark | st1_no_data;
+      return IdResult::none;
+    }
+    d.read_cell();
+    const std::uint16_t v = d.data;
+    if (stage < 4) {
+      if (mf) {
+        if (v == 0xFFA1 && stage < 3) {
+          crc = stage == 0 ? media::crc16_update(media::crc16_preset, std::uint8_t{0xA1})
+                           : media::crc16_update(crc, std::uint8_t{0xA1});
+          ++stage;
+        } else if (v == 0x00FE && stage == 3) {
+          crc = media::crc16_update(crc, std::uint8_t{0xFE});
+          stage = 4;
+        } else if (v == 0xFFA1) {
+          crc = media::crc16_update(media::crc16_preset, std::uint8_t{0xA1});
+          stage = 1;
+        } else {
+          stage = 0;
+        }
+      } else if (v == 0xFFFE) {
+        crc = media::crc16_update(media::crc16_preset, std::uint8_t{0xFE});
+        stage = 4;
+      }
+    } else {
+      const auto byte = static_cast<std::uint8_t>(v);
+      id[stage - 4] = byte;
+      crc = media::crc16_update(crc, byte);
+      ++stage;
+    }
+    const bool index = d.index || cells >= max_search_cells;
+    if (index && rev > 0) {
+      --rev;
+    }
+    if (stage == 10) {
+      id_track = id[0];
+      id_head = id[1];
+      id_sector = id[2];
+      candidate_n_ = id[3];
+      id_length = std::min<std::uint32_t>(id[3], 8);
+      sector_length = 128u << id_length;
+      id_mark = true;
+      if (crc == 0) {
+        return IdResult::good;
+      }
+      status_register[1] |= st1_data_error | st1_no_data;
+      return IdResult::bad_crc;
+    }
+    if (index) {
+      status_register[1] |= st1_missing_mark | st1_no_data;
+      return IdResult::none;
+    }
+  }
+}
+
+// The disk turned while the search read: the step resumes once that time has passed.
+bool Upd765::charge_rotation(std::uint32_t from, std::uint32_t to) {
+  const std::uint32_t length = drive().track_length;
+  std::uint64_t milliseconds = 200;
+  if (length != 0) {
+    if (from >= length) {
+      from = 0;
+    }
+    milliseconds = to > from ? std::uint64_t{to - from} * 200 / length : 0;
+  }
+  if (milliseconds == 0) {
+    return false;
+  }
+  add_event(now + ms(milliseconds), event_execution);
+  return true;
+}
+
+void Upd765::start_sector_search(bool advance) {
+  if (advance) {
+    data_register[3] = static_cast<std::uint8_t>(data_register[3] + 1);
+  }
+  rev = 2;
+  read_id = true;
+  id_mark = false;
+}
+
+// Looks for the ID of sector R; false while the search waits for the disk to turn.
+bool Upd765::find_candidate() {
+  while (rev > 0) {
+    status_register[2] &= static_cast<std::uint8_t>(~(st2_wrong_cylinder | st2_bad_cylinder));
+    const std::uint32_t from = drive().position;
+    if (id_search() == IdResult::good) {
+      if (id_track != data_register[1]) {
+        status_register[2] |= st2_wrong_cylinder;
+        if (id_track == 0xFF) {
+          status_register[2] |= st2_bad_cylinder;
+        }
+        id_mark = false;
+      } else if (id_sector == data_register[3] && id_head == data_register[2] && candidate_n_ == data_register[4]) {
+        rev = 0;
+      } else {
+        status_register[1] |= st1_no_data;
+        id_mark = false;
+      }
+    } else {
+      id_mark = false;
+    }
+    if (charge_rotation(from, drive().position)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Upd765::search_data_mark() {
+  const auto mark = find_data_mark(drive(), mf, crc);
+  if (!mark) {
+    status_register[2] |= st2_missing_data_mark;
+    return false;
+  }
+  ddam = *mark != 0xFB;
+  return true;
+}
+
+void Upd765::start_transfer(bool to_processor) {
+  main_status |= rqm;
+  if (to_processor) {
+    main_status |= dio;
+  }
+  data_offset = 0;
+  remove_events(event_timeout);
+  add_event(now + ms(400), event_timeout);
+}
+
+void Upd765::sector_loop() {
+  for (;;) {
+    if (!read_id) {
+      if (first_rw) {
+        first_rw = false;
+        start_sector_search(false);
+      } else if (data_register[3] >= data_register[5]) {
+        if (!switch_head_at_eot()) {
+          end_at_eot();
+          return;
+        }
+        start_sector_search(false);
+      } else {
+        start_sector_search(true);
+      }
+    }
+    if (!find_candidate()) {
+      return;
+    }
+    read_id = false;
+    if (!id_mark || !search_data_mark()) {
+      status_register[0] |= st0_abnormal;
+      result_phase();
+      return;
+    }
+    if (ddam != del_data) {
+      status_register[2] |= st2_control_mark;
+      if (sk) {
+        continue;
+      }
+    }
+    start_transfer(kind() == 0);
+    return;
+  }
+}
+
+void Upd765::track_step() {
+  if (!read_id) {
+    read_id = true;
+    rev = 2;
+  }
+  if (rev > 0) {
+    const std::uint32_t from = drive().position;
+    if (id_search() != IdResult::none) {
+      rev = 0;
+    }
+    if (charge_rotation(from, drive().position)) {
+      return;
+    }
+  }
+  read_id = false;
+  if (!id_mark) {
+    status_register[0] |= st0_abnormal;
+    status_register[1] |= st1_end_of_cylinder;
+    result_phase();
+    return;
+  }
+  if (id_track != data_register[1]) {
+    status_register[1] |= st1_no_data;
+    status_register[2] |= st2_wrong_cylinder;
+    if (id_track == 0xFF) {
+      status_register[2] |= st2_bad_cylinder;
+    }
+  } else if (id_sector != data_register[3] || id_head != data_register[2]) {
+    status_register[1] |= st1_no_data | st1_end_of_cylinder;
+    status_register[0] |= st0_abnormal;
+    result_phase();
+    return;
+  }
+  if (!search_data_mark()) {
+    status_register[0] |= st0_abnormal;
+    result_phase();
+    return;
+  }
+  start_transfer(true);
+}
+
+void Upd765::id_step() {
+  if (!read_id) {
+    read_id = true;
+    rev = 2;
+  }
+  if (rev > 0) {
+    const std::uint32_t from = drive().position;
+    if (id_search() != IdResult::none) {
+      rev = 0;
+    }
+    // The answer comes once the disk has turned past what was read.
+    if (charge_rotation(from, drive().position)) {
+      return;
+    }
+  }
+  read_id = false;
+  if (id_mark) {
+    data_register[1] = static_cast<std::uint8_t>(id_track);
+    data_register[2] = static_cast<std::uint8_t>(id_head);
+    data_register[3] = static_cast<std::uint8_t>(id_sector);
+    data_register[4] = static_cast<std::uint8_t>(id_length);
+    if (crc != 0) {
+      status_register[0] |= st0_abnormal;
+    }
+  } else {
+    status_register[0] |= st0_abnormal;
+  }
+  result_phase();
+}
+
+void Upd765::write_cell_crc(std::uint16_t value) {
+  drive().write_cell(value);
+  crc = media::crc16_update(crc, static_cast<std::uint8_t>(value));
+}
+
+void Upd765::write_run(std::uint16_t value, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) {
+    drive().write_cell(value);
+  }
+}
+
+void Upd765::read_crc_cells() {
+  for (int i = 0; i < 2; ++i) {
+    drive().read_cell();
+    crc = media::crc16_update(crc, static_cast<std::uint8_t>(drive().data));
+  }
+  if (crc != 0) {
+    status_register[2] |= st2_data_error;
+    status_register[1] |= st1_data_error;
+  }
+}
+
+void Upd765::write_step() {
+  for (;;) {
+    if (first_rw || !read_id) {
+      if (first_rw) {
+        first_rw = false;
+        start_sector_search(false);
+      } else if (data_register[3] >= data_register[5]) {
+        if (!switch_head_at_eot()) {
+          end_at_eot();
+          return;
+        }
+        start_sector_search(false);
+      } else {
+        start_sector_search(true);
+      }
+    }
+    if (!find_candidate()) {
+      return;
+    }
+    read_id = false;
+    if (!id_mark) {
+      status_register[0] |= st0_abnormal;
+      status_register[1] |= st1_end_of_cylinder;
+      result_phase();
+      return;
+    }
+    write_data_field_start();
+    return;
+  }
+}
+
+// Lays a new data field after the matching ID: gap2 read over, then sync, marks and the mark.
+void Upd765::write_data_field_start() {
+  FloppyDrive& d = drive();
+  for (unsigned i = 0; i < (mf ? 22u : 11u); ++i) {
+    d.read_cell();
+  }
+  write_run(0x0000, mf ? 12 : 6);
+  crc = media::crc16_preset;
+  if (mf) {
+    for (int i = 0; i < 3; ++i) {
+      write_cell_crc(0xFFA1);
+    }
+  }
+  const std::uint8_t mark = del_data ? 0xF8 : 0xFB;
+  write_cell_crc(mf ? mark : static_cast<std::uint16_t>(0xFF00 | mark));
+  start_transfer(false);
+}
+
+void Upd765::execution_write(std::uint8_t value) {
+  FloppyDrive& d = drive();
+  ++data_offset;
+  write_cell_crc(value);
+  if (data_offset >= rlen && data_offset < sector_length) {
+    // A short record: the rest of the sector stays as it was but counts in the CRC.
+    for (; data_offset < sector_length; ++data_offset) {
+      d.read_cell();
+      crc = media::crc16_update(crc, static_cast<std::uint8_t>(d.data));
+    }
+  }
+  if (data_offset >= sector_length) {
+    const std::uint16_t sum = crc;
+    d.write_cell(sum >> 8);
+    d.write_cell(sum & 0xFF);
+    main_status &= static_cast<std::uint8_t>(~rqm);
+    remove_events(event_timeout);
+    write_step();
+  }
+}
+
+void Upd765::execution_read(std::uint8_t& value) {
+  FloppyDrive& d = drive();
+  ++data_offset;
+  d.read_cell();
+  value = static_cast<std::uint8_t>(d.data);
+  crc = media::crc16_update(crc, value);
+  if (data_offset >= rlen && data_offset < sector_length) {
+    for (; data_offset < sector_length; ++data_offset) {
+      d.read_cell();
+      crc = media::crc16_update(crc, static_cast<std::uint8_t>(d.data));
+    }
+  }
+  if (data_offset < sector_length) {
+    return;
+  }
+  read_crc_cells();
+  const bool good = crc == 0;
+  main_status &= static_cast<std::uint8_t>(~rqm);
+  remove_events(event_timeout);
+  if (kind() == 0) {
+    if (good && ddam == del_data) {
+      rev = 2;
+      sector_loop();
+      return;
+    }
+    if (!good || data_register[3] < data_register[5]) {
+      status_register[0] |= st0_abnormal;
+    }
+    result_phase();
+    return;
+  }
+  data_register[3] = static_cast<std::uint8_t>(data_register[3] + 1);
+  data_register[5] = static_cast<std::uint8_t>(data_register[5] - 1);
+  if (data_register[5] == 0) {
+    result_phase();
+    return;
+  }
+  track_step();
+}
+
+void Upd765::scan_byte(std::uint8_t b) {
+  FloppyDrive& d = drive();
+  ++data_offset;
+  d.read_cell();
+  const auto m = static_cast<std::uint8_t>(d.data);
+  crc = media::crc16_update(crc, m);
+  if (data_offset == 1 && m == b) {
+    status_register[2] |= st2_scan_hit;
+  }
+  if (m != b) {
+    status_register[2] &= static_cast<std::uint8_t>(~st2_scan_hit);
+    if (scan == 0 || (scan == 1 && b < m) || (scan == 2 && m < b)) {
+      status_register[2] |= st2_scan_not_satisfied;
+    }
+  }
+  if (data_offset < sector_length) {
+    return;
+  }
+  read_crc_cells();
+  data_register[3] = static_cast<std::uint8_t>(data_register[3] + data_register[7]);
+  main_status &= static_cast<std::uint8_t>(~rqm);
+  remove_events(event_timeout);
+  if (ddam != del_data) {
+    if (data_register[3] <= data_register[5]) {
+      status_register[0] |= st0_abnormal;
+    }
+    result_phase();
+    return;
+  }
+  const std::uint8_t st2 = status_register[2];
+  if ((st2 & st2_scan_not_satisfied) == 0 || (st2 & st2_scan_hit) != 0) {
+    result_phase();
+    return;
+  }
+  // Not satisfied: the sector STP further on is examined next.
+  if (data_register[3] > data_register[5]) {
+    end_at_eot();
+    return;
+  }
+  first_rw = true;
+  sector_loop();
+}
+
+void Upd765::format_start() {
+  const std::uint16_t gap = mf ? 0x4E : 0xFF;
+  write_run(gap, mf ? 80 : 40);
+  write_run(0x0000, mf ? 12 : 6);
+  if (mf) {
+    write_run(0xFFC2, 3);
+  }
+  drive().write_cell(mf ? 0x00FC : 0xFFFC);
+  write_run(gap, mf ? 50 : 26);
+  main_status |= rqm;
+  data_offset = 0;
+  add_event(now + ms(20), event_timeout);
+}
+
+void Upd765::format_byte(std::uint8_t value) {
+  data_register[5 + std::min<std::uint32_t>(data_offset, 3)] = value;
+  ++data_offset;
+  if (data_offset < 4) {
+    if (data_register[2] == 0) {
+      finish_format_track();
+      return;
+    }
+    add_event(now + ms(20), event_timeout);
+    return;
+  }
+  remove_events(event_timeout);
+  const std::uint16_t gap = mf ? 0x4E : 0xFF;
+  const auto mark = [&](std::uint8_t byte) {
+    write_run(0x0000, mf ? 12 : 6);
+    crc = media::crc16_preset;
+    if (mf) {
+      for (int i = 0; i < 3; ++i) {
+        write_cell_crc(0xFFA1);
+      }
+    }
+    write_cell_crc(mf ? byte : static_cast<std::uint16_t>(0xFF00 | byte));
+  };
+  const auto put_crc = [&] {
+    const std::uint16_t sum = crc;
+    drive().write_cell(sum >> 8);
+    drive().write_cell(sum & 0xFF);
+  };
+  mark(0xFE);
+  for (unsigned i = 5; i < 9; ++i) {
+    write_cell_crc(data_register[i]);
+  }
+  put_crc();
+  write_run(gap, mf ? 22 : 11);
+  mark(0xFB);
+  for (std::uint32_t i = 0; i < rlen; ++i) {
+    write_cell_crc(data_register[4]);
+  }
+  put_crc();
+  write_run(gap, data_register[3]);
+  data_offset = 0;
+  data_register[2] = static_cast<std::uint8_t>(data_register[2] - 1);
+  if (data_register[2] == 0) {
+    finish_format_track();
+    return;
+  }
+  add_event(now + ms(20), event_timeout);
+}
+
+void Upd765::finish_format_track() {
+  FloppyDrive& d = drive();
+  const std::uint16_t gap = mf ? 0x4E : 0xFF;
+  for (unsigned i = 0; i < 12500 && !d.index; ++i) {
+    d.write_cell(gap);
+  }
+  result_phase();
+}
+
+}  // namespace plena::devices

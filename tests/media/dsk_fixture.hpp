@@ -1,0 +1,115 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace plena::media::test {
+
+// Builds small .dsk files for the tests, standard or extended.
+struct FixtureSector {
+  std::uint8_t c = 0, h = 0, r = 1, n = 2;
+  std::uint8_t st1 = 0, st2 = 0;
+  std::vector<std::uint8_t> data;  // the stored bytes; their count is the actual length
+};
+
+struct FixtureTrack {
+  std::uint8_t cylinder = 0;
+  std::uint8_t side = 0;
+  bool fm = false;
+  std::vector<FixtureSector> sectors;
+  bool unformatted = false;  // extended table byte 0, no block
+};
+
+inline void put_text(std::vector<std::uint8_t>& out, std::size_t at, std::string_view text) {
+  std::memcpy(out.data() + at, text.data(), text.size());
+}
+
+inline std::vector<std::uint8_t> track_block(const FixtureTrack& t, std::size_t block_size) {
+  const std::size_t count = t.sectors.size();
+  const std::size_t data_start = count < 30 ? 0x100 : ((count * 8 + 24) & 0xF00) + 0x100;
+  std::vector<std::uint8_t> block(std::max(block_size, data_start), 0);
+  put_text(block, 0, "Track-Info\r\n");
+  block[0x10] = t.cylinder;
+  block[0x11] = t.side;
+  block[0x13] = t.fm ? 1 : 2;
+  block[0x14] = count ? t.sectors[0].n : 0;
+  block[0x15] = static_cast<std::uint8_t>(count);
+  block[0x16] = 0x4E;
+  block[0x17] = 0xE5;
+  std::size_t at = data_start;
+  for (std::size_t i = 0; i < count; ++i) {
+    const FixtureSector& s = t.sectors[i];
+    std::uint8_t* e = block.data() + 0x18 + i * 8;
+    e[0] = s.c;
+    e[1] = s.h;
+    e[2] = s.r;
+    e[3] = s.n;
+    e[4] = s.st1;
+    e[5] = s.st2;
+    e[6] = static_cast<std::uint8_t>(s.data.size());
+    e[7] = static_cast<std::uint8_t>(s.data.size() >> 8);
+    if (block.size() < at + s.data.size()) block.resize(at + s.data.size(), 0);
+    std::memcpy(block.data() + at, s.data.data(), s.data.size());
+    at += s.data.size();
+  }
+  return block;
+}
+
+inline std::vector<std::uint8_t> dsk_header(bool extended, std::uint8_t sides, std::uint8_t cylinders) {
+  std::vector<std::uint8_t> out(256, 0);
+  put_text(out, 0, extended ? "EXTENDED CPC DSK File\r\nDisk-Info\r\n" : "MV - CPCEMU Disk-File\r\nDisk-Info\r\n");
+  out[0x30] = cylinders;
+  out[0x31] = sides;
+  return out;
+}
+
+inline std::vector<std::uint8_t> make_extended_dsk(std::uint8_t sides, std::uint8_t cylinders,
+                                                   const std::vector<FixtureTrack>& tracks) {
+  std::vector<std::uint8_t> out = dsk_header(true, sides, cylinders);
+  std::size_t index = 0;
+  for (const FixtureTrack& t : tracks) {
+    if (!t.unformatted) {
+      std::vector<std::uint8_t> block = track_block(t, 256);
+      block.resize((block.size() + 255) / 256 * 256, 0);
+      out[0x34 + index] = static_cast<std::uint8_t>(block.size() / 256);
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    ++index;
+  }
+  return out;
+}
+
+// Every block is block_size bytes (0: the largest the tracks need), as the standard form wants.
+inline std::vector<std::uint8_t> make_standard_dsk(std::uint8_t sides, std::uint8_t cylinders,
+                                                   const std::vector<FixtureTrack>& tracks,
+                                                   std::size_t block_size = 0) {
+  std::vector<std::uint8_t> out = dsk_header(false, sides, cylinders);
+  if (block_size == 0) {
+    for (const FixtureTrack& t : tracks) block_size = std::max(block_size, track_block(t, 256).size());
+    block_size = (block_size + 255) / 256 * 256;
+  }
+  out[0x32] = static_cast<std::uint8_t>(block_size);
+  out[0x33] = static_cast<std::uint8_t>(block_size >> 8);
+  for (const FixtureTrack& t : tracks) {
+    std::vector<std::uint8_t> block = track_block(t, block_size);
+    block.resize(std::max<std::size_t>(block_size, 256), 0);
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  return out;
+}
+
+inline FixtureTrack plain_track(std::uint8_t cylinder, std::uint8_t side, int sectors, std::uint8_t n = 2,
+                                std::uint8_t first_id = 1) {
+  FixtureTrack t{cylinder, side, false, {}};
+  const std::size_t size = std::size_t{128} << n;
+  for (int i = 0; i < sectors; ++i) {
+    FixtureSector s{cylinder, side, static_cast<std::uint8_t>(first_id + i), n, 0, 0, {}};
+    s.data.resize(size);
+    for (std::size_t j = 0; j < size; ++j) s.data[j] = static_cast<std::uint8_t>(j * 7 + i + cylinder);
+    t.sectors.push_back(std::move(s));
+  }
+  return t;
+}
+
+}  // namespace plena::media::test

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "defs/ui_language.hpp"
+
+namespace plena::frontend {
+
+// The cell of row `id` in the current interface language; empty past the table's end.
+std::string_view ui_text(std::uint64_t id) noexcept;
+
+// The same cell in a given language, for texts that do not follow the current one.
+std::string_view ui_text(std::uint64_t id, UiLanguage language) noexcept;
+
+struct UiLanguageEntry {
+    std::string_view code;
+    // Shown as written in every language, so a user lost in a foreign column still
+    // finds their own.
+    std::string_view native_name;
+};
+
+inline constexpr std::array<UiLanguageEntry, ui_language_count> ui_language_table = {{
+    {"es", "Español"},
+    {"en", "English"},
+    {"de", "Deutsch"},
+    {"fr", "Français"},
+    {"it", "Italiano"},
+    {"pt", "Português"},
+}};
+
+// The order of the Language menu: its entry k (from 1) is element k - 1.
+inline constexpr std::array<UiLanguage, ui_language_count> ui_language_order = {
+    UiLanguage::es, UiLanguage::en, UiLanguage::de, UiLanguage::fr, UiLanguage::it, UiLanguage::pt,
+};
+
+}  // namespace plena::frontend
