@@ -1,93 +1,17 @@
 #pragma once
-#include <algorithm>
 #include <array>
-#include <span>
 #include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
+
+#include "devices/typed_text.hpp"
 
 // Small stand-ins for shared devices that are not in the tree yet, with the interfaces
 // the core is written against. Each goes as soon as the shared one arrives.
-namespace plena::cores::spectrum::awaited {
-
-// A box filter from a level that changes at machine cycles to samples at the output rate.
-class LevelSampler {
- public:
-  LevelSampler(std::uint32_t clock, std::uint32_t rate, std::uint64_t frame_cycles)
-      : clock_(std::max<std::uint32_t>(clock, 1)), rate_(std::max<std::uint32_t>(rate, 1)) {
-    const std::uint64_t room = frame_cycles * rate_ / clock_ + 2;
-    filling_.reserve(room);
-    finished_.reserve(room);
-  }
-
-  void set_level(std::uint64_t t, std::int16_t level) {
-    if (level == level_) {
-      return;
-    }
-    if (t > last_t_) {
-      integrate(t - last_t_);
-      last_t_ = t;
-    }
-    level_ = level;
-  }
-
-  void end_frame(std::uint64_t frame_end) {
-    if (last_t_ > frame_end) {
-      last_t_ -= frame_end;
-    } else {
-      integrate(frame_end - last_t_);
-      last_t_ = 0;
-    }
-    filling_.swap(finished_);
-    filling_.clear();
-  }
-
-  void reset() {
-    level_ = 0;
-    last_t_ = 0;
-    position_ = 0;
-    accumulator_ = 0;
-    filling_.clear();
-  }
-
-  std::int16_t level() const { return level_; }
-  const std::vector<std::int16_t>& finished() const { return finished_; }
-
- private:
-  void integrate(std::uint64_t cycles) {
-    std::uint64_t units = cycles * rate_;
-    while (units > 0) {
-      const std::uint64_t take = std::min<std::uint64_t>(clock_ - position_, units);
-      accumulator_ += static_cast<std::int64_t>(take) * level_;
-      position_ += take;
-      units -= take;
-      if (position_ == clock_) {
-        if (filling_.size() < filling_.capacity()) {
-          filling_.push_back(static_cast<std::int16_t>(accumulator_ / static_cast<std::int64_t>(clock_)));
-        }
-        position_ = 0;
-        accumulator_ = 0;
-      }
-    }
-  }
-
-  std::uint32_t clock_;
-  std::uint32_t rate_;
-  std::int16_t level_ = 0;
-  std::uint64_t last_t_ = 0;
-  std::uint64_t position_ = 0;
-  std::int64_t accumulator_ = 0;
-  std::vector<std::int16_t> filling_;
-  std::vector<std::int16_t> finished_;
-};
-
-}  // namespace plena::cores::spectrum::awaited
-
-#include <array>
-#include <expected>
-#include <string>
-#include <string_view>
-
-#include "devices/typed_text.hpp"
 
 namespace plena::cores::spectrum::awaited {
 
@@ -108,8 +32,6 @@ inline std::expected<std::vector<KeyPress>, std::string> parse_spectrum_boot_key
 }
 
 }  // namespace plena::cores::spectrum::awaited
-
-#include <variant>
 
 namespace plena::cores::spectrum::awaited {
 
@@ -181,56 +103,6 @@ struct TapePlayer {
     last_change = 0;
     pause_resume = false;
   }
-};
-
-// The AY-3-8912's register file; its sound is not generated yet.
-class AySound {
- public:
-  explicit AySound(std::uint8_t stereo_mode) : stereo_(stereo_mode) {}
-
-  void select(std::uint8_t r) { selected_ = r; }
-  std::uint8_t selected() const { return selected_; }
-  void write_register(std::uint8_t value, std::uint64_t) {
-    constexpr std::array<std::uint8_t, 16> masks{0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF,
-                                                 0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
-    registers_[selected_ & 15] = value & masks[selected_ & 15];
-  }
-  std::uint8_t read_register() const {
-    const unsigned r = selected_ & 15;
-    if (r == 14) {
-      return (registers_[7] & 0x40) != 0 ? static_cast<std::uint8_t>(port_a_input_ & registers_[14]) : port_a_input_;
-    }
-    if (r == 15) {
-      return (registers_[7] & 0x80) != 0 ? registers_[15] : 0xFF;
-    }
-    return registers_[r];
-  }
-  void reset(std::uint64_t) {
-    registers_.fill(0);
-    selected_ = 0;
-  }
-  void end_frame(std::uint64_t) {}
-  void set_port_a_input(std::uint8_t value) { port_a_input_ = value; }
-  std::uint8_t stereo() const { return stereo_; }
-  // Adds the chip's samples to the source; with no generator the source passes as it is.
-  void mix_into(std::span<const std::int16_t> source, std::vector<std::int16_t>& out) const {
-    out.clear();
-    for (std::int16_t sample : source) {
-      if (out.size() + 2 > out.capacity()) {
-        break;
-      }
-      out.push_back(sample);
-      if (stereo_ != 0) {
-        out.push_back(sample);
-      }
-    }
-  }
-
- private:
-  std::array<std::uint8_t, 16> registers_{};
-  std::uint8_t selected_ = 0;
-  std::uint8_t port_a_input_ = 0xFF;
-  std::uint8_t stereo_ = 0;
 };
 
 // Loader matchers over the code window around a port read; none is recognised yet.

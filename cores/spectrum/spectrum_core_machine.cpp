@@ -127,6 +127,14 @@ bool SpectrumCoreMachine::fast_state() const {
   if (machine.fast_load && machine.tape.playing) {
     return true;
   }
+  if (disk_fast_load && machine.fdc) {
+    const devices::Upd765Interface& disk = *machine.fdc;
+    const bool motor = disk.drive_a.motor_on || (disk.drive_b && disk.drive_b->motor_on);
+    const std::uint64_t now = machine.frame_start + machine.cpu.tstates;
+    if (motor && disk.accessed && disk.last_access_at + 25ull * machine.frame_length() > now) {
+      return true;
+    }
+  }
   if (typist.state != 0) {
     if (typist_job == 0) {
       return machine.fast_load;

@@ -59,11 +59,17 @@ SpectrumMachine::SpectrumMachine(const SpectrumConfig& config)
   bus.delay_count = delay_table_.size();
   bus.contend_io = model.contend_io;
   if (config.ay) {
-    ay.emplace(config.ay->stereo);
-    ay->set_port_a_input(config.ay->port_a_input);
+    // The Spectrum's AY-3-8912 has no port B.
+    ay_setup_ = plena::AyConfig{1, config.cpu_clock_hz, config.ay->tstates_per_step, config.sample_rate,
+                                audio_frame_cycles, 18000, config.ay->stereo};
+    ay_port_a_ = config.ay->port_a_input;
     has_ay = true;
   }
-  has_fdc = config.fdc.has_value();
+  if (config.fdc) {
+    fdc = std::make_unique<devices::Upd765Interface>(devices::Upd765Interface::Config{
+        config.cpu_clock_hz, 1, 40, config.fdc->drive_b_sides, config.fdc->drive_b_cylinders,
+        config.fdc->drive_b_present});
+  }
   if (config.beta128) {
     beta.emplace();
   }
@@ -181,8 +187,9 @@ void SpectrumMachine::power_on() {
   rows.fill(0);
   cpu.power_on();
   ula.power_on();
-  if (ay) {
-    ay->reset(0);
+  if (has_ay) {
+    ay.emplace(ay_setup_);
+    ay->set_port_a_input(ay_port_a_);
   }
   if (uspeech) {
     uspeech->paged = false;
@@ -190,6 +197,14 @@ void SpectrumMachine::power_on() {
   mixed_samples.clear();
   frame = 0;
   frame_start = 0;
+  if (fdc) {
+    fdc->drive_a.reset();
+    if (fdc->drive_b) {
+      fdc->drive_b->reset();
+    }
+    fdc->fdc.reset();
+    fdc->accessed = false;
+  }
   if (beta) {
     beta->paged = false;
     apply_paging();
@@ -220,6 +235,9 @@ void SpectrumMachine::reset() {
   if (ay) {
     ay->reset(cpu.tstates);
   }
+  if (fdc) {
+    fdc->reset_at(frame_start + cpu.tstates);
+  }
   if (beta) {
     beta->paged = false;
     apply_paging();
@@ -240,6 +258,9 @@ void SpectrumMachine::after_load() {
   }
   apply_paging();
   ula.after_load();
+  if (ay) {
+    ay->sanitize();
+  }
   mixed_samples.clear();
   if (tape.block > tape.blocks.size() || tape.phase > 7 || tape.edge_kind > 4 || tape.pulse_category > 2) {
     tape.block = 0;
@@ -248,6 +269,9 @@ void SpectrumMachine::after_load() {
   }
   if (tape.block >= tape.blocks.size()) {
     tape.playing = false;
+  }
+  if (fdc) {
+    fdc->sanitize();
   }
   apply_paging();
 }

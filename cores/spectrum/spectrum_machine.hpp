@@ -13,6 +13,8 @@
 #include "cores/spectrum/uspeech.hpp"
 #include "cpu/z80.hpp"
 #include "defs/keyboard_layout.hpp"
+#include "devices/ay_sound.hpp"
+#include "devices/upd765_interface.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -122,7 +124,7 @@ class SpectrumMachine {
   bool gun_present = false;
   Ula ula;
   bool has_ay = false;
-  std::optional<awaited::AySound> ay;
+  std::optional<AySound> ay;
   std::vector<std::int16_t> mixed_samples;
   std::vector<std::int16_t> speech_mix;
   bool has_uspeech = false;
@@ -139,7 +141,7 @@ class SpectrumMachine {
   std::vector<RecordedBlock> recorded_blocks;
   bool tape_written = false;
   bool tape_created = false;
-  bool has_fdc = false;
+  std::unique_ptr<devices::Upd765Interface> fdc;
   std::optional<Beta128Hook> beta;
   bool fast_load = true;
   bool auto_play = true;
@@ -171,6 +173,9 @@ class SpectrumMachine {
   bool gun_light(std::uint64_t t, int mode);
 
   std::vector<std::uint8_t> delay_table_;
+  // How the sound chip is built; power on builds it afresh.
+  plena::AyConfig ay_setup_{};
+  std::uint8_t ay_port_a_ = 0xFF;
 };
 
 inline std::uint32_t SpectrumBus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {

@@ -36,7 +36,7 @@ std::string SpectrumCoreMachine::options() const {
   list.push_back({{"id", "fast_load"}, {"value", machine.fast_load}});
   list.push_back({{"id", "tape_auto_play"}, {"value", machine.auto_play}});
   list.push_back({{"id", "tape_sound"}, {"value", machine.ula.tape_sound != 0}});
-  if (machine.beta || machine.has_fdc) {
+  if (machine.beta || machine.fdc) {
     list.push_back({{"id", "fast_load_disk"}, {"value", disk_fast_load}});
   }
   for (std::size_t port = 0; port < input.joysticks.size(); ++port) {
@@ -86,7 +86,7 @@ sdk::Result<void> SpectrumCoreMachine::set_option(std::string_view id, const nlo
     machine.ula.set_tape_sound(*on, machine.cpu.tstates);
     return {};
   }
-  if (id == "fast_load_disk" && (machine.beta || machine.has_fdc)) {
+  if (id == "fast_load_disk" && (machine.beta || machine.fdc)) {
     auto on = flag();
     if (!on) {
       return std::unexpected(on.error());

@@ -36,7 +36,14 @@ std::uint32_t SpectrumMachine::write_port(std::uint16_t port, std::uint8_t value
     if (!locked) {
       paging2 = value;
       apply_paging();
+      if (fdc) {
+        fdc->set_motor((value & 0x08) != 0, frame_start + h);
+      }
     }
+  } else if (fdc && (port & 0xF002) == 0x3000) {
+    fdc->accessed = true;
+    fdc->last_access_at = frame_start + h;
+    fdc->fdc.write_data(value, frame_start + h);
   }
   if (uspeech && port == 0x0038) {
     uspeech->paged = !uspeech->paged;
@@ -141,6 +148,17 @@ chips::Z80BusRead SpectrumMachine::read_port(std::uint16_t port, std::uint64_t t
       answer(mouse_x);
     } else if ((port & 0x0521) == 0x0501) {
       answer(mouse_y);
+    }
+  }
+  if (fdc && (port & 0xE002) == 0x2000) {
+    const std::uint64_t at = frame_start + sample;
+    fdc->accessed = true;
+    fdc->last_access_at = at;
+    if ((port & 0x3000) == 0x2000) {
+      fdc->fdc.run_to(at);
+      answer(fdc->fdc.main_status);
+    } else {
+      answer(fdc->fdc.read_data(at));
     }
   }
   if (mikroplus_active && (port & 0xFF) == 0xDF) {

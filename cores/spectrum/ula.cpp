@@ -16,8 +16,6 @@ constexpr std::array<std::uint32_t, 16> palette{
     0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF,
 };
 
-constexpr std::uint32_t screen_bytes = 6912;
-
 std::uint32_t pixel_offset(std::uint32_t y) { return (y & 7) * 256 + (y & 0x38) * 4 + (y & 0xC0) * 32; }
 
 }  // namespace
@@ -231,6 +229,7 @@ void Ula::power_on() {
 }
 
 void Ula::after_load() {
+  sampler.sanitize();
   border &= 7;
   flash_frames &= 31;
   if (next_chunk > chunk_count) {

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cores/spectrum/awaited_devices.hpp"
 #include "cores/spectrum/spectrum_config.hpp"
 #include "cores/spectrum/ula_model.hpp"
+#include "devices/level_sampler.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -61,7 +61,7 @@ class Ula {
   std::uint32_t chunks_per_line;
   std::uint32_t chunk_count;
   std::uint64_t origin;
-  awaited::LevelSampler sampler;
+  LevelSampler sampler;
   std::vector<std::uint32_t> pixels;
   std::uint8_t border = 0;
   std::uint8_t output = 0;

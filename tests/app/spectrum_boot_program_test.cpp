@@ -26,7 +26,7 @@ TEST(SpectrumBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
       {"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, "97eabd8a"},
       {"zx-spectrum-plus2", {"zxp2_0.rom", "zxp2_1.rom"}, "b01aee33"},
       {"zx-spectrum-plus2a", {"40092.ic7", "40093.ic8"}, "521241b6"},
-      {"zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}, "521241b6"},
+      {"zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}, "ac70f292"},
   };
   for (const Golden& golden : goldens) {
     SCOPED_TRACE(golden.machine);

@@ -83,3 +83,24 @@ TEST(SpectrumPorts, KempstonOnItsPorts) {
 
 }  // namespace
 }  // namespace plena::cores::spectrum
+
+namespace plena::cores::spectrum {
+namespace {
+
+TEST(SpectrumPorts, Plus3DiskControllerPorts) {
+  auto machine = test::make_machine("zx-spectrum-plus3");
+  ASSERT_NE(machine->fdc, nullptr);
+  // Idle, the controller's main status asks for a command byte.
+  EXPECT_EQ(machine->read_port(0x2FFD, 100).value & 0xC0, 0x80);
+  EXPECT_TRUE(machine->fdc->accessed);
+  machine->write_port(0x1FFD, 0x08, 200);
+  EXPECT_EQ(machine->paging2, 0x08);
+  machine->write_port(0x3FFD, 0x08, 300);  // SENSE INTERRUPT STATUS
+  EXPECT_EQ(machine->read_port(0x2FFD, 400).value & 0xC0, 0xC0);
+  auto plus2a = test::make_machine("zx-spectrum-plus2a");
+  EXPECT_EQ(plus2a->fdc, nullptr);
+  EXPECT_EQ(plus2a->read_port(0x2FFD, 100).value, 0xFF);
+}
+
+}  // namespace
+}  // namespace plena::cores::spectrum
