@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "media/cpr_file.hpp"
+#include "media/snapshot_bytes.hpp"
 #include "sdk/bytes.hpp"
 
 namespace plena::media {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void store_u32(std::uint8_t* p, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 void chunk(Bytes& file, const std::string& id, const Bytes& data, std::uint32_t size_field) {
   file.insert(file.end(), id.begin(), id.end());
@@ -31,7 +27,7 @@ void chunk(Bytes& file, const std::string& id, const Bytes& data) {
 Bytes cpr(const std::vector<std::pair<std::string, Bytes>>& chunks, std::uint32_t riff_size = 0) {
   Bytes file{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'M', 'S', '!'};
   for (const auto& [id, data] : chunks) chunk(file, id, data);
-  store_u32(file.data() + 4, riff_size != 0 ? riff_size : static_cast<std::uint32_t>(file.size() - 8));
+  put32(file, 4, riff_size != 0 ? riff_size : static_cast<std::uint32_t>(file.size() - 8));
   return file;
 }
 
@@ -64,14 +60,14 @@ TEST(ReadCpr, ShortBanksOddChunksAndTheFileEnd) {
   // A chunk header cut by the end ends the walk without error.
   Bytes file = cpr({{"cb00", filled(16, 1)}});
   file.insert(file.end(), {'c', 'b', '0', '1', 0x10});
-  store_u32(file.data() + 4, static_cast<std::uint32_t>(file.size() - 8));
+  put32(file, 4, static_cast<std::uint32_t>(file.size() - 8));
   image = read_cpr(file);
   ASSERT_TRUE(image) << image.error();
   EXPECT_EQ(image->size(), 16384u);
 
   // The RIFF size ends the walk before later chunks.
   file = cpr({{"cb00", filled(16, 1)}, {"cb03", filled(16, 1)}});
-  store_u32(file.data() + 4, 4 + 8 + 16);
+  put32(file, 4, 4 + 8 + 16);
   image = read_cpr(file);
   ASSERT_TRUE(image) << image.error();
   EXPECT_EQ(image->size(), 16384u);
@@ -86,12 +82,12 @@ TEST(ReadCpr, Refusals) {
   Bytes rifx = cpr({{"cb00", filled(4, 0)}});
   rifx[3] = 'X';
   Bytes past_end = cpr({{"cb00", filled(4, 0)}});
-  store_u32(past_end.data() + 16, 5);
+  put32(past_end, 16, 5);
   // Sizes near 4 GiB must not wrap back inside the file.
   Bytes wrapping = cpr({{"cb00", filled(4, 0)}, {"cb01", filled(4, 0)}});
-  store_u32(wrapping.data() + 16, 0xFFFFFFF8);
+  put32(wrapping, 16, 0xFFFFFFF8);
   Bytes huge_riff = cpr({{"cb00", filled(4, 0)}}, 0xFFFFFFFF);
-  store_u32(huge_riff.data() + 16, 0xFFFFFFFF);
+  put32(huge_riff, 16, 0xFFFFFFFF);
   const std::vector<Case> cases = {
       {"RIFX", rifx, "no es un cartucho .cpr (RIFF \"AMS!\")"},
       {"short", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'M', 'S'}, "no es un cartucho .cpr (RIFF \"AMS!\")"},
