@@ -1,5 +1,6 @@
 #include "app/second_stage.hpp"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/run_setup.hpp"
 #include "app/window_app.hpp"
 #include "app/window_run.hpp"
+#include "config/file_config_store.hpp"
 #include "data/embedded_data.hpp"
 #include "sdk/plena_core.h"
 #include "session/launcher.hpp"
@@ -49,7 +51,8 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
     for (const plena_core_entry_fn entry : plena_builtin_cores) {
       if (entry != nullptr) built.push_back(entry);
     }
-    launcher.emplace(folders, data, built.data(), built.size(), logger);
+    launcher.emplace(folders, data, built.data(), built.size(), logger,
+                     std::make_unique<FileConfigStore>(folders.config, logger));
   }
 
   if (options.command) return run_catalogue_command(options, logger, *launcher, out);

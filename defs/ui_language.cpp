@@ -63,11 +63,19 @@ std::string window_label(std::string_view text, std::string_view suffix, std::ui
     return fmt::format("{}###{}{}", label, suffix, text_id);
 }
 
-std::string window_label(std::uint16_t text_id, std::string_view suffix) {
+std::string_view ui_text_cell(std::uint64_t text_id, UiLanguage language) noexcept {
     const auto rows = ui_text_rows();
-    std::string_view text;
-    if (text_id < rows.size()) text = rows[text_id].texts[static_cast<std::size_t>(current_ui_language())];
-    return window_label(text, suffix, text_id);
+    const auto column = static_cast<std::size_t>(language);
+    if (text_id >= rows.size() || column >= ui_language_count) return {};
+    return rows[text_id].texts[column];
+}
+
+std::string_view current_ui_text(std::uint64_t text_id) noexcept {
+    return ui_text_cell(text_id, current_ui_language());
+}
+
+std::string window_label(std::uint16_t text_id, std::string_view suffix) {
+    return window_label(current_ui_text(text_id), suffix, text_id);
 }
 
 }  // namespace plena

@@ -31,6 +31,11 @@ std::optional<UiLanguage> find_ui_language(std::string_view code);
 // The language `code` names, else the fallback, or English without one.
 UiLanguage parse_ui_language(std::string_view code, std::optional<UiLanguage> fallback);
 
+// The interface text `text_id` in a language, or in the current one; an id with no row
+// gives an empty text.
+std::string_view ui_text_cell(std::uint64_t text_id, UiLanguage language) noexcept;
+std::string_view current_ui_text(std::uint64_t text_id) noexcept;
+
 // Formats like fmt; a malformed format text, or one naming an argument that is not
 // there, comes back unchanged instead of failing.
 std::string format_text(std::string_view format, fmt::format_args arguments);

@@ -55,4 +55,15 @@ FloppyDrive* earliest_drive_event(std::span<FloppyDrive* const, 4> units, const 
   return due;
 }
 
+std::uint64_t rotation_ms(std::uint32_t from, std::uint32_t to, std::uint32_t track_length) {
+  // A revolution takes 200 ms at 300 rpm.
+  if (track_length == 0) {
+    return 200;
+  }
+  if (from >= track_length) {
+    from = 0;
+  }
+  return to > from ? std::uint64_t{to - from} * 200 / track_length : 0;
+}
+
 }  // namespace plena::devices

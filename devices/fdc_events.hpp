@@ -33,4 +33,8 @@ struct FdcEventList {
 FloppyDrive* earliest_drive_event(std::span<FloppyDrive* const, 4> units, const FloppyDrive* empty_slot,
                                   std::uint64_t time, std::uint64_t& at);
 
+// Milliseconds the disk took to turn while a search read from cell `from` to cell `to`; a
+// track of no cells counts as a whole revolution.
+std::uint64_t rotation_ms(std::uint32_t from, std::uint32_t to, std::uint32_t track_length);
+
 }  // namespace plena::devices

@@ -93,14 +93,7 @@ Upd765::IdResult Upd765::id_search() {
 
 // The disk turned while the search read: the step resumes once that time has passed.
 bool Upd765::charge_rotation(std::uint32_t from, std::uint32_t to) {
-  const std::uint32_t length = drive().track_length;
-  std::uint64_t milliseconds = 200;
-  if (length != 0) {
-    if (from >= length) {
-      from = 0;
-    }
-    milliseconds = to > from ? std::uint64_t{to - from} * 200 / length : 0;
-  }
+  const std::uint64_t milliseconds = rotation_ms(from, to, drive().track_length);
   if (milliseconds == 0) {
     return false;
   }

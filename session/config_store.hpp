@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,25 +34,23 @@ struct ConfigLayer {
   nlohmann::json sound = nlohmann::json::object();
 };
 
-// The layered configuration as the launcher reads it. Loading never fails: whatever
-// cannot be read counts as an empty layer.
+// Why a layer could not be saved or removed: the layer file (empty for a target that
+// names none) and a complete message.
+struct ConfigSaveError {
+  std::filesystem::path path;
+  std::string message;
+};
+
+// The layered configuration. Loading never fails: whatever cannot be read counts as an
+// empty layer. Saving merges the given object into what the file already holds.
 class ConfigStore {
  public:
   virtual ~ConfigStore() = default;
+  // The layer file, or an empty path for a target that names none.
+  virtual std::filesystem::path file_path(const ConfigTarget& target) const = 0;
   virtual ConfigLayer load(const ConfigTarget& target) const = 0;
-};
-
-// A store that keeps its folder and logger and reads no file: every layer is empty.
-class EmptyConfigStore final : public ConfigStore {
- public:
-  EmptyConfigStore(std::filesystem::path config_dir, Logger logger)
-      : config_dir_(std::move(config_dir)), logger_(std::move(logger)) {}
-  ConfigLayer load(const ConfigTarget&) const override { return {}; }
-
- private:
-  // Kept for the layer files of the real store; this one never opens them.
-  [[maybe_unused]] std::filesystem::path config_dir_;
-  [[maybe_unused]] Logger logger_;
+  virtual std::expected<void, ConfigSaveError> save(const ConfigTarget& target, const nlohmann::json& patch) = 0;
+  virtual std::expected<void, ConfigSaveError> remove(const ConfigTarget& target) = 0;
 };
 
 // The log word of a layer: "global", "sistema", "juego".

@@ -12,11 +12,12 @@
 namespace plena {
 
 Launcher::Launcher(UserFolders folders_in, const EmbeddedData& data, const plena_core_entry_fn* entries,
-                   std::size_t entry_count, Logger logger_in)
+                   std::size_t entry_count, Logger logger_in,
+                   std::unique_ptr<ConfigStore> config_store)
     : folders(std::move(folders_in)),
       logger(std::move(logger_in)),
       catalogue(load_definition_catalogue(data.definitions)),
-      config(std::make_unique<EmptyConfigStore>(folders.config, logger)) {
+      config(std::move(config_store)) {
   for (const auto& issue : catalogue.issues) logger.warn("definicion descartada: {}", issue.text());
 
   if (!data.translations_text.empty()) {

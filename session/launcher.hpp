@@ -31,9 +31,10 @@ inline constexpr archive::BiosScanLimits launcher_bios_limits{
 // only the BIOS index is filled later, on first use.
 class Launcher {
  public:
-  // Problems in the data are logged as warnings and never make construction fail.
+  // Problems in the data are logged as warnings and never make construction fail. The
+  // configuration store comes from above: its files are the configuration library's.
   Launcher(UserFolders folders, const EmbeddedData& data, const plena_core_entry_fn* entries,
-           std::size_t entry_count, Logger logger);
+           std::size_t entry_count, Logger logger, std::unique_ptr<ConfigStore> config_store);
 
   std::expected<SessionSetup, LaunchError> make_session_config(const LaunchRequest& request);
   const archive::BiosIndex& bios_index();
@@ -47,7 +48,7 @@ class Launcher {
   LoadedDefinitions catalogue;
   TranslationTable translations;
   std::vector<CoreRecord> cores;
-  std::unique_ptr<ConfigStore> config;  // a store that reads nothing until one is put in
+  std::unique_ptr<ConfigStore> config;
   std::vector<std::string> extensions;  // every extension some definition takes, first seen first
   std::optional<archive::BiosIndex> bios;
 };

@@ -33,7 +33,7 @@ TEST(LauncherConstruction, ShippedDataGivesTheExtensionsInFirstSeenOrder) {
   TempDir root;
   std::vector<std::string> log;
   const Launcher launcher(folders_under(root), load_embedded_data_files(), fake_cores, std::size(fake_cores),
-                          capture_logger(log));
+                          capture_logger(log), std::make_unique<LayerStore>());
   EXPECT_EQ(launcher.extensions,
             (std::vector<std::string>{"cpr", "sna", "cdt", "tzx", "dsk", "ace", "tap", "rom", "mx1", "mx2", "cas",
                                       "tsx", "z80", "szx", "trd", "scl", "csw", "wav", "bin", "p", "81", "p81"}));
@@ -52,7 +52,7 @@ TEST(LauncherConstruction, RefusedCoresAreLoggedAndTheOthersKept) {
                                          &changed_core<ShortTable>, &changed_core<NullSlot>,
                                          &fake_core<spectrum_core>, &fake_core<test_core>, nullptr};
   const Launcher launcher(folders_under(root), load_embedded_data_files(), entries, std::size(entries),
-                          capture_logger(log));
+                          capture_logger(log), std::make_unique<LayerStore>());
   EXPECT_EQ(log, (std::vector<std::string>{
                      "aviso: core descartado: version de contrato 6 (tabla de 296 bytes); el programa usa la 7 (296 bytes)",
                      "aviso: core descartado: version de contrato 7 (tabla de 288 bytes); el programa usa la 7 (296 bytes)",
@@ -75,7 +75,8 @@ TEST(LauncherConstruction, RefusedDefinitionsAndBadTranslationsAreWarnings) {
   data.definitions.push_back({"data/machines/rota.json", "{"});
   data.translations_text = "[]";
   data.translations_path = "data/lang/machines.json";
-  const Launcher launcher(folders_under(root), data, fake_cores, std::size(fake_cores), capture_logger(log));
+  const Launcher launcher(folders_under(root), data, fake_cores, std::size(fake_cores), capture_logger(log),
+                          std::make_unique<LayerStore>());
   ASSERT_EQ(launcher.catalogue.definitions.size(), 1u);
   ASSERT_EQ(log.size(), 3u);
   EXPECT_TRUE(log[0].starts_with("aviso: definicion descartada: data/machines/rota.json")) << log[0];

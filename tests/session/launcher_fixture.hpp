@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sdk/fake_family.hpp"
+#include "support/capture_logger.hpp"
 #include "session/launcher.hpp"
 #include "support/temp_dir.hpp"
 
@@ -39,11 +40,19 @@ inline const plena_core_entry_fn fake_cores[] = {&fake_core<test_core>, &fake_co
                                                  &fake_core<zx81_ace_core>, &fake_core<cpc_core>,
                                                  &fake_core<msx_core>};
 
+// Layers held in memory; the launcher only loads, so saving and removing are refused.
 class LayerStore final : public ConfigStore {
  public:
+  std::filesystem::path file_path(const ConfigTarget&) const override { return {}; }
   ConfigLayer load(const ConfigTarget& target) const override {
     const auto found = layers.find(key(target));
     return found == layers.end() ? ConfigLayer{} : found->second;
+  }
+  std::expected<void, ConfigSaveError> save(const ConfigTarget&, const nlohmann::json&) override {
+    return std::unexpected(ConfigSaveError{{}, "no se guarda"});
+  }
+  std::expected<void, ConfigSaveError> remove(const ConfigTarget&) override {
+    return std::unexpected(ConfigSaveError{{}, "no se borra"});
   }
   void set(const ConfigTarget& target, ConfigLayer layer) { layers[key(target)] = std::move(layer); }
 
@@ -75,13 +84,6 @@ inline TextFile definition_file(std::string_view id, std::string_view core, cons
   };
   if (extra.is_object()) document.merge_patch(extra);
   return {std::filesystem::path("data/machines") / (std::string(id) + ".json"), document.dump(2)};
-}
-
-inline Logger capture_logger(std::vector<std::string>& lines) {
-  return Logger{[&lines](LogLevel level, std::string_view text) {
-                  lines.push_back(std::string(log_prefix(level)) + std::string(text));
-                },
-                LogLevel::debug};
 }
 
 inline UserFolders folders_under(const TempDir& root) {

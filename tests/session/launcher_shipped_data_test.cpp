@@ -16,7 +16,7 @@ class ShippedLauncher : public testing::Test {
  protected:
   ShippedLauncher()
       : launcher(folders_under(root), load_embedded_data_files(), fake_cores, std::size(fake_cores),
-                 capture_logger(log)) {}
+                 capture_logger(log), std::make_unique<LayerStore>()) {}
 
   const MachineDefinition& machine(std::string_view id) const {
     for (const auto& definition : launcher.catalogue.definitions) {
@@ -105,7 +105,7 @@ TEST_F(ShippedLauncher, UnregisteredCoresAreNeverSuggested) {
   std::vector<std::string> quiet;
   const plena_core_entry_fn only_spectrum[] = {&fake_core<spectrum_core>};
   const Launcher spectrum_only(folders_under(root), load_embedded_data_files(), only_spectrum, 1,
-                               capture_logger(quiet));
+                               capture_logger(quiet), std::make_unique<LayerStore>());
   const auto file = root.write("juego.tap", Bytes{26, 0, 0x00, 'j'});
   EXPECT_EQ(spectrum_only.suggest_machine(file, machine("zx-spectrum-48k")), std::nullopt);
   EXPECT_TRUE(spectrum_only.core_is_registered(machine("zx-spectrum-128k")));

@@ -63,11 +63,9 @@ EmbeddedData catalogue_data() {
 class MakeSessionConfig : public testing::Test {
  protected:
   MakeSessionConfig()
-      : launcher(folders_under(root), catalogue_data(), fake_cores, std::size(fake_cores), capture_logger(log)) {
-    auto owned = std::make_unique<LayerStore>();
-    store = owned.get();
-    launcher.config = std::move(owned);
-  }
+      : launcher(folders_under(root), catalogue_data(), fake_cores, std::size(fake_cores), capture_logger(log),
+                 std::make_unique<LayerStore>()),
+        store(static_cast<LayerStore*>(launcher.config.get())) {}
 
   TempDir root;
   std::vector<std::string> log;

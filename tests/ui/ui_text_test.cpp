@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "defs/ui_language.hpp"
+#include "english_interface.hpp"
 
 namespace plena::frontend {
 namespace {
 
-class CurrentLanguage : public ::testing::Test {
-protected:
-    void TearDown() override { set_current_ui_language(saved_); }
-    const UiLanguage saved_ = current_ui_language();
-};
+using CurrentLanguage = EnglishInterface;
 
 TEST_F(CurrentLanguage, UiTextReadsTheCurrentColumnAndNothingPastTheTable) {
     set_current_ui_language(UiLanguage::en);

@@ -1,0 +1,177 @@
+#include "config/file_config_store.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "config/config_messages.hpp"
+#include "util/file_io.hpp"
+#include "util/path_text.hpp"
+
+namespace plena {
+
+namespace {
+
+constexpr int schema_version = 1;
+
+bool valid_machine_id(std::string_view id) {
+  if (id.empty()) return false;
+  for (const char c : id) {
+    const bool allowed = c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+bool is_schema_one(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>() == schema_version;
+  if (value.is_number_integer()) return value.get<std::int64_t>() == schema_version;
+  return false;
+}
+
+// Takes `key` from the document when it has the wanted JSON type; a member of another
+// type is reported and left at its default.
+template <typename Check, typename Take>
+void take_member(const nlohmann::json& document, std::string_view key, Check has_type, Take take,
+                 const Logger& logger, std::string_view word, const std::filesystem::path& path) {
+  const auto found = document.find(key);
+  if (found == document.end()) return;
+  if (!has_type(*found)) {
+    logger.warn(config_msg::config_member_type, word, key, path_message_text(path));
+    return;
+  }
+  take(*found);
+}
+
+std::string layer_text(const nlohmann::json& document) {
+  std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  text += '\n';
+  return text;
+}
+
+std::filesystem::path backup_path(const std::filesystem::path& path) {
+  std::filesystem::path backup = path;
+  backup += ".bak";
+  return backup;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path, std::string& error) {
+  error.clear();
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+
+  auto bytes = read_file(path, config_file_limit);
+  if (!bytes) {
+    error = bytes.error().message;
+    return std::nullopt;
+  }
+  auto document = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false, false);
+  if (!document.is_object()) {
+    error = config_msg::config_json_invalid;
+    return std::nullopt;
+  }
+  const auto version = document.find("schema_version");
+  if (version == document.end() || !is_schema_one(*version)) {
+    error = fmt::format(config_msg::config_schema_unsupported, schema_version);
+    return std::nullopt;
+  }
+  return document;
+}
+
+FileConfigStore::FileConfigStore(std::filesystem::path config_dir, Logger logger)
+    : config_dir_(std::move(config_dir)), logger_(std::move(logger)) {}
+
+std::filesystem::path FileConfigStore::file_path(const ConfigTarget& target) const {
+  switch (target.scope) {
+    case ConfigScope::global:
+      return config_dir_ / "global.json";
+    case ConfigScope::system:
+      if (!valid_machine_id(target.machine_id)) return {};
+      return config_dir_ / target.machine_id / "system.json";
+    case ConfigScope::game:
+      if (!target.content_crc32) return {};
+      return config_dir_ / "games" / fmt::format("{:08x}.json", *target.content_crc32);
+  }
+  return {};
+}
+
+ConfigLayer FileConfigStore::load(const ConfigTarget& target) const {
+  ConfigLayer layer;
+  const auto path = file_path(target);
+  if (path.empty()) return layer;
+
+  std::string error;
+  const auto document = read_config_file(path, error);
+  const auto word = config_scope_word(target.scope);
+  if (!document) {
+    if (!error.empty()) logger_.warn(config_msg::config_layer_ignored, word, path_message_text(path), error);
+    return layer;
+  }
+
+  const auto is_string = [](const nlohmann::json& v) { return v.is_string(); };
+  const auto is_object = [](const nlohmann::json& v) { return v.is_object(); };
+  const auto is_array = [](const nlohmann::json& v) { return v.is_array(); };
+  const auto member = [&](std::string_view key, auto check, auto take) {
+    take_member(*document, key, check, take, logger_, word, path);
+  };
+  member("machine", is_string, [&](const nlohmann::json& v) { layer.machine = v.get<std::string>(); });
+  member("options", is_object, [&](const nlohmann::json& v) { layer.options = v; });
+  member("name", is_string, [&](const nlohmann::json& v) { layer.name = v.get<std::string>(); });
+  member("recent", is_array, [&](const nlohmann::json& v) {
+    for (const auto& entry : v) {
+      if (layer.recent.size() >= 8) break;
+      if (entry.is_string()) layer.recent.push_back(entry.get<std::string>());
+    }
+  });
+  member("ui", is_object, [&](const nlohmann::json& v) { layer.ui = v; });
+  member("cheats", is_array, [&](const nlohmann::json& v) { layer.cheats = v; });
+  member("input", is_object, [&](const nlohmann::json& v) { layer.input = v; });
+  member("sound", is_object, [&](const nlohmann::json& v) { layer.sound = v; });
+  return layer;
+}
+
+std::expected<void, ConfigSaveError> FileConfigStore::save(const ConfigTarget& target, const nlohmann::json& patch) {
+  const auto path = file_path(target);
+  if (path.empty()) return std::unexpected(ConfigSaveError{{}, std::string(config_msg::config_target_invalid)});
+  if (!patch.is_object()) return std::unexpected(ConfigSaveError{path, std::string(config_msg::config_patch_not_object)});
+
+  std::string error;
+  auto document = read_config_file(path, error);
+  if (!document) {
+    if (!error.empty()) {
+      // The file is there but is no layer we can merge into: keep its bytes beside it
+      // rather than replace them with the patch alone.
+      const auto backup = backup_path(path);
+      std::error_code ec;
+      std::filesystem::rename(path, backup, ec);
+      if (ec) {
+        return std::unexpected(ConfigSaveError{
+            path, fmt::format(config_msg::config_set_aside_failed, path_message_text(path), ec.message())});
+      }
+      logger_.warn(config_msg::config_set_aside, config_scope_word(target.scope), path_message_text(path), error,
+                   path_message_text(backup));
+    }
+    document = nlohmann::json::object();
+  }
+  document->merge_patch(patch);
+  (*document)["schema_version"] = schema_version;
+
+  if (auto written = write_file(path, layer_text(*document)); !written) {
+    return std::unexpected(ConfigSaveError{path, written.error().message});
+  }
+  return {};
+}
+
+std::expected<void, ConfigSaveError> FileConfigStore::remove(const ConfigTarget& target) {
+  const auto path = file_path(target);
+  if (path.empty()) return std::unexpected(ConfigSaveError{{}, std::string(config_msg::config_target_invalid)});
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  if (ec) return std::unexpected(ConfigSaveError{path, ec.message()});
+  return {};
+}
+
+}  // namespace plena

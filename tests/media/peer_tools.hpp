@@ -1,0 +1,37 @@
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/run_executable.hpp"
+
+// The Debian tape tools the tests compare against; a test skips when its tool is absent.
+namespace plena::test {
+
+inline std::optional<std::string> find_tool(const std::string& name) {
+  for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
+    const std::string path = dir + name;
+    if (std::filesystem::exists(path)) return path;
+  }
+  return std::nullopt;
+}
+
+inline std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace plena::test
+
+#define PLENA_REQUIRE_TOOL(var, name)                          \
+  const auto var##_found = ::plena::test::find_tool(name);     \
+  if (!var##_found) GTEST_SKIP() << "tool absent: " << (name); \
+  const std::string var = *var##_found
