@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cores/zx81_ace/interim_ace_snapshot.hpp"
+#include "media/ace_snapshot.hpp"
 #include "cores/zx81_ace/machine_config.hpp"
 #include "cores/zx81_ace/pixel_rows.hpp"
 #include "cores/zx81_ace/tape_sound.hpp"
