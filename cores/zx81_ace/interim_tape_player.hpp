@@ -7,8 +7,9 @@
 
 // Interim: the deck operations the two machines call, with the shared tape player's names
 // and fields, until that player is in the tree. It schedules no pulses: a started tape
-// stops at its first event.
-namespace plena {
+// stops at its first event. It lives in the core's namespace so that it never meets the
+// shared player's definition.
+namespace plena::cores::zx81_ace {
 
 class TapePlayer {
  public:
@@ -130,4 +131,4 @@ class TapePlayer {
   }
 };
 
-}  // namespace plena
+}  // namespace plena::cores::zx81_ace
