@@ -131,3 +131,70 @@ TEST(AceBusTest, KeyboardPortAndSpeaker) {
 
 }  // namespace
 }  // namespace plena::cores::zx81_ace::test
+
+namespace plena::cores::zx81_ace::test {
+namespace {
+
+TEST(ResetTest, PowerOnStateKeepsRomTapeAndShownPicture) {
+  auto zx = zx81_with_rom({0x3E});
+  zx->ram[5] = 9;
+  zx->shown_buffer[0] = 7;
+  zx->draw_buffer[0] = 7;
+  zx->cpu.pc = 0x1234;
+  zx->cpu.tstates = 5000;
+  zx->nmi_generator = zx->vsync = zx->ear = true;
+  zx->next_hsync = 999;
+  zx->tape.set_blocks({media::PauseBlock{10}, media::PauseBlock{20}});
+  zx->tape.seek_block(1);
+  zx->tape.playing = true;
+  zx->reset();
+  EXPECT_EQ(zx->ram[5], 0);
+  EXPECT_EQ(zx->rom[0], 0x3E);
+  EXPECT_EQ(zx->shown_buffer[0], 7U);
+  EXPECT_EQ(zx->draw_buffer[0], 0U);
+  EXPECT_EQ(zx->cpu.pc, 0);
+  EXPECT_EQ(zx->cpu.tstates, 0U);
+  EXPECT_FALSE(zx->nmi_generator || zx->vsync || zx->ear);
+  EXPECT_EQ(zx->next_hsync, 207U);
+  EXPECT_FALSE(zx->tape.playing);
+  EXPECT_EQ(zx->tape.block, 1U);
+  EXPECT_EQ(zx->tape.blocks.size(), 2U);
+
+  auto ace = ace_with_rom({0x3E}, 0x4000);
+  ace->ram[5] = ace->video[5] = ace->charset[5] = 9;
+  ace->speaker = true;
+  ace->next_line = 100;
+  ace->recorded_blocks.push_back({});
+  ace->tape_modified = true;
+  ace->reset();
+  EXPECT_EQ(ace->ram[5] | ace->video[5] | ace->charset[5], 0);
+  EXPECT_FALSE(ace->speaker);
+  EXPECT_EQ(ace->next_line, 0U);
+  EXPECT_EQ(ace->recorded_blocks.size(), 1U);
+  EXPECT_TRUE(ace->tape_modified);
+  EXPECT_EQ(ace->rom[0], 0x3E);
+}
+
+TEST(AceTapeControlsTest, InsertEjectAndStop) {
+  auto m = ace_with_rom({});
+  m->recorded_blocks.push_back({});
+  m->tape_modified = true;
+  m->insert_tape({media::PauseBlock{10}});
+  EXPECT_TRUE(m->tape.inserted);
+  EXPECT_TRUE(m->recorded_blocks.empty());
+  EXPECT_FALSE(m->tape_modified);
+  EXPECT_TRUE(m->tape.stop_at_rom_blocks);
+  m->auto_play = false;
+  m->insert_tape({});
+  EXPECT_FALSE(m->tape.stop_at_rom_blocks);
+  m->tape.set_blocks({media::PauseBlock{10}});
+  m->tape.play(0);
+  m->stop_tape();
+  EXPECT_FALSE(m->tape.playing);
+  m->eject_tape();
+  EXPECT_FALSE(m->tape.inserted);
+  EXPECT_TRUE(m->tape.blocks.empty());
+}
+
+}  // namespace
+}  // namespace plena::cores::zx81_ace::test
