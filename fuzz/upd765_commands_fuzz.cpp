@@ -4,6 +4,16 @@
 #include "devices/upd765_interface.hpp"
 #include "media/dsk.hpp"
 
+namespace {
+
+const plena::media::DiskImage& formatted_disk() {
+  static const plena::media::DiskImage image =
+      *plena::media::read_dsk(*plena::media::new_formatted_disk(plena::media::NewDiskFormat{}), {false, true});
+  return image;
+}
+
+}  // namespace
+
 // The input is pairs of (delay, byte) written to the data register of a controller with a
 // formatted disk; every byte it offers is read. Whatever was written, the controller must be
 // back in the command phase within 10 s of emulated time.
@@ -11,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace plena::devices;
   constexpr std::uint64_t clock = 3546900;
   Upd765Interface fdi(Upd765Interface::Config{clock, 1, 40, 1, 40, false});
-  plena::media::NewDiskFormat format;
-  fdi.drive_a.insert_disk(*plena::media::read_dsk(*plena::media::new_formatted_disk(format), {false, true}));
+  fdi.drive_a.insert_disk(plena::media::DiskImage(formatted_disk()));
   std::uint64_t t = 0;
   fdi.set_motor(true, t);
   const auto take_offered = [&] {
@@ -29,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::uint64_t deadline = t + ms_to_tstates(clock, 10000);
   while (fdi.fdc.state != 0 && t < deadline) {
-    t += 1000;
+    t += 20000;
     fdi.fdc.run_to(t);
     take_offered();
   }

@@ -28,16 +28,23 @@ std::vector<std::uint8_t> state_from(const std::uint8_t* data, std::size_t size)
   return *out.finish();
 }
 
+const plena::media::DiskImage& formatted_disk() {
+  static const plena::media::DiskImage image = [] {
+    plena::media::NewDiskFormat format;
+    format.sides = 2;
+    format.cylinders = 80;
+    return *plena::media::read_dsk(*plena::media::new_formatted_disk(format), {});
+  }();
+  return image;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace plena::devices;
   constexpr std::uint64_t clock = 4000000;
   Upd765Interface fdi(Upd765Interface::Config{clock, 2, 80, 1, 40, true});
-  plena::media::NewDiskFormat format;
-  format.sides = 2;
-  format.cylinders = 80;
-  fdi.drive_a.insert_disk(*plena::media::read_dsk(*plena::media::new_formatted_disk(format), {}));
+  fdi.drive_a.insert_disk(plena::media::DiskImage(formatted_disk()));
   const auto state = state_from(data, size);
   plena::sdk::StateReader in(state);
   fdi.drive_a.load_state(in);
@@ -56,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t += clock / 100;
     fdi.fdc.write_data(byte, t);
   }
-  for (int i = 0; i < 2000; ++i) {
-    t += clock / 1000;
+  for (int i = 0; i < 400; ++i) {
+    t += clock / 200;
     if ((fdi.fdc.main_status & 0xC0) == 0xC0) (void)fdi.fdc.read_data(t);
     fdi.fdc.run_to(t);
   }

@@ -8,6 +8,15 @@
 
 namespace {
 
+const plena::media::DiskImage& blank_trdos_disk() {
+  static const plena::media::DiskImage image = *plena::media::read_trd(plena::media::new_trdos_disk(), {});
+  return image;
+}
+
+}  // namespace
+
+namespace {
+
 // The input is cut into the payloads of the three blocks, so the fuzzer works on field values
 // rather than block headers.
 std::vector<std::uint8_t> state_from(const std::uint8_t* data, std::size_t size) {
@@ -38,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Wd17xx fdc(3, clock, true);
   fdc.attach(0, &a);
   fdc.attach(1, &b);
-  a.insert_disk(*plena::media::read_trd(plena::media::new_trdos_disk(), {}));
+  a.insert_disk(plena::media::DiskImage(blank_trdos_disk()));
   const auto state = state_from(data, size);
   plena::sdk::StateReader in(state);
   a.load_state(in);
@@ -50,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A fixed script: whatever the state was doing, then a restore, a read and a read address.
   std::uint64_t t = fdc.now;
   const auto settle = [&] {
-    for (int i = 0; i < 3000; ++i) {
-      t += clock / 1000;
+    for (int i = 0; i < 600; ++i) {
+      t += clock / 200;
       fdc.run_to(t);
       if (fdc.datarq) (void)fdc.read_data(t);
     }

@@ -149,17 +149,24 @@ bool DiskTrack::rewrite_sector(const DecodedSector& sector, std::span<const std:
 
 namespace {
 
+const DecodedSector* first_sector(std::span<const DecodedSector> sectors, std::uint8_t sector_id,
+                                  std::uint64_t length) {
+  for (const DecodedSector& sector : sectors) {
+    if (sector.sector == sector_id && sector.has_data && sector.data_length == length) {
+      return &sector;
+    }
+  }
+  return nullptr;
+}
+
 std::optional<DecodedSector> find_sector(const DiskImage& image, std::uint64_t track_index, std::uint8_t sector_id,
                                          std::uint64_t length) {
   if (track_index >= image.tracks.size()) {
     return std::nullopt;
   }
-  for (const DecodedSector& sector : decode_track_sectors(image.tracks[track_index])) {
-    if (sector.sector == sector_id && sector.has_data && sector.data_length == length) {
-      return sector;
-    }
-  }
-  return std::nullopt;
+  const std::vector<DecodedSector> sectors = decode_track_sectors(image.tracks[track_index]);
+  const DecodedSector* found = first_sector(sectors, sector_id, length);
+  return found ? std::optional<DecodedSector>(*found) : std::nullopt;
 }
 
 }  // namespace
@@ -171,6 +178,16 @@ std::optional<std::span<const std::uint8_t>> find_sector_data(const DiskImage& i
     return std::nullopt;
   }
   return std::span<const std::uint8_t>(image.tracks[track_index].data).subspan(sector->data_offset, length);
+}
+
+std::optional<std::span<const std::uint8_t>> sector_data(const DiskTrack& track,
+                                                         std::span<const DecodedSector> sectors,
+                                                         std::uint8_t sector_id, std::uint64_t length) {
+  const DecodedSector* found = first_sector(sectors, sector_id, length);
+  if (found == nullptr) {
+    return std::nullopt;
+  }
+  return std::span<const std::uint8_t>(track.data).subspan(found->data_offset, length);
 }
 
 bool write_sector_data(DiskImage& image, std::uint64_t track_index, std::uint8_t sector_id, std::uint64_t length,

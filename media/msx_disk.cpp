@@ -86,8 +86,13 @@ DiskWriteResult write_msx_dsk(const DiskImage& image, std::span<const std::uint8
   out.reserve(used * image.sides * sectors * msx_sector_size);
   for (std::uint64_t c = 0; c < used; ++c) {
     for (std::uint64_t h = 0; h < image.sides; ++h) {
+      const std::uint64_t t = c * image.sides + h;
+      const std::vector<DecodedSector> decoded =
+          t < image.tracks.size() ? decode_track_sectors(image.tracks[t]) : std::vector<DecodedSector>{};
       for (std::uint64_t id = 1; id <= sectors; ++id) {
-        const auto data = find_sector_data(image, c * image.sides + h, static_cast<std::uint8_t>(id), msx_sector_size);
+        const auto data = decoded.empty() ? std::nullopt
+                                          : sector_data(image.tracks[t], decoded, static_cast<std::uint8_t>(id),
+                                                        msx_sector_size);
         if (!data) {
           return fail(format_unsupported, fmt::format(msg::msx_sector_missing, c, h, id));
         }

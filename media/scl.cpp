@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -68,7 +69,20 @@ DiskReadResult read_scl(std::span<const std::uint8_t> file, const DiskReadOption
 }
 
 DiskWriteResult write_scl(const DiskImage& image, std::span<const std::uint8_t>) {
-  const auto sys = find_sector_data(image, 0, 9, trdos_sector_size);
+  // Files run track after track: each track is decoded once for all its sectors.
+  std::uint64_t decoded_track = ~std::uint64_t{0};
+  std::vector<DecodedSector> decoded;
+  const auto find = [&](std::uint64_t t, std::uint8_t id) -> std::optional<std::span<const std::uint8_t>> {
+    if (t >= image.tracks.size()) {
+      return std::nullopt;
+    }
+    if (t != decoded_track) {
+      decoded = decode_track_sectors(image.tracks[t]);
+      decoded_track = t;
+    }
+    return sector_data(image.tracks[t], decoded, id, trdos_sector_size);
+  };
+  const auto sys = find(0, 9);
   if (!sys || (*sys)[0] != 0 || (*sys)[0xE3] < 0x16 || (*sys)[0xE3] > 0x19 || (*sys)[0xE7] != 0x10 ||
       (*sys)[0xE4] > max_files) {
     return fail(format_unsupported, std::string(msg::scl_not_trdos));
@@ -78,7 +92,7 @@ DiskWriteResult write_scl(const DiskImage& image, std::span<const std::uint8_t>)
   out.push_back(static_cast<std::uint8_t>(count));
   std::vector<std::array<std::uint8_t, entry_size>> entries;
   for (std::uint64_t i = 0; i < count; ++i) {
-    const auto sector = find_sector_data(image, 0, static_cast<std::uint8_t>(i / 16 + 1), trdos_sector_size);
+    const auto sector = find(0, static_cast<std::uint8_t>(i / 16 + 1));
     if (!sector) {
       return fail(format_unsupported, std::string(msg::scl_directory_sector));
     }
@@ -94,7 +108,7 @@ DiskWriteResult write_scl(const DiskImage& image, std::span<const std::uint8_t>)
       t += e / 16;
       const auto id = static_cast<std::uint8_t>(e % 16 + 1);
       e = e % 16 + 1;
-      const auto data = find_sector_data(image, t, id, trdos_sector_size);
+      const auto data = find(t, id);
       if (!data) {
         return fail(format_unsupported, fmt::format(msg::scl_file_sector, id, t));
       }

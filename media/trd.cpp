@@ -51,8 +51,11 @@ DiskWriteResult write_trd(const DiskImage& image, std::span<const std::uint8_t>)
   out.reserve(std::uint64_t{used} * image.sides * trdos_track_size);
   for (std::uint64_t c = 0; c < used; ++c) {
     for (std::uint64_t h = 0; h < image.sides; ++h) {
+      const std::uint64_t t = c * image.sides + h;
+      const std::vector<DecodedSector> sectors =
+          t < image.tracks.size() ? decode_track_sectors(image.tracks[t]) : std::vector<DecodedSector>{};
       for (std::uint8_t id = 1; id <= 16; ++id) {
-        const auto data = find_sector_data(image, c * image.sides + h, id, trdos_sector_size);
+        const auto data = sectors.empty() ? std::nullopt : sector_data(image.tracks[t], sectors, id, trdos_sector_size);
         if (!data) {
           return std::unexpected(FormatError{format_unsupported, fmt::format(msg::trd_sector_missing, c, h, id)});
         }

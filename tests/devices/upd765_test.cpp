@@ -390,6 +390,21 @@ TEST(Upd765, ScanEqualFindsTheMatchingSector) {
   EXPECT_EQ(result[5], 5);
 }
 
+TEST(Upd765, TerminalCountEndsTheTransfer) {
+  Plus3 p;
+  p.motor_on();
+  p.specify();
+  p.command({0x46, 0x00, 0, 0, 1, 2, 9, 0x2A, 0xFF});
+  EXPECT_EQ(p.read_execution(512).size(), 512u);
+  p.fdc.terminal_count(p.t);
+  EXPECT_EQ(p.fdc.state, 2);
+  const auto result = p.results(7);
+  EXPECT_EQ(result[0] & 0xC0, 0x00);
+  EXPECT_EQ(result[5], 2);  // the sector after the one read
+  p.fdc.terminal_count(p.t);  // outside the execution phase nothing happens
+  EXPECT_EQ(p.fdc.state, 0);
+}
+
 TEST(Upd765, EveryCommandEnds) {
   const std::uint8_t opcodes[] = {0x06, 0x0C, 0x02, 0x07, 0x0F, 0x05, 0x09, 0x0D, 0x11, 0x19,
                                   0x1D, 0x0A, 0x08, 0x03, 0x04, 0x10, 0x00, 0x1F};

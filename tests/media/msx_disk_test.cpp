@@ -87,8 +87,12 @@ TEST(MsxDisk, GeometryFromSizeBootSectorOrMediaByte) {
       EXPECT_FALSE(sectors[i].data_crc_error);
     }
     // The large layout: index mark area 32, gap1 16, slots of 598 cells.
-    if (c.sectors == 10) EXPECT_EQ(sectors[1].data_offset - sectors[0].data_offset, 598u);
-    if (c.sectors == 9) EXPECT_EQ(sectors[1].data_offset - sectors[0].data_offset, 628u);
+    if (c.sectors == 10) {
+      EXPECT_EQ(sectors[1].data_offset - sectors[0].data_offset, 598u);
+    }
+    if (c.sectors == 9) {
+      EXPECT_EQ(sectors[1].data_offset - sectors[0].data_offset, 628u);
+    }
   }
 }
 
