@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "cores/zx81_ace/interim_tape_player.hpp"
 #include "devices/level_sampler.hpp"
+#include "devices/tape_player.hpp"
 
 // The tape catch-up and the sound update both machines run before they read the tape
 // input or change what the speaker hears.

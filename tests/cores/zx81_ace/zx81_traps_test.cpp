@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "media/zx81_tape.hpp"
 #include "zx81_test_machine.hpp"
 
 namespace plena::cores::zx81_ace::test {
@@ -49,9 +50,15 @@ done:   jr done
 }
 
 TEST(Zx81TrapTest, FastLoadHandsEveryProgramByteToTheRom) {
-  const std::vector<std::uint8_t> bytes = {0x26, 0x80, 0x00, 0xFF, 0x3C, 0x76, 0x12};
+  // A .p file read as the media library reads it: a pause, then the name and the program.
+  const std::vector<std::uint8_t> p_file = {0x00, 0x0A, 0x26, 0x80, 0xFF, 0x3C, 0x76, 0x12};
+  auto tape = media::read_zx81_program(p_file, "ab.p");
+  ASSERT_TRUE(tape);
+  const auto bytes = std::get<media::GeneralBlock>(tape->back()).data_stream;
+  ASSERT_GT(bytes.size(), p_file.size());
+  EXPECT_TRUE(std::equal(p_file.begin(), p_file.end(), bytes.end() - static_cast<std::ptrdiff_t>(p_file.size())));
   auto m = zx81_with_rom(assembled(loader_rom(static_cast<unsigned>(bytes.size()))));
-  m->tape.set_blocks({media::PauseBlock{1000}, program(bytes)});
+  m->tape.set_blocks(std::move(*tape));
   m->run_ticks(20'000);
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), m->ram.begin() + 0x100));
   EXPECT_FALSE(m->tape.playing);
