@@ -1,0 +1,114 @@
+#include "config/host_keyboard_map.hpp"
+
+#include <algorithm>
+
+namespace plena::frontend {
+
+namespace {
+
+// An empty id, or one the machine lacks, resolves to nothing.
+bool resolve(const KeyboardLayout& layout, std::string_view id, std::size_t& index) {
+  if (id.empty()) return false;
+  const auto found = find_key_index(layout, id);
+  if (!found) return false;
+  index = *found;
+  return true;
+}
+
+void press(MachineKeySet& set, bool has, std::size_t index) noexcept {
+  if (has && index < set.size() * 8) set[index / 8] |= static_cast<std::uint8_t>(1u << (index % 8));
+}
+
+bool down(std::span<const bool> host, std::uint16_t scancode) noexcept {
+  return scancode < host.size() && host[scancode];
+}
+
+}  // namespace
+
+HostKeyboardMap::HostKeyboardMap(const KeyboardLayout& machine, const HostKeyboardLayout& host)
+    : machine_(&machine) {
+  rows_.reserve(host.rows.size());
+  for (const auto& source : host.rows) {
+    Row row;
+    row.scancode = source.scancode;
+    row.has_key1 = resolve(machine, source.key1, row.key1);
+    row.has_key2 = resolve(machine, source.key2, row.key2);
+    row.by_character = source.by_character;
+    row.shift_key = source.shift_key;
+    row.character_mode_only = source.character_mode_only;
+    rows_.push_back(row);
+    if (source.character_mode_only) character_only_.push_back(source.scancode);
+  }
+}
+
+void HostKeyboardMap::set_mode(KeyboardMode mode) noexcept {
+  mode_ = mode;
+  held_count_ = 0;
+}
+
+void HostKeyboardMap::key_released(std::uint16_t scancode) noexcept {
+  const auto end = std::remove_if(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(held_count_),
+                                  [&](const Held& entry) { return entry.scancode == scancode; });
+  held_count_ = static_cast<std::size_t>(end - held_.begin());
+}
+
+void HostKeyboardMap::key_event(std::uint16_t scancode, char32_t character, bool ctrl_combination) noexcept {
+  if (mode_ != KeyboardMode::character) return;
+  const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.scancode == scancode; });
+  if (row != rows_.end() && !row->by_character) return;  // that key works by position
+  key_released(scancode);
+
+  Held entry;
+  entry.scancode = scancode;
+  if (ctrl_combination) {
+    // Ctrl+letter reaches the machine by position, so the program sees its own control keys.
+    if (row != rows_.end()) {
+      entry.key1 = row->key1;
+      entry.has_key1 = row->has_key1;
+      entry.key2 = row->key2;
+      entry.has_key2 = row->has_key2;
+    }
+  } else if (character != 0) {
+    const auto& characters = machine_->characters;
+    const auto found = std::find_if(characters.begin(), characters.end(),
+                                    [&](const LayoutCharacter& c) { return c.code_point == character; });
+    if (found != characters.end()) {
+      entry.has_key1 = resolve(*machine_, found->first_key, entry.key1);
+      entry.has_key2 = resolve(*machine_, found->second_key, entry.key2);
+      entry.typed = true;
+    }
+  }
+  if (held_count_ == held_limit) {
+    std::move(held_.begin() + 1, held_.end(), held_.begin());
+    --held_count_;
+  }
+  held_[held_count_++] = entry;
+}
+
+MachineKeySet HostKeyboardMap::machine_keys(std::span<const bool> host) const noexcept {
+  MachineKeySet set{};
+  if (mode_ == KeyboardMode::position) {
+    for (const auto& row : rows_) {
+      if (row.character_mode_only || !down(host, row.scancode)) continue;
+      press(set, row.has_key1, row.key1);
+      press(set, row.has_key2, row.key2);
+    }
+    return set;
+  }
+  bool typed = false;
+  for (std::size_t i = 0; i < held_count_; ++i) {
+    const auto& entry = held_[i];
+    if (!down(host, entry.scancode)) continue;
+    press(set, entry.has_key1, entry.key1);
+    press(set, entry.has_key2, entry.key2);
+    typed = typed || entry.typed;
+  }
+  for (const auto& row : rows_) {
+    if (!down(host, row.scancode) || row.by_character || (typed && row.shift_key)) continue;
+    press(set, row.has_key1, row.key1);
+    press(set, row.has_key2, row.key2);
+  }
+  return set;
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,281 @@
+#include "devices/tape_player.hpp"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace plena {
+namespace {
+
+using namespace media;
+using Pulse = std::pair<std::uint32_t, PulseCode>;
+constexpr auto T = PulseCode::toggle;
+constexpr auto L = PulseCode::low;
+constexpr auto H = PulseCode::high;
+constexpr auto K = PulseCode::keep;
+constexpr auto S = PulseCode::stop;
+
+std::vector<Pulse> pulses_of(TapeBlock block, std::size_t max = 1000) {
+  TapePlayer player;
+  player.set_blocks({std::move(block)});
+  std::vector<Pulse> out;
+  std::uint32_t length = 0;
+  PulseCode code{};
+  while (out.size() < max && player.next_pulse(length, code)) out.emplace_back(length, code);
+  return out;
+}
+
+std::vector<Pulse> repeated(std::uint32_t length, std::size_t count) { return std::vector<Pulse>(count, {length, T}); }
+
+std::vector<Pulse> joined(std::initializer_list<std::vector<Pulse>> parts) {
+  std::vector<Pulse> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+DataBlock pure_data(std::vector<std::uint8_t> data, std::uint8_t used_bits, std::uint16_t pause_ms = 0) {
+  DataBlock b;
+  b.zero_pulse = 855;
+  b.one_pulse = 1710;
+  b.used_bits = used_bits;
+  b.pause_ms = pause_ms;
+  b.data = std::move(data);
+  return b;
+}
+
+TEST(TapePulses, Kinds) {
+  DataBlock full = pure_data({0x80}, 8, 2);
+  full.pilot_pulse = 0;  // given as 1
+  full.pilot_count = 2;
+  full.sync1 = 667;
+  full.sync2 = 735;
+
+  GeneralBlock general;
+  general.data_symbols = {{0, {100, 200}}, {3, {300}}};
+  general.symbol_count = 2;
+  general.bits_per_symbol = 1;
+  general.data_stream = {0x40};
+  general.pause_ms = 1;
+
+  GeneralBlock pilot_only;
+  pilot_only.pilot_symbols = {{2, {50}}};
+  pilot_only.pilot_stream = {{0, 2}};
+
+  FramedDataBlock framed;
+  framed.zero_pulse = 10;
+  framed.one_pulse = 5;
+  framed.zero_pulses_per_bit = 2;
+  framed.one_pulses_per_bit = 4;
+  framed.leading_bits = 1;
+  framed.leading_value = 0;
+  framed.trailing_bits = 2;
+  framed.trailing_value = 1;
+  framed.pilot_pulse = 7;
+  framed.pilot_count = 1;
+  framed.data = {0x01};
+
+  struct Case {
+    const char* what;
+    TapeBlock block;
+    std::vector<Pulse> pulses;
+  };
+  const Case cases[] = {
+      {"no pilot, no syncs: the first data pulse first", pure_data({0x80}, 8),
+       joined({repeated(1710, 2), repeated(855, 14)})},
+      {"used_bits 0 plays one bit", pure_data({0x80, 0x80}, 0), joined({repeated(1710, 2), repeated(855, 14), repeated(1710, 2)})},
+      {"used_bits 9 plays eight", pure_data({0x00}, 9), repeated(855, 16)},
+      {"used_bits 3", pure_data({0xA0}, 3), joined({repeated(1710, 2), repeated(855, 2), repeated(1710, 2)})},
+      {"pilot, syncs, data, pause", full, joined({repeated(1, 2), {{667, T}, {735, T}}, repeated(1710, 2), repeated(855, 14), {{7000, L}}})},
+      {"empty data block with a pause", pure_data({}, 8, 1), {{3500, L}}},
+      {"tone", ToneBlock{0, 3}, repeated(1, 3)},
+      {"pulses", PulsesBlock{{5, 0, 6}}, {{5, T}, {1, T}, {6, T}}},
+      {"pause 0 stops", PauseBlock{0}, {{0, S}}},
+      {"pause 1 ms", PauseBlock{1}, {{3500, L}}},
+      {"stop", StopBlock{}, {{0, S}}},
+      {"level high", LevelBlock{1}, {{0, H}}},
+      {"level low", LevelBlock{0}, {{0, L}}},
+      {"direct, one sample", DirectBlock{100, 2, 1, {0x80}}, {{0, H}, {100, K}, {7000, L}}},
+      {"direct, three samples, no pause", DirectBlock{0, 0, 3, {0x40}}, {{0, L}, {1, H}, {1, L}, {1, K}}},
+      {"direct, empty with a pause", DirectBlock{100, 1, 8, {}}, {{3500, L}}},
+      {"general: the last pulse carried into the next symbol", general, {{0, T}, {100, T}, {200, H}, {300, T}, {3500, L}}},
+      {"general: pilot runs", pilot_only, {{0, L}, {50, L}, {50, T}}},
+      {"general with nothing", GeneralBlock{}, {}},
+      {"framed: start bit, LSB first, stop bits", framed,
+       joined({{{7, T}}, repeated(10, 2), repeated(5, 4), repeated(10, 14), repeated(5, 8)})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pulses_of(c.block), c.pulses) << c.what;
+}
+
+TEST(TapePulses, DataPulseLengthClass) {
+  TapePlayer player;
+  player.set_blocks({pure_data({0x80}, 2)});
+  std::uint32_t length = 0;
+  PulseCode code{};
+  std::vector<std::uint8_t> classes;
+  while (player.next_pulse(length, code)) classes.push_back(player.next_pending_length);
+  EXPECT_EQ(classes, (std::vector<std::uint8_t>{2, 2, 1, 1}));
+  DataBlock equal = pure_data({0x80}, 1);
+  equal.one_pulse = equal.zero_pulse;
+  player.set_blocks({equal});
+  ASSERT_TRUE(player.next_pulse(length, code));
+  EXPECT_EQ(player.next_pending_length, 0);
+}
+
+TEST(TapePlayer, PlayStartsWithOneKeepEventAndNoEdge) {
+  TapePlayer player;
+  player.set_blocks({ToneBlock{100, 2}});
+  player.play(50);
+  EXPECT_TRUE(player.playing);
+  EXPECT_EQ(player.next_edge, 50u);
+  EXPECT_EQ(player.pending, K);
+  player.catch_up(50);
+  EXPECT_FALSE(player.level);
+  EXPECT_EQ(player.natural_edges, 1u);
+  EXPECT_EQ(player.next_edge, 150u);
+  player.catch_up(250);
+  EXPECT_FALSE(player.level);  // two toggles
+  EXPECT_EQ(player.last_change, 250u);
+  EXPECT_FALSE(player.playing);  // ran out
+  EXPECT_EQ(player.block, 1u);
+}
+
+TEST(TapePlayer, ClockConversionKeepsTheRemainder) {
+  TapePlayer player;
+  player.clock_hz = 3'546'900;
+  player.set_blocks({ToneBlock{2168, 2}});
+  player.play(0);
+  player.catch_up(0);
+  EXPECT_EQ(player.next_edge, 2197u);
+  EXPECT_EQ(player.remainder, 179'200u);
+  player.catch_up(2197);
+  EXPECT_EQ(player.next_edge, 2197u + 2197u);
+  EXPECT_EQ(player.remainder, 358'400u);
+}
+
+TEST(TapePlayer, PausesHoldThenDropTheLevelAndZeroStops) {
+  TapePlayer player;
+  player.set_blocks({LevelBlock{1}, PauseBlock{1}, PauseBlock{0}, ToneBlock{10, 1}});
+  player.play(0);
+  player.catch_up(3499);
+  EXPECT_TRUE(player.level);
+  player.catch_up(3500);
+  EXPECT_FALSE(player.level);
+  EXPECT_EQ(player.last_change, 3500u);
+  EXPECT_FALSE(player.playing);
+  EXPECT_EQ(player.block, 2u);
+  player.play(4000);
+  player.catch_up(4010);
+  EXPECT_EQ(player.block, 4u);
+}
+
+TEST(TapePlayer, RomBlocksStopOnlyWhenRunInto) {
+  DataBlock rom = pure_data({0xFF}, 8);
+  rom.rom_timing = true;
+  TapePlayer player;
+  player.stop_at_rom_blocks = true;
+  player.set_blocks({rom, ToneBlock{10, 1}, rom});
+  player.play(0);
+  player.catch_up(1'000'000);
+  EXPECT_FALSE(player.playing);
+  EXPECT_EQ(player.block, 2u);
+  EXPECT_EQ(player.phase, 0);
+  // A trap copies the block and moves on: the tape then runs out.
+  player.finish_block(true);
+  EXPECT_EQ(player.block, 3u);
+}
+
+TEST(TapePlayer, FinishBlockPlaysTheRomBlocksPause) {
+  DataBlock rom = pure_data({0xFF}, 8, 1);
+  rom.rom_timing = true;
+  TapePlayer player;
+  player.set_blocks({rom, ToneBlock{10, 1}});
+  player.finish_block(true);
+  EXPECT_EQ(player.phase, 6);
+  std::uint32_t length = 0;
+  PulseCode code{};
+  ASSERT_TRUE(player.next_pulse(length, code));
+  EXPECT_EQ(std::make_pair(length, code), std::make_pair(3500u, L));
+  player.finish_block(false);
+  EXPECT_EQ(player.block, 1u);
+  EXPECT_TRUE(player.boundary);
+}
+
+TEST(TapePlayer, MotorPauseResumesTheInterruptedPulse) {
+  TapePlayer player;
+  player.set_blocks({ToneBlock{100, 3}});
+  player.play(0);
+  player.catch_up(130);
+  player.pause_at(130);
+  EXPECT_TRUE(player.paused);
+  EXPECT_EQ(player.paused_remaining, 70u);
+  player.play(1000);
+  EXPECT_EQ(player.next_edge, 1070u);
+  EXPECT_EQ(player.pending, T);
+}
+
+TEST(TapePlayer, SeekAndEject) {
+  TapePlayer player;
+  player.set_blocks({ToneBlock{1, 1}, ToneBlock{1, 1}});
+  EXPECT_FALSE(player.seek_block(2));
+  EXPECT_TRUE(player.seek_block(1));
+  EXPECT_EQ(player.block, 1u);
+  player.eject();
+  EXPECT_FALSE(player.inserted);
+  EXPECT_TRUE(player.blocks.empty());
+  player.play(0);
+  EXPECT_FALSE(player.playing);
+}
+
+TEST(DescribeTapeBlock, Table) {
+  DataBlock rom = pure_data({0xFF, 0x00}, 8, 1000);
+  rom.rom_timing = true;
+  rom.pilot_pulse = 2168;
+  rom.pilot_count = 3223;
+  rom.sync1 = 667;
+  rom.sync2 = 735;
+  DataBlock turbo = rom;
+  turbo.rom_timing = false;
+  DataBlock pure = pure_data({0xFF}, 4);
+  FramedDataBlock framed;
+  framed.pilot_pulse = 10;
+  framed.pilot_count = 35;
+  framed.zero_pulse = 100;
+  framed.one_pulse = 50;
+  framed.zero_pulses_per_bit = 2;
+  framed.one_pulses_per_bit = 4;
+  framed.leading_bits = 1;
+  framed.trailing_bits = 2;
+  framed.trailing_value = 1;
+  framed.data = {0x0F};
+  struct Case {
+    TapeBlock block;
+    std::string_view name;
+    std::uint64_t bytes, ms;
+  };
+  // rom: 6,987,464 + 1402 + 3,500,000 + 2 × (8 × 1710 + 8 × 855) = 10,529,906 T.
+  const Case cases[] = {
+      {ToneBlock{2168, 3223}, "tone", 0, 1997},
+      {ToneBlock{3500, 1}, "tone", 0, 1},
+      {ToneBlock{3501, 1}, "tone", 0, 2},
+      {rom, "data", 2, 3009},
+      {turbo, "turbo", 2, 3009},
+      {pure, "pure_data", 1, 4},
+      {PulsesBlock{{3000, 501}}, "pulses", 0, 2},
+      {DirectBlock{79, 1, 3, {0xFF, 0xFF}}, "direct", 2, 2},
+      {PauseBlock{7}, "pause", 0, 7},
+      {StopBlock{}, "stop", 0, 0},
+      {LevelBlock{1}, "level", 0, 0},
+      {GeneralBlock{1, {{0, {10}}}, {{0, 350}}, {{0, {1}}, {0, {2, 3}}}, 8, 1, {0x0F}}, "general", 1, 3},
+      {framed, "data", 1, 1},
+  };
+  for (const Case& c : cases) {
+    const TapeBlockInfo info = describe_tape_block(c.block);
+    EXPECT_EQ(info.name, c.name);
+    EXPECT_EQ(info.bytes, c.bytes) << c.name;
+    EXPECT_EQ(info.ms, c.ms) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace plena

@@ -1,0 +1,120 @@
+#include <algorithm>
+#include <utility>
+
+#include "defs/ui_language.hpp"
+#include "ui/menu_items.hpp"
+#include "ui/menu_model.hpp"
+#include "ui/ui_text.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+using namespace menu_items;
+using C = MenuCommand;
+
+constexpr std::size_t drive_limit = 8;
+constexpr std::size_t cartridge_limit = 4;
+// Native menu ids carry the index in 8 bits.
+constexpr std::size_t list_entry_limit = 255;
+
+std::vector<MenuItem> tape_items(const UiModel& model, ScancodeNameFn names) {
+    const auto& tape = *model.tape;
+    const bool loaded = tape.loaded;
+    std::vector<MenuItem> items = {
+        action(91, C::insert_tape),
+        action(97, C::new_tape, 0, tape.can_create),
+        action(92, C::eject_tape, 0, loaded),
+        action(99, C::save_tape_as, 0, loaded),
+        separator(),
+        action(93, C::tape_play, 0, loaded, tape.playing),
+        action(94, C::tape_stop, 0, loaded),
+        action(299, C::tape_pause, 0, loaded && (tape.playing || tape.paused), tape.paused),
+        action(95, C::tape_rewind, 0, loaded),
+        action(300, C::tape_next_block, 0, loaded && tape.next_block.has_value()),
+        action(98, C::tape_recorder),
+        separator(),
+        action(96, C::toggle_rewind_tape_on_power, 0, true, model.preferences.rewind_tape_on_power),
+    };
+    build_list_menu(model, 0, false, items, names);
+    return items;
+}
+
+std::vector<MenuItem> drive_items(const UiModel& model, std::size_t d, ScancodeNameFn names) {
+    const auto& drive = model.drives[d];
+    const auto index = static_cast<std::uint32_t>(d);
+    std::vector<MenuItem> items = {
+        action(102, C::insert_disk, index),
+        action(105, C::new_disk, index, drive.can_create),
+        action(103, C::eject_disk, index, drive.loaded),
+        action(99, C::save_disk_as, index, drive.loaded),
+        separator(),
+        action(104, C::flip_disk, index, drive.loaded, drive.side_b),
+        action(109, C::toggle_write_protect, index, true, drive.write_protected),
+    };
+    build_list_menu(model, d, true, items, names);
+    return items;
+}
+
+std::vector<MenuItem> cartridge_items(const UiModel& model, std::size_t c) {
+    const auto index = static_cast<std::uint32_t>(c);
+    return {
+        action(107, C::insert_cartridge, index),
+        action(108, C::eject_cartridge, index, model.cartridge_slots[c].loaded),
+    };
+}
+
+}  // namespace
+
+void build_list_menu(const UiModel& model, std::uint64_t drive, bool for_drive, std::vector<MenuItem>& items,
+                     ScancodeNameFn names) {
+    if (!model.list) return;
+    const auto& list = *model.list;
+    // The section shows under the one medium the list feeds.
+    if (for_drive ? list.drive != drive : list.drive.has_value()) return;
+
+    auto next = action(110, C::list_next);
+    next.shortcut = shortcut(model.preferences, HotkeyAction::playlist_next, names);
+    auto previous = action(111, C::list_previous);
+    previous.shortcut = shortcut(model.preferences, HotkeyAction::playlist_previous, names);
+    items.push_back(separator());
+    items.push_back(std::move(next));
+    items.push_back(std::move(previous));
+    items.push_back(separator());
+
+    const auto count = std::min(list.entries.size(), list_entry_limit);
+    for (std::size_t i = 0; i < count; ++i) {
+        items.push_back(labelled_action(format_text("{}. {}", i + 1, list.entries[i]), C::list_entry,
+                                        static_cast<std::uint32_t>(i), true, list.current == i));
+    }
+}
+
+Menu build_media_menu(const UiModel& model, ScancodeNameFn names) {
+    Menu menu{std::string(ui_text(6)), {}};
+    auto& items = menu.items;
+
+    if (model.tape) {
+        items.push_back(submenu(std::string(ui_text(90)), tape_items(model, names)));
+    } else {
+        items.push_back(submenu(std::string(ui_text(90)), {}, false));
+    }
+
+    if (model.drives.empty()) {
+        items.push_back(submenu(std::string(ui_text(100)), {}, false));
+    }
+    for (std::size_t d = 0; d < std::min(model.drives.size(), drive_limit); ++d) {
+        items.push_back(submenu(model.drives[d].label, drive_items(model, d, names)));
+    }
+
+    const auto& slots = model.cartridge_slots;
+    if (slots.empty()) {
+        items.push_back(submenu(std::string(ui_text(106)), {}, false));
+    }
+    for (std::size_t c = 0; c < std::min(slots.size(), cartridge_limit); ++c) {
+        auto label = slots.size() == 1 ? std::string(ui_text(106)) : format_text(ui_text(256), c + 1);
+        items.push_back(submenu(std::move(label), cartridge_items(model, c)));
+    }
+    return menu;
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,302 @@
+#include "ui/menu_model.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "config/hotkey_text.hpp"
+#include "defs/ui_language.hpp"
+#include "ui/menu_items.hpp"
+#include "ui/status_texts.hpp"
+#include "ui/ui_text.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+using namespace menu_items;
+using C = MenuCommand;
+using A = HotkeyAction;
+
+constexpr std::size_t ui_text_rows = 470;
+
+struct ChoiceRow {
+    std::uint8_t value;
+    std::uint16_t text_id;
+};
+
+constexpr std::array<ChoiceRow, 3> border_rows = {{{0, 31}, {1, 32}, {2, 33}}};
+constexpr std::array<ChoiceRow, 3> aspect_rows = {{{0, 35}, {1, 36}, {2, 37}}};
+constexpr std::array<ChoiceRow, 3> fit_rows = {{{0, 39}, {1, 40}, {2, 41}}};
+
+// Native menu ids carry the index in 8 bits, so entries past 256 could not be told apart.
+constexpr std::size_t recent_limit = 256;
+constexpr std::uint64_t port_limit = 4;
+constexpr std::size_t devices_per_port = 32;
+
+struct Builder {
+    const UiModel& model;
+    ScancodeNameFn names;
+
+    const UiPreferences& prefs() const { return model.preferences; }
+
+    MenuItem with_shortcut(MenuItem item, A action) const {
+        item.shortcut = shortcut(prefs(), action, names);
+        return item;
+    }
+
+    std::uint32_t current_slot() const { return std::clamp<std::uint32_t>(model.state_slot, 1, state_slot_count); }
+
+    std::int32_t current_zoom() const {
+        auto zoom = prefs().scale;
+        if (zoom > std::max(1, model.max_scale)) zoom = model.max_scale;
+        return zoom < 2 ? 1 : zoom;
+    }
+
+    template <std::size_t N>
+    std::vector<MenuItem> choices(const std::array<ChoiceRow, N>& rows, C command, std::uint8_t current) const {
+        std::vector<MenuItem> items;
+        for (const auto& row : rows) {
+            // An id past the table gives an empty label, as ui_text does.
+            const auto label = row.text_id < ui_text_rows ? std::string(ui_text(row.text_id)) : std::string();
+            items.push_back(labelled_action(label, command, row.value, true, row.value == current));
+        }
+        return items;
+    }
+
+    std::vector<MenuItem> recent_files() const {
+        std::vector<MenuItem> items;
+        const auto count = std::min(model.recent_files.size(), recent_limit);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto& path = model.recent_files[i];
+            const auto cut = path.find_last_of("\\/");
+            auto item = labelled_action(cut == std::string::npos ? path : path.substr(cut + 1), C::open_recent,
+                                        static_cast<std::uint32_t>(i));
+            item.tooltip = path;
+            items.push_back(std::move(item));
+        }
+        return items;
+    }
+
+    std::vector<MenuItem> slots() const {
+        std::vector<MenuItem> items;
+        for (std::uint32_t slot = 1; slot <= state_slot_count; ++slot) {
+            auto label = format_text(ui_text(14), slot);
+            if (model.slot_used[slot - 1]) label += ui_text(15);
+            items.push_back(labelled_action(std::move(label), C::select_slot, slot, true, slot == model.state_slot));
+        }
+        return items;
+    }
+
+    std::vector<MenuItem> zoom() const {
+        std::vector<MenuItem> items;
+        const auto current = current_zoom();
+        for (std::int32_t factor = 1; factor <= 6; ++factor) {
+            items.push_back(labelled_action(fmt::format("{}x", factor), C::set_scale,
+                                            static_cast<std::uint32_t>(factor), factor <= model.max_scale,
+                                            factor == current));
+        }
+        return items;
+    }
+
+    std::vector<MenuItem> speeds() const {
+        std::vector<MenuItem> items;
+        for (std::size_t i = 0; i < speed_table.size(); ++i) {
+            items.push_back(labelled_action(speed_label(speed_table[i]), C::set_speed, static_cast<std::uint32_t>(i),
+                                            true, speed_table[i] == model.speed));
+        }
+        return items;
+    }
+
+    std::vector<MenuItem> languages() const {
+        const auto current = find_ui_language(prefs().language);
+        std::vector<MenuItem> items;
+        items.push_back(action(59, C::set_language, 0, true, !current.has_value()));
+        for (std::size_t i = 0; i < ui_language_order.size(); ++i) {
+            const auto language = ui_language_order[i];
+            const auto native = ui_language_table[static_cast<std::size_t>(language)].native_name;
+            items.push_back(labelled_action(std::string(native), C::set_language, static_cast<std::uint32_t>(i + 1),
+                                            true, current == language));
+        }
+        return items;
+    }
+
+    std::vector<MenuItem> sound_outputs() const {
+        return {
+            action(72, C::set_sound_output, 0, true, model.sound_output == std::uint8_t{0}),
+            action(73, C::set_sound_output, 1, true, model.sound_output == std::uint8_t{1}),
+        };
+    }
+
+    std::vector<MenuItem> ports() const {
+        std::vector<MenuItem> items;
+        const auto count = std::min(model.port_count, port_limit);
+        for (std::uint64_t p = 0; p < count; ++p) {
+            std::vector<MenuItem> devices;
+            if (p < model.port_devices.size()) {
+                const auto& offered = model.port_devices[p];
+                const auto selected = p < model.port_selection.size() ? model.port_selection[p] : std::string();
+                for (std::size_t d = 0; d < std::min(offered.size(), devices_per_port); ++d) {
+                    devices.push_back(labelled_action(offered[d].display_name, C::set_port_device,
+                                                      static_cast<std::uint32_t>(p * devices_per_port + d), true,
+                                                      offered[d].id == selected));
+                }
+            }
+            const bool any = !devices.empty();
+            items.push_back(submenu(format_text(ui_text(79), p + 1), std::move(devices), any));
+        }
+        return items;
+    }
+
+    Menu file() const {
+        auto recent = recent_files();
+        const bool any_recent = !recent.empty();
+        auto exit = action(19, C::exit);
+        exit.shortcut = "Alt+F4";
+        return {std::string(ui_text(0)),
+                {
+                    with_shortcut(action(8, C::open), A::open),
+                    submenu(std::string(ui_text(10)), std::move(recent), any_recent),
+                    separator(),
+                    with_shortcut(action(11, C::save_state), A::save_state),
+                    with_shortcut(action(12, C::load_state, 0, model.slot_used[current_slot() - 1]), A::load_state),
+                    submenu(std::string(ui_text(13)), slots()),
+                    action(16, C::save_state_as),
+                    action(17, C::load_state_from),
+                    separator(),
+                    with_shortcut(action(18, C::screenshot), A::screenshot),
+                    separator(),
+                    std::move(exit),
+                }};
+    }
+
+    Menu edit() const {
+        return {std::string(ui_text(1)),
+                {
+                    with_shortcut(action(20, C::copy_image), A::copy_image),
+                    with_shortcut(action(21, C::paste_text, 0, model.can_type), A::paste_text),
+                    action(22, C::paste_text_file, 0, model.can_type),
+                    action(24, C::stop_typing, 0, model.typing_active),
+                    separator(),
+                    action(23, C::load_basic_file, 0, model.can_type),
+                    action(25, C::save_basic_text, 0, model.has_basic),
+                    action(26, C::copy_listing, 0, model.has_basic),
+                }};
+    }
+
+    Menu view() const {
+        const auto& p = prefs();
+        return {std::string(ui_text(2)),
+                {
+                    action(27, C::toggle_toolbar, 0, true, p.toolbar),
+                    action(28, C::toggle_status_bar, 0, true, p.status_bar),
+                    separator(),
+                    with_shortcut(action(29, C::toggle_fullscreen, 0, true, model.fullscreen), A::fullscreen),
+                    submenu(std::string(ui_text(30)),
+                            choices(border_rows, C::set_border, static_cast<std::uint8_t>(p.border))),
+                    submenu(std::string(ui_text(49)), zoom()),
+                    submenu(std::string(ui_text(34)),
+                            choices(aspect_rows, C::set_aspect, static_cast<std::uint8_t>(p.aspect))),
+                    submenu(std::string(ui_text(38)),
+                            choices(fit_rows, C::set_fit, static_cast<std::uint8_t>(p.scaling))),
+                    separator(),
+                    submenu(std::string(ui_text(50)),
+                            {
+                                action(51, C::toggle_scanlines, 0, true, p.scanlines),
+                                action(52, C::toggle_smoothing, 0, true, p.smoothing),
+                                action(53, C::toggle_rounded_corners, 0, true, p.rounded_corners),
+                            }),
+                    action(54, C::toggle_frame_blend, 0, true, p.frame_blend),
+                    action(42, C::picture_settings),
+                    separator(),
+                    action(55, C::toggle_vsync, 0, true, p.vsync),
+                    action(56, C::toggle_show_fps, 0, true, p.show_fps),
+                    action(57, C::toggle_indicators, 0, true, p.indicators),
+                    separator(),
+                    submenu(std::string(ui_text(58)), languages()),
+                }};
+    }
+
+    Menu control() const {
+        const bool rewind = prefs().rewind;
+        return {std::string(ui_text(3)),
+                {
+                    with_shortcut(action(60, C::pause, 0, true, model.paused), A::pause),
+                    with_shortcut(action(78, C::advance_frame), A::frame_advance),
+                    with_shortcut(action(62, C::reset), A::reset),
+                    with_shortcut(action(63, C::power_cycle), A::power_cycle),
+                    submenu(std::string(ui_text(64)), speeds()),
+                    separator(),
+                    with_shortcut(action(75, C::step_back, 0, rewind), A::rewind),
+                    action(76, C::choose_step_back, 0, rewind),
+                    action(77, C::toggle_rewind, 0, true, rewind),
+                    separator(),
+                    submenu(std::string(ui_text(71)), sound_outputs(), model.sound_output.has_value()),
+                    separator(),
+                    action(74, C::toggle_pause_in_background, 0, true, prefs().pause_in_background),
+                }};
+    }
+
+    Menu input() const {
+        auto items = ports();
+        if (model.can_type) {
+            const bool by_character = model.keyboard_by_character;
+            items.push_back(submenu(std::string(ui_text(82)), {
+                                                                  action(83, C::set_keyboard_mode, 0, true, !by_character),
+                                                                  action(84, C::set_keyboard_mode, 1, true, by_character),
+                                                              }));
+            auto keyboard = action(85, C::toggle_machine_keyboard, 0, true, model.machine_keyboard);
+            keyboard.shortcut = focus_key_label(prefs().shortcuts.focus_key);
+            items.push_back(std::move(keyboard));
+            items.push_back(separator());
+        }
+        if (model.port_count != 0) {
+            items.push_back(
+                with_shortcut(action(81, C::swap_ports, 0, model.port_count != 1, model.ports_swapped), A::swap_ports));
+            items.push_back(separator());
+        }
+        items.push_back(action(80, C::configure_inputs));
+        return {std::string(ui_text(4)), std::move(items)};
+    }
+
+    Menu machine() const {
+        return {std::string(ui_text(5)),
+                {
+                    action(86, C::hardware),
+                    action(87, C::cheats),
+                    separator(),
+                    action(88, C::reindex_bios),
+                    action(89, C::reset_settings),
+                }};
+    }
+
+    Menu help() const {
+        return {std::string(ui_text(7)),
+                {
+                    action(113, C::keys_help),
+                    action(114, C::about),
+                }};
+    }
+};
+
+}  // namespace
+
+MenuModel build_menus(const UiModel& model, ScancodeNameFn names) {
+    const Builder builder{model, names};
+    MenuModel menus;
+    menus.reserve(menu_count);
+    menus.push_back(builder.file());
+    menus.push_back(builder.edit());
+    menus.push_back(builder.view());
+    menus.push_back(builder.control());
+    menus.push_back(builder.input());
+    menus.push_back(builder.machine());
+    menus.push_back(build_media_menu(model, names));
+    menus.push_back(builder.help());
+    return menus;
+}
+
+}  // namespace plena::frontend
