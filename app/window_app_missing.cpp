@@ -6,12 +6,6 @@ namespace {
 constexpr std::string_view no_window = "esta compilacion no tiene ventana: use -headless o los comandos de listado";
 }
 
-WindowError window_error(std::string message) { return WindowError{WindowErrorKind::window, std::nullopt, std::move(message), {}}; }
-
-WindowError window_error_from_event(const SessionError& error) {
-  return WindowError{WindowErrorKind::session, error.kind, error.message, error.detail};
-}
-
 std::expected<void, WindowError> run_window_app(Launcher&, std::optional<SessionSetup>, const WindowOptions&, Logger&) {
   return std::unexpected(window_error(std::string(no_window)));
 }

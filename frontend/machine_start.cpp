@@ -140,14 +140,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   if (!window) {
     if (auto created = create_window(geometry); !created) return created;
   } else {
-    const std::uint32_t width = geometry.width == 0 ? 320 : geometry.width;
-    const std::uint32_t height = geometry.height == 0 ? 240 : geometry.height;
-    if (width >= video_size_limit || height >= video_size_limit) {
-      return std::unexpected(window_error(std::string(msg::bad_geometry)));
-    }
-    video_width = width;
-    video_height = height;
-    video_aspect = geometry.aspect;
+    if (auto taken = take_video_geometry(geometry); !taken) return taken;
     fit_window();
   }
 

@@ -62,6 +62,9 @@ class WindowApp {
 
   // Window creation, sizing and title.
   std::expected<void, WindowError> create_window(const VideoGeometry& geometry);
+  // Takes the machine's picture size (0 counts as 320 x 240); refuses sizes the window
+  // arithmetic cannot hold.
+  std::expected<void, WindowError> take_video_geometry(const VideoGeometry& geometry);
   void compute_max_scale();
   void fit_window();
   void toggle_fullscreen();

@@ -9,14 +9,6 @@
 
 namespace plena::frontend {
 
-WindowError window_error(std::string message) {
-  return WindowError{WindowErrorKind::window, std::nullopt, std::move(message), {}};
-}
-
-WindowError window_error_from_event(const SessionError& error) {
-  return WindowError{WindowErrorKind::session, error.kind, error.message, error.detail};
-}
-
 std::expected<void, WindowError> run_window_app(Launcher& launcher, std::optional<SessionSetup> setup,
                                                 const WindowOptions& options, Logger& logger) {
   WindowApp app(launcher, std::move(setup), options, logger);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "session/launcher.hpp"
 #include "session/session_config.hpp"
@@ -37,9 +38,13 @@ struct WindowError {
 };
 
 // The window application failed itself.
-WindowError window_error(std::string message);
+inline WindowError window_error(std::string message) {
+  return WindowError{WindowErrorKind::window, std::nullopt, std::move(message), {}};
+}
 // An error the session or the core host reported.
-WindowError window_error_from_event(const SessionError& error);
+inline WindowError window_error_from_event(const SessionError& error) {
+  return WindowError{WindowErrorKind::session, error.kind, error.message, error.detail};
+}
 
 std::expected<void, WindowError> run_window_app(Launcher& launcher, std::optional<SessionSetup> setup,
                                                 const WindowOptions& options, Logger& logger);

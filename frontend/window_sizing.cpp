@@ -37,16 +37,20 @@ void WindowApp::compute_max_scale() {
   max_scale = max_scale_for(current_unit_size(), available_width, available_height);
 }
 
-std::expected<void, WindowError> WindowApp::create_window(const VideoGeometry& geometry) {
+std::expected<void, WindowError> WindowApp::take_video_geometry(const VideoGeometry& geometry) {
   const std::uint32_t width = geometry.width == 0 ? 320 : geometry.width;
   const std::uint32_t height = geometry.height == 0 ? 240 : geometry.height;
   if (width >= video_size_limit || height >= video_size_limit) {
     return std::unexpected(window_error(std::string(msg::bad_geometry)));
   }
-  // A picture the core gives as 0 x 0 is sized as 320 x 240 everywhere.
   video_width = width;
   video_height = height;
   video_aspect = geometry.aspect;
+  return {};
+}
+
+std::expected<void, WindowError> WindowApp::create_window(const VideoGeometry& geometry) {
+  if (auto taken = take_video_geometry(geometry); !taken) return taken;
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string driver_name = driver ? driver : "?";
 

@@ -122,6 +122,12 @@ TEST_F(StartedApp, ScaleIsClampedBetweenOneAndTheMaximum) {
   EXPECT_LE(app.max_scale, 6);
 }
 
+TEST_F(StartedApp, PictureOfNoSizeIsSizedAs320By240) {
+  ASSERT_TRUE(app.take_video_geometry(VideoGeometry{0, 0, 0, 0, 0.0}).has_value());
+  EXPECT_EQ(app.video_width, 320u);
+  EXPECT_EQ(app.video_height, 240u);
+}
+
 TEST_F(StartedApp, HugeGeometryIsRefused) {
   auto created = app.create_window(VideoGeometry{357913942, 240, 0, 0, 0.0});
   ASSERT_FALSE(created.has_value());
