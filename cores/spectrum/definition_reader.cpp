@@ -7,6 +7,7 @@
 #include "cores/spectrum/awaited_devices.hpp"
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "cores/spectrum/ula.hpp"
+#include "media/tape_formats.hpp"
 #include "sdk/chip_fields.hpp"
 #include "sdk/messages.hpp"
 #include "sdk/rom_images.hpp"
@@ -496,7 +497,7 @@ Field<void> read_media(const json& document, SpectrumConfig& config) {
         target = &config.cartridge_extensions;
       } else if (kind == "snapshot" && (extension == "sna" || extension == "z80" || extension == "szx")) {
         target = &config.snapshot_extensions;
-      } else if (kind == "tape" && awaited::known_sinclair_tape_extension(extension)) {
+      } else if (kind == "tape" && media::find_sinclair_tape_format(extension) != nullptr) {
         target = &config.tape_extensions;
       } else if (kind == "disk" && (extension == "dsk" || extension == "trd" || extension == "scl")) {
         target = &config.disk_extensions;

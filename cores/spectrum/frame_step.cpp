@@ -2,6 +2,7 @@
 #include <array>
 
 #include "cores/spectrum/spectrum_machine.hpp"
+#include "devices/tape_loader_detection.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -67,7 +68,7 @@ void SpectrumMachine::save_trap() {
   if (peek(save_routine) != 0x08 || cpu.de > 0xFFFD) {
     return;
   }
-  awaited::DataBlock block;
+  media::DataBlock block;
   const auto flag = static_cast<std::uint8_t>(cpu.af >> 8);
   block.data.reserve(static_cast<std::size_t>(cpu.de) + 2);
   block.data.push_back(flag);
@@ -101,16 +102,7 @@ void SpectrumMachine::start_tape() {
   if (tape.block >= tape.blocks.size()) {
     return;
   }
-  const std::uint64_t now = frame_start + cpu.tstates;
-  tape.playing = true;
-  if (tape.pause_resume) {
-    tape.next_edge = now + tape.pause_remaining;
-    tape.pause_resume = false;
-  } else {
-    tape.next_edge = now;
-    tape.edge_kind = 3;
-    tape.pulse_category = 0;
-  }
+  tape.play(frame_start + cpu.tstates);
   loader_reads = 0;
 }
 
@@ -118,8 +110,8 @@ void SpectrumMachine::load_trap() {
   if (!tape.inserted || tape.playing || peek(load_routine) != 0xC0) {
     return;
   }
-  const awaited::DataBlock* block =
-      tape.block < tape.blocks.size() ? std::get_if<awaited::DataBlock>(&tape.blocks[tape.block]) : nullptr;
+  const media::DataBlock* block =
+      tape.block < tape.blocks.size() ? std::get_if<media::DataBlock>(&tape.blocks[tape.block]) : nullptr;
   const bool instant = fast_load && block != nullptr && block->rom_timing && tape.phase == 0 &&
                        block->data.size() == static_cast<std::size_t>(cpu.de) + 2;
   if (!instant) {
@@ -178,14 +170,17 @@ void SpectrumMachine::load_trap() {
   }
   cpu.pc = 0x05E2;
   const bool next_standard = tape.block + 1 < tape.blocks.size() && [&] {
-    const auto* next = std::get_if<awaited::DataBlock>(&tape.blocks[tape.block + 1]);
+    const auto* next = std::get_if<media::DataBlock>(&tape.blocks[tape.block + 1]);
     return next != nullptr && next->rom_timing;
   }();
   if (next_standard || !auto_play) {
     ++tape.block;
     tape.phase = 0;
-    tape.edge_counter = 0;
-    tape.new_block = true;
+    tape.counter = 0;
+    tape.repeat = 0;
+    tape.pulse = 0;
+    tape.carry = 0;
+    tape.boundary = true;
   } else {
     tape.finish_block(true);
     tape.play(frame_start + cpu.tstates);
@@ -231,21 +226,21 @@ void SpectrumMachine::advance_tape(std::uint64_t time) {
   if (!tape.playing) {
     return;
   }
-  const std::uint8_t before = tape.level;
+  const bool before = tape.level;
   while (tape.playing && tape.next_edge <= time) {
-    const std::uint8_t kind = tape.edge_kind;
-    if (kind == 0) {
-      tape.level ^= 1;
+    const PulseCode kind = tape.pending;
+    if (kind == PulseCode::toggle) {
+      tape.level = !tape.level;
       tape.last_change = tape.next_edge;
-    } else if (kind == 1 || kind == 2) {
-      const std::uint8_t level = kind == 2 ? 1 : 0;
+    } else if (kind == PulseCode::low || kind == PulseCode::high) {
+      const bool level = kind == PulseCode::high;
       if (level != tape.level) {
         tape.level = level;
         tape.last_change = tape.next_edge;
       }
     }
-    ++tape.edge_counter;
-    if (kind == 4) {
+    ++tape.natural_edges;
+    if (kind == PulseCode::stop) {
       tape.playing = false;
       break;
     }
@@ -253,7 +248,7 @@ void SpectrumMachine::advance_tape(std::uint64_t time) {
   }
   if (tape.level != before) {
     const std::uint64_t at = tape.last_change > frame_start ? tape.last_change - frame_start : 0;
-    ula.set_tape_level(tape.level, at);
+    ula.set_tape_level(tape.level ? 1 : 0, at);
   }
 }
 
@@ -279,24 +274,24 @@ void SpectrumMachine::detect_loader(std::uint64_t t) {
   for (std::size_t i = 0; i < sampling_loop.size(); ++i) {
     pattern = pattern && window[40 - 6 + i] == sampling_loop[i];
   }
-  const std::span<const std::uint8_t, 56> code(window);
+  const std::span<const std::uint8_t> code(window);
   if (tape.playing) {
-    const bool looks = awaited::is_loader_loop(code, pc) || pattern || awaited::is_ear_test(code) ||
+    const bool looks = is_loader_loop(code, pc) || pattern || is_ear_test(code) ||
                        (dt <= 1000 && (db == 0 || db == 1 || db == 0xFF));
     if (looks) {
       loader_reads = 0;
     } else if (++loader_reads >= 10) {
       tape.playing = false;
-      tape.pause_resume = false;
+      tape.paused = false;
       loader_reads = 0;
     }
   } else {
     std::uint32_t threshold = 0;
     if (pattern && dt < 501) {
       threshold = 128;
-    } else if (awaited::is_loader_loop(code, pc)) {
+    } else if (is_loader_loop(code, pc)) {
       threshold = 10;
-    } else if (awaited::is_ear_test(code) && dt < 501 && (db == 1 || db == 0xFF)) {
+    } else if (is_ear_test(code) && dt < 501 && (db == 1 || db == 0xFF)) {
       threshold = 10;
     }
     if (threshold == 0) {
@@ -324,7 +319,7 @@ void SpectrumMachine::accelerate_edge(std::uint64_t t) {
     for (std::size_t i = 0; i < window.size(); ++i) {
       window[i] = peek(static_cast<std::uint16_t>(pc - 40 + i));
     }
-    const std::uint16_t found = awaited::is_edge_loop(std::span<const std::uint8_t, 56>(window), pc);
+    const std::uint16_t found = is_edge_loop(std::span<const std::uint8_t>(window), pc);
     kind = static_cast<std::uint8_t>(found);
     accel_loop = kind;
     accel_level_bit = static_cast<std::uint8_t>(found >> 8);
@@ -333,22 +328,22 @@ void SpectrumMachine::accelerate_edge(std::uint64_t t) {
   if (kind == 0) {
     return;
   }
-  if (accel_armed && tape.edge_counter == accel_edges && tape.pulse_category != 0) {
+  if (accel_armed && tape.natural_edges == accel_edges && tape.pending_length != 0) {
     fixup_loop = kind;
-    fixup_long = tape.pulse_category == 2;
-    fixup_level = static_cast<std::uint8_t>(((ula.ear_default >> 6) & 1) ^ tape.level);
+    fixup_long = tape.pending_length == 2;
+    fixup_level = static_cast<std::uint8_t>(((ula.ear_default >> 6) & 1) ^ (tape.level ? 1 : 0));
     fixup_pending = true;
-    const std::uint8_t before = tape.level;
+    const bool before = tape.level;
     if (tape.next_edge > r) {
       tape.next_edge = r;
-      const std::uint8_t edge = tape.edge_kind;
-      if (edge == 0) {
-        tape.level ^= 1;
+      const PulseCode edge = tape.pending;
+      if (edge == PulseCode::toggle) {
+        tape.level = !tape.level;
         tape.last_change = r;
-      } else if (edge == 1 || edge == 2) {
-        tape.level = edge == 2 ? 1 : 0;
+      } else if (edge == PulseCode::low || edge == PulseCode::high) {
+        tape.level = edge == PulseCode::high;
         tape.last_change = r;
-      } else if (edge == 4) {
+      } else if (edge == PulseCode::stop) {
         tape.playing = false;
       }
       if (tape.playing) {
@@ -356,12 +351,12 @@ void SpectrumMachine::accelerate_edge(std::uint64_t t) {
       }
     }
     if (tape.level != before) {
-      ula.set_tape_level(tape.level, t);
+      ula.set_tape_level(tape.level ? 1 : 0, t);
     }
     loader_reads = 0;
   }
   accel_armed = true;
-  accel_edges = tape.edge_counter;
+  accel_edges = tape.natural_edges;
 }
 
 void SpectrumMachine::end_frame() {

@@ -66,7 +66,7 @@ sdk::Result<std::unique_ptr<SpectrumCoreMachine>> SpectrumFamily::create(std::st
   }
   machine.power_on();
   machine.fast_load = fast_load;
-  machine.tape.halt_at_data_block = fast_load && auto_play;
+  machine.tape.stop_at_rom_blocks = fast_load && auto_play;
   machine.accel_loop = 0;
   machine.auto_play = auto_play;
   machine.ula.set_tape_sound(tape_sound, machine.cpu.tstates);

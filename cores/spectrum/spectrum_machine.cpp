@@ -42,8 +42,8 @@ SpectrumMachine::SpectrumMachine(const SpectrumConfig& config)
                          (config.ula_model->lines + 1)),
       cpu_clock_hz(config.cpu_clock_hz),
       sample_rate(config.sample_rate),
-      cpu(bus),
-      tape(config.cpu_clock_hz) {
+      cpu(bus) {
+  tape.clock_hz = config.cpu_clock_hz;
   // The ULA's delay at every T-state of a frame, plus room for an instruction that runs
   // past the frame's end.
   const UlaModel& model = ula.model;
@@ -210,8 +210,8 @@ void SpectrumMachine::power_on() {
     apply_paging();
   }
   tape.playing = false;
-  tape.level = 0;
-  tape.pause_resume = false;
+  tape.level = false;
+  tape.paused = false;
   loader_last_read = 0;
   loader_last_b = 0;
   loader_reads = 0;
@@ -262,23 +262,16 @@ void SpectrumMachine::after_load() {
     ay->sanitize();
   }
   mixed_samples.clear();
-  if (tape.block > tape.blocks.size() || tape.phase > 7 || tape.edge_kind > 4 || tape.pulse_category > 2) {
-    tape.block = 0;
-    tape.playing = false;
-    tape.edge_kind = 3;
-  }
-  if (tape.block >= tape.blocks.size()) {
-    tape.playing = false;
-  }
+  tape.resume_after_load();
   if (fdc) {
     fdc->sanitize();
   }
   apply_paging();
 }
 
-void SpectrumMachine::load_tape_blocks(std::vector<awaited::TapeBlock> blocks) {
+void SpectrumMachine::load_tape_blocks(media::Tape blocks) {
   tape.set_blocks(std::move(blocks));
-  tape.halt_at_data_block = fast_load && auto_play;
+  tape.stop_at_rom_blocks = fast_load && auto_play;
   accel_loop = 0;
   accel_pc = 0;
   accel_armed = false;

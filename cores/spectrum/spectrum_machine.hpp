@@ -6,7 +6,6 @@
 #include <span>
 #include <vector>
 
-#include "cores/spectrum/awaited_devices.hpp"
 #include "cores/spectrum/spectrum_bus.hpp"
 #include "cores/spectrum/spectrum_config.hpp"
 #include "cores/spectrum/ula.hpp"
@@ -14,6 +13,7 @@
 #include "cpu/z80.hpp"
 #include "defs/keyboard_layout.hpp"
 #include "devices/ay_sound.hpp"
+#include "devices/tape_player.hpp"
 #include "devices/upd765_interface.hpp"
 
 namespace plena::cores::spectrum {
@@ -36,7 +36,7 @@ struct PortInput {
 
 // A block the save trap wrote.
 struct RecordedBlock {
-  awaited::DataBlock block;
+  media::DataBlock block;
 };
 
 // The Beta 128 interface; only its paging flag exists until the disk interface is built.
@@ -75,7 +75,7 @@ class SpectrumMachine {
   void save_trap();
   void load_trap();
   // Puts a list of blocks into the deck, stopped at its start.
-  void load_tape_blocks(std::vector<awaited::TapeBlock> blocks);
+  void load_tape_blocks(media::Tape blocks);
 
   // The byte at an address as the CPU sees it now, without any side effect.
   std::uint8_t peek(std::uint16_t address) const { return bus.page[address >> 14][address & 0x3FFF]; }
@@ -137,7 +137,7 @@ class SpectrumMachine {
   std::uint32_t sample_rate;
   SpectrumBus bus;
   chips::Z80<SpectrumBus> cpu;
-  awaited::TapePlayer tape;
+  TapePlayer tape;
   std::vector<RecordedBlock> recorded_blocks;
   bool tape_written = false;
   bool tape_created = false;

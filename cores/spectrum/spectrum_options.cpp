@@ -60,7 +60,7 @@ sdk::Result<void> SpectrumCoreMachine::set_option(std::string_view id, const nlo
       return std::unexpected(on.error());
     }
     machine.fast_load = *on;
-    machine.tape.halt_at_data_block = machine.fast_load && machine.auto_play;
+    machine.tape.stop_at_rom_blocks = machine.fast_load && machine.auto_play;
     machine.accel_loop = 0;
     machine.accel_pc = 0;
     machine.accel_armed = false;
@@ -74,7 +74,7 @@ sdk::Result<void> SpectrumCoreMachine::set_option(std::string_view id, const nlo
       return std::unexpected(on.error());
     }
     machine.auto_play = *on;
-    machine.tape.halt_at_data_block = machine.fast_load && machine.auto_play;
+    machine.tape.stop_at_rom_blocks = machine.fast_load && machine.auto_play;
     machine.loader_reads = 0;
     return {};
   }

@@ -7,8 +7,8 @@ namespace {
 
 using test::make_machine;
 
-awaited::DataBlock standard_block(std::vector<std::uint8_t> bytes) {
-  awaited::DataBlock block;
+media::DataBlock standard_block(std::vector<std::uint8_t> bytes) {
+  media::DataBlock block;
   block.data = std::move(bytes);
   block.rom_timing = true;
   block.pilot_pulse = 2168;
