@@ -7,7 +7,7 @@ constexpr std::string_view no_window = "esta compilacion no tiene ventana: use -
 }
 
 std::expected<void, WindowError> run_window_app(Launcher&, std::optional<SessionSetup>, const WindowOptions&, Logger&) {
-  return std::unexpected(WindowError{0, std::nullopt, std::string(no_window), {}});
+  return std::unexpected(window_error(std::string(no_window)));
 }
 
 // Without a window system there is nobody to show a box to; the message has been logged.

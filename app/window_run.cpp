@@ -18,13 +18,13 @@ int run_window(const Options& options, Logger& logger, Launcher& launcher, std::
     }
   }
   frontend::WindowOptions window;
-  window.app_name = std::string(msg::app_name);
+  window.product_name = std::string(msg::app_name);
   if (options.frames_given) window.frame_limit = options.frames;
-  window.crt = options.crt;
-  window.frameblend = options.frameblend;
+  if (options.crt) window.crt_mode = static_cast<std::uint8_t>(*options.crt);
+  window.frame_blend = options.frameblend;
   window.version = std::string(msg::version);
-  window.capture_final = options.capturefinal;
-  window.fullscreen = options.fullscreen;
+  window.capture_prefix = options.capturefinal;
+  window.start_fullscreen = options.fullscreen;
 
   auto result = frontend::run_window_app(launcher, std::move(setup), window, logger);
   if (trace && !trace->close()) {
@@ -34,8 +34,8 @@ int run_window(const Options& options, Logger& logger, Launcher& launcher, std::
   if (result) return exit_success;
   const frontend::WindowError& error = result.error();
   logger.error("{}", error.message);
-  if (error.host_kind) return host_exit_code(static_cast<std::int64_t>(*error.host_kind));
-  return error.kind == 0 ? exit_window_failed : exit_internal;
+  if (error.error_kind) return host_exit_code(static_cast<std::int64_t>(*error.error_kind));
+  return error.kind == frontend::WindowErrorKind::window ? exit_window_failed : exit_internal;
 }
 
 }  // namespace plena::cli

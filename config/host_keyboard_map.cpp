@@ -15,8 +15,16 @@ bool resolve(const KeyboardLayout& layout, std::string_view id, std::size_t& ind
   return true;
 }
 
-void press(MachineKeySet& set, bool has, std::size_t index) noexcept {
-  if (has && index < set.size() * 8) set[index / 8] |= static_cast<std::uint8_t>(1u << (index % 8));
+HostKeyboardMap::KeyPair resolve_pair(const KeyboardLayout& layout, std::string_view id1, std::string_view id2) {
+  HostKeyboardMap::KeyPair keys;
+  keys.has_key1 = resolve(layout, id1, keys.key1);
+  keys.has_key2 = resolve(layout, id2, keys.key2);
+  return keys;
+}
+
+void press(MachineKeySet& set, const HostKeyboardMap::KeyPair& keys) noexcept {
+  if (keys.has_key1) set_machine_key(set, keys.key1);
+  if (keys.has_key2) set_machine_key(set, keys.key2);
 }
 
 bool down(std::span<const bool> host, std::uint16_t scancode) noexcept {
@@ -31,8 +39,7 @@ HostKeyboardMap::HostKeyboardMap(const KeyboardLayout& machine, const HostKeyboa
   for (const auto& source : host.rows) {
     Row row;
     row.scancode = source.scancode;
-    row.has_key1 = resolve(machine, source.key1, row.key1);
-    row.has_key2 = resolve(machine, source.key2, row.key2);
+    row.keys = resolve_pair(machine, source.key1, source.key2);
     row.by_character = source.by_character;
     row.shift_key = source.shift_key;
     row.character_mode_only = source.character_mode_only;
@@ -62,19 +69,13 @@ void HostKeyboardMap::key_event(std::uint16_t scancode, char32_t character, bool
   entry.scancode = scancode;
   if (ctrl_combination) {
     // Ctrl+letter reaches the machine by position, so the program sees its own control keys.
-    if (row != rows_.end()) {
-      entry.key1 = row->key1;
-      entry.has_key1 = row->has_key1;
-      entry.key2 = row->key2;
-      entry.has_key2 = row->has_key2;
-    }
+    if (row != rows_.end()) entry.keys = row->keys;
   } else if (character != 0) {
     const auto& characters = machine_->characters;
     const auto found = std::find_if(characters.begin(), characters.end(),
                                     [&](const LayoutCharacter& c) { return c.code_point == character; });
     if (found != characters.end()) {
-      entry.has_key1 = resolve(*machine_, found->first_key, entry.key1);
-      entry.has_key2 = resolve(*machine_, found->second_key, entry.key2);
+      entry.keys = resolve_pair(*machine_, found->first_key, found->second_key);
       entry.typed = true;
     }
   }
@@ -90,8 +91,7 @@ MachineKeySet HostKeyboardMap::machine_keys(std::span<const bool> host) const no
   if (mode_ == KeyboardMode::position) {
     for (const auto& row : rows_) {
       if (row.character_mode_only || !down(host, row.scancode)) continue;
-      press(set, row.has_key1, row.key1);
-      press(set, row.has_key2, row.key2);
+      press(set, row.keys);
     }
     return set;
   }
@@ -99,14 +99,12 @@ MachineKeySet HostKeyboardMap::machine_keys(std::span<const bool> host) const no
   for (std::size_t i = 0; i < held_count_; ++i) {
     const auto& entry = held_[i];
     if (!down(host, entry.scancode)) continue;
-    press(set, entry.has_key1, entry.key1);
-    press(set, entry.has_key2, entry.key2);
+    press(set, entry.keys);
     typed = typed || entry.typed;
   }
   for (const auto& row : rows_) {
     if (!down(host, row.scancode) || row.by_character || (typed && row.shift_key)) continue;
-    press(set, row.has_key1, row.key1);
-    press(set, row.has_key2, row.key2);
+    press(set, row.keys);
   }
   return set;
 }

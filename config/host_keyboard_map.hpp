@@ -15,12 +15,17 @@ namespace plena::frontend {
 // state into the machine keys that are down, by key position or by typed character.
 class HostKeyboardMap {
  public:
-  struct Row {
-    std::uint16_t scancode = 0;
+  // Up to two machine keys by their index in the machine's layout; an id the layout
+  // lacks leaves its flag off.
+  struct KeyPair {
     std::size_t key1 = 0;
     bool has_key1 = false;
     std::size_t key2 = 0;
     bool has_key2 = false;
+  };
+  struct Row {
+    std::uint16_t scancode = 0;
+    KeyPair keys;
     bool by_character = false;
     bool shift_key = false;
     bool character_mode_only = false;
@@ -28,10 +33,7 @@ class HostKeyboardMap {
   // A key press remembered in character mode until its key is released.
   struct Held {
     std::uint16_t scancode = 0;
-    std::size_t key1 = 0;
-    bool has_key1 = false;
-    std::size_t key2 = 0;
-    bool has_key2 = false;
+    KeyPair keys;
     bool typed = false;
   };
   static constexpr std::size_t held_limit = 16;

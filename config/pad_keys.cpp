@@ -42,10 +42,6 @@ std::optional<PadKeyEntry> read_entry(const nlohmann::json& value) {
   return entry;
 }
 
-void set_bit(MachineKeySet& set, std::uint64_t index) noexcept {
-  if (index < set.size() * 8) set[index / 8] |= static_cast<std::uint8_t>(1u << (index % 8));
-}
-
 }  // namespace
 
 MachineKeySet PadKeyMap::pressed_keys(std::span<const ResolvedPadKey> resolved,
@@ -54,8 +50,8 @@ MachineKeySet PadKeyMap::pressed_keys(std::span<const ResolvedPadKey> resolved,
   for (const auto& entry : resolved) {
     if (entry.gamepad >= samples.size()) continue;
     if (!gamepad_source_active(entry.control, samples[entry.gamepad])) continue;
-    if (entry.has_key1) set_bit(set, entry.key_index1);
-    if (entry.has_key2) set_bit(set, entry.key_index2);
+    if (entry.has_key1) set_machine_key(set, entry.key_index1);
+    if (entry.has_key2) set_machine_key(set, entry.key_index2);
   }
   return set;
 }

@@ -17,6 +17,11 @@ namespace plena::frontend {
 // A 256-bit set of machine keys: bit k (byte k / 8) is key k of the keyboard layout.
 using MachineKeySet = std::array<std::uint8_t, 32>;
 
+// Sets key `index` in the set; an index past its 256 keys sets nothing.
+inline void set_machine_key(MachineKeySet& set, std::uint64_t index) noexcept {
+  if (index < set.size() * 8) set[index / 8] |= static_cast<std::uint8_t>(1u << (index % 8));
+}
+
 // A gamepad control that presses one or two machine keys (layout key ids) instead of
 // acting as a joystick control.
 struct PadKeyEntry {

@@ -103,7 +103,7 @@ void Wd17xx::sanitize() {
     events.count = 0;
   }
   // An event of a kind the controller does not have could never be dispatched.
-  if (std::any_of(events.slots.begin(), events.slots.begin() + events.count,
+  if (std::any_of(events.slots.begin(), events.slots.end(),
                   [](const FdcEventList::Event& e) { return e.kind > event_lost_data; })) {
     events.count = 0;
   }

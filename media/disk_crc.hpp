@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -10,12 +11,21 @@ inline constexpr std::uint16_t crc16_preset = 0xFFFF;
 // The running value after the three 0xA1 sync marks that precede every MFM mark.
 inline constexpr std::uint16_t crc16_after_mfm_sync = 0xCDB4;
 
-constexpr std::uint16_t crc16_update(std::uint16_t crc, std::uint8_t byte) noexcept {
-  crc = static_cast<std::uint16_t>(crc ^ (byte << 8));
-  for (int bit = 0; bit < 8; ++bit) {
-    crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+// Every track the readers lay and the writers decode runs through here, a byte at a time.
+inline constexpr std::array<std::uint16_t, 256> crc16_table = [] {
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    auto crc = static_cast<std::uint16_t>(byte << 8);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    table[byte] = crc;
   }
-  return crc;
+  return table;
+}();
+
+constexpr std::uint16_t crc16_update(std::uint16_t crc, std::uint8_t byte) noexcept {
+  return static_cast<std::uint16_t>((crc << 8) ^ crc16_table[(crc >> 8) ^ byte]);
 }
 
 constexpr std::uint16_t crc16_update(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept {

@@ -7,10 +7,6 @@ namespace plena::media::msg {
 
 using T = std::string_view;
 
-// Lookups.
-inline constexpr T unknown_disk = "disco .{} desconocido";
-inline constexpr T disk_not_savable = "{}: ese formato de disco no se puede guardar";
-
 // .dsk and extended .dsk; the lookup puts the content name before them.
 inline constexpr T dsk_no_header = "falta la cabecera del disco";
 inline constexpr T dsk_no_signature = "no es un .dsk (falta la firma)";

@@ -7,6 +7,8 @@ namespace plena::media::msg {
 // Lookups.
 inline constexpr std::string_view unknown_tape = "cinta .{} desconocida";
 inline constexpr std::string_view content_error = "{}: {}";
+inline constexpr std::string_view unknown_disk = "disco .{} desconocido";
+inline constexpr std::string_view disk_not_savable = "{}: ese formato de disco no se puede guardar";
 
 // Spectrum and Jupiter Ace .tap.
 inline constexpr std::string_view tap_empty = ".tap vacio";

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -14,16 +15,24 @@ namespace {
 
 using nlohmann::json;
 
-struct ChipEntry {
-  std::string pointer;  // "/chips/{index}"
-  std::string type;
-  const json* params = nullptr;  // null when absent
+struct DriveChoice {
+  std::string_view text;
+  DriveGeometry geometry;
 };
 
-// The first element of "chips" whose type is one of `types`. Elements that are not
-// objects are passed over; a definition without "chips" has no such chip.
-template <std::size_t N>
-Field<std::optional<ChipEntry>> find_chip(const json& document, const std::array<std::string_view, N>& types) {
+constexpr std::array<DriveChoice, 5> drive_choices{{
+    {"none", {0, 0, false}},
+    {"ss40", {1, 40, true}},
+    {"ds40", {2, 40, true}},
+    {"ss80", {1, 80, true}},
+    {"ds80", {2, 80, true}},
+}};
+
+constexpr std::uint64_t max_clock_divider = 64;
+
+}  // namespace
+
+Field<std::optional<ChipEntry>> find_chip(const json& document, std::span<const std::string_view> types) {
   const json* chips = find_at(document, "/chips");
   if (chips == nullptr) {
     return std::optional<ChipEntry>();
@@ -53,27 +62,10 @@ Field<std::optional<ChipEntry>> find_chip(const json& document, const std::array
     if (params != nullptr && !params->is_object()) {
       return std::unexpected(definition_error(pointer + "/params", msg::not_object));
     }
-    return std::optional<ChipEntry>(ChipEntry{pointer, name, params});
+    return std::optional<ChipEntry>(ChipEntry{pointer, name, params, i});
   }
   return std::optional<ChipEntry>();
 }
-
-struct DriveChoice {
-  std::string_view text;
-  DriveGeometry geometry;
-};
-
-constexpr std::array<DriveChoice, 5> drive_choices{{
-    {"none", {0, 0, false}},
-    {"ss40", {1, 40, true}},
-    {"ds40", {2, 40, true}},
-    {"ss80", {1, 80, true}},
-    {"ds80", {2, 80, true}},
-}};
-
-constexpr std::uint64_t max_clock_divider = 64;
-
-}  // namespace
 
 Field<std::optional<DiskControllerConfig>> read_chip_flags(const json& document) {
   constexpr std::array<std::string_view, 1> types{"upd765a"};

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +33,18 @@ struct PsgConfig {
   bool is_ay_3_8912 = false;
   bool is_ym2149 = false;
 };
+
+// The first element of "chips" that is an object whose "type" is one of `types`; other
+// elements are passed over, and a definition without "chips" has no such chip. A "type"
+// that is not a text or "params" that are not an object are definition errors.
+struct ChipEntry {
+  std::string pointer;  // "/chips/{index}"
+  std::string type;
+  const nlohmann::json* params = nullptr;  // null when absent
+  std::size_t index = 0;
+};
+
+Field<std::optional<ChipEntry>> find_chip(const nlohmann::json& document, std::span<const std::string_view> types);
 
 // Nothing when the definition has no such chip.
 Field<std::optional<DiskControllerConfig>> read_chip_flags(const nlohmann::json& document);

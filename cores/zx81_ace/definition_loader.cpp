@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "cores/zx81_ace/tape_tables.hpp"
 #include "cores/zx81_ace/zx81_ace_messages.hpp"
 #include "devices/boot_keys.hpp"
+#include "media/tape_formats.hpp"
 #include "sdk/rom_images.hpp"
 
 namespace plena::cores::zx81_ace {
@@ -43,7 +43,7 @@ void set_borders(Config& config, const std::array<std::uint32_t, 4>& borders) {
 // tape flags, in that order.
 template <class Config>
 sdk::Field<sdk::MediaExtensions> read_common_tail(const json& document, Config& config,
-                                                  std::span<const std::string_view> tape_table) {
+                                                  std::span<const media::TapeFormat> tape_table) {
   const auto aspect = sdk::read_video_size(document, 256 + config.border_left + config.border_right,
                                            192 + config.border_top + config.border_bottom);
   if (!aspect) return std::unexpected(aspect.error());
@@ -154,7 +154,7 @@ sdk::Field<Zx81Config> read_zx81_definition(const json& document) {
     return std::unexpected(definition_error("/memory", check.error()));
   }
 
-  auto extensions = read_common_tail(document, config, sinclair_tape_extensions());
+  auto extensions = read_common_tail(document, config, media::sinclair_tape_formats);
   if (!extensions) return std::unexpected(extensions.error());
   config.tape_extensions = std::move(extensions->tape);
   config.other_extensions = std::move(extensions->other);
@@ -190,7 +190,7 @@ sdk::Field<AceConfig> read_ace_definition(const json& document) {
     return std::unexpected(definition_error("/memory", check.error()));
   }
 
-  auto extensions = read_common_tail(document, config, ace_tape_extensions());
+  auto extensions = read_common_tail(document, config, media::ace_tape_formats);
   if (!extensions) return std::unexpected(extensions.error());
   config.tape_extensions = std::move(extensions->tape);
   for (std::string& extension : extensions->other) {

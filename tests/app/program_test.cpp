@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -125,7 +126,6 @@ TEST(Program, RunFailuresGiveTheirExitCodes) {
        "error: no se pudo escribir: /proc/no/out.bmp\n"},
       {{"nosuch", "juego.tap"}, 3, "error: maquina desconocida o con definicion invalida: nosuch\n"},
       {{(dir / "falta.tap").string(), "-headless"}, 2, "error: no existe el archivo: " + (dir / "falta.tap").string() + "\n"},
-      {{"test-pattern"}, 8, "error: esta compilacion no tiene ventana: use -headless o los comandos de listado\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -135,6 +135,18 @@ TEST(Program, RunFailuresGiveTheirExitCodes) {
     EXPECT_TRUE(o.err.ends_with(c.message)) << o.err;
   }
   EXPECT_FALSE(std::filesystem::exists(prefix + ".bmp"));
+}
+
+// A window that cannot start: SDL finds no such video driver (or the build has no window).
+TEST(Program, WindowThatCannotStartExitsWith8) {
+  plena::test::TempDir dir;
+  setenv("SDL_VIDEO_DRIVER", "nonexistent", 1);
+  const Outcome o = run_plenumbra({"test-pattern", "-datadir", dir.path().string()});
+  unsetenv("SDL_VIDEO_DRIVER");
+  EXPECT_EQ(o.code, 8) << o.err;
+  EXPECT_TRUE(o.err.starts_with("error: no se pudo iniciar SDL3: ") ||
+              o.err == "error: esta compilacion no tiene ventana: use -headless o los comandos de listado\n")
+      << o.err;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -31,12 +32,17 @@ Outcome run(Options options) {
 }
 
 TEST(SecondStage, WithoutArgumentsTheWindowOpensOnTheChooser) {
+  // No video driver by that name: the window road is taken and fails at its start.
+  setenv("SDL_VIDEO_DRIVER", "nonexistent", 1);
   const Outcome r = run(Options{});
-  EXPECT_EQ(r.code, 8);  // this build has no window
+  unsetenv("SDL_VIDEO_DRIVER");
+  EXPECT_EQ(r.code, 8);
   EXPECT_TRUE(r.out.empty());
   ASSERT_FALSE(r.log.empty());
-  EXPECT_EQ(r.log.back(), std::make_pair(LogLevel::error, std::string("esta compilacion no tiene ventana: use -headless o "
-                                                                      "los comandos de listado")));
+  EXPECT_EQ(r.log.back().first, LogLevel::error);
+  EXPECT_TRUE(r.log.back().second.starts_with("no se pudo iniciar SDL3: ") ||
+              r.log.back().second == "esta compilacion no tiene ventana: use -headless o los comandos de listado")
+      << r.log.back().second;
 }
 
 TEST(SecondStage, TooManyArgumentsAfterTheMachineIsACommandLineError) {

@@ -55,15 +55,12 @@ TEST(TapFile, TooManyBlocks) {
 TEST(TapFile, TooMuchData) {
   // 1025 blocks of 65,535 bytes pass 64 MiB with the last one.
   Bytes bytes;
-  for (int i = 0; i < 1025; ++i) {
-    bytes.push_back(0xFF);
-    bytes.push_back(0xFF);
-    bytes.resize(bytes.size() + 65535, 0xFF);
-  }
+  const Bytes block(2 + 65535, 0xFF);  // the length field 0xFFFF and its bytes
+  for (int i = 0; i < 1025; ++i) bytes.insert(bytes.end(), block.begin(), block.end());
   const auto result = read_tap(bytes, "");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message, ".tap: supera los limites de bloques o de datos");
-  bytes.resize(bytes.size() - 65537);
+  bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(block.size()), bytes.end());
   EXPECT_EQ(read_tap(bytes, "")->size(), 1024u);
 }
 

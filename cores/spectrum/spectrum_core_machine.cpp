@@ -1,0 +1,253 @@
+#include "cores/spectrum/spectrum_core_machine.hpp"
+
+#include <fmt/format.h>
+
+#include "cores/spectrum/spectrum_messages.hpp"
+
+namespace plena::cores::spectrum {
+
+namespace {
+
+constexpr std::uint16_t flags_address = 0x5C3B;
+
+sdk::CoreError media_unavailable(std::string_view operation) {
+  return sdk::CoreError{PLENA_STATUS_UNSUPPORTED, fmt::format(msg::media_not_built, operation)};
+}
+
+void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
+  auto& owner = *static_cast<SpectrumCoreMachine*>(user);
+  const std::string_view line = chips::format_z80_trace_line(
+      *registers, tstates + owner.machine.frame_start, owner.trace_line.data());
+  owner.trace_fn(owner.trace_user, line.data(), line.size() - 1);
+}
+
+}  // namespace
+
+SpectrumCoreMachine::SpectrumCoreMachine(SpectrumConfig&& config, sdk::HostLink link)
+    : host(link),
+      machine(config),
+      pixel_aspect(config.pixel_aspect),
+      cartridge_extensions(std::move(config.cartridge_extensions)),
+      snapshot_extensions(std::move(config.snapshot_extensions)),
+      tape_extensions(std::move(config.tape_extensions)),
+      disk_extensions(std::move(config.disk_extensions)),
+      unknown_extensions(std::move(config.unknown_extensions)),
+      tape_boot_keys(std::move(config.tape_boot_keys)),
+      disk_boot_keys(std::move(config.disk_boot_keys)),
+      disk_fast_load(config.disk_fast_load),
+      disk_boot_trdos(config.disk_boot_trdos),
+      input(std::move(config.input)),
+      port_buttons(input.port_devices.size(), 0),
+      port_positions(input.port_devices.size(), {-1, -1}),
+      keyboard(config.keyboard),
+      basic_dialect(config.basic_dialect) {}
+
+void SpectrumCoreMachine::release_keys() {
+  typist.state = 0;
+  typist.step = 0;
+  typist.wait = 0;
+  typist.delay = 0;
+  basic_typer_running = false;
+  held_keys = {};
+  apply_input();
+}
+
+void SpectrumCoreMachine::reset(std::uint32_t kind) {
+  if (kind == PLENA_RESET_POWER_CYCLE) {
+    machine.power_on();
+  } else {
+    machine.reset();
+  }
+  release_keys();
+}
+
+sdk::Result<void> SpectrumCoreMachine::load_content(const sdk::ContentView&) {
+  return std::unexpected(media_unavailable("load_content"));
+}
+sdk::Result<void> SpectrumCoreMachine::media_insert(std::uint32_t, const sdk::ContentView&) {
+  return std::unexpected(media_unavailable("media_insert"));
+}
+sdk::Result<void> SpectrumCoreMachine::media_eject(std::uint32_t) {
+  return std::unexpected(media_unavailable("media_eject"));
+}
+sdk::Result<plena_media_position> SpectrumCoreMachine::media_position(std::uint32_t) const {
+  return std::unexpected(media_unavailable("media_position"));
+}
+sdk::Result<void> SpectrumCoreMachine::media_control(std::uint32_t, std::uint32_t) {
+  return std::unexpected(media_unavailable("media_control"));
+}
+sdk::Result<std::span<const std::uint8_t>> SpectrumCoreMachine::media_save(std::uint32_t) const {
+  return std::unexpected(media_unavailable("media_save"));
+}
+sdk::Result<void> SpectrumCoreMachine::save_state(sdk::StateWriter&) const {
+  return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::state_not_built)});
+}
+sdk::Result<void> SpectrumCoreMachine::load_state(sdk::StateReader&) {
+  return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::state_not_built)});
+}
+
+void SpectrumCoreMachine::typist_step() {
+  const bool take_up = typist_job == 2 && (machine.peek(flags_address) & 0x20) != 0;
+  held_keys = {};
+  if (typist.state == 1) {
+    if (machine.ula.rows_read_last != 0xFF) {
+      return;
+    }
+    typist.state = 2;
+    typist.step = 0;
+    typist.wait = typist.keys.empty() ? 0 : typist.keys.front().wait;
+  }
+  if (typist.state != 2) {
+    return;
+  }
+  if (typist.wait != 0) {
+    --typist.wait;
+    return;
+  }
+  if (take_up && typist.step > 0 && typist.delay <= 49) {
+    ++typist.delay;
+    return;
+  }
+  typist.delay = 0;
+  if (typist.step >= typist.keys.size()) {
+    typist.state = 0;
+    return;
+  }
+  const KeyPress& press = typist.keys[typist.step];
+  held_keys = {press.keys.key1, press.keys.key2};
+  ++typist.step;
+  if (typist.step < typist.keys.size()) {
+    typist.wait = typist.keys[typist.step].wait;
+  } else {
+    typist.state = 0;
+  }
+}
+
+bool SpectrumCoreMachine::fast_state() const {
+  if (machine.fast_load && machine.tape.playing) {
+    return true;
+  }
+  if (disk_fast_load && machine.fdc) {
+    const devices::Upd765Interface& disk = *machine.fdc;
+    const bool motor = disk.drive_a.motor_on || (disk.drive_b && disk.drive_b->motor_on);
+    const std::uint64_t now = machine.frame_start + machine.cpu.tstates;
+    if (motor && disk.accessed && disk.last_access_at + 25ull * machine.frame_length() > now) {
+      return true;
+    }
+  }
+  if (typist.state != 0) {
+    if (typist_job == 0) {
+      return machine.fast_load;
+    }
+    if (typist_job == 1) {
+      return disk_fast_load;
+    }
+  }
+  if (basic_typer_running) {
+    return basic_fast;
+  }
+  return false;
+}
+
+void SpectrumCoreMachine::run_frame() {
+  if (typist.state != 0) {
+    typist_step();
+    apply_input();
+  } else if (!held_keys[0].empty() || !held_keys[1].empty()) {
+    held_keys = {};
+    apply_input();
+  }
+  const std::uint64_t frame = machine.frame;
+  while (machine.frame == frame) {
+    machine.step(machine.frame_length());
+  }
+  if (machine.tape_created) {
+    machine.tape_created = false;
+    // The tape the save trap created gets its name when media units exist.
+    (void)sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "tap");
+  }
+  const bool fast = fast_state();
+  if (fast != fast_reported) {
+    fast_reported = fast;
+    plena_fast_load_request request{static_cast<std::uint8_t>(fast)};
+    host.send(PLENA_HOST_FAST_LOAD, &request);
+  }
+}
+
+void SpectrumCoreMachine::run_ticks(std::uint64_t ticks) {
+  const std::uint64_t target = machine.frame_start + machine.cpu.tstates + ticks;
+  while (machine.frame_start + machine.cpu.tstates < target) {
+    machine.step(target - machine.frame_start);
+  }
+}
+
+plena_video_frame SpectrumCoreMachine::video() const {
+  const Ula& ula = machine.ula;
+  return plena_video_frame{ula.pixels.data(), ula.width, ula.height, ula.width * 4, PLENA_PIXEL_XRGB8888,
+                           ula.width * pixel_aspect / ula.height};
+}
+
+plena_audio_buffer SpectrumCoreMachine::audio() const {
+  const std::span<const std::int16_t> samples = machine.samples();
+  const std::uint32_t channels = machine.ay && machine.ay->stereo() != 0 ? 2 : 1;
+  return plena_audio_buffer{samples.data(), static_cast<std::uint32_t>(samples.size() / channels), channels,
+                            machine.sample_rate};
+}
+
+sdk::Result<plena_memory_view> SpectrumCoreMachine::memory(std::uint32_t kind) {
+  if (kind == PLENA_MEMORY_SYSTEM_RAM) {
+    const std::span<std::uint8_t> ram = machine.ram();
+    return plena_memory_view{ram.data(), ram.size()};
+  }
+  if (kind == PLENA_MEMORY_VIDEO) {
+    return plena_memory_view{machine.memory.data() + machine.screen_offset, 6912};
+  }
+  return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::no_save_memory)});
+}
+
+void SpectrumCoreMachine::trace(plena_trace_fn fn, void* user) {
+  trace_fn = fn;
+  trace_user = user;
+  machine.cpu.trace_hook = fn != nullptr ? &trace_hook : nullptr;
+  machine.cpu.trace_user = fn != nullptr ? this : nullptr;
+}
+
+std::string SpectrumCoreMachine::registers() const {
+  const auto& cpu = machine.cpu;
+  const nlohmann::json out = {
+      {"af", cpu.af},     {"bc", cpu.bc}, {"de", cpu.de},     {"frame", machine.frame}, {"frame_tstate", cpu.tstates},
+      {"hl", cpu.hl},     {"i", cpu.i},   {"iff1", cpu.iff1}, {"im", cpu.im},           {"ix", cpu.ix},
+      {"iy", cpu.iy},     {"pc", cpu.pc}, {"r", cpu.r},       {"sp", cpu.sp},
+  };
+  return out.dump();
+}
+
+sdk::Result<std::uint8_t> SpectrumCoreMachine::peek(std::uint32_t address) const {
+  if (address > 0xFFFF) {
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::peek_beyond)});
+  }
+  return machine.peek(static_cast<std::uint16_t>(address));
+}
+
+sdk::Result<void> SpectrumCoreMachine::poke(std::uint32_t address, std::uint8_t value) {
+  if (address > 0xFFFF || !machine.page_writable[address >> 14]) {
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::poke_not_ram)});
+  }
+  machine.memory[machine.page_offset[address >> 14] + (address & 0x3FFF)] = value;
+  return {};
+}
+
+void SpectrumCoreMachine::install_mikroplus_rom(RomSpan image) {
+  if (machine.has_mikroplus) {
+    for (std::uint32_t bank = 0; bank < machine.rom_banks; ++bank) {
+      const std::span<std::uint8_t> page = machine.rom_bank(bank);
+      std::fill(page.begin(), page.end(), 0xFF);
+      std::copy_n(image.data, std::min<std::size_t>(image.size, page.size()), page.begin());
+    }
+    machine.mikroplus_bits = 0;
+    machine.mikroplus_active = true;
+  }
+  apply_input();
+}
+
+}  // namespace plena::cores::spectrum

@@ -1,0 +1,119 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cores/spectrum/spectrum_config.hpp"
+#include "cores/spectrum/spectrum_machine.hpp"
+#include "cores/spectrum/spectrum_models.hpp"
+#include "cpu/z80_trace.hpp"
+#include "sdk/adapter_support.hpp"
+#include "sdk/host_link.hpp"
+#include "sdk/input_map.hpp"
+#include "sdk/state_reader.hpp"
+#include "sdk/state_writer.hpp"
+
+namespace plena::cores::spectrum {
+
+// The typist's key list and progress; run_frame steps it.
+struct Typist {
+  std::vector<KeyPress> keys;
+  std::uint8_t state = 0;  // 0 idle, 1 waiting for the keyboard scan, 2 running
+  std::uint64_t step = 0;
+  std::int32_t wait = 0;
+  std::uint32_t delay = 0;
+};
+
+// What the BASIC typer looks at each frame.
+struct TyperObservation {
+  std::uint8_t mode = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t flags2 = 0;
+  std::uint8_t err_nr = 0;
+  bool editor128 = false;
+  bool keys_scanned = false;
+  bool line_empty = true;
+  std::uint64_t cursor = 0;
+  std::uint64_t line_length = 0;
+  std::uint32_t screen_crc = 0;
+  std::uint8_t editor_byte = 0;
+  bool editor_byte_valid = false;
+};
+
+std::optional<LightGunKind> light_gun_kind_of(std::string_view id);
+
+// The per-instance object of the Spectrum core.
+class SpectrumCoreMachine {
+ public:
+  SpectrumCoreMachine(SpectrumConfig&& config, sdk::HostLink host);
+
+  void reset(std::uint32_t kind);
+  sdk::Result<void> load_content(const sdk::ContentView& content);
+  std::span<const plena_media_unit> media_list() const { return {}; }
+  sdk::Result<void> media_insert(std::uint32_t unit, const sdk::ContentView& content);
+  sdk::Result<void> media_eject(std::uint32_t unit);
+  sdk::Result<plena_media_position> media_position(std::uint32_t unit) const;
+  sdk::Result<void> media_control(std::uint32_t unit, std::uint32_t order);
+  sdk::Result<std::span<const std::uint8_t>> media_save(std::uint32_t unit) const;
+  void run_frame();
+  void run_ticks(std::uint64_t ticks);
+  plena_video_frame video() const;
+  plena_audio_buffer audio() const;
+  sdk::Result<std::span<const plena_input_device>> input_devices();
+  sdk::Result<void> set_input(std::uint32_t port, const plena_input_state& state);
+  sdk::Result<void> save_state(sdk::StateWriter& writer) const;
+  sdk::Result<void> load_state(sdk::StateReader& reader);
+  sdk::Result<plena_memory_view> memory(std::uint32_t kind);
+  std::string options() const;
+  sdk::Result<void> set_option(std::string_view id, const nlohmann::json& value);
+  void trace(plena_trace_fn fn, void* user);
+  std::string registers() const;
+  sdk::Result<std::uint8_t> peek(std::uint32_t address) const;
+  sdk::Result<void> poke(std::uint32_t address, std::uint8_t value);
+
+  void apply_input();
+  void install_mikroplus_rom(RomSpan image);
+  bool fast_state() const;
+  TyperObservation observe() const;
+
+  sdk::HostLink host;
+  bool fast_reported = false;
+  SpectrumMachine machine;
+  double pixel_aspect;
+  std::vector<std::string> cartridge_extensions;
+  std::vector<std::string> snapshot_extensions;
+  std::vector<std::string> tape_extensions;
+  std::vector<std::string> disk_extensions;
+  std::vector<std::string> unknown_extensions;
+  std::vector<KeyPress> tape_boot_keys;
+  std::vector<KeyPress> disk_boot_keys;
+  bool disk_fast_load;
+  bool disk_boot_trdos;
+  Typist typist;
+  std::uint8_t typist_job = 0;
+  std::array<std::string_view, 2> held_keys{};
+  sdk::InputMap input;
+  std::vector<std::uint64_t> port_buttons;
+  std::vector<std::pair<std::int16_t, std::int16_t>> port_positions;
+  const KeyboardLayout* keyboard;
+  std::optional<BasicDialect> basic_dialect;
+  bool basic_typer_running = false;
+  bool basic_fast = false;
+  std::array<std::uint8_t, 32> host_keys{};
+  std::array<plena_input_device, 5> input_device_list{};
+  plena_trace_fn trace_fn = nullptr;
+  void* trace_user = nullptr;
+  std::array<char, 152> trace_line{};
+
+ private:
+  void typist_step();
+  void release_keys();
+};
+
+}  // namespace plena::cores::spectrum

@@ -1,0 +1,211 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "cores/spectrum/spectrum_bus.hpp"
+#include "cores/spectrum/spectrum_config.hpp"
+#include "cores/spectrum/ula.hpp"
+#include "cores/spectrum/uspeech.hpp"
+#include "cpu/z80.hpp"
+#include "defs/keyboard_layout.hpp"
+#include "devices/ay_sound.hpp"
+#include "devices/tape_player.hpp"
+#include "devices/upd765_interface.hpp"
+
+namespace plena::cores::spectrum {
+
+enum class LightGunKind : std::uint8_t {
+  gunstick = 0,
+  gunstick_sinclair1 = 1,
+  gunstick_sinclair2 = 2,
+  magnum = 3,
+  magnum_aux = 4,
+  defender = 5
+};
+
+// A joystick read on a port: a read whose address satisfies (port AND mask) = value sees bits.
+struct PortInput {
+  std::uint16_t mask = 0;
+  std::uint16_t value = 0;
+  std::uint8_t bits = 0;
+};
+
+// A block the save trap wrote.
+struct RecordedBlock {
+  media::DataBlock block;
+};
+
+// The Beta 128 interface; only its paging flag exists until the disk interface is built.
+struct Beta128Hook {
+  bool paged = false;
+};
+
+// The emulated Spectrum: memory and paging, the bus devices and the frame step.
+class SpectrumMachine {
+ public:
+  explicit SpectrumMachine(const SpectrumConfig& config);
+  SpectrumMachine(const SpectrumMachine&) = delete;
+  SpectrumMachine& operator=(const SpectrumMachine&) = delete;
+
+  void power_on();
+  void reset();
+  void apply_paging();
+  void after_load();
+  std::optional<std::uint32_t> paged_basic_rom() const;
+
+  // Bus operations.
+  std::uint32_t write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t);
+  chips::Z80BusRead read_port(std::uint16_t port, std::uint64_t t);
+  std::uint32_t write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t);
+  std::uint32_t contention_delay(unsigned page, std::uint64_t t) const {
+    return page_contended[page] ? bus.delay_at(t) : 0;
+  }
+
+  // Frame step.
+  void step(std::uint64_t limit);
+  void advance_tape(std::uint64_t time);
+  void detect_loader(std::uint64_t t);
+  void accelerate_edge(std::uint64_t t);
+  void end_frame();
+  // The ROM traps, taken before the instruction at 0x04D0 or 0x056B.
+  void save_trap();
+  void load_trap();
+  // Puts a list of blocks into the deck, stopped at its start.
+  void load_tape_blocks(media::Tape blocks);
+
+  // The byte at an address as the CPU sees it now, without any side effect.
+  std::uint8_t peek(std::uint16_t address) const { return bus.page[address >> 14][address & 0x3FFF]; }
+  std::span<std::uint8_t> rom_bank(std::uint32_t bank) { return page_span(1 + bank); }
+  std::span<std::uint8_t> cartridge_page() { return page_span(rom_banks + 1); }
+  std::span<std::uint8_t> trdos_page() { return page_span(rom_banks + 2); }
+  std::span<std::uint8_t> ram() { return {memory.data() + ram_offset, static_cast<std::size_t>(ram_banks) * 0x4000}; }
+  std::span<std::uint8_t> ram_bank(std::uint32_t bank) {
+    return {memory.data() + ram_offset + static_cast<std::uint64_t>(bank) * 0x4000, 0x4000};
+  }
+  std::span<const std::uint8_t> screen() const { return {memory.data() + screen_offset, 6912}; }
+  std::span<const std::int16_t> samples() const;
+  std::uint32_t frame_length() const { return ula.frame_length; }
+
+  std::uint32_t rom_banks;
+  std::uint32_t ram_banks;
+  PagingScheme paging_scheme;
+  std::array<bool, 16> bank_contended;
+  std::uint32_t tape_rom;
+  bool pentagon;
+  std::uint32_t trdos_rom_bank;
+  bool trdos_in_system_rom;
+  const KeyboardLayout* keyboard;
+  std::array<std::uint8_t, 16> rows{};
+  std::vector<std::uint8_t> memory;
+  std::uint64_t ram_offset = 0;
+  std::array<std::uint64_t, 4> page_offset{};
+  std::array<bool, 4> page_writable{};
+  std::array<bool, 4> page_contended{};
+  std::uint64_t screen_offset = 0;
+  std::uint8_t paging = 0;
+  std::uint8_t paging2 = 0;
+  bool cartridge = false;
+  std::array<PortInput, 4> port_inputs{};
+  std::uint64_t port_input_count = 0;
+  std::uint8_t mouse_x = 0;
+  std::uint8_t mouse_y = 0;
+  std::uint8_t mouse_buttons = 0xFF;
+  bool mouse_present = false;
+  LightGunKind gun_kind = LightGunKind::gunstick;
+  std::uint16_t gun_port_mask = 0;
+  std::uint16_t gun_port_value = 0;
+  std::int32_t gun_x = -1;
+  std::int32_t gun_y = -1;
+  bool gun_trigger = false;
+  bool gun_present = false;
+  Ula ula;
+  bool has_ay = false;
+  std::optional<AySound> ay;
+  std::vector<std::int16_t> mixed_samples;
+  std::vector<std::int16_t> speech_mix;
+  bool has_uspeech = false;
+  std::unique_ptr<Uspeech> uspeech;
+  bool has_mikroplus = false;
+  std::uint64_t mikroplus_bits = 0;
+  bool mikroplus_active = false;
+  std::uint64_t audio_frame_cycles;
+  std::uint32_t cpu_clock_hz;
+  std::uint32_t sample_rate;
+  SpectrumBus bus;
+  chips::Z80<SpectrumBus> cpu;
+  TapePlayer tape;
+  std::vector<RecordedBlock> recorded_blocks;
+  bool tape_written = false;
+  bool tape_created = false;
+  std::unique_ptr<devices::Upd765Interface> fdc;
+  std::optional<Beta128Hook> beta;
+  bool fast_load = true;
+  bool auto_play = true;
+  std::uint64_t loader_last_read = 0;
+  std::uint8_t loader_last_b = 0;
+  std::uint32_t loader_reads = 0;
+  std::uint8_t accel_loop = 0;
+  std::uint8_t accel_level_bit = 0;
+  std::uint16_t accel_pc = 0;
+  bool accel_armed = false;
+  std::uint64_t accel_edges = 0;
+  std::uint8_t fixup_loop = 0;
+  bool fixup_long = false;
+  std::uint8_t fixup_level = 0;
+  bool fixup_pending = false;
+  std::uint64_t frame = 0;
+  std::uint64_t frame_start = 0;
+
+ private:
+  std::span<std::uint8_t> page_span(std::uint64_t position) {
+    return {memory.data() + position * 0x4000, 0x4000};
+  }
+  void map(unsigned slot, std::uint64_t offset, bool writable, bool contended);
+  void map_ram(unsigned slot, std::uint32_t bank);
+  void map_rom(unsigned slot, std::uint32_t bank);
+  void start_tape();
+  void apply_fixup();
+  std::uint8_t read_ula_port(std::uint16_t port, std::uint64_t t);
+  bool gun_light(std::uint64_t t, int mode);
+
+  std::vector<std::uint8_t> delay_table_;
+  // How the sound chip is built; power on builds it afresh.
+  plena::AyConfig ay_setup_{};
+  std::uint8_t ay_port_a_ = 0xFF;
+};
+
+inline std::uint32_t SpectrumBus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
+  return machine->write_memory(address, value, t);
+}
+inline SpectrumBus::Read SpectrumBus::read_port(std::uint16_t port, std::uint64_t t) {
+  return machine->read_port(port, t);
+}
+inline std::uint32_t SpectrumBus::write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t) {
+  return machine->write_port(port, value, t);
+}
+
+// The memory write is on every store the CPU makes, so it stays inline.
+inline std::uint32_t SpectrumMachine::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
+  const unsigned slot = address >> 14;
+  const std::uint32_t wait = contention_delay(slot, t);
+  if (address < 0x4000 && uspeech && !page_writable[0]) [[unlikely]] {
+    if (address == 0x0038) {
+      uspeech->paged = !uspeech->paged;
+    }
+  }
+  if (!page_writable[slot]) {
+    return wait;
+  }
+  const std::uint64_t offset = page_offset[slot] + (address & 0x3FFF);
+  if (offset - screen_offset < 6912) {
+    ula.catch_up(t + wait + 3);
+  }
+  memory[offset] = value;
+  return wait;
+}
+
+}  // namespace plena::cores::spectrum

@@ -1,0 +1,80 @@
+#pragma once
+#include <string_view>
+
+// The texts of the Spectrum core. Texts with "{}" are fmt format strings.
+namespace plena::cores::spectrum::msg {
+
+using T = std::string_view;
+
+// ULA parameters.
+inline constexpr T ula_model_unknown = "modelo de ULA desconocido";
+inline constexpr T border_out_of_range = "borde fuera de rango (maximo {} izquierda, {} derecha, {} arriba, {} abajo)";
+inline constexpr T border_not_multiple = "los bordes izquierdo y derecho van de 8 en 8 pixeles";
+inline constexpr T clock_or_rate_zero = "reloj y tasa de sonido tienen que ser mayores que 0";
+
+// Definition reader.
+inline constexpr T region_unknown = "debe ser rom o ram";
+inline constexpr T rom_banks_range = "entre 1 y {}";
+inline constexpr T rom_placement = "la ROM va en 0x0000, con 0x4000 por banco en size";
+inline constexpr T ram_start = "la RAM va en 0x4000";
+inline constexpr T ram_flat_size = "la RAM va en 0x4000 con 0x4000 o 0xC000";
+inline constexpr T contended_range = "rango de paginas de 16 KB completas dentro de la RAM";
+inline constexpr T ram_banks_size = "entre 1 y {} bancos, con 0x4000 por banco en size";
+inline constexpr T paging_unknown = "debe ser 128k, plus3 o scorpion";
+inline constexpr T bank_missing = "ese banco no existe";
+inline constexpr T regions_missing = "hace falta una region rom y una ram";
+inline constexpr T ula_chip_missing = "falta el chip ula-spectrum";
+inline constexpr T model_unknown = "modelo desconocido: ";
+inline constexpr T plus2a_own_board = "el modelo plus2a tiene su propia placa";
+inline constexpr T issue_range = "debe ser 2 o 3";
+inline constexpr T rom_name_invalid = "el nombre de la ROM (variantes separadas por |)";
+inline constexpr T trdos_rom_twice = "rom o rom_bank, no los dos (la ROM de TR-DOS)";
+inline constexpr T ula_place = "/chips (ula-spectrum)";
+inline constexpr T channels_differ = "{} no coincide con el sonido de la maquina ({})";
+inline constexpr T boot_type_and_keys = "type o keys, no los dos";
+inline constexpr T disk_start_not_trdos = "debe ser trdos";
+inline constexpr T disk_start_needs_beta = "hace falta el chip beta128 (la interfaz Beta)";
+inline constexpr T dialect_unknown = "dialecto desconocido: ";
+inline constexpr T disk_needs_controller = "hace falta el chip upd765a (la disquetera) o beta128 (la interfaz Beta)";
+
+// Consistency rules.
+inline constexpr T rom_bank_count = "entre 1 y {} bancos de ROM";
+inline constexpr T ram_bank_count = "entre 1 y {} bancos de RAM";
+inline constexpr T paging_none_banks = "sin paginacion: una ROM y hasta 3 bancos de RAM (48 KB)";
+inline constexpr T paging_128k_banks = "paginacion del 128K: 2 ROM y 8 bancos de RAM";
+inline constexpr T paging_plus3_banks = "paginacion del +2A: 4 ROM y 8 bancos de RAM";
+inline constexpr T paging_scorpion_banks = "paginacion del Scorpion: 4 ROM y 16 bancos de RAM";
+inline constexpr T tape_rom_missing = "la ROM de la cinta no existe";
+inline constexpr T keyboard_missing = "falta la distribucion de teclado";
+inline constexpr T ay_step_zero = "AY: estados T por paso mayor que 0";
+inline constexpr T fdc_needs_plus3 = "la disquetera solo va con la paginacion del +3";
+inline constexpr T beta_placement = "la interfaz Beta solo va con la paginacion del 128K o del Scorpion y sin disquetera";
+inline constexpr T trdos_bank_invalid =
+    "la ROM de TR-DOS en la del sistema: con la interfaz Beta, en un banco que existe y no es el de la cinta";
+inline constexpr T drive_b_geometry = "unidad B: 1 o 2 caras y 40 u 80 cilindros";
+
+}  // namespace plena::cores::spectrum::msg
+
+namespace plena::cores::spectrum::msg {
+
+// Core operations.
+inline constexpr T unknown_machine = "maquina desconocida";
+inline constexpr T xrgb8888_refused = "el programa no acepta el formato XRGB8888";
+inline constexpr T no_save_memory = "el ZX Spectrum no tiene memoria de guardado propia";
+inline constexpr T peek_beyond = "peek: direccion mayor que 0xFFFF";
+inline constexpr T poke_not_ram = "poke: la direccion no es RAM";
+inline constexpr T chip_not_built = "el chip {} todavia no esta disponible en el core del Spectrum";
+inline constexpr T media_not_built = "{}: los medios del Spectrum todavia no estan disponibles";
+inline constexpr T state_not_built = "los estados del Spectrum todavia no estan disponibles";
+
+// Input devices.
+inline constexpr T keyboard_label = "Teclado";
+inline constexpr T empty_port_label = "Ninguno";
+inline constexpr T no_such_port = "set_input: el Spectrum no tiene el puerto {}";
+
+// Options.
+inline constexpr T option_unknown = "opcion desconocida: {}";
+inline constexpr T option_not_bool = "{}: debe ser true o false";
+inline constexpr T joystick_refused = "joystick no valido para el puerto {}: {}";
+
+}  // namespace plena::cores::spectrum::msg

@@ -1,0 +1,177 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "media/ace_snapshot.hpp"
+#include "cores/zx81_ace/machine_config.hpp"
+#include "cores/zx81_ace/pixel_rows.hpp"
+#include "cores/zx81_ace/tape_sound.hpp"
+#include "cpu/z80.hpp"
+#include "devices/level_sampler.hpp"
+
+namespace plena::cores::zx81_ace {
+
+class AceMachine;
+
+// The Jupiter Ace's Z80 bus: reads are plain, every write first brings the picture up to
+// its T-state (a line shows the memory as it was when the line began), and only even ports
+// reach the machine.
+struct AceBus {
+  AceMachine* machine;
+
+  chips::Z80BusRead fetch_opcode(std::uint16_t address, std::uint16_t, std::uint64_t) const;
+  chips::Z80BusRead read_memory(std::uint16_t address, std::uint64_t) const;
+  std::uint32_t write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) const;
+  chips::Z80BusRead read_port(std::uint16_t port, std::uint64_t t) const;
+  std::uint32_t write_port(std::uint16_t port, std::uint8_t, std::uint64_t t) const;
+  std::uint32_t internal_cycles(std::uint16_t, std::uint32_t, std::uint64_t) const { return 0; }
+  chips::Z80BusRead acknowledge_interrupt(std::uint16_t, std::uint64_t) const { return {0xFF, 0}; }
+  std::uint32_t acknowledge_nmi(std::uint16_t, std::uint16_t, std::uint64_t) const { return 0; }
+  std::uint32_t halt_cycle(std::uint16_t, std::uint16_t, std::uint64_t) const { return 0; }
+};
+
+// A block the save trap put on the tape, for the session to write into the tape file.
+using RecordedBlock = media::DataBlock;
+
+// The Jupiter Ace: a Z80 at 3.25 MHz, 1 KB of screen RAM, 1 KB of character RAM the CPU
+// can only write, 1 KB of RAM and a pack of 0, 16, 32 or 48 KB. A frame is 312 lines of
+// 208 T-states, each line drawn whole when the CPU time reaches its start.
+class AceMachine {
+ public:
+  static constexpr std::uint32_t clock_hz = 3'250'000;
+  static constexpr std::uint32_t sample_rate = 44'100;
+  static constexpr std::uint32_t line_tstates = 208;
+  static constexpr std::uint32_t lines = 312;
+  static constexpr std::uint64_t frame_tstates = 64'896;
+  static constexpr std::uint64_t int_start = 51'584;  // lines 248 to 255
+  static constexpr std::uint64_t int_length = 1'664;
+  static constexpr std::uint32_t white = white_pixel;
+
+  explicit AceMachine(const AceConfig& config);
+  AceMachine(const AceMachine&) = delete;
+  AceMachine& operator=(const AceMachine&) = delete;
+
+  void run_frame();
+  void run_ticks(std::uint64_t ticks);
+  bool run_until_prompt(std::uint64_t frames);
+  bool at_prompt() const;
+  bool input_line_has_text() const;
+  void reset();
+  void after_load();
+
+  // Applies a snapshot: the pack check, then memory and registers.
+  std::expected<void, std::string> check_snapshot_ram(const media::AceSnapshot& snapshot);
+  // The pack check alone: whether a machine with this much RAM (1 KB and the pack) can
+  // take the snapshot.
+  static std::expected<void, std::string> check_snapshot_pack(const media::AceSnapshot& snapshot,
+                                                              std::uint64_t ram_size);
+
+  void set_tape_sound(bool on);
+  void insert_tape(std::vector<media::TapeBlock> blocks);
+  void eject_tape();
+  void stop_tape();
+
+  std::uint8_t read_memory(std::uint16_t address) const {
+    if (address < 0x2000) return rom[address];
+    if (address < 0x2800) return video[address & 0x3FF];
+    if (address < 0x3000) return 0xFF;
+    if (address < 0x4000) return ram[address & 0x3FF];
+    const std::size_t at = address - 0x3C00U;
+    return at < ram.size() ? ram[at] : 0xFF;
+  }
+  void write_memory(std::uint16_t address, std::uint8_t value) {
+    if (address < 0x2000) return;
+    if (address < 0x2800) {
+      video[address & 0x3FF] = value;
+    } else if (address < 0x3000) {
+      charset[address & 0x3FF] = value;
+    } else if (address < 0x4000) {
+      ram[address & 0x3FF] = value;
+    } else if (const std::size_t at = address - 0x3C00U; at < ram.size()) {
+      ram[at] = value;
+    }
+  }
+  std::uint8_t read_port(std::uint16_t port, std::uint64_t t);
+  void write_port(std::uint64_t t);
+
+  void catch_up_video(std::uint64_t t) {
+    if (t >= frame_start + static_cast<std::uint64_t>(next_line) * line_tstates) catch_up_video_slow(t);
+  }
+  void sync_tape(std::uint64_t t);
+  void update_sound(std::uint64_t t);
+  bool int_window(std::uint64_t t) const { return t >= frame_start && t - frame_start - int_start < int_length; }
+  void tape_traps(std::uint16_t pc);
+
+  std::span<const std::uint32_t> picture() const { return shown_buffer; }
+  std::span<const std::int16_t> samples() const { return sound.finished(); }
+
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t first_line;
+  std::uint32_t first_column;
+  std::uint32_t border_left;
+  std::array<std::uint8_t, 0x2000> rom;
+  std::array<std::uint8_t, 0x400> video{};
+  std::array<std::uint8_t, 0x400> charset{};
+  std::vector<std::uint8_t> ram;  // 0x3C00 on: the built-in 1 KB, then the pack
+  const KeyboardLayout* keyboard_layout;
+  std::array<std::uint8_t, 16> rows{};
+  std::vector<std::uint32_t> draw_buffer;
+  std::vector<std::uint32_t> shown_buffer;
+  AceBus bus{this};
+  chips::Z80<AceBus> cpu{bus};
+  TapePlayer tape;
+  LevelSampler sound;
+  bool fast_load = true;
+  bool auto_play = true;
+  bool tape_sound = true;
+  std::vector<RecordedBlock> recorded_blocks;
+  bool tape_created = false;
+  bool frame_done = false;
+  std::uint64_t frame = 0;
+  std::uint64_t frame_start = 0;
+  std::uint32_t next_line = 0;
+  bool speaker = false;
+  bool ear = false;
+  bool key_wait = false;
+  bool key_wait_last = false;
+  bool tape_modified = false;
+
+ private:
+  void catch_up_video_slow(std::uint64_t t);
+  void draw_line(std::uint32_t line);
+  void end_frame(std::uint64_t e);
+  std::int16_t sound_level() const;
+  void step_once();
+  void save_trap();
+  void load_trap();
+  void push_word(std::uint16_t value);
+};
+
+inline chips::Z80BusRead AceBus::fetch_opcode(std::uint16_t address, std::uint16_t, std::uint64_t) const {
+  return {machine->read_memory(address), 0};
+}
+inline chips::Z80BusRead AceBus::read_memory(std::uint16_t address, std::uint64_t) const {
+  return {machine->read_memory(address), 0};
+}
+inline std::uint32_t AceBus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) const {
+  machine->catch_up_video(t);
+  machine->write_memory(address, value);
+  return 0;
+}
+inline chips::Z80BusRead AceBus::read_port(std::uint16_t port, std::uint64_t t) const {
+  if ((port & 1) != 0) return {0xFF, 0};
+  return {machine->read_port(port, t), 0};
+}
+inline std::uint32_t AceBus::write_port(std::uint16_t port, std::uint8_t, std::uint64_t t) const {
+  if ((port & 1) == 0) machine->write_port(t);
+  return 0;
+}
+
+static_assert(chips::Z80Bus<AceBus>);
+
+}  // namespace plena::cores::zx81_ace

@@ -1,0 +1,174 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "cores/zx81_ace/machine_config.hpp"
+#include "cores/zx81_ace/pixel_rows.hpp"
+#include "cores/zx81_ace/tape_sound.hpp"
+#include "cpu/z80.hpp"
+#include "devices/level_sampler.hpp"
+
+namespace plena::cores::zx81_ace {
+
+class Zx81Machine;
+
+// The ZX81's Z80 bus. Every M1 cycle (the acknowledge of an NMI and the halt cycle among
+// them) passes through the machine's opcode fetch, which is where the picture is made.
+struct Zx81Bus {
+  Zx81Machine* machine;
+
+  chips::Z80BusRead fetch_opcode(std::uint16_t address, std::uint16_t refresh, std::uint64_t t);
+  chips::Z80BusRead read_memory(std::uint16_t address, std::uint64_t t) const;
+  std::uint32_t write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) const;
+  chips::Z80BusRead read_port(std::uint16_t port, std::uint64_t t) const;
+  std::uint32_t write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t) const;
+  std::uint32_t internal_cycles(std::uint16_t, std::uint32_t, std::uint64_t) const { return 0; }
+  chips::Z80BusRead acknowledge_interrupt(std::uint16_t, std::uint64_t) const { return {0xFF, 0}; }
+  // The CPU adds 5: the M1 cycle's 4 and one more.
+  std::uint32_t acknowledge_nmi(std::uint16_t pc, std::uint16_t refresh, std::uint64_t t);
+  std::uint32_t halt_cycle(std::uint16_t pc, std::uint16_t refresh, std::uint64_t t);
+};
+
+// The ZX81: a Z80 at 3.25 MHz whose own opcode fetches make the picture. A fetch above
+// 0x8000 of a byte with bit 6 clear is shown as a character and executed as a NOP; the
+// line generator raises an NMI every 207 T-states while it is on; a keyboard read with the
+// generator off starts the vertical sync and any port write ends it.
+class Zx81Machine {
+ public:
+  static constexpr std::uint32_t clock_hz = 3'250'000;
+  static constexpr std::uint32_t sample_rate = 44'100;
+  static constexpr std::uint32_t tv_lines = 320;
+  static constexpr std::uint64_t longest_frame = 66'446;
+  static constexpr std::uint32_t white = white_pixel;
+
+  explicit Zx81Machine(const Zx81Config& config);
+  Zx81Machine(const Zx81Machine&) = delete;
+  Zx81Machine& operator=(const Zx81Machine&) = delete;
+
+  void run_frame();
+  void run_ticks(std::uint64_t ticks);
+  void reset();
+  void after_load();
+
+  // Bus operations.
+  chips::Z80BusRead fetch_opcode(std::uint16_t address, std::uint16_t refresh, std::uint64_t t);
+  std::uint8_t read_memory(std::uint16_t address) const {
+    return (address & 0x4000) != 0 ? ram[address & ram_mask] : rom[address & 0x1FFF];
+  }
+  void write_memory(std::uint16_t address, std::uint8_t value) {
+    if ((address & 0x4000) != 0) ram[address & ram_mask] = value;
+  }
+  std::uint8_t read_port(std::uint16_t port, std::uint64_t t);
+  void write_port(std::uint16_t port, std::uint64_t t);
+
+  void catch_up_lines(std::uint64_t t) {
+    if (next_hsync <= t || line_start + 208 <= t) catch_up_lines_slow(t);
+  }
+  void render_line(std::uint64_t t);
+  void end_frame(std::uint64_t t);
+  void sync_tape(std::uint64_t t);
+  void tape_trap(std::uint16_t pc);
+  // The .p program block the tape is at (pause and level blocks passed over), or none.
+  const media::GeneralBlock* find_fast_block(std::uint64_t* index = nullptr) const;
+
+  std::span<const std::uint32_t> picture() const { return shown_buffer; }
+  std::span<const std::int16_t> samples() const { return sound.finished(); }
+
+  bool port_bit6;
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t first_column;  // TV column shown at picture column 0
+  std::uint32_t first_line;    // TV line shown at picture row 0
+  std::array<std::uint8_t, 0x2000> rom;
+  std::vector<std::uint8_t> ram;
+  std::uint32_t ram_mask;  // RAM below 16 KB repeats through its window
+  const KeyboardLayout* keyboard_layout;
+  std::array<std::uint8_t, 16> rows{};
+  std::vector<std::uint32_t> draw_buffer;
+  std::vector<std::uint32_t> shown_buffer;
+  Zx81Bus bus{this};
+  chips::Z80<Zx81Bus> cpu{bus};
+  TapePlayer tape;
+  LevelSampler sound;
+  bool fast_load = true;
+  bool auto_play = true;
+  bool tape_sound = true;
+  std::uint64_t frame = 0;
+  std::uint64_t frame_start = 0;
+  bool frame_done = false;
+  bool nmi_generator = false;
+  bool vsync = false;
+  std::uint64_t vsync_start = 0;
+  std::uint8_t line_counter = 0;
+  std::uint64_t next_hsync = 207;
+  bool int_line = false;
+  std::uint64_t nmi_hsync = 0;
+  std::uint32_t nmi_wait = 0;
+  std::uint32_t tv_line = 0;
+  std::uint64_t line_start = 0;
+  std::uint32_t line_pixels = 0;
+  std::uint8_t video0_byte = 0;
+  std::uint64_t video0_start = 0;
+  std::uint8_t video1_byte = 0;
+  std::uint64_t video1_start = 0;
+  std::uint8_t rows_read = 0;
+  std::uint8_t rows_read_last = 0;
+  bool key_wait = false;
+  bool key_wait_last = false;
+  std::uint64_t trap_offset = 0;
+  bool ear = false;
+
+ private:
+  void catch_up_lines_slow(std::uint64_t t);
+  void begin_line(std::uint64_t s);
+  void byte_trap();
+  void step_once();
+};
+
+inline chips::Z80BusRead Zx81Machine::fetch_opcode(std::uint16_t address, std::uint16_t refresh, std::uint64_t t) {
+  catch_up_lines(t);
+  int_line = (refresh & 0x40) == 0;
+  const std::uint32_t wait = nmi_wait;
+  nmi_wait = 0;
+  const std::uint8_t byte = read_memory(address);
+  if ((address & 0x8000) == 0 || (byte & 0x40) != 0 || cpu.halted) return {byte, wait};
+  render_line(t + wait);
+  std::uint8_t pattern = 0xFF;
+  if (refresh <= 0x3FFF) pattern = rom[(refresh & 0x1E00) | (byte & 0x3F) << 3 | line_counter];
+  if ((byte & 0x80) != 0) pattern = static_cast<std::uint8_t>(~pattern);
+  video0_byte = video1_byte;
+  video0_start = video1_start;
+  video1_byte = pattern;
+  video1_start = t + wait + 4;
+  return {0x00, wait};
+}
+
+inline chips::Z80BusRead Zx81Bus::fetch_opcode(std::uint16_t address, std::uint16_t refresh, std::uint64_t t) {
+  return machine->fetch_opcode(address, refresh, t);
+}
+inline chips::Z80BusRead Zx81Bus::read_memory(std::uint16_t address, std::uint64_t) const {
+  return {machine->read_memory(address), 0};
+}
+inline std::uint32_t Zx81Bus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t) const {
+  machine->write_memory(address, value);
+  return 0;
+}
+inline chips::Z80BusRead Zx81Bus::read_port(std::uint16_t port, std::uint64_t t) const {
+  if ((port & 1) != 0) return {0xFF, 0};
+  return {machine->read_port(port, t), 0};
+}
+inline std::uint32_t Zx81Bus::write_port(std::uint16_t port, std::uint8_t, std::uint64_t t) const {
+  machine->write_port(port, t);
+  return 0;
+}
+inline std::uint32_t Zx81Bus::acknowledge_nmi(std::uint16_t pc, std::uint16_t refresh, std::uint64_t t) {
+  return machine->fetch_opcode(pc, refresh, t).wait;
+}
+inline std::uint32_t Zx81Bus::halt_cycle(std::uint16_t pc, std::uint16_t refresh, std::uint64_t t) {
+  return machine->fetch_opcode(pc, refresh, t).wait;
+}
+
+static_assert(chips::Z80Bus<Zx81Bus>);
+
+}  // namespace plena::cores::zx81_ace

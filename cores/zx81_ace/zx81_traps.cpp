@@ -1,0 +1,94 @@
+#include <algorithm>
+#include <variant>
+
+#include "cores/zx81_ace/rom_signature.hpp"
+#include "cores/zx81_ace/zx81_machine.hpp"
+
+// The ROM addresses the ZX81 watches: the tape is started and stopped around the ROM's
+// loader, the loader's byte routine is handed the program bytes directly, and the wait for
+// a key is noted. Each trap checks the ROM's own bytes first, so another ROM image turns it
+// off.
+namespace plena::cores::zx81_ace {
+namespace {
+
+constexpr std::size_t pause_kind = 4;
+constexpr std::size_t level_kind = 6;
+
+// The form in which a .p program is stored: two one-pulse-list symbols, one bit each, and
+// exactly one data byte per eight symbols.
+const media::GeneralBlock* program_block(const media::TapeBlock& block) {
+  const auto* general = std::get_if<media::GeneralBlock>(&block);
+  if (general == nullptr || general->data_symbols.size() != 2 || general->bits_per_symbol != 1 ||
+      general->symbol_count % 8 != 0 || general->data_stream.size() != general->symbol_count / 8) {
+    return nullptr;
+  }
+  return general;
+}
+
+}  // namespace
+
+const media::GeneralBlock* Zx81Machine::find_fast_block(std::uint64_t* index) const {
+  std::uint64_t b = tape.block;
+  while (b < tape.blocks.size() &&
+         (tape.blocks[b].index() == pause_kind || tape.blocks[b].index() == level_kind)) {
+    ++b;
+  }
+  if (b >= tape.blocks.size()) return nullptr;
+  if (index != nullptr) *index = b;
+  return program_block(tape.blocks[b]);
+}
+
+void Zx81Machine::tape_trap(std::uint16_t pc) {
+  switch (pc) {
+    case 0x0207:
+      if (auto_play && tape.playing && rom_holds(rom, 0x0207, {0x21})) {
+        sync_tape(cpu.tstates);
+        tape.playing = false;
+        tape.paused = false;
+      }
+      break;
+    case 0x034C:
+      if (auto_play && !tape.playing && rom_holds(rom, 0x034C, {0x0E, 0x01})) {
+        if (fast_load && find_fast_block() != nullptr) break;
+        if (tape.inserted && tape.block < tape.blocks.size()) tape.play(cpu.tstates);
+      }
+      break;
+    case 0x0356:
+      if (fast_load && rom_holds(rom, 0x0352, {0xDB, 0xFE, 0xD3, 0xFF, 0x1F})) byte_trap();
+      break;
+    case 0x04CF:
+      if (!key_wait && rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC})) key_wait = true;
+      break;
+    default: break;
+  }
+}
+
+// The ROM's byte routine returns at once with the next program byte in C.
+void Zx81Machine::byte_trap() {
+  const auto r = static_cast<std::uint16_t>(read_memory(cpu.sp) | read_memory(static_cast<std::uint16_t>(cpu.sp + 1)) << 8);
+  if (tape.block >= tape.blocks.size()) return;
+  std::uint64_t b = 0;
+  const media::GeneralBlock* program = find_fast_block(&b);
+  if (program == nullptr) return;
+  const std::uint64_t after = b + 1 < tape.blocks.size() ? b + 1 : b;
+  if (r == 0x034A) {
+    // The loader gave up on this program part-way: go on with the next block.
+    if (trap_offset == 0) return;
+    tape.seek_block(after);
+    trap_offset = 0;
+    return;
+  }
+  const std::uint64_t size = program->data_stream.size();
+  if (trap_offset >= size) return;
+  if (b != tape.block) tape.seek_block(b);
+  cpu.bc = static_cast<std::uint16_t>((cpu.bc & 0xFF00) | program->data_stream[trap_offset]);
+  cpu.sp = static_cast<std::uint16_t>(cpu.sp + 2);
+  cpu.pc = r;
+  ++trap_offset;
+  if (trap_offset == size) {
+    tape.seek_block(after);
+    trap_offset = 0;
+  }
+}
+
+}  // namespace plena::cores::zx81_ace

@@ -1,0 +1,147 @@
+#include <algorithm>
+
+#include "cores/zx81_ace/pixel_rows.hpp"
+#include "cores/zx81_ace/zx81_machine.hpp"
+
+// The ZX81's line generator, vertical sync and the drawing of the TV lines. Lines are
+// drawn lazily, up to the moment an event (a line pulse, a character, a port access, the
+// end of a line or of the frame) needs them.
+namespace plena::cores::zx81_ace {
+
+void Zx81Machine::catch_up_lines_slow(std::uint64_t t) {
+  for (;;) {
+    if (next_hsync <= t && next_hsync <= line_start + 208) {
+      const std::uint64_t h = next_hsync;
+      render_line(h);
+      next_hsync = h + 207;
+      if (nmi_generator) {
+        cpu.nmi_pending = true;
+        nmi_hsync = h;
+      }
+      if (vsync) continue;
+      line_counter = static_cast<std::uint8_t>((line_counter + 1) & 7);
+      // A pulse late in a line starts the next one; one soon after a sync ended does not.
+      if (h >= line_start + 203) begin_line(h);
+    } else if (line_start + 208 > t) {
+      return;
+    } else {
+      begin_line(line_start + 208);
+    }
+  }
+}
+
+void Zx81Machine::begin_line(std::uint64_t s) {
+  render_line(s);
+  ++tv_line;
+  line_start = s;
+  line_pixels = 0;
+  if (tv_line >= tv_lines) end_frame(s);
+}
+
+void Zx81Machine::render_line(std::uint64_t t) {
+  if (t <= line_start || tv_line < first_line || tv_line - first_line >= height) return;
+  const auto reach = static_cast<std::uint32_t>(std::min<std::uint64_t>(t - line_start, 208) * 2);
+  const std::uint32_t from = std::max(line_pixels, first_column);
+  const std::uint32_t to = std::min(reach, first_column + width);
+  line_pixels = std::max(line_pixels, reach);
+  if (from >= to) return;
+  // Column c of the TV line is picture column c - first_column.
+  std::uint32_t* row = draw_buffer.data() + static_cast<std::size_t>(tv_line - first_line) * width;
+  if (vsync) {
+    fill_pixels(row + (from - first_column), row + (to - first_column), 0U);
+    return;
+  }
+  const std::uint64_t line_half = 2 * line_start;
+  if (to - from == 8 && 2 * video0_start == line_half + from && 2 * video1_start >= line_half + to) {
+    // Characters fetched back to back: the span is exactly the older slot's cell.
+    put_pattern(row + (from - first_column), static_cast<std::uint8_t>(~video0_byte));
+    return;
+  }
+  fill_pixels(row + (from - first_column), row + (to - first_column), white);
+  // Each character slot covers 8 pixels from its start; the newer one is drawn last, so
+  // it wins where the two overlap.
+  const std::uint64_t base = line_half + first_column;
+  for (const auto& [pattern, start] : {std::pair{video0_byte, video0_start}, std::pair{video1_byte, video1_start}}) {
+    const std::uint64_t first = 2 * start;
+    const std::uint64_t lo = std::max(first, base + (from - first_column));
+    const std::uint64_t hi = std::min(first + 8, base + (to - first_column));
+    if (lo == first && hi == first + 8) {
+      // The common case: the whole cell lies in the span drawn now. Set bits are black.
+      put_pattern(row + (first - base), static_cast<std::uint8_t>(~pattern));
+      continue;
+    }
+    for (std::uint64_t j = lo; j < hi; ++j) {
+      row[j - base] = ((pattern >> (7 - (j - first))) & 1) != 0 ? 0U : white;
+    }
+  }
+}
+
+void Zx81Machine::end_frame(std::uint64_t t) {
+  render_line(t);
+  if (tv_line < first_line) {
+    std::fill(draw_buffer.begin(), draw_buffer.end(), 0U);
+  } else if (tv_line - first_line < height) {
+    const std::uint32_t drawn = std::clamp(line_pixels, first_column, first_column + width) - first_column;
+    std::fill(draw_buffer.begin() + static_cast<std::ptrdiff_t>((tv_line - first_line) * width + drawn),
+              draw_buffer.end(), 0U);
+  }
+  std::swap(draw_buffer, shown_buffer);
+  sync_tape(t);
+  sound.end_frame(t - frame_start);
+  frame_start = t;
+  tv_line = 0;
+  line_start = t;
+  line_pixels = 0;
+  rows_read_last = rows_read;
+  rows_read = 0;
+  key_wait_last = key_wait;
+  key_wait = false;
+  ++frame;
+  frame_done = true;
+}
+
+void Zx81Machine::write_port(std::uint16_t port, std::uint64_t t) {
+  catch_up_lines(t);
+  if ((port & 1) == 0) nmi_generator = true;
+  if ((port & 2) == 0) nmi_generator = false;
+  if (!vsync) return;
+  render_line(t);
+  vsync = false;
+  line_counter = 0;
+  next_hsync = t + 207;
+  if (t - vsync_start >= 1000 && t - frame_start >= 52'000) {
+    end_frame(t);
+  } else if (t >= line_start + 203) {
+    begin_line(t);
+  }
+}
+
+std::uint8_t Zx81Machine::read_port(std::uint16_t port, std::uint64_t t) {
+  if ((port & 1) != 0) return 0xFF;
+  catch_up_lines(t);
+  sync_tape(t);
+  const auto mask = static_cast<std::uint8_t>(~(port >> 8));
+  rows_read |= mask;
+  std::uint8_t keys = 0;
+  const std::uint32_t row_count = keyboard_layout != nullptr ? std::min<std::uint32_t>(keyboard_layout->rows, 8) : 0;
+  for (std::uint32_t i = 0; i < row_count; ++i) {
+    if ((mask >> i & 1) != 0) keys |= rows[i];
+  }
+  auto value = static_cast<std::uint8_t>((keys & 0x1F) ^ 0x3F);
+  if (port_bit6) value |= 0x40;
+  if (ear) value |= 0x80;
+  if (!nmi_generator && !vsync) {
+    render_line(t);
+    vsync = true;
+    vsync_start = t;
+  }
+  return value;
+}
+
+void Zx81Machine::sync_tape(std::uint64_t t) {
+  const bool changed = catch_up_tape(tape, t, ear);
+  const std::int16_t level = tape.playing && ear && tape_sound ? 8192 : 0;
+  set_sound_level(sound, level, t, frame_start, changed, tape.last_change);
+}
+
+}  // namespace plena::cores::zx81_ace

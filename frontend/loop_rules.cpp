@@ -1,0 +1,30 @@
+#include "frontend/loop_rules.hpp"
+
+namespace plena::frontend {
+
+std::optional<std::uint32_t> joystick_option_port(std::string_view option_id) {
+  constexpr std::string_view word = "joystick";
+  if (!option_id.starts_with(word)) return std::nullopt;
+  const std::string_view digits = option_id.substr(word.size());
+  if (digits.empty() || digits.size() > 2) return std::nullopt;
+  std::uint32_t port = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    port = port * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (port == 0) return std::nullopt;
+  return port;
+}
+
+bool FrameSkip::skip_new_frame(const AudioFill& audio, bool unthrottled) {
+  if (audio.stream_open && !unthrottled && audio.target != 0 && !skipped_last_frame &&
+      audio.fill < audio.target / 4) {
+    skipped_last_frame = true;
+    ++skipped_frames;
+    return true;
+  }
+  skipped_last_frame = false;
+  return false;
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,165 @@
+#include <chrono>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "defs/display_name.hpp"
+#include "defs/ui_language.hpp"
+#include "frontend/frontend_messages.hpp"
+#include "frontend/window_app.hpp"
+#include "session/core_host.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::uint64_t new_tape_text = 97;
+constexpr std::uint64_t new_disk_text = 105;
+constexpr std::uint64_t missing_bios_text = 433;
+constexpr std::size_t max_ports = 4;
+
+std::int64_t steady_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::uint32_t definition_size(const nlohmann::json& document, const char* pointer) {
+  const nlohmann::json::json_pointer at(pointer);
+  if (!document.is_object() || !document.contains(at)) return 0;
+  const nlohmann::json& value = document.at(at);
+  if (!value.is_number_unsigned()) return 0;
+  const auto size = value.get<std::uint64_t>();
+  return size < (std::uint64_t{1} << 32) ? static_cast<std::uint32_t>(size) : 0;
+}
+
+}  // namespace
+
+std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name,
+                                 std::uint32_t crc32) {
+  return format_text(current_ui_text(missing_bios_text), machine_display_name(definition), file_name,
+                     fmt::format("{:08x}", crc32));
+}
+
+void WindowApp::show_status(std::string text) {
+  logger.info("{}", text);
+  status_text = std::move(text);
+  status_time_ns = steady_ns();
+  update_title();
+}
+
+nlohmann::json WindowApp::current_machine_info() const {
+  const MachineDefinition* definition = current_run.definition;
+  if (!definition) return nlohmann::json::object();
+  for (const CoreRecord& core : launcher.cores) {
+    if (core.id != definition->core) continue;
+    auto info = CoreHost::machine_info(core, *definition);
+    return info ? *info : nlohmann::json::object();
+  }
+  return nlohmann::json::object();
+}
+
+bool SDLCALL WindowApp::live_resize_watch(void* data, SDL_Event* event) {
+  auto* app = static_cast<WindowApp*>(data);
+  // SDL 3.2 does not mark the exposures of a live resize, so every exposure of our
+  // window redraws; the guard keeps a redraw from starting inside a frame.
+  if (event->type == SDL_EVENT_WINDOW_EXPOSED && app->window &&
+      event->window.windowID == SDL_GetWindowID(app->window) && !app->in_ui_frame) {
+    app->redraw();
+  }
+  return true;
+}
+
+std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bool first_start) {
+  // The old machine goes first, so that nothing reads its ring afterwards.
+  audio_stream_open = false;
+  audio_target_fill = 0;
+  session.reset();
+  keyboard_port.reset();
+  joystick_ports.clear();
+  pending_run.reset();
+  paused = false;
+  unthrottled = false;
+  rewind_list.reset();
+  rewind_list_requested = false;
+  tape_blocks.clear();
+  listing_requested = false;
+
+  SessionConfig& config = setup.config;
+  config.start_paused = first_start && options.frame_limit.has_value();
+  config.fast_load_turbo = true;
+  config.rewind_enabled = preferences.rewind;
+  config.new_tape_name = std::string(current_ui_text(new_tape_text));
+  config.new_disk_name = std::string(current_ui_text(new_disk_text));
+  config.trace_sink = trace_writer;
+
+  current_run = RunInfo{};
+  current_run.definition = config.definition;
+  current_run.document = config.document;
+  current_run.option_values = std::move(setup.option_values);
+  current_run.content_path = std::move(setup.content_path);
+  current_run.content_crc32 = setup.content_crc32;
+  current_run.display_name = std::move(setup.content_name);
+  current_run.playlist = std::move(setup.content_list);
+  current_run.content_name = config.initial_content ? config.initial_content->name : std::string();
+
+  auto section = parse_input_section(current_run.document);
+  input_section = section ? std::move(*section) : InputSection{};
+  joystick_table = find_joystick_table(input_section.joystick_table);
+  port_device_ids = input_section.port_devices;
+  for (auto& ids : port_device_ids) {
+    if (!ids.empty()) ids.emplace_back("none");
+  }
+  joystick_device_ids = input_section.joysticks;
+  joystick_device_overrides.assign(joystick_device_ids.size(), std::nullopt);
+  states_folder = config.states_folder;
+
+  session = std::make_unique<EmulationSession>(std::move(config));
+  screen_rect = read_video_screen(current_run.document);
+  definition_width = definition_size(current_run.document, "/video/width");
+  definition_height = definition_size(current_run.document, "/video/height");
+
+  std::optional<events::MachineStarted> started;
+  std::optional<WindowError> failure;
+  while (!started && !failure) {
+    session->events.wait(50);
+    for (SessionEvent& event : session->events.take_all()) {
+      if (auto* machine = std::get_if<events::MachineStarted>(&event)) {
+        started = std::move(*machine);
+      } else if (auto* error = std::get_if<events::ErrorReported>(&event)) {
+        failure = window_error_from_event(error->error);
+      } else if (std::holds_alternative<events::SessionEnded>(event)) {
+        failure = window_error_from_event(
+            SessionError{ErrorKind::internal, std::string(msg::ended_before_machine), {}});
+      }
+      if (started || failure) break;
+    }
+  }
+  if (failure) return std::unexpected(*failure);
+
+  const VideoGeometry& geometry = started->geometry;
+  if (!window) {
+    if (auto created = create_window(geometry); !created) return created;
+  } else {
+    if (auto taken = take_video_geometry(geometry); !taken) return taken;
+    fit_window();
+  }
+
+  // Sound output opens once the audio output exists; until then the ring is left to
+  // the session's own overrun handling.
+  audio_target_fill = started->target_fill;
+
+  for (std::size_t i = 0; i < started->input_devices.size(); ++i) {
+    const std::uint32_t kind = started->input_devices[i].kind;
+    if (kind == 0) continue;
+    if (kind == 2) {
+      if (!keyboard_port) keyboard_port = static_cast<std::uint32_t>(i);
+    } else if (joystick_ports.size() < max_ports) {
+      joystick_ports.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
+  if (window) update_title();
+  return {};
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,208 @@
+#include <algorithm>
+#include <variant>
+
+#include "defs/ui_language.hpp"
+#include "frontend/frontend_messages.hpp"
+#include "frontend/window_app.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::uint64_t text_frame = 415;
+constexpr std::uint64_t text_state_saved = 418;
+constexpr std::uint64_t text_state_loaded = 419;
+constexpr std::uint64_t text_port_device = 412;
+constexpr std::uint64_t text_none = 395;
+constexpr std::uint64_t text_fast_loading = 417;
+constexpr std::uint64_t text_written_back = 420;
+constexpr std::uint64_t text_saved_as = 456;
+constexpr std::uint64_t text_original_file = 457;
+constexpr std::uint64_t text_nothing_inserted = 458;
+constexpr std::uint64_t text_stepped_back = 449;
+constexpr std::uint64_t text_nothing_to_step_back = 450;
+constexpr std::uint64_t text_content_on_machine = 421;
+constexpr std::uint64_t text_no_program = 407;
+constexpr std::int64_t command_wait_ms = 100;
+
+std::string file_name_text(const std::filesystem::path& path) {
+  const auto name = path.filename().u8string();
+  return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
+AudioFill WindowApp::audio_fill() const {
+  if (!session) return {};
+  return AudioFill{audio_stream_open, audio_target_fill, session->audio_ring.fill()};
+}
+
+PassOutcome WindowApp::run_pass() {
+  PassOutcome outcome;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle_sdl_event(event);
+  handle_session_events();
+  background_pause();
+  if (session && session->frame_buffers.take_newest()) {
+    outcome.took_frame = true;
+    if (frame_skip.skip_new_frame(audio_fill(), unthrottled)) {
+      outcome.skipped_frame = true;
+      return outcome;
+    }
+  }
+  run_ui_frame(options.capture_prefix.has_value() && frame_limit_reached);
+  if (!outcome.took_frame) {
+    SDL_Delay(1);
+    outcome.slept = true;
+  }
+  if (frame_limit_reached) running = false;
+  return outcome;
+}
+
+void WindowApp::handle_sdl_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_EVENT_QUIT:
+      running = false;
+      break;
+    case SDL_EVENT_WINDOW_FOCUS_LOST:
+      if (speed_before_fast_forward) {
+        const std::uint32_t restored = *speed_before_fast_forward;
+        speed_before_fast_forward.reset();
+        if (session && session->send(commands::SetSpeed{restored}, command_wait_ms)) speed = restored;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowApp::handle_session_events() {
+  suggested_machine_.reset();
+  if (!session) return;
+  for (SessionEvent& event : session->events.take_all()) handle_session_event(event);
+}
+
+void WindowApp::handle_session_event(SessionEvent& event) {
+  std::visit(
+      [this](auto& payload) {
+        using Event = std::decay_t<decltype(payload)>;
+        if constexpr (std::is_same_v<Event, events::ErrorReported>) {
+          show_status(payload.error.message);
+          last_error = payload.error;
+          pending_run.reset();
+          if (payload.error.kind == ErrorKind::content_unrecognized || payload.error.kind == ErrorKind::wrong_machine) {
+            suggested_machine_ = payload.error.detail;
+          }
+          for (auto& pending : joystick_device_overrides) pending.reset();
+        } else if constexpr (std::is_same_v<Event, events::RunFramesDone>) {
+          if (options.frame_limit) {
+            frame_limit_reached = true;
+          } else {
+            show_status(format_text(current_ui_text(text_frame), payload.frames));
+          }
+        } else if constexpr (std::is_same_v<Event, events::ContentLoaded>) {
+          if (!pending_run) return;
+          current_run = std::move(*pending_run);
+          pending_run.reset();
+          update_title();
+          show_status(format_text(current_ui_text(text_content_on_machine), current_run.display_name,
+                                  current_run.definition ? current_run.definition->id : std::string()));
+        } else if constexpr (std::is_same_v<Event, events::Paused>) {
+          paused = true;
+          update_title();
+        } else if constexpr (std::is_same_v<Event, events::Resumed>) {
+          paused = false;
+          update_title();
+        } else if constexpr (std::is_same_v<Event, events::StateSaved>) {
+          show_status(std::string(current_ui_text(text_state_saved)));
+        } else if constexpr (std::is_same_v<Event, events::StateLoaded>) {
+          show_status(std::string(current_ui_text(text_state_loaded)));
+        } else if constexpr (std::is_same_v<Event, events::OptionSet>) {
+          const auto port = joystick_option_port(payload.id);
+          if (!port || *port - 1 >= joystick_device_overrides.size()) return;
+          auto& pending = joystick_device_overrides[*port - 1];
+          if (!pending) return;
+          const std::string device = std::move(*pending);
+          pending.reset();
+          joystick_device_ids[*port - 1] = device;
+          std::string name;
+          if (joystick_table) {
+            const JoystickDevice* found = nullptr;
+            for (const JoystickDevice& entry : joystick_table->devices) {
+              if (entry.id == device) found = &entry;
+            }
+            name = found ? std::string(found->label) : std::string(current_ui_text(text_none));
+          }
+          show_status(format_text(current_ui_text(text_port_device), *port, name));
+        } else if constexpr (std::is_same_v<Event, events::ThrottleChanged>) {
+          unthrottled = payload.unthrottled;
+          if (unthrottled) {
+            show_status(std::string(current_ui_text(text_fast_loading)));
+          } else if (status_text == current_ui_text(text_fast_loading)) {
+            status_text.clear();
+          }
+        } else if constexpr (std::is_same_v<Event, events::MediumWrittenBack>) {
+          show_status(format_text(current_ui_text(text_written_back), file_name_text(payload.path)));
+        } else if constexpr (std::is_same_v<Event, events::MediumSavedAs>) {
+          switch (payload.outcome) {
+            case events::SaveAsOutcome::saved:
+              show_status(format_text(current_ui_text(text_saved_as), file_name_text(payload.path)));
+              break;
+            case events::SaveAsOutcome::original_file:
+              show_status(std::string(current_ui_text(text_original_file)));
+              break;
+            case events::SaveAsOutcome::nothing_inserted:
+              show_status(std::string(current_ui_text(text_nothing_inserted)));
+              break;
+          }
+        } else if constexpr (std::is_same_v<Event, events::MediaBlocksReady>) {
+          tape_blocks = payload.blocks;
+        } else if constexpr (std::is_same_v<Event, events::RewindList>) {
+          if (!rewind_list_requested) return;
+          rewind_list_requested = false;
+          rewind_list = std::move(payload.entries);
+        } else if constexpr (std::is_same_v<Event, events::Rewound>) {
+          show_status(payload.done ? format_text(current_ui_text(text_stepped_back), payload.periods_back)
+                                   : std::string(current_ui_text(text_nothing_to_step_back)));
+        } else if constexpr (std::is_same_v<Event, events::BasicListing>) {
+          if (!listing_requested) return;
+          listing_requested = false;
+          if (payload.text.empty()) show_status(std::string(current_ui_text(text_no_program)));
+        } else if constexpr (std::is_same_v<Event, events::SessionEnded>) {
+          pending_error = window_error_from_event(
+              last_error.value_or(SessionError{ErrorKind::internal, std::string(msg::session_stopped), {}}));
+        }
+      },
+      event);
+}
+
+// The loop pauses a machine only while the window is in the background, and resumes
+// only a pause it made itself.
+void WindowApp::background_pause() {
+  if (!session || options.frame_limit) return;
+  const bool foreground = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  if (preferences.pause_in_background && !foreground) {
+    if (!auto_paused && !paused) {
+      session->send(commands::Pause{}, command_wait_ms);
+      auto_paused = true;
+    }
+  } else if (auto_paused) {
+    session->send(commands::Resume{}, command_wait_ms);
+    auto_paused = false;
+  }
+}
+
+void WindowApp::run_ui_frame(bool) {
+  in_ui_frame = true;
+  redraw();
+  in_ui_frame = false;
+}
+
+void WindowApp::redraw() {
+  if (!renderer) return;
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+}
+
+}  // namespace plena::frontend

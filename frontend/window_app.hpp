@@ -1,0 +1,157 @@
+#pragma once
+#include <SDL3/SDL.h>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "config/ui_preferences.hpp"
+#include "defs/input_section.hpp"
+#include "defs/joystick_table.hpp"
+#include "frontend/loop_rules.hpp"
+#include "frontend/window_entry.hpp"
+#include "frontend/window_layout.hpp"
+#include "session/emulation_session.hpp"
+#include "session/launcher.hpp"
+
+namespace plena::frontend {
+
+// What runs now: the machine and its content, taken from the setup at every start.
+struct RunInfo {
+  const MachineDefinition* definition = nullptr;
+  nlohmann::json document;
+  std::map<std::string, nlohmann::json> option_values;
+  std::optional<std::filesystem::path> content_path;
+  std::optional<std::uint32_t> content_crc32;
+  std::string display_name;
+  std::optional<Playlist> playlist;
+  std::uint64_t playlist_index = 0;
+  std::string content_name;
+  std::optional<std::uint32_t> playlist_unit;
+};
+
+// What one pass of the main loop did, for the pass's callers and tests.
+struct PassOutcome {
+  bool took_frame = false;
+  bool skipped_frame = false;
+  bool slept = false;
+};
+
+// The message for a machine that cannot start for lack of a BIOS file.
+std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name,
+                                 std::uint32_t crc32);
+
+// The window application: one object per run, never copied or moved.
+class WindowApp {
+ public:
+  WindowApp(Launcher& launcher, std::optional<SessionSetup> setup, WindowOptions options, Logger& logger);
+  ~WindowApp();
+  WindowApp(const WindowApp&) = delete;
+  WindowApp& operator=(const WindowApp&) = delete;
+
+  // The whole life of the window; meant to be called once.
+  std::expected<void, WindowError> run();
+
+  // Window creation, sizing and title.
+  std::expected<void, WindowError> create_window(const VideoGeometry& geometry);
+  // Takes the machine's picture size (0 counts as 320 x 240); refuses sizes the window
+  // arithmetic cannot hold.
+  std::expected<void, WindowError> take_video_geometry(const VideoGeometry& geometry);
+  void compute_max_scale();
+  void fit_window();
+  void toggle_fullscreen();
+  void change_scale(int requested);
+  void update_title();
+  std::string title_text() const;
+  void pick_ui_language();
+  UnitSize current_unit_size() const;
+
+  // Machine start and the status line.
+  std::expected<void, WindowError> start_machine(SessionSetup setup, bool first_start);
+  void show_status(std::string text);
+  nlohmann::json current_machine_info() const;
+  static bool SDLCALL live_resize_watch(void* data, SDL_Event* event);
+
+  // One pass of the main loop.
+  PassOutcome run_pass();
+  void handle_sdl_event(const SDL_Event& event);
+  void handle_session_event(SessionEvent& event);
+  void background_pause();
+  // Drawing: until the interface frame exists, a pass clears and presents.
+  void run_ui_frame(bool final_capture);
+  void redraw();
+
+  // The audio side of the skip rule; a stream sets it once it is open.
+  AudioFill audio_fill() const;
+
+  // Members, in destruction-relevant order (destroyed in reverse).
+  WindowOptions options;
+  Logger& logger;
+  Launcher& launcher;
+  std::function<void(std::string_view)> trace_writer;
+  std::optional<SessionSetup> initial_setup;
+  bool ran = false;
+  RunInfo current_run;
+  std::optional<RunInfo> pending_run;
+  InputSection input_section;
+  const JoystickTable* joystick_table = nullptr;
+  std::vector<std::vector<std::string>> port_device_ids;
+  std::vector<std::string> joystick_device_ids;
+  std::vector<std::optional<std::string>> joystick_device_overrides;
+  std::filesystem::path states_folder;
+  bool sdl_initialised = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::optional<ScreenRect> screen_rect;
+  std::uint32_t definition_width = 0;
+  std::uint32_t definition_height = 0;
+  std::uint32_t video_width = 320;
+  std::uint32_t video_height = 240;
+  double video_aspect = 0.0;
+  std::unique_ptr<EmulationSession> session;
+  bool audio_stream_open = false;
+  std::uint64_t audio_target_fill = 0;
+  bool running = true;
+  bool paused = false;
+  bool fullscreen = false;
+  UiPreferences preferences;
+  bool fullscreen_menu_shown = false;
+  std::uint32_t speed = 1;
+  std::optional<std::uint32_t> speed_before_fast_forward;
+  std::string status_text;
+  std::int64_t status_time_ns = 0;
+  std::vector<std::string> recent_files;
+  std::optional<SessionError> last_error;
+  std::optional<WindowError> pending_error;
+  std::optional<std::expected<void, WindowError>> final_capture_result;
+  std::optional<std::uint32_t> keyboard_port;
+  std::vector<std::uint32_t> joystick_ports;
+  FrameSkip frame_skip;
+  bool auto_paused = false;
+  bool unthrottled = false;
+  bool frame_limit_reached = false;
+  bool in_ui_frame = false;
+  bool watch_added = false;
+  int max_scale = 1;
+  std::vector<MediaBlockInfo> tape_blocks;
+  bool rewind_list_requested = false;
+  std::optional<std::vector<RewindListEntry>> rewind_list;
+  bool listing_requested = false;
+
+ private:
+  void start_up_chooser();
+  std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
+  void after_first_start();
+  void handle_session_events();
+  std::optional<std::string> suggested_machine_;
+};
+
+}  // namespace plena::frontend

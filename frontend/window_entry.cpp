@@ -1,0 +1,24 @@
+#include "frontend/window_entry.hpp"
+
+#include <SDL3/SDL.h>
+
+#include <string>
+#include <utility>
+
+#include "frontend/window_app.hpp"
+
+namespace plena::frontend {
+
+std::expected<void, WindowError> run_window_app(Launcher& launcher, std::optional<SessionSetup> setup,
+                                                const WindowOptions& options, Logger& logger) {
+  WindowApp app(launcher, std::move(setup), options, logger);
+  return app.run();
+}
+
+void show_error_box(std::string_view title, std::string_view message) {
+  const std::string title_text(title);
+  const std::string message_text(message);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_text.c_str(), message_text.c_str(), nullptr);
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,134 @@
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "defs/display_name.hpp"
+#include "defs/ui_language.hpp"
+#include "frontend/frontend_messages.hpp"
+#include "frontend/window_app.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::uint64_t paused_text = 150;
+
+}  // namespace
+
+UnitSize WindowApp::current_unit_size() const {
+  return unit_size(PictureGeometry{video_width, video_height, video_aspect, screen_rect}, preferences.border,
+                   preferences.aspect);
+}
+
+void WindowApp::compute_max_scale() {
+  constexpr std::int64_t unlimited = std::numeric_limits<std::int32_t>::max();
+  std::int64_t available_width = unlimited;
+  std::int64_t available_height = unlimited;
+  const SDL_DisplayID display = window ? SDL_GetDisplayForWindow(window) : SDL_GetPrimaryDisplay();
+  SDL_Rect usable{};
+  if (display != 0 && SDL_GetDisplayUsableBounds(display, &usable)) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (window && !SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right)) top = left = bottom = right = 0;
+    const BarHeights bars = bar_heights(preferences.toolbar, preferences.status_bar, fullscreen);
+    available_width = std::int64_t{usable.w} - left - right;
+    available_height = std::int64_t{usable.h} - top - bottom - (bars.top + bars.bottom);
+  }
+  max_scale = max_scale_for(current_unit_size(), available_width, available_height);
+}
+
+std::expected<void, WindowError> WindowApp::take_video_geometry(const VideoGeometry& geometry) {
+  const std::uint32_t width = geometry.width == 0 ? 320 : geometry.width;
+  const std::uint32_t height = geometry.height == 0 ? 240 : geometry.height;
+  if (width >= video_size_limit || height >= video_size_limit) {
+    return std::unexpected(window_error(std::string(msg::bad_geometry)));
+  }
+  video_width = width;
+  video_height = height;
+  video_aspect = geometry.aspect;
+  return {};
+}
+
+std::expected<void, WindowError> WindowApp::create_window(const VideoGeometry& geometry) {
+  if (auto taken = take_video_geometry(geometry); !taken) return taken;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string driver_name = driver ? driver : "?";
+
+  const BarHeights bars = bar_heights(preferences.toolbar, preferences.status_bar, fullscreen);
+  compute_max_scale();
+  const UnitSize unit = current_unit_size();
+  const int scale = effective_scale(preferences.scale, max_scale);
+  SDL_Window* new_window = nullptr;
+  SDL_Renderer* new_renderer = nullptr;
+  if (!SDL_CreateWindowAndRenderer(options.product_name.c_str(), static_cast<int>(unit.width * scale),
+                                   static_cast<int>(unit.height * scale + bars.top + bars.bottom),
+                                   SDL_WINDOW_RESIZABLE, &new_window, &new_renderer)) {
+    return std::unexpected(window_error(std::string(msg::window_not_created) + SDL_GetError()));
+  }
+  // The old pair goes only once the new one exists.
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  window = new_window;
+  renderer = new_renderer;
+  SDL_SetRenderVSync(renderer, preferences.vsync ? 1 : 0);
+  const char* renderer_name = SDL_GetRendererName(renderer);
+  logger.info(fmt::runtime(msg::window_plain), driver_name, renderer_name ? renderer_name : "?");
+  return {};
+}
+
+void WindowApp::fit_window() {
+  if (fullscreen || !window) return;
+  const BarHeights bar = bar_heights(preferences.toolbar, preferences.status_bar, false);
+  const int bars = bar.top + bar.bottom;
+  compute_max_scale();
+  const UnitSize unit = current_unit_size();
+  const int scale = effective_scale(preferences.scale, max_scale);
+  const std::int64_t width = unit.width * scale;
+  const std::int64_t height = unit.height * scale + bars;
+  SDL_SetWindowSize(window, static_cast<int>(width), static_cast<int>(height));
+
+  const SDL_DisplayID display = SDL_GetDisplayForWindow(window);
+  SDL_Rect usable{};
+  int top = 0, left = 0, bottom = 0, right = 0, x = 0, y = 0;
+  if (display == 0 || !SDL_GetDisplayUsableBounds(display, &usable) ||
+      !SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) || !SDL_GetWindowPosition(window, &x, &y)) {
+    return;
+  }
+  const Point now{x, y};
+  const Point moved = pull_onto_area(now, width, height, Rect{usable.x, usable.y, usable.w, usable.h},
+                                     Borders{top, left, bottom, right});
+  if (moved != now) SDL_SetWindowPosition(window, static_cast<int>(moved.x), static_cast<int>(moved.y));
+}
+
+void WindowApp::toggle_fullscreen() {
+  fullscreen = !fullscreen;
+  fullscreen_menu_shown = false;
+  if (window) SDL_SetWindowFullscreen(window, fullscreen);
+  fit_window();
+}
+
+void WindowApp::change_scale(int requested) {
+  // Applying preferences (refit and save) comes with the settings actions; the scale
+  // itself is applied here.
+  const int scale = max_scale < requested ? max_scale : (requested < 2 ? 1 : requested);
+  if (scale == preferences.scale) return;
+  preferences.scale = scale;
+  fit_window();
+}
+
+std::string WindowApp::title_text() const {
+  std::string title = options.product_name;
+  if (current_run.definition) title += " - " + machine_display_name(*current_run.definition);
+  if (!current_run.content_name.empty()) title += " - " + current_run.content_name;
+  if (paused) {
+    title += ' ';
+    title += current_ui_text(paused_text);
+  }
+  return title;
+}
+
+void WindowApp::update_title() {
+  if (window) SDL_SetWindowTitle(window, title_text().c_str());
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,51 @@
+// The Spectrum models boot their real ROMs through the headless road; the picture CRCs
+// were recorded after looking at the captures. Skipped without the shared test data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/run_executable.hpp"
+#include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
+
+namespace {
+
+struct Golden {
+  const char* machine;
+  std::vector<const char*> roms;
+  const char* video_crc32;
+};
+
+TEST(SpectrumBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
+  const std::vector<Golden> goldens = {
+      {"zx-spectrum-48k", {"spectrum.rom"}, "aef7f471"},
+      {"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, "97eabd8a"},
+      {"zx-spectrum-plus2", {"zxp2_0.rom", "zxp2_1.rom"}, "b01aee33"},
+      {"zx-spectrum-plus2a", {"40092.ic7", "40093.ic8"}, "521241b6"},
+      {"zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}, "ac70f292"},
+  };
+  for (const Golden& golden : goldens) {
+    SCOPED_TRACE(golden.machine);
+    plena::test::TempDir root;
+    std::filesystem::create_directories(root / "bios");
+    for (const char* name : golden.roms) {
+      const auto file = plena::test::testdata_file(std::string("roms/") + name);
+      if (!file) GTEST_SKIP() << "test data absent: roms/" << name;
+      std::filesystem::copy_file(*file, root / "bios" / name);
+    }
+    const auto outcome = plena::test::run_executable(
+        PLENUMBRA_EXE, {golden.machine, "-headless", "-frames", "200", "-output", (root / "boot").string(),
+                        "-datadir", root.path().string()});
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+    const auto capture = nlohmann::json::parse(plena::test::read_text(root / "boot.json"));
+    EXPECT_EQ(capture["video_crc32"], golden.video_crc32);
+    EXPECT_EQ(capture["width"], 352);
+    EXPECT_EQ(capture["height"], 296);
+  }
+}
+
+}  // namespace

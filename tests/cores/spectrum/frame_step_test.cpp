@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "cores/spectrum/machine_fixture.hpp"
+
+namespace plena::cores::spectrum {
+namespace {
+
+using test::make_machine;
+
+media::DataBlock standard_block(std::vector<std::uint8_t> bytes) {
+  media::DataBlock block;
+  block.data = std::move(bytes);
+  block.rom_timing = true;
+  block.pilot_pulse = 2168;
+  block.pilot_count = 3223;
+  return block;
+}
+
+std::vector<std::uint8_t> with_checksum(std::vector<std::uint8_t> bytes) {
+  std::uint8_t sum = 0;
+  for (std::uint8_t b : bytes) sum ^= b;
+  bytes.push_back(sum);
+  return bytes;
+}
+
+struct TrapFixture {
+  TrapFixture() : machine(make_machine("zx-spectrum-48k")) {
+    machine->rom_bank(0)[0x04D0] = 0x08;
+    machine->rom_bank(0)[0x056B] = 0xC0;
+    machine->rom_bank(0)[0x05E2] = 0x00;
+  }
+  void tape(std::vector<std::uint8_t> bytes) { machine->load_tape_blocks({standard_block(std::move(bytes))}); }
+  void call_load(std::uint8_t flag, bool load, std::uint16_t length, std::uint16_t at) {
+    auto& cpu = machine->cpu;
+    cpu.pc = 0x056B;
+    cpu.de = length;
+    cpu.ix = at;
+    cpu.af2 = static_cast<std::uint16_t>(flag << 8 | (load ? 0x01 : 0x00));
+    machine->load_trap();
+  }
+  std::unique_ptr<SpectrumMachine> machine;
+};
+
+TEST(SpectrumTraps, LoadTrapCopiesAStandardBlock) {
+  for (bool good_sum : {true, false}) {
+    SCOPED_TRACE(good_sum);
+    TrapFixture f;
+    auto bytes = with_checksum({0xFF, 1, 2, 3});
+    if (!good_sum) bytes.back() ^= 0x40;
+    f.tape(bytes);
+    f.call_load(0xFF, true, 3, 0x8000);
+    const auto& cpu = f.machine->cpu;
+    EXPECT_EQ(cpu.bc, 0xB001);
+    EXPECT_EQ(cpu.de, 0);
+    EXPECT_EQ(cpu.ix, 0x8003);
+    EXPECT_EQ(cpu.af2, 0x0145);
+    EXPECT_EQ(cpu.pc, 0x05E2);
+    EXPECT_EQ((cpu.af & 0x01) != 0, good_sum);
+    EXPECT_EQ(f.machine->peek(0x8000), 1);
+    EXPECT_EQ(f.machine->peek(0x8002), 3);
+    EXPECT_EQ(f.machine->tape.block, 1u);
+    EXPECT_FALSE(f.machine->tape.playing);
+  }
+}
+
+TEST(SpectrumTraps, LoadTrapWithTheWrongFlag) {
+  TrapFixture f;
+  f.tape(with_checksum({0x00, 1, 2, 3}));
+  f.machine->cpu.bc = 0x1234;
+  f.call_load(0xFF, true, 3, 0x8000);
+  const auto& cpu = f.machine->cpu;
+  EXPECT_EQ(cpu.af >> 8, 0);
+  EXPECT_EQ(cpu.af & 0x01, 0);
+  EXPECT_EQ(cpu.bc, 0x1201);
+  EXPECT_EQ(cpu.de, 3);
+  EXPECT_EQ(cpu.ix, 0x8000);
+  EXPECT_EQ(cpu.af2, 0x0145);
+}
+
+TEST(SpectrumTraps, VerifyStopsAtTheFirstDifference) {
+  TrapFixture f;
+  f.tape(with_checksum({0xFF, 1, 2, 3}));
+  f.machine->write_memory(0x8000, 1, 0);
+  f.machine->write_memory(0x8001, 9, 0);
+  f.call_load(0xFF, false, 3, 0x8000);
+  const auto& cpu = f.machine->cpu;
+  EXPECT_EQ(cpu.af & 0x01, 0);
+  EXPECT_EQ(cpu.de, 2);
+  EXPECT_EQ(cpu.ix, 0x8001);
+  EXPECT_EQ(cpu.hl & 0xFF, 2);  // the differing tape byte
+  EXPECT_EQ(f.machine->peek(0x8001), 9);
+}
+
+TEST(SpectrumTraps, SaveWithoutATapeRecordsStandardBlocks) {
+  TrapFixture f;
+  auto& cpu = f.machine->cpu;
+  for (auto [flag, pilots] : {std::pair<std::uint8_t, std::uint16_t>{0x00, 8063}, {0xFF, 3223}}) {
+    cpu.pc = 0x04D0;
+    cpu.af = static_cast<std::uint16_t>(flag << 8);
+    cpu.ix = 0x8000;
+    cpu.de = 2;
+    f.machine->save_trap();
+    EXPECT_EQ(cpu.pc, 0x053E);
+    const auto& block = f.machine->recorded_blocks.back().block;
+    EXPECT_EQ(block.pilot_count, pilots);
+    EXPECT_EQ(block.data, (std::vector<std::uint8_t>{flag, 0, 0, flag}));
+  }
+  EXPECT_TRUE(f.machine->tape_created);
+  EXPECT_TRUE(f.machine->tape_written);
+  EXPECT_EQ(f.machine->tape.blocks.size(), 2u);
+}
+
+TEST(SpectrumTraps, NoTrapWithACartridge) {
+  for (bool cartridge : {false, true}) {
+    TrapFixture f;
+    f.tape(with_checksum({0xFF, 1}));
+    f.machine->cartridge = cartridge;
+    f.machine->apply_paging();
+    f.machine->cartridge_page()[0x056B] = 0xC0;
+    auto& cpu = f.machine->cpu;
+    cpu.pc = 0x056B;
+    cpu.de = 1;
+    cpu.af2 = 0xFF01;
+    cpu.tstates = 1000;
+    f.machine->step(1001);
+    EXPECT_EQ(cpu.pc == 0x05E3, !cartridge);
+  }
+}
+
+TEST(SpectrumLoaderDetection, NonLoaderReadsStopTheTape) {
+  TrapFixture f;
+  f.tape(with_checksum({0xFF, 1}));
+  auto& tape = f.machine->tape;
+  tape.playing = true;
+  tape.next_edge = UINT64_MAX;
+  for (int read = 1; read <= 10; ++read) {
+    f.machine->cpu.bc = static_cast<std::uint16_t>(read * 0x0500);
+    f.machine->read_port(0x7FFE, static_cast<std::uint64_t>(read) * 2000);
+    EXPECT_EQ(tape.playing, read < 10) << read;
+  }
+}
+
+TEST(SpectrumLoaderDetection, TheRomSamplingLoopStartsTheTape) {
+  TrapFixture f;
+  f.tape(with_checksum({0xFF, 1}));
+  const std::vector<std::uint8_t> loop{0x14, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F,
+                                       0x00, 0xAB, 0xE6, 0x20, 0x28, 0xF3};
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    f.machine->write_memory(static_cast<std::uint16_t>(0x9000 - 6 + i), loop[i], 0);
+  }
+  f.machine->cpu.pc = 0x9000;
+  for (int read = 1; read <= 128; ++read) {
+    f.machine->read_port(0x7FFE, static_cast<std::uint64_t>(read) * 400);
+    EXPECT_EQ(f.machine->tape.playing, read == 128) << read;
+  }
+}
+
+}  // namespace
+}  // namespace plena::cores::spectrum

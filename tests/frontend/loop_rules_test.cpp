@@ -1,0 +1,51 @@
+#include "frontend/loop_rules.hpp"
+
+#include <gtest/gtest.h>
+
+namespace plena::frontend {
+namespace {
+
+TEST(LoopRules, JoystickOptionIdsNameAPort) {
+  const struct {
+    const char* id;
+    std::optional<std::uint32_t> port;
+  } cases[] = {
+      {"joystick1", 1},   {"joystick01", 1},         {"joystick12", 12},         {"joystick", std::nullopt},
+      {"joystick0", std::nullopt}, {"joystick00", std::nullopt}, {"joystick100", std::nullopt},
+      {"joystick1a", std::nullopt}, {"Joystick1", std::nullopt}, {"xjoystick1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joystick_option_port(c.id), c.port) << c.id;
+}
+
+TEST(LoopRules, LowRingSkipsOneFrameNeverTwo) {
+  FrameSkip skip;
+  const AudioFill low{true, 4800, 1199};  // below 4800 / 4
+  EXPECT_TRUE(skip.skip_new_frame(low, false));
+  EXPECT_FALSE(skip.skip_new_frame(low, false));
+  EXPECT_TRUE(skip.skip_new_frame(low, false));
+  EXPECT_EQ(skip.skipped_frames, 2u);
+}
+
+TEST(LoopRules, SkipRuleNeedsAThrottledStreamBelowAQuarter) {
+  const struct {
+    const char* what;
+    AudioFill audio;
+    bool unthrottled;
+    bool skips;
+  } cases[] = {
+      {"at a quarter", {true, 4800, 1200}, false, false},
+      {"quarter by integer division", {true, 4803, 1200}, false, false},
+      {"just below", {true, 4803, 1199}, false, true},
+      {"unthrottled", {true, 4800, 0}, true, false},
+      {"no stream", {false, 4800, 0}, false, false},
+      {"no target", {true, 0, 0}, false, false},
+  };
+  for (const auto& c : cases) {
+    FrameSkip skip;
+    EXPECT_EQ(skip.skip_new_frame(c.audio, c.unthrottled), c.skips) << c.what;
+    EXPECT_EQ(skip.skipped_last_frame, c.skips) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace plena::frontend

@@ -1,0 +1,207 @@
+// The window application on SDL's offscreen video and dummy audio drivers, with the
+// built-in test-pattern machine.
+#include "frontend/window_app.hpp"
+
+#include <cstdlib>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/data_root.hpp"
+#include "config/file_config_store.hpp"
+#include "data/embedded_data.hpp"
+#include "defs/ui_language.hpp"
+#include "support/temp_dir.hpp"
+
+namespace plena::frontend {
+namespace {
+
+class WindowAppTest : public testing::Test {
+ protected:
+  WindowAppTest() : launcher(make_launcher()) {
+    setenv("SDL_VIDEO_DRIVER", "offscreen", 1);
+    setenv("SDL_AUDIO_DRIVER", "dummy", 1);
+  }
+  ~WindowAppTest() override { set_current_ui_language(saved_language); }
+
+  Launcher make_launcher() {
+    const UserFolders folders = user_folders(root.path());
+    std::vector<plena_core_entry_fn> built;
+    for (const plena_core_entry_fn entry : plena_builtin_cores) {
+      if (entry != nullptr) built.push_back(entry);
+    }
+    return Launcher(folders, load_embedded_data_files(), built.data(), built.size(), logger,
+                    std::make_unique<FileConfigStore>(folders.config, logger));
+  }
+
+  SessionSetup setup(const char* machine = "test-pattern") {
+    LaunchRequest request;
+    request.machine = machine;
+    auto made = launcher.make_session_config(request);
+    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
+    return std::move(*made);
+  }
+
+  WindowOptions frames(std::uint64_t count) {
+    WindowOptions options;
+    options.product_name = "Plenumbra";
+    options.frame_limit = count;
+    return options;
+  }
+
+  test::TempDir root;
+  Logger logger;
+  Launcher launcher;
+  const UiLanguage saved_language = current_ui_language();
+};
+
+TEST_F(WindowAppTest, FrameLimitedRunEndsOnItsOwnAndRunsOnlyOnce) {
+  WindowApp app(launcher, setup(), frames(20), logger);
+  ASSERT_TRUE(app.run().has_value());
+  EXPECT_TRUE(app.frame_limit_reached);
+  ASSERT_NE(app.session, nullptr);
+  ASSERT_NE(app.window, nullptr);
+
+  auto again = app.run();
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().kind, WindowErrorKind::window);
+  EXPECT_EQ(again.error().message, "la ventana ya corrio");
+}
+
+TEST_F(WindowAppTest, QuitDuringTheChooserStartsNothing) {
+  ASSERT_TRUE(SDL_Init(SDL_INIT_EVENTS));
+  SDL_Event quit{};
+  quit.type = SDL_EVENT_QUIT;
+  ASSERT_TRUE(SDL_PushEvent(&quit));
+  WindowOptions options;
+  options.product_name = "Plenumbra";
+  {
+    WindowApp app(launcher, std::nullopt, options, logger);
+    EXPECT_TRUE(app.run().has_value());
+    EXPECT_EQ(app.session, nullptr);
+  }
+  SDL_Quit();
+}
+
+class StartedApp : public WindowAppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    app.sdl_initialised = true;
+    ASSERT_TRUE(app.start_machine(setup(), false).has_value());
+  }
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+};
+
+TEST_F(StartedApp, StartOpensTheWindowAtTheMachinesSize) {
+  ASSERT_NE(app.window, nullptr);
+  EXPECT_EQ(app.video_width, 320u);
+  EXPECT_EQ(app.video_height, 240u);
+  // A second start replaces the machine: its frames come from the new session only.
+  EmulationSession* first = app.session.get();
+  ASSERT_TRUE(app.start_machine(setup(), false).has_value());
+  ASSERT_NE(app.session, nullptr);
+  EXPECT_NE(app.session.get(), first);
+}
+
+TEST_F(StartedApp, TitleShowsMachineContentAndPause) {
+  set_current_ui_language(UiLanguage::en);
+  app.current_run.content_name = "juego.tap";
+  app.paused = true;
+  const std::string title = app.title_text();
+  EXPECT_TRUE(title.starts_with("Plenumbra - ")) << title;
+  EXPECT_TRUE(title.ends_with(" - juego.tap [paused]")) << title;
+}
+
+TEST_F(StartedApp, ScaleIsClampedBetweenOneAndTheMaximum) {
+  app.change_scale(0);
+  EXPECT_EQ(app.preferences.scale, 1);
+  app.change_scale(9);
+  EXPECT_EQ(app.preferences.scale, app.max_scale);
+  EXPECT_GE(app.max_scale, 1);
+  EXPECT_LE(app.max_scale, 6);
+}
+
+TEST_F(StartedApp, PictureOfNoSizeIsSizedAs320By240) {
+  ASSERT_TRUE(app.take_video_geometry(VideoGeometry{0, 0, 0, 0, 0.0}).has_value());
+  EXPECT_EQ(app.video_width, 320u);
+  EXPECT_EQ(app.video_height, 240u);
+}
+
+TEST_F(StartedApp, HugeGeometryIsRefused) {
+  auto created = app.create_window(VideoGeometry{357913942, 240, 0, 0, 0.0});
+  ASSERT_FALSE(created.has_value());
+  EXPECT_EQ(created.error().message, "geometria de video invalida");
+  // The old window stays.
+  EXPECT_NE(app.window, nullptr);
+}
+
+TEST_F(StartedApp, SessionEndWithoutErrorStopsTheRun) {
+  SessionEvent ended = events::SessionEnded{};
+  app.handle_session_event(ended);
+  ASSERT_TRUE(app.pending_error.has_value());
+  EXPECT_EQ(app.pending_error->kind, WindowErrorKind::session);
+  EXPECT_EQ(app.pending_error->error_kind, ErrorKind::internal);
+  EXPECT_EQ(app.pending_error->message, "la emulacion se detuvo");
+}
+
+TEST_F(StartedApp, SessionEndAfterAnErrorCarriesThatError) {
+  SessionEvent error = events::ErrorReported{SessionError{ErrorKind::content_unrecognized, "no es de esta maquina", "zx81"}};
+  SessionEvent ended = events::SessionEnded{};
+  app.handle_session_event(error);
+  app.handle_session_event(ended);
+  ASSERT_TRUE(app.pending_error.has_value());
+  EXPECT_EQ(app.pending_error->error_kind, ErrorKind::content_unrecognized);
+  EXPECT_EQ(app.pending_error->detail, "zx81");
+}
+
+TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
+  set_current_ui_language(UiLanguage::en);
+  app.speed_before_fast_forward = 1;
+  SDL_Event quit{};
+  quit.type = SDL_EVENT_QUIT;
+  SDL_Event focus{};
+  focus.type = SDL_EVENT_WINDOW_FOCUS_LOST;
+  focus.window.windowID = SDL_GetWindowID(app.window);
+  ASSERT_TRUE(SDL_PushEvent(&quit));
+  ASSERT_TRUE(SDL_PushEvent(&focus));
+  app.session->events.push(events::StateLoaded{});
+  app.run_pass();
+  EXPECT_FALSE(app.running);
+  EXPECT_FALSE(app.speed_before_fast_forward.has_value());
+  EXPECT_EQ(app.status_text, current_ui_text(419));
+}
+
+TEST_F(StartedApp, BackgroundPauseNeverResumesTheUsersPause) {
+  app.preferences.pause_in_background = true;
+  SDL_HideWindow(app.window);  // a hidden window has no input focus
+  app.paused = true;           // the user paused first
+  app.background_pause();
+  EXPECT_FALSE(app.auto_paused);
+  app.preferences.pause_in_background = false;
+  app.background_pause();
+  EXPECT_FALSE(app.auto_paused);
+
+  app.paused = false;
+  app.preferences.pause_in_background = true;
+  app.background_pause();
+  EXPECT_TRUE(app.auto_paused);
+  app.preferences.pause_in_background = false;
+  app.background_pause();
+  EXPECT_FALSE(app.auto_paused);
+}
+
+TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
+  // A stream open with an empty ring: the next new frame is given up.
+  app.audio_stream_open = true;
+  app.audio_target_fill = 1u << 20;
+  PassOutcome outcome;
+  for (int pass = 0; pass < 2000 && !outcome.took_frame; ++pass) outcome = app.run_pass();
+  ASSERT_TRUE(outcome.took_frame);
+  EXPECT_TRUE(outcome.skipped_frame);
+  EXPECT_FALSE(outcome.slept);
+  EXPECT_EQ(app.frame_skip.skipped_frames, 1u);
+}
+
+}  // namespace
+}  // namespace plena::frontend

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/hotkey_bindings.hpp"
+#include "config/key_names.hpp"
+#include "ui/ui_model.hpp"
+
+namespace plena::frontend {
+
+enum class ToolbarItemType : std::uint8_t { button = 0, slider = 1 };
+
+// One toolbar control. A button sends `kind` with index 0, the slider its new position.
+struct ToolbarItem {
+    ToolbarItemType type = ToolbarItemType::button;
+    std::uint8_t icon = 0;
+    std::string tooltip;
+    std::uint8_t kind = 0;  // a MenuCommand
+    bool enabled = true;
+    bool separator_before = false;
+    std::int32_t value = 0;  // the slider's position 0..100
+
+    bool operator==(const ToolbarItem&) const = default;
+};
+
+// One part of the status bar; only the first fills the width the others leave.
+struct StatusPart {
+    std::string text;
+    std::uint8_t icon = 0;
+    bool has_icon = false;
+    bool fills = false;
+
+    bool operator==(const StatusPart&) const = default;
+};
+
+// Always eleven items in five groups.
+std::vector<ToolbarItem> build_toolbar(const UiModel& model, ScancodeNameFn names = sdl_scancode_name);
+
+// The label of `text_id`, with the bound chord of `action` in parentheses.
+std::string toolbar_tooltip(const UiModel& model, std::uint16_t text_id, std::optional<HotkeyAction> action,
+                            ScancodeNameFn names = sdl_scancode_name);
+
+std::vector<StatusPart> build_status_parts(const UiModel& model);
+
+// The full-screen indicators: the machine's activity on one line, the fresh message on
+// the next; either may be missing.
+std::vector<std::string> status_line_text(const UiModel& model);
+
+}  // namespace plena::frontend

@@ -1,0 +1,63 @@
+#include <algorithm>
+#include <cmath>
+
+#include "config/hotkey_text.hpp"
+#include "defs/ui_language.hpp"
+#include "ui/bars.hpp"
+#include "ui/menu_command.hpp"
+#include "ui/ui_text.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+using C = MenuCommand;
+using A = HotkeyAction;
+
+std::int32_t volume_percent(float volume) {
+    if (!std::isfinite(volume)) return 0;
+    // lround takes halves away from zero: 0.125 is 13.
+    return static_cast<std::int32_t>(std::clamp(std::lround(double{volume} * 100.0), 0L, 100L));
+}
+
+}  // namespace
+
+std::string toolbar_tooltip(const UiModel& model, std::uint16_t text_id, std::optional<HotkeyAction> action,
+                            ScancodeNameFn names) {
+    std::string label(ui_text(text_id));
+    if (!action) return label;
+    const auto index = static_cast<std::size_t>(*action);
+    const auto& chords = model.preferences.shortcuts.chords;
+    if (index >= chords.size() || chords[index].scancode == 0) return label;
+    const auto chord = chord_text(chords[index], names);
+    return chord.empty() ? label : format_text("{} ({})", label, chord);
+}
+
+std::vector<ToolbarItem> build_toolbar(const UiModel& model, ScancodeNameFn names) {
+    const auto button = [&](std::uint8_t icon, std::uint16_t text, std::optional<A> action, C kind, bool enabled,
+                            bool group) {
+        return ToolbarItem{ToolbarItemType::button, icon, toolbar_tooltip(model, text, action, names),
+                           static_cast<std::uint8_t>(kind), enabled, group, 0};
+    };
+    const auto slot = std::clamp<std::uint32_t>(model.state_slot, 1, state_slot_count);
+    const bool paused = model.paused;
+    const bool muted = model.preferences.muted;
+    const auto volume = volume_percent(model.preferences.volume);
+
+    return {
+        button(0, 9, A::open, C::open, true, false),
+        button(8, 292, std::nullopt, C::tape_recorder, model.tape.has_value(), false),
+        button(1, 11, A::save_state, C::save_state, true, true),
+        button(2, 12, A::load_state, C::load_state, model.slot_used[slot - 1], false),
+        button(3, 62, A::reset, C::reset, true, true),
+        button(paused ? 5 : 4, paused ? 61 : 60, A::pause, C::pause, true, false),
+        button(6, 161, std::nullopt, C::hardware, true, true),
+        button(11, 43, std::nullopt, C::picture_settings, true, false),
+        button(7, 18, A::screenshot, C::screenshot, true, false),
+        button(muted ? 10 : 9, muted ? 462 : 67, A::mute, C::toggle_mute, true, true),
+        ToolbarItem{ToolbarItemType::slider, 9, format_text(ui_text(68), volume),
+                    static_cast<std::uint8_t>(C::set_volume), true, false, volume},
+    };
+}
+
+}  // namespace plena::frontend
