@@ -364,7 +364,7 @@ TEST(Upd765, ReadTrackStartsAtTheIndex) {
     p.command({0x42, 0x00, 0, 0, 1, 2, 3, 0x2A, 0xFF});
     const auto data = p.read_execution();
     ASSERT_EQ(data.size(), 3u * 512);
-    // The first sector on the track is sector 1, whose first bytes are the disk specification.
+    // The first sector on the track is sector 1, whose first bytes describe the disk format.
     EXPECT_EQ(data[2], 0x28);
     EXPECT_EQ(data[9], 0x52);
     const auto result = p.results(7);
