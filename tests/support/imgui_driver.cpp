@@ -72,11 +72,11 @@ void ImGuiDriver::raw_frame(const std::function<void()>& draw) {
     ImGui::SetCurrentContext(previous);
 }
 
-const frontend::LoggedItem* ImGuiDriver::find(std::string_view label) const {
+std::optional<frontend::LoggedItem> ImGuiDriver::find(std::string_view label) const {
     for (const auto& [id, item] : items_.items) {
-        if (item.label == label) return &item;
+        if (item.label == label) return item;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void ImGuiDriver::send(SDL_Event& event) { ui_->process_event(event); }
@@ -127,8 +127,8 @@ void ImGuiDriver::type_text(const char* text) {
 
 frontend::UiRequests ImGuiDriver::click(std::string_view label, const frontend::UiModel& model, Mode mode) {
     frontend::UiRequests requests;
-    const auto* item = find(label);
-    if (item == nullptr) {
+    const auto item = find(label);
+    if (!item) {
         ADD_FAILURE() << "no item labelled \"" << label << "\"";
         return requests;
     }
@@ -149,8 +149,8 @@ frontend::UiRequests ImGuiDriver::click_at(float x, float y, const frontend::UiM
 frontend::UiRequests ImGuiDriver::drag(std::string_view label, float dx, float dy, const frontend::UiModel& model,
                                        Mode mode) {
     frontend::UiRequests requests;
-    const auto* item = find(label);
-    if (item == nullptr) {
+    const auto item = find(label);
+    if (!item) {
         ADD_FAILURE() << "no item labelled \"" << label << "\"";
         return requests;
     }

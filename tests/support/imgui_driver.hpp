@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,8 @@ public:
     // A frame of the ui's context with `draw` between NewFrame and Render.
     void raw_frame(const std::function<void()>& draw);
 
-    // The item with this label in the last frame, or null.
-    const frontend::LoggedItem* find(std::string_view label) const;
+    // The item with this label in the last frame (a copy: the next frame clears the log).
+    std::optional<frontend::LoggedItem> find(std::string_view label) const;
 
     void move_to(float x, float y);
     void mouse_button(bool down, Uint8 button = SDL_BUTTON_LEFT);

@@ -33,8 +33,8 @@ TEST(DrawnMenuBar, TitlesLoseTheirAccessKeyMarks) {
     const UiModel model;
     ASSERT_EQ(build_menus(model).front().title, "&Archivo");
     driver.frame(model);
-    EXPECT_NE(driver.find("Archivo"), nullptr);
-    EXPECT_EQ(driver.find("&Archivo"), nullptr);
+    EXPECT_TRUE(driver.find("Archivo"));
+    EXPECT_FALSE(driver.find("&Archivo"));
 }
 
 TEST(DrawnMenuBar, EnabledEntryGivesItsCommandsRequestOnly) {
@@ -125,9 +125,9 @@ TEST(DrawnChrome, ModeAndToolbarChooseTheBarsAndTheFpsBoxTop) {
         model.fps = 50;
         driver.frame(model, c.mode);
         const auto label = ::testing::Message() << "mode " << static_cast<int>(c.mode) << " toolbar " << c.toolbar;
-        EXPECT_EQ(driver.find("##MainMenuBar") != nullptr, c.menu) << label;
-        EXPECT_EQ(driver.find("##toolbar") != nullptr, c.toolbar_shown) << label;
-        EXPECT_EQ(driver.find("##status") != nullptr, c.status) << label;
+        EXPECT_EQ(driver.find("##MainMenuBar").has_value(), c.menu) << label;
+        EXPECT_EQ(driver.find("##toolbar").has_value(), c.toolbar_shown) << label;
+        EXPECT_EQ(driver.find("##status").has_value(), c.status) << label;
         EXPECT_FLOAT_EQ(background_top(driver), c.fps_top) << label;
     }
 }

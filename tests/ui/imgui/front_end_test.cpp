@@ -53,7 +53,7 @@ TEST(ImGuiFrontEnd, ASecondObjectOutlivesTheFirst) {
     driver.replace_ui();
     ASSERT_TRUE(driver.ui().ready());
     driver.frame(model);
-    ASSERT_NE(driver.find("Archivo"), nullptr);
+    ASSERT_TRUE(driver.find("Archivo"));
     EXPECT_EQ(driver.click("##tool0", model), request_for_command(MenuCommand::open, 0, model));
     const auto pixels = driver.read_pixels();
     ASSERT_NE(pixels, nullptr);
@@ -70,22 +70,24 @@ TEST(ImGuiFrontEnd, KeepsNoSettingsFileAfterAWindowMoved) {
         UiModel model;
         driver.ui().keys_open = true;
         for (int i = 0; i < 3; ++i) driver.frame(model);
-        const auto* window = driver.find("Teclas###keys");
-        ASSERT_NE(window, nullptr);
+        const auto window = driver.find("Teclas###keys");
+        ASSERT_TRUE(window);
         const float x0 = window->x0;
-        driver.move_to(window->x0 + 20, window->y0 + 8);
+        const float y0 = window->y0;
+        driver.move_to(x0 + 20, y0 + 8);  // on the title bar
         driver.frame(model);
         driver.mouse_button(true);
         driver.frame(model);
         for (int step = 1; step <= 4; ++step) {
-            driver.move_to(window->x0 + 20 + 25.0f * static_cast<float>(step), window->y0 + 8);
+            driver.move_to(x0 + 20 + 25.0f * static_cast<float>(step), y0 + 8);
             driver.frame(model);
         }
         driver.mouse_button(false);
         driver.frame(model);
-        const auto* moved = driver.find("Teclas###keys");
-        ASSERT_NE(moved, nullptr);
-        EXPECT_GT(moved->x0, x0 + 50);  // less ImGui's drag threshold
+        const auto moved = driver.find("Teclas###keys");
+        ASSERT_TRUE(moved);
+        EXPECT_FLOAT_EQ(moved->x0, x0 + 100);
+        EXPECT_FLOAT_EQ(moved->y0, y0);
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "imgui.ini"));
     std::filesystem::current_path(previous);
@@ -100,8 +102,8 @@ TEST(ImGuiFrontEnd, CloseBoxesClearTheirFlags) {
         *flag = true;
         for (int i = 0; i < 3; ++i) driver.frame(model);
         const char* name = flag == &driver.ui().keys_open ? "Teclas###keys" : "Acerca de Plenumbra###about";
-        const auto* window = driver.find(name);
-        ASSERT_NE(window, nullptr) << name;
+        const auto window = driver.find(name);
+        ASSERT_TRUE(window) << name;
         // The close box sits in the title bar's right end, inside the frame padding.
         driver.click_at(window->x1 - 10.5f, window->y0 + 9.5f, model);
         EXPECT_FALSE(*flag);

@@ -88,8 +88,8 @@ TEST(IconButton, ClicksOnlyWhenEnabled) {
             ImGui::End();
         };
         driver.raw_frame(draw);
-        const auto* button = driver.find("##b");
-        ASSERT_NE(button, nullptr);
+        const auto button = driver.find("##b");
+        ASSERT_TRUE(button);
         EXPECT_FLOAT_EQ(button->x1 - button->x0, 30);
         driver.move_to((button->x0 + button->x1) / 2, (button->y0 + button->y1) / 2);
         driver.raw_frame(draw);
@@ -99,7 +99,7 @@ TEST(IconButton, ClicksOnlyWhenEnabled) {
         driver.raw_frame(draw);
         driver.raw_frame(draw);
         EXPECT_EQ(clicks, enabled ? 1 : 0) << enabled;
-        EXPECT_NE(driver.find("##Tooltip_00"), nullptr) << enabled;
+        EXPECT_TRUE(driver.find("##Tooltip_00")) << enabled;
         driver.move_to(900, 700);
         driver.raw_frame(draw);
     }
