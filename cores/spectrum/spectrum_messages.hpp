@@ -78,3 +78,14 @@ inline constexpr T option_not_bool = "{}: debe ser true o false";
 inline constexpr T joystick_refused = "joystick no valido para el puerto {}: {}";
 
 }  // namespace plena::cores::spectrum::msg
+
+namespace plena::cores::spectrum::msg {
+
+// Typing and BASIC programs.
+inline constexpr T nothing_typable = "type_text: ningun caracter del texto se puede tipear en el Spectrum";
+inline constexpr T characters_skipped = "type_text: se saltearon {} caracteres que el Spectrum no tiene";
+inline constexpr T options_not_json = "basic_load: las opciones no son JSON";
+inline constexpr T basic_load_prefix = "basic_load: ";
+inline constexpr T no_basic_dialect = "la maquina no declara un dialecto BASIC";
+
+}  // namespace plena::cores::spectrum::msg
