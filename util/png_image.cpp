@@ -18,12 +18,35 @@
 namespace plena {
 
 namespace {
+
 constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::uint32_t big_endian32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
+
+// Every chunk up to IEND lies whole inside the file. stb_image trusts a chunk's length and
+// grows its buffer to it before reading, so a forged length would cost gigabytes; and it
+// copies an empty picture-data chunk into a buffer it has not made yet.
+bool chunks_fit(std::span<const std::uint8_t> bytes) {
+  std::uint64_t at = sizeof png_signature;
+  for (;;) {
+    if (bytes.size() - at < 12) return false;  // length, type and CRC
+    const std::uint64_t length = big_endian32(bytes.data() + at);
+    const std::uint8_t* type = bytes.data() + at + 4;
+    if (length > bytes.size() - at - 12) return false;
+    if (std::memcmp(type, "IDAT", 4) == 0 && length == 0) return false;
+    if (std::memcmp(type, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+}
+
+}  // namespace
 
 std::optional<RgbaImage> decode_png(std::span<const std::uint8_t> bytes) noexcept {
   if (bytes.size() < sizeof png_signature || bytes.size() > static_cast<std::uint64_t>(INT_MAX)) return std::nullopt;
   if (std::memcmp(bytes.data(), png_signature, sizeof png_signature) != 0) return std::nullopt;
+  if (!chunks_fit(bytes)) return std::nullopt;
   const int length = static_cast<int>(bytes.size());
   int width = 0;
   int height = 0;

@@ -14,12 +14,13 @@ struct RgbaImage {
   std::vector<std::uint8_t> pixels;
 };
 
-// The largest picture decode_png accepts, so that a forged header cannot make it allocate
-// more than 64 MiB.
-inline constexpr std::uint64_t png_max_pixels = std::uint64_t{1} << 24;
+// The largest picture decode_png accepts (2048 × 2048), far above the program's own
+// pictures, so that a forged header cannot make it allocate hundreds of megabytes.
+inline constexpr std::uint64_t png_max_pixels = std::uint64_t{1} << 22;
 
 // Decodes a PNG file of any colour type and depth to RGBA; none when the bytes are not a
-// whole, valid PNG or the picture is larger than png_max_pixels.
+// whole, valid PNG (every chunk inside the bytes, up to IEND) or the picture is larger
+// than png_max_pixels.
 std::optional<RgbaImage> decode_png(std::span<const std::uint8_t> bytes) noexcept;
 
 }  // namespace plena

@@ -74,15 +74,27 @@ TEST(DecodePng, RefusesWhatIsNotAWholePng) {
   Bytes not_png = good;
   not_png[1] = 'J';
   EXPECT_FALSE(decode_png(not_png));
-  // Cut inside the picture data: the rows are missing.
-  const std::size_t idat_end = good.size() - 12 - 8;
-  EXPECT_FALSE(decode_png(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(idat_end / 2 + 20))));
+  // Without its end chunk, or with the data chunk cut short.
+  EXPECT_FALSE(decode_png(Bytes(good.begin(), good.end() - 12)));
+  EXPECT_FALSE(decode_png(Bytes(good.begin(), good.end() - 20)));
+}
+
+TEST(DecodePng, RefusesAChunkLongerThanTheFileAndAnEmptyDataChunk) {
+  Bytes forged = make_png(1, 1, 0, {5});
+  // The data chunk starts after the signature (8) and the header chunk (25).
+  forged[33] = 0x7F;
+  EXPECT_FALSE(decode_png(forged));
+  Bytes with_empty = make_png(1, 1, 0, {5});
+  Bytes empty_chunk;
+  chunk(empty_chunk, "IDAT", {});
+  with_empty.insert(with_empty.begin() + 33, empty_chunk.begin(), empty_chunk.end());
+  EXPECT_FALSE(decode_png(with_empty));
+  EXPECT_TRUE(decode_png(make_png(1, 1, 0, {5})));
 }
 
 TEST(DecodePng, RefusesAHeaderLargerThanTheLimitBeforeDecoding) {
-  // 8192 x 2049 is one row past 2^24 pixels; the data is far too short anyway, but the size
-  // is what stops it.
-  EXPECT_FALSE(decode_png(make_png(8192, 2049, 0, Bytes(2049, 0))));
+  // 2048 x 2049 is one row past the limit; its data is short too, but the size stops it first.
+  EXPECT_FALSE(decode_png(make_png(2048, 2049, 0, Bytes(2049, 0))));
   EXPECT_FALSE(decode_png(make_png(0, 1, 0, {})));
 }
 
