@@ -30,18 +30,33 @@ AceMachine::AceMachine(const AceConfig& config)
       auto_play(config.auto_play),
       tape_sound(config.tape_sound) {
   rom.fill(0xFF);
+  unmapped.fill(0xFF);
+  for (std::size_t page = 0; page < read_pages.size(); ++page) {
+    const std::size_t address = page << 10;
+    const std::uint8_t* base = unmapped.data();
+    if (address < 0x2000) {
+      base = rom.data() + address;
+    } else if (address < 0x2800) {
+      base = video.data();
+    } else if (address >= 0x3000 && address < 0x4000) {
+      base = ram.data();
+    } else if (address >= 0x4000 && address - 0x3C00 + 0x400 <= ram.size()) {
+      base = ram.data() + (address - 0x3C00);
+    }
+    read_pages[page] = base;
+  }
   tape.clock_hz = clock_hz;
 }
 
+// The picture is caught up after every step, and once when a run begins, so a step starts
+// with it current.
 [[gnu::always_inline]] inline void AceMachine::step_once() {
   const std::uint64_t t = cpu.tstates;
-  catch_up_video(t);
   cpu.int_line = int_window(t);
-  if (!(cpu.int_line && cpu.iff1 && !cpu.after_ei) && cpu.prefix == 0 && !cpu.halted) {
-    const std::uint16_t pc = cpu.pc;
-    if (pc >= 0x059B && pc <= 0x18A7 && (pc == 0x059B || pc == 0x1820 || pc == 0x1892 || pc == 0x18A7)) [[unlikely]] {
-      tape_traps(pc);
-    }
+  // The address first: it rules out nearly every step at once.
+  if (const std::uint16_t pc = cpu.pc;
+      pc >= 0x059B && pc <= 0x18A7 && (pc == 0x059B || pc == 0x1820 || pc == 0x1892 || pc == 0x18A7)) [[unlikely]] {
+    if (!(cpu.int_line && cpu.iff1 && !cpu.after_ei) && cpu.prefix == 0 && !cpu.halted) tape_traps(pc);
   }
   cpu.step();
   catch_up_video(cpu.tstates);
@@ -49,6 +64,7 @@ AceMachine::AceMachine(const AceConfig& config)
 
 void AceMachine::run_frame() {
   frame_done = false;
+  catch_up_video(cpu.tstates);
   do {
     step_once();
   } while (!frame_done);
@@ -56,8 +72,8 @@ void AceMachine::run_frame() {
 
 void AceMachine::run_ticks(std::uint64_t ticks) {
   const std::uint64_t end = cpu.tstates + ticks;
-  while (cpu.tstates < end) step_once();
   catch_up_video(cpu.tstates);
+  while (cpu.tstates < end) step_once();
 }
 
 bool AceMachine::at_prompt() const {
@@ -66,6 +82,7 @@ bool AceMachine::at_prompt() const {
 
 bool AceMachine::run_until_prompt(std::uint64_t frames) {
   const std::uint64_t end = cpu.tstates + frames * frame_tstates;
+  catch_up_video(cpu.tstates);
   while (cpu.tstates < end) {
     if (at_prompt()) return true;
     step_once();

@@ -75,14 +75,9 @@ class AceMachine {
   void eject_tape();
   void stop_tape();
 
-  std::uint8_t read_memory(std::uint16_t address) const {
-    if (address < 0x2000) return rom[address];
-    if (address < 0x2800) return video[address & 0x3FF];
-    if (address < 0x3000) return 0xFF;
-    if (address < 0x4000) return ram[address & 0x3FF];
-    const std::size_t at = address - 0x3C00U;
-    return at < ram.size() ? ram[at] : 0xFF;
-  }
+  // Reads go through one pointer per 1 KB page: ROM, the screen RAM and its mirror, the
+  // unreadable character RAM (0xFF), the 1 KB RAM mirrored from 0x3000, then the pack.
+  std::uint8_t read_memory(std::uint16_t address) const { return read_pages[address >> 10][address & 0x3FF]; }
   void write_memory(std::uint16_t address, std::uint8_t value) {
     if (address < 0x2000) return;
     if (address < 0x2800) {
@@ -101,8 +96,16 @@ class AceMachine {
   void catch_up_video(std::uint64_t t) {
     if (t >= frame_start + static_cast<std::uint64_t>(next_line) * line_tstates) catch_up_video_slow(t);
   }
-  void sync_tape(std::uint64_t t);
-  void update_sound(std::uint64_t t);
+  // The keyboard port and the speaker catch the tape up at every access; with the tape
+  // stopped and the ear settled only the speaker's level can have moved.
+  void sync_tape(std::uint64_t t) {
+    if (tape.playing || ear != tape.level) {
+      sync_tape_slow(t);
+    } else if (const std::int16_t level = sound_level(); level != sound.level()) {
+      set_sound_level(sound, level, t, frame_start, false, 0);
+    }
+  }
+  void update_sound(std::uint64_t t) { set_sound_level(sound, sound_level(), t, frame_start, false, 0); }
   bool int_window(std::uint64_t t) const { return t >= frame_start && t - frame_start - int_start < int_length; }
   void tape_traps(std::uint16_t pc);
 
@@ -118,6 +121,8 @@ class AceMachine {
   std::array<std::uint8_t, 0x400> video{};
   std::array<std::uint8_t, 0x400> charset{};
   std::vector<std::uint8_t> ram;  // 0x3C00 on: the built-in 1 KB, then the pack
+  std::array<std::uint8_t, 0x400> unmapped;  // all 0xFF
+  std::array<const std::uint8_t*, 64> read_pages{};
   const KeyboardLayout* keyboard_layout;
   std::array<std::uint8_t, 16> rows{};
   std::vector<std::uint32_t> draw_buffer;
@@ -145,7 +150,10 @@ class AceMachine {
   void catch_up_video_slow(std::uint64_t t);
   void draw_line(std::uint32_t line);
   void end_frame(std::uint64_t e);
-  std::int16_t sound_level() const;
+  std::int16_t sound_level() const {
+    return static_cast<std::int16_t>((speaker ? 8192 : 0) + (tape_sound && tape.playing && ear ? 4096 : 0));
+  }
+  void sync_tape_slow(std::uint64_t t);
   void step_once();
   void save_trap();
   void load_trap();

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "cores/zx81_ace/ace_machine.hpp"
+#include "cores/zx81_ace/keyboard_rows.hpp"
 #include "cores/zx81_ace/pixel_rows.hpp"
 
 // The Jupiter Ace's picture, keyboard port and sound. Each TV line is drawn whole from the
@@ -47,26 +48,15 @@ void AceMachine::end_frame(std::uint64_t e) {
   frame_done = true;
 }
 
-std::int16_t AceMachine::sound_level() const {
-  return static_cast<std::int16_t>((speaker ? 8192 : 0) + (tape_sound && tape.playing && ear ? 4096 : 0));
-}
-
-void AceMachine::sync_tape(std::uint64_t t) {
+void AceMachine::sync_tape_slow(std::uint64_t t) {
   const bool changed = catch_up_tape(tape, t, ear);
   set_sound_level(sound, sound_level(), t, frame_start, changed, tape.last_change);
 }
 
-void AceMachine::update_sound(std::uint64_t t) { set_sound_level(sound, sound_level(), t, frame_start, false, 0); }
-
 std::uint8_t AceMachine::read_port(std::uint16_t port, std::uint64_t t) {
   sync_tape(t);
   const auto mask = static_cast<std::uint8_t>(~(port >> 8));
-  std::uint8_t keys = 0;
-  const std::uint32_t row_count = keyboard_layout != nullptr ? std::min<std::uint32_t>(keyboard_layout->rows, 8) : 0;
-  for (std::uint32_t i = 0; i < row_count; ++i) {
-    if ((mask >> i & 1) != 0) keys |= rows[i];
-  }
-  auto value = static_cast<std::uint8_t>((keys & 0x1F) ^ 0xDF);
+  auto value = static_cast<std::uint8_t>((selected_keys(rows, mask) & 0x1F) ^ 0xDF);
   if (!ear) value |= 0x20;
   // Reading the keyboard port pulls the speaker in; any even-port write pushes it out.
   if (speaker) {

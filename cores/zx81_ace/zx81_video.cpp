@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "cores/zx81_ace/keyboard_rows.hpp"
 #include "cores/zx81_ace/pixel_rows.hpp"
 #include "cores/zx81_ace/zx81_machine.hpp"
 
@@ -122,12 +123,7 @@ std::uint8_t Zx81Machine::read_port(std::uint16_t port, std::uint64_t t) {
   sync_tape(t);
   const auto mask = static_cast<std::uint8_t>(~(port >> 8));
   rows_read |= mask;
-  std::uint8_t keys = 0;
-  const std::uint32_t row_count = keyboard_layout != nullptr ? std::min<std::uint32_t>(keyboard_layout->rows, 8) : 0;
-  for (std::uint32_t i = 0; i < row_count; ++i) {
-    if ((mask >> i & 1) != 0) keys |= rows[i];
-  }
-  auto value = static_cast<std::uint8_t>((keys & 0x1F) ^ 0x3F);
+  auto value = static_cast<std::uint8_t>((selected_keys(rows, mask) & 0x1F) ^ 0x3F);
   if (port_bit6) value |= 0x40;
   if (ear) value |= 0x80;
   if (!nmi_generator && !vsync) {
@@ -139,6 +135,11 @@ std::uint8_t Zx81Machine::read_port(std::uint16_t port, std::uint64_t t) {
 }
 
 void Zx81Machine::sync_tape(std::uint64_t t) {
+  // With the tape stopped and the ear settled nothing can have moved but a stale level.
+  if (!tape.playing && ear == tape.level) {
+    if (sound.level() != 0) set_sound_level(sound, 0, t, frame_start, false, 0);
+    return;
+  }
   const bool changed = catch_up_tape(tape, t, ear);
   const std::int16_t level = tape.playing && ear && tape_sound ? 8192 : 0;
   set_sound_level(sound, level, t, frame_start, changed, tape.last_change);
