@@ -25,14 +25,8 @@ constexpr std::uint32_t tms_width = 288;
 constexpr std::uint32_t v99x8_width = 576;
 constexpr std::uint32_t picture_height = 240;
 
-std::unexpected<sdk::CoreError> refuse(std::string_view pointer, std::string_view text) {
-  return std::unexpected(definition_error(pointer, text));
-}
-
-template <class T>
-std::unexpected<sdk::CoreError> pass(Field<T>& failed) {
-  return std::unexpected(std::move(failed.error()));
-}
+using sdk::pass;
+using sdk::refuse;
 
 // The text at a key of an object: empty when absent, nothing when of another type.
 std::optional<std::string> text_or_empty(const json& object, std::string_view key) {
