@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "devices/i8255.hpp"
+
+namespace plena::cores {
+namespace {
+
+TEST(I8255State, RoundTripsTheFourBytesWithoutTheFlag) {
+  const I8255 ppi{1, 0x82, 0x12, 0x34, 0x56};
+  sdk::StateWriter out;
+  write_i8255_state(ppi, out);
+  const auto bytes = out.finish();
+  ASSERT_TRUE(bytes.has_value());
+  // Name length, "i8255", version 1, payload size 4, then control and the latches.
+  const std::vector<std::uint8_t> expected{5, 'i', '8', '2', '5', '5', 1, 0, 4, 0, 0, 0,
+                                           0x82, 0x12, 0x34, 0x56};
+  EXPECT_EQ(*bytes, expected);
+
+  I8255 back{};
+  sdk::StateReader in(*bytes);
+  read_i8255_state(back, in);
+  ASSERT_TRUE(in.finish().has_value());
+  EXPECT_EQ(back.flag, 0);
+  EXPECT_EQ(back.control, 0x82);
+  EXPECT_EQ(back.latch_a, 0x12);
+  EXPECT_EQ(back.latch_b, 0x34);
+  EXPECT_EQ(back.latch_c, 0x56);
+}
+
+TEST(I8255State, AShortBlockNamesTheMissingField) {
+  const std::vector<std::uint8_t> bytes{5, 'i', '8', '2', '5', '5', 1, 0, 3, 0, 0, 0, 1, 2, 3};
+  I8255 ppi{};
+  sdk::StateReader in(bytes);
+  read_i8255_state(ppi, in);
+  const auto result = in.finish();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "estado incompleto: bloque 'i8255', campo 'latch_c'");
+}
+
+}  // namespace
+}  // namespace plena::cores
