@@ -1,0 +1,23 @@
+#pragma once
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "data/embedded_data.hpp"
+#include "defs/definition_catalogue.hpp"
+
+namespace plena::test {
+
+// The effective document of a shipped machine, merged along its extends chain; null when
+// no shipped machine has the id.
+inline const nlohmann::json& shipped_definition(std::string_view id) {
+  static const LoadedDefinitions catalogue = load_definition_catalogue(load_embedded_data_files().definitions);
+  const MachineDefinition* definition = find_definition(catalogue.definitions, id);
+  if (definition == nullptr) {
+    static const nlohmann::json none;
+    return none;
+  }
+  return definition->document;
+}
+
+}  // namespace plena::test
