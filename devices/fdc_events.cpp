@@ -4,6 +4,22 @@
 
 namespace plena::devices {
 
+void FdcEventList::save(sdk::StateWriter& out) const {
+  out.put_u8(count);
+  for (const Event& event : slots) {
+    out.put_u64(event.at);
+    out.put_u8(event.kind);
+  }
+}
+
+void FdcEventList::load(sdk::StateReader& in) {
+  in.read_u8("event_count", count);
+  for (Event& event : slots) {
+    in.read_u64("event_at", event.at);
+    in.read_u8("event_kind", event.kind);
+  }
+}
+
 void FdcEventList::add(std::uint64_t at, std::uint8_t kind) {
   if (count < capacity) {
     slots[count++] = {at, kind};

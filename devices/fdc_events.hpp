@@ -4,6 +4,8 @@
 #include <span>
 
 #include "devices/floppy_drive.hpp"
+#include "sdk/state_reader.hpp"
+#include "sdk/state_writer.hpp"
 
 namespace plena::devices {
 
@@ -26,6 +28,9 @@ struct FdcEventList {
   // The earliest entry due at or before time (the earlier entry on equal times), or -1.
   int earliest_due(std::uint64_t time) const;
   Event take(int index);
+  // The count, then every slot (used or not), as both controllers' state blocks hold them.
+  void save(sdk::StateWriter& out) const;
+  void load(sdk::StateReader& in);
 };
 
 // The drive whose next event is the earliest at or before time (the lower unit on equal

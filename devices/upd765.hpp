@@ -119,6 +119,8 @@ class Upd765 {
   IdResult id_search();
   bool charge_rotation(std::uint32_t from, std::uint32_t to);
   void sector_loop();
+  bool next_sector_search();
+  bool reading_next_id();
   bool find_candidate();
   void start_sector_search(bool advance);
   void track_step();

@@ -158,21 +158,28 @@ void Upd765::start_transfer(bool to_processor) {
   add_event(now + ms(400), event_timeout);
 }
 
+// The first search starts at the command's sector; later ones step to the next sector, or
+// past the end of track to the other head (multi-track) or to the end of the command.
+bool Upd765::next_sector_search() {
+  if (first_rw) {
+    first_rw = false;
+    start_sector_search(false);
+  } else if (data_register[3] >= data_register[5]) {
+    if (!switch_head_at_eot()) {
+      end_at_eot();
+      return false;
+    }
+    start_sector_search(false);
+  } else {
+    start_sector_search(true);
+  }
+  return true;
+}
+
 void Upd765::sector_loop() {
   for (;;) {
-    if (!read_id) {
-      if (first_rw) {
-        first_rw = false;
-        start_sector_search(false);
-      } else if (data_register[3] >= data_register[5]) {
-        if (!switch_head_at_eot()) {
-          end_at_eot();
-          return;
-        }
-        start_sector_search(false);
-      } else {
-        start_sector_search(true);
-      }
+    if (!read_id && !next_sector_search()) {
+      return;
     }
     if (!find_candidate()) {
       return;
@@ -194,7 +201,9 @@ void Upd765::sector_loop() {
   }
 }
 
-void Upd765::track_step() {
+// Reads the next ID field within two turns; true while the disk still has to turn past
+// what was read, since the answer only comes after that.
+bool Upd765::reading_next_id() {
   if (!read_id) {
     read_id = true;
     rev = 2;
@@ -205,10 +214,17 @@ void Upd765::track_step() {
       rev = 0;
     }
     if (charge_rotation(from, drive().position)) {
-      return;
+      return true;
     }
   }
   read_id = false;
+  return false;
+}
+
+void Upd765::track_step() {
+  if (reading_next_id()) {
+    return;
+  }
   if (!id_mark) {
     status_register[0] |= st0_abnormal;
     status_register[1] |= st1_end_of_cylinder;
@@ -236,21 +252,9 @@ void Upd765::track_step() {
 }
 
 void Upd765::id_step() {
-  if (!read_id) {
-    read_id = true;
-    rev = 2;
+  if (reading_next_id()) {
+    return;
   }
-  if (rev > 0) {
-    const std::uint32_t from = drive().position;
-    if (id_search() != IdResult::none) {
-      rev = 0;
-    }
-    // The answer comes once the disk has turned past what was read.
-    if (charge_rotation(from, drive().position)) {
-      return;
-    }
-  }
-  read_id = false;
   if (id_mark) {
     data_register[1] = static_cast<std::uint8_t>(id_track);
     data_register[2] = static_cast<std::uint8_t>(id_head);
@@ -289,19 +293,8 @@ void Upd765::read_crc_cells() {
 
 void Upd765::write_step() {
   for (;;) {
-    if (first_rw || !read_id) {
-      if (first_rw) {
-        first_rw = false;
-        start_sector_search(false);
-      } else if (data_register[3] >= data_register[5]) {
-        if (!switch_head_at_eot()) {
-          end_at_eot();
-          return;
-        }
-        start_sector_search(false);
-      } else {
-        start_sector_search(true);
-      }
+    if ((first_rw || !read_id) && !next_sector_search()) {
+      return;
     }
     if (!find_candidate()) {
       return;

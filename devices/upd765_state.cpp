@@ -55,11 +55,7 @@ void Upd765::save_state(sdk::StateWriter& out) const {
   out.put_bytes(status_register);
   out.put_bytes(sense_int_res);
   out.put_u16(crc);
-  out.put_u8(events.count);
-  for (const FdcEventList::Event& event : events.slots) {
-    out.put_u64(event.at);
-    out.put_u8(event.kind);
-  }
+  events.save(out);
   out.end_block();
 }
 
@@ -107,11 +103,7 @@ void Upd765::load_state(sdk::StateReader& in) {
   in.read_bytes("status_register", status_register);
   in.read_bytes("sense_int_res", sense_int_res);
   in.read_u16("crc", crc);
-  in.read_u8("event_count", events.count);
-  for (FdcEventList::Event& event : events.slots) {
-    in.read_u64("event_at", event.at);
-    in.read_u8("event_kind", event.kind);
-  }
+  events.load(in);
   in.end_block();
 }
 

@@ -38,11 +38,7 @@ void Wd17xx::save_state(sdk::StateWriter& out) const {
   out.put_u8(data);
   out.put_u16(crc);
   out.put_u64(wait_index_pending ? std::uint64_t{wait_index} + 1 : 0);
-  out.put_u8(events.count);
-  for (const FdcEventList::Event& event : events.slots) {
-    out.put_u64(event.at);
-    out.put_u8(event.kind);
-  }
+  events.save(out);
   out.end_block();
 }
 
@@ -81,11 +77,7 @@ void Wd17xx::load_state(sdk::StateReader& in) {
   in.read_u64("wait_index", stored_wait);
   wait_index_pending = stored_wait >= 1 && stored_wait <= (std::uint64_t{1} << 32);
   wait_index = wait_index_pending ? static_cast<std::uint32_t>(stored_wait - 1) : 0;
-  in.read_u8("event_count", events.count);
-  for (FdcEventList::Event& event : events.slots) {
-    in.read_u64("event_at", event.at);
-    in.read_u8("event_kind", event.kind);
-  }
+  events.load(in);
   in.end_block();
 }
 

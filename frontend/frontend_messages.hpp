@@ -19,6 +19,8 @@ inline constexpr std::string_view crt_full_missing =
     "efecto CRT: el camino completo (programa grafico) todavia no esta compilado (docs/BITACORA.md); se usa el "
     "camino de reserva";
 inline constexpr std::string_view audio_summary = "audio: {} subdesbordes, {} cuadros salteados";
+inline constexpr std::string_view chosen_machine_not_saved = "no se pudo guardar la maquina elegida ({}): {}";
+inline constexpr std::string_view no_keyboard_map = "sin mapeo del teclado de la PC para '{}'";
 inline constexpr std::string_view no_chrome = "sin menus de Windows: esta compilacion no los tiene";
 
 }  // namespace plena::frontend::msg

@@ -7,6 +7,7 @@
 #include "defs/ui_language.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "frontend/window_app.hpp"
+#include "defs/media_kinds.hpp"
 #include "session/core_host.hpp"
 
 namespace plena::frontend {
@@ -75,6 +76,9 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   audio_target_fill = 0;
   session.reset();
   keyboard_port.reset();
+  host_keyboard_map.reset();
+  keyboard_focus = false;
+  keyboard_layout = nullptr;
   joystick_ports.clear();
   pending_run.reset();
   paused = false;
@@ -118,6 +122,16 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   definition_width = definition_size(current_run.document, "/video/width");
   definition_height = definition_size(current_run.document, "/video/height");
 
+  const nlohmann::json machine_info = current_machine_info();
+  blank_tape_format.reset();
+  blank_disk_format.reset();
+  if (current_run.definition) {
+    const auto kinds = machine_media_formats(*current_run.definition, machine_info);
+    blank_tape_format = machine_blank_media(kinds, machine_info, "tape");
+    blank_disk_format = machine_blank_media(kinds, machine_info, "disk");
+  }
+  tape_blocks_supported = machine_has_tape_blocks(machine_info);
+
   std::optional<events::MachineStarted> started;
   std::optional<WindowError> failure;
   while (!started && !failure) {
@@ -157,9 +171,21 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
       joystick_ports.push_back(static_cast<std::uint32_t>(i));
     }
   }
+  if (keyboard_port) build_keyboard_map();
   if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
   if (window) update_title();
   return {};
+}
+
+void WindowApp::build_keyboard_map() {
+  keyboard_layout = find_keyboard_layout(input_section.keyboard);
+  const HostKeyboardLayout* host = host_keyboard_layout(input_section.keyboard);
+  if (!keyboard_layout || !host) {
+    logger.log(LogLevel::warn, fmt::runtime(msg::no_keyboard_map), input_section.keyboard);
+    return;
+  }
+  host_keyboard_map.emplace(*keyboard_layout, *host);
+  keyboard_focus = input_section.keyboard_focus;
 }
 
 }  // namespace plena::frontend

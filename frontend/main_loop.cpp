@@ -180,7 +180,8 @@ void WindowApp::handle_session_event(SessionEvent& event) {
 // only a pause it made itself.
 void WindowApp::background_pause() {
   if (!session || options.frame_limit) return;
-  const bool foreground = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  const bool foreground =
+      chrome ? chrome->is_active() : window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
   if (preferences.pause_in_background && !foreground) {
     if (!auto_paused && !paused) {
       session->send(commands::Pause{}, command_wait_ms);

@@ -1,18 +1,24 @@
 #include "frontend/window_app.hpp"
 
-#include <chrono>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "archive/rom_set.hpp"
+#include "config/game_profile.hpp"
 #include "defs/translations.hpp"
 #include "defs/ui_language.hpp"
 #include "frontend/frontend_messages.hpp"
+#include "session/config_options.hpp"
 #include "ui/language_choice.hpp"
+#include "util/path_text.hpp"
 
 namespace plena::frontend {
 
 namespace {
 
 constexpr SDL_InitFlags sdl_subsystems = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD;
+constexpr std::string_view default_chooser_machine = "zx-spectrum-48k";
 
 ConfigLayer load_layer(const Launcher& launcher, const ConfigTarget& target) {
   if (!launcher.config) return {};
@@ -32,11 +38,16 @@ WindowApp::WindowApp(Launcher& launcher_ref, std::optional<SessionSetup> setup, 
 
 WindowApp::~WindowApp() {
   if (watch_added) SDL_RemoveEventWatch(&WindowApp::live_resize_watch, this);
-  // The session goes before the renderer and window it never touches, but after
-  // anything that reads its ring.
+  // The drawn interface goes before the renderer it draws with; the session before the
+  // renderer and window it never touches; the chrome only after the SDL window living
+  // inside it.
+  ui.reset();
   session.reset();
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
+  renderer = nullptr;
+  window = nullptr;
+  chrome.reset();
   if (sdl_initialised) SDL_Quit();
 }
 
@@ -89,38 +100,140 @@ std::expected<void, WindowError> WindowApp::run() {
   return result;
 }
 
-// Until the drawn chooser exists the start-up chooser is an empty window: closing it is
-// the same as closing a chooser without an answer.
+void WindowApp::load_machine_config(std::vector<MachineChooserEntry>& entries) {
+  entries.clear();
+  const ConfigLayer global = load_layer(launcher, ConfigTarget{});
+  const std::optional<std::uint32_t> crc = current_run.content_crc32;
+  const ConfigLayer game = crc ? load_layer(launcher, ConfigTarget{ConfigScope::game, {}, crc}) : ConfigLayer{};
+  const archive::BiosIndex& index = launcher.bios_index();
+  for (const MachineDefinition& definition : launcher.catalogue.definitions) {
+    if (!launcher.core_is_registered(definition)) continue;
+    const bool running_machine = &definition == current_run.definition;
+    if (definition.hidden && !running_machine) continue;
+    OptionValues merged;
+    if (running_machine) {
+      merged = current_run.option_values;
+    } else {
+      const ConfigLayer system = load_layer(launcher, ConfigTarget{ConfigScope::system, definition.id, {}});
+      merged = apply_config_options(definition, global, system, game, logger, crc);
+    }
+    MachineChooserEntry entry;
+    entry.definition = &definition;
+    entry.missing_bios = archive::missing_bios_files(definition, index);
+    for (const MachineOption& option : definition.options) {
+      const auto found = merged.find(option.id);
+      entry.option_values[option.id] = found != merged.end() ? found->second : option.default_value;
+    }
+    entries.push_back(std::move(entry));
+  }
+}
+
+std::optional<SessionSetup> WindowApp::resolve_machine(const std::string&,
+                                                       const std::optional<std::filesystem::path>&) {
+  return std::nullopt;
+}
+
+// The chooser of a native chrome is a modal dialog; the drawn one runs in a small loop of
+// its own until it answers or is closed.
+std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineChooserEntry> entries,
+                                                           const std::string& preselected) {
+  if (chrome) return chrome->choose_machine(std::move(entries), preselected, false, true);
+  ui->picker_state.set_entries(std::move(entries), preselected, false, true);
+  ui->pending_machine.reset();
+  // Until the drawn interface exists the chooser is an empty window: only closing it
+  // answers, as closing a chooser without a choice does.
+  const bool drawn = ui->platform_ready && ui->renderer_ready;
+  while (!drawn || ui->picker_state.open) {
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_EVENT_QUIT) quit = true;
+    }
+    if (quit) return std::nullopt;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    ui->frame(build_ui_model(), MenuMode::hidden);
+    std::optional<MachineChoice> answer = std::move(ui->pending_machine);
+    ui->pending_machine.reset();
+    SDL_RenderPresent(renderer);
+    if (answer) return answer;
+    SDL_Delay(16);
+  }
+  return std::nullopt;
+}
+
 void WindowApp::start_up_chooser() {
   if (auto created = create_window(VideoGeometry{320, 240, 320, 240, 0.0}); !created) {
     pending_error = created.error();
     return;
   }
+  ui = std::make_unique<ImGuiUi>(window, renderer, logger);
   update_title();
-  bool open = true;
-  while (open && !initial_setup) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_EVENT_QUIT) open = false;
+  while (!initial_setup) {
+    const ConfigLayer global = load_layer(launcher, ConfigTarget{});
+    const std::string preselected = global.machine.value_or(std::string(default_chooser_machine));
+    std::vector<MachineChooserEntry> entries;
+    load_machine_config(entries);
+    std::optional<MachineChoice> choice = ask_machine_choice(std::move(entries), preselected);
+    if (!choice) return;
+
+    const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, choice->machine_id);
+    if (definition) {
+      const auto missing = archive::missing_bios_files(*definition, launcher.bios_index());
+      if (!missing.empty()) {
+        const std::string text = missing_bios_message(*definition, missing.front()->name, missing.front()->crc32);
+        logger.log(LogLevel::error, "{}", text);
+        show_error_box(options.product_name, text);
+        continue;
+      }
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
-    if (open) SDL_Delay(16);
+    if (launcher.config) {
+      const auto saved = launcher.config->save(
+          ConfigTarget{}, make_profile_json(ConfigScope::global, choice->machine_id, true, choice->option_values, ""));
+      if (!saved) {
+        logger.log(LogLevel::warn, fmt::runtime(msg::chosen_machine_not_saved), path_to_utf8(saved.error().path),
+                   saved.error().message);
+      }
+    }
+    LaunchRequest request;
+    request.machine = choice->machine_id;
+    auto made = launcher.make_session_config(request);
+    if (!made) {
+      logger.log(LogLevel::error, "{}", made.error().message);
+      show_error_box(options.product_name, made.error().message);
+      continue;
+    }
+    initial_setup = std::move(*made);
   }
 }
 
 std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSetup setup) {
   const std::string first_machine = setup.config.definition ? setup.config.definition->id : std::string();
+  const std::optional<std::filesystem::path> content_path = setup.content_path;
   auto started = start_machine(std::move(setup), true);
   if (started) return {};
   const WindowError& error = started.error();
   const bool retry = error.error_kind == ErrorKind::wrong_machine ||
                      (error.error_kind == ErrorKind::content_unrecognized && !options.frame_limit);
   if (!retry) return started;
-  // Moving the content to the machine it needs comes with the machine switch; until
-  // then the first machine starts without it.
-  const WindowError fallback_error = error;
+
+  WindowError fallback_error = error;
+  std::string suggested = error.detail;
+  if (current_run.definition && content_path) {
+    if (auto better = launcher.suggest_machine(*content_path, *current_run.definition)) suggested = *better;
+  }
+  if (auto resolved = resolve_machine(suggested, content_path)) {
+    const std::string machine_id = resolved->config.definition ? resolved->config.definition->id : suggested;
+    auto moved = start_machine(std::move(*resolved), true);
+    if (moved) {
+      if (launcher.config) {
+        save_game_profile(*launcher.config, current_run.content_crc32, current_run.display_name, machine_id, logger);
+      }
+      return {};
+    }
+    fallback_error = moved.error();
+  }
+
   LaunchRequest request;
   request.machine = first_machine;
   auto bare = launcher.make_session_config(request);
@@ -131,8 +244,10 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
 }
 
 void WindowApp::after_first_start() {
+  if (!ui) ui = std::make_unique<ImGuiUi>(window, renderer, logger);
   SDL_AddEventWatch(&WindowApp::live_resize_watch, this);
   watch_added = true;
+  if (chrome) chrome->set_frame_callback([this] { redraw(); });
   if (options.start_fullscreen) toggle_fullscreen();
   const std::uint8_t crt = options.crt_mode.value_or(preferences.scanlines ? 1 : 0);
   if (crt == 2) logger.log(LogLevel::info, "{}", msg::crt_full_missing);

@@ -16,6 +16,10 @@
 #include "config/ui_preferences.hpp"
 #include "defs/input_section.hpp"
 #include "defs/joystick_table.hpp"
+#include "config/host_keyboard_map.hpp"
+#include "defs/keyboard_layout.hpp"
+#include "frontend/chrome_factory.hpp"
+#include "frontend/imgui_ui_standin.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
@@ -59,6 +63,15 @@ class WindowApp {
 
   // The whole life of the window; meant to be called once.
   std::expected<void, WindowError> run();
+  // The chooser's entries: every machine a registered core runs, hidden ones only while
+  // they run, with the option values the layers give them and their missing BIOS files.
+  void load_machine_config(std::vector<MachineChooserEntry>& entries);
+  // Another machine for content the running one refuses; none until content can move
+  // between machines.
+  std::optional<SessionSetup> resolve_machine(const std::string& machine_id,
+                                              const std::optional<std::filesystem::path>& content_path);
+  // The interface model of this frame, as far as the window knows it.
+  UiModel build_ui_model() const;
 
   // Window creation, sizing and title.
   std::expected<void, WindowError> create_window(const VideoGeometry& geometry);
@@ -101,6 +114,8 @@ class WindowApp {
   bool ran = false;
   RunInfo current_run;
   std::optional<RunInfo> pending_run;
+  std::optional<MachineChoice> pending_machine_choice;
+  std::optional<std::filesystem::path> pending_open_path;
   InputSection input_section;
   const JoystickTable* joystick_table = nullptr;
   std::vector<std::vector<std::string>> port_device_ids;
@@ -108,6 +123,9 @@ class WindowApp {
   std::vector<std::optional<std::string>> joystick_device_overrides;
   std::filesystem::path states_folder;
   bool sdl_initialised = false;
+  // Asked by create_window for a native chrome; tests replace it.
+  ChromeFactory chrome_factory = default_chrome_factory;
+  std::unique_ptr<NativeChrome> chrome;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::optional<ScreenRect> screen_rect;
@@ -128,6 +146,7 @@ class WindowApp {
   std::optional<std::uint32_t> speed_before_fast_forward;
   std::string status_text;
   std::int64_t status_time_ns = 0;
+  std::unique_ptr<ImGuiUi> ui;
   std::vector<std::string> recent_files;
   std::optional<SessionError> last_error;
   std::optional<WindowError> pending_error;
@@ -142,12 +161,22 @@ class WindowApp {
   bool watch_added = false;
   int max_scale = 1;
   std::vector<MediaBlockInfo> tape_blocks;
+  bool tape_blocks_supported = false;
+  std::optional<std::string> blank_tape_format;
+  std::optional<std::string> blank_disk_format;
+  const KeyboardLayout* keyboard_layout = nullptr;
+  std::optional<HostKeyboardMap> host_keyboard_map;
+  bool keyboard_focus = false;
+  UiRequests pending_requests;
   bool rewind_list_requested = false;
   std::optional<std::vector<RewindListEntry>> rewind_list;
   bool listing_requested = false;
 
  private:
   void start_up_chooser();
+  std::optional<MachineChoice> ask_machine_choice(std::vector<MachineChooserEntry> entries,
+                                                  const std::string& preselected);
+  void build_keyboard_map();
   std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
   void handle_session_events();

@@ -1,32 +1,12 @@
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "devices/upd765_interface.hpp"
+#include "fuzz/state_blocks.hpp"
 #include "media/dsk.hpp"
 
 namespace {
-
-// The input is cut into the payloads of the three blocks, so the fuzzer works on field values
-// rather than block headers.
-std::vector<std::uint8_t> state_from(const std::uint8_t* data, std::size_t size) {
-  plena::sdk::StateWriter out;
-  std::size_t at = 0;
-  const auto block = [&](const char* name, std::uint16_t version, std::size_t length) {
-    std::vector<std::uint8_t> payload(length, 0);
-    const std::size_t take = at < size ? std::min(length, size - at) : 0;
-    std::copy_n(data + at, take, payload.begin());
-    at += length;
-    out.begin_block(name, version);
-    out.put_bytes(payload);
-    out.end_block();
-  };
-  block("floppy-drive", 2, 54);
-  block("floppy-drive", 2, 54);
-  block("upd765", 1, 237);
-  return *out.finish();
-}
 
 const plena::media::DiskImage& formatted_disk() {
   static const plena::media::DiskImage image = [] {
@@ -45,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::uint64_t clock = 4000000;
   Upd765Interface fdi(Upd765Interface::Config{clock, 2, 80, 1, 40, true});
   fdi.drive_a.insert_disk(plena::media::DiskImage(formatted_disk()));
-  const auto state = state_from(data, size);
+  const auto state = plena::fuzz::state_from(data, size, {{"floppy-drive", 2, 54}, {"floppy-drive", 2, 54}, {"upd765", 1, 237}});
   plena::sdk::StateReader in(state);
   fdi.drive_a.load_state(in);
   fdi.drive_b->load_state(in);

@@ -2,16 +2,7 @@
 #include <cstdint>
 
 #include "devices/wd17xx.hpp"
-#include "media/trdos.hpp"
-
-namespace {
-
-const plena::media::DiskImage& blank_trdos_disk() {
-  static const plena::media::DiskImage image = *plena::media::read_trd(plena::media::new_trdos_disk(), {});
-  return image;
-}
-
-}  // namespace
+#include "fuzz/state_blocks.hpp"
 
 // The input is triples (delay, what, value) against a blank TR-DOS disk on the Beta 128
 // wiring: what picks a command, track, sector or data register write, a data read or the
@@ -24,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Wd17xx fdc(3, clock, true);
   fdc.attach(0, &a);
   fdc.attach(1, &b);
-  a.insert_disk(plena::media::DiskImage(blank_trdos_disk()));
+  a.insert_disk(plena::media::DiskImage(plena::fuzz::blank_trdos_disk()));
   fdc.reset();
   fdc.select_drive(0);
   std::uint64_t t = 0;

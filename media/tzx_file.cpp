@@ -217,6 +217,15 @@ std::optional<FormatError> parse_tzx_block(TzxReader& r, std::uint8_t id) {
     if (!skip(r, u(width) * unit)) return truncated();
     return std::nullopt;
   };
+  // The turbo and pure data blocks end alike: used bits, pause, a 24-bit length and the data.
+  const auto data_tail = [&](DataBlock b) -> std::optional<FormatError> {
+    b.used_bits = static_cast<std::uint8_t>(u(1));
+    b.pause_ms = static_cast<std::uint16_t>(u(2));
+    auto data = read_tzx_bytes(r, u(3));
+    if (!data) return truncated();
+    b.data = std::move(*data);
+    return append_tzx_block(r, std::move(b));
+  };
   switch (id) {
     case 0x10: {
       if (!need(4)) return truncated();
@@ -234,12 +243,7 @@ std::optional<FormatError> parse_tzx_block(TzxReader& r, std::uint8_t id) {
       b.zero_pulse = static_cast<std::uint16_t>(u(2));
       b.one_pulse = static_cast<std::uint16_t>(u(2));
       b.pilot_count = static_cast<std::uint16_t>(u(2));
-      b.used_bits = static_cast<std::uint8_t>(u(1));
-      b.pause_ms = static_cast<std::uint16_t>(u(2));
-      auto data = read_tzx_bytes(r, u(3));
-      if (!data) return truncated();
-      b.data = std::move(*data);
-      return append_tzx_block(r, std::move(b));
+      return data_tail(std::move(b));
     }
     case 0x12: {
       if (!need(4)) return truncated();
@@ -262,12 +266,7 @@ std::optional<FormatError> parse_tzx_block(TzxReader& r, std::uint8_t id) {
       b.pilot_pulse = 2168;
       b.zero_pulse = static_cast<std::uint16_t>(u(2));
       b.one_pulse = static_cast<std::uint16_t>(u(2));
-      b.used_bits = static_cast<std::uint8_t>(u(1));
-      b.pause_ms = static_cast<std::uint16_t>(u(2));
-      auto data = read_tzx_bytes(r, u(3));
-      if (!data) return truncated();
-      b.data = std::move(*data);
-      return append_tzx_block(r, std::move(b));
+      return data_tail(std::move(b));
     }
     case 0x15: {
       if (!need(8)) return truncated();

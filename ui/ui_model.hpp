@@ -59,11 +59,11 @@ struct ListView {
 };
 
 // One row of the machine keyboard's legends: the PC key and the machine key it gives.
-struct KeyLegend {
+struct KeyLegendText {
     std::string pc_key;
     std::string machine_key;
 
-    bool operator==(const KeyLegend&) const = default;
+    bool operator==(const KeyLegendText&) const = default;
 };
 
 inline constexpr std::size_t state_slot_count = 9;
@@ -93,7 +93,7 @@ struct UiModel {
     bool has_basic = false;
     bool typing_active = false;
     bool machine_keyboard = false;
-    std::vector<KeyLegend> key_legends;
+    std::vector<KeyLegendText> key_legends;
     std::uint32_t state_slot = 1;
     std::array<bool, state_slot_count> slot_used{};  // slots 1..9
     std::vector<std::string> recent_files;

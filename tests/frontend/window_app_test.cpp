@@ -2,6 +2,7 @@
 // built-in test-pattern machine.
 #include "frontend/window_app.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "config/file_config_store.hpp"
 #include "data/embedded_data.hpp"
 #include "defs/ui_language.hpp"
+#include "support/fake_chrome.hpp"
 #include "support/temp_dir.hpp"
+#include "util/file_io.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -19,8 +22,9 @@ namespace {
 class WindowAppTest : public testing::Test {
  protected:
   WindowAppTest() : launcher(make_launcher()) {
-    setenv("SDL_VIDEO_DRIVER", "offscreen", 1);
-    setenv("SDL_AUDIO_DRIVER", "dummy", 1);
+    // An X server run of these tests chooses its driver itself.
+    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
+    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
   }
   ~WindowAppTest() override { set_current_ui_language(saved_language); }
 
@@ -201,6 +205,111 @@ TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
   EXPECT_TRUE(outcome.skipped_frame);
   EXPECT_FALSE(outcome.slept);
   EXPECT_EQ(app.frame_skip.skipped_frames, 1u);
+}
+
+class ChromedApp : public WindowAppTest {
+ protected:
+  ChromedApp() {
+    factory = [this](std::string_view, std::string_view, Logger&) {
+      auto made = std::make_unique<test::FakeChrome>(log);
+      made->choices = choices;
+      return made;
+    };
+  }
+  std::shared_ptr<test::FakeChromeLog> log = std::make_shared<test::FakeChromeLog>();
+  std::vector<std::optional<MachineChoice>> choices;
+  ChromeFactory factory;
+};
+
+TEST_F(ChromedApp, ChromeIsRefreshedSizedAndTitled) {
+  set_current_ui_language(UiLanguage::en);
+  {
+    WindowApp app(launcher, setup(), frames(3), logger);
+    app.chrome_factory = factory;
+    ASSERT_TRUE(app.run().has_value());
+    ASSERT_NE(app.chrome, nullptr);
+    EXPECT_GE(log->refreshes, 2);  // at creation and at every fit
+    ASSERT_FALSE(log->fits.empty());
+    // 320 x 240 square pixels at the default scale 2, with room for scale 6.
+    EXPECT_EQ(app.max_scale, 6);
+    EXPECT_EQ(log->fits.back(), (VideoSize{640, 480}));
+    ASSERT_FALSE(log->titles.empty());
+    EXPECT_TRUE(log->titles.back().starts_with("Plenumbra - ")) << log->titles.back();
+    EXPECT_EQ(log->frame_callbacks, 1);
+
+    app.toggle_fullscreen();
+    app.toggle_fullscreen();
+    EXPECT_EQ(log->fullscreen_changes, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(log->destroyed);
+  }
+  EXPECT_TRUE(log->destroyed);
+}
+
+TEST_F(ChromedApp, SmallWorkAreaLimitsTheScale) {
+  WindowApp app(launcher, std::nullopt, frames(1), logger);
+  app.chrome_factory = [this](std::string_view, std::string_view, Logger&) {
+    auto made = std::make_unique<test::FakeChrome>(log);
+    made->room = VideoSize{700, 500};
+    return made;
+  };
+  ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO));
+  app.sdl_initialised = true;
+  app.preferences.scale = 3;
+  ASSERT_TRUE(app.start_machine(setup(), false).has_value());
+  EXPECT_EQ(app.max_scale, 2);
+  EXPECT_EQ(log->fits.back(), (VideoSize{640, 480}));
+}
+
+TEST_F(ChromedApp, ChooserAnswerStartsTheMachineAndIsRemembered) {
+  choices.push_back(MachineChoice{"test-pattern", ConfigScope::global, {}});
+  WindowApp app(launcher, std::nullopt, frames(2), logger);
+  app.chrome_factory = factory;
+  ASSERT_TRUE(app.run().has_value());
+  ASSERT_NE(app.session, nullptr);
+  EXPECT_EQ(log->chooser_calls, 1);
+  auto* fake = dynamic_cast<test::FakeChrome*>(app.chrome.get());
+  ASSERT_NE(fake, nullptr);
+  // A fresh configuration preselects the 48K; the hidden test machine is not offered
+  // while it does not run.
+  EXPECT_EQ(fake->preselected_id, "zx-spectrum-48k");
+  EXPECT_FALSE(fake->offered.empty());
+  const bool offered = std::any_of(fake->offered.begin(), fake->offered.end(), [](const MachineChooserEntry& e) {
+    return e.definition && e.definition->id == "test-pattern";
+  });
+  EXPECT_FALSE(offered);
+  const ConfigLayer global = launcher.config->load(ConfigTarget{});
+  EXPECT_EQ(global.machine, std::optional<std::string>("test-pattern"));
+}
+
+TEST_F(ChromedApp, ChooserWithoutAnswerEndsTheRunQuietly) {
+  choices.push_back(std::nullopt);
+  WindowApp app(launcher, std::nullopt, frames(2), logger);
+  app.chrome_factory = factory;
+  EXPECT_TRUE(app.run().has_value());
+  EXPECT_EQ(app.session, nullptr);
+  EXPECT_EQ(log->chooser_calls, 1);
+}
+
+TEST_F(ChromedApp, ChooserEntriesCarryEveryOptionValue) {
+  WindowApp app(launcher, std::nullopt, frames(1), logger);
+  std::vector<MachineChooserEntry> entries;
+  app.load_machine_config(entries);
+  ASSERT_FALSE(entries.empty());
+  // The running machine is offered even when hidden.
+  const MachineDefinition* pattern = find_definition(launcher.catalogue.definitions, "test-pattern");
+  ASSERT_NE(pattern, nullptr);
+  ASSERT_TRUE(pattern->hidden);
+  app.current_run.definition = pattern;
+  std::vector<MachineChooserEntry> with_running;
+  app.load_machine_config(with_running);
+  EXPECT_EQ(with_running.size(), entries.size() + 1);
+  for (const MachineChooserEntry& entry : entries) {
+    ASSERT_NE(entry.definition, nullptr);
+    EXPECT_FALSE(entry.definition->hidden) << entry.definition->id;
+    for (const MachineOption& option : entry.definition->options) {
+      EXPECT_TRUE(entry.option_values.contains(option.id)) << entry.definition->id << " " << option.id;
+    }
+  }
 }
 
 }  // namespace

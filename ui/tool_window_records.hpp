@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "devices/typing_options.hpp"
+#include "devices/typing_status.hpp"
+
+// What the picture settings and BASIC program windows exchange with the window
+// application, whichever front end draws them.
+namespace plena::frontend {
+
+// The four picture adjustments, as the preferences store them.
+struct PictureSettings {
+  std::int32_t brightness = 0;    // -50..50
+  std::int32_t contrast = 100;    // 50..200
+  std::int32_t saturation = 100;  // 0..200
+  std::int32_t gamma = 100;       // 50..200
+
+  bool operator==(const PictureSettings&) const = default;
+};
+
+// What a picture settings window handed out since it was last asked: `changed` when
+// `values` are new and should be applied, `finished` when an adjustment ended (the
+// moment to save).
+struct PictureRequests {
+  PictureSettings values;
+  bool changed = false;
+  bool finished = false;
+
+  bool operator==(const PictureRequests&) const = default;
+};
+
+struct BasicLoadRequest {
+  std::string path;  // UTF-8
+  TypingOptions options;
+
+  bool operator==(const BasicLoadRequest&) const = default;
+};
+
+struct BasicProgramRequests {
+  bool browse = false;
+  std::optional<BasicLoadRequest> load;
+  bool stop = false;
+  bool closed = false;
+
+  // Flags add up; a newer load request replaces an older one.
+  void merge(BasicProgramRequests&& newer) {
+    browse = browse || newer.browse;
+    stop = stop || newer.stop;
+    closed = closed || newer.closed;
+    if (newer.load) load = std::move(newer.load);
+  }
+
+  bool operator==(const BasicProgramRequests&) const = default;
+};
+
+struct BasicProgramStatus {
+  bool has_basic = false;
+  TypingStatus typing;
+
+  bool operator==(const BasicProgramStatus&) const = default;
+};
+
+}  // namespace plena::frontend
