@@ -313,6 +313,12 @@ void EmulationSession::poll_typing_status(CoreHost& host) {
 void EmulationSession::capture_rewind_point(CoreHost& host) {
   auto state = host.save_state();
   if (!state) {
+    // A core without states answers the same on every point: rewind just stays off,
+    // with nothing to tell the user on each run.
+    if (state.error().kind == ErrorKind::unsupported) {
+      rewind_history_.reset();
+      return;
+    }
     report_error(SessionError{state.error().kind, fmt::format(session_msg::rewind_save_failed, state.error().message), {}});
     rewind_history_.reset();
     return;

@@ -26,6 +26,7 @@ struct Machine {
   uint64_t tape_from = 0;
   uint64_t tape_to = 0;
   bool refuse_states = false;
+  bool no_states = false;
   std::vector<plena_media_unit> units;
   std::array<uint32_t, 8> pixels{};
   std::vector<int16_t> samples;
@@ -80,10 +81,12 @@ struct Machine {
     if (port != 0) return std::unexpected(CoreError{PLENA_STATUS_INVALID_ARGUMENT, "set_input: puerto invalido"});
     return {};
   }
-  void save_state(sdk::StateWriter& writer) const {
+  Result<void> save_state(sdk::StateWriter& writer) const {
+    if (no_states) return std::unexpected(CoreError{PLENA_STATUS_UNSUPPORTED, "esta maquina no guarda estados"});
     writer.begin_block("sfake", 1);
     writer.put_u64(frames);
     writer.end_block();
+    return {};
   }
   void load_state(sdk::StateReader& reader) {
     if (refuse_states) {
@@ -138,6 +141,7 @@ struct Family {
     auto machine = std::make_unique<Machine>(host);
     machine->fail_run_at = definition.value("fail_run_at", int64_t{-1});
     machine->refuse_states = definition.value("refuse_states", false);
+    machine->no_states = definition.value("no_states", false);
     if (definition.contains("audio")) {
       plena_audio_format audio{definition["audio"][0].get<uint32_t>(), definition["audio"][1].get<uint32_t>()};
       host.send(PLENA_HOST_AUDIO_FORMAT, &audio);

@@ -6,9 +6,9 @@ namespace {
 class SessionRewindTest : public SessionTest {
  protected:
   // One point every `period` frames from the start.
-  void start_with_rewind(double refresh_hz) {
+  void start_with_rewind(double refresh_hz, nlohmann::json document = nlohmann::json::object()) {
     definition.refresh_hz = refresh_hz;
-    SessionConfig config = make_config();
+    SessionConfig config = make_config(std::move(document));
     config.rewind_enabled = true;
     start(std::move(config));
   }
@@ -75,6 +75,21 @@ TEST_F(SessionRewindTest, WithoutAnIdAPointJustTakenIsSkipped) {
   EXPECT_TRUE(rewound.done);
   EXPECT_EQ(rewound.periods_back, 1u);  // (9 - 4 + 2) / 4
   EXPECT_EQ(ids(), (std::vector<uint64_t>{1}));
+}
+
+TEST_F(SessionRewindTest, ACoreWithoutStatesTurnsRewindOffSilently) {
+  start_with_rewind(1.0, {{"no_states", true}});
+  run_frames(3);
+  EXPECT_TRUE(seen_of<events::ErrorReported>().empty());
+  EXPECT_TRUE(list().empty());
+  {
+    std::lock_guard lock(log_mutex);
+    for (const auto& [level, text] : log) EXPECT_EQ(text.find("rebobinar"), std::string::npos) << text;
+  }
+  send(commands::SetRewind{true});  // asked again, the core answers the same
+  run_frames(2);
+  EXPECT_TRUE(seen_of<events::ErrorReported>().empty());
+  EXPECT_TRUE(list().empty());
 }
 
 TEST_F(SessionRewindTest, WithoutHistoryOrWithAnUnknownIdNothingHappens) {

@@ -6,10 +6,11 @@
 #include "data/embedded_data.hpp"
 #include "defs/definition_catalogue.hpp"
 
+// Header-only: a test that includes it links plena_defs and plena_data.
 namespace plena::test {
 
-// The effective document of a shipped machine, merged along its extends chain; null when
-// no shipped machine has the id.
+// The effective document of a shipped machine, merged along its extends chain; null for an
+// unknown id.
 inline const nlohmann::json& shipped_definition(std::string_view id) {
   static const LoadedDefinitions catalogue = load_definition_catalogue(load_embedded_data_files().definitions);
   const MachineDefinition* definition = find_definition(catalogue.definitions, id);
