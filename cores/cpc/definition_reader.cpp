@@ -16,20 +16,12 @@ namespace plena::cores::cpc {
 namespace {
 
 using nlohmann::json;
-using sdk::definition_error;
+using sdk::pass;
+using sdk::refuse;
 
 constexpr std::uint64_t bank_size = 0x4000;
 constexpr std::uint64_t max_cartridge = 0x80000;
 constexpr std::uint32_t cpc_clock_hz = 4'000'000;
-
-std::unexpected<sdk::CoreError> refuse(std::string_view pointer, std::string_view text) {
-  return std::unexpected(definition_error(pointer, text));
-}
-
-template <class T>
-std::unexpected<sdk::CoreError> pass(Field<T>& failed) {
-  return std::unexpected(std::move(failed.error()));
-}
 
 bool region_is(const json& element, std::string_view name) {
   if (!element.is_object()) {
