@@ -149,6 +149,8 @@ class MsxMachine {
   void reset_registers();
   void reset_ppi();
   std::uint64_t mapper_offset(const MsxPage& page, std::uint16_t address) const;
+  // Reads of every page kind but the disk interface's.
+  std::uint8_t read_plain(const MsxPage& page, std::uint16_t address) const;
   std::uint8_t read_disk_page(const MsxPage& page, std::uint16_t offset, std::uint64_t t);
   std::uint8_t read_psg(std::uint64_t t);
   std::uint8_t read_keyboard();

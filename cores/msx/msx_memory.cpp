@@ -112,16 +112,10 @@ std::uint8_t MsxMachine::read_memory(std::uint16_t address, std::uint64_t t) {
     }
   }
   const MsxPage& page = current[address >> 14];
-  const std::uint16_t offset = address & 0x3FFF;
-  switch (page.kind) {
-    case MsxPageKind::ram:
-    case MsxPageKind::rom: return memory[page.offset + offset];
-    case MsxPageKind::mapper: return memory[mapper_offset(page, address)];
-    case MsxPageKind::cartridge: return cartridges[page.offset].read(address);
-    case MsxPageKind::disk: return read_disk_page(page, offset, t);
-    case MsxPageKind::empty: break;
+  if (page.kind == MsxPageKind::disk) {
+    return read_disk_page(page, address & 0x3FFF, t);
   }
-  return 0xFF;
+  return read_plain(page, address);
 }
 
 void MsxMachine::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
@@ -154,22 +148,28 @@ void MsxMachine::write_memory(std::uint16_t address, std::uint8_t value, std::ui
   }
 }
 
-std::uint8_t MsxMachine::peek(std::uint16_t address) const {
-  const MsxPage& page = current[address >> 14];
-  const std::uint16_t offset = address & 0x3FFF;
+std::uint8_t MsxMachine::read_plain(const MsxPage& page, std::uint16_t address) const {
   switch (page.kind) {
     case MsxPageKind::ram:
-    case MsxPageKind::rom: return memory[page.offset + offset];
+    case MsxPageKind::rom: return memory[page.offset + (address & 0x3FFF)];
     case MsxPageKind::mapper: return memory[mapper_offset(page, address)];
     case MsxPageKind::cartridge: return cartridges[page.offset].read(address);
     case MsxPageKind::disk:
-      if (disk != nullptr && (offset & disk->window_mask()) == disk->window_mask()) {
-        return disk->peek(offset);
-      }
-      return page.disk_rom_visible ? memory[page.offset + offset] : 0xFF;
     case MsxPageKind::empty: break;
   }
   return 0xFF;
+}
+
+std::uint8_t MsxMachine::peek(std::uint16_t address) const {
+  const MsxPage& page = current[address >> 14];
+  if (page.kind != MsxPageKind::disk) {
+    return read_plain(page, address);
+  }
+  const std::uint16_t offset = address & 0x3FFF;
+  if (disk != nullptr && (offset & disk->window_mask()) == disk->window_mask()) {
+    return disk->peek(offset);
+  }
+  return page.disk_rom_visible ? memory[page.offset + offset] : 0xFF;
 }
 
 void MsxMachine::poke(std::uint16_t address, std::uint8_t value) {

@@ -68,16 +68,7 @@ Tms9918::Tms9918(const TmsParams& params)
 
 void Tms9918::power_on() {
   vram.fill(0);
-  registers.fill(0);
-  status = 0;
-  address = 0;
-  latch = 0;
-  latch_full = false;
-  data = 0;
-  pending = false;
-  pending_read = false;
-  pending_data = 0;
-  pending_at = 0;
+  reset();
   frame_start = 0;
   frames = 0;
   next_line = 0;
