@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cores/spectrum/definition_fixture.hpp"
+#include "cores/spectrum/spectrum_family.hpp"
+#include "sdk/core_adapter.hpp"
 #include "sdk/plena_core.h"
 
 namespace plena::cores::spectrum::test {
@@ -25,6 +27,9 @@ struct SpectrumHost {
   std::vector<std::uint8_t> fast_load;
   std::optional<plena_video_geometry> geometry;
   std::optional<plena_audio_format> audio;
+  std::vector<std::string> other_machines;  // request 9
+  std::vector<std::string> warnings;        // request 1 at level 2
+  std::map<std::string, std::vector<std::uint8_t>> linked_files;
 
   static bool callback(void* user, std::uint32_t request, void* payload) {
     auto& self = *static_cast<SpectrumHost*>(user);
@@ -36,6 +41,24 @@ struct SpectrumHost {
       case PLENA_HOST_FAST_LOAD:
         self.fast_load.push_back(static_cast<plena_fast_load_request*>(payload)->active);
         return true;
+      case PLENA_HOST_OTHER_MACHINE: {
+        const auto& hint = *static_cast<plena_machine_hint*>(payload);
+        self.other_machines.emplace_back(hint.machine_id, hint.length);
+        return true;
+      }
+      case PLENA_HOST_LOG: {
+        const auto& log = *static_cast<plena_log_request*>(payload);
+        if (log.level == PLENA_LOG_WARN) self.warnings.emplace_back(log.text, log.text_length);
+        return true;
+      }
+      case PLENA_HOST_LINKED_FILE: {
+        auto& ask = *static_cast<plena_linked_file_request*>(payload);
+        const auto found = self.linked_files.find(ask.name);
+        if (found == self.linked_files.end()) return false;
+        ask.data = found->second.data();
+        ask.size = found->second.size();
+        return true;
+      }
       case PLENA_HOST_ROM: {
         auto& ask = *static_cast<plena_rom_request*>(payload);
         self.rom_names.emplace_back(ask.name);
@@ -73,6 +96,10 @@ class SpectrumCore {
   SpectrumCore& operator=(const SpectrumCore&) = delete;
 
   plena_status status() const { return status_; }
+  // The core's own object behind the table, for what the operations do not show.
+  SpectrumCoreMachine& machine() const {
+    return *static_cast<sdk::CoreAdapter<SpectrumFamily>::Instance*>(instance_)->machine;
+  }
   plena_instance* get() const { return instance_; }
   const plena_core_api& api() const { return api_; }
   std::string error() const { return api_.last_error(instance_); }
@@ -86,6 +113,19 @@ class SpectrumCore {
     return out;
   }
   nlohmann::json registers() const { return nlohmann::json::parse(text(api_.registers)); }
+  // load_content (unit absent) or media_insert of bytes under a name.
+  plena_status load(const std::string& name, const std::vector<std::uint8_t>& bytes, plena_media_kind kind = PLENA_MEDIA_NONE,
+                    std::optional<std::uint32_t> unit = std::nullopt) {
+    const plena_content content{kind, name.c_str(), bytes.data(), bytes.size(), nullptr};
+    return unit ? api_.media_insert(instance_, *unit, &content) : api_.load_content(instance_, &content);
+  }
+  std::vector<plena_media_unit> units() const {
+    std::uint32_t count = 0;
+    api_.media_list(instance_, nullptr, &count);
+    std::vector<plena_media_unit> out(count);
+    api_.media_list(instance_, out.data(), &count);
+    return out;
+  }
   void run_frames(int count) {
     for (int i = 0; i < count; ++i) api_.run_frame(instance_);
   }
@@ -103,6 +143,16 @@ inline std::vector<std::uint8_t> looping_rom() {
   rom[1] = 0x18;  // JR -2
   rom[2] = 0xFE;
   return rom;
+}
+
+// Every ROM a shipped model lists, each a looping ROM repeated to the listed size.
+inline void add_synthetic_roms(SpectrumHost& host, std::string_view id) {
+  const std::vector<std::uint8_t> rom = looping_rom();
+  for (const auto& entry : shipped_definition(id)["bios"]) {
+    std::vector<std::uint8_t> image(entry["size"].get<std::size_t>());
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = rom[i % rom.size()];
+    host.roms[entry["name"].get<std::string>()] = std::move(image);
+  }
 }
 
 }  // namespace plena::cores::spectrum::test
