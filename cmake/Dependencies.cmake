@@ -54,8 +54,13 @@ if(PLENUMBRA_WITH_UI)
   add_library(plena_imgui STATIC
     ${IMGUI_DIR}/imgui.cpp ${IMGUI_DIR}/imgui_draw.cpp ${IMGUI_DIR}/imgui_tables.cpp
     ${IMGUI_DIR}/imgui_widgets.cpp ${IMGUI_DIR}/imgui_demo.cpp
-    ${IMGUI_DIR}/backends/imgui_impl_sdl3.cpp ${IMGUI_DIR}/backends/imgui_impl_sdlrenderer3.cpp)
+    ${IMGUI_DIR}/backends/imgui_impl_sdl3.cpp ${IMGUI_DIR}/backends/imgui_impl_sdlrenderer3.cpp
+    ${PROJECT_SOURCE_DIR}/ui/imgui/item_hooks.cpp)
   target_include_directories(plena_imgui SYSTEM PUBLIC ${IMGUI_DIR} ${IMGUI_DIR}/backends)
+  target_include_directories(plena_imgui PRIVATE ${PROJECT_SOURCE_DIR})
+  # The item hooks let the drawn interface's tests find widgets by label; they cost one
+  # test of a flag per item while nobody listens. Public: the flag changes imgui_internal.h.
+  target_compile_definitions(plena_imgui PUBLIC IMGUI_ENABLE_TEST_ENGINE)
   target_link_libraries(plena_imgui PUBLIC SDL3::SDL3)
   # The binary goes beside nothing of the cache: find SDL3 through the run path.
   set(CMAKE_BUILD_RPATH ${PLENUMBRA_DEPS}/sdl3/lib)

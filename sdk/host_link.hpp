@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "sdk/adapter_support.hpp"
 #include "sdk/plena_core.h"
 
 namespace plena::sdk {
@@ -19,6 +20,27 @@ struct HostLink {
     return callback != nullptr && callback(user_data, request, payload);
   }
 };
+
+// The fast-loading report (request 8): sent only when the value changes, so the host's
+// pacing follows the machine without a request every frame.
+struct FastLoadReport {
+  bool reported = false;
+
+  // The host's answer when a request went out, else false.
+  bool update(const HostLink& host, bool loading) noexcept {
+    if (loading == reported) {
+      return false;
+    }
+    reported = loading;
+    plena_fast_load_request request{static_cast<std::uint8_t>(loading)};
+    return host.send(PLENA_HOST_FAST_LOAD, &request);
+  }
+};
+
+// The first two requests of create: XRGB8888 frames (request 3), refused with unsupported
+// and "el programa no acepta el formato XRGB8888" when the host does not take them; then
+// the audio format (request 4), whose answer does not matter.
+Result<void> announce_formats(const HostLink& host, plena_audio_format audio);
 
 // Asks the host (request 11) for the file name of a new blank medium of the kind and
 // extension; a copy of the name, or nothing.

@@ -69,6 +69,20 @@ inline constexpr T no_basic = "la maquina no tiene BASIC";
 inline constexpr T no_keyboard = "la maquina no tiene teclado";
 inline constexpr T no_addressable_memory = "la maquina no tiene memoria direccionable";
 
+// Texts every family's own operations share.
+inline constexpr T unknown_machine = "maquina desconocida";
+inline constexpr T xrgb8888_refused = "el programa no acepta el formato XRGB8888";
+inline constexpr T peek_beyond = "peek: direccion mayor que 0xFFFF";
+inline constexpr T poke_not_ram = "poke: la direccion no es RAM";
+
+// Options and input devices every keyboard family shares.
+inline constexpr T option_unknown = "opcion desconocida: {}";
+inline constexpr T option_not_bool = "{}: debe ser true o false";
+inline constexpr T joystick_refused = "joystick no valido para el puerto {}: {}";
+inline constexpr T keyboard_label = "Teclado";
+inline constexpr T empty_port_label = "Ninguno";
+inline constexpr T too_many_ports = "input_devices: demasiados puertos";
+
 // State blocks: writer.
 inline constexpr T block_inside_block = "bloque '{}' abierto dentro de otro bloque";
 inline constexpr T block_name_invalid = "nombre de bloque invalido: '{}'";

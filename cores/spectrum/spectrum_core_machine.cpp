@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "cores/spectrum/spectrum_messages.hpp"
+#include "sdk/messages.hpp"
+#include "sdk/cpu_reports.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -12,9 +14,7 @@ constexpr std::uint16_t flags_address = 0x5C3B;
 
 void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
   auto& owner = *static_cast<SpectrumCoreMachine*>(user);
-  const std::string_view line = chips::format_z80_trace_line(
-      *registers, tstates + owner.machine.frame_start, owner.trace_line.data());
-  owner.trace_fn(owner.trace_user, line.data(), line.size() - 1);
+  owner.trace_output.emit(*registers, tstates + owner.machine.frame_start);
 }
 
 }  // namespace
@@ -151,12 +151,7 @@ void SpectrumCoreMachine::run_frame() {
     machine.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "tap").value_or(""), "tap", {}, 0};
   }
-  const bool fast = fast_state();
-  if (fast != fast_reported) {
-    fast_reported = fast;
-    plena_fast_load_request request{static_cast<std::uint8_t>(fast)};
-    host.send(PLENA_HOST_FAST_LOAD, &request);
-  }
+  fast_report.update(host, fast_state());
 }
 
 void SpectrumCoreMachine::run_ticks(std::uint64_t ticks) {
@@ -191,32 +186,26 @@ sdk::Result<plena_memory_view> SpectrumCoreMachine::memory(std::uint32_t kind) {
 }
 
 void SpectrumCoreMachine::trace(plena_trace_fn fn, void* user) {
-  trace_fn = fn;
-  trace_user = user;
+  trace_output.fn = fn;
+  trace_output.user = user;
   machine.cpu.trace_hook = fn != nullptr ? &trace_hook : nullptr;
   machine.cpu.trace_user = fn != nullptr ? this : nullptr;
 }
 
 std::string SpectrumCoreMachine::registers() const {
-  const auto& cpu = machine.cpu;
-  const nlohmann::json out = {
-      {"af", cpu.af},     {"bc", cpu.bc}, {"de", cpu.de},     {"frame", machine.frame}, {"frame_tstate", cpu.tstates},
-      {"hl", cpu.hl},     {"i", cpu.i},   {"iff1", cpu.iff1}, {"im", cpu.im},           {"ix", cpu.ix},
-      {"iy", cpu.iy},     {"pc", cpu.pc}, {"r", cpu.r},       {"sp", cpu.sp},
-  };
-  return out.dump();
+  return sdk::registers_document(machine.cpu, machine.frame, machine.cpu.tstates);
 }
 
 sdk::Result<std::uint8_t> SpectrumCoreMachine::peek(std::uint32_t address) const {
   if (address > 0xFFFF) {
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::peek_beyond)});
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(sdk::msg::peek_beyond)});
   }
   return machine.peek(static_cast<std::uint16_t>(address));
 }
 
 sdk::Result<void> SpectrumCoreMachine::poke(std::uint32_t address, std::uint8_t value) {
   if (address > 0xFFFF || !machine.page_writable[address >> 14]) {
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::poke_not_ram)});
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(sdk::msg::poke_not_ram)});
   }
   machine.memory[machine.page_offset[address >> 14] + (address & 0x3FFF)] = value;
   return {};

@@ -12,13 +12,14 @@
 #include "cores/spectrum/spectrum_config.hpp"
 #include "cores/spectrum/spectrum_machine.hpp"
 #include "cores/spectrum/spectrum_models.hpp"
-#include "cpu/z80_trace.hpp"
 #include "media/disk_image.hpp"
 #include "media/media_file.hpp"
 #include "media/tape_block.hpp"
 #include "sdk/adapter_support.hpp"
+#include "sdk/cpu_reports.hpp"
 #include "sdk/host_link.hpp"
 #include "sdk/input_map.hpp"
+#include "sdk/port_options.hpp"
 #include "sdk/state_reader.hpp"
 #include "sdk/state_writer.hpp"
 
@@ -107,7 +108,7 @@ class SpectrumCoreMachine {
   TyperObservation observe() const;
 
   sdk::HostLink host;
-  bool fast_reported = false;
+  sdk::FastLoadReport fast_report;
   SpectrumMachine machine;
   double pixel_aspect;
   std::vector<std::string> cartridge_extensions;
@@ -130,15 +131,13 @@ class SpectrumCoreMachine {
   bool basic_typer_running = false;
   bool basic_fast = false;
   std::array<std::uint8_t, 32> host_keys{};
-  std::array<plena_input_device, 5> input_device_list{};
+  std::array<plena_input_device, sdk::max_joystick_ports + 1> input_device_list{};
   media::MediaFile tape_file;
   media::MediaFile disk_a_file;
   media::MediaFile disk_b_file;
   std::string cartridge_name;
   std::array<plena_media_unit, 4> media_units{};
-  plena_trace_fn trace_fn = nullptr;
-  void* trace_user = nullptr;
-  std::array<char, 152> trace_line{};
+  sdk::TraceOutput trace_output;
 
  private:
   void typist_step();

@@ -28,12 +28,9 @@ sdk::Result<std::unique_ptr<SpectrumCoreMachine>> SpectrumFamily::create(std::st
     return std::unexpected(std::move(read.error()));
   }
   SpectrumConfig config = std::move(*read);
-  plena_pixel_format_request format{PLENA_PIXEL_XRGB8888};
-  if (!host.send(PLENA_HOST_PIXEL_FORMAT, &format)) {
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::xrgb8888_refused)});
+  if (auto formats = sdk::announce_formats(host, {config.sample_rate, config.audio_channels}); !formats) {
+    return std::unexpected(std::move(formats.error()));
   }
-  plena_audio_format audio{config.sample_rate, config.audio_channels};
-  host.send(PLENA_HOST_AUDIO_FORMAT, &audio);
   // The speech unit is not built yet.
   if (config.uspeech) {
     return std::unexpected(unsupported_chip("uspeech"));

@@ -2,29 +2,10 @@
 
 #include "cores/spectrum/spectrum_core_machine.hpp"
 #include "cores/spectrum/spectrum_messages.hpp"
+#include "sdk/key_rows.hpp"
+#include "sdk/port_options.hpp"
 
 namespace plena::cores::spectrum {
-
-namespace {
-
-constexpr std::size_t max_ports = 4;
-
-std::uint32_t device_kind(const JoystickDevice& device) {
-  const auto pointer = static_cast<std::uint32_t>(device.device);
-  return pointer >= 1 && pointer <= 4 ? pointer + 2 : static_cast<std::uint32_t>(PLENA_INPUT_JOYSTICK);
-}
-
-void press(std::array<std::uint8_t, 32>& keys, const KeyboardLayout& layout, std::string_view name) {
-  if (name.empty()) {
-    return;
-  }
-  const auto index = find_key_index(layout, name);
-  if (index && *index < 256) {
-    keys[*index / 8] |= static_cast<std::uint8_t>(1u << (*index % 8));
-  }
-}
-
-}  // namespace
 
 std::optional<LightGunKind> light_gun_kind_of(std::string_view id) {
   if (id == "gunstick") return LightGunKind::gunstick;
@@ -37,18 +18,7 @@ std::optional<LightGunKind> light_gun_kind_of(std::string_view id) {
 }
 
 sdk::Result<std::span<const plena_input_device>> SpectrumCoreMachine::input_devices() {
-  const std::size_t ports = input.joysticks.size();
-  if (ports > max_ports) {
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_INTERNAL, "input_devices: demasiados puertos"});
-  }
-  input_device_list[0] = {PLENA_INPUT_KEYBOARD, "keyboard", msg::keyboard_label.data()};
-  for (std::size_t port = 0; port < ports; ++port) {
-    const JoystickDevice* device = input.joysticks[port];
-    input_device_list[port + 1] = device != nullptr
-                                      ? plena_input_device{device_kind(*device), device->id.data(), device->label.data()}
-                                      : plena_input_device{PLENA_INPUT_JOYSTICK, "none", msg::empty_port_label.data()};
-  }
-  return std::span<const plena_input_device>(input_device_list.data(), ports + 1);
+  return sdk::list_input_devices(input, input_device_list);
 }
 
 sdk::Result<void> SpectrumCoreMachine::set_input(std::uint32_t port, const plena_input_state& state) {
@@ -78,7 +48,7 @@ void SpectrumCoreMachine::apply_input() {
   }
   if (keyboard != nullptr) {
     for (std::string_view name : held_keys) {
-      press(keys, *keyboard, name);
+      sdk::press_key_name(keys, *keyboard, name);
     }
   }
   std::array<PortInput, 4> inputs{};
@@ -129,12 +99,7 @@ void SpectrumCoreMachine::apply_input() {
   }
   machine.rows.fill(0);
   if (keyboard != nullptr) {
-    for (std::size_t n = 0; n < keyboard->keys.size() && n < 256; ++n) {
-      if ((keys[n / 8] >> (n % 8)) & 1) {
-        const LayoutKey& key = keyboard->keys[n];
-        machine.rows[key.row & 15] |= static_cast<std::uint8_t>(1u << key.column);
-      }
-    }
+    sdk::key_set_to_rows(keys, *keyboard, machine.rows);
   }
   machine.port_inputs = inputs;
   machine.port_input_count = input_count;

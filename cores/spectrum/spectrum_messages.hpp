@@ -58,23 +58,12 @@ inline constexpr T drive_b_geometry = "unidad B: 1 o 2 caras y 40 u 80 cilindros
 namespace plena::cores::spectrum::msg {
 
 // Core operations.
-inline constexpr T unknown_machine = "maquina desconocida";
-inline constexpr T xrgb8888_refused = "el programa no acepta el formato XRGB8888";
 inline constexpr T no_save_memory = "el ZX Spectrum no tiene memoria de guardado propia";
-inline constexpr T peek_beyond = "peek: direccion mayor que 0xFFFF";
-inline constexpr T poke_not_ram = "poke: la direccion no es RAM";
 inline constexpr T chip_not_built = "el chip {} todavia no esta disponible en el core del Spectrum";
 inline constexpr T state_not_built = "los estados del Spectrum todavia no estan disponibles";
 
 // Input devices.
-inline constexpr T keyboard_label = "Teclado";
-inline constexpr T empty_port_label = "Ninguno";
 inline constexpr T no_such_port = "set_input: el Spectrum no tiene el puerto {}";
-
-// Options.
-inline constexpr T option_unknown = "opcion desconocida: {}";
-inline constexpr T option_not_bool = "{}: debe ser true o false";
-inline constexpr T joystick_refused = "joystick no valido para el puerto {}: {}";
 
 }  // namespace plena::cores::spectrum::msg
 

@@ -5,7 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cores/spectrum/spectrum_messages.hpp"
-#include "defs/keyboard_layout.hpp"
+#include "sdk/machine_info.hpp"
+#include "sdk/messages.hpp"
 #include "sdk/rom_images.hpp"
 
 namespace plena::cores::spectrum {
@@ -16,15 +17,10 @@ sdk::Result<std::string> write_machine_info(std::string_view id) {
     known = known || id == model;
   }
   if (!known) {
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::unknown_machine)});
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(sdk::msg::unknown_machine)});
   }
   using nlohmann::json;
-  json keys = json::array();
-  if (const KeyboardLayout* layout = find_keyboard_layout("zx-spectrum")) {
-    for (const LayoutKey& key : layout->keys) {
-      keys.push_back({{"id", key.name}, {"label", key.label}});
-    }
-  }
+  const json keys = sdk::keyboard_keys_document("zx-spectrum");
   // The format lists follow the shared tape, disk and snapshot tables in their order.
   const json info = {
       {"blank", {{"disk", {"dsk", "trd"}}, {"tape", {"tap", "tzx", "cdt"}}}},

@@ -1,22 +1,8 @@
 #pragma once
-#include <string_view>
-
-#include <nlohmann/json.hpp>
-
-#include "data/embedded_data.hpp"
-#include "defs/definition_catalogue.hpp"
+#include "support/shipped_definition.hpp"
 
 namespace plena::cores::spectrum::test {
 
-// The effective document of a shipped machine, merged along its extends chain.
-inline const nlohmann::json& shipped_definition(std::string_view id) {
-  static const LoadedDefinitions catalogue = load_definition_catalogue(load_embedded_data_files().definitions);
-  const MachineDefinition* definition = find_definition(catalogue.definitions, id);
-  if (definition == nullptr) {
-    static const nlohmann::json none;
-    return none;
-  }
-  return definition->document;
-}
+using plena::test::shipped_definition;
 
 }  // namespace plena::cores::spectrum::test

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Draws the interface's windows on a virtual X server and saves them as .bmp pictures for a
+# person to look at: scripts/ui-gallery.sh [folder] (default build/ui-gallery).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${PLENUMBRA_BUILD:-$root/build}
+folder=$(realpath -m "${1:-$build/ui-gallery}")
+program=$build/tests/ui/imgui/ui_imgui_test
+if [[ ! -x $program ]]; then
+  echo "falta $program: compilá el objetivo ui_imgui_test" >&2
+  exit 1
+fi
+mkdir -p "$folder"
+PLENUMBRA_GALLERY=$folder SDL_VIDEO_DRIVER=x11 SDL_AUDIO_DRIVER=dummy \
+  xvfb-run -a "$program" --gtest_filter='ImGuiGallery.*'
+ls -l "$folder"/*.bmp

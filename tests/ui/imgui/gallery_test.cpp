@@ -1,0 +1,69 @@
+// Saves the drawn chrome and the small windows as pictures for a person to look at
+// (scripts/ui-gallery.sh runs it on an X server); here it checks they were drawn at all.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/imgui_driver.hpp"
+
+namespace plena::frontend {
+namespace {
+
+using test::ImGuiDriver;
+
+std::filesystem::path gallery_folder() {
+    const char* folder = std::getenv("PLENUMBRA_GALLERY");
+    return folder != nullptr && *folder != '\0' ? std::filesystem::path(folder)
+                                                : std::filesystem::path(PLENUMBRA_GALLERY_DEFAULT);
+}
+
+// A machine at work: a tape playing, a disk spinning, a fresh message.
+UiModel busy_model() {
+    UiModel model;
+    model.machine_name = "ZX Spectrum 48K";
+    model.content_name = "juego.tzx";
+    model.fps = 50;
+    model.status_bar_visible = true;
+    model.tape = TapeView{true, true, 3, 12, true, false, std::nullopt};
+    model.about_text = "Plenumbra 0.1.0\nEmulador de computadoras y consolas.";
+    return model;
+}
+
+void save(const ImGuiDriver& driver, const std::string& name) {
+    const auto pixels = driver.read_pixels();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->w, ImGuiDriver::width);
+    EXPECT_EQ(pixels->h, ImGuiDriver::height);
+    EXPECT_FALSE(test::single_colour(*pixels)) << name;
+    const auto folder = gallery_folder();
+    std::filesystem::create_directories(folder);
+    const auto path = (folder / name).string();
+    EXPECT_TRUE(SDL_SaveBMP(pixels.get(), path.c_str())) << path << ": " << SDL_GetError();
+}
+
+TEST(ImGuiGallery, ChromeMenuKeysAbout) {
+    ImGuiDriver driver;
+    ASSERT_TRUE(driver.ok()) << driver.error();
+    const auto model = busy_model();
+    for (int i = 0; i < 3; ++i) driver.frame(model);
+    save(driver, "chrome.bmp");
+
+    driver.click("Archivo", model);
+    driver.frame(model);
+    save(driver, "menu.bmp");
+    driver.click_at(600, 400, model);  // closes the menu
+
+    driver.ui().keys_open = true;
+    for (int i = 0; i < 3; ++i) driver.frame(model);
+    save(driver, "keys.bmp");
+    driver.ui().keys_open = false;
+
+    driver.ui().about_open = true;
+    for (int i = 0; i < 3; ++i) driver.frame(model);
+    save(driver, "about.bmp");
+}
+
+}  // namespace
+}  // namespace plena::frontend

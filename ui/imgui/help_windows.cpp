@@ -1,0 +1,76 @@
+#include <cmath>
+#include <cstdint>
+
+#include "defs/ui_language.hpp"
+#include "imgui.h"
+#include "ui/imgui/about_banner.hpp"
+#include "ui/imgui/imgui_ui.hpp"
+#include "ui/keys_help.hpp"
+#include "ui/ui_text.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+// Fits its content every frame, centred when it appears, never larger than the work area.
+void place_small_window() {
+    const auto* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowSize(ImVec2(0, 0), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
+                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
+                            ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
+}
+
+void text(const std::string& value) { ImGui::TextUnformatted(value.data(), value.data() + value.size()); }
+
+}  // namespace
+
+void ImGuiUi::draw_keys_window(const UiModel& model) {
+    place_small_window();
+    const auto title = format_text("{}###keys", ui_text(112));
+    if (ImGui::Begin(title.c_str(), &keys_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_HorizontalScrollbar)) {
+        if (ImGui::BeginTable("##keys", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_BordersInnerV)) {
+            for (const auto& row : build_keys_help(model)) {
+                ImGui::TableNextRow();
+                ImGui::TableNextColumn();
+                text(row.key);
+                ImGui::TableNextColumn();
+                text(row.action);
+            }
+            ImGui::EndTable();
+        }
+    }
+    ImGui::End();
+}
+
+void ImGuiUi::make_banner() {
+    banner_made_ = true;
+    const float font = ImGui::GetFontSize();
+    const auto surface = make_about_banner(static_cast<std::int32_t>(std::lround(font * 30.0f)),
+                                           static_cast<std::int32_t>(std::lround(font * 8.0f)));
+    if (surface == nullptr) return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface.get());
+    if (texture == nullptr) return;
+    if (about_banner_ != nullptr) SDL_DestroyTexture(about_banner_);
+    about_banner_ = texture;
+}
+
+void ImGuiUi::draw_about_box(const UiModel& model) {
+    place_small_window();
+    const auto title = format_text("{}###about", ui_text(114));
+    if (ImGui::Begin(title.c_str(), &about_open, ImGuiWindowFlags_NoCollapse)) {
+        if (!banner_made_) make_banner();
+        float width = 0;
+        float height = 0;
+        if (about_banner_ != nullptr && SDL_GetTextureSize(about_banner_, &width, &height)) {
+            ImGui::Image(ImTextureRef(static_cast<ImTextureID>(reinterpret_cast<std::uintptr_t>(about_banner_))), ImVec2(width, height),
+                         ImVec2(0, 0), ImVec2(1, 1));
+        }
+        text(model.about_text);
+        if (!about_link.empty() && ImGui::TextLink(about_link.c_str())) SDL_OpenURL(about_link.c_str());
+    }
+    ImGui::End();
+}
+
+}  // namespace plena::frontend

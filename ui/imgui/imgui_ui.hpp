@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <SDL3/SDL.h>
+
+#include "ui/menu_command.hpp"
+#include "ui/menu_model.hpp"
+#include "ui/ui_model.hpp"
+#include "util/log.hpp"
+
+struct ImGuiContext;
+
+namespace plena::frontend {
+
+// How the drawn interface starts its two back ends; tests put failing ones in their place.
+struct ImGuiBackendStarts {
+    bool (*platform)(SDL_Window* window, SDL_Renderer* renderer) = nullptr;  // null: SDL3's own
+    bool (*renderer)(SDL_Renderer* renderer) = nullptr;                      // null: SDL_Renderer's own
+};
+
+// The drawn interface: one ImGui context with its SDL3 and SDL_Renderer back ends, the
+// drawn chrome and the state of the windows it shows. Only the main thread touches it.
+// Each object keeps its own context and makes it current only while it works, so a new
+// object can be built before the old one is destroyed.
+class ImGuiUi {
+public:
+    enum class ChromeMode : std::uint8_t { full = 0, menu_only = 1, hidden = 2 };
+
+    // Never fails for a back end that does not start: it logs it and stays inert.
+    ImGuiUi(SDL_Window* window, SDL_Renderer* renderer, Logger& logger, ImGuiBackendStarts starts = {});
+    ~ImGuiUi();
+    ImGuiUi(const ImGuiUi&) = delete;
+    ImGuiUi& operator=(const ImGuiUi&) = delete;
+
+    // One interface frame drawn into the renderer; the requests of the user's clicks in it.
+    // Inert: draws nothing and asks for nothing.
+    UiRequests frame(const UiModel& model, ChromeMode mode);
+
+    // Hands one SDL event to ImGui; false when ImGui did not take it or the object is inert.
+    bool process_event(const SDL_Event& event);
+
+    bool ready() const noexcept { return platform_ready_ && renderer_ready_; }
+    ImGuiContext* context() const noexcept { return context_; }
+
+    // The entries of one open menu, submenus included; a clicked entry's request is merged.
+    static void draw_menu(const std::vector<MenuItem>& items, const UiModel& model, UiRequests& requests);
+
+    bool keys_open = false;
+    bool about_open = false;
+    // Where the about box's link leads; empty: no link.
+    std::string about_link;
+
+private:
+    void draw_fps_overlay(const UiModel& model, ChromeMode mode);
+    void draw_indicators_overlay(const UiModel& model);
+    void draw_keys_window(const UiModel& model);
+    void draw_about_box(const UiModel& model);
+    void make_banner();
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* about_banner_ = nullptr;
+    bool banner_made_ = false;
+    bool platform_ready_ = false;
+    bool renderer_ready_ = false;
+    ImGuiContext* context_ = nullptr;
+};
+
+}  // namespace plena::frontend
