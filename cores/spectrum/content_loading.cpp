@@ -17,7 +17,6 @@ namespace plena::cores::spectrum {
 
 namespace {
 
-constexpr media::DiskReadOptions disk_options{false, true};
 constexpr std::string_view core_id = "sinclair-spectrum";
 
 bool listed(const std::vector<std::string>& list, std::string_view extension) {
@@ -108,7 +107,7 @@ sdk::Result<void> SpectrumCoreMachine::load_snapshot(const sdk::ContentView& con
         bytes = std::move(linked->bytes);
       }
       const sdk::ContentView medium{PLENA_MEDIA_DISK, name, bytes};
-      auto image = media::find_disk_reader(media::disk_formats, lowercase_extension(name), medium, disk_options);
+      auto image = media::find_disk_reader(media::disk_formats, lowercase_extension(name), medium, disk_read_options);
       if (!image) {
         log_warning(image.error().message);
         continue;
@@ -126,16 +125,21 @@ sdk::Result<void> SpectrumCoreMachine::load_snapshot(const sdk::ContentView& con
   return {};
 }
 
-sdk::Result<void> SpectrumCoreMachine::load_tape(const sdk::ContentView& content, std::string_view extension) {
-  auto blocks = check_tape(extension, content);
-  if (!blocks) {
-    return std::unexpected(std::move(blocks.error()));
-  }
+// A tape or a disk boots a machine just switched on, without the cartridge.
+void SpectrumCoreMachine::power_on_for_medium() {
   if (machine.cartridge) {
     remove_cartridge();
   } else {
     machine.power_on();
   }
+}
+
+sdk::Result<void> SpectrumCoreMachine::load_tape(const sdk::ContentView& content, std::string_view extension) {
+  auto blocks = check_tape(extension, content);
+  if (!blocks) {
+    return std::unexpected(std::move(blocks.error()));
+  }
+  power_on_for_medium();
   eject_disk(0);
   insert_tape(std::move(*blocks), content, extension);
   start_typing(tape_boot_keys, 0);
@@ -144,15 +148,11 @@ sdk::Result<void> SpectrumCoreMachine::load_tape(const sdk::ContentView& content
 }
 
 sdk::Result<void> SpectrumCoreMachine::load_disk(const sdk::ContentView& content, std::string_view extension) {
-  auto image = media::find_disk_reader(media::disk_formats, extension, content, disk_options);
+  auto image = media::find_disk_reader(media::disk_formats, extension, content, disk_read_options);
   if (!image) {
     return std::unexpected(std::move(image.error()));
   }
-  if (machine.cartridge) {
-    remove_cartridge();
-  } else {
-    machine.power_on();
-  }
+  power_on_for_medium();
   if (disk_boot_trdos) {
     media::add_trdos_boot_file(*image);
     insert_disk(0, std::move(*image), content, false);

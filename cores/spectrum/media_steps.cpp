@@ -16,7 +16,6 @@ namespace plena::cores::spectrum {
 namespace {
 
 constexpr std::size_t cartridge_size = 0x4000;
-constexpr std::uint32_t medium_modified = 1;
 
 }  // namespace
 

@@ -17,9 +17,6 @@ namespace plena::cores::spectrum {
 
 namespace {
 
-constexpr std::uint32_t medium_modified = 1;
-constexpr media::DiskReadOptions disk_options{false, true};
-
 sdk::CoreError refuse(plena_status status, std::string text) { return sdk::CoreError{status, std::move(text)}; }
 
 const char* name_or_null(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
@@ -133,7 +130,7 @@ sdk::Result<void> SpectrumCoreMachine::media_insert(std::uint32_t unit, const sd
       return {};
     }
     if (disk_unit(unit)) {
-      auto image = media::find_disk_reader(media::disk_formats, extension, content, disk_options);
+      auto image = media::find_disk_reader(media::disk_formats, extension, content, disk_read_options);
       if (!image) {
         return std::unexpected(std::move(image.error()));
       }
@@ -171,7 +168,7 @@ sdk::Result<void> SpectrumCoreMachine::media_insert(std::uint32_t unit, const sd
       return std::unexpected(refuse(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::blank_disk_unknown, extension)));
     }
     const sdk::ContentView generated{content.kind, content.name, blank};
-    auto image = media::find_disk_reader(media::disk_formats, extension, generated, disk_options);
+    auto image = media::find_disk_reader(media::disk_formats, extension, generated, disk_read_options);
     if (!image) {
       return std::unexpected(std::move(image.error()));
     }

@@ -25,6 +25,11 @@
 
 namespace plena::cores::spectrum {
 
+// The flag of a medium record that must be written back (a new blank disk).
+inline constexpr std::uint32_t medium_modified = 1;
+// What every disk read passes: no index marks, the copy-protection layouts recognised.
+inline constexpr media::DiskReadOptions disk_read_options{false, true};
+
 // The typist's key list and progress; run_frame steps it.
 struct Typist {
   std::vector<KeyPress> keys;
@@ -144,6 +149,7 @@ class SpectrumCoreMachine {
   void start_typing(const std::vector<KeyPress>& keys, std::uint8_t job);
   sdk::Result<void> load_snapshot(const sdk::ContentView& content, std::string_view extension);
   sdk::Result<void> load_tape(const sdk::ContentView& content, std::string_view extension);
+  void power_on_for_medium();
   sdk::Result<void> load_disk(const sdk::ContentView& content, std::string_view extension);
   media::MediaFile& disk_file(unsigned drive) { return drive == 0 ? disk_a_file : disk_b_file; }
   void release_keys();

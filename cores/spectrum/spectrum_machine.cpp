@@ -214,12 +214,7 @@ void SpectrumMachine::power_on() {
   tape.paused = false;
   loader_last_read = 0;
   loader_last_b = 0;
-  loader_reads = 0;
-  accel_loop = 0;
-  accel_pc = 0;
-  accel_armed = false;
-  accel_edges = 0;
-  fixup_pending = false;
+  clear_loader_state();
 }
 
 void SpectrumMachine::reset() {

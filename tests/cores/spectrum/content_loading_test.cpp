@@ -12,12 +12,8 @@ namespace {
 using test::SpectrumCore;
 using test::SpectrumHost;
 
-struct Machine {
-  SpectrumHost host;
-  std::unique_ptr<SpectrumCore> core;
-  explicit Machine(const char* id) {
-    test::add_synthetic_roms(host, id);
-    core = std::make_unique<SpectrumCore>(id, host);
+struct Machine : test::SyntheticMachine {
+  explicit Machine(const char* id) : SyntheticMachine(id) {
     EXPECT_EQ(core->status(), PLENA_STATUS_OK) << plena_core_entry_spectrum()->last_error(nullptr);
   }
 };

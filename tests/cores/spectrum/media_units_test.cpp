@@ -12,16 +12,10 @@ using test::SpectrumCore;
 using test::SpectrumHost;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Machine {
-  SpectrumHost host;
-  std::unique_ptr<SpectrumCore> core;
-  explicit Machine(const char* id) {
-    test::add_synthetic_roms(host, id);
-    core = std::make_unique<SpectrumCore>(id, host);
+struct Machine : test::SyntheticMachine {
+  explicit Machine(const char* id) : SyntheticMachine(id) {
     EXPECT_EQ(core->status(), PLENA_STATUS_OK) << plena_core_entry_spectrum()->last_error(nullptr);
   }
-  const plena_core_api& api() const { return core->api(); }
-  plena_instance* get() const { return core->get(); }
 };
 
 // A .tap block: length, flag, bytes, checksum.

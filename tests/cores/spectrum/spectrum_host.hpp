@@ -1,6 +1,7 @@
 #pragma once
 // The shared recording host and core instance, set up for the Spectrum core.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -45,5 +46,17 @@ inline void add_synthetic_roms(SpectrumHost& host, std::string_view id) {
     host.roms[entry["name"].get<std::string>()] = std::move(image);
   }
 }
+
+// A model with synthetic ROMs, running under its own recording host.
+struct SyntheticMachine {
+  SpectrumHost host;
+  std::unique_ptr<SpectrumCore> core;
+  explicit SyntheticMachine(const char* id) {
+    add_synthetic_roms(host, id);
+    core = std::make_unique<SpectrumCore>(id, host);
+  }
+  const plena_core_api& api() const { return core->api(); }
+  plena_instance* get() const { return core->get(); }
+};
 
 }  // namespace plena::cores::spectrum::test
