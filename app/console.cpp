@@ -2,8 +2,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
+
+#include "util/wide_text.hpp"
 #endif
 
 namespace plena::cli {
@@ -25,10 +28,26 @@ void attach_console() noexcept {
   if (!err_ok) freopen_s(&ignored, "CONOUT$", "w", stderr);
 }
 
+std::vector<std::string> command_line_arguments(int, char**) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> out;
+  if (wide == nullptr) return out;
+  for (int i = 1; i < count; ++i) out.push_back(plena::to_utf8(wide[i]));
+  LocalFree(static_cast<HLOCAL>(wide));
+  return out;
+}
+
 #else
 
 void restrict_library_search() noexcept {}
 void attach_console() noexcept {}
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  std::vector<std::string> out;
+  for (int i = 1; i < argc; ++i) out.emplace_back(argv[i]);
+  return out;
+}
 
 #endif
 

@@ -1,4 +1,5 @@
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,8 +14,8 @@ int main(int argc, char** argv) {
   plena::cli::restrict_library_search();
   plena::cli::attach_console();
 
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const std::vector<std::string> texts = plena::cli::command_line_arguments(argc, argv);
+  const std::vector<std::string_view> args(texts.begin(), texts.end());
 
   const auto parsed = plena::cli::parse_command_line(args);
   plena::Logger logger{plena::stderr_log_sink, parsed ? parsed->loglevel : plena::LogLevel::info};

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <span>
-#include <type_traits>
 
 #include "archive/messages.hpp"
 #include "archive/utf8.hpp"
@@ -19,22 +18,24 @@ std::string utf8_of(const std::filesystem::path& path) {
   } catch (...) {
   }
   const auto& native = path.native();
-  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-    return native;
-  } else {
-    // Windows: UTF-16 with an unpaired surrogate.
-    std::u16string units(native.begin(), native.end());
-    return utf16_to_utf8(std::span(reinterpret_cast<const std::uint16_t*>(units.data()), units.size()));
-  }
+  // Outside a template both branches of an if constexpr are compiled, so the platform
+  // decides by the preprocessor.
+#ifdef _WIN32
+  // UTF-16 with an unpaired surrogate.
+  std::u16string units(native.begin(), native.end());
+  return utf16_to_utf8(std::span(reinterpret_cast<const std::uint16_t*>(units.data()), units.size()));
+#else
+  return native;
+#endif
 }
 
 std::filesystem::path path_of(std::string_view text) {
-  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-    return std::filesystem::path(std::string(text));
-  } else {
-    const std::string valid = valid_utf8(text);
-    return std::filesystem::path(std::u8string(valid.begin(), valid.end()));
-  }
+#ifdef _WIN32
+  const std::string valid = valid_utf8(text);
+  return std::filesystem::path(std::u8string(valid.begin(), valid.end()));
+#else
+  return std::filesystem::path(std::string(text));
+#endif
 }
 
 }  // namespace plena::archive

@@ -1,8 +1,37 @@
 # Debian's packages, then the three libraries scripts/setup.sh builds from Debian's
 # source packages into the dependency cache ($PLENUMBRA_DEPS).
 
-find_package(fmt REQUIRED)
-find_package(nlohmann_json 3.10 REQUIRED)
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  # scripts/build-windows.sh: fmt, nlohmann/json and stb come header-only from Debian's -dev
+  # packages through a folder of their own; zlib from mingw-w64's, linked statically.
+  set(PLENUMBRA_HEADER_ONLY_DIR "" CACHE PATH "Folder with the header-only libraries for a Windows build")
+  if(NOT EXISTS ${PLENUMBRA_HEADER_ONLY_DIR}/fmt/format.h)
+    message(FATAL_ERROR "fmt headers not found in '${PLENUMBRA_HEADER_ONLY_DIR}': build with scripts/build-windows.sh")
+  endif()
+  add_library(fmt::fmt INTERFACE IMPORTED)
+  target_include_directories(fmt::fmt SYSTEM INTERFACE ${PLENUMBRA_HEADER_ONLY_DIR})
+  target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${PLENUMBRA_HEADER_ONLY_DIR})
+  set(PLENUMBRA_STB_DIR ${PLENUMBRA_HEADER_ONLY_DIR})
+  set(ZLIB_USE_STATIC_LIBS ON)
+  # Windows 10 and up, wide-character Win32 calls, and runtimes linked in: the program needs
+  # no DLL beside it.
+  add_compile_definitions(WINVER=0x0A00 _WIN32_WINNT=0x0A00 UNICODE _UNICODE)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+else()
+  find_package(fmt REQUIRED)
+  find_package(nlohmann_json 3.10 REQUIRED)
+  set(PLENUMBRA_STB_DIR /usr/include)
+endif()
+# stb_image (libstb-dev) decodes the PNG pictures compiled into the program.
+if(NOT EXISTS ${PLENUMBRA_STB_DIR}/stb/stb_image.h)
+  message(FATAL_ERROR "stb_image.h not found in ${PLENUMBRA_STB_DIR}/stb: run scripts/setup.sh first")
+endif()
+add_library(plena_stb INTERFACE)
+if(NOT PLENUMBRA_STB_DIR STREQUAL "/usr/include")
+  target_include_directories(plena_stb SYSTEM INTERFACE ${PLENUMBRA_STB_DIR})
+endif()
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 if(PLENUMBRA_TESTS)
@@ -46,7 +75,12 @@ else()
 endif()
 
 if(PLENUMBRA_WITH_UI)
-  find_package(SDL3 3.2 CONFIG REQUIRED PATHS ${PLENUMBRA_DEPS}/sdl3 NO_DEFAULT_PATH)
+  if(WIN32)
+    set(sdl3_folder ${PLENUMBRA_DEPS}/sdl3-windows)
+  else()
+    set(sdl3_folder ${PLENUMBRA_DEPS}/sdl3)
+  endif()
+  find_package(SDL3 3.2 CONFIG REQUIRED PATHS ${sdl3_folder} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   set(IMGUI_DIR ${PLENUMBRA_DEPS}/src/imgui)
   if(NOT EXISTS ${IMGUI_DIR}/imgui.cpp)
     message(FATAL_ERROR "Dear ImGui not found in ${IMGUI_DIR}: run scripts/setup.sh first")

@@ -1,5 +1,8 @@
 # Writes a C++ source that holds the data files as byte arrays and one table of them.
-# Run as: cmake -DDATA_DIR=<folder> -DFILES=<a,b,...> -DOUTPUT=<file.cpp> -P embed_files.cmake
+# Run as: cmake -DDATA_DIR=<folder> -DFILES=<a,b,...> -DOUTPUT=<file.cpp> [-DFUNCTION=<name>]
+#         [-DHEADER=<include>] -P embed_files.cmake
+# FUNCTION names the table's function (embedded_files), declared in HEADER
+# (data/embedded_data.hpp), so that a second table can keep other files apart.
 # FILES are paths relative to DATA_DIR with forward slashes; the table lists them in
 # ascending byte order, which is the order the catalogue loads them in.
 
@@ -8,6 +11,13 @@ foreach(var DATA_DIR FILES OUTPUT)
     message(FATAL_ERROR "embed_files.cmake: falta -D${var}")
   endif()
 endforeach()
+
+if(NOT DEFINED FUNCTION)
+  set(FUNCTION embedded_files)
+endif()
+if(NOT DEFINED HEADER)
+  set(HEADER data/embedded_data.hpp)
+endif()
 
 string(REPLACE "," ";" files "${FILES}")
 list(SORT files COMPARE STRING CASE SENSITIVE)
@@ -37,7 +47,7 @@ endforeach()
 
 set(content "// Generated at build time by data/embed_files.cmake from the files under data/.
 // Edit those files, never this one.
-#include \"data/embedded_data.hpp\"
+#include \"${HEADER}\"
 
 namespace plena {
 namespace {
@@ -47,7 +57,7 @@ ${rows}};
 
 }  // namespace
 
-std::span<const EmbeddedFile> embedded_files() { return files; }
+std::span<const EmbeddedFile> ${FUNCTION}() { return files; }
 
 }  // namespace plena
 ")

@@ -4,12 +4,11 @@
 
 namespace plena::frontend {
 
-#ifndef _WIN32
+// Windows builds too have no native chrome yet: the drawn interface runs everywhere.
 std::unique_ptr<NativeChrome> create_win32_chrome(std::string_view, Logger& logger) {
   logger.log(LogLevel::info, "{}", msg::no_chrome);
   return nullptr;
 }
-#endif
 
 std::unique_ptr<NativeChrome> default_chrome_factory(std::string_view video_driver, std::string_view product_name,
                                                      Logger& logger) {

@@ -13,6 +13,10 @@ inline constexpr std::string_view ended_before_machine = "la emulacion termino a
 inline constexpr std::string_view session_stopped = "la emulacion se detuvo";
 inline constexpr std::string_view capture_skipped =
     "no se pudo generar --capture-final: el ultimo cuadro se salteo por el audio";
+inline constexpr std::string_view capture_read_failed = "no se pudo leer la imagen final: ";
+inline constexpr std::string_view capture_convert_failed = "no se pudo convertir la imagen final: ";
+inline constexpr std::string_view capture_bad_size = "imagen final con tamano invalido";
+inline constexpr std::string_view capture_written = "captura final: {} cuadros, efecto CRT {} -> {}";
 inline constexpr std::string_view window_with_chrome = "ventana: video {} con menus de Windows, dibujante {}";
 inline constexpr std::string_view window_plain = "ventana: video {}, dibujante {}";
 inline constexpr std::string_view crt_full_missing =

@@ -158,6 +158,8 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
     fit_window();
   }
 
+  presenter.forget_previous();
+
   // Sound output opens once the audio output exists; until then the ring is left to
   // the session's own overrun handling.
   audio_target_fill = started->target_fill;

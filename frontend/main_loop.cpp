@@ -193,17 +193,11 @@ void WindowApp::background_pause() {
   }
 }
 
-void WindowApp::run_ui_frame(bool) {
+void WindowApp::run_ui_frame(bool final_capture) {
   in_ui_frame = true;
-  redraw();
+  draw_picture(final_capture);
+  if (renderer) SDL_RenderPresent(renderer);
   in_ui_frame = false;
-}
-
-void WindowApp::redraw() {
-  if (!renderer) return;
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderPresent(renderer);
 }
 
 }  // namespace plena::frontend

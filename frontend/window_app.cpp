@@ -41,8 +41,11 @@ WindowApp::~WindowApp() {
   // The drawn interface goes before the renderer it draws with; the session before the
   // renderer and window it never touches; the chrome only after the SDL window living
   // inside it.
+  corner_mask.release();
+  crt_overlay.reset();
   ui.reset();
   session.reset();
+  presenter.release();
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   renderer = nullptr;
@@ -249,8 +252,15 @@ void WindowApp::after_first_start() {
   watch_added = true;
   if (chrome) chrome->set_frame_callback([this] { redraw(); });
   if (options.start_fullscreen) toggle_fullscreen();
-  const std::uint8_t crt = options.crt_mode.value_or(preferences.scanlines ? 1 : 0);
-  if (crt == 2) logger.log(LogLevel::info, "{}", msg::crt_full_missing);
+  std::uint8_t crt = options.crt_mode.value_or(preferences.scanlines ? 1 : 0);
+  if (crt == 2) {
+    logger.log(LogLevel::info, "{}", msg::crt_full_missing);
+    crt = 1;
+  }
+  crt_overlay = std::make_unique<CrtOverlay>(crt);
+  presenter.set_blend(options.frame_blend || preferences.frame_blend);
+  presenter.set_scale_mode(preferences.smoothing ? 1 : 0);
+  presenter.color.rebuild(preferences.brightness, preferences.contrast, preferences.saturation, preferences.gamma);
   fit_window();
   update_title();
   if (options.frame_limit) session->send(commands::RunFrames{*options.frame_limit, false, std::nullopt}, 100);

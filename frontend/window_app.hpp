@@ -20,7 +20,9 @@
 #include "defs/keyboard_layout.hpp"
 #include "frontend/chrome_factory.hpp"
 #include "frontend/imgui_ui_standin.hpp"
+#include "frontend/frame_presenter.hpp"
 #include "frontend/loop_rules.hpp"
+#include "frontend/picture_fit.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
 #include "session/emulation_session.hpp"
@@ -50,6 +52,9 @@ struct PassOutcome {
 };
 
 // The message for a machine that cannot start for lack of a BIOS file.
+// The light gun's crosshair at an output point: four arms, white over a black shadow.
+void draw_crosshair(SDL_Renderer* renderer, float mx, float my);
+
 std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name,
                                  std::uint32_t crc32);
 
@@ -98,9 +103,21 @@ class WindowApp {
   void handle_sdl_event(const SDL_Event& event);
   void handle_session_event(SessionEvent& event);
   void background_pause();
-  // Drawing: until the interface frame exists, a pass clears and presents.
+  // Drawing: until the interface frame exists, a pass draws the picture and presents.
   void run_ui_frame(bool final_capture);
+  // The picture into the renderer's output, without presenting; the final capture runs
+  // inside it when asked for.
+  void draw_picture(bool capture);
+  void capture_final();
+  // A repaint outside the loop's pass (live resizing, the chrome's modal loops).
   void redraw();
+  MenuMode menu_mode() const;
+  ScreenCrop screen_crop(std::uint32_t frame_width, std::uint32_t frame_height) const;
+  void draw_light_gun_crosshair();
+  bool ui_wants_mouse() const;
+  // The device kind plugged into each joystick port, and the port the host mouse drives.
+  std::vector<std::uint8_t> port_device_kinds() const;
+  std::optional<std::uint32_t> mouse_port() const;
 
   // The audio side of the skip rule; a stream sets it once it is open.
   AudioFill audio_fill() const;
@@ -128,6 +145,7 @@ class WindowApp {
   std::unique_ptr<NativeChrome> chrome;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
+  FramePresenter presenter;
   std::optional<ScreenRect> screen_rect;
   std::uint32_t definition_width = 0;
   std::uint32_t definition_height = 0;
@@ -147,6 +165,8 @@ class WindowApp {
   std::string status_text;
   std::int64_t status_time_ns = 0;
   std::unique_ptr<ImGuiUi> ui;
+  std::unique_ptr<CrtOverlay> crt_overlay;
+  CornerMask corner_mask;
   std::vector<std::string> recent_files;
   std::optional<SessionError> last_error;
   std::optional<WindowError> pending_error;
@@ -160,6 +180,9 @@ class WindowApp {
   bool in_ui_frame = false;
   bool watch_added = false;
   int max_scale = 1;
+  PictureLayout picture_layout;
+  bool cursor_hidden = false;
+  bool mouse_captured = false;
   std::vector<MediaBlockInfo> tape_blocks;
   bool tape_blocks_supported = false;
   std::optional<std::string> blank_tape_format;

@@ -97,4 +97,11 @@ inline constexpr T tape_not_savable = "{}: ese formato de cinta no se puede guar
 inline constexpr T not_a_tape = "{}: esa unidad no es una cinta";
 inline constexpr T seek_past_end = "media_seek: la cinta no tiene el bloque {}";
 
+// Typing and BASIC programs.
+inline constexpr T nothing_typable = "type_text: ningun caracter del texto se puede tipear en el Spectrum";
+inline constexpr T characters_skipped = "type_text: se saltearon {} caracteres que el Spectrum no tiene";
+inline constexpr T options_not_json = "basic_load: las opciones no son JSON";
+inline constexpr T basic_load_prefix = "basic_load: ";
+inline constexpr T no_basic_dialect = "la maquina no declara un dialecto BASIC";
+
 }  // namespace plena::cores::spectrum::msg

@@ -207,6 +207,36 @@ TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
   EXPECT_EQ(app.frame_skip.skipped_frames, 1u);
 }
 
+TEST_F(StartedApp, MousePortFollowsTheSettingAmongThePorts) {
+  app.joystick_ports = {0, 1};
+  app.joystick_device_ids = {"none", "none"};
+  struct Case {
+    std::uint8_t setting;
+    std::optional<std::uint32_t> port;
+  } const cases[] = {{1, 0}, {2, 1}, {3, std::nullopt}};
+  for (const Case& c : cases) {
+    app.preferences.pointer.mouse_port = c.setting;
+    EXPECT_EQ(app.mouse_port(), c.port) << int(c.setting);
+  }
+  // Automatic picks the first port with a device; the test machine's ports have none.
+  app.preferences.pointer.mouse_port = 0;
+  EXPECT_EQ(app.mouse_port(), std::nullopt);
+}
+
+TEST_F(StartedApp, PassDrawsTheMachinesPicture) {
+  for (int pass = 0; pass < 2000 && app.presenter.last_frame == 0; ++pass) app.run_pass();
+  ASSERT_NE(app.presenter.last_frame, 0u);
+  // The whole 320 x 240 frame, placed in the window below the menu bar and toolbar.
+  EXPECT_EQ(app.picture_layout.frame_width, 320u);
+  EXPECT_EQ(app.picture_layout.source.w, 320.0f);
+  EXPECT_GE(app.picture_layout.destination.y, 49.0f);
+  // A repaint inside a frame does nothing.
+  app.in_ui_frame = true;
+  const std::uint64_t shown = app.presenter.last_frame;
+  app.redraw();
+  EXPECT_EQ(app.presenter.last_frame, shown);
+}
+
 class ChromedApp : public WindowAppTest {
  protected:
   ChromedApp() {

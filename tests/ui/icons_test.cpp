@@ -25,7 +25,7 @@ TEST(Icons, EveryIconIs16RowsOfPaletteLetters) {
     }
 }
 
-TEST(Icons, TheFolderAndThePauseBarsAsStored) {
+TEST(Icons, TheFolderThePauseBarsAndTheStopSquareAsStored) {
     const IconRows folder = {
         "................", "................", "................", ".kkkkk..........",
         "kyyyyyk.........", "kywywyykkkkkkk..", "kwyyyyyyyyyyyk..", "kyyyyyyyyyyyyk..",
@@ -37,8 +37,14 @@ TEST(Icons, TheFolderAndThePauseBarsAsStored) {
     pause[0] = pause[1] = pause[14] = pause[15] = "................";
     pause[2] = pause[13] = "...kkkk..kkkk...";
     pause[3] = "...kbbk..kbbk...";
+    IconRows stop;
+    stop.fill("...kbBBBBBBBk...");
+    stop[0] = stop[1] = stop[2] = stop[13] = stop[14] = stop[15] = "................";
+    stop[3] = stop[12] = "...kkkkkkkkkk...";
+    stop[4] = "...kbbbbbbbbk...";
     EXPECT_EQ(icon_rows(0), folder);
     EXPECT_EQ(icon_rows(4), pause);
+    EXPECT_EQ(icon_rows(13), stop);
 }
 
 TEST(Icons, IdsPastTheSetGiveTheFolder) {

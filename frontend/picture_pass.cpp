@@ -1,0 +1,169 @@
+#include <cmath>
+
+#include "frontend/window_app.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::uint8_t kind_lightgun = 4;
+
+double border_fraction(BorderSize border, bool fullscreen) {
+  if (fullscreen) return 1.0 / 64.0;
+  switch (border) {
+    case BorderSize::medium: return 1.0 / 6.0;
+    case BorderSize::large: return 1.0 / 4.0;
+    default: return 1.0 / 24.0;
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WindowApp::port_device_kinds() const {
+  std::vector<std::uint8_t> kinds;
+  kinds.reserve(joystick_device_ids.size());
+  for (const std::string& id : joystick_device_ids) {
+    std::uint8_t kind = 0;
+    if (joystick_table) {
+      for (const JoystickDevice& device : joystick_table->devices) {
+        if (device.id == id) {
+          kind = static_cast<std::uint8_t>(device.device);
+          break;
+        }
+      }
+    }
+    kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+std::optional<std::uint32_t> WindowApp::mouse_port() const {
+  const std::vector<std::uint8_t> kinds = port_device_kinds();
+  const std::size_t n = std::min(joystick_ports.size(), kinds.size());
+  const std::uint8_t setting = preferences.pointer.mouse_port;
+  if (setting >= 1 && setting <= n) return setting - 1u;
+  if (setting == 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (kinds[i] != 0) return static_cast<std::uint32_t>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+ScreenCrop WindowApp::screen_crop(std::uint32_t frame_width, std::uint32_t frame_height) const {
+  if (!screen_rect || frame_width != definition_width || frame_height != definition_height) return {};
+  const auto border = static_cast<std::uint32_t>(
+      std::max<long long>(1, std::llround(screen_rect->height * border_fraction(preferences.border, fullscreen))));
+  return {screen_rect->x, screen_rect->y, screen_rect->width, screen_rect->height, border, true};
+}
+
+void WindowApp::draw_picture(bool capture) {
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  const bool bars = !chrome && !fullscreen;
+  const VideoFrame* frame = session ? &session->frame_buffers.front_frame() : nullptr;
+  const bool uploaded = frame && presenter.upload(renderer, *frame);
+  if (uploaded) {
+    int out_w = 0, out_h = 0, win_w = 0, win_h = 0;
+    SDL_GetRenderOutputSize(renderer, &out_w, &out_h);
+    SDL_GetWindowSize(window, &win_w, &win_h);
+    const float density = win_h > 0 ? static_cast<float>(out_h) / static_cast<float>(win_h) : 1.0f;
+    const SDL_FRect area = picture_area(out_w, out_h, density, bars, preferences.toolbar, preferences.status_bar);
+
+    const std::uint32_t W = frame->width;
+    const std::uint32_t H = frame->height;
+    const ScreenCrop crop = screen_crop(W, H);
+    double visible_w = W, visible_h = H;
+    if (crop.valid) {
+      const std::uint64_t x0 = crop.x <= crop.border ? 0 : crop.x - crop.border;
+      const std::uint64_t y0 = crop.y <= crop.border ? 0 : crop.y - crop.border;
+      const std::uint64_t x1 = std::min<std::uint64_t>(std::uint64_t{crop.x} + crop.width + crop.border, W);
+      const std::uint64_t y1 = std::min<std::uint64_t>(std::uint64_t{crop.y} + crop.height + crop.border, H);
+      if (x1 > x0 && y1 > y0) {
+        visible_w = static_cast<double>(x1 - x0);
+        visible_h = static_cast<double>(y1 - y0);
+      }
+    }
+    const double r = static_cast<double>(W) / H;
+    double aspect = frame->aspect > 0 ? frame->aspect : r;
+    if (preferences.aspect == AspectMode::square) {
+      aspect = r;
+    } else if (preferences.aspect == AspectMode::ratio_4_3 && visible_w != 0 && visible_h != 0) {
+      aspect = r * (4.0 / 3.0) / (visible_w / visible_h);
+    }
+    const PicturePlacement placed =
+        fit_video_rect(area, W, H, aspect, crop, static_cast<std::uint8_t>(preferences.scaling));
+    presenter.draw(renderer, &placed.source, &placed.destination);
+
+    const long lines_rounded = std::lround(placed.source.h);
+    const int lines = lines_rounded < 0 ? static_cast<int>(H) : static_cast<int>(lines_rounded);
+    const int height = static_cast<int>(std::lround(placed.destination.h));
+    if (crt_overlay && crt_overlay->mode != 0 && height > 0) {
+      crt_overlay->build(renderer, height, lines);
+      if (crt_overlay->texture) SDL_RenderTexture(renderer, crt_overlay->texture, nullptr, &placed.destination);
+    }
+    picture_layout = PictureLayout{placed.source, placed.destination, density, W, H};
+  }
+  if (capture) capture_final();
+  if (!uploaded) return;
+  if (preferences.rounded_corners && fullscreen) corner_mask.draw(renderer, picture_layout.destination);
+  draw_light_gun_crosshair();
+}
+
+void WindowApp::draw_light_gun_crosshair() {
+  const std::optional<std::uint32_t> port = mouse_port();
+  const std::vector<std::uint8_t> kinds = port_device_kinds();
+  const bool light_gun = port && *port < kinds.size() && kinds[*port] == kind_lightgun;
+  const bool drawn_wants_mouse = ui_wants_mouse();
+  const bool wanted = light_gun && !mouse_captured && window && SDL_GetMouseFocus() == window && !drawn_wants_mouse;
+  if (wanted) {
+    float x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    const float mx = x * picture_layout.density;
+    const float my = y * picture_layout.density;
+    if (window_to_screen_pixel(picture_layout.mapping(), mx, my, picture_layout.frame_width,
+                               picture_layout.frame_height)) {
+      if (!cursor_hidden) cursor_hidden = SDL_HideCursor();
+      draw_crosshair(renderer, mx, my);
+      return;
+    }
+  }
+  if (cursor_hidden) cursor_hidden = !SDL_ShowCursor();
+}
+
+void draw_crosshair(SDL_Renderer* renderer, float mx, float my) {
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderLine(renderer, mx - 11, my + 1, mx - 2, my + 1);
+  SDL_RenderLine(renderer, mx + 4, my + 1, mx + 13, my + 1);
+  SDL_RenderLine(renderer, mx + 1, my - 11, mx + 1, my - 2);
+  SDL_RenderLine(renderer, mx + 1, my + 4, mx + 1, my + 13);
+  SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+  SDL_RenderLine(renderer, mx - 12, my, mx - 3, my);
+  SDL_RenderLine(renderer, mx + 3, my, mx + 12, my);
+  SDL_RenderLine(renderer, mx, my - 12, mx, my - 3);
+  SDL_RenderLine(renderer, mx, my + 3, mx, my + 12);
+}
+
+MenuMode WindowApp::menu_mode() const {
+  if (chrome) return MenuMode::hidden;
+  if (!fullscreen) return MenuMode::full;
+  if (fullscreen_menu_shown) return MenuMode::menu_only;
+  float x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  return y <= 4.0f ? MenuMode::menu_only : MenuMode::hidden;
+}
+
+// The drawn interface owns the mouse while it is over one of its windows.
+bool WindowApp::ui_wants_mouse() const { return false; }
+
+void WindowApp::redraw() {
+  if (in_ui_frame || !session || !ui || !renderer) return;
+  in_ui_frame = true;
+  session->frame_buffers.take_newest();
+  draw_picture(false);
+  pending_requests.merge(ui->frame(build_ui_model(), menu_mode()));
+  SDL_RenderPresent(renderer);
+  in_ui_frame = false;
+}
+
+}  // namespace plena::frontend

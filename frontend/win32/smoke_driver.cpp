@@ -1,0 +1,254 @@
+// Drives the Windows build under Wine: checks the dialog toolkit in this process, then runs
+// the program, finds its windows by class and owning process (never by title, which
+// changes with the language), and checks what it writes. Each step waits a bounded time.
+// Usage: plenumbra-smoke <plenumbra.exe> <work folder> [<folder with Linux's out.json, out.bmp>]
+// Prints one line per check and ends with "N passed, M failed"; exit 0 when none failed.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "frontend/win32/swatch_pixels.hpp"
+#include "frontend/win32/toolkit.hpp"
+#include "util/file_io.hpp"
+
+namespace {
+
+using namespace plena::frontend::win32;
+namespace fs = std::filesystem;
+
+constexpr DWORD step_wait_ms = 10'000;
+// A whole run of the program: Wine's first start in a fresh prefix takes longer than a step.
+constexpr DWORD run_wait_ms = 120'000;
+
+struct Tally {
+  int passed = 0;
+  int failed = 0;
+
+  void check(bool ok, const char* name, const std::string& detail = {}) {
+    if (ok) {
+      ++passed;
+      std::printf("ok: %s\n", name);
+    } else {
+      ++failed;
+      std::printf("FALLO: %s%s%s\n", name, detail.empty() ? "" : ": ", detail.c_str());
+    }
+    std::fflush(stdout);
+  }
+};
+
+void check_text(Tally& t) {
+  const std::string utf8 = "\xC3\xB1 \xE2\x82\xAC \xF0\x9D\x84\x9E";
+  const std::wstring wide = to_wide(utf8);
+  t.check(wide == L"\u00F1 \u20AC \U0001D11E" && to_utf8(wide) == utf8, "texto: UTF-8 y UTF-16 de ida y vuelta");
+  t.check(to_wide("").empty() && to_utf8(L"").empty(), "texto: vacio da vacio");
+  t.check(to_wide("a\xFF") == L"a\uFFFD", "texto: secuencia rota reemplazada");
+  t.check(ui_text_wide(471).empty() && !ui_text_wide(470).empty() && !ui_text_wide(0).empty(),
+          "texto: ui_text_wide vacio pasada la tabla");
+}
+
+void check_swatches(Tally& t) {
+  for (const int scale : {1, 2, 3}) {
+    HIMAGELIST list = make_swatch_images(scale);
+    int cx = 0;
+    int cy = 0;
+    const bool made = list != nullptr && ImageList_GetIconSize(list, &cx, &cy) != 0;
+    const int count = list != nullptr ? ImageList_GetImageCount(list) : 0;
+    const std::string name = "iconos: escala " + std::to_string(scale);
+    t.check(made && cx == 16 * scale && cy == 16 * scale && count == 24, name.c_str(),
+            std::to_string(cx) + "x" + std::to_string(cy) + ", " + std::to_string(count) + " iconos");
+    if (list != nullptr) ImageList_Destroy(list);
+  }
+}
+
+INT_PTR CALLBACK quiet_dialog(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+std::wstring list_text(HWND list, int row, int column) {
+  std::array<wchar_t, 64> buffer{};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buffer.data();
+  item.cchTextMax = static_cast<int>(buffer.size());
+  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return buffer.data();
+}
+
+void check_dialog(Tally& t) {
+  const DialogTemplate words = make_dialog_template(L"Keys", 420, 240);
+  int state = 7;
+  HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()),
+                                           nullptr, quiet_dialog, reinterpret_cast<LPARAM>(&state));
+  t.check(dialog != nullptr && get_text(dialog) == L"Keys" &&
+              reinterpret_cast<int*>(GetWindowLongPtrW(dialog, DWLP_USER)) == &state,
+          "dialogo: plantilla en memoria con titulo y estado");
+  if (dialog == nullptr) return;
+
+  HWND button = create_control(dialog, L"BUTTON", L"Aceptar", BS_PUSHBUTTON, DialogRect{7, 7, 326, 20}, 1);
+  RECT want{7, 7, 333, 27};
+  MapDialogRect(dialog, &want);
+  RECT got{};
+  GetWindowRect(button, &got);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&got), 2);
+  t.check(button != nullptr && EqualRect(&got, &want) != 0 &&
+              SendMessageW(button, WM_GETFONT, 0, 0) == SendMessageW(dialog, WM_GETFONT, 0, 0),
+          "dialogo: control en unidades de dialogo con la fuente del dialogo");
+
+  const std::vector<std::wstring> titles = {L"A", L"B"};
+  const std::vector<int> widths = {40};
+  HWND list = create_list_view(dialog, DialogRect{7, 40, 200, 100}, 2, titles, widths, 0, false);
+  RECT first_column{0, 0, 40, 0};
+  MapDialogRect(dialog, &first_column);
+  const bool columns = list != nullptr &&
+                       SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) == first_column.right &&
+                       SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0) == 0 &&
+                       (SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT) != 0;
+  t.check(columns, "dialogo: lista con sus columnas");
+  if (list != nullptr) {
+    const std::vector<std::wstring> row0 = {L"uno", L"\u00F1"};
+    const std::vector<std::wstring> row1 = {L"dos"};
+    const std::vector<std::wstring> again = {L"otro", L"x"};
+    set_list_row(list, 0, row0);
+    set_list_row(list, 1, row1);
+    set_list_row(list, 0, again);
+    set_list_row(list, 5, {});
+    t.check(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2 && list_text(list, 0, 0) == L"otro" &&
+                list_text(list, 0, 1) == L"x" && list_text(list, 1, 0) == L"dos",
+            "dialogo: filas anadidas y reescritas");
+  }
+  DestroyWindow(dialog);
+}
+
+std::wstring quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
+
+struct Run {
+  PROCESS_INFORMATION process{};
+  bool started = false;
+
+  Run(const fs::path& program, const std::wstring& arguments, const fs::path& folder) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring line = quoted(program.wstring()) + L" " + arguments;
+    started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                             &process) != 0;
+  }
+  ~Run() {
+    if (!started) return;
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  // The exit code, or none when it did not end in time.
+  std::optional<DWORD> wait(DWORD ms) const {
+    if (!started || WaitForSingleObject(process.hProcess, ms) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    return code;
+  }
+};
+
+struct Search {
+  DWORD process_id;
+  const wchar_t* window_class;
+  HWND found;
+};
+
+BOOL CALLBACK match_window(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  std::array<wchar_t, 64> name{};
+  GetClassNameW(window, name.data(), static_cast<int>(name.size()));
+  if (owner == search->process_id && std::wstring_view(name.data()) == search->window_class) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A top-level window of that class belonging to the process, waiting up to a step.
+HWND find_window(DWORD process_id, const wchar_t* window_class) {
+  for (DWORD waited = 0; waited <= step_wait_ms; waited += 100) {
+    Search search{process_id, window_class, nullptr};
+    EnumWindows(match_window, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) return search.found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+std::optional<std::vector<std::uint8_t>> bytes_of(const fs::path& file) {
+  auto bytes = plena::read_file(file, plena::max_read_size);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
+bool holds(const std::optional<std::vector<std::uint8_t>>& bytes, std::string_view text) {
+  return bytes && std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()).find(text) !=
+                      std::string_view::npos;
+}
+
+// The headless capture: the picture and sound checksums the Linux build gives, and, when a
+// folder with the Linux build's capture is named, the same bytes.
+void check_headless(Tally& t, const fs::path& program, const fs::path& work, const fs::path& reference) {
+  const fs::path folder = work / L"headless";
+  fs::create_directories(folder);
+  Run run(program, L"test-pattern -headless -frames 100 -output out -datadir data", folder);
+  const auto code = run.wait(run_wait_ms);
+  t.check(code == 0u, "sin ventana: termina con 0", code ? std::to_string(*code) : "no termino");
+  const auto json = bytes_of(folder / L"out.json");
+  const auto bmp = bytes_of(folder / L"out.bmp");
+  t.check(holds(json, "\"video_crc32\": \"8ea35cac\"") && holds(json, "\"audio_crc32\": \"0171586d\""),
+          "sin ventana: imagen 8ea35cac, sonido 0171586d");
+  if (reference.empty()) return;
+  const auto linux_json = bytes_of(reference / L"out.json");
+  const auto linux_bmp = bytes_of(reference / L"out.bmp");
+  t.check(json && linux_json && *json == *linux_json, "sin ventana: out.json igual al de Linux");
+  t.check(bmp && linux_bmp && *bmp == *linux_bmp, "sin ventana: out.bmp igual al de Linux");
+}
+
+void check_window(Tally& t, const fs::path& program, const fs::path& work) {
+  const fs::path folder = work / L"window";
+  fs::create_directories(folder);
+  Run run(program, L"test-pattern -frames 120 -output \u00F1/w -datadir \u00F1", folder);
+  t.check(run.started && find_window(run.process.dwProcessId, L"SDL_app") != nullptr, "ventana: se abre");
+  const auto code = run.wait(run_wait_ms);
+  t.check(code == 0u, "ventana: termina con 0", code ? std::to_string(*code) : "no termino");
+  std::error_code ec;
+  t.check(fs::is_regular_file(folder / L"\u00F1" / L"w.bmp", ec) && fs::is_regular_file(folder / L"\u00F1" / L"w.json", ec),
+          "ventana: escribe \u00F1/w.bmp y \u00F1/w.json");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "uso: plenumbra-smoke <plenumbra.exe> <carpeta de trabajo> [<captura de Linux>]\n");
+    return 2;
+  }
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  const fs::path program = fs::absolute(argv[1]);
+  const fs::path work = fs::absolute(argv[2]);
+  fs::create_directories(work);
+  Tally t;
+  check_text(t);
+  check_swatches(t);
+  check_dialog(t);
+  check_headless(t, program, work, argc == 4 ? fs::absolute(argv[3]) : fs::path());
+  check_window(t, program, work);
+  std::printf("%d passed, %d failed\n", t.passed, t.failed);
+  return t.failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the Windows build (scripts/build-windows.sh) under Wine on a virtual X screen: the
+# smoke driver checks the dialog toolkit, a headless run and a window run of the program.
+# Installs Wine once and makes its prefix once in the dependency cache (no Mono, no Gecko).
+# Prints the driver's lines, ending with "N passed, M failed"; exits non-zero on a failure.
+# Usage: wine-smoke.sh [build folder]
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+build=$(cd "${1:-${PLENUMBRA_WINDOWS_BUILD:-$root/build-windows}}" && pwd)
+export PLENUMBRA_DEPS=${PLENUMBRA_DEPS:-$HOME/.cache/plenumbra-deps}
+
+say() { printf 'wine-smoke: %s\n' "$*" >&2; }
+die() { printf 'wine-smoke: error: %s\n' "$*" >&2; exit 1; }
+
+[ -f "$build/plenumbra.exe" ] && [ -f "$build/plenumbra-smoke.exe" ] ||
+  die "no Windows build in $build: run scripts/build-windows.sh first"
+# shellcheck source=debian-packages.sh
+source "$here/debian-packages.sh"
+need_packages wine wine64 xvfb xauth
+
+export WINEPREFIX=$PLENUMBRA_DEPS/wine-prefix
+export WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/.plenumbra-ready" ]; then
+  say "making the Wine prefix (once)"
+  rm -rf "$WINEPREFIX"
+  timeout 600 wine wineboot -i >/dev/null 2>&1 || die "wineboot could not make the prefix"
+  timeout 120 wineserver -w || true
+  touch "$WINEPREFIX/.plenumbra-ready"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/plenumbra-wine.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# The Linux build's capture, when there is one, for a byte comparison.
+reference=()
+linux_program=${PLENUMBRA_BUILD:-$root/build}/app/plenumbra
+if [ -x "$linux_program" ]; then
+  mkdir -p "$work/linux"
+  (cd "$work/linux" && timeout 120 "$linux_program" test-pattern -headless -frames 100 -output out \
+    -datadir "$work/linux/data" 2>/dev/null) && reference=("$(winepath -w "$work/linux" 2>/dev/null)")
+fi
+export SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy
+status=0
+timeout 900 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  wine "$build/plenumbra-smoke.exe" "$(winepath -w "$build/plenumbra.exe")" "$(winepath -w "$work/run")" \
+  "${reference[@]}" || status=$?
+timeout 60 wineserver -k >/dev/null 2>&1 || true
+exit "$status"
