@@ -1,5 +1,5 @@
 // The ZX81 and the Jupiter Ace running 3000 frames with their pictures: frames per second and
-// the multiple of real time. Usage: zx81_ace_bench zx81|jupiter-ace [frames]
+// the multiple of real time. Usage: zx81_ace_bench [zx81|jupiter-ace|both] [frames]; both by default.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -102,10 +102,11 @@ int bench_ace(std::uint64_t frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string machine = argc > 1 ? argv[1] : "zx81";
+  const std::string machine = argc > 1 ? argv[1] : "both";
   const std::uint64_t frames = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 3000;
   if (machine == "zx81") return bench_zx81(frames);
   if (machine == "jupiter-ace") return bench_ace(frames);
-  std::fprintf(stderr, "usage: zx81_ace_bench zx81|jupiter-ace [frames]\n");
+  if (machine == "both") return bench_zx81(frames) | bench_ace(frames);
+  std::fprintf(stderr, "usage: zx81_ace_bench [zx81|jupiter-ace|both] [frames]\n");
   return 1;
 }

@@ -103,7 +103,7 @@ constexpr std::array<Keyword, 93> table{{
 
 }  // namespace
 
-std::span<const Keyword> all_keywords() noexcept { return table; }
+std::span<const Keyword> keyword_table() noexcept { return table; }
 
 std::span<const Keyword> keywords(bool basic_128k) noexcept {
   return std::span<const Keyword>(table).subspan(basic_128k ? 0 : first_keyword_48k - first_keyword_128k);
@@ -129,7 +129,7 @@ std::vector<TokenCell> keyword_spacing(std::span<const TokenCell> cells, bool ba
       const auto byte = static_cast<std::uint8_t>(c);
       out.push_back({static_cast<std::uint8_t>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte), token_character});
     }
-    if (i + 1 < cells.size() && cells[i + 1].kind != token_keyword) out.push_back({' ', token_character});
+    if (i + 1 < cells.size() && !is_spelt(cells[i + 1])) out.push_back({' ', token_character});
   }
   return out;
 }

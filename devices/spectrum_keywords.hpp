@@ -48,7 +48,7 @@ inline constexpr std::uint8_t first_keyword_128k = 0xA3;
 inline constexpr std::uint8_t first_keyword_48k = 0xA5;
 
 // Every token from 0xA3 to 0xFF in code order.
-std::span<const Keyword> all_keywords() noexcept;
+std::span<const Keyword> keyword_table() noexcept;
 
 // The tokens a BASIC knows: from 0xA3 for 128K BASIC (SPECTRUM and PLAY), from 0xA5 for 48K.
 std::span<const Keyword> keywords(bool basic_128k) noexcept;

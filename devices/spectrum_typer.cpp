@@ -130,6 +130,11 @@ void SpectrumTyper::stop() {
   status_.outcome = TypingOutcome::stopped;
 }
 
+void SpectrumTyper::fail(TypingStatus status) {
+  phase_ = SpectrumTyperPhase::inactive;
+  status_ = std::move(status);
+}
+
 KeyCombo SpectrumTyper::step(const SpectrumTyperInput& input) {
   saturating_increment(frames_since_press_);
   if (hold_frames_ > 0) {

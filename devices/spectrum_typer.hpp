@@ -46,6 +46,8 @@ class SpectrumTyper {
   // The keys to hold during this frame; none when both names are empty.
   KeyCombo step(const SpectrumTyperInput& input);
   void stop();
+  // Leaves the typer idle with the status of a job that failed before any key was typed.
+  void fail(TypingStatus status);
 
   bool active() const noexcept { return phase_ != SpectrumTyperPhase::inactive; }
   SpectrumTyperPhase phase() const noexcept { return phase_; }

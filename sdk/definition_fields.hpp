@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,16 @@ template <class T>
 using Field = std::expected<T, CoreError>;
 
 CoreError definition_error(std::string_view pointer, std::string_view message);
+
+// The two ways a reader step fails: with its own definition error, or with the error of a
+// field it read.
+inline std::unexpected<CoreError> refuse(std::string_view pointer, std::string_view message) {
+  return std::unexpected(definition_error(pointer, message));
+}
+template <class T>
+std::unexpected<CoreError> pass(Field<T>& failed) {
+  return std::unexpected(std::move(failed.error()));
+}
 
 // The value at a JSON Pointer, or null when some token does not resolve. Array tokens
 // must be plain decimal indexes; "~1" and "~0" stand for '/' and '~'.

@@ -23,14 +23,8 @@ constexpr std::uint64_t bank_size = 0x4000;
 constexpr std::uint64_t max_rom_banks = 4;
 constexpr std::uint64_t max_ram_banks = 16;
 
-std::unexpected<sdk::CoreError> refuse(std::string_view pointer, std::string_view text) {
-  return std::unexpected(definition_error(pointer, text));
-}
-
-template <class T>
-std::unexpected<sdk::CoreError> pass(Field<T>& failed) {
-  return std::unexpected(std::move(failed.error()));
-}
+using sdk::pass;
+using sdk::refuse;
 
 // A text lookup: the empty text when absent, a definition error when of another type.
 Field<std::string> text_at(const json& root, std::string_view relative, std::string_view pointer) {

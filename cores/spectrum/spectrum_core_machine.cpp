@@ -43,12 +43,7 @@ SpectrumCoreMachine::SpectrumCoreMachine(SpectrumConfig&& config, sdk::HostLink 
       basic_dialect(config.basic_dialect) {}
 
 void SpectrumCoreMachine::release_keys() {
-  typist.state = 0;
-  typist.step = 0;
-  typist.wait = 0;
-  typist.delay = 0;
-  basic_typer_running = false;
-  held_keys = {};
+  cancel_typing();
   apply_input();
 }
 
@@ -143,14 +138,18 @@ bool SpectrumCoreMachine::fast_state() const {
       return disk_fast_load;
     }
   }
-  if (basic_typer_running) {
+  if (basic_typer.active()) {
     return basic_fast;
   }
   return false;
 }
 
 void SpectrumCoreMachine::run_frame() {
-  if (typist.state != 0) {
+  if (basic_typer.active()) {
+    const KeyCombo keys = basic_typer.step(typer_input());
+    held_keys = {keys.key1, keys.key2};
+    apply_input();
+  } else if (typist.state != 0) {
     typist_step();
     apply_input();
   } else if (!held_keys[0].empty() || !held_keys[1].empty()) {

@@ -12,6 +12,7 @@
 #include "cores/spectrum/spectrum_config.hpp"
 #include "cores/spectrum/spectrum_machine.hpp"
 #include "cores/spectrum/spectrum_models.hpp"
+#include "devices/spectrum_typer.hpp"
 #include "sdk/adapter_support.hpp"
 #include "sdk/cpu_reports.hpp"
 #include "sdk/host_link.hpp"
@@ -82,6 +83,26 @@ class SpectrumCoreMachine {
   void install_mikroplus_rom(RomSpan image);
   bool fast_state() const;
   TyperObservation observe() const;
+  SpectrumTyperInput typer_input() const;
+
+  // Keyboard and BASIC program operations.
+  sdk::Result<void> type_text(std::string_view text);
+  sdk::Result<void> basic_load(std::string_view program, std::string_view options_json);
+  sdk::Result<std::string> basic_list() const;
+  std::string typing_status() const;
+  void typing_stop();
+  void inject_program(std::span<const TypedLine> lines, bool new_program, bool basic128, TypingStatus& status);
+  // The 128K editor is in charge of the keyboard.
+  bool editor128() const;
+
+  // The BASIC RAM view: addresses of the program area mapped to RAM whatever is paged.
+  std::optional<std::uint64_t> basic_ram_offset(std::uint32_t address) const;
+  std::optional<std::vector<std::uint8_t>> read_ram(std::uint32_t first, std::uint32_t end) const;
+  void poke_ram(std::uint32_t address, std::uint8_t value);
+  std::optional<std::uint64_t> sysvar_offset(std::uint32_t address) const;
+  std::optional<std::uint16_t> sysvar(std::uint16_t address) const;
+  void set_sysvar(std::uint16_t address, std::uint16_t value);
+  void relocate_sysvar(std::uint16_t address, std::uint16_t old_e_line, std::uint16_t new_e_line);
 
   sdk::HostLink host;
   sdk::FastLoadReport fast_report;
@@ -104,8 +125,10 @@ class SpectrumCoreMachine {
   std::vector<std::pair<std::int16_t, std::int16_t>> port_positions;
   const KeyboardLayout* keyboard;
   std::optional<BasicDialect> basic_dialect;
-  bool basic_typer_running = false;
+  SpectrumTyper basic_typer;
+  bool basic_job = false;
   bool basic_fast = false;
+  std::uint8_t text_job_outcome = 0;
   std::array<std::uint8_t, 32> host_keys{};
   std::array<plena_input_device, sdk::max_joystick_ports + 1> input_device_list{};
   sdk::TraceOutput trace_output;
@@ -113,6 +136,7 @@ class SpectrumCoreMachine {
  private:
   void typist_step();
   void release_keys();
+  void cancel_typing();
 };
 
 }  // namespace plena::cores::spectrum

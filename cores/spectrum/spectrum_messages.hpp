@@ -67,3 +67,14 @@ inline constexpr T state_not_built = "los estados del Spectrum todavia no estan 
 inline constexpr T no_such_port = "set_input: el Spectrum no tiene el puerto {}";
 
 }  // namespace plena::cores::spectrum::msg
+
+namespace plena::cores::spectrum::msg {
+
+// Typing and BASIC programs.
+inline constexpr T nothing_typable = "type_text: ningun caracter del texto se puede tipear en el Spectrum";
+inline constexpr T characters_skipped = "type_text: se saltearon {} caracteres que el Spectrum no tiene";
+inline constexpr T options_not_json = "basic_load: las opciones no son JSON";
+inline constexpr T basic_load_prefix = "basic_load: ";
+inline constexpr T no_basic_dialect = "la maquina no declara un dialecto BASIC";
+
+}  // namespace plena::cores::spectrum::msg

@@ -22,6 +22,31 @@ inline constexpr T ace_border_rule = "el borde no entra en la imagen";
 inline constexpr T layout_missing = "falta la distribucion de teclado";
 inline constexpr T mono_only = "la maquina es mono (1)";
 
+// Content loading and typing.
+inline constexpr T format_not_supported = "formato '{}' todavia no soportado por {}";
+inline constexpr T content_unknown = "contenido no reconocido para {}: '{}'";
+inline constexpr T named_error = "{}: {}";
+inline constexpr T prompt_not_reached = "{}: la ROM no llego a su linea de comandos";
+inline constexpr T boot_keys_untypable = "{}: no se puede tipear el arranque ({}); la cinta queda puesta";
+inline constexpr T nothing_typable = "type_text: ningun caracter del texto se puede tipear en {}";
+inline constexpr T characters_skipped = "type_text: se saltearon {} caracteres que {} no tiene";
+
+// The tape unit.
+inline constexpr T tape_label = "Cinta";
+inline constexpr T no_such_unit = "{}: esa unidad no existe";
+inline constexpr T tape_of_other_machine = "{}: la cinta es de otra maquina ({})";
+inline constexpr T no_blank_tapes = "{} no crea cintas .{} en blanco";
+inline constexpr T tape_not_flipped = "media_control: una cinta no se da vuelta";
+inline constexpr T tape_not_protected = "media_control: la cinta no tiene proteccion contra escritura";
+inline constexpr T does_not_record = "{} no graba en la cinta";
+inline constexpr T no_tape_in = "media_save: no hay cinta puesta";
+inline constexpr T tape_format_not_saved = "{}: ese formato de cinta no se puede guardar";
+inline constexpr T no_such_block = "media_seek: la cinta no tiene el bloque {}";
+
+// Input and memory.
+inline constexpr T no_such_port = "set_input: {} no tiene el puerto {}";
+inline constexpr T only_system_ram = "{} solo tiene la RAM del sistema";
+
 // Snapshots.
 inline constexpr T snapshot_needs_pack = "el snapshot necesita una ampliacion de RAM de {} KB (la maquina tiene {} KB)";
 

@@ -8,7 +8,7 @@ namespace plena::cores::spectrum {
 namespace {
 
 TEST(SpectrumKeywords, TableCoversEveryTokenInOrder) {
-  const auto all = all_keywords();
+  const auto all = keyword_table();
   ASSERT_EQ(all.size(), 93u);
   for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].code, 0xA3 + i);
   EXPECT_EQ(keywords(true).front().text, "SPECTRUM");
@@ -69,6 +69,8 @@ TEST(KeywordSpacing, Table) {
       {cells({{'A', 0}, {to, 1}}), false, "A to"},
       {cells({{play, 1}, {'"', 0}}), true, "play \""},
       {cells({{play, 1}, {'"', 0}}), false, "<164>\""},
+      // PLAY is no keyword of the 48K view, so it is spaced like a character.
+      {cells({{print, 1}, {play, 1}}), false, "print <164>"},
       {{}, false, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(text_of(keyword_spacing(c.in, c.basic_128k)), c.out);

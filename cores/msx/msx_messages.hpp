@@ -1,0 +1,39 @@
+#pragma once
+#include <string_view>
+
+// The texts of the MSX core. Texts with "{}" are fmt format strings.
+namespace plena::cores::msx::msg {
+
+using T = std::string_view;
+
+// Machine information.
+inline constexpr T unknown_machine = "maquina desconocida";
+
+// Definition reader.
+inline constexpr T slot_missing = "falta el slot (\"p\" o \"p-s\")";
+inline constexpr T slot_invalid = "un slot de 0 a 3 o \"p-s\"";
+inline constexpr T region_invalid = "rom, ram, mapper, disk, kanji o cartridge";
+inline constexpr T too_many_cartridge_slots = "como mucho dos ranuras de cartucho";
+inline constexpr T kanji_size = "la ROM de kanji es de 0x20000 o 0x40000 bytes";
+inline constexpr T chip_range = "de {} a {}";
+inline constexpr T disk_interface_name = "la interfaz de disco: philips";
+inline constexpr T video_chip_missing = "falta el chip de video (tms9918a, tms9929a, v9938 o v9958)";
+inline constexpr T sound_chip = "hace falta el ay-3-8910 (o ym2149) mono con clock_divider 2";
+inline constexpr T mono_only = "el MSX es mono (1)";
+inline constexpr T name_placeholder_missing = "falta {name}";
+
+// Memory layout rules.
+inline constexpr T expansion_mixed = "un slot primario expandido lleva subslot en todo";
+inline constexpr T mapper_layout = "la RAM con mapper va desde 0 en segmentos de 16 KB (64 KB a 4 MB)";
+inline constexpr T regions_overlap = "dos zonas de memoria en el mismo slot se pisan";
+inline constexpr T whole_pages = "la memoria va en paginas enteras de 16 KB";
+inline constexpr T rom_repeat = "una ROM que se repite tiene que llenar la zona en partes iguales";
+inline constexpr T disk_page = "la interfaz de disco tiene que estar en la pagina 1";
+inline constexpr T one_mapper_one_disk = "como mucho una RAM con mapper y una interfaz de disco";
+inline constexpr T drives_and_disk = "la interfaz de disco va con una o dos disqueteras, y al reves";
+inline constexpr T cartridge_slot_taken = "una ranura de cartucho en un slot ocupado";
+inline constexpr T system_rom_missing = "falta la ROM del sistema en 0x0000 del slot 0";
+inline constexpr T ports = "puertos: 2 u 8 del TMS9918, 4 u 8 del V9938 y 4 u 8 del 8255";
+inline constexpr T keyboard_rows = "el teclado del MSX tiene 11 filas";
+
+}  // namespace plena::cores::msx::msg

@@ -1,0 +1,285 @@
+#include <map>
+
+#include <fmt/format.h>
+
+#include "cores/spectrum/basic_text.hpp"
+#include "cores/spectrum/spectrum_core_machine.hpp"
+#include "cores/spectrum/spectrum_messages.hpp"
+#include "devices/program_lines.hpp"
+#include "devices/typed_text.hpp"
+#include "devices/typing_options.hpp"
+
+namespace plena::cores::spectrum {
+
+namespace {
+
+constexpr std::uint16_t sysvar_err_sp = 0x5C3D;
+constexpr std::uint16_t sysvar_vars = 0x5C4B;
+constexpr std::uint16_t sysvar_dest = 0x5C4D;
+constexpr std::uint16_t sysvar_prog = 0x5C53;
+constexpr std::uint16_t sysvar_nxtlin = 0x5C55;
+constexpr std::uint16_t sysvar_datadd = 0x5C57;
+constexpr std::uint16_t sysvar_e_line = 0x5C59;
+constexpr std::uint16_t sysvar_k_cur = 0x5C5B;
+constexpr std::uint16_t sysvar_ch_add = 0x5C5D;
+constexpr std::uint16_t sysvar_x_ptr = 0x5C5F;
+constexpr std::uint16_t sysvar_worksp = 0x5C61;
+constexpr std::uint16_t sysvar_stkbot = 0x5C63;
+constexpr std::uint16_t sysvar_stkend = 0x5C65;
+constexpr std::uint16_t sysvar_mem = 0x5C68;
+constexpr std::uint16_t sysvar_flagx = 0x5C71;
+constexpr std::uint16_t sysvar_ramtop = 0x5CB2;
+// The 48K editor's error handler address, on the stack where ERR_SP points at the prompt.
+constexpr std::uint16_t main_loop_return = 0x107F;
+constexpr std::uint8_t token_new = 0xE6;
+constexpr std::uint8_t token_run = 0xF7;
+constexpr std::uint32_t free_margin = 80;
+constexpr std::uint32_t highest_line = 9999;
+
+TypedLine command_line(std::uint8_t token) { return TypedLine{0, 0, false, {TokenCell{token, token_keyword}}}; }
+
+void add_issue(TypingStatus& status, std::uint64_t line, TypingIssueCode code, std::string detail = {}) {
+  status.issues.push_back(TypingIssue{line, code, std::move(detail)});
+}
+
+}  // namespace
+
+void SpectrumCoreMachine::cancel_typing() {
+  typist.state = 0;
+  typist.step = 0;
+  typist.wait = 0;
+  typist.delay = 0;
+  if (basic_typer.active()) basic_typer.stop();
+  held_keys = {};
+}
+
+sdk::Result<void> SpectrumCoreMachine::type_text(std::string_view text) {
+  const KeyboardLayout* layout = find_keyboard_layout("zx-spectrum");
+  KeySequence sequence = text_to_keys(text, *layout);
+  if (sequence.keys.empty()) {
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::nothing_typable)});
+  }
+  if (sequence.skipped > 0) {
+    const std::string warning = fmt::format(msg::characters_skipped, sequence.skipped);
+    plena_log_request request{PLENA_LOG_WARN, warning.c_str(), warning.size()};
+    host.send(PLENA_HOST_LOG, &request);
+  }
+  typist.keys = std::move(sequence.keys);
+  typist.state = 2;
+  typist.step = 0;
+  typist.wait = static_cast<std::int32_t>(typist.keys.front().wait);
+  typist.delay = 0;
+  typist_job = 2;
+  basic_job = false;
+  text_job_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
+  return {};
+}
+
+sdk::Result<void> SpectrumCoreMachine::basic_load(std::string_view program, std::string_view options_json) {
+  const nlohmann::json options_value = nlohmann::json::parse(options_json, nullptr, false);
+  if (options_value.is_discarded()) {
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::options_not_json)});
+  }
+  if (!basic_dialect) {
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::no_basic_dialect)});
+  }
+  const auto options = read_typing_options(options_value);
+  if (!options) {
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::basic_load_prefix) + options.error()});
+  }
+  cancel_typing();
+  basic_job = true;
+  basic_fast = options->fast;
+  const bool basic128 = editor128();
+
+  TypingStatus status;
+  status.program = true;
+  std::vector<NumberedLine> text_lines = split_text_lines(program);
+  status.lines_total = text_lines.size();
+  const auto failed = [&] {
+    status.outcome = TypingOutcome::failed;
+    basic_typer.fail(std::move(status));
+    apply_input();
+    return sdk::Result<void>{};
+  };
+  if (options->numbering) {
+    if (auto issue = number_lines(text_lines, *options->numbering, highest_line)) {
+      status.issues.push_back(std::move(*issue));
+      return failed();
+    }
+  }
+  std::vector<TypedLine> lines;
+  const bool stop_on_unknown = options->on_unknown_char == TypingErrorAction::stop;
+  for (const NumberedLine& text_line : text_lines) {
+    auto tokens = tokenise_line(text_line.text, basic128, stop_on_unknown);
+    if (!tokens) {
+      add_issue(status, text_line.source_line, static_cast<TypingIssueCode>(tokens.error().code),
+                std::move(tokens.error().detail));
+      if (tokens.error().code == line_error_character) return failed();
+      continue;
+    }
+    if (tokens->skipped > 0) {
+      add_issue(status, text_line.source_line, TypingIssueCode::character, std::move(tokens->first_skipped));
+    }
+    lines.push_back(TypedLine{text_line.source_line, tokens->number.value_or(0), tokens->number.has_value(),
+                              std::move(tokens->cells)});
+  }
+
+  if (options->method == TypingMethod::inject) {
+    inject_program(lines, options->new_program, basic128, status);
+    if (status.outcome == TypingOutcome::failed) return failed();
+    std::erase_if(lines, [](const TypedLine& line) { return line.has_number; });
+  } else if (options->new_program) {
+    lines.insert(lines.begin(), command_line(token_new));
+  }
+  if (options->run) lines.push_back(command_line(token_run));
+  basic_typer.reset(std::move(lines), basic128, options->on_syntax_error, std::move(status));
+  apply_input();
+  return {};
+}
+
+void SpectrumCoreMachine::inject_program(std::span<const TypedLine> lines, bool new_program, bool basic128,
+                                         TypingStatus& status) {
+  const auto not_at_prompt = [&status] {
+    add_issue(status, 0, TypingIssueCode::not_at_prompt);
+    status.outcome = TypingOutcome::failed;
+  };
+  bool at_prompt = !machine.cartridge && machine.ula.rows_read_last == 0xFF &&
+                   (machine.peek(sysvar_flagx) & 0x20) == 0;
+  if (at_prompt && basic128) {
+    at_prompt = machine.paged_basic_rom() == 0u &&
+                (machine.ram_banks <= 7 ||
+                 (machine.memory[machine.ram_offset + 7 * 0x4000 + 0x2C0D] & 0x02) == 0);
+  } else if (at_prompt) {
+    const std::uint16_t err_sp = static_cast<std::uint16_t>(machine.peek(sysvar_err_sp) |
+                                                            machine.peek(sysvar_err_sp + 1) << 8);
+    const std::uint16_t handler = static_cast<std::uint16_t>(
+        machine.peek(err_sp) | machine.peek(static_cast<std::uint16_t>(err_sp + 1)) << 8);
+    at_prompt = machine.paged_basic_rom() == machine.tape_rom && handler == main_loop_return;
+  }
+  if (!at_prompt || machine.ram_banks < 1 || machine.ram_banks == 4 || machine.ram_banks == 5) {
+    return not_at_prompt();
+  }
+  const auto word = [this](std::uint16_t address) -> std::optional<std::uint16_t> {
+    const auto bytes = read_ram(address, address + 2u);
+    if (!bytes) return std::nullopt;
+    return static_cast<std::uint16_t>((*bytes)[0] | (*bytes)[1] << 8);
+  };
+  const auto prog = word(sysvar_prog);
+  const auto vars = word(sysvar_vars);
+  const auto e_line = word(sysvar_e_line);
+  const auto stkend = word(sysvar_stkend);
+  const auto ramtop = word(sysvar_ramtop);
+  if (!prog || !vars || !e_line || !stkend || !ramtop ||
+      !(*prog <= *vars && *vars < *e_line && *e_line <= *stkend && *stkend <= *ramtop)) {
+    return not_at_prompt();
+  }
+  const auto old_program = read_ram(*prog, *vars);
+  const auto old_variables = read_ram(*vars, *e_line);
+  const auto work_area = read_ram(*e_line, *stkend);
+  if (!old_program || !old_variables || !work_area) return not_at_prompt();
+
+  std::map<std::uint16_t, std::vector<std::uint8_t>> table;
+  if (!new_program) {
+    for (const ProgramLine& line : split_program_lines(*old_program)) {
+      std::vector<std::uint8_t> text(line.text.begin(), line.text.end());
+      text.push_back(0x0D);
+      if (auto framed = frame_line(line.number, text)) table[line.number] = std::move(*framed);
+    }
+  }
+  std::vector<std::uint8_t> sandbox = make_number_sandbox(machine.rom_bank(machine.tape_rom));
+  const NumberFormFn number_form = number_form_function(sandbox);
+  for (const TypedLine& line : lines) {
+    if (!line.has_number) continue;
+    if (line.cells.empty()) {
+      table.erase(line.number);
+      ++status.lines_done;
+      continue;
+    }
+    auto bytes = embed_number_forms(line.cells, number_form);
+    if (!bytes) {
+      add_issue(status, line.source_line, TypingIssueCode::number, std::move(bytes.error().detail));
+      continue;
+    }
+    auto framed = frame_line(line.number, *bytes);
+    if (!framed) {
+      add_issue(status, line.source_line, TypingIssueCode::line_too_long);
+      continue;
+    }
+    table[line.number] = std::move(*framed);
+    ++status.lines_done;
+  }
+
+  std::vector<std::uint8_t> image;
+  for (const auto& [number, framed] : table) image.insert(image.end(), framed.begin(), framed.end());
+  const std::uint64_t program_length = image.size();
+  if (new_program) {
+    image.push_back(0x80);
+  } else {
+    image.insert(image.end(), old_variables->begin(), old_variables->end());
+  }
+  const std::uint64_t new_e_line = *prog + image.size();
+  image.insert(image.end(), work_area->begin(), work_area->end());
+
+  const std::uint16_t sp = machine.cpu.sp;
+  const std::uint64_t limit = sp > *stkend && sp < *ramtop ? sp : *ramtop;
+  if (*prog + image.size() + free_margin > limit) {
+    status.lines_done = 0;
+    add_issue(status, 0, TypingIssueCode::memory);
+    status.outcome = TypingOutcome::failed;
+    return;
+  }
+  for (std::uint64_t i = 0; i < image.size(); ++i) poke_ram(static_cast<std::uint32_t>(*prog + i), image[i]);
+  const auto moved = static_cast<std::uint16_t>(new_e_line);
+  for (const std::uint16_t pointer : {sysvar_e_line, sysvar_k_cur, sysvar_ch_add, sysvar_x_ptr, sysvar_worksp,
+                                      sysvar_stkbot, sysvar_stkend, sysvar_mem, sysvar_nxtlin}) {
+    relocate_sysvar(pointer, *e_line, moved);
+  }
+  const auto vars_at = static_cast<std::uint16_t>(*prog + program_length);
+  set_sysvar(sysvar_vars, vars_at);
+  set_sysvar(sysvar_dest, vars_at);
+  set_sysvar(sysvar_datadd, static_cast<std::uint16_t>(*prog - 1));
+}
+
+sdk::Result<std::string> SpectrumCoreMachine::basic_list() const {
+  if (!basic_dialect) {
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::no_basic_dialect)});
+  }
+  if (machine.ram_banks < 1 || machine.ram_banks == 4 || machine.ram_banks == 5) return std::string();
+  const auto prog = read_ram(sysvar_prog, sysvar_prog + 2u);
+  const auto vars = read_ram(sysvar_vars, sysvar_vars + 2u);
+  if (!prog || !vars) return std::string();
+  const std::uint32_t first = (*prog)[0] | (*prog)[1] << 8;
+  const std::uint32_t end = (*vars)[0] | (*vars)[1] << 8;
+  if (end < first) return std::string();
+  const auto image = read_ram(first, end);
+  if (!image) return std::string();
+  return list_program(*image, editor128());
+}
+
+std::string SpectrumCoreMachine::typing_status() const {
+  TypingStatus text_status;
+  const TypingStatus* status = &basic_typer.status();
+  if (!basic_job) {
+    text_status.outcome = typist.state != 0 && typist_job == 2 ? TypingOutcome::running
+                                                                : static_cast<TypingOutcome>(text_job_outcome);
+    status = &text_status;
+  }
+  // Details hold bytes of the user's text: a stray byte must not stop the status answering.
+  return write_typing_status(*status).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void SpectrumCoreMachine::typing_stop() {
+  if (typist.state != 0 && typist_job == 2) {
+    typist.state = 0;
+    typist.step = 0;
+    typist.wait = 0;
+    typist.delay = 0;
+    text_job_outcome = static_cast<std::uint8_t>(TypingOutcome::stopped);
+  }
+  if (basic_typer.active()) basic_typer.stop();
+  held_keys = {};
+  apply_input();
+}
+
+}  // namespace plena::cores::spectrum

@@ -1,0 +1,165 @@
+#include "cores/zx81_ace/model_session.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "cores/zx81_ace/zx81_ace_messages.hpp"
+#include "devices/typing_status.hpp"
+
+namespace plena::cores::zx81_ace {
+
+namespace {
+
+// Each typed key is held 3 frames with at least 6 released frames before it, long enough
+// for both ROMs' keyboard scans to see it once.
+constexpr std::uint32_t typed_hold_frames = 3;
+constexpr std::uint32_t typed_minimum_wait = 6;
+
+template <class Model>
+void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
+  static_cast<ModelSession<Model>*>(user)->trace_output.emit(*registers, tstates);
+}
+
+}  // namespace
+
+void log_warning(const sdk::HostLink& host, const std::string& text) {
+  plena_log_request request{PLENA_LOG_WARN, text.c_str(), text.size()};
+  host.send(PLENA_HOST_LOG, &request);
+}
+
+template <class Model>
+ModelSession<Model>::ModelSession(Config&& moved, sdk::HostLink link, std::span<const std::uint8_t> rom)
+    : host(link),
+      config(std::move(moved)),
+      machine(std::make_unique<Machine>(config)),
+      input(config.input_map),
+      port_buttons(config.input_map.joysticks.size(), 0),
+      keyboard_layout(config.keyboard_layout) {
+  machine->rom.fill(0xFF);
+  std::copy_n(rom.begin(), std::min(rom.size(), machine->rom.size()), machine->rom.begin());
+  machine->reset();
+  set_tape_flag("fast_load", config.fast_load);
+  set_tape_flag("tape_auto_play", config.auto_play);
+  set_tape_flag("tape_sound", config.tape_sound);
+  apply_input();
+}
+
+template <class Model>
+void ModelSession<Model>::idle_typist() {
+  typist.stop();
+  typing_keys = {};
+}
+
+template <class Model>
+sdk::Result<void> ModelSession<Model>::reset(std::uint32_t kind) {
+  if (kind == PLENA_RESET_POWER_CYCLE) {
+    machine->reset();
+  } else {
+    machine->cpu.reset();
+    if constexpr (!Model::ace) {
+      machine->nmi_generator = false;
+      machine->nmi_hsync = 0;
+      machine->nmi_wait = 0;
+    }
+  }
+  idle_typist();
+  apply_input();
+  return {};
+}
+
+template <class Model>
+sdk::Result<void> ModelSession<Model>::type_text(std::string_view text) {
+  KeySequence sequence = text_to_keys(text, *keyboard_layout);
+  if (sequence.keys.empty()) {
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT,
+                                          fmt::format(msg::nothing_typable, Model::display_name)});
+  }
+  if (sequence.skipped > 0) {
+    log_warning(host, fmt::format(msg::characters_skipped, sequence.skipped, Model::display_name));
+  }
+  typist.start(hold_keys(sequence.keys, typed_hold_frames, typed_minimum_wait), TypistStart::now);
+  typing_origin = 1;
+  typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
+  // The keys held so far belong to the job this one replaces.
+  typing_keys = {};
+  apply_input();
+  return {};
+}
+
+template <class Model>
+std::string ModelSession<Model>::typing_status() const {
+  TypingStatus status;
+  status.outcome = typing_origin == 1 && !typist.idle() ? TypingOutcome::running
+                                                        : static_cast<TypingOutcome>(typing_outcome);
+  return write_typing_status(status).dump();
+}
+
+template <class Model>
+void ModelSession<Model>::typing_stop() {
+  if (!typist.idle() && typing_origin == 1) {
+    typist.stop();
+    typing_outcome = static_cast<std::uint8_t>(TypingOutcome::stopped);
+  }
+  typing_keys = {};
+  apply_input();
+}
+
+template <class Model>
+void ModelSession<Model>::feed_typist() {
+  if (typist.idle()) {
+    if (!typing_keys.key1.empty() || !typing_keys.key2.empty()) {
+      typing_keys = {};
+      apply_input();
+    }
+    return;
+  }
+  typing_keys = typist.next_frame(machine->key_wait_last);
+  apply_input();
+}
+
+template <class Model>
+bool ModelSession<Model>::run_frame() {
+  feed_typist();
+  machine->run_frame();
+  if constexpr (Model::ace) {
+    if (machine->tape_created) {
+      machine->tape_created = false;
+      auto name = sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "tap");
+      tape_file = media::MediaFile{name.value_or(std::string()), "tap", {}, 0};
+    }
+  }
+  const bool loading = machine->fast_load && (machine->tape.playing || (!typist.idle() && typing_origin == 0));
+  return fast_loading.update(host, loading);
+}
+
+template <class Model>
+void ModelSession<Model>::run_ticks(std::uint64_t ticks) {
+  machine->run_ticks(ticks);
+}
+
+template <class Model>
+plena_video_frame ModelSession<Model>::video() const {
+  const Machine& m = *machine;
+  return plena_video_frame{m.picture().data(), m.width, m.height, m.width * 4, PLENA_PIXEL_XRGB8888,
+                           m.width * config.aspect_ratio / m.height};
+}
+
+template <class Model>
+plena_audio_buffer ModelSession<Model>::audio() const {
+  const std::span<const std::int16_t> samples = machine->samples();
+  return plena_audio_buffer{samples.data(), static_cast<std::uint32_t>(samples.size()), 1, Machine::sample_rate};
+}
+
+template <class Model>
+void ModelSession<Model>::set_trace(plena_trace_fn fn, void* user) {
+  trace_output.fn = fn;
+  trace_output.user = user;
+  machine->cpu.trace_hook = fn != nullptr ? &trace_hook<Model> : nullptr;
+  machine->cpu.trace_user = fn != nullptr ? this : nullptr;
+}
+
+template class ModelSession<Zx81Model>;
+template class ModelSession<AceModel>;
+
+}  // namespace plena::cores::zx81_ace

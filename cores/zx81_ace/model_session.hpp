@@ -1,0 +1,111 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cores/zx81_ace/models.hpp"
+#include "cores/zx81_ace/session.hpp"
+#include "devices/typist.hpp"
+#include "media/media_file.hpp"
+#include "sdk/cpu_reports.hpp"
+#include "sdk/host_link.hpp"
+#include "sdk/key_rows.hpp"
+#include "sdk/port_options.hpp"
+
+namespace plena::cores::zx81_ace {
+
+// The session of one model: the machine and everything around it the host talks to.
+template <class Model>
+class ModelSession final : public Session {
+ public:
+  using Config = typename Model::Config;
+  using Machine = typename Model::Machine;
+
+  // Builds the machine, puts the ROM image (up to 8 KB) in, runs the power-on reset and
+  // applies the definition's tape settings.
+  ModelSession(Config&& config, sdk::HostLink host, std::span<const std::uint8_t> rom);
+
+  sdk::Result<void> reset(std::uint32_t kind) override;
+  sdk::Result<void> load_content(const sdk::ContentView& content) override;
+  sdk::Result<void> type_text(std::string_view text) override;
+  std::string typing_status() const override;
+  void typing_stop() override;
+  std::span<const plena_media_unit> media_list() override;
+  sdk::Result<void> media_insert(std::uint32_t unit, const sdk::ContentView& content) override;
+  sdk::Result<void> media_eject(std::uint32_t unit) override;
+  sdk::Result<void> media_control(std::uint32_t unit, std::uint32_t order) override;
+  sdk::Result<std::vector<std::uint8_t>> media_save(std::uint32_t unit) override;
+  void media_saved(std::uint32_t unit) override;
+  sdk::Result<std::string> media_blocks(std::uint32_t unit) const override;
+  sdk::Result<void> media_seek(std::uint32_t unit, std::uint32_t block) override;
+  sdk::Result<plena_media_position> media_position(std::uint32_t unit) const override;
+  bool run_frame() override;
+  void run_ticks(std::uint64_t ticks) override;
+  plena_video_frame video() const override;
+  plena_audio_buffer audio() const override;
+  sdk::Result<std::span<const plena_input_device>> input_devices() override;
+  sdk::Result<void> set_input(std::uint32_t port, const plena_input_state& state) override;
+  void load_state(sdk::StateReader& reader) override;
+  void save_state(sdk::StateWriter& writer) override;
+  void after_load_state() override;
+  std::string options() const override;
+  sdk::Result<bool> set_option(std::string_view id, const nlohmann::json& value) override;
+  void set_trace(plena_trace_fn fn, void* user) override;
+  std::string registers() const override;
+  sdk::Result<plena_memory_view> memory(std::uint32_t kind) override;
+  sdk::Result<std::uint8_t> peek(std::uint32_t address) const override;
+  sdk::Result<void> poke(std::uint32_t address, std::uint8_t value) override;
+
+  // Recomputes the keyboard rows from the host's keys, the typist and the joysticks.
+  void apply_input();
+  // Puts a read tape into the machine and names it in the unit.
+  void insert_tape_blocks(media::Tape blocks, const sdk::ContentView& content, std::string_view extension);
+
+  sdk::HostLink host;
+  Config config;
+  sdk::FastLoadReport fast_loading;
+  std::unique_ptr<Machine> machine;
+  Typist typist;
+  std::uint8_t typing_origin = 0;  // 0 boot keys, 1 type_text
+  KeyCombo typing_keys;
+  std::uint8_t typing_outcome = 0;
+  sdk::InputMap& input;
+  std::vector<std::uint64_t> port_buttons;
+  const KeyboardLayout* keyboard_layout;
+  sdk::KeySet host_keys{};
+  std::array<plena_input_device, sdk::max_joystick_ports + 1> device_list{};
+  plena_media_unit media_unit{};
+  media::MediaFile tape_file;
+  sdk::TraceOutput trace_output;
+
+ private:
+  void idle_typist();
+  void feed_typist();
+  sdk::Result<void> load_tape(const sdk::ContentView& content, std::string_view extension);
+  sdk::Result<void> load_snapshot(const sdk::ContentView& content);
+  void set_tape_flag(std::string_view id, bool on);
+};
+
+// The name in an Ace tape header (bytes 2 to 11): trailing spaces dropped, other bytes
+// outside 32 to 126 shown as '?'.
+std::string ace_header_name(std::span<const std::uint8_t> bytes);
+
+// A warning for the host's log (request 1, level 2); dropped without a host.
+void log_warning(const sdk::HostLink& host, const std::string& text);
+
+// The Ace's tape check: a .tap opening with a Spectrum header is refused with
+// wrong_machine (the host is told the machine), anything else goes to the Ace's readers.
+sdk::Result<media::Tape> check_ace_tape(const sdk::HostLink& host, std::string_view extension,
+                                        const sdk::ContentView& content);
+
+extern template class ModelSession<Zx81Model>;
+extern template class ModelSession<AceModel>;
+
+using Zx81Session = ModelSession<Zx81Model>;
+using AceSession = ModelSession<AceModel>;
+
+}  // namespace plena::cores::zx81_ace

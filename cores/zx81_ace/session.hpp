@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sdk/adapter_support.hpp"
+#include "sdk/plena_core.h"
+#include "sdk/state_reader.hpp"
+#include "sdk/state_writer.hpp"
+
+namespace plena::cores::zx81_ace {
+
+// One instance of the core: the operations the adapter forwards once it has checked the C
+// arguments. Results the adapter copies out (units, devices, texts) stay valid until the
+// next call of the same operation.
+class Session {
+ public:
+  virtual ~Session() = default;
+
+  virtual sdk::Result<void> reset(std::uint32_t kind) = 0;
+  virtual sdk::Result<void> load_content(const sdk::ContentView& content) = 0;
+  virtual sdk::Result<void> type_text(std::string_view text) = 0;
+  virtual std::string typing_status() const = 0;
+  virtual void typing_stop() = 0;
+  virtual std::span<const plena_media_unit> media_list() = 0;
+  virtual sdk::Result<void> media_insert(std::uint32_t unit, const sdk::ContentView& content) = 0;
+  virtual sdk::Result<void> media_eject(std::uint32_t unit) = 0;
+  virtual sdk::Result<void> media_control(std::uint32_t unit, std::uint32_t order) = 0;
+  virtual sdk::Result<std::vector<std::uint8_t>> media_save(std::uint32_t unit) = 0;
+  virtual void media_saved(std::uint32_t unit) = 0;
+  virtual sdk::Result<std::string> media_blocks(std::uint32_t unit) const = 0;
+  virtual sdk::Result<void> media_seek(std::uint32_t unit, std::uint32_t block) = 0;
+  virtual sdk::Result<plena_media_position> media_position(std::uint32_t unit) const = 0;
+  virtual bool run_frame() = 0;
+  virtual void run_ticks(std::uint64_t ticks) = 0;
+  virtual plena_video_frame video() const = 0;
+  virtual plena_audio_buffer audio() const = 0;
+  virtual sdk::Result<std::span<const plena_input_device>> input_devices() = 0;
+  virtual sdk::Result<void> set_input(std::uint32_t port, const plena_input_state& state) = 0;
+  virtual void load_state(sdk::StateReader& reader) = 0;
+  virtual void save_state(sdk::StateWriter& writer) = 0;
+  virtual void after_load_state() = 0;
+  virtual std::string options() const = 0;
+  virtual sdk::Result<bool> set_option(std::string_view id, const nlohmann::json& value) = 0;
+  virtual void set_trace(plena_trace_fn fn, void* user) = 0;
+  virtual std::string registers() const = 0;
+  virtual sdk::Result<plena_memory_view> memory(std::uint32_t kind) = 0;
+  virtual sdk::Result<std::uint8_t> peek(std::uint32_t address) const = 0;
+  virtual sdk::Result<void> poke(std::uint32_t address, std::uint8_t value) = 0;
+
+  // The adapter's name for set_trace.
+  void trace(plena_trace_fn fn, void* user) { set_trace(fn, user); }
+};
+
+}  // namespace plena::cores::zx81_ace

@@ -1,0 +1,90 @@
+// The ZX81 and the Jupiter Ace through the headless road on their real ROMs: the boot
+// pictures and a program loaded from a .p file made here. The CRCs were recorded after
+// looking at the captures. Skipped without the shared test data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cores/zx81_ace/zx81_ace_core.hpp"
+#include "support/run_executable.hpp"
+#include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
+
+namespace {
+
+using plena::cores::zx81_ace::test::add_real_roms;
+using plena::cores::zx81_ace::test::RecordingHost;
+using plena::cores::zx81_ace::test::Zx81AceCore;
+
+struct Golden {
+  const char* machine;
+  std::vector<const char*> roms;
+  const char* video_crc32;
+};
+
+bool copy_roms(const plena::test::TempDir& root, const std::vector<const char*>& names) {
+  std::filesystem::create_directories(root / "bios");
+  for (const char* name : names) {
+    const auto file = plena::test::testdata_file(std::string("roms/") + name);
+    if (!file) return false;
+    std::filesystem::copy_file(*file, root / "bios" / name);
+  }
+  return true;
+}
+
+TEST(Zx81AceBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
+  const std::vector<Golden> goldens = {
+      {"zx81", {"zx81b.rom"}, "a506b5e4"},
+      {"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, "6bca5e08"},
+  };
+  for (const Golden& golden : goldens) {
+    SCOPED_TRACE(golden.machine);
+    plena::test::TempDir root;
+    if (!copy_roms(root, golden.roms)) GTEST_SKIP() << "test data absent: the " << golden.machine << " ROM";
+    const auto outcome = plena::test::run_executable(
+        PLENUMBRA_EXE, {golden.machine, "-headless", "-frames", "200", "-output", (root / "boot").string(),
+                        "-datadir", root.path().string()});
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+    const auto capture = nlohmann::json::parse(plena::test::read_text(root / "boot.json"));
+    EXPECT_EQ(capture["video_crc32"], golden.video_crc32);
+    EXPECT_EQ(capture["width"], 352);
+    EXPECT_EQ(capture["height"], 288);
+  }
+}
+
+// A program typed into one ZX81 and kept as a .p file (the system variables up to E_LINE)
+// loads into the next through the launcher, which lists it.
+TEST(Zx81AceBootProgram, APFileLoads) {
+  std::vector<std::uint8_t> program;
+  {
+    RecordingHost host;
+    if (!add_real_roms(host, "zx81")) GTEST_SKIP() << "test data absent: the zx81 ROM";
+    Zx81AceCore core("zx81", host);
+    // The ROM clears and checks its RAM for about 150 frames before it takes keys, and
+    // needs some 30 more to enter a line.
+    core.run_frames(200);
+    ASSERT_EQ(core.type("10p\"PLENUMBRA\"\n"), PLENA_STATUS_OK);
+    core.run_until_typed();
+    core.run_frames(100);
+    program = plena::cores::zx81_ace::test::zx81_program_file(core);
+  }
+  plena::test::TempDir root;
+  ASSERT_TRUE(copy_roms(root, {"zx81b.rom"}));
+  {
+    std::ofstream out(root / "prueba.p", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
+  }
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx81", (root / "prueba.p").string(), "-headless", "-frames", "300", "-output",
+                      (root / "carga").string(), "-datadir", root.path().string()});
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  const auto capture = nlohmann::json::parse(plena::test::read_text(root / "carga.json"));
+  EXPECT_EQ(capture["video_crc32"], "4cbf5147");
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// Typing and BASIC program operations of the Spectrum core, on the real ROMs.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "cores/spectrum/screen_text.hpp"
+#include "cores/spectrum/spectrum_host.hpp"
+#include "support/testdata.hpp"
+
+namespace plena::cores::spectrum {
+namespace {
+
+constexpr std::uint32_t prog_at = 23635;
+constexpr std::uint32_t vars_at = 23627;
+constexpr std::uint32_t e_line_at = 23641;
+
+struct Machine {
+  test::SpectrumHost host;
+  std::unique_ptr<test::SpectrumCore> core;
+  std::vector<std::uint8_t> charset_rom;
+
+  Machine(const char* id, std::vector<const char*> roms, const nlohmann::json* definition = nullptr) {
+    for (const char* name : roms) {
+      const auto file = plena::test::testdata_file(std::string("roms/") + name);
+      if (!file || !host.add_rom_file(*file)) return;
+    }
+    charset_rom = host.roms.at(roms.back());
+    core = definition != nullptr ? std::make_unique<test::SpectrumCore>(id, host, *definition)
+                                 : std::make_unique<test::SpectrumCore>(id, host);
+  }
+
+  plena_instance* get() const { return core->get(); }
+  const plena_core_api& api() const { return core->api(); }
+
+  std::uint8_t peek(std::uint32_t address) const {
+    std::uint8_t value = 0;
+    api().peek(get(), address, &value);
+    return value;
+  }
+  std::uint16_t word(std::uint32_t address) const {
+    return static_cast<std::uint16_t>(peek(address) | peek(address + 1) << 8);
+  }
+  void poke_word(std::uint32_t address, std::uint16_t value) const {
+    api().poke(get(), address, static_cast<std::uint8_t>(value));
+    api().poke(get(), address + 1, static_cast<std::uint8_t>(value >> 8));
+  }
+  std::vector<std::uint8_t> ram() const {
+    plena_memory_view view{};
+    api().memory(get(), PLENA_MEMORY_SYSTEM_RAM, &view);
+    return {view.data, view.data + view.size};
+  }
+  std::string screen() const {
+    plena_memory_view view{};
+    api().memory(get(), PLENA_MEMORY_VIDEO, &view);
+    std::string all;
+    for (const auto& line : test::screen_text({view.data, view.size}, charset_rom)) all += line + "\n";
+    return all;
+  }
+  nlohmann::json status() const { return nlohmann::json::parse(core->text(api().typing_status)); }
+  plena_status load(const char* program, const char* options) const {
+    return api().basic_load(get(), program, options);
+  }
+  // Runs frames until the job is no longer running, at most `limit`.
+  void finish_job(int limit = 6000) const {
+    for (int i = 0; i < limit && status()["outcome"] == "running"; ++i) core->run_frames(1);
+  }
+};
+
+#define PLENA_REQUIRE_MACHINE(m) \
+  if (!(m).core) GTEST_SKIP() << "test data absent: ROMs"; \
+  ASSERT_EQ((m).core->status(), PLENA_STATUS_OK)
+
+TEST(SpectrumBasic, InjectedAndTypedProgramsRunAndListBack) {
+  for (const char* method : {"inject", "type"}) {
+    SCOPED_TRACE(method);
+    Machine m("zx-spectrum-48k", {"spectrum.rom"});
+    PLENA_REQUIRE_MACHINE(m);
+    m.core->run_frames(150);
+    const std::string options = fmt::format(R"({{"method":"{}","run":true}})", method);
+    ASSERT_EQ(m.load("10 PRINT \"HOLA\"", options.c_str()), PLENA_STATUS_OK);
+    m.finish_job();
+    EXPECT_EQ(m.status()["outcome"], "done") << m.status().dump();
+    m.core->run_frames(50);
+    EXPECT_NE(m.screen().find("HOLA"), std::string::npos) << m.screen();
+    EXPECT_EQ(m.core->text(m.api().basic_list), "10 PRINT \"HOLA\"\n");
+  }
+}
+
+TEST(SpectrumBasic, TypedIntoThe128kEditorItRuns) {
+  Machine m("zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"});
+  PLENA_REQUIRE_MACHINE(m);
+  m.core->run_frames(100);
+  ASSERT_EQ(m.load("10 PRINT \"HOLA\"", R"({"method":"type","run":true})"), PLENA_STATUS_OK);
+  m.finish_job(10000);
+  EXPECT_EQ(m.status()["outcome"], "done") << m.status().dump();
+  m.core->run_frames(50);
+  EXPECT_NE(m.screen().find("HOLA"), std::string::npos) << m.screen();
+  EXPECT_EQ(m.core->text(m.api().basic_list), "10 PRINT \"HOLA\"\n");
+}
+
+// The ROM itself is the oracle for number forms: a line typed into it and the same line
+// injected hold the same bytes. (A typed DEF FN line keeps whatever bytes the ROM moved
+// into its parameters' five-byte slots; injection writes zeros there.)
+TEST(SpectrumBasic, InjectedLinesEqualTheLinesTheRomBuildsFromTyping) {
+  constexpr const char* program = "10 PRINT 1.5;.5;0.25;1e3;65536;BIN 101;3.14159\n20 GO TO 10";
+  std::vector<std::vector<std::uint8_t>> areas;
+  for (const char* options : {R"({"method":"type"})", R"({"method":"inject"})"}) {
+    Machine m("zx-spectrum-48k", {"spectrum.rom"});
+    PLENA_REQUIRE_MACHINE(m);
+    m.core->run_frames(150);
+    ASSERT_EQ(m.load(program, options), PLENA_STATUS_OK);
+    m.finish_job();
+    ASSERT_EQ(m.status()["outcome"], "done") << m.status().dump();
+    std::vector<std::uint8_t> area;
+    for (std::uint32_t a = m.word(prog_at); a < m.word(vars_at); ++a) area.push_back(m.peek(a));
+    areas.push_back(area);
+  }
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_GT(areas[0].size(), 60u);
+  EXPECT_EQ(areas[0], areas[1]);
+}
+
+TEST(SpectrumBasic, TheWorkedInjection) {
+  Machine m("zx-spectrum-48k", {"spectrum.rom"});
+  PLENA_REQUIRE_MACHINE(m);
+  m.core->run_frames(150);
+  ASSERT_EQ(m.word(prog_at), 23755);
+  ASSERT_EQ(m.word(vars_at), 23755);
+  ASSERT_EQ(m.word(e_line_at), 23756);
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> pointers;
+  for (const std::uint32_t at : {23641u, 23643u, 23645u, 23647u, 23649u, 23651u, 23653u, 23656u, 23637u}) {
+    pointers.emplace_back(at, m.word(at));
+  }
+  ASSERT_EQ(m.load("10 PRINT 1", R"({"method":"inject"})"), PLENA_STATUS_OK);
+  EXPECT_EQ(m.status()["outcome"], "done") << m.status().dump();
+  EXPECT_EQ(m.word(vars_at), 23768);
+  EXPECT_EQ(m.word(23629), 23768);  // DEST
+  EXPECT_EQ(m.word(23639), 23754);  // DATADD
+  EXPECT_EQ(m.peek(23768), 0x80);
+  for (const auto& [at, before] : pointers) {
+    EXPECT_EQ(m.word(at), before >= 23756 ? before + 13 : before) << at;
+  }
+  const std::vector<std::uint8_t> line{0x00, 0x0A, 0x09, 0x00, 0xF5, 0x31, 0x0E, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0D};
+  for (std::size_t i = 0; i < line.size(); ++i) EXPECT_EQ(m.peek(23755 + static_cast<std::uint32_t>(i)), line[i]);
+}
+
+TEST(SpectrumBasic, InjectionRefusesAMachineAwayFromThePromptOrShortOfMemory) {
+  Machine m("zx-spectrum-48k", {"spectrum.rom"});
+  PLENA_REQUIRE_MACHINE(m);
+  m.core->run_frames(150);
+  // RAMTOP just above the work area: the line does not fit with 80 bytes to spare.
+  const std::uint16_t ramtop = m.word(23730);
+  const std::uint16_t sp_area = m.word(23653);
+  m.poke_word(23730, static_cast<std::uint16_t>(sp_area + 60));
+  const auto before = m.ram();
+  ASSERT_EQ(m.load("10 PRINT 1", R"({"method":"inject"})"), PLENA_STATUS_OK);
+  EXPECT_EQ(m.status(), nlohmann::json::parse(R"({"outcome":"failed","program":true,"lines_done":0,"lines_total":1,
+                                                  "issues":[{"line":0,"code":"memory","detail":""}]})"));
+  EXPECT_EQ(m.ram(), before);
+  m.poke_word(23730, ramtop);
+  ASSERT_EQ(m.load("10 PRINT 1", R"({"method":"inject"})"), PLENA_STATUS_OK);
+  EXPECT_EQ(m.status()["outcome"], "done");
+}
+
+TEST(SpectrumBasic, InjectionNeedsTheMachineAtThePrompt) {
+  // A ROM that never scans the keyboard.
+  test::SpectrumHost host;
+  host.roms["spectrum.rom"] = test::looping_rom();
+  test::SpectrumCore core("zx-spectrum-48k", host);
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK);
+  core.run_frames(3);
+  plena_memory_view view{};
+  core.api().memory(core.get(), PLENA_MEMORY_SYSTEM_RAM, &view);
+  const std::vector<std::uint8_t> before(view.data, view.data + view.size);
+  ASSERT_EQ(core.api().basic_load(core.get(), "10 PRINT 1", R"({"method":"inject","run":true})"), PLENA_STATUS_OK);
+  EXPECT_EQ(nlohmann::json::parse(core.text(core.api().typing_status)),
+            nlohmann::json::parse(R"({"outcome":"failed","program":true,"lines_done":0,"lines_total":1,
+                                      "issues":[{"line":0,"code":"not_at_prompt","detail":""}]})"));
+  EXPECT_EQ(std::vector<std::uint8_t>(view.data, view.data + view.size), before);
+}
+
+TEST(SpectrumBasic, AStrayByteInADetailStillGivesAStatus) {
+  test::SpectrumHost host;
+  host.roms["spectrum.rom"] = test::looping_rom();
+  test::SpectrumCore core("zx-spectrum-48k", host);
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK);
+  ASSERT_EQ(core.api().basic_load(core.get(), "10 PRINT \"\xC3\"", "{}"), PLENA_STATUS_OK);
+  std::size_t length = 0;
+  core.api().typing_status(core.get(), nullptr, &length);
+  std::string text(length, '\0');
+  ASSERT_EQ(core.api().typing_status(core.get(), text.data(), &length), PLENA_STATUS_OK);
+  text.resize(length - 1);
+  const auto status = nlohmann::json::parse(text);
+  ASSERT_EQ(status["issues"].size(), 1u);
+  EXPECT_EQ(status["issues"][0]["code"], "character");
+  EXPECT_EQ(status["issues"][0]["detail"], "\uFFFD");
+  EXPECT_EQ(status["outcome"], "running");
+}
+
+TEST(SpectrumBasic, ArgumentAndDialectErrors) {
+  test::SpectrumHost host;
+  host.roms["spectrum.rom"] = test::looping_rom();
+  {
+    test::SpectrumCore core("zx-spectrum-48k", host);
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK);
+    EXPECT_EQ(core.api().basic_load(core.get(), "10 CLS", "{"), PLENA_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(core.error(), "basic_load: las opciones no son JSON");
+    EXPECT_EQ(core.api().basic_load(core.get(), "10 CLS", R"({"method":"TYPE"})"), PLENA_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(core.error(), "basic_load: method: valor no valido: \"TYPE\"");
+    EXPECT_EQ(core.api().type_text(core.get(), "\xE2\x82\xAC"), PLENA_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(core.error(), "type_text: ningun caracter del texto se puede tipear en el Spectrum");
+    // Nothing started: the status is still the empty text job's.
+    EXPECT_EQ(nlohmann::json::parse(core.text(core.api().typing_status))["outcome"], "none");
+    EXPECT_EQ(core.api().type_text(core.get(), "cls"), PLENA_STATUS_OK);
+    EXPECT_EQ(nlohmann::json::parse(core.text(core.api().typing_status))["outcome"], "running");
+    EXPECT_EQ(core.api().typing_stop(core.get()), PLENA_STATUS_OK);
+    EXPECT_EQ(nlohmann::json::parse(core.text(core.api().typing_status))["outcome"], "stopped");
+    EXPECT_EQ(core.text(core.api().basic_list), "");
+  }
+  nlohmann::json definition = test::shipped_definition("zx-spectrum-48k");
+  definition.erase("basic");
+  test::SpectrumCore core("zx-spectrum-48k", host, definition);
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK);
+  EXPECT_EQ(core.api().basic_load(core.get(), "10 CLS", "{}"), PLENA_STATUS_UNSUPPORTED);
+  EXPECT_EQ(core.error(), "la maquina no declara un dialecto BASIC");
+  std::size_t length = 0;
+  EXPECT_EQ(core.api().basic_list(core.get(), nullptr, &length), PLENA_STATUS_UNSUPPORTED);
+}
+
+}  // namespace
+}  // namespace plena::cores::spectrum

@@ -1,0 +1,94 @@
+// Both models used as a person would, on their real ROMs: boot, type, make a program and
+// load it back. Skipped without the shared test data.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cores/zx81_ace/screen_text.hpp"
+#include "cores/zx81_ace/zx81_ace_core.hpp"
+
+namespace plena::cores::zx81_ace::test {
+namespace {
+
+#define REQUIRE_ROMS(host, id) \
+  if (!add_real_roms(host, id)) GTEST_SKIP() << "test data absent: the " << (id) << " ROM"
+
+std::string zx81_screen(const Zx81AceCore& core) {
+  return joined(zx81_screen_text([&](std::uint16_t a) { return core.peek(a); }));
+}
+std::string ace_screen(const Zx81AceCore& core) {
+  return joined(ace_screen_text([&](std::uint16_t a) { return core.peek(a); }));
+}
+
+TEST(Zx81AceRomTest, TheZx81BootsToItsCursor) {
+  RecordingHost host;
+  REQUIRE_ROMS(host, "zx81");
+  Zx81AceCore core("zx81", host);
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  core.run_frames(200);
+  EXPECT_EQ(zx81_screen(core), "k");
+}
+
+TEST(Zx81AceRomTest, AProgramTypedSavedAndLoadedBack) {
+  std::vector<std::uint8_t> file;
+  {
+    RecordingHost host;
+    REQUIRE_ROMS(host, "zx81");
+    Zx81AceCore core("zx81", host);
+    // The ROM clears and checks its RAM for about 150 frames before it takes keys, and
+    // needs some 30 more to enter a line.
+    core.run_frames(200);
+    ASSERT_EQ(core.type("10p\"PLENUMBRA\"\n"), PLENA_STATUS_OK);
+    core.run_until_typed();
+    core.run_frames(100);
+    EXPECT_EQ(zx81_screen(core), "  10>PRINT \"PLENUMBRA\"|k");
+    file = zx81_program_file(core);
+
+  }
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast);
+    RecordingHost host;
+    REQUIRE_ROMS(host, "zx81");
+    Zx81AceCore core("zx81", host);
+    std::uint8_t changed = 0;
+    ASSERT_EQ(core.api().set_option(core.get(), "fast_load", fast ? "true" : "false", &changed), PLENA_STATUS_OK);
+    ASSERT_EQ(core.load("prueba.p", file), PLENA_STATUS_OK) << core.error();
+    plena_media_position position{};
+    bool played = false;
+    for (int frame = 0; frame < 3000; ++frame) {
+      core.run_frames(1);
+      core.api().media_position(core.get(), 0, &position);
+      played = played || position.active != 0;
+      if (frame > 50 && zx81_screen(core).find("PRINT \"PLENUMBRA\"") != std::string::npos && position.active == 0) break;
+    }
+    EXPECT_EQ(played, !fast);
+    EXPECT_EQ(position.active, 0);
+    core.run_frames(50);
+    ASSERT_EQ(core.type("r\n"), PLENA_STATUS_OK);
+    core.run_until_typed();
+    core.run_frames(100);
+    EXPECT_TRUE(zx81_screen(core).starts_with("PLENUMBRA")) << zx81_screen(core);
+    if (fast) {
+      EXPECT_EQ(host.fast_load, (std::vector<std::uint8_t>{1, 0}));
+    } else {
+      EXPECT_TRUE(host.fast_load.empty());
+    }
+  }
+}
+
+TEST(Zx81AceRomTest, TheAceBootsAndRunsForth) {
+  RecordingHost host;
+  REQUIRE_ROMS(host, "jupiter-ace");
+  Zx81AceCore core("jupiter-ace", host);
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  core.run_frames(200);
+  EXPECT_EQ(ace_screen(core), "..");
+  ASSERT_EQ(core.type(": sq dup * ;\n7 sq .\n"), PLENA_STATUS_OK);
+  core.run_until_typed();
+  core.run_frames(20);
+  EXPECT_NE(ace_screen(core).find("7 sq . 49"), std::string::npos) << ace_screen(core);
+}
+
+}  // namespace
+}  // namespace plena::cores::zx81_ace::test

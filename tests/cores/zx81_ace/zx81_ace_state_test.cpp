@@ -1,0 +1,162 @@
+// Saved states of both models through the operation table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cores/zx81_ace/model_session.hpp"
+#include "cores/zx81_ace/zx81_ace_core.hpp"
+#include "cores/zx81_ace/zx81_ace_family.hpp"
+#include "util/crc32.hpp"
+
+namespace plena::cores::zx81_ace::test {
+namespace {
+
+std::vector<std::uint8_t> state_of(const Zx81AceCore& core) {
+  std::size_t size = 0;
+  EXPECT_EQ(core.api().state_size(core.get(), &size), PLENA_STATUS_OK);
+  std::vector<std::uint8_t> out(size);
+  std::size_t written = 0;
+  EXPECT_EQ(core.api().save_state(core.get(), out.data(), out.size(), &written), PLENA_STATUS_OK);
+  return out;
+}
+
+plena_status load(const Zx81AceCore& core, const std::vector<std::uint8_t>& state) {
+  return core.api().load_state(core.get(), state.data(), state.size());
+}
+
+std::uint32_t picture_crc(const Zx81AceCore& core) {
+  plena_video_frame frame{};
+  core.api().video(core.get(), &frame);
+  return crc32_of(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(frame.pixels),
+                                                   std::size_t{frame.pitch} * frame.height));
+}
+
+nlohmann::json with_ram(const char* id, const char* size) {
+  nlohmann::json definition = shipped_definition(id);
+  definition["memory"][1]["size"] = size;
+  return definition;
+}
+
+TEST(Zx81AceStateTest, SizesOfEachModel) {
+  struct Row {
+    const char* id;
+    const char* ram;
+    std::size_t size;
+  };
+  const Row rows[] = {{"zx81", "0x4000", 16723},
+                      {"zx81", "0x0400", 1363},
+                      {"jupiter-ace", "0x8400", 36112},
+                      {"jupiter-ace", "0x0400", 3344}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.id) + " " + row.ram);
+    RecordingHost host;
+    add_looping_roms(host);
+    Zx81AceCore core(row.id, host, with_ram(row.id, row.ram));
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    EXPECT_EQ(state_of(core).size(), row.size);
+  }
+}
+
+TEST(Zx81AceStateTest, ALoadedStateReplaysTheSameFrames) {
+  for (const char* id : {"zx81", "jupiter-ace"}) {
+    SCOPED_TRACE(id);
+    RecordingHost host;
+    if (!add_real_roms(host, id)) add_looping_roms(host);
+    Zx81AceCore core(id, host);
+    core.run_frames(60);
+    ASSERT_EQ(core.type("12"), PLENA_STATUS_OK);
+    const auto state = state_of(core);
+    std::vector<std::uint32_t> first;
+    for (int i = 0; i < 200; ++i) {
+      core.run_frames(1);
+      first.push_back(picture_crc(core));
+    }
+    ASSERT_EQ(load(core, state), PLENA_STATUS_OK) << core.error();
+    EXPECT_EQ(state_of(core), state);
+    std::vector<std::uint32_t> second;
+    for (int i = 0; i < 200; ++i) {
+      core.run_frames(1);
+      second.push_back(picture_crc(core));
+    }
+    EXPECT_EQ(first, second);
+  }
+}
+
+TEST(Zx81AceStateTest, RefusedStatesLeaveTheMachine) {
+  RecordingHost host;
+  add_looping_roms(host);
+  Zx81AceCore big("zx81", host);
+  Zx81AceCore small("zx81", host, with_ram("zx81", "0x0400"));
+  big.run_frames(3);
+  small.run_frames(3);
+  const auto big_state = state_of(big);
+  const auto small_state = state_of(small);
+  EXPECT_EQ(load(big, small_state), PLENA_STATUS_STATE_INCOMPATIBLE);
+  EXPECT_NE(big.error().find("'ram'"), std::string::npos) << big.error();
+  EXPECT_EQ(state_of(big), big_state);
+  EXPECT_EQ(load(small, big_state), PLENA_STATUS_STATE_INCOMPATIBLE);
+  EXPECT_EQ(small.error(), "estado incompatible: el bloque 'zx81' tiene otro tamano");
+  EXPECT_EQ(state_of(small), small_state);
+
+  // "vsync" is byte 17 of the block's payload, after the framing: the name's length, the
+  // name, the version and the payload size.
+  auto bad = big_state;
+  const std::size_t payload = 1 + 4 + 2 + 4;
+  ASSERT_EQ(bad[1], 'z');
+  bad[payload + 17] = 2;
+  EXPECT_EQ(load(big, bad), PLENA_STATUS_STATE_INCOMPATIBLE);
+  EXPECT_EQ(big.error(), "estado incompleto: bloque 'zx81', campo 'vsync'");
+  const std::vector<std::uint8_t> junk(10, 0x33);
+  EXPECT_EQ(load(big, junk), PLENA_STATUS_STATE_INCOMPATIBLE);
+  EXPECT_EQ(state_of(big), big_state);
+}
+
+TEST(Zx81AceStateTest, OutOfRangeTimingIsBroughtBack) {
+  RecordingHost host;
+  add_looping_roms(host);
+  Zx81Session* zx81 = nullptr;
+  const auto owner = make_session(host, "zx81", zx81);
+  ASSERT_NE(zx81, nullptr);
+  Zx81Session& session = *zx81;
+  session.run_frame();
+  session.machine->tv_line = 400;
+  sdk::StateWriter writer;
+  session.save_state(writer);
+  auto bytes = writer.finish();
+  ASSERT_TRUE(bytes);
+  session.machine->tv_line = 5;
+  sdk::StateReader reader(*bytes);
+  session.load_state(reader);
+  ASSERT_TRUE(reader.finish());
+  session.after_load_state();
+  EXPECT_EQ(session.machine->tv_line, 0u);
+  EXPECT_EQ(session.machine->line_start, session.machine->cpu.tstates);
+}
+
+TEST(Zx81AceStateTest, RecordedBlocksSurviveALoad) {
+  RecordingHost host;
+  add_looping_roms(host);
+  AceSession* ace = nullptr;
+  const auto owner = make_session(host, "jupiter-ace", ace);
+  ASSERT_NE(ace, nullptr);
+  AceSession& session = *ace;
+  sdk::StateWriter writer;
+  session.save_state(writer);
+  auto bytes = writer.finish();
+  ASSERT_TRUE(bytes);
+  media::DataBlock block;
+  block.data = {0xFF, 1, 2};
+  block.rom_timing = true;
+  session.machine->recorded_blocks.push_back(block);
+  session.machine->tape_modified = true;
+  sdk::StateReader reader(*bytes);
+  session.load_state(reader);
+  ASSERT_TRUE(reader.finish());
+  session.after_load_state();
+  EXPECT_EQ(session.machine->recorded_blocks.size(), 1u);
+  EXPECT_FALSE(session.machine->tape_modified);
+}
+
+}  // namespace
+}  // namespace plena::cores::zx81_ace::test
