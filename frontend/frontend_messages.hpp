@@ -22,6 +22,9 @@ inline constexpr std::string_view window_plain = "ventana: video {}, dibujante {
 inline constexpr std::string_view crt_full_missing =
     "efecto CRT: el camino completo (programa grafico) todavia no esta compilado (docs/BITACORA.md); se usa el "
     "camino de reserva";
+inline constexpr std::string_view audio_opened = "audio: {} Hz, {} canales, controlador {}";
+inline constexpr std::string_view no_sound = "sin sonido: {}";
+inline constexpr std::string_view too_many_channels = "sin sonido: {} canales";
 inline constexpr std::string_view audio_summary = "audio: {} subdesbordes, {} cuadros salteados";
 inline constexpr std::string_view chosen_machine_not_saved = "no se pudo guardar la maquina elegida ({}): {}";
 inline constexpr std::string_view no_keyboard_map = "sin mapeo del teclado de la PC para '{}'";

@@ -72,8 +72,7 @@ bool SDLCALL WindowApp::live_resize_watch(void* data, SDL_Event* event) {
 
 std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bool first_start) {
   // The old machine goes first, so that nothing reads its ring afterwards.
-  audio_stream_open = false;
-  audio_target_fill = 0;
+  audio.close();
   session.reset();
   keyboard_port.reset();
   host_keyboard_map.reset();
@@ -160,9 +159,18 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
 
   presenter.forget_previous();
 
-  // Sound output opens once the audio output exists; until then the ring is left to
-  // the session's own overrun handling.
-  audio_target_fill = started->target_fill;
+  bool tv = false;
+  if (current_run.definition) {
+    const ConfigLayer system =
+        launcher.config ? launcher.config->load(ConfigTarget{ConfigScope::system, current_run.definition->id, {}})
+                        : ConfigLayer{};
+    tv = read_sound_output(system.sound, current_run.definition->tv_audio ? SoundOutput::tv : SoundOutput::none) ==
+         SoundOutput::tv;
+  }
+  audio.set_sound_output(tv);
+  if (started->sample_rate != 0 && started->channels != 0) {
+    audio.open(session->audio_ring, started->sample_rate, started->channels, started->target_fill, logger);
+  }
 
   for (std::size_t i = 0; i < started->input_devices.size(); ++i) {
     const std::uint32_t kind = started->input_devices[i].kind;
@@ -174,6 +182,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
     }
   }
   if (keyboard_port) build_keyboard_map();
+  if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
   if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
   if (window) update_title();
   return {};

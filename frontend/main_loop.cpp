@@ -34,7 +34,7 @@ std::string file_name_text(const std::filesystem::path& path) {
 
 AudioFill WindowApp::audio_fill() const {
   if (!session) return {};
-  return AudioFill{audio_stream_open, audio_target_fill, session->audio_ring.fill()};
+  return AudioFill{audio.stream_open, audio.target_samples, audio.fill_level()};
 }
 
 PassOutcome WindowApp::run_pass() {
@@ -43,6 +43,7 @@ PassOutcome WindowApp::run_pass() {
   while (SDL_PollEvent(&event)) handle_sdl_event(event);
   handle_session_events();
   background_pause();
+  audio.pace();
   if (session && session->frame_buffers.take_newest()) {
     outcome.took_frame = true;
     if (frame_skip.skip_new_frame(audio_fill(), unthrottled)) {

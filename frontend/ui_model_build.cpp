@@ -29,6 +29,7 @@ UiModel WindowApp::build_ui_model() const {
                                .count();
   model.status_message_fresh = !status_text.empty() && now - status_time_ns < status_fresh_ns;
   model.status_bar_visible = preferences.status_bar && !fullscreen;
+  if (audio.sounding()) model.sound_output = audio.sound_output_tv ? 1 : 0;
   model.port_selection = joystick_device_ids;
   model.port_count = joystick_ports.size();
   model.machine_keyboard = keyboard_focus;

@@ -44,6 +44,7 @@ WindowApp::~WindowApp() {
   corner_mask.release();
   crt_overlay.reset();
   ui.reset();
+  audio.close();
   session.reset();
   presenter.release();
   if (renderer) SDL_DestroyRenderer(renderer);
@@ -87,6 +88,9 @@ std::expected<void, WindowError> WindowApp::run() {
   after_first_start();
 
   while (running && !pending_error) run_pass();
+  if (audio.stream_open && audio.underruns() > 0 && logger.min_level == LogLevel::debug) {
+    logger.log(LogLevel::debug, fmt::runtime(msg::audio_summary), audio.underruns(), frame_skip.skipped_frames);
+  }
 
   std::expected<void, WindowError> result;
   if (!pending_error && options.capture_prefix && !final_capture_result) {

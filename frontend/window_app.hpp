@@ -18,6 +18,7 @@
 #include "defs/joystick_table.hpp"
 #include "config/host_keyboard_map.hpp"
 #include "defs/keyboard_layout.hpp"
+#include "frontend/audio_output.hpp"
 #include "frontend/chrome_factory.hpp"
 #include "frontend/imgui_ui_standin.hpp"
 #include "frontend/frame_presenter.hpp"
@@ -153,8 +154,8 @@ class WindowApp {
   std::uint32_t video_height = 240;
   double video_aspect = 0.0;
   std::unique_ptr<EmulationSession> session;
-  bool audio_stream_open = false;
-  std::uint64_t audio_target_fill = 0;
+  // Destroyed before the session: no audio callback may read a ring that is gone.
+  AudioOutput audio;
   bool running = true;
   bool paused = false;
   bool fullscreen = false;

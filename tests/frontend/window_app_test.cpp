@@ -197,8 +197,8 @@ TEST_F(StartedApp, BackgroundPauseNeverResumesTheUsersPause) {
 
 TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
   // A stream open with an empty ring: the next new frame is given up.
-  app.audio_stream_open = true;
-  app.audio_target_fill = 1u << 20;
+  ASSERT_TRUE(app.audio.stream_open);  // the dummy driver plays the pattern's tone
+  app.audio.target_samples = 1u << 20;
   PassOutcome outcome;
   for (int pass = 0; pass < 2000 && !outcome.took_frame; ++pass) outcome = app.run_pass();
   ASSERT_TRUE(outcome.took_frame);

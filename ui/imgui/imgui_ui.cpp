@@ -45,6 +45,8 @@ void apply_style() {
 
 ImGuiUi::ImGuiUi(SDL_Window* window, SDL_Renderer* renderer, Logger& logger, ImGuiBackendStarts starts)
     : renderer_(renderer) {
+    picker_state.only_complete = true;
+    picker_state.scope = ConfigScope::system;
     IMGUI_CHECKVERSION();
     ContextScope scope(nullptr);
     context_ = ImGui::CreateContext();
@@ -101,6 +103,9 @@ UiRequests ImGuiUi::frame(const UiModel& model, ChromeMode mode) {
     draw_indicators_overlay(model);
     if (keys_open) draw_keys_window(model);
     if (about_open) draw_about_box(model);
+
+    if (auto choice = machine_picker(picker_state)) pending_machine = std::move(choice);
+    pending_picture.merge(picture_window(picture_state));
 
     ImGui::Render();
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer_);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <SDL3/SDL.h>
 
+#include "ui/imgui/picture_window.hpp"
+#include "ui/machine_chooser_model.hpp"
 #include "ui/menu_command.hpp"
 #include "ui/menu_model.hpp"
 #include "ui/ui_model.hpp"
@@ -48,6 +52,18 @@ public:
     // The entries of one open menu, submenus included; a clicked entry's request is merged.
     static void draw_menu(const std::vector<MenuItem>& items, const UiModel& model, UiRequests& requests);
 
+    // One frame of the machine picker; the choice when the user accepted in it.
+    std::optional<MachineChoice> machine_picker(MachineChooserModel& model);
+    // One frame of the picture settings window.
+    static PictureSettingsRequests picture_window(PictureWindowState& state);
+
+    // The tool windows' states, which the window application opens and refreshes, and
+    // what each asked for since the application last took it.
+    MachineChooserModel picker_state;
+    std::optional<MachineChoice> pending_machine;
+    PictureWindowState picture_state;
+    PictureSettingsRequests pending_picture;
+
     bool keys_open = false;
     bool about_open = false;
     // Where the about box's link leads; empty: no link.
@@ -59,6 +75,7 @@ private:
     void draw_keys_window(const UiModel& model);
     void draw_about_box(const UiModel& model);
     void make_banner();
+    void machine_list(MachineChooserModel& model);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* about_banner_ = nullptr;
@@ -66,6 +83,11 @@ private:
     bool platform_ready_ = false;
     bool renderer_ready_ = false;
     ImGuiContext* context_ = nullptr;
+    // The picker's search field, cleared at each opening, and the tree's one-frame
+    // expand/collapse request (high byte: apply; low byte: open).
+    std::array<char, 64> picker_search_{};
+    std::uint16_t picker_tree_request_ = 0;
+    bool picker_shown_ = false;
 };
 
 }  // namespace plena::frontend

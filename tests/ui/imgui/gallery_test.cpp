@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue_entries.hpp"
 #include "support/imgui_driver.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -63,6 +65,27 @@ TEST(ImGuiGallery, ChromeMenuKeysAbout) {
     driver.ui().about_open = true;
     for (int i = 0; i < 3; ++i) driver.frame(model);
     save(driver, "about.bmp");
+}
+
+TEST(ImGuiGallery, PickerAndPicture) {
+    ImGuiDriver driver;
+    ASSERT_TRUE(driver.ok()) << driver.error();
+    UiModel model;
+    model.about_text = "Plenumbra 0.1.0\nEmulador de computadoras y consolas.";
+
+    // At start: no chrome, a black picture, the machines with the CPC 464's ROM at hand.
+    const auto rom = test::testdata_file("roms/cpc464.rom");
+    driver.ui().picker_state.set_entries(catalogue_entries(rom.value_or(std::filesystem::path())), "cpc-464", false,
+                                         true);
+    for (int i = 0; i < 3; ++i) driver.frame(model, ImGuiDriver::Mode::hidden);
+    save(driver, "picker.bmp");
+    driver.ui().picker_state.open = false;
+
+    auto& picture = driver.ui().picture_state;
+    picture.values = {10, 120, 100, 180};
+    picture.open = true;
+    for (int i = 0; i < 3; ++i) driver.frame(model);
+    save(driver, "picture.bmp");
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "defs/display_name.hpp"
+#include "defs/translations.hpp"
+#include "defs/ui_language.hpp"
+#include "imgui.h"
+#include "ui/imgui/imgui_ui.hpp"
+#include "ui/ui_text.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::uint16_t tree_apply = 0x100;
+constexpr std::uint16_t tree_expand_all = tree_apply | 1;
+constexpr std::uint16_t tree_collapse_all = tree_apply | 0;
+constexpr std::size_t tab_count = 4;
+constexpr std::uint16_t first_tab_text = 184;
+
+std::string translated(std::string_view text) {
+    const TranslationTable* table = active_translations();
+    return std::string(table != nullptr ? translate(*table, text, current_ui_language()) : text);
+}
+
+void text(const std::string& value) { ImGui::TextUnformatted(value.data(), value.data() + value.size()); }
+
+// A range value kept as the option's own doubles: the float slider may hand back a bound
+// a little past them (float 0.1 is above double 0.1) or, typed in, far past them.
+double clamp_range(const MachineOption& option, float value) {
+    return std::clamp(static_cast<double>(value), option.min, std::max(option.min, option.max));
+}
+
+// One row of an option tab; changes go into the selected entry's values.
+void option_editor(MachineChooserModel& model, const MachineOption& option) {
+    const auto label = "##" + option.id;
+    const auto& values = model.edited_values.at(model.selected);
+    const auto stored = values.find(option.id);
+    const nlohmann::json current = stored != values.end() ? stored->second : option.default_value;
+    text(translated(option.label));
+    ImGui::SameLine();
+    switch (option.type) {
+        case OptionType::choice: {
+            const auto preview = model.value_label(option, current);
+            if (ImGui::BeginCombo(label.c_str(), preview.c_str())) {
+                for (const auto& choice : option.values) {
+                    const auto item = fmt::format("{}##{}", translated(choice.label), choice.id);
+                    const bool selected = current.is_string() && current.get<std::string>() == choice.id;
+                    if (ImGui::Selectable(item.c_str(), selected)) model.set_option_value(option, choice.id);
+                }
+                ImGui::EndCombo();
+            }
+            break;
+        }
+        case OptionType::toggle: {
+            bool on = current.is_boolean() && current.get<bool>();
+            if (ImGui::Checkbox(label.c_str(), &on)) model.set_option_value(option, on);
+            break;
+        }
+        case OptionType::range: {
+            float value = current.is_number() ? current.get<float>() : static_cast<float>(option.min);
+            if (ImGui::SliderFloat(label.c_str(), &value, static_cast<float>(option.min), static_cast<float>(option.max),
+                                   "%.3f", ImGuiSliderFlags_None)) {
+                model.set_option_value(option, clamp_range(option, value));
+            }
+            break;
+        }
+    }
+}
+
+void detail_pane(MachineChooserModel& model) {
+    if (ImGui::BeginChild("##detail", ImVec2(0, -3.5f * ImGui::GetFrameHeightWithSpacing()), ImGuiChildFlags_None)) {
+        text(model.column_text());
+        ImGui::TextDisabled("%s", model.info_text().c_str());
+        for (const auto& line : model.bios_lines()) ImGui::TextDisabled("  %s", line.c_str());
+        ImGui::Separator();
+        const auto& options = model.entries.at(model.selected).definition->options;
+        if (ImGui::BeginTabBar("##tabs")) {
+            for (std::size_t tab = 0; tab < tab_count; ++tab) {
+                const auto on_tab = [&](const MachineOption& o) { return static_cast<std::size_t>(o.tab) == tab; };
+                if (std::none_of(options.begin(), options.end(), on_tab)) continue;
+                const auto title = window_label(static_cast<std::uint16_t>(first_tab_text + tab), "text");
+                if (ImGui::BeginTabItem(title.c_str())) {
+                    for (const auto& option : options) {
+                        if (on_tab(option)) option_editor(model, option);
+                    }
+                    ImGui::EndTabItem();
+                }
+            }
+            ImGui::EndTabBar();
+        }
+    }
+    ImGui::EndChild();
+}
+
+void scope_radio(MachineChooserModel& model, std::uint16_t text_id, ConfigScope scope, bool enabled) {
+    ImGui::BeginDisabled(!enabled);
+    if (ImGui::RadioButton(window_label(text_id, "text").c_str(), model.scope == scope) && enabled) model.scope = scope;
+    ImGui::EndDisabled();
+}
+
+}  // namespace
+
+void ImGuiUi::machine_list(MachineChooserModel& model) {
+    ImGui::SetNextItemWidth(-1);
+    if (ImGui::InputTextWithHint("##search", std::string(ui_text(167)).c_str(), picker_search_.data(),
+                                 picker_search_.size())) {
+        model.search.assign(picker_search_.data(), strnlen(picker_search_.data(), picker_search_.size()));
+    }
+    bool only_complete = model.only_complete;
+    if (ImGui::Checkbox(window_label(168, "text").c_str(), &only_complete)) model.only_complete = only_complete;
+    const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) / 2.0f;
+    if (ImGui::Button(window_label(169, "expand").c_str(), ImVec2(half, 0))) picker_tree_request_ = tree_expand_all;
+    ImGui::SameLine();
+    if (ImGui::Button(window_label(170, "collapse").c_str(), ImVec2(half, 0))) picker_tree_request_ = tree_collapse_all;
+    ImGui::Separator();
+
+    const auto request = picker_tree_request_;
+    picker_tree_request_ = static_cast<std::uint16_t>(request & 0xFF);
+    for (const auto& group : model.group_names()) {
+        if ((request & tree_apply) != 0) ImGui::SetNextItemOpen((request & 0xFF) != 0, ImGuiCond_Always);
+        if (!ImGui::TreeNodeEx(group.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
+        for (std::uint64_t i = 0; i < model.entries.size(); ++i) {
+            const auto& definition = *model.entries[i].definition;
+            if (machine_group_text(definition) != group || !model.matches(i)) continue;
+            const bool greyed = !model.entries[i].missing_bios.empty();
+            if (greyed) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+            const auto label = fmt::format("{}{}##{}", i == model.initial ? "* " : "", machine_display_name(definition),
+                                           definition.id);
+            if (ImGui::Selectable(label.c_str(), i == model.selected)) model.selected = i;
+            if (greyed) ImGui::PopStyleColor();
+        }
+        ImGui::TreePop();
+    }
+}
+
+std::optional<MachineChoice> ImGuiUi::machine_picker(MachineChooserModel& model) {
+    if (!model.open || model.entries.empty()) {
+        picker_shown_ = false;
+        return std::nullopt;
+    }
+    if (!picker_shown_) {
+        // A fresh opening starts with an empty search field, as the model's search does.
+        picker_search_.fill('\0');
+        picker_shown_ = true;
+    }
+    model.selected = std::min<std::uint64_t>(model.selected, model.entries.size() - 1);
+    const auto* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowSize(ImVec2(std::min(viewport->WorkSize.x, 680.0f), std::min(viewport->WorkSize.y, 420.0f)),
+                             ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
+                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
+                            ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
+    const auto title = format_text("{}###hardware", ui_text(model.startup ? 162 : 161));
+    bool keep_open = true;
+    std::optional<MachineChoice> result;
+    if (ImGui::Begin(title.c_str(), &keep_open)) {
+        if (ImGui::BeginChild("##machines", ImVec2(220, 0), ImGuiChildFlags_Borders)) machine_list(model);
+        ImGui::EndChild();
+        ImGui::SameLine();
+        ImGui::BeginGroup();
+        detail_pane(model);
+        if (model.startup) {
+            ImGui::TextDisabled("%s", std::string(ui_text(175)).c_str());
+        } else {
+            text(std::string(ui_text(171)));
+            ImGui::SameLine();
+            scope_radio(model, 172, ConfigScope::game, model.has_game);
+            ImGui::SameLine();
+            scope_radio(model, 173, ConfigScope::system, true);
+            ImGui::SameLine();
+            scope_radio(model, 174, ConfigScope::global, true);
+        }
+        const bool restart = model.restart_needed();
+        if (restart) ImGui::TextDisabled("%s", std::string(ui_text(176)).c_str());
+        if (ImGui::Button(window_label(166, "text").c_str())) model.open = false;
+        ImGui::SameLine();
+        const auto accept = format_text("{}###accept", ui_text(model.startup ? 163 : restart ? 164 : 165));
+        const bool accepted = ImGui::Button(accept.c_str());
+        ImGui::EndGroup();
+        if (accepted && model.open) result = model.take_choice();
+    }
+    ImGui::End();
+    if (!keep_open) model.open = false;
+    if (!model.open) picker_shown_ = false;
+    return result;
+}
+
+}  // namespace plena::frontend
