@@ -36,4 +36,7 @@ inline constexpr T system_rom_missing = "falta la ROM del sistema en 0x0000 del 
 inline constexpr T ports = "puertos: 2 u 8 del TMS9918, 4 u 8 del V9938 y 4 u 8 del 8255";
 inline constexpr T keyboard_rows = "el teclado del MSX tiene 11 filas";
 
+// Machine.
+inline constexpr T no_cartridge_slot = "la maquina no tiene esa ranura de cartucho";
+
 }  // namespace plena::cores::msx::msg
