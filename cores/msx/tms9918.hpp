@@ -65,6 +65,7 @@ class Tms9918 {
   void schedule(bool read, std::uint64_t t);
   void perform_access();
   void draw_line(std::uint32_t line);
+  void draw_sprites(std::uint32_t y, std::uint32_t* active);
   void end_frame();
 
   TmsParams params_;
