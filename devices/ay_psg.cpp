@@ -31,33 +31,33 @@ void AyPsg::restart_envelope() {
   envelope_direction = attack ? 1 : -1;
 }
 
-void AyPsg::step() {
+void AyPsg::advance(std::uint64_t steps) {
+  if (steps == 0) {
+    return;
+  }
   for (unsigned c = 0; c < 3; ++c) {
-    if (tone_count[c] > 1) {
-      --tone_count[c];
-    } else {
-      tone_count[c] = tone_period(c);
+    // The first toggle comes at step max(count, 1), then one every max(period, 1) steps.
+    const std::uint64_t count = tone_count[c];
+    const std::uint64_t period = tone_period(c);
+    const std::uint64_t first = std::max<std::uint64_t>(count, 1);
+    if (steps < first) {
+      tone_count[c] = static_cast<std::uint32_t>(count - steps);
+      continue;
+    }
+    const std::uint64_t every = std::max<std::uint64_t>(period, 1);
+    const std::uint64_t after = steps - first;
+    const std::uint64_t toggles = 1 + after / every;
+    tone_count[c] = static_cast<std::uint32_t>(period - after % every);
+    if ((toggles & 1) != 0) {
       tone_high[c] = !tone_high[c];
     }
   }
-
-  if ((noise_count & 0x7E) != 0) {
-    --noise_count;
-  } else {
-    // Bit 7 flips on every reload, so the register moves on every second one; the low bit
-    // left over is kept, which makes periods N and N | 1 equal.
-    noise_count = static_cast<std::uint8_t>((noise_count + 0x80) | registers[6]);
-    if ((noise_count & 0x80) == 0) {
-      const std::uint32_t old = noise_shift;
-      noise_high = ((old >> 15) & 1) != 0;
-      noise_shift = ((old << 1) & 0x1FFFF) | (1u ^ ((old >> 13) & 1) ^ ((old >> 16) & 1));
-    }
+  for (std::uint64_t i = 0; i < steps; ++i) {
+    step_noise_and_envelope();
   }
+}
 
-  if (envelope_count > 1) {
-    --envelope_count;
-    return;
-  }
+void AyPsg::envelope_period_end() {
   envelope_count = envelope_period();
   if (envelope_direction == 0) {
     return;

@@ -31,7 +31,42 @@ struct AyPsg {
   // Stores a register through its mask; R13 restarts the envelope, as on the chip.
   void store(unsigned r, std::uint8_t value);
   void restart_envelope();
-  void step();
+  // One PSG step. It runs in the sound's inner loop, so it stays inline; the end of an
+  // envelope period is rare and is not.
+  void step() {
+    for (unsigned c = 0; c < 3; ++c) {
+      if (tone_count[c] > 1) {
+        --tone_count[c];
+      } else {
+        tone_count[c] = tone_period(c);
+        tone_high[c] = !tone_high[c];
+      }
+    }
+    step_noise_and_envelope();
+  }
+  // The same as `steps` calls of step: the tone counters in one go, noise and envelope
+  // step by step.
+  void advance(std::uint64_t steps);
+  void step_noise_and_envelope() {
+    if ((noise_count & 0x7E) != 0) {
+      --noise_count;
+    } else {
+      // Bit 7 flips on every reload, so the register moves on every second one; the low bit
+      // left over is kept, which makes periods N and N | 1 equal.
+      noise_count = static_cast<std::uint8_t>((noise_count + 0x80) | registers[6]);
+      if ((noise_count & 0x80) == 0) {
+        const std::uint32_t old = noise_shift;
+        noise_high = ((old >> 15) & 1) != 0;
+        noise_shift = ((old << 1) & 0x1FFFF) | (1u ^ ((old >> 13) & 1) ^ ((old >> 16) & 1));
+      }
+    }
+    if (envelope_count > 1) {
+      --envelope_count;
+      return;
+    }
+    envelope_period_end();
+  }
+  void envelope_period_end();
   // Brings state-loaded counters back into the ranges the chip reaches by itself.
   void sanitize();
 

@@ -39,26 +39,58 @@ AySound::AySound(const AyConfig& config)
   }
 }
 
+inline AySound::Amplitudes AySound::amplitudes() const {
+  Amplitudes amplitude{};
+  const std::uint8_t mixer = psg_.registers[7];
+  for (unsigned c = 0; c < 3; ++c) {
+    const std::uint8_t volume = psg_.registers[8 + c];
+    const unsigned level = (volume & 0x10) != 0 ? (psg_.envelope_step / 2) & 0x0F : volume & 0x0F;
+    // A silent channel stays silent whatever its tone and noise do.
+    if (level == 0) {
+      continue;
+    }
+    const bool tone = psg_.tone_high[c] || (mixer & (1u << c)) != 0;
+    const bool noise = psg_.noise_high || (mixer & (1u << (c + 3))) != 0;
+    if (tone && noise) {
+      amplitude[c] = volume_table[level];
+    }
+  }
+  return amplitude;
+}
+
 void AySound::catch_up(std::uint64_t t) {
+  if (next_step_ > t) {
+    return;
+  }
+  const std::uint64_t steps = (t - next_step_) / step_cycles_ + 1;
+  const std::uint8_t* volumes = psg_.registers.data() + 8;
+  if (((volumes[0] | volumes[1] | volumes[2]) & 0x1F) == 0) {
+    // Every channel at volume 0 without the envelope: the output stays silent whatever the
+    // generators do, so they are advanced in one go and the level set once.
+    update_output(next_step_, Amplitudes{});
+    psg_.advance(steps);
+    next_step_ += steps * step_cycles_;
+    return;
+  }
+  // Most steps leave every channel's amplitude as it was; the mix then gives the same
+  // levels again, so it is skipped until an amplitude changes.
+  bool mixed = false;
+  Amplitudes last{};
   while (next_step_ <= t) {
     psg_.step();
-    update_output(next_step_);
+    const Amplitudes now = amplitudes();
+    if (!mixed || now != last) {
+      update_output(next_step_, now);
+      last = now;
+      mixed = true;
+    }
     next_step_ += step_cycles_;
   }
 }
 
-void AySound::update_output(std::uint64_t t) {
-  std::array<std::int64_t, 3> amplitude{};
-  const std::uint8_t mixer = psg_.registers[7];
-  for (unsigned c = 0; c < 3; ++c) {
-    const bool tone = psg_.tone_high[c] || (mixer & (1u << c)) != 0;
-    const bool noise = psg_.noise_high || (mixer & (1u << (c + 3))) != 0;
-    if (!tone || !noise) {
-      continue;
-    }
-    const std::uint8_t volume = psg_.registers[8 + c];
-    amplitude[c] = volume_table[(volume & 0x10) != 0 ? (psg_.envelope_step / 2) & 0x0F : volume & 0x0F];
-  }
+void AySound::update_output(std::uint64_t t) { update_output(t, amplitudes()); }
+
+void AySound::update_output(std::uint64_t t, const Amplitudes& amplitude) {
   const auto [a, b, c] = amplitude;
   std::int16_t left = 0;
   std::int16_t right = 0;

@@ -74,8 +74,11 @@ class AySound {
   std::uint64_t next_step() const noexcept { return next_step_; }
 
  private:
+  using Amplitudes = std::array<std::int64_t, 3>;
   void catch_up(std::uint64_t t);
+  Amplitudes amplitudes() const;
   void update_output(std::uint64_t t);
+  void update_output(std::uint64_t t, const Amplitudes& amplitude);
 
   AyPsg psg_;
   std::uint8_t stereo_;

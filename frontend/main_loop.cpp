@@ -40,7 +40,9 @@ AudioFill WindowApp::audio_fill() const {
 PassOutcome WindowApp::run_pass() {
   PassOutcome outcome;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle_sdl_event(event);
+  while (SDL_PollEvent(&event)) {
+    if (!ui_takes_event(event)) handle_sdl_event(event);
+  }
   handle_session_events();
   background_pause();
   audio.pace();
@@ -194,9 +196,13 @@ void WindowApp::background_pause() {
   }
 }
 
+// Until requests are carried out, the drawn interface's requests wait in
+// `pending_requests`.
 void WindowApp::run_ui_frame(bool final_capture) {
   in_ui_frame = true;
+  const MenuMode mode = menu_mode();
   draw_picture(final_capture);
+  if (ui) pending_requests.merge(ui->frame(build_ui_model(), mode));
   if (renderer) SDL_RenderPresent(renderer);
   in_ui_frame = false;
 }

@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include <imgui.h>
+
 #include "frontend/window_app.hpp"
 
 namespace plena::frontend {
@@ -153,8 +155,47 @@ MenuMode WindowApp::menu_mode() const {
   return y <= 4.0f ? MenuMode::menu_only : MenuMode::hidden;
 }
 
+namespace {
+
+// ImGui's capture wishes, read in the drawn interface's own context.
+struct CaptureWishes {
+  bool mouse = false;
+  bool keyboard = false;
+};
+
+CaptureWishes capture_wishes(const ImGuiUi& ui) {
+  if (!ui.ready()) return {};
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ui.context());
+  const ImGuiIO& io = ImGui::GetIO();
+  const CaptureWishes wishes{io.WantCaptureMouse, io.WantCaptureKeyboard};
+  ImGui::SetCurrentContext(previous);
+  return wishes;
+}
+
+}  // namespace
+
 // The drawn interface owns the mouse while it is over one of its windows.
-bool WindowApp::ui_wants_mouse() const { return false; }
+bool WindowApp::ui_wants_mouse() const { return ui && capture_wishes(*ui).mouse; }
+
+bool WindowApp::ui_takes_event(const SDL_Event& event) {
+  if (!ui || !ui->ready()) return false;
+  ui->process_event(event);
+  const CaptureWishes wishes = capture_wishes(*ui);
+  switch (event.type) {
+    case SDL_EVENT_MOUSE_MOTION:
+    case SDL_EVENT_MOUSE_BUTTON_DOWN:
+    case SDL_EVENT_MOUSE_BUTTON_UP:
+    case SDL_EVENT_MOUSE_WHEEL:
+      return wishes.mouse;
+    case SDL_EVENT_KEY_DOWN:
+    case SDL_EVENT_KEY_UP:
+    case SDL_EVENT_TEXT_INPUT:
+      return wishes.keyboard;
+    default:
+      return false;
+  }
+}
 
 void WindowApp::redraw() {
   if (in_ui_frame || !session || !ui || !renderer) return;

@@ -145,28 +145,22 @@ std::optional<SessionSetup> WindowApp::resolve_machine(const std::string&,
 std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                            const std::string& preselected) {
   if (chrome) return chrome->choose_machine(std::move(entries), preselected, false, true);
-  ui->picker_state.set_entries(std::move(entries), preselected, false, true);
-  ui->pending_machine.reset();
-  // Until the drawn interface exists the chooser is an empty window: only closing it
-  // answers, as closing a chooser without a choice does.
-  const bool drawn = ui->platform_ready && ui->renderer_ready;
-  while (!drawn || ui->picker_state.open) {
+  // Until the drawn machine chooser exists the chooser is an empty window: only closing
+  // it answers, as closing a chooser without a choice does.
+  for (;;) {
     bool quit = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_EVENT_QUIT) quit = true;
+      ui->process_event(event);
     }
     if (quit) return std::nullopt;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     ui->frame(build_ui_model(), MenuMode::hidden);
-    std::optional<MachineChoice> answer = std::move(ui->pending_machine);
-    ui->pending_machine.reset();
     SDL_RenderPresent(renderer);
-    if (answer) return answer;
     SDL_Delay(16);
   }
-  return std::nullopt;
 }
 
 void WindowApp::start_up_chooser() {

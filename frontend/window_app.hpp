@@ -20,7 +20,6 @@
 #include "defs/keyboard_layout.hpp"
 #include "frontend/audio_output.hpp"
 #include "frontend/chrome_factory.hpp"
-#include "frontend/imgui_ui_standin.hpp"
 #include "frontend/frame_presenter.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
@@ -28,8 +27,12 @@
 #include "frontend/window_layout.hpp"
 #include "session/emulation_session.hpp"
 #include "session/launcher.hpp"
+#include "ui/imgui/imgui_ui.hpp"
+#include "ui/machine_chooser_model.hpp"
 
 namespace plena::frontend {
+
+using MenuMode = ImGuiUi::ChromeMode;
 
 // What runs now: the machine and its content, taken from the setup at every start.
 struct RunInfo {
@@ -116,6 +119,8 @@ class WindowApp {
   ScreenCrop screen_crop(std::uint32_t frame_width, std::uint32_t frame_height) const;
   void draw_light_gun_crosshair();
   bool ui_wants_mouse() const;
+  // Hands the event to the drawn interface; true when the interface keeps it from the machine.
+  bool ui_takes_event(const SDL_Event& event);
   // The device kind plugged into each joystick port, and the port the host mouse drives.
   std::vector<std::uint8_t> port_device_kinds() const;
   std::optional<std::uint32_t> mouse_port() const;

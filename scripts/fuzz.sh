@@ -28,6 +28,10 @@ for t in "${targets[@]}"; do
     mkdir -p "$build/seeds/$t" && cp "$root/data/machines/zx81.json" "$root/data/machines/jupiter-ace.json" "$build/seeds/$t/"
     seeds=("$build/seeds/$t")
   fi
+  if [ "$t" = fuzz_cpc_definition ]; then
+    mkdir -p "$build/seeds/$t" && cp "$root"/data/machines/cpc-*.json "$root/data/machines/gx4000.json" "$build/seeds/$t/"
+    seeds=("$build/seeds/$t")
+  fi
   echo "fuzz: $t for ${seconds}s" >&2
   "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 "$build/corpus/$t" "${seeds[@]}" 2>&1 | grep -E '^stat::number_of_executed_units|ERROR|SUMMARY' || true
 done

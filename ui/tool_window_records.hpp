@@ -5,20 +5,11 @@
 
 #include "devices/typing_options.hpp"
 #include "devices/typing_status.hpp"
+#include "ui/picture_settings.hpp"
 
 // What the picture settings and BASIC program windows exchange with the window
 // application, whichever front end draws them.
 namespace plena::frontend {
-
-// The four picture adjustments, as the preferences store them.
-struct PictureSettings {
-  std::int32_t brightness = 0;    // -50..50
-  std::int32_t contrast = 100;    // 50..200
-  std::int32_t saturation = 100;  // 0..200
-  std::int32_t gamma = 100;       // 50..200
-
-  bool operator==(const PictureSettings&) const = default;
-};
 
 // What a picture settings window handed out since it was last asked: `changed` when
 // `values` are new and should be applied, `finished` when an adjustment ended (the

@@ -36,4 +36,16 @@ inline constexpr T system_rom_missing = "falta la ROM del sistema en 0x0000 del 
 inline constexpr T ports = "puertos: 2 u 8 del TMS9918, 4 u 8 del V9938 y 4 u 8 del 8255";
 inline constexpr T keyboard_rows = "el teclado del MSX tiene 11 filas";
 
+// Core operations.
+inline constexpr T peek_range = "peek: direccion mayor que 0xFFFF";
+inline constexpr T poke_range = "poke: direccion mayor que 0xFFFF";
+inline constexpr T chip_not_built = "el chip {} todavia no esta disponible en el core del MSX";
+inline constexpr T media_not_built = "{}: los medios del MSX todavia no estan disponibles";
+inline constexpr T state_not_built = "los estados del MSX todavia no estan disponibles";
+inline constexpr T memory_not_built = "memory: la memoria del MSX todavia no esta disponible";
+inline constexpr T options_not_built = "set_option: las opciones del MSX todavia no estan disponibles";
+
+// Machine.
+inline constexpr T no_cartridge_slot = "la maquina no tiene esa ranura de cartucho";
+
 }  // namespace plena::cores::msx::msg

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cores/msx/msx_messages.hpp"
-#include "defs/keyboard_layout.hpp"
 #include "media/disk_formats.hpp"
 #include "media/tape_formats.hpp"
+#include "sdk/machine_info.hpp"
 
 namespace plena::cores::msx {
 
@@ -45,12 +45,6 @@ sdk::Result<std::string> write_machine_info(std::string_view id) {
     return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::unknown_machine)});
   }
   using nlohmann::json;
-  json keys = json::array();
-  if (const KeyboardLayout* layout = find_keyboard_layout(model->keyboard)) {
-    for (const LayoutKey& key : layout->keys) {
-      keys.push_back({{"id", key.name}, {"label", key.label}});
-    }
-  }
   json formats = {{"tape", extensions_of(media::msx_tape_formats)}, {"cartridge", {"rom", "mx1", "mx2"}}};
   json blank = {{"tape", "cas"}};
   if (model->has_disk_drive != 0) {
@@ -62,7 +56,7 @@ sdk::Result<std::string> write_machine_info(std::string_view id) {
       {"channels", 1},
       {"formats", formats},
       {"id", model->id},
-      {"keyboard", keys},
+      {"keyboard", sdk::keyboard_keys_document(model->keyboard)},
       {"pixel_formats", {"xrgb8888"}},
       {"sample_rate", 44100u},
       {"tape_blocks", true},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -17,6 +18,32 @@ constexpr std::array<std::uint32_t, 16> palette{
 };
 
 std::uint32_t pixel_offset(std::uint32_t y) { return (y & 7) * 256 + (y & 0x38) * 4 + (y & 0xC0) * 32; }
+
+// For each bitmap byte, its eight pixels as four pairs of ink masks, leftmost pixel in the
+// low half: a chunk is then written as four 64-bit stores.
+constexpr std::array<std::array<std::uint64_t, 4>, 256> make_pair_masks() {
+  std::array<std::array<std::uint64_t, 4>, 256> masks{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (unsigned pair = 0; pair < 4; ++pair) {
+      const std::uint64_t left = ((byte >> (7 - 2 * pair)) & 1u) != 0 ? 0xFFFFFFFFull : 0;
+      const std::uint64_t right = ((byte >> (6 - 2 * pair)) & 1u) != 0 ? 0xFFFFFFFFull : 0;
+      masks[byte][pair] = left | right << 32;
+    }
+  }
+  return masks;
+}
+
+constexpr auto pair_masks = make_pair_masks();
+
+std::uint64_t pair_of(std::uint32_t colour) { return colour | static_cast<std::uint64_t>(colour) << 32; }
+
+void store_pair(std::uint32_t* out, std::uint64_t pair) { std::memcpy(out, &pair, sizeof pair); }
+
+// Whole chunks of one colour.
+void fill_chunks(std::uint32_t* out, std::uint32_t chunks, std::uint32_t colour) {
+  const std::uint64_t pair = pair_of(colour);
+  for (std::uint32_t i = 0; i < chunks * 4; ++i) store_pair(out + 2 * i, pair);
+}
 
 }  // namespace
 
@@ -67,17 +94,17 @@ void Ula::render_span(std::uint32_t line, std::uint32_t first, std::uint32_t las
   const std::uint32_t left = border_left / 8;
   const std::uint32_t right = left + 32;
   if (line < border_top || line >= border_top + 192) {
-    std::fill(row + first * 8, row + last * 8, border_colour);
+    fill_chunks(row + first * 8, last - first, border_colour);
     return;
   }
   if (first < left) {
     const std::uint32_t stop = std::min(last, left);
-    std::fill(row + first * 8, row + stop * 8, border_colour);
+    fill_chunks(row + first * 8, stop - first, border_colour);
     first = stop;
   }
   if (last > right) {
     const std::uint32_t start = std::max(first, right);
-    std::fill(row + start * 8, row + last * 8, border_colour);
+    fill_chunks(row + start * 8, last - start, border_colour);
     last = start;
   }
   if (first >= last) {
@@ -94,12 +121,11 @@ void Ula::render_span(std::uint32_t line, std::uint32_t first, std::uint32_t las
     if ((attribute & 0x80) != 0 && flash_swapped) {
       std::swap(ink, paper);
     }
-    const std::uint32_t byte = bits[c];
-    const std::uint32_t both = ink ^ paper;
+    const std::uint64_t paper_pair = pair_of(paper);
+    const std::uint64_t both = pair_of(ink ^ paper);
+    const std::array<std::uint64_t, 4>& masks = pair_masks[bits[c]];
     std::uint32_t* out = row + c * 8;
-    for (int i = 0; i < 8; ++i) {
-      out[i] = paper ^ (both & (0u - ((byte >> (7 - i)) & 1u)));
-    }
+    for (unsigned pair = 0; pair < 4; ++pair) store_pair(out + 2 * pair, paper_pair ^ (both & masks[pair]));
   }
 }
 
@@ -121,7 +147,8 @@ void Ula::catch_up_to(std::uint64_t t) {
     line_time += model.tstates_per_line;
   }
   next_chunk = std::min(line * chunks_per_line + column, chunk_count);
-  update_due();
+  // The same as update_due, from the line and column at hand rather than by division.
+  next_due_ = next_chunk < chunk_count ? line_time + column * 4 + 4 : UINT64_MAX;
 }
 
 std::int16_t Ula::beeper_value() const {

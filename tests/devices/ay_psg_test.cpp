@@ -187,5 +187,37 @@ TEST(AyPsg, SanitizeBringsCountersIntoRange) {
   EXPECT_EQ(psg.envelope_direction, -1);
 }
 
+TEST(AyPsg, AdvanceEqualsSteppingOneByOne) {
+  struct Setup {
+    std::array<std::uint8_t, 6> tone_registers;
+    std::uint8_t noise;
+    std::uint8_t shape;
+  };
+  const Setup setups[] = {
+      {{0, 0, 0, 0, 0, 0}, 0, 0},        {{1, 0, 2, 0, 3, 0}, 1, 0x0E},
+      {{5, 0, 0xFF, 0x0F, 7, 1}, 31, 0x08}, {{0x40, 0, 0x41, 0, 0x42, 0}, 17, 0x0A},
+  };
+  for (const Setup& setup : setups) {
+    for (const std::uint64_t steps : {1u, 2u, 3u, 7u, 64u, 1000u, 4431u}) {
+      AyPsg stepped;
+      stepped.reset();
+      for (unsigned r = 0; r < 6; ++r) stepped.store(r, setup.tone_registers[r]);
+      stepped.store(6, setup.noise);
+      stepped.store(11, 3);
+      stepped.store(13, setup.shape);
+      // Start from counters part-way through their periods.
+      for (int i = 0; i < 37; ++i) stepped.step();
+      AyPsg advanced = stepped;
+      for (std::uint64_t i = 0; i < steps; ++i) stepped.step();
+      advanced.advance(steps);
+      EXPECT_EQ(advanced.tone_count, stepped.tone_count) << steps;
+      EXPECT_EQ(advanced.tone_high, stepped.tone_high) << steps;
+      EXPECT_EQ(advanced.noise_shift, stepped.noise_shift) << steps;
+      EXPECT_EQ(advanced.noise_count, stepped.noise_count) << steps;
+      EXPECT_EQ(advanced.envelope_step, stepped.envelope_step) << steps;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plena

@@ -1,5 +1,6 @@
 #include "support/imgui_driver.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -77,6 +78,17 @@ std::optional<frontend::LoggedItem> ImGuiDriver::find(std::string_view label) co
         if (item.label == label) return item;
     }
     return std::nullopt;
+}
+
+std::vector<frontend::LoggedItem> ImGuiDriver::find_all(std::string_view label) const {
+    std::vector<frontend::LoggedItem> found;
+    for (const auto& [id, item] : items_.items) {
+        if (item.label == label) found.push_back(item);
+    }
+    std::sort(found.begin(), found.end(), [](const frontend::LoggedItem& a, const frontend::LoggedItem& b) {
+        return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0;
+    });
+    return found;
 }
 
 void ImGuiDriver::send(SDL_Event& event) { ui_->process_event(event); }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <SDL3/SDL.h>
 
@@ -45,6 +46,8 @@ public:
 
     // The item with this label in the last frame (a copy: the next frame clears the log).
     std::optional<frontend::LoggedItem> find(std::string_view label) const;
+    // Every item with this label (rows of a table share theirs), top to bottom.
+    std::vector<frontend::LoggedItem> find_all(std::string_view label) const;
 
     void move_to(float x, float y);
     void mouse_button(bool down, Uint8 button = SDL_BUTTON_LEFT);

@@ -6,6 +6,7 @@
 #include "ui/imgui/chrome_bars.hpp"
 #include "ui/imgui/context_scope.hpp"
 #include "ui/imgui/imgui_messages.hpp"
+#include "ui/input_window_texts.hpp"
 
 namespace plena::frontend {
 
@@ -47,6 +48,7 @@ ImGuiUi::ImGuiUi(SDL_Window* window, SDL_Renderer* renderer, Logger& logger, ImG
     : renderer_(renderer) {
     picker_state.only_complete = true;
     picker_state.scope = ConfigScope::system;
+    input_state.open = false;
     IMGUI_CHECKVERSION();
     ContextScope scope(nullptr);
     context_ = ImGui::CreateContext();
@@ -105,6 +107,7 @@ UiRequests ImGuiUi::frame(const UiModel& model, ChromeMode mode) {
     if (about_open) draw_about_box(model);
 
     if (auto choice = machine_picker(picker_state)) pending_machine = std::move(choice);
+    if (auto settings = input_window(input_state)) assign_input_settings(pending_input, std::move(*settings));
     pending_picture.merge(picture_window(picture_state));
 
     ImGui::Render();

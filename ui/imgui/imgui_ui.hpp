@@ -8,6 +8,7 @@
 
 #include <SDL3/SDL.h>
 
+#include "config/input_editor.hpp"
 #include "ui/imgui/picture_window.hpp"
 #include "ui/machine_chooser_model.hpp"
 #include "ui/menu_command.hpp"
@@ -54,6 +55,10 @@ public:
 
     // One frame of the machine picker; the choice when the user accepted in it.
     std::optional<MachineChoice> machine_picker(MachineChooserModel& model);
+    // One frame of the input configuration window; the settings when the user pressed OK.
+    static std::optional<InputEditorResult> input_window(InputEditor& editor);
+    // The input window's right-hand page; true when OK was pressed.
+    static bool input_detail_pane(InputEditor& editor);
     // One frame of the picture settings window.
     static PictureSettingsRequests picture_window(PictureWindowState& state);
 
@@ -61,6 +66,9 @@ public:
     // what each asked for since the application last took it.
     MachineChooserModel picker_state;
     std::optional<MachineChoice> pending_machine;
+    // Never shown as built: opening replaces it with an editor of the current settings.
+    InputEditor input_state{default_joystick_mappings(), PointerSettings{}, 0, InputSettings{}, InputBindings::defaults()};
+    std::optional<InputEditorResult> pending_input;
     PictureWindowState picture_state;
     PictureSettingsRequests pending_picture;
 

@@ -155,5 +155,21 @@ TEST(SpectrumLoaderDetection, TheRomSamplingLoopStartsTheTape) {
   }
 }
 
+TEST(SpectrumLoaderDetection, TenReadsInARecognisedLoopStartTheTape) {
+  TrapFixture f;
+  f.tape(with_checksum({0xFF, 1}));
+  // INC B; RET Z; IN A,(0xFE); ADD A,A; JP P back to the INC B: a loader loop that is not
+  // the ROM's, read far apart so only its shape counts.
+  const std::vector<std::uint8_t> loop{0x04, 0xC8, 0xDB, 0xFE, 0x87, 0xF2, 0xFC, 0x8F};
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    f.machine->write_memory(static_cast<std::uint16_t>(0x9000 - 4 + i), loop[i], 0);
+  }
+  f.machine->cpu.pc = 0x9000;
+  for (int read = 1; read <= 10; ++read) {
+    f.machine->read_port(0x7FFE, static_cast<std::uint64_t>(read) * 2000);
+    EXPECT_EQ(f.machine->tape.playing, read == 10) << read;
+  }
+}
+
 }  // namespace
 }  // namespace plena::cores::spectrum

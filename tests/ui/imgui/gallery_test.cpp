@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_entries.hpp"
+#include "config/input_editor.hpp"
+#include "defs/keyboard_layout.hpp"
 #include "support/imgui_driver.hpp"
 #include "support/testdata.hpp"
 
@@ -86,6 +88,18 @@ TEST(ImGuiGallery, PickerAndPicture) {
     picture.open = true;
     for (int i = 0; i < 3; ++i) driver.frame(model);
     save(driver, "picture.bmp");
+    picture.open = false;
+
+    // A gamepad's page on a CPC: its joystick rows and the machine keys it presses.
+    InputSettings settings;
+    settings.layout = find_keyboard_layout("amstrad-cpc");
+    settings.pad_keys.sets[0][0] = {{InputSourceKind::button, 0}, "space", ""};
+    settings.pad_keys.sets[0][1] = {{InputSourceKind::button, 1}, "shift", "a"};
+    driver.ui().input_state =
+        InputEditor(default_joystick_mappings(), PointerSettings{}, 2, settings, InputBindings::defaults());
+    driver.ui().input_state.device = 4;
+    for (int i = 0; i < 3; ++i) driver.frame(model);
+    save(driver, "input.bmp");
 }
 
 }  // namespace

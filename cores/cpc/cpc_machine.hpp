@@ -1,0 +1,177 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "cores/cpc/asic.hpp"
+#include "cores/cpc/cpc_bus.hpp"
+#include "cores/cpc/cpc_config.hpp"
+#include "cores/cpc/crtc.hpp"
+#include "cores/cpc/gate_array.hpp"
+#include "cpu/z80.hpp"
+#include "defs/keyboard_layout.hpp"
+#include "devices/ay_sound.hpp"
+#include "devices/i8255.hpp"
+#include "devices/level_sampler.hpp"
+#include "devices/tape_player.hpp"
+#include "devices/upd765_interface.hpp"
+#include "media/cpc_snapshot.hpp"
+#include "media/disk_image.hpp"
+#include "media/tape_block.hpp"
+
+namespace plena::cores::cpc {
+
+inline constexpr std::uint32_t cpu_clock_hz = 4'000'000;
+inline constexpr std::uint32_t sample_rate = 44'100;
+inline constexpr int frame_width = 768;
+inline constexpr int frame_height = 272;
+// The longest frame the video can make: 352 lines of 64 microseconds plus a line's slack,
+// so the sound buffers hold every sample of it.
+inline constexpr std::uint64_t longest_frame = 182'272;
+
+// The emulated CPC 464, 6128, 464 Plus, 6128 Plus or GX4000: memory and banking, the port
+// decoding, the keyboard, the PPI and the AY behind it; the chips live in their own files.
+class CpcMachine {
+ public:
+  explicit CpcMachine(const CpcConfig& config);
+  CpcMachine(const CpcMachine&) = delete;
+  CpcMachine& operator=(const CpcMachine&) = delete;
+
+  void power_on();
+  void reset();
+  bool load_rom(std::span<const std::uint8_t> lower, std::span<const std::uint8_t> basic,
+                std::span<const std::uint8_t> disk);
+  bool load_rom(std::span<const std::uint8_t> cartridge);
+  void apply_ram_config();
+
+  // Bus operations; t is the access time the CPU's cycle gives.
+  std::uint32_t write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t);
+  std::uint8_t read_port(std::uint16_t port, std::uint64_t t);
+  void write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t);
+  // The data-bus byte of an interrupt acknowledge.
+  std::uint8_t acknowledge_interrupt();
+
+  // Video steps while the next video time is not past t.
+  void catch_up_video(std::uint64_t t) {
+    while (next_video_time <= t) {
+      step_video();
+      next_video_time += 4;
+    }
+  }
+  void step_video();
+
+  // One instruction, interrupt entry or halt cycle, with the video and the traps first.
+  void run();
+  void set_tape(media::Tape blocks);
+  void rewind_tape();
+  bool insert_disk(unsigned drive, media::DiskImage image);
+  void set_disk_side(unsigned drive, std::uint8_t side);
+  void set_write_protect(unsigned drive, bool flag);
+  void accelerate_tape_loop(std::uint64_t t);
+  void return_from_trap();
+  std::expected<void, std::string> apply_snapshot(const media::CpcSnapshot& snapshot);
+  void after_load();
+
+  // Keyboard row scan into the AY's port A; a CPU read also marks the row as scanned.
+  void scan_keyboard(bool by_cpu);
+  void sync_tape(std::uint64_t t);
+  void write_asic(std::uint16_t offset, std::uint8_t value);
+
+  std::uint8_t peek(std::uint16_t address) const { return bus.read_byte(address); }
+  std::span<std::uint8_t> ram() { return {memory.data(), ram_size()}; }
+  std::uint64_t ram_size() const { return (ram_extra_banks + 1) * 0x10000; }
+  std::uint64_t frame_time(std::uint64_t t) const { return t - frame_start; }
+
+  bool has_asic;
+  std::uint64_t ram_extra_banks;
+  std::uint8_t port_b_fixed;
+  const KeyboardLayout* keyboard_layout;
+  std::array<std::uint8_t, 16> key_matrix{};
+  std::vector<std::uint8_t> memory;
+  std::uint64_t lower_rom_offset;
+  std::uint64_t basic_rom_offset;
+  std::uint64_t disk_rom_offset;
+  std::array<std::uint64_t, 4> read_offset{};
+  std::array<std::uint64_t, 4> write_offset{};
+  bool asic_page_mapped = false;
+  std::vector<std::uint32_t> front_frame;
+  std::vector<std::uint32_t> back_frame;
+  std::vector<std::int16_t> audio_samples;
+  GateArray gate_array;
+  Asic asic;
+  Crtc crtc;
+  I8255 ppi;
+  AySound ay;
+  LevelSampler tape_sound;
+  TapePlayer tape;
+  CpcBus bus;
+  chips::Z80<CpcBus> cpu;
+  std::unique_ptr<devices::Upd765Interface> fdc;
+  bool tape_supported;
+
+  // Frame members.
+  std::uint64_t frame_count = 0;
+  std::uint64_t frame_start = 0;
+  std::uint64_t next_video_time = 4;
+  std::int32_t line = 0;
+  std::int32_t column = 0;
+  std::uint8_t hsync_blank = 0;
+  std::uint8_t vsync_blank = 0;
+  std::uint16_t rows_scanned = 0;
+  std::uint16_t rows_scanned_last_frame = 0;
+  bool frame_done = false;
+  std::int32_t line_start_x = 0;
+  std::array<std::uint32_t, 16> scroll_carry{};
+  std::uint64_t video_steps = 0;
+
+  // Tape, traps and loader acceleration.
+  bool fast_load = true;
+  bool tape_auto_play = true;
+  bool tape_sound_on = true;
+  bool play_pressed = false;
+  bool tape_level = false;
+  std::uint16_t read_trap = 0;
+  bool read_trap_valid = false;
+  std::uint16_t write_trap = 0;
+  bool write_trap_valid = false;
+  std::vector<media::DataBlock> recorded_blocks;
+  bool tape_modified = false;
+  bool tape_created = false;
+  bool loop_read_valid = false;
+  std::uint16_t loop_read_pc = 0;
+  std::uint64_t loop_read_t = 0;
+  std::uint8_t loop_read_r = 0;
+  std::uint8_t loop_read_counter = 0;
+  bool loop_read_level = false;
+
+  std::uint8_t ram_config = 0;
+  std::uint8_t upper_rom_select = 0;
+
+ // Frame steps.
+  void end_frame(std::uint64_t t);
+  // The Plus scan line: character row times 8 plus raster.
+  int scan_line() const;
+  void run_dma();
+  void refresh_traps();
+
+ private:
+  bool display_forced_off() const;
+  void draw_character(const std::uint32_t* colours);
+  void plus_character(std::uint32_t* out, const std::uint32_t* colours);
+  void advance_line();
+  void reset_ay(std::uint64_t t);
+  bool serve_read_trap();
+  bool serve_write_trap();
+  // A byte stored by a trap: the ASIC page when mapped, else RAM through the write table.
+  void store_byte(std::uint16_t address, std::uint8_t value);
+  std::uint8_t* counter_register(std::uint8_t code);
+  void write_gate_array(std::uint16_t port, std::uint8_t value);
+  void write_ppi(std::uint16_t port, std::uint8_t value, std::uint64_t t);
+  void serve_psg_bus(std::uint64_t t);
+  std::uint8_t psg_read_value();
+  std::uint8_t read_ppi(std::uint16_t port, std::uint64_t t);
+};
+
+}  // namespace plena::cores::cpc

@@ -1,0 +1,97 @@
+#include <algorithm>
+#include <array>
+
+#include "cores/cpc/cpc_machine.hpp"
+
+namespace plena::cores::cpc {
+
+namespace {
+
+constexpr std::uint64_t bank = 0x4000;
+constexpr std::uint64_t cartridge_area = 0x80000;
+
+// The RAM bank seen in each 16 KB page for the eight RAM configurations.
+constexpr std::array<std::array<std::uint8_t, 4>, 8> banking = {{
+    {0, 1, 2, 3}, {0, 1, 2, 7}, {4, 5, 6, 7}, {0, 3, 2, 7}, {0, 4, 2, 3}, {0, 5, 2, 3}, {0, 6, 2, 3}, {0, 7, 2, 3},
+}};
+
+}  // namespace
+
+bool CpcMachine::load_rom(std::span<const std::uint8_t> lower, std::span<const std::uint8_t> basic,
+                          std::span<const std::uint8_t> disk) {
+  if (has_asic || lower.size() > bank || basic.size() > bank || disk.size() > bank || (fdc && disk.empty())) {
+    return false;
+  }
+  const std::array<std::pair<std::uint64_t, std::span<const std::uint8_t>>, 3> slots{
+      {{lower_rom_offset, lower}, {basic_rom_offset, basic}, {disk_rom_offset, disk}}};
+  for (const auto& [offset, image] : slots) {
+    std::fill_n(memory.begin() + static_cast<std::ptrdiff_t>(offset), bank, std::uint8_t{0xFF});
+    std::copy(image.begin(), image.end(), memory.begin() + static_cast<std::ptrdiff_t>(offset));
+  }
+  return true;
+}
+
+bool CpcMachine::load_rom(std::span<const std::uint8_t> cartridge) {
+  if (!has_asic || cartridge.size() % bank != 0 || cartridge.size() > cartridge_area) {
+    return false;
+  }
+  const auto area = memory.begin() + static_cast<std::ptrdiff_t>(lower_rom_offset);
+  std::fill_n(area, cartridge_area, std::uint8_t{0xFF});
+  std::copy(cartridge.begin(), cartridge.end(), area);
+  // Fewer address lines are decoded on a smaller cartridge, so it repeats through the area.
+  std::uint64_t period = bank;
+  while (period < cartridge.size()) period *= 2;
+  for (std::uint64_t at = period; at < cartridge_area; at += period) {
+    std::copy_n(area, period, area + static_cast<std::ptrdiff_t>(at));
+  }
+  return true;
+}
+
+void CpcMachine::apply_ram_config() {
+  const unsigned c = ram_extra_banks > 0 ? ram_config & 7 : 0;
+  for (unsigned page = 0; page < 4; ++page) {
+    write_offset[page] = banking[c][page] * bank;
+  }
+  read_offset = write_offset;
+  if (has_asic) {
+    const unsigned rmr2_page = (asic.rmr2 >> 3) & 3;
+    if (gate_array.lower_rom_enabled) {
+      read_offset[rmr2_page == 3 ? 0 : rmr2_page] = lower_rom_offset + (asic.rmr2 & 7) * bank;
+    }
+    if (gate_array.upper_rom_enabled) {
+      std::uint64_t upper = 1;
+      if ((upper_rom_select & 0x80) != 0) {
+        upper = upper_rom_select & 0x1F;
+      } else if (upper_rom_select == 7) {
+        upper = 3;
+      }
+      read_offset[3] = lower_rom_offset + upper * bank;
+    }
+    asic_page_mapped = rmr2_page == 3;
+  } else {
+    if (gate_array.lower_rom_enabled) {
+      read_offset[0] = lower_rom_offset;
+    }
+    if (gate_array.upper_rom_enabled) {
+      read_offset[3] = upper_rom_select == 7 && fdc ? disk_rom_offset : basic_rom_offset;
+    }
+    asic_page_mapped = false;
+  }
+  for (unsigned page = 0; page < 4; ++page) {
+    bus.read_page[page] = memory.data() + read_offset[page];
+  }
+  bus.asic_mapped = asic_page_mapped;
+}
+
+std::uint32_t CpcMachine::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
+  const std::uint32_t wait = CpcBus::align(t);
+  catch_up_video(t + wait + 1);
+  if (asic_page_mapped && (address & 0xC000) == 0x4000) {
+    write_asic(address & 0x3FFF, value);
+  } else {
+    memory[write_offset[address >> 14] + (address & 0x3FFF)] = value;
+  }
+  return wait;
+}
+
+}  // namespace plena::cores::cpc

@@ -1,0 +1,253 @@
+#include "cores/msx/msx_machine.hpp"
+
+#include <algorithm>
+
+#include "cores/msx/msx_messages.hpp"
+
+namespace plena::cores::msx {
+
+namespace {
+
+constexpr std::uint32_t master_per_cpu = 6;
+
+AyConfig psg_config() {
+  AyConfig config;
+  config.type = 0;
+  config.clock = MsxMachine::cpu_clock;
+  config.step_cycles = 16;
+  config.rate = MsxMachine::sample_rate;
+  config.frame_cycles = MsxMachine::frame_bound;
+  config.gain = 20000;
+  config.stereo = 0;
+  return config;
+}
+
+}  // namespace
+
+MsxMachine::MsxMachine(const MsxConfig& config)
+    : vdp_kind(config.vdp_kind),
+      vdp_ports(config.vdp_ports),
+      ppi_ports(config.ppi_ports),
+      jis_keyboard(config.jis_keyboard),
+      regions(config.regions),
+      cartridge_addresses(config.cartridge_slots),
+      drives(config.drives),
+      has_ym2413(config.has_ym2413),
+      has_reset_status(config.has_reset_status),
+      has_rp5c01(config.has_rp5c01),
+      has_kanji(config.has_kanji),
+      keyboard(config.keyboard),
+      vdp(config.tms),
+      psg(psg_config()),
+      level_sampler(cpu_clock, sample_rate, frame_bound),
+      bus{this},
+      cpu(bus) {
+  reset_ppi();
+  tape.clock_hz = cpu_clock;
+  build_slot_table(config);
+  frame_audio.reserve(audio_room);
+  power_on();
+}
+
+void MsxMachine::reset_ppi() {
+  ppi.flag = 0;
+  ppi.control = 0x9B;
+  ppi.latch_a = ppi.latch_b = ppi.latch_c = 0;
+}
+
+void MsxMachine::reset_registers() {
+  mapper.fill(0);
+  rtc_latch = 0;
+  kanji_address = 0;
+  kanji_level = 0;
+  reset_status = 0xFF;
+}
+
+void MsxMachine::power_on() {
+  std::fill_n(memory.begin(), ram_bytes, 0);
+  vdp.power_on();
+  reset_registers();
+  if (disk != nullptr) {
+    disk->power_on();
+  }
+  fm_level = 0;
+  reset_ppi();
+  psg = AySound(psg_config());
+  level_sampler.reset();
+  rows.fill(0);
+  subslots.fill(0);
+  for (CartridgeSlot& cartridge : cartridges) {
+    cartridge.reset();
+  }
+  update_slot_map();
+  cpu.power_on();
+  rows_read = 0;
+  rows_read_last = 0;
+  scc_level = 0;
+  prompts = 0;
+  psg_latch = 0;
+  tape.playing = false;
+  tape.level = false;
+  tape.paused = false;
+  frame = 0;
+  frame_start = 0;
+  tape_level = false;
+  click = false;
+  frame_audio.clear();
+}
+
+void MsxMachine::reset() {
+  const std::uint64_t t = cpu.tstates;
+  vdp.run_to(t * master_per_cpu);
+  cpu.reset();
+  vdp.reset();
+  reset_registers();
+  if (disk != nullptr) {
+    disk->reset_at(t);
+  }
+  fm_level = 0;
+  reset_ppi();
+  // The sound made so far in the frame stays; only the chip's registers start again.
+  psg.reset(t - frame_start);
+  psg.select(0);
+  subslots.fill(0);
+  for (CartridgeSlot& cartridge : cartridges) {
+    cartridge.reset();
+  }
+  scc_level = 0;
+  prompts = 0;
+  psg_latch = 0;
+  click = false;
+  update_slot_map();
+  update_sound_level(t);
+  sync_tape(t);
+}
+
+void MsxMachine::step() {
+  vdp.run_to(cpu.tstates * master_per_cpu);
+  cpu.int_line = vdp.interrupt();
+  cpu.step();
+}
+
+void MsxMachine::run_frame() {
+  const std::uint64_t frames = vdp.frames;
+  do {
+    step();
+    vdp.run_to(cpu.tstates * master_per_cpu);
+  } while (!frame_changed_since(frames));
+  end_frame(vdp.frame_start / master_per_cpu);
+}
+
+void MsxMachine::run_ticks(std::uint64_t ticks) {
+  const std::uint64_t until = cpu.tstates + ticks;
+  while (cpu.tstates < until) {
+    const std::uint64_t frames = vdp.frames;
+    step();
+    vdp.run_to(cpu.tstates * master_per_cpu);
+    if (frame_changed_since(frames)) {
+      end_frame(vdp.frame_start / master_per_cpu);
+    }
+  }
+}
+
+void MsxMachine::end_frame(std::uint64_t end) {
+  sync_tape(end);
+  const std::uint64_t length = end - frame_start;
+  psg.end_frame(length);
+  level_sampler.end_frame(length);
+  frame_audio.clear();
+  psg.mix_into(level_sampler.finished(), frame_audio);
+  frame_start = end;
+  rows_read_last = rows_read;
+  rows_read = 0;
+  ++frame;
+}
+
+void MsxMachine::update_sound_level(std::uint64_t t) {
+  std::int32_t level = -15360;
+  if (tape_sound && tape.playing && tape_level) {
+    level += 3000;
+  }
+  if (click) {
+    level += 6000;
+  }
+  level += scc_level;
+  level += 60 * (cartridges[0].dac + cartridges[1].dac);
+  level += fm_level;
+  level = std::clamp(level, -32768, 32767);
+  level_sampler.set_level(t > frame_start ? t - frame_start : 0, static_cast<std::int16_t>(level));
+}
+
+void MsxMachine::sync_tape(std::uint64_t) {
+  // The cassette deck is not wired to the machine yet: its input stays low.
+}
+
+void MsxMachine::after_load() {
+  vdp.sanitize();
+  for (std::uint8_t& r : mapper) {
+    r &= mapper_mask;
+  }
+  rtc_latch &= 0x0F;
+  kanji_address &= 0x1FFFF;
+  kanji_level &= 1;
+  reset_status |= 0x7F;
+  if (disk != nullptr) {
+    disk->sanitize();
+  }
+  fm_level = 0;
+  ppi.control |= 0x80;
+  psg.sanitize();
+  level_sampler.sanitize();
+  for (CartridgeSlot& cartridge : cartridges) {
+    cartridge.after_load();
+  }
+  update_slot_map();
+  frame_audio.clear();
+  const std::uint64_t t = cpu.tstates;
+  if (t < frame_start || t - frame_start > frame_bound) {
+    frame_start = t;
+  }
+  rows_read &= 0x7FF;
+  rows_read_last &= 0x7FF;
+  scc_level = 0;
+}
+
+std::expected<void, std::string> MsxMachine::load_cartridge(std::size_t slot, std::vector<std::uint8_t> image,
+                                                            const media::MsxRomIdentity& identity) {
+  if (slot > 1 || cartridge_addresses[slot].present == 0) {
+    return std::unexpected(std::string(msg::no_cartridge_slot));
+  }
+  auto checked = media::check_msx_rom(std::move(image), identity);
+  if (!checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  cartridges[slot].install(std::move(*checked));
+  return {};
+}
+
+bool MsxMachine::insert_disk(std::uint64_t drive, media::DiskImage image) {
+  if (disk == nullptr || drive >= disk->drive_count()) {
+    return false;
+  }
+  return disk->insert_disk(drive, std::move(image));
+}
+
+void MsxMachine::eject_disk(std::uint64_t drive) {
+  if (disk != nullptr && drive < disk->drive_count()) {
+    disk->eject_disk(drive);
+  }
+}
+
+void MsxMachine::clear_disk_written(std::uint64_t drive) {
+  if (disk != nullptr && drive < disk->drive_count()) {
+    disk->clear_disk_written(drive);
+  }
+}
+
+void MsxMachine::set_disk_protect(std::uint64_t drive, bool on) {
+  if (disk != nullptr && drive < disk->drive_count()) {
+    disk->set_disk_protect(drive, on);
+  }
+}
+
+}  // namespace plena::cores::msx

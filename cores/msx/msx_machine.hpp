@@ -1,0 +1,201 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cores/msx/cartridge_slot.hpp"
+#include "cores/msx/disk_interface.hpp"
+#include "cores/msx/msx_bus.hpp"
+#include "cores/msx/msx_config.hpp"
+#include "cores/msx/tms9918.hpp"
+#include "cpu/z80.hpp"
+#include "devices/ay_sound.hpp"
+#include "devices/i8255.hpp"
+#include "devices/level_sampler.hpp"
+#include "devices/tape_player.hpp"
+#include "media/msx_rom.hpp"
+
+namespace plena::cores::msx {
+
+enum class MsxPageKind : std::uint8_t { empty = 0, ram = 1, rom = 2, cartridge = 3, mapper = 4, disk = 5 };
+
+// What one 16 KB page of a slot shows. For cartridge pages the offset is the cartridge
+// slot's index.
+struct MsxPage {
+  MsxPageKind kind = MsxPageKind::empty;
+  std::uint64_t offset = 0;
+  bool disk_rom_visible = false;
+  bool main_bios = false;
+};
+
+using SlotTable = std::array<std::array<std::array<MsxPage, 4>, 4>, 4>;  // [slot][subslot][page]
+
+// The emulated MSX: the Z80 on its bus, slots and memory, ports, video chip, PSG and the
+// one-channel sound level, all timed by the CPU's T-state count.
+class MsxMachine {
+ public:
+  static constexpr std::uint32_t cpu_clock = 3579545;
+  static constexpr std::uint32_t sample_rate = 44100;
+  static constexpr std::uint64_t frame_bound = 142728;  // two 313-line frames
+  static constexpr std::size_t audio_room = 1760;
+
+  explicit MsxMachine(const MsxConfig& config);
+  MsxMachine(const MsxMachine&) = delete;
+  MsxMachine& operator=(const MsxMachine&) = delete;
+
+  void power_on();
+  void reset();
+  void step();
+  void run_frame();
+  void run_ticks(std::uint64_t ticks);
+  void end_frame(std::uint64_t end);
+  void update_sound_level(std::uint64_t t);
+  void after_load();
+
+  // Memory (slots, subslots and mapper).
+  std::uint8_t read_memory(std::uint16_t address, std::uint64_t t);
+  void write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t);
+  std::uint8_t peek(std::uint16_t address) const;
+  void poke(std::uint16_t address, std::uint8_t value);
+  void update_slot_map();
+  bool load_rom(std::size_t region, std::span<const std::uint8_t> image);
+  bool load_kanji(std::span<const std::uint8_t> image);
+
+  // Ports.
+  std::uint8_t read_port(std::uint8_t port, std::uint64_t t);
+  void write_port(std::uint8_t port, std::uint8_t value, std::uint64_t t);
+
+  // Media glue.
+  std::expected<void, std::string> load_cartridge(std::size_t slot, std::vector<std::uint8_t> image,
+                                                  const media::MsxRomIdentity& identity);
+  bool insert_disk(std::uint64_t drive, media::DiskImage image);
+  void eject_disk(std::uint64_t drive);
+  void clear_disk_written(std::uint64_t drive);
+  void set_disk_protect(std::uint64_t drive, bool on);
+
+  // The cassette: the motor and the input level follow the tape player.
+  void sync_tape(std::uint64_t t);
+  bool motor_on() const noexcept { return (ppi.latch_c & 0x10) == 0; }
+
+  std::uint64_t frame_tstate() const noexcept { return cpu.tstates - frame_start; }
+  std::span<const std::int16_t> audio() const noexcept { return frame_audio; }
+
+  // Definition copy.
+  std::uint8_t vdp_kind;
+  std::uint8_t vdp_ports;
+  std::uint8_t ppi_ports;
+  std::uint8_t jis_keyboard;
+  std::vector<MsxMemoryRegion> regions;
+  std::array<CartridgeSlotAddress, 2> cartridge_addresses;
+  std::uint64_t drives;
+  std::uint8_t has_ym2413;
+  std::uint8_t has_reset_status;
+  std::uint8_t has_rp5c01;
+  std::uint8_t has_kanji;
+
+  // Memory.
+  std::array<std::uint8_t, 4> expanded{};
+  SlotTable slot_table{};
+  std::vector<std::uint64_t> region_offsets;
+  std::vector<std::uint8_t> memory;
+  std::uint64_t ram_bytes = 0;
+  std::array<MsxPage, 4> current{};
+  std::array<std::uint8_t, 4> subslots{};
+  std::array<std::uint8_t, 4> mapper{};
+  std::uint64_t mapper_segments = 0;
+  std::uint8_t mapper_mask = 0;
+  std::vector<std::uint8_t> kanji_rom;
+
+  std::array<CartridgeSlot, 2> cartridges;
+  const KeyboardLayout* keyboard;
+  std::array<std::uint8_t, 16> rows{};
+  std::vector<std::int16_t> frame_audio;
+  Tms9918 vdp;
+  // Null until the machine's disk interface is installed.
+  std::unique_ptr<MsxDiskInterface> disk;
+  I8255 ppi;
+  AySound psg;
+  LevelSampler level_sampler;
+  TapePlayer tape;
+  MsxBus bus;
+  chips::Z80<MsxBus> cpu;
+  std::array<std::uint8_t, 2> joystick_lines{};
+  bool tape_auto_play = true;
+  bool tape_sound = true;
+  bool tape_fast_load = true;
+  std::int16_t scc_level = 0;
+  std::int16_t fm_level = 0;
+
+  // Counters and registers.
+  std::uint64_t frame = 0;
+  std::uint64_t frame_start = 0;
+  std::uint16_t rows_read = 0;
+  std::uint16_t rows_read_last = 0;
+  bool play_pressed = false;
+  bool tape_level = false;
+  bool click = false;
+  std::uint32_t prompts = 0;
+  std::uint8_t psg_latch = 0;
+  std::uint8_t rtc_latch = 0;
+  std::uint32_t kanji_address = 0;
+  std::uint8_t kanji_level = 0;
+  std::uint8_t reset_status = 0xFF;
+
+ private:
+  void build_slot_table(const MsxConfig& config);
+  void reset_registers();
+  void reset_ppi();
+  std::uint64_t mapper_offset(const MsxPage& page, std::uint16_t address) const;
+  // Reads of every page kind but the disk interface's.
+  std::uint8_t read_plain(const MsxPage& page, std::uint16_t address) const;
+  std::uint8_t read_disk_page(const MsxPage& page, std::uint16_t offset, std::uint64_t t);
+  std::uint8_t read_psg(std::uint64_t t);
+  std::uint8_t read_keyboard();
+  void write_ppi(std::uint8_t port, std::uint8_t value, std::uint64_t t);
+  void write_kanji(std::uint8_t port, std::uint8_t value);
+  std::uint8_t read_kanji(std::uint8_t port);
+  bool frame_changed_since(std::uint64_t frames) const noexcept { return vdp.frames != frames; }
+};
+
+// The bus hands every access to the machine one T-state into its cycle; every M1 cycle
+// has one wait state.
+inline MsxBus::Read MsxBus::fetch_opcode(std::uint16_t address, std::uint16_t, std::uint64_t t) {
+  if (address == hook_address) [[unlikely]] {
+    ++machine->prompts;
+  }
+  return {machine->read_memory(address, t + 1), 1};
+}
+inline MsxBus::Read MsxBus::read_memory(std::uint16_t address, std::uint64_t t) {
+  return {machine->read_memory(address, t + 1), 0};
+}
+inline std::uint32_t MsxBus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
+  machine->write_memory(address, value, t + 1);
+  return 0;
+}
+inline MsxBus::Read MsxBus::read_port(std::uint16_t port, std::uint64_t t) {
+  return {machine->read_port(static_cast<std::uint8_t>(port), t + 1), 0};
+}
+inline std::uint32_t MsxBus::write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t) {
+  machine->write_port(static_cast<std::uint8_t>(port), value, t + 1);
+  return 0;
+}
+// The acknowledge and the halt cycle read the byte at pc and drop it.
+inline std::uint32_t MsxBus::acknowledge_nmi(std::uint16_t pc, std::uint16_t, std::uint64_t t) {
+  if (pc == hook_address) {
+    ++machine->prompts;
+  }
+  machine->read_memory(pc, t + 1);
+  return 1;
+}
+inline std::uint32_t MsxBus::halt_cycle(std::uint16_t pc, std::uint16_t, std::uint64_t t) {
+  if (pc == hook_address) {
+    ++machine->prompts;
+  }
+  machine->read_memory(pc, t + 1);
+  return 1;
+}
+
+}  // namespace plena::cores::msx

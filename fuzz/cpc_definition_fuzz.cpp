@@ -1,0 +1,16 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "cores/cpc/definition_reader.hpp"
+
+// Any document either gives a machine configuration or a definition error of status 6.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto document = nlohmann::json::parse(data, data + size, nullptr, false);
+  if (document.is_discarded()) return 0;
+  const auto read = plena::cores::cpc::read_definition(document);
+  if (!read && read.error().code != PLENA_STATUS_INVALID_ARGUMENT) std::abort();
+  return 0;
+}

@@ -1,0 +1,122 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "cores/msx/msx_family.hpp"
+#include "cores/msx/tms9918.hpp"
+#include "sdk/core_adapter.hpp"
+#include "support/core_host.hpp"
+#include "support/shipped_definition.hpp"
+
+namespace plena::cores::msx {
+namespace {
+
+using plena::test::CoreInstance;
+using plena::test::RecordingHost;
+
+const plena_core_api& api() { return *plena_core_entry_msx(); }
+
+// The CF-3000 shape with C-BIOS in slot 0, a test-only machine.
+nlohmann::json cbios_definition() {
+  nlohmann::json document = plena::test::shipped_definition("msx-cf3000");
+  document["memory"][0]["source"] = "bios:cbios_main_msx1.rom";
+  const nlohmann::json logo = nlohmann::json::object({{"region", "rom"},
+                                                       {"slot", "0"},
+                                                       {"start", "0x8000"},
+                                                       {"size", "0x4000"},
+                                                       {"source", "bios:cbios_logo_msx1.rom"}});
+  document["memory"].insert(document["memory"].begin() + 1, logo);
+  return document;
+}
+
+bool add_cbios(RecordingHost& host) {
+  const std::filesystem::path dir = "/usr/share/cbios";
+  return host.add_rom_file(dir / "cbios_main_msx1.rom") && host.add_rom_file(dir / "cbios_logo_msx1.rom");
+}
+
+TEST(MsxCore, Palette) {
+  auto palette = make_tms_palette(54, 54);
+  EXPECT_EQ(palette[4], 0x5358E0u);
+  EXPECT_EQ(palette[15], 0xF9FFF8u);
+  EXPECT_EQ(make_tms_palette(75, 50)[4], 0x4B5ED7u);
+}
+
+TEST(MsxCore, CreateAsksTheHostInOrder) {
+  RecordingHost host;
+  if (!add_cbios(host)) GTEST_SKIP() << "cbios is not installed";
+  CoreInstance core(api(), "msx-cf3000", host, cbios_definition());
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  EXPECT_EQ(host.requests, (std::vector<std::uint32_t>{3, 4, 7, 7, 5}));
+  EXPECT_EQ(host.rom_names, (std::vector<std::string>{"cbios_main_msx1.rom", "cbios_logo_msx1.rom"}));
+  ASSERT_TRUE(host.geometry.has_value());
+  EXPECT_EQ(host.geometry->width, 288u);
+  EXPECT_EQ(host.geometry->height, 240u);
+  EXPECT_DOUBLE_EQ(host.geometry->aspect, 1.2);
+  EXPECT_EQ(host.audio->sample_rate, 44100u);
+  EXPECT_EQ(host.audio->channels, 1u);
+  const auto registers = core.registers();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : registers.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"af", "bc", "de", "frame", "frame_tstate", "hl", "i", "iff1", "im", "ix",
+                                            "iy", "pc", "r", "slots", "sp"}));
+  std::uint8_t byte = 0;
+  EXPECT_EQ(api().peek(core.get(), 0x10000, &byte), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(core.error(), "peek: direccion mayor que 0xFFFF");
+  ASSERT_EQ(api().peek(core.get(), 0, &byte), PLENA_STATUS_OK);
+  EXPECT_EQ(api().poke(core.get(), 0, static_cast<std::uint8_t>(byte + 1)), PLENA_STATUS_OK);
+  std::uint8_t after = 0;
+  api().peek(core.get(), 0, &after);
+  EXPECT_EQ(after, byte);
+  EXPECT_EQ(api().reset(core.get(), 2), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(core.error(), "reset: argumento invalido");
+}
+
+TEST(MsxCore, CreateRefusals) {
+  RecordingHost host;
+  CoreInstance foreign(api(), "msx-foo", host, cbios_definition());
+  EXPECT_EQ(foreign.status(), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_STREQ(api().last_error(nullptr), "el core 'msx' no implementa 'msx-foo'");
+  EXPECT_TRUE(host.requests.empty());
+  host.accept_pixel_format = false;
+  CoreInstance refused(api(), "msx-cf3000", host, cbios_definition());
+  EXPECT_EQ(refused.status(), PLENA_STATUS_UNSUPPORTED);
+  EXPECT_STREQ(api().last_error(nullptr), "el programa no acepta el formato XRGB8888");
+  EXPECT_EQ(host.requests, (std::vector<std::uint32_t>{3}));
+  host.accept_pixel_format = true;
+  host.requests.clear();
+  CoreInstance missing(api(), "msx-cf3000", host, cbios_definition());
+  EXPECT_EQ(missing.status(), PLENA_STATUS_BIOS_MISSING);
+  EXPECT_STREQ(api().last_error(nullptr), "BIOS faltante: cbios_main_msx1.rom");
+  host.roms["cbios_main_msx1.rom"] = std::vector<std::uint8_t>(100);
+  CoreInstance small(api(), "msx-cf3000", host, cbios_definition());
+  EXPECT_EQ(small.status(), PLENA_STATUS_BIOS_MISSING);
+  EXPECT_STREQ(api().last_error(nullptr), "cbios_main_msx1.rom: tiene 100 bytes, se esperan 32768");
+}
+
+TEST(MsxCore, CbiosStartsTwiceTheSame) {
+  std::vector<std::uint32_t> crcs;
+  for (int run = 0; run < 2; ++run) {
+    RecordingHost host;
+    if (!add_cbios(host)) GTEST_SKIP() << "cbios is not installed";
+    CoreInstance core(api(), "msx-cf3000", host, cbios_definition());
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    core.run_frames(300);
+    plena_video_frame frame{};
+    ASSERT_EQ(api().video(core.get(), &frame), PLENA_STATUS_OK);
+    EXPECT_EQ(frame.pitch, frame.width * 4);
+    crcs.push_back(static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(frame.pixels), frame.width * frame.height * 4)));
+    if (const char* out = std::getenv("PLENUMBRA_MSX_DUMP")) {
+      std::FILE* file = std::fopen(out, "wb");
+      std::fwrite(frame.pixels, 4, std::size_t{frame.width} * frame.height, file);
+      std::fclose(file);
+    }
+  }
+  EXPECT_EQ(crcs[0], crcs[1]);
+  // The "No cartridge found" text screen, looked at when it was recorded.
+  EXPECT_EQ(crcs[0], 0x53C1F214u);
+}
+
+}  // namespace
+}  // namespace plena::cores::msx

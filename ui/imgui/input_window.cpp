@@ -1,0 +1,304 @@
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "config/hotkey_text.hpp"
+#include "config/input_text.hpp"
+#include "defs/ui_language.hpp"
+#include "imgui.h"
+#include "ui/imgui/imgui_ui.hpp"
+#include "ui/input_window_texts.hpp"
+#include "ui/ui_text.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::size_t control_rows = 6;
+constexpr std::size_t pad_key_rows = 8;
+constexpr std::array<std::uint16_t, 7> sensitivities = {25, 50, 75, 100, 150, 200, 400};
+constexpr std::uint8_t port_choices = 4;
+
+std::string plain(std::uint16_t text_id) {
+    std::string text;
+    for (const char c : ui_text(text_id)) {
+        if (c != '&') text += c;
+    }
+    return text;
+}
+
+void text(const std::string& value) { ImGui::TextUnformatted(value.data(), value.data() + value.size()); }
+
+// A label on the left, then a combo filling the line.
+bool begin_line_combo(std::uint16_t label_id, const char* id, const std::string& preview) {
+    text(plain(label_id));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(-1);
+    return ImGui::BeginCombo(id, preview.c_str());
+}
+
+void port_combo(const InputEditor& editor, std::uint8_t& port, std::uint16_t label_id, const char* id,
+                const std::string& preview, std::uint16_t none_text) {
+    if (!begin_line_combo(label_id, id, preview)) return;
+    if (ImGui::Selectable(std::string(ui_text(none_text)).c_str(), port == 0)) port = 0;
+    for (std::uint8_t p = 1; p <= port_choices; ++p) {
+        const auto label = fmt::format("{}##port{}", port_label(editor, p), p);
+        if (ImGui::Selectable(label.c_str(), port == p)) port = p;
+    }
+    ImGui::EndCombo();
+}
+
+void sensitivity_combo(std::uint16_t label_id, const char* id, char item_tag, std::uint16_t& value) {
+    if (!begin_line_combo(label_id, id, format_text(ui_text(210), value))) return;
+    for (const auto choice : sensitivities) {
+        const auto label = fmt::format("{}##{}{}", format_text(ui_text(210), choice), item_tag, choice);
+        if (ImGui::Selectable(label.c_str(), value == choice)) value = choice;
+    }
+    ImGui::EndCombo();
+}
+
+void page_controls(InputEditor& editor) {
+    if (editor.hotkeys_page) {
+        const auto focus = editor.bindings.focus_key;
+        if (begin_line_combo(214, "##focus", focus_key_option_text(focus))) {
+            for (std::uint8_t k = 0; k < focus_key_count; ++k) {
+                const auto key = static_cast<FocusKey>(k);
+                const auto label = fmt::format("{}##focus{}", focus_key_option_text(key), k);
+                if (ImGui::Selectable(label.c_str(), key == focus)) editor.bindings.set_focus_key(key);
+            }
+            ImGui::EndCombo();
+        }
+        return;
+    }
+    if (editor.pointer_page) {
+        auto& pointer = editor.pointer;
+        port_combo(editor, pointer.mouse_port, 202, "##mouse_port", mouse_port_label(editor, pointer.mouse_port), 203);
+        sensitivity_combo(204, "##mouse_sens", 'm', pointer.mouse_sensitivity);
+        if (begin_line_combo(205, "##stick", stick_label(pointer.stick))) {
+            for (std::uint8_t s = 0; s <= stick_none; ++s) {
+                const auto label = fmt::format("{}##stick{}", stick_label(s), s);
+                if (ImGui::Selectable(label.c_str(), pointer.stick == s)) pointer.stick = s;
+            }
+            ImGui::EndCombo();
+        }
+        sensitivity_combo(209, "##stick_sens", 's', pointer.stick_sensitivity);
+        ImGui::TextWrapped("%s", std::string(ui_text(211)).c_str());
+        return;
+    }
+    auto& map = editor.mappings[editor.device];
+    port_combo(editor, map.port, 190, "##port", port_label(editor, map.port), 219);
+    if (editor.device >= keyboard_set_count) ImGui::Checkbox(input_text_row(191).c_str(), &map.stick);
+}
+
+std::size_t page_rows(const InputEditor& editor) {
+    if (editor.pointer_page) return 0;
+    if (editor.hotkeys_page) return hotkey_action_count;
+    return editor.has_pad_key_rows() ? control_rows + pad_key_rows : control_rows;
+}
+
+std::uint16_t prompt_text(const InputEditor& editor) {
+    if (editor.hotkeys_page) return 223;
+    return editor.device < keyboard_set_count ? 222 : 221;
+}
+
+// The machine key of one slot of a pad-key row: its index in the layout, or none.
+std::optional<std::size_t> layout_index(const KeyboardLayout& layout, const std::string& name) {
+    for (std::size_t k = 0; k < layout.keys.size(); ++k) {
+        if (layout.keys[k].name == name) return k;
+    }
+    return std::nullopt;
+}
+
+void machine_key_combos(InputEditor& editor, std::size_t row) {
+    const auto& layout = *editor.layout;
+    const auto& entry = editor.pad_keys.sets[editor.device - keyboard_set_count][row - control_rows];
+    const std::array<const std::string*, 2> slots = {&entry.key1, &entry.key2};
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        if (slot == 1) {
+            ImGui::SameLine();
+            ImGui::TextUnformatted("+");
+            ImGui::SameLine();
+        }
+        const auto current = layout_index(layout, *slots[slot]);
+        const std::string none(ui_text(235));
+        const std::string preview = current ? std::string(layout.keys[*current].name) : none;
+        ImGui::SetNextItemWidth(120);
+        const auto id = fmt::format("##key{}", slot);
+        if (!ImGui::BeginCombo(id.c_str(), preview.c_str())) continue;
+        std::optional<std::optional<std::size_t>> choice;
+        if (ImGui::Selectable(none.c_str(), !current)) choice = std::optional<std::size_t>{};
+        for (std::size_t k = 0; k < layout.keys.size(); ++k) {
+            const auto label = fmt::format("{}##k{}", layout.keys[k].name, k);
+            if (ImGui::Selectable(label.c_str(), current == k)) choice = k;
+        }
+        ImGui::EndCombo();
+        if (choice) editor.set_pad_key(row, slot, *choice);
+    }
+}
+
+std::string row_binding(const InputEditor& editor, std::size_t row) {
+    if (editor.hotkeys_page) return chord_text(editor.bindings.chords[row]);
+    if (row < control_rows) return binding_text(editor.mappings[editor.device].controls()[row]);
+    return binding_text(editor.pad_keys.sets[editor.device - keyboard_set_count][row - control_rows].control);
+}
+
+void controls_table(InputEditor& editor, float extra) {
+    const bool key_column = !editor.hotkeys_page && !editor.pointer_page && editor.has_pad_key_rows();
+    const ImVec2 size(0, -(4 * ImGui::GetFrameHeightWithSpacing() + extra));
+    const auto flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_RowBg;
+    if (!ImGui::BeginTable("##controls", key_column ? 4 : 3, flags, size)) return;
+    if (editor.hotkeys_page) {
+        ImGui::TableSetupColumn(std::string(ui_text(195)).c_str(), ImGuiTableColumnFlags_WidthStretch);
+        ImGui::TableSetupColumn(std::string(ui_text(194)).c_str(), ImGuiTableColumnFlags_WidthFixed);
+    } else {
+        ImGui::TableSetupColumn(std::string(ui_text(192)).c_str(), ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn(std::string(ui_text(193)).c_str(), ImGuiTableColumnFlags_WidthStretch);
+    }
+    if (key_column) ImGui::TableSetupColumn(std::string(ui_text(232)).c_str(), ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("##acciones", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableHeadersRow();
+
+    const auto rows = page_rows(editor);
+    for (std::size_t j = 0; j < rows; ++j) {
+        ImGui::PushID(static_cast<int>(j));
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        const auto label = editor.row_label(j);
+        if (editor.hotkeys_page) {
+            ImGui::TextWrapped("%s", label.c_str());
+        } else {
+            text(label);
+        }
+        ImGui::TableNextColumn();
+        const bool capturing_row = editor.capturing && editor.row == j;
+        ImGui::TextWrapped("%s", capturing_row ? std::string(ui_text(prompt_text(editor))).c_str()
+                                               : row_binding(editor, j).c_str());
+        if (key_column) {
+            ImGui::TableNextColumn();
+            if (j >= control_rows) machine_key_combos(editor, j);
+        }
+        ImGui::TableNextColumn();
+        if (capturing_row) {
+            if (ImGui::SmallButton(input_text_row(166).c_str())) editor.capturing = false;
+        } else {
+            if (ImGui::SmallButton(input_text_row(196).c_str())) {
+                editor.row = j;
+                editor.armed = false;
+                editor.capturing = true;
+            }
+            ImGui::SameLine();
+            if (ImGui::SmallButton(input_text_row(197).c_str())) editor.clear_row(j);
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndTable();
+}
+
+}  // namespace
+
+bool ImGuiUi::input_detail_pane(InputEditor& editor) {
+    bool ok = false;
+    if (ImGui::BeginChild("##detail", ImVec2(0, 0), ImGuiChildFlags_None)) {
+        page_controls(editor);
+        ImGui::Separator();
+        const auto conflict = editor.port_conflict_text();
+        float extra = 0;
+        if (!conflict.empty()) {
+            const auto wrapped = ImGui::CalcTextSize(conflict.c_str(), nullptr, false, ImGui::GetContentRegionAvail().x);
+            extra = std::max(0.0f, wrapped.y - ImGui::GetFontSize());
+        }
+        controls_table(editor, extra);
+        if (!editor.hotkeys_page && !editor.pointer_page && editor.has_pad_key_rows()) {
+            text(plain(236));
+            ImGui::SameLine();
+            ImGui::BeginDisabled(!editor.game_profile);
+            if (ImGui::RadioButton(input_text_row(172).c_str(), editor.save_scope == 2)) editor.set_save_scope(2);
+            ImGui::EndDisabled();
+            ImGui::SameLine();
+            if (ImGui::RadioButton(input_text_row(173).c_str(), editor.save_scope == 1)) editor.set_save_scope(1);
+        }
+        ImGui::Separator();
+        if (ImGui::Button(input_text_row(editor.hotkeys_page ? 199 : 198).c_str())) editor.reset_defaults();
+        ImGui::SameLine();
+        ImGui::BeginDisabled(!editor.keyboard_ports_distinct());
+        ok = ImGui::Button(input_text_row(165).c_str());
+        ImGui::EndDisabled();
+        ImGui::SameLine();
+        if (ImGui::Button(input_text_row(166).c_str())) {
+            editor.capturing = false;
+            editor.open = false;
+        }
+        if (!conflict.empty()) {
+            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.75f, 0.0f, 0.0f, 1.0f));
+            ImGui::TextWrapped("%s", conflict.c_str());
+            ImGui::PopStyleColor();
+        }
+    }
+    ImGui::EndChild();
+    return ok;
+}
+
+std::optional<InputEditorResult> ImGuiUi::input_window(InputEditor& editor) {
+    std::optional<InputEditorResult> result;
+    if (!editor.open) return result;
+    const auto* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowSize(ImVec2(std::min(840.0f, viewport->WorkSize.x), std::min(480.0f, viewport->WorkSize.y)),
+                             ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
+                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
+                            ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
+    const auto title = format_text("{}###input", ui_text(188));
+    bool keep_open = true;
+    if (ImGui::Begin(title.c_str(), &keep_open)) {
+        const auto& style = ImGui::GetStyle();
+        float widest = std::max(ImGui::CalcTextSize(std::string(ui_text(201)).c_str()).x,
+                                ImGui::CalcTextSize(std::string(ui_text(200)).c_str()).x);
+        for (std::uint8_t map = 0; map < host_input_device_count; ++map) {
+            widest = std::max(widest, ImGui::CalcTextSize(input_port_label(editor, map).c_str()).x);
+        }
+        const float width = std::max(
+            160.0f, std::min(0.4f * ImGui::GetContentRegionAvail().x, 2 * style.WindowPadding.x + widest + style.ScrollbarSize));
+        if (ImGui::BeginChild("##maps", ImVec2(width, 0), ImGuiChildFlags_Borders)) {
+            const bool map_page = !editor.hotkeys_page && !editor.pointer_page;
+            for (std::uint8_t map = 0; map < host_input_device_count; ++map) {
+                const auto label = fmt::format("{}##{}", input_port_label(editor, map),
+                                               host_input_device_name(static_cast<HostInputDevice>(map)));
+                if (ImGui::Selectable(label.c_str(), map_page && editor.device == map)) {
+                    editor.device = map;
+                    editor.hotkeys_page = editor.pointer_page = false;
+                    editor.capturing = false;
+                }
+            }
+            ImGui::Separator();
+            if (ImGui::Selectable(fmt::format("{}##pointer", ui_text(201)).c_str(), editor.pointer_page)) {
+                editor.pointer_page = true;
+                editor.hotkeys_page = false;
+                editor.capturing = false;
+            }
+            if (ImGui::Selectable(fmt::format("{}##shortcuts", ui_text(200)).c_str(), editor.hotkeys_page)) {
+                editor.hotkeys_page = true;
+                editor.pointer_page = false;
+                editor.capturing = false;
+            }
+        }
+        ImGui::EndChild();
+        ImGui::SameLine();
+        if (input_detail_pane(editor)) {
+            InputEditorResult settings;
+            editor.result(settings);
+            assign_input_settings(result, std::move(settings));
+        }
+    }
+    ImGui::End();
+    if (!keep_open) {
+        editor.capturing = false;
+        editor.open = false;
+    }
+    return result;
+}
+
+}  // namespace plena::frontend

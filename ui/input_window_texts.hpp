@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "config/input_editor.hpp"
+
+namespace plena::frontend {
+
+// "Keyboard set A".."D", "Gamepad 1".."4", with "  (port {})" when the map is connected;
+// empty past the eight maps.
+std::string input_port_label(const InputEditor& editor, std::uint8_t map);
+
+// A button or check box label of the input windows: the text without its access-key marks
+// and a final "...", then "###text" and the id, so the id stays across languages.
+std::string input_text_row(std::uint16_t text_id);
+
+// Stores an accepted dialog's settings into the pending record, over what it held.
+void assign_input_settings(std::optional<InputEditorResult>& into, InputEditorResult from);
+
+}  // namespace plena::frontend
