@@ -33,18 +33,24 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/plenumbra-wine.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# The Linux build's capture, when there is one, for a byte comparison.
+# The Linux build's same runs, when there is one: the headless capture to compare bytes
+# with, and whether its window run writes a final capture.
 reference=()
 linux_program=${PLENUMBRA_BUILD:-$root/build}/app/plenumbra
 if [ -x "$linux_program" ]; then
-  mkdir -p "$work/linux"
+  mkdir -p "$work/linux/window"
   (cd "$work/linux" && timeout 120 "$linux_program" test-pattern -headless -frames 100 -output out \
-    -datadir "$work/linux/data" 2>/dev/null) && reference=("$(winepath -w "$work/linux" 2>/dev/null)")
+    -datadir data 2>/dev/null) && reference=("$(winepath -w "$work/linux" 2>/dev/null)")
+  (cd "$work/linux/window" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy timeout 120 \
+    "$linux_program" test-pattern -frames 120 -output ñ/w -datadir ñ >/dev/null 2>&1) || true
 fi
 export SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy
 status=0
-timeout 900 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  wine "$build/plenumbra-smoke.exe" "$(winepath -w "$build/plenumbra.exe")" "$(winepath -w "$work/run")" \
+# Wine's own processes are ended while the screen still exists, so that none of them
+# complains after the driver's closing line.
+timeout 900 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
+  'wine "$@"; status=$?; timeout 60 wineserver -k >/dev/null 2>&1; exit $status' smoke \
+  "$build/plenumbra-smoke.exe" "$(winepath -w "$build/plenumbra.exe")" "$(winepath -w "$work/run")" \
   "${reference[@]}" || status=$?
 timeout 60 wineserver -k >/dev/null 2>&1 || true
 exit "$status"

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "cores/spectrum/awaited_devices.hpp"
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "cores/spectrum/ula.hpp"
+#include "devices/spectrum_typer.hpp"
 #include "media/tape_formats.hpp"
 #include "sdk/chip_fields.hpp"
 #include "sdk/messages.hpp"
@@ -533,7 +533,7 @@ Field<void> read_boot(const json& document, std::string_view kind, bool& fast_lo
   const std::string& text = value.get_ref<const std::string&>();
   std::expected<std::vector<KeyPress>, std::string> parsed;
   if (type != nullptr) {
-    parsed = awaited::parse_spectrum_boot_keys(text);
+    parsed = parse_spectrum_boot_keys(text);
   } else {
     const KeyboardLayout* layout = find_keyboard_layout("zx-spectrum");
     const std::array<KeyToken, 2> tokens{{{"{down}", {"caps_shift", "6"}}, {"{up}", {"caps_shift", "7"}}}};

@@ -362,6 +362,9 @@ void SpectrumMachine::accelerate_edge(std::uint64_t t) {
 void SpectrumMachine::end_frame() {
   const std::uint64_t length = ula.frame_length;
   advance_tape(frame_start + length);
+  if (beta) {
+    beta->run_to(frame_start + length);
+  }
   ula.end_frame();
   if (ay) {
     ay->end_frame(length);

@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::uint16_t flags_address = 0x5C3B;
 
-sdk::CoreError media_unavailable(std::string_view operation) {
-  return sdk::CoreError{PLENA_STATUS_UNSUPPORTED, fmt::format(msg::media_not_built, operation)};
-}
-
 void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
   auto& owner = *static_cast<SpectrumCoreMachine*>(user);
   owner.trace_output.emit(*registers, tstates + owner.machine.frame_start);
@@ -56,24 +52,6 @@ void SpectrumCoreMachine::reset(std::uint32_t kind) {
   release_keys();
 }
 
-sdk::Result<void> SpectrumCoreMachine::load_content(const sdk::ContentView&) {
-  return std::unexpected(media_unavailable("load_content"));
-}
-sdk::Result<void> SpectrumCoreMachine::media_insert(std::uint32_t, const sdk::ContentView&) {
-  return std::unexpected(media_unavailable("media_insert"));
-}
-sdk::Result<void> SpectrumCoreMachine::media_eject(std::uint32_t) {
-  return std::unexpected(media_unavailable("media_eject"));
-}
-sdk::Result<plena_media_position> SpectrumCoreMachine::media_position(std::uint32_t) const {
-  return std::unexpected(media_unavailable("media_position"));
-}
-sdk::Result<void> SpectrumCoreMachine::media_control(std::uint32_t, std::uint32_t) {
-  return std::unexpected(media_unavailable("media_control"));
-}
-sdk::Result<std::span<const std::uint8_t>> SpectrumCoreMachine::media_save(std::uint32_t) const {
-  return std::unexpected(media_unavailable("media_save"));
-}
 sdk::Result<void> SpectrumCoreMachine::save_state(sdk::StateWriter&) const {
   return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::state_not_built)});
 }
@@ -130,6 +108,14 @@ bool SpectrumCoreMachine::fast_state() const {
       return true;
     }
   }
+  if (disk_fast_load && !machine.fdc && machine.beta) {
+    const Beta128& beta = *machine.beta;
+    const bool motor = beta.drive_a.motor_on || beta.drive_b.motor_on;
+    const std::uint64_t now = machine.frame_start + machine.cpu.tstates;
+    if (motor && beta.last_access && *beta.last_access + 25ull * machine.frame_length() > now) {
+      return true;
+    }
+  }
   if (typist.state != 0) {
     if (typist_job == 0) {
       return machine.fast_load;
@@ -162,8 +148,7 @@ void SpectrumCoreMachine::run_frame() {
   }
   if (machine.tape_created) {
     machine.tape_created = false;
-    // The tape the save trap created gets its name when media units exist.
-    (void)sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "tap");
+    tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "tap").value_or(""), "tap", {}, 0};
   }
   fast_report.update(host, fast_state());
 }

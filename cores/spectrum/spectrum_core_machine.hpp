@@ -13,6 +13,9 @@
 #include "cores/spectrum/spectrum_machine.hpp"
 #include "cores/spectrum/spectrum_models.hpp"
 #include "devices/spectrum_typer.hpp"
+#include "media/disk_image.hpp"
+#include "media/media_file.hpp"
+#include "media/tape_block.hpp"
 #include "sdk/adapter_support.hpp"
 #include "sdk/cpu_reports.hpp"
 #include "sdk/host_link.hpp"
@@ -22,6 +25,11 @@
 #include "sdk/state_writer.hpp"
 
 namespace plena::cores::spectrum {
+
+// The flag of a medium record that must be written back (a new blank disk).
+inline constexpr std::uint32_t medium_modified = 1;
+// What every disk read passes: no index marks, the copy-protection layouts recognised.
+inline constexpr media::DiskReadOptions disk_read_options{false, true};
 
 // The typist's key list and progress; run_frame steps it.
 struct Typist {
@@ -57,12 +65,15 @@ class SpectrumCoreMachine {
 
   void reset(std::uint32_t kind);
   sdk::Result<void> load_content(const sdk::ContentView& content);
-  std::span<const plena_media_unit> media_list() const { return {}; }
+  std::span<const plena_media_unit> media_list();
   sdk::Result<void> media_insert(std::uint32_t unit, const sdk::ContentView& content);
   sdk::Result<void> media_eject(std::uint32_t unit);
   sdk::Result<plena_media_position> media_position(std::uint32_t unit) const;
   sdk::Result<void> media_control(std::uint32_t unit, std::uint32_t order);
-  sdk::Result<std::span<const std::uint8_t>> media_save(std::uint32_t unit) const;
+  sdk::Result<std::vector<std::uint8_t>> media_save(std::uint32_t unit) const;
+  void media_saved(std::uint32_t unit);
+  sdk::Result<std::string> media_blocks(std::uint32_t unit) const;
+  sdk::Result<void> media_seek(std::uint32_t unit, std::uint32_t block);
   void run_frame();
   void run_ticks(std::uint64_t ticks);
   plena_video_frame video() const;
@@ -80,6 +91,24 @@ class SpectrumCoreMachine {
   sdk::Result<void> poke(std::uint32_t address, std::uint8_t value);
 
   void apply_input();
+
+  // Medium steps shared by content loading and the media units.
+  void typing_reset();
+  sdk::Result<void> insert_cartridge(const sdk::ContentView& content);
+  void remove_cartridge();
+  sdk::Result<media::Tape> check_tape(std::string_view extension, const sdk::ContentView& content) const;
+  void insert_tape(media::Tape blocks, const sdk::ContentView& content, std::string_view extension);
+  void insert_disk(unsigned drive, media::DiskImage image, const sdk::ContentView& content, bool modified);
+  void eject_disk(unsigned drive);
+  struct LinkedFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::optional<LinkedFile> request_linked_file(const std::string& name) const;
+  void log_warning(std::string_view text) const;
+  // The unit index of the cartridge slot, when the definition has one.
+  std::optional<std::uint32_t> cartridge_unit() const;
+  bool disk_unit(std::uint32_t unit) const;
   void install_mikroplus_rom(RomSpan image);
   bool fast_state() const;
   TyperObservation observe() const;
@@ -131,10 +160,21 @@ class SpectrumCoreMachine {
   std::uint8_t text_job_outcome = 0;
   std::array<std::uint8_t, 32> host_keys{};
   std::array<plena_input_device, sdk::max_joystick_ports + 1> input_device_list{};
+  media::MediaFile tape_file;
+  media::MediaFile disk_a_file;
+  media::MediaFile disk_b_file;
+  std::string cartridge_name;
+  std::array<plena_media_unit, 4> media_units{};
   sdk::TraceOutput trace_output;
 
  private:
   void typist_step();
+  void start_typing(const std::vector<KeyPress>& keys, std::uint8_t job);
+  sdk::Result<void> load_snapshot(const sdk::ContentView& content, std::string_view extension);
+  sdk::Result<void> load_tape(const sdk::ContentView& content, std::string_view extension);
+  void power_on_for_medium();
+  sdk::Result<void> load_disk(const sdk::ContentView& content, std::string_view extension);
+  media::MediaFile& disk_file(unsigned drive) { return drive == 0 ? disk_a_file : disk_b_file; }
   void release_keys();
   void cancel_typing();
 };

@@ -31,16 +31,21 @@ sdk::Result<std::unique_ptr<SpectrumCoreMachine>> SpectrumFamily::create(std::st
   if (auto formats = sdk::announce_formats(host, {config.sample_rate, config.audio_channels}); !formats) {
     return std::unexpected(std::move(formats.error()));
   }
-  // The disk interface and the speech unit are not built yet.
-  if (config.beta128) {
-    return std::unexpected(unsupported_chip("beta128"));
-  }
+  // The speech unit is not built yet.
   if (config.uspeech) {
     return std::unexpected(unsupported_chip("uspeech"));
   }
   auto system_rom = sdk::load_bios_images(config.rom_sources, host, std::uint64_t{config.rom_banks} * rom_page);
   if (!system_rom) {
     return std::unexpected(std::move(system_rom.error()));
+  }
+  std::optional<RomSpan> trdos;
+  if (config.beta128 && !config.trdos_rom_bank) {
+    auto image = fetch_rom_sized(host, config.trdos_rom_names, rom_page);
+    if (!image) {
+      return std::unexpected(std::move(image.error()));
+    }
+    trdos = *image;
   }
   std::optional<RomSpan> mikroplus;
   if (config.mikroplus) {
@@ -60,6 +65,9 @@ sdk::Result<std::unique_ptr<SpectrumCoreMachine>> SpectrumFamily::create(std::st
   for (std::uint32_t bank = 0; bank < machine.rom_banks; ++bank) {
     const std::span<std::uint8_t> page = machine.rom_bank(bank);
     std::copy_n(system_rom->begin() + static_cast<std::ptrdiff_t>(bank * rom_page), rom_page, page.begin());
+  }
+  if (trdos) {
+    std::copy_n(trdos->data, rom_page, machine.trdos_page().begin());
   }
   machine.power_on();
   machine.fast_load = fast_load;

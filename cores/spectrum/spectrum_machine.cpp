@@ -71,7 +71,7 @@ SpectrumMachine::SpectrumMachine(const SpectrumConfig& config)
         config.fdc->drive_b_present});
   }
   if (config.beta128) {
-    beta.emplace();
+    beta.emplace(config.cpu_clock_hz);
   }
   has_uspeech = config.uspeech;
   has_mikroplus = config.mikroplus;
@@ -206,7 +206,7 @@ void SpectrumMachine::power_on() {
     fdc->accessed = false;
   }
   if (beta) {
-    beta->paged = false;
+    beta->reset();
     apply_paging();
   }
   tape.playing = false;
@@ -214,12 +214,7 @@ void SpectrumMachine::power_on() {
   tape.paused = false;
   loader_last_read = 0;
   loader_last_b = 0;
-  loader_reads = 0;
-  accel_loop = 0;
-  accel_pc = 0;
-  accel_armed = false;
-  accel_edges = 0;
-  fixup_pending = false;
+  clear_loader_state();
 }
 
 void SpectrumMachine::reset() {
@@ -239,7 +234,7 @@ void SpectrumMachine::reset() {
     fdc->reset_at(frame_start + cpu.tstates);
   }
   if (beta) {
-    beta->paged = false;
+    beta->reset_at(frame_start + cpu.tstates);
     apply_paging();
   }
 }
@@ -267,16 +262,6 @@ void SpectrumMachine::after_load() {
     fdc->sanitize();
   }
   apply_paging();
-}
-
-void SpectrumMachine::load_tape_blocks(media::Tape blocks) {
-  tape.set_blocks(std::move(blocks));
-  tape.stop_at_rom_blocks = fast_load && auto_play;
-  accel_loop = 0;
-  accel_pc = 0;
-  accel_armed = false;
-  accel_edges = 0;
-  fixup_pending = false;
 }
 
 std::span<const std::int16_t> SpectrumMachine::samples() const {

@@ -1,11 +1,14 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <memory>
+#include <string>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "cores/spectrum/beta128.hpp"
 #include "cores/spectrum/spectrum_bus.hpp"
 #include "cores/spectrum/spectrum_config.hpp"
 #include "cores/spectrum/ula.hpp"
@@ -15,6 +18,7 @@
 #include "devices/ay_sound.hpp"
 #include "devices/tape_player.hpp"
 #include "devices/upd765_interface.hpp"
+#include "media/spectrum_snapshot.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -37,11 +41,6 @@ struct PortInput {
 // A block the save trap wrote.
 struct RecordedBlock {
   media::DataBlock block;
-};
-
-// The Beta 128 interface; only its paging flag exists until the disk interface is built.
-struct Beta128Hook {
-  bool paged = false;
 };
 
 // The emulated Spectrum: memory and paging, the bus devices and the frame step.
@@ -76,6 +75,25 @@ class SpectrumMachine {
   void load_trap();
   // Puts a list of blocks into the deck, stopped at its start.
   void load_tape_blocks(media::Tape blocks);
+  void eject_tape();
+  void play_tape();
+  void stop_tape();
+  void rewind_tape();
+  // Moves the deck to a block, rewound and stopped; false past the end.
+  bool seek_tape(std::uint64_t block);
+  // Disk drives 0 (A) and 1 (B) of the Beta 128 or of the +3 controller. A drive the
+  // machine lacks takes nothing and ignores the rest.
+  devices::FloppyDrive* select_drive(unsigned drive);
+  // The drive without catching anything up, for looking at it.
+  const devices::FloppyDrive* drive_at(unsigned drive) const;
+  bool insert_drive_disk(unsigned drive, media::DiskImage image);
+  void eject_drive_disk(unsigned drive);
+  void set_disk_side(unsigned drive, bool side_b);
+  // Checks a snapshot against this machine, then puts it in; a refusal text changes nothing.
+  std::expected<void, std::string> apply_snapshot(const media::SpectrumSnapshot& snapshot);
+  // The checks alone: whether this machine runs the snapshot's model.
+  std::expected<void, std::string> check_snapshot(const media::SpectrumSnapshot& snapshot) const;
+  std::uint64_t now() const { return frame_start + cpu.tstates; }
 
   // The byte at an address as the CPU sees it now, without any side effect.
   std::uint8_t peek(std::uint16_t address) const { return bus.page[address >> 14][address & 0x3FFF]; }
@@ -142,7 +160,7 @@ class SpectrumMachine {
   bool tape_written = false;
   bool tape_created = false;
   std::unique_ptr<devices::Upd765Interface> fdc;
-  std::optional<Beta128Hook> beta;
+  std::optional<Beta128> beta;
   bool fast_load = true;
   bool auto_play = true;
   std::uint64_t loader_last_read = 0;
@@ -168,6 +186,8 @@ class SpectrumMachine {
   void map_ram(unsigned slot, std::uint32_t bank);
   void map_rom(unsigned slot, std::uint32_t bank);
   void start_tape();
+  void clear_acceleration();
+  void clear_loader_state();
   void apply_fixup();
   std::uint8_t read_ula_port(std::uint16_t port, std::uint64_t t);
   bool gun_light(std::uint64_t t, int mode);

@@ -48,6 +48,9 @@ std::uint32_t SpectrumMachine::write_port(std::uint16_t port, std::uint8_t value
   if (uspeech && port == 0x0038) {
     uspeech->paged = !uspeech->paged;
   }
+  if (beta) {
+    beta->write_port(port, value, frame_start + h);
+  }
   if (ay) {
     if ((port & 0xC002) == 0x8000) {
       ay->write_register(value, h);
@@ -177,6 +180,13 @@ chips::Z80BusRead SpectrumMachine::read_port(std::uint16_t port, std::uint64_t t
     } else if (port == 0x1000 && uspeech->paged) {
       uspeech->run_to(sample);
       answer(uspeech->ready ? 0 : 1);
+    }
+  }
+  if (beta) {
+    // The interface drives the whole data bus: nothing else mixes in.
+    if (const auto byte = beta->read_port(port, frame_start + sample)) {
+      answer(*byte);
+      return {value, wait};
     }
   }
   const bool devices_answered = answered;

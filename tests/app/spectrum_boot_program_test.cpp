@@ -18,6 +18,8 @@ struct Golden {
   const char* machine;
   std::vector<const char*> roms;
   const char* video_crc32;
+  int frames = 200;
+  int height = 296;
 };
 
 TEST(SpectrumBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
@@ -27,6 +29,9 @@ TEST(SpectrumBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
       {"zx-spectrum-plus2", {"zxp2_0.rom", "zxp2_1.rom"}, "b01aee33"},
       {"zx-spectrum-plus2a", {"40092.ic7", "40093.ic8"}, "521241b6"},
       {"zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}, "ac70f292"},
+      // The Pentagon's second ROM is the 128K's own.
+      {"pentagon-128k", {"128p-0.rom", "zx128_1.rom", "trd503.rom"}, "a1869256", 300, 288},
+      {"scorpion-zs256", {"scorp294.rom"}, "d5a612d9", 300},
   };
   for (const Golden& golden : goldens) {
     SCOPED_TRACE(golden.machine);
@@ -38,14 +43,33 @@ TEST(SpectrumBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
       std::filesystem::copy_file(*file, root / "bios" / name);
     }
     const auto outcome = plena::test::run_executable(
-        PLENUMBRA_EXE, {golden.machine, "-headless", "-frames", "200", "-output", (root / "boot").string(),
+        PLENUMBRA_EXE, {golden.machine, "-headless", "-frames", std::to_string(golden.frames), "-output", (root / "boot").string(),
                         "-datadir", root.path().string()});
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     const auto capture = nlohmann::json::parse(plena::test::read_text(root / "boot.json"));
     EXPECT_EQ(capture["video_crc32"], golden.video_crc32);
     EXPECT_EQ(capture["width"], 352);
-    EXPECT_EQ(capture["height"], 296);
+    EXPECT_EQ(capture["height"], golden.height);
   }
+}
+
+// A program zmakebas saved, given to the 48K as content: the boot keys load it and it runs.
+TEST(SpectrumBootProgram, TheFortyEightKLoadsATapeGivenAsContent) {
+  const auto rom = plena::test::testdata_file("roms/spectrum.rom");
+  if (!rom) GTEST_SKIP() << "test data absent: roms/spectrum.rom";
+  if (!std::filesystem::exists("/usr/bin/zmakebas")) GTEST_SKIP() << "zmakebas absent";
+  plena::test::TempDir root;
+  std::filesystem::create_directories(root / "bios");
+  std::filesystem::copy_file(*rom, root / "bios" / "spectrum.rom");
+  const auto source = root.write("prueba.bas", "10 PRINT \"PLENUMBRA\"\n");
+  const auto tap = root / "prueba.tap";
+  ASSERT_EQ(plena::test::run_executable("/usr/bin/zmakebas", {"-a", "10", "-o", tap.string(), source.string()}).code, 0);
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx-spectrum-48k", tap.string(), "-headless", "-frames", "300", "-output",
+                      (root / "carga").string(), "-datadir", root.path().string()});
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  const auto capture = nlohmann::json::parse(plena::test::read_text(root / "carga.json"));
+  EXPECT_EQ(capture["video_crc32"], "08a75ead");
 }
 
 }  // namespace

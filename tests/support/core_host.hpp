@@ -23,6 +23,8 @@ struct RecordingHost {
   std::vector<std::string> rom_names;
   std::vector<std::uint8_t> fast_load;
   std::vector<std::string> logs;
+  std::vector<std::string> warnings;  // the logs at warning level
+  std::map<std::string, std::vector<std::uint8_t>> linked_files;  // answers to request 10
   std::vector<std::string> other_machines;
   std::optional<std::string> medium_name;  // the answer to request 11, none when unset
   std::vector<std::string> medium_requests;
@@ -36,6 +38,15 @@ struct RecordingHost {
       case PLENA_HOST_LOG: {
         const auto& log = *static_cast<plena_log_request*>(payload);
         self.logs.emplace_back(log.text, log.text_length);
+        if (log.level == PLENA_LOG_WARN) self.warnings.emplace_back(log.text, log.text_length);
+        return true;
+      }
+      case PLENA_HOST_LINKED_FILE: {
+        auto& ask = *static_cast<plena_linked_file_request*>(payload);
+        const auto found = self.linked_files.find(ask.name);
+        if (found == self.linked_files.end()) return false;
+        ask.data = found->second.data();
+        ask.size = found->second.size();
         return true;
       }
       case PLENA_HOST_PIXEL_FORMAT: return self.accept_pixel_format;
@@ -106,6 +117,19 @@ class CoreInstance {
     return out;
   }
   nlohmann::json registers() const { return nlohmann::json::parse(text(api_.registers)); }
+  // load_content, or media_insert into the unit when one is given, of bytes under a name.
+  plena_status load(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                    plena_media_kind kind = PLENA_MEDIA_NONE, std::optional<std::uint32_t> unit = std::nullopt) {
+    const plena_content content{kind, name.c_str(), bytes.data(), bytes.size(), nullptr};
+    return unit ? api_.media_insert(instance_, *unit, &content) : api_.load_content(instance_, &content);
+  }
+  std::vector<plena_media_unit> units() const {
+    std::uint32_t count = 0;
+    api_.media_list(instance_, nullptr, &count);
+    std::vector<plena_media_unit> out(count);
+    api_.media_list(instance_, out.data(), &count);
+    return out;
+  }
   void run_frames(int count) {
     for (int i = 0; i < count; ++i) api_.run_frame(instance_);
   }

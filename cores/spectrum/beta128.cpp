@@ -1,0 +1,120 @@
+#include "cores/spectrum/beta128.hpp"
+
+namespace plena::cores::spectrum {
+
+namespace {
+
+constexpr std::uint32_t beta_sides = 2;
+constexpr std::uint32_t beta_cylinders = 80;
+// The WD1793: it loads the head itself; the interface wires that output to the drive
+// motor and to the ready input.
+constexpr std::uint8_t wd1793 = 3;
+
+}  // namespace
+
+Beta128::Beta128(std::uint64_t clock_hz)
+    : drive_a(beta_sides, beta_cylinders, clock_hz),
+      drive_b(beta_sides, beta_cylinders, clock_hz),
+      controller(wd1793, clock_hz, true, 0, false) {
+  controller.attach(0, &drive_a);
+  controller.attach(1, &drive_b);
+  controller.reset();
+  reset();
+}
+
+void Beta128::reset() {
+  drive_a.reset();
+  drive_b.reset();
+  controller.reset();
+  controller.select_drive(0);
+  controller.dden = true;
+  paged = false;
+  last_access.reset();
+}
+
+void Beta128::reset_at(std::uint64_t time) {
+  controller.run_to(time);
+  controller.reset();
+  controller.select_drive(0);
+  paged = false;
+}
+
+std::optional<std::uint8_t> Beta128::read_port(std::uint16_t port, std::uint64_t time) {
+  if (!paged) {
+    return std::nullopt;
+  }
+  switch (port & 0xFF) {
+    case 0x1F:
+      last_access = time;
+      return controller.read_status(time);
+    case 0x3F:
+      return controller.track;
+    case 0x5F:
+      return controller.sector;
+    case 0x7F:
+      last_access = time;
+      return controller.read_data(time);
+    case 0xFF:
+      last_access = time;
+      controller.run_to(time);
+      return static_cast<std::uint8_t>((controller.intrq ? 0x80 : 0) | (controller.datarq ? 0x40 : 0));
+    default:
+      return std::nullopt;
+  }
+}
+
+bool Beta128::write_port(std::uint16_t port, std::uint8_t value, std::uint64_t time) {
+  if (!paged) {
+    return false;
+  }
+  switch (port & 0xFF) {
+    case 0x1F:
+      last_access = time;
+      controller.write_command(value, time);
+      return true;
+    case 0x3F:
+      controller.track = value;
+      return true;
+    case 0x5F:
+      controller.sector = value;
+      return true;
+    case 0x7F:
+      last_access = time;
+      controller.write_data(value, time);
+      return true;
+    case 0xFF:
+      last_access = time;
+      controller.run_to(time);
+      apply_system(value);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Beta128::apply_system(std::uint8_t value) {
+  const unsigned unit = value & 3;
+  controller.select_drive(unit);
+  controller.hlt = (value & 0x08) != 0;
+  if (unit < 2) {
+    devices::FloppyDrive& selected = drive(unit);
+    // The side line is inverted on this interface: a clear bit 4 selects side 1.
+    const std::uint32_t head = (value & 0x10) != 0 ? 0 : 1;
+    if (selected.sides > 1 && selected.head != head) {
+      selected.select_head(head);
+    }
+  }
+  controller.dden = (value & 0x20) != 0;
+  system = value;
+}
+
+void Beta128::restore(std::span<const std::uint8_t, 5> registers, std::uint64_t time) {
+  controller.run_to(time);
+  controller.direction_in = registers[0] == 0;
+  controller.track = registers[2];
+  controller.sector = registers[3];
+  controller.write_data(registers[4], time);
+  apply_system(registers[1]);
+}
+
+}  // namespace plena::cores::spectrum
