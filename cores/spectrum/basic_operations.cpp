@@ -45,10 +45,7 @@ void add_issue(TypingStatus& status, std::uint64_t line, TypingIssueCode code, s
 }  // namespace
 
 void SpectrumCoreMachine::cancel_typing() {
-  typist.state = 0;
-  typist.step = 0;
-  typist.wait = 0;
-  typist.delay = 0;
+  typist.stop();
   if (basic_typer.active()) basic_typer.stop();
   held_keys = {};
 }
@@ -64,11 +61,7 @@ sdk::Result<void> SpectrumCoreMachine::type_text(std::string_view text) {
     plena_log_request request{PLENA_LOG_WARN, warning.c_str(), warning.size()};
     host.send(PLENA_HOST_LOG, &request);
   }
-  typist.keys = std::move(sequence.keys);
-  typist.state = 2;
-  typist.step = 0;
-  typist.wait = static_cast<std::int32_t>(typist.keys.front().wait);
-  typist.delay = 0;
+  typist.start(std::move(sequence.keys), TypistStart::now);
   typist_job = 2;
   basic_job = false;
   text_job_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
@@ -261,7 +254,7 @@ std::string SpectrumCoreMachine::typing_status() const {
   TypingStatus text_status;
   const TypingStatus* status = &basic_typer.status();
   if (!basic_job) {
-    text_status.outcome = typist.state != 0 && typist_job == 2 ? TypingOutcome::running
+    text_status.outcome = !typist.idle() && typist_job == 2 ? TypingOutcome::running
                                                                 : static_cast<TypingOutcome>(text_job_outcome);
     status = &text_status;
   }
@@ -270,11 +263,8 @@ std::string SpectrumCoreMachine::typing_status() const {
 }
 
 void SpectrumCoreMachine::typing_stop() {
-  if (typist.state != 0 && typist_job == 2) {
-    typist.state = 0;
-    typist.step = 0;
-    typist.wait = 0;
-    typist.delay = 0;
+  if (!typist.idle() && typist_job == 2) {
+    typist.stop();
     text_job_outcome = static_cast<std::uint8_t>(TypingOutcome::stopped);
   }
   if (basic_typer.active()) basic_typer.stop();

@@ -22,11 +22,7 @@ constexpr std::size_t cartridge_size = 0x4000;
 void SpectrumCoreMachine::typing_reset() { release_keys(); }
 
 void SpectrumCoreMachine::start_typing(const std::vector<KeyPress>& keys, std::uint8_t job) {
-  typist.keys = keys;
-  typist.state = keys.empty() ? 0 : 1;
-  typist.step = 0;
-  typist.wait = 0;
-  typist.delay = 0;
+  typist.start(keys, TypistStart::when_ready);
   typist_job = job;
 }
 

@@ -156,7 +156,7 @@ sdk::Result<void> SpectrumCoreMachine::media_insert(std::uint32_t unit, const sd
       blank = media::new_trdos_disk();
     } else if (extension == "dsk") {
       // The +3's own format: 40 single-sided tracks of nine 512-byte sectors, with the
-      // disk specification in the first sector.
+      // disk's format record in the first sector.
       media::NewDiskFormat format;
       format.boot_data = {0x00, 0x00, 0x28, 0x09, 0x02, 0x01, 0x03, 0x02, 0x2A, 0x52};
       auto made = media::new_formatted_disk(format);

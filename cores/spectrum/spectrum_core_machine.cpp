@@ -60,40 +60,15 @@ sdk::Result<void> SpectrumCoreMachine::load_state(sdk::StateReader&) {
 }
 
 void SpectrumCoreMachine::typist_step() {
-  const bool take_up = typist_job == 2 && (machine.peek(flags_address) & 0x20) != 0;
-  held_keys = {};
-  if (typist.state == 1) {
-    if (machine.ula.rows_read_last != 0xFF) {
-      return;
-    }
-    typist.state = 2;
-    typist.step = 0;
-    typist.wait = typist.keys.empty() ? 0 : typist.keys.front().wait;
+  // The machine waits for keys once a keyboard scan found none held. Typed text waits for the
+  // ROM to take each key (FLAGS bit 5 still set) before pressing the next.
+  const bool ready = machine.ula.rows_read_last == 0xFF;
+  std::optional<bool> key_pending;
+  if (typist_job == 2) {
+    key_pending = (machine.peek(flags_address) & 0x20) != 0;
   }
-  if (typist.state != 2) {
-    return;
-  }
-  if (typist.wait != 0) {
-    --typist.wait;
-    return;
-  }
-  if (take_up && typist.step > 0 && typist.delay <= 49) {
-    ++typist.delay;
-    return;
-  }
-  typist.delay = 0;
-  if (typist.step >= typist.keys.size()) {
-    typist.state = 0;
-    return;
-  }
-  const KeyPress& press = typist.keys[typist.step];
-  held_keys = {press.keys.key1, press.keys.key2};
-  ++typist.step;
-  if (typist.step < typist.keys.size()) {
-    typist.wait = typist.keys[typist.step].wait;
-  } else {
-    typist.state = 0;
-  }
+  const KeyCombo keys = typist.next_frame(ready, key_pending);
+  held_keys = {keys.key1, keys.key2};
 }
 
 bool SpectrumCoreMachine::fast_state() const {
@@ -116,7 +91,7 @@ bool SpectrumCoreMachine::fast_state() const {
       return true;
     }
   }
-  if (typist.state != 0) {
+  if (!typist.idle()) {
     if (typist_job == 0) {
       return machine.fast_load;
     }
@@ -135,7 +110,7 @@ void SpectrumCoreMachine::run_frame() {
     const KeyCombo keys = basic_typer.step(typer_input());
     held_keys = {keys.key1, keys.key2};
     apply_input();
-  } else if (typist.state != 0) {
+  } else if (!typist.idle()) {
     typist_step();
     apply_input();
   } else if (!held_keys[0].empty() || !held_keys[1].empty()) {

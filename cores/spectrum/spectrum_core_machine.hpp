@@ -13,6 +13,7 @@
 #include "cores/spectrum/spectrum_machine.hpp"
 #include "cores/spectrum/spectrum_models.hpp"
 #include "devices/spectrum_typer.hpp"
+#include "devices/typist.hpp"
 #include "media/disk_image.hpp"
 #include "media/media_file.hpp"
 #include "media/tape_block.hpp"
@@ -30,15 +31,6 @@ namespace plena::cores::spectrum {
 inline constexpr std::uint32_t medium_modified = 1;
 // What every disk read passes: no index marks, the copy-protection layouts recognised.
 inline constexpr media::DiskReadOptions disk_read_options{false, true};
-
-// The typist's key list and progress; run_frame steps it.
-struct Typist {
-  std::vector<KeyPress> keys;
-  std::uint8_t state = 0;  // 0 idle, 1 waiting for the keyboard scan, 2 running
-  std::uint64_t step = 0;
-  std::int32_t wait = 0;
-  std::uint32_t delay = 0;
-};
 
 // What the BASIC typer looks at each frame.
 struct TyperObservation {

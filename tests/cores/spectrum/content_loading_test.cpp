@@ -162,7 +162,7 @@ TEST(SpectrumContent, ATapeTypesTheBootKeysAndEmptiesDriveA) {
   ASSERT_EQ(plus3.core->load("juego.tap", tap), PLENA_STATUS_OK) << plus3.core->error();
   const SpectrumCoreMachine& core = plus3.core->machine();
   EXPECT_FALSE(core.machine.cartridge);
-  EXPECT_EQ(core.typist.state, 1);
+  EXPECT_EQ(core.typist.state(), plena::TypistState::waiting_for_machine);
   EXPECT_EQ(core.typist_job, 0);
   const auto units = plus3.core->units();
   EXPECT_EQ(units[1].loaded, 0);
@@ -176,7 +176,7 @@ TEST(SpectrumContent, ATrdosDiskWithoutBootGainsOneAndStartsTrdos) {
   const SpectrumMachine& m = pentagon.core->machine().machine;
   EXPECT_TRUE(m.beta->paged);
   EXPECT_EQ(m.paging & 0x10, 0x10);
-  EXPECT_EQ(pentagon.core->machine().typist.state, 0);
+  EXPECT_EQ(pentagon.core->machine().typist.state(), plena::TypistState::idle);
   EXPECT_EQ(pentagon.core->units()[1].loaded, 1);
 }
 
