@@ -21,6 +21,12 @@ struct HostLink {
   }
 };
 
+// A log line for the host (request 1) at one of the PLENA_LOG_ levels.
+inline void send_log(const HostLink& host, std::uint32_t level, std::string_view text) noexcept {
+  plena_log_request request{level, text.data(), text.size()};
+  host.send(PLENA_HOST_LOG, &request);
+}
+
 // The fast-loading report (request 8): sent only when the value changes, so the host's
 // pacing follows the machine without a request every frame.
 struct FastLoadReport {

@@ -106,4 +106,15 @@ Result<std::span<const plena_input_device>> list_input_devices(
   return std::span<const plena_input_device>(storage.data(), ports + 1);
 }
 
+std::span<const plena_input_device> list_input_devices(const InputMap& input, std::vector<plena_input_device>& storage) {
+  storage.clear();
+  storage.push_back({PLENA_INPUT_KEYBOARD, "keyboard", msg::keyboard_label.data()});
+  for (const JoystickDevice* device : input.joysticks) {
+    storage.push_back(device != nullptr
+                          ? plena_input_device{device_kind(*device), device->id.data(), device->label.data()}
+                          : plena_input_device{PLENA_INPUT_JOYSTICK, "none", msg::empty_port_label.data()});
+  }
+  return storage;
+}
+
 }  // namespace plena::sdk

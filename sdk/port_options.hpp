@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,5 +39,8 @@ void append_joystick_options(const InputMap& input, nlohmann::json& list);
 // constant device tables; `storage` holds them until the next call.
 Result<std::span<const plena_input_device>> list_input_devices(
     const InputMap& input, std::array<plena_input_device, max_joystick_ports + 1>& storage);
+
+// The same list for any number of ports, held in `storage` until the next call.
+std::span<const plena_input_device> list_input_devices(const InputMap& input, std::vector<plena_input_device>& storage);
 
 }  // namespace plena::sdk

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cores/msx/msx_messages.hpp"
+#include "util/file_name.hpp"
 
 namespace plena::cores::msx {
 
@@ -22,7 +23,13 @@ void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t 
 }  // namespace
 
 MsxCoreMachine::MsxCoreMachine(MsxConfig definition, sdk::HostLink link)
-    : host(link), config(std::move(definition)), machine(std::make_unique<MsxMachine>(config)) {}
+    : host(link),
+      config(std::move(definition)),
+      machine(std::make_unique<MsxMachine>(config)),
+      keyboard(config.keyboard),
+      port_states(config.input.joysticks.size(), 0) {
+  apply_input();
+}
 
 sdk::Result<void> MsxCoreMachine::reset(std::uint32_t kind) {
   if (kind == PLENA_RESET_POWER_CYCLE) {
@@ -30,11 +37,61 @@ sdk::Result<void> MsxCoreMachine::reset(std::uint32_t kind) {
   } else {
     machine->reset();
   }
+  cancel_typing();
   return {};
 }
 
-sdk::Result<void> MsxCoreMachine::load_content(const sdk::ContentView&) {
-  return std::unexpected(media_not_built("load_content"));
+sdk::Result<void> MsxCoreMachine::load_content(const sdk::ContentView& content) {
+  const std::string ext = lowercase_extension(content.name);
+  const auto listed = [&](const std::vector<std::string>& list) {
+    return std::find(list.begin(), list.end(), ext) != list.end();
+  };
+  const bool has_slot = config.cartridge_slots[0].present != 0 || config.cartridge_slots[1].present != 0;
+  if (has_slot && listed(config.cartridge_extensions) &&
+      (content.kind == PLENA_MEDIA_NONE || content.kind == PLENA_MEDIA_CARTRIDGE)) {
+    return insert_cartridge(0, content);
+  }
+  if (listed(config.tape_extensions) || (config.drives != 0 && listed(config.disk_extensions))) {
+    return std::unexpected(media_not_built("load_content"));
+  }
+  if (content.kind == PLENA_MEDIA_NONE && !listed(config.unsupported_extensions) && !listed(config.tape_extensions) &&
+      !listed(config.disk_extensions)) {
+    return std::unexpected(
+        sdk::CoreError{PLENA_STATUS_CONTENT_UNRECOGNIZED, fmt::format(msg::content_unrecognized, content.name)});
+  }
+  return std::unexpected(sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::format_not_yet, ext, "msx")});
+}
+
+sdk::Result<void> MsxCoreMachine::insert_cartridge(std::size_t slot, const sdk::ContentView& content) {
+  if (slot > 1 || config.cartridge_slots[slot].present == 0) {
+    return std::unexpected(
+        sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::no_such_slot, content.name)});
+  }
+  std::vector<std::uint8_t> image(content.bytes.begin(), content.bytes.end());
+  const media::MsxRomIdentity identity = media::identify_msx_rom(image);
+  auto loaded = machine->load_cartridge(slot, std::move(image), identity);
+  if (!loaded) {
+    return std::unexpected(
+        sdk::CoreError{PLENA_STATUS_CONTENT_UNRECOGNIZED, fmt::format("{}: {}", content.name, loaded.error())});
+  }
+  const CartridgeSlot& inserted = machine->cartridges[slot];
+  sdk::send_log(host, PLENA_LOG_INFO,
+                fmt::format(msg::cartridge_inserted, content.name, mapper_name(inserted.kind),
+                            identity.by_crc ? msg::by_crc : std::string_view{}));
+  cartridge_names[slot] = std::string(content.name);
+  machine->power_on();
+  cancel_typing();
+  return {};
+}
+
+void MsxCoreMachine::eject_cartridge(std::size_t slot) {
+  if (slot > 1 || !machine->cartridges[slot].has_image()) {
+    return;
+  }
+  machine->cartridges[slot].clear();
+  cartridge_names[slot].clear();
+  machine->power_on();
+  cancel_typing();
 }
 sdk::Result<void> MsxCoreMachine::media_insert(std::uint32_t, const sdk::ContentView&) {
   return std::unexpected(media_not_built("media_insert"));
@@ -51,6 +108,18 @@ sdk::Result<std::vector<std::uint8_t>> MsxCoreMachine::media_save(std::uint32_t)
 }
 
 void MsxCoreMachine::run_frame() {
+  if (typist.idle() && boot_next < boot_lines.size() && machine->prompts > boot_prompts) {
+    boot_prompts = machine->prompts;
+    typist.start(boot_lines[boot_next], TypistStart::now);
+    ++boot_next;
+    typing_from_host = 0;
+  }
+  if (!typist.idle()) {
+    typist_step();
+  } else if (!typed_keys[0].empty() || !typed_keys[1].empty()) {
+    typed_keys = {};
+    apply_input();
+  }
   machine->run_frame();
   // Only the tape and the disk load fast; neither is built yet, so loading is never
   // reported to the host.

@@ -10,6 +10,8 @@
 
 #include "cores/msx/msx_config.hpp"
 #include "cores/msx/msx_machine.hpp"
+#include "devices/typist.hpp"
+#include "sdk/key_rows.hpp"
 #include "sdk/adapter_support.hpp"
 #include "sdk/cpu_reports.hpp"
 #include "sdk/host_link.hpp"
@@ -19,9 +21,9 @@
 
 namespace plena::cores::msx {
 
-// One instance of the core: the machine and what the host sees around it. Media, typing,
-// input, options, state and save memory are not built yet and answer as a machine
-// without them.
+// One instance of the core: the machine and what the host sees around it: input, typing
+// and the cartridges. Tape and disk media, options, state and save memory are not built
+// yet and answer as a machine without them.
 class MsxCoreMachine {
  public:
   MsxCoreMachine(MsxConfig definition, sdk::HostLink link);
@@ -38,8 +40,18 @@ class MsxCoreMachine {
   void run_ticks(std::uint64_t ticks) { machine->run_ticks(ticks); }
   plena_video_frame video() const;
   plena_audio_buffer audio() const;
-  std::span<const plena_input_device> input_devices() const { return {}; }
-  sdk::Result<void> set_input(std::uint32_t, const plena_input_state&) { return {}; }
+  std::span<const plena_input_device> input_devices();
+  sdk::Result<void> set_input(std::uint32_t port, const plena_input_state& state);
+  sdk::Result<void> type_text(std::string_view text);
+  std::string typing_status() const;
+  void typing_stop();
+
+  // The matrix and the joystick-port bytes from the host's keys and ports and the typist.
+  void apply_input();
+  // Drops every typing job: the typist, its keys and the queued boot lines.
+  void cancel_typing();
+  sdk::Result<void> insert_cartridge(std::size_t slot, const sdk::ContentView& content);
+  void eject_cartridge(std::size_t slot);
   void save_state(sdk::StateWriter& writer) const;
   void load_state(sdk::StateReader& reader);
   sdk::Result<plena_memory_view> memory(std::uint32_t kind);
@@ -55,6 +67,27 @@ class MsxCoreMachine {
   bool fast_loading_reported = false;
   std::unique_ptr<MsxMachine> machine;
   sdk::TraceOutput trace_output;
+
+  // Input and typing.
+  const KeyboardLayout* keyboard = nullptr;
+  sdk::KeySet host_keys{};
+  std::vector<std::uint64_t> port_states;
+  Typist typist;
+  std::uint8_t typing_from_host = 0;
+  std::array<std::string_view, 2> typed_keys{};
+  std::uint8_t typing_outcome = 0;
+  std::vector<plena_input_device> device_list;
+  // Lines typed when the BIOS asks for keys: each waits until the input hook has been
+  // reached again since the previous one started.
+  std::vector<KeyLine> boot_lines;
+  std::uint64_t boot_next = 0;
+  std::uint32_t boot_prompts = 0;
+
+  // The content name of each cartridge slot's image; empty for an empty slot.
+  std::array<std::string, 2> cartridge_names;
+
+ private:
+  void typist_step();
 };
 
 }  // namespace plena::cores::msx

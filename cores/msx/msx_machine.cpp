@@ -99,6 +99,7 @@ void MsxMachine::power_on() {
 void MsxMachine::reset() {
   const std::uint64_t t = cpu.tstates;
   vdp.run_to(t * master_per_cpu);
+  run_sccs(t);
   cpu.reset();
   vdp.reset();
   reset_registers();
@@ -150,8 +151,24 @@ void MsxMachine::run_ticks(std::uint64_t ticks) {
   }
 }
 
+void MsxMachine::run_scc(CartridgeSlot& slot, std::uint64_t t) {
+  slot.scc.catch_up(t, [this](std::uint64_t when, std::int32_t level) {
+    scc_level = static_cast<std::int16_t>(level * 20);
+    update_sound_level(when);
+  });
+}
+
+void MsxMachine::run_sccs(std::uint64_t t) {
+  for (CartridgeSlot& slot : cartridges) {
+    if (slot.kind == MapperKind::konami_scc && slot.has_image()) {
+      run_scc(slot, t);
+    }
+  }
+}
+
 void MsxMachine::end_frame(std::uint64_t end) {
   sync_tape(end);
+  run_sccs(end);
   const std::uint64_t length = end - frame_start;
   psg.end_frame(length);
   level_sampler.end_frame(length);

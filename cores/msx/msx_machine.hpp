@@ -53,6 +53,9 @@ class MsxMachine {
   void run_ticks(std::uint64_t ticks);
   void end_frame(std::uint64_t end);
   void update_sound_level(std::uint64_t t);
+  // Brings a cartridge's SCC up to t, feeding its level changes into the sound level.
+  void run_scc(CartridgeSlot& slot, std::uint64_t t);
+  void run_sccs(std::uint64_t t);
   void after_load();
 
   // Memory (slots, subslots and mapper).

@@ -115,6 +115,14 @@ std::uint8_t MsxMachine::read_memory(std::uint16_t address, std::uint64_t t) {
   if (page.kind == MsxPageKind::disk) {
     return read_disk_page(page, address & 0x3FFF, t);
   }
+  if (page.kind == MsxPageKind::cartridge) {
+    CartridgeSlot& slot = cartridges[page.offset];
+    if (slot.scc_window(address)) [[unlikely]] {
+      run_scc(slot, t);
+      return slot.scc.read(static_cast<std::uint8_t>(address));
+    }
+    return slot.read(address);
+  }
   return read_plain(page, address);
 }
 
@@ -137,7 +145,19 @@ void MsxMachine::write_memory(std::uint16_t address, std::uint8_t value, std::ui
   switch (page.kind) {
     case MsxPageKind::ram: memory[page.offset + offset] = value; break;
     case MsxPageKind::mapper: memory[mapper_offset(page, address)] = value; break;
-    case MsxPageKind::cartridge: cartridges[page.offset].write_bank(address, value); break;
+    case MsxPageKind::cartridge: {
+      CartridgeSlot& slot = cartridges[page.offset];
+      if (slot.scc_window(address)) {
+        run_scc(slot, t);
+        slot.scc.write(static_cast<std::uint8_t>(address), value, t);
+        break;
+      }
+      slot.write_bank(address, value);
+      if (slot.kind == MapperKind::hai_no_majutsushi && (address & 0xF000) == 0x5000) {
+        update_sound_level(t);
+      }
+      break;
+    }
     case MsxPageKind::disk:
       if (disk != nullptr && (offset & disk->window_mask()) == disk->window_mask()) {
         disk->write(offset, value, t);
@@ -162,6 +182,9 @@ std::uint8_t MsxMachine::read_plain(const MsxPage& page, std::uint16_t address) 
 
 std::uint8_t MsxMachine::peek(std::uint16_t address) const {
   const MsxPage& page = current[address >> 14];
+  if (page.kind == MsxPageKind::cartridge && cartridges[page.offset].scc_window(address)) {
+    return cartridges[page.offset].scc.peek(static_cast<std::uint8_t>(address));
+  }
   if (page.kind != MsxPageKind::disk) {
     return read_plain(page, address);
   }

@@ -45,6 +45,18 @@ inline constexpr T state_not_built = "los estados del MSX todavia no estan dispo
 inline constexpr T memory_not_built = "memory: la memoria del MSX todavia no esta disponible";
 inline constexpr T options_not_built = "set_option: las opciones del MSX todavia no estan disponibles";
 
+// Content and cartridges.
+inline constexpr T content_unrecognized = "contenido no reconocido para el MSX: '{}'";
+inline constexpr T format_not_yet = "formato '{}' todavia no soportado por el core {}";
+inline constexpr T no_such_slot = "{}: la maquina no tiene esa ranura";
+inline constexpr T cartridge_inserted = "{}: cartucho {}{}";
+inline constexpr T by_crc = " (por su CRC32)";
+
+// Input and typing.
+inline constexpr T no_such_port = "set_input: el MSX no tiene el puerto {}";
+inline constexpr T nothing_typable = "type_text: ningun caracter del texto se puede tipear en el MSX";
+inline constexpr T characters_skipped = "type_text: se saltearon {} caracteres que el MSX no tiene";
+
 // Machine.
 inline constexpr T no_cartridge_slot = "la maquina no tiene esa ranura de cartucho";
 

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "core_fixture.hpp"
+
+namespace plena::cores::msx {
+namespace {
+
+using plena::test::CoreInstance;
+using plena::test::RecordingHost;
+using test::api;
+using test::machine_of;
+
+TEST(MsxInput, DevicesAndPorts) {
+  RecordingHost host;
+  CoreInstance core(api(), "msx-cf3000", host, test::idle_definition("msx-cf3000", host));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  std::array<plena_input_device, 3> devices{};
+  std::uint32_t count = 2;
+  EXPECT_EQ(api().input_devices(core.get(), devices.data(), &count), PLENA_STATUS_BUFFER_TOO_SMALL);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(core.error(), "input_devices: hace falta lugar para 3 elementos");
+  EXPECT_EQ(devices[0].id, nullptr);
+  count = 3;
+  ASSERT_EQ(api().input_devices(core.get(), devices.data(), &count), PLENA_STATUS_OK);
+  EXPECT_STREQ(devices[0].label, "Teclado");
+  EXPECT_STREQ(devices[1].label, "Cursor (SPACE, M)");
+  EXPECT_STREQ(devices[2].label, "MSX");
+  EXPECT_STREQ(devices[2].id, "msx");
+
+  plena_input_state state{};
+  EXPECT_EQ(api().set_input(core.get(), 3, &state), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(core.error(), "set_input: el MSX no tiene el puerto 3");
+  // The cursor device on port 1: fire presses space (row 8, column 0), no port bits.
+  state.buttons = 0x10;
+  ASSERT_EQ(api().set_input(core.get(), 1, &state), PLENA_STATUS_OK);
+  const MsxMachine& machine = *machine_of(core.get()).machine;
+  EXPECT_EQ(machine.rows[8], 0x01);
+  EXPECT_EQ(machine.joystick_lines[0], 0);
+  EXPECT_EQ(machine.joystick_lines[1], 0);
+  // The MSX joystick on port 2 sets its port byte.
+  state.buttons = 0x21;
+  ASSERT_EQ(api().set_input(core.get(), 2, &state), PLENA_STATUS_OK);
+  EXPECT_EQ(machine.joystick_lines[1], 0x21);
+  plena_input_state keys{};
+  keys.keys[0] = 0x02;  // key 1: "1"
+  ASSERT_EQ(api().set_input(core.get(), 0, &keys), PLENA_STATUS_OK);
+  EXPECT_EQ(machine.rows[0], 0x02);
+}
+
+struct QuoteCase {
+  const char* model;
+  std::uint8_t row;
+  std::uint8_t column_bit;
+};
+
+// The keyboard rows of each frame the typist types.
+std::vector<std::array<std::uint8_t, 16>> typed_frames(CoreInstance& core, int frames) {
+  std::vector<std::array<std::uint8_t, 16>> out;
+  for (int i = 0; i < frames; ++i) {
+    core.run_frames(1);
+    if (machine_of(core.get()).typist.idle()) break;
+    out.push_back(machine_of(core.get()).machine->rows);
+  }
+  return out;
+}
+
+TEST(MsxInput, QuoteIsShiftedOnEachLayout) {
+  // msx-int: shift + apostrophe (row 2, column 0); msx-jp: shift + 2 (row 0, column 2).
+  for (const QuoteCase& c : {QuoteCase{"msx-vg8020", 2, 0x01}, QuoteCase{"msx-cf3000", 0, 0x04}}) {
+    SCOPED_TRACE(c.model);
+    RecordingHost host;
+    CoreInstance core(api(), c.model, host, test::idle_definition(c.model, host));
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    plena_input_state keys{};
+    keys.keys[3] = 0x01;  // key 24: "c" on both layouts
+    api().set_input(core.get(), 0, &keys);
+    ASSERT_EQ(api().type_text(core.get(), "\"\n"), PLENA_STATUS_OK);
+    bool quote = false;
+    bool enter = false;
+    bool host_key = false;
+    for (const auto& rows : typed_frames(core, 30)) {
+      quote = quote || ((rows[6] & 0x01) != 0 && (rows[c.row] & c.column_bit) != 0);
+      enter = enter || (rows[7] & 0x80) != 0;
+      host_key = host_key || (rows[3] & 0x01) != 0;
+    }
+    EXPECT_TRUE(quote);
+    EXPECT_TRUE(enter);
+    EXPECT_FALSE(host_key) << "the host keyboard is ignored while text is typed";
+    EXPECT_EQ(machine_of(core.get()).machine->rows[3], 0x01) << "and counts again afterwards";
+  }
+}
+
+TEST(MsxInput, TypingStatusAndSkippedCharacters) {
+  RecordingHost host;
+  CoreInstance core(api(), "msx-vg8020", host, test::idle_definition("msx-vg8020", host));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  EXPECT_EQ(api().type_text(core.get(), "\xC3\xA1\xC3\xA9"), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(core.error(), "type_text: ningun caracter del texto se puede tipear en el MSX");
+  EXPECT_EQ(core.text(api().typing_status), R"({"issues":[],"lines_done":0,"lines_total":0,"outcome":"none","program":false})");
+  ASSERT_EQ(api().type_text(core.get(), "a\xC3\xA1\r\tb"), PLENA_STATUS_OK);
+  EXPECT_EQ(host.warnings, (std::vector<std::string>{"type_text: se saltearon 1 caracteres que el MSX no tiene"}));
+  EXPECT_NE(core.text(api().typing_status).find("\"running\""), std::string::npos);
+  core.run_frames(40);
+  EXPECT_NE(core.text(api().typing_status).find("\"done\""), std::string::npos);
+  ASSERT_EQ(api().type_text(core.get(), "abc"), PLENA_STATUS_OK);
+  ASSERT_EQ(api().typing_stop(core.get()), PLENA_STATUS_OK);
+  EXPECT_NE(core.text(api().typing_status).find("\"stopped\""), std::string::npos);
+}
+
+TEST(MsxInput, TypingStopLeavesABootLine) {
+  RecordingHost host;
+  CoreInstance core(api(), "msx-vg8020", host, test::idle_definition("msx-vg8020", host));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  MsxCoreMachine& m = machine_of(core.get());
+  m.boot_lines = {{KeyPress{{"r", ""}, 0}, KeyPress{{"u", ""}, 3}}};
+  m.machine->prompts = 1;
+  core.run_frames(1);
+  EXPECT_FALSE(m.typist.idle());
+  ASSERT_EQ(api().typing_stop(core.get()), PLENA_STATUS_OK);
+  EXPECT_FALSE(m.typist.idle());
+  ASSERT_EQ(api().reset(core.get(), 0), PLENA_STATUS_OK);
+  EXPECT_TRUE(m.typist.idle());
+  EXPECT_TRUE(m.boot_lines.empty());
+}
+
+}  // namespace
+}  // namespace plena::cores::msx
