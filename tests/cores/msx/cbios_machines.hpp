@@ -57,6 +57,11 @@ inline nlohmann::json cbios_definition(Cbios kind) {
   document["bios"] = nlohmann::json::array();
   document["media"].erase("disk");
   if (document.contains("boot")) document["boot"].erase("disk");
+  nlohmann::json options = nlohmann::json::array();
+  for (const auto& option : document["options"]) {
+    if (option["id"] != "fast_load_disk") options.push_back(option);
+  }
+  document["options"] = options;
   return document;
 }
 
