@@ -39,6 +39,7 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
   typist.start(hold_keys(sequence.keys, 2, 2), TypistStart::now);
   typing_origin = TypingOrigin::text;
   typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
+  apply_input();
   return {};
 }
 
