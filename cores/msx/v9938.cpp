@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cores/msx/video_timing.hpp"
+
 namespace plena::cores::msx {
 
 namespace {
@@ -26,11 +28,7 @@ constexpr std::int32_t clamp_budget(std::int32_t budget) {
 
 }  // namespace
 
-V9938::V9938(const V99x8Params& params) : params_(params) {
-  params_.border_left = std::min<std::uint32_t>(params.border_left, 32);
-  params_.border_right = std::min<std::uint32_t>(params.border_right, 32);
-  params_.border_top = std::min<std::uint32_t>(params.border_top, 24);
-  params_.border_bottom = std::min<std::uint32_t>(params.border_bottom, 24);
+V9938::V9938(const V99x8Params& params) : params_(clamp_borders(params)) {
   width_ = 2 * (params_.border_left + params_.border_right) + line_pixels;
   height_ = params_.border_top + params_.border_bottom + 192;
   back_.assign(std::size_t{width_} * height_, 0);
@@ -144,11 +142,7 @@ void V9938::recompute_flags() noexcept {
 // The earliest event of run_to: the next line drawing or the frame end, and the two
 // interrupt points while they are still to come.
 void V9938::schedule() noexcept {
-  const std::uint64_t frame_end = frame_start + frame_length();
-  std::uint64_t when = frame_end;
-  if (next_line < lines) {
-    when = std::min(when, frame_start + std::uint64_t{next_line} * line_cycles + 258);
-  }
+  std::uint64_t when = next_line_or_frame_end(frame_start, next_line, lines).when;
   if (!frame_flag_done) {
     when = std::min(when, frame_interrupt_at());
   }
@@ -160,16 +154,10 @@ void V9938::schedule() noexcept {
 
 void V9938::run_to(std::uint64_t t) {
   while (next_event_ <= t) {
-    enum class Event { line, frame_end, frame_irq, line_irq } event = Event::frame_end;
-    const std::uint64_t frame_end = frame_start + frame_length();
-    std::uint64_t when = frame_end;
-    if (next_line < lines) {
-      const std::uint64_t line_at = frame_start + std::uint64_t{next_line} * line_cycles + 258;
-      if (line_at < frame_end) {
-        when = line_at;
-        event = Event::line;
-      }
-    }
+    enum class Event { line, frame_end, frame_irq, line_irq };
+    const LineOrFrameEnd next = next_line_or_frame_end(frame_start, next_line, lines);
+    std::uint64_t when = next.when;
+    Event event = next.line ? Event::line : Event::frame_end;
     if (!frame_flag_done && frame_interrupt_at() < when) {
       when = frame_interrupt_at();
       event = Event::frame_irq;

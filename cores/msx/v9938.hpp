@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cores/msx/msx_config.hpp"
+#include "cores/msx/video_timing.hpp"
 
 namespace plena::cores::msx {
 
@@ -13,7 +14,7 @@ namespace plena::cores::msx {
 // six per CPU cycle; CPU accesses to video memory take effect at once.
 class V9938 {
  public:
-  static constexpr std::uint32_t line_cycles = 1368;
+  static constexpr std::uint32_t line_cycles = video_line_cycles;
   static constexpr std::uint32_t vram_size = 0x20000;
   static constexpr std::uint32_t line_pixels = 512;
   // Budget units the drawing engine gets at each line.
