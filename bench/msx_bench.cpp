@@ -90,7 +90,7 @@ registers:
 int main(int argc, char** argv) {
   const std::uint64_t frames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 3000;
   plena::test::RecordingHost host;
-  if (!plena::cores::msx::test::add_cbios(host)) {
+  if (!plena::cores::msx::test::add_cbios(host, plena::cores::msx::test::Cbios::msx1)) {
     std::puts("msx_bench: skipped, cbios is not installed");
     return 0;
   }
@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::uint8_t> rom(assembled->begin() + 0x4000, assembled->end());
   const plena_core_api& api = plena::cores::msx::test::api();
-  plena::test::CoreInstance core(api, "msx-cf3000", host, plena::cores::msx::test::cbios_definition());
+  const auto definition = plena::cores::msx::test::cbios_definition(plena::cores::msx::test::Cbios::msx1);
+  plena::test::CoreInstance core(api, "msx-cf3000", host, definition);
   if (core.status() != PLENA_STATUS_OK || core.load("stress.rom", rom) != PLENA_STATUS_OK) {
     std::printf("msx_bench: %s\n", core.error().c_str());
     return 1;

@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "cores/msx/cbios_machines.hpp"
 #include "cores/msx/msx_family.hpp"
 #include "sdk/core_adapter.hpp"
 #include "support/core_host.hpp"
@@ -16,24 +16,6 @@ extern "C" const plena_core_api* plena_core_entry_msx(void);
 namespace plena::cores::msx::test {
 
 inline const plena_core_api& api() { return *plena_core_entry_msx(); }
-
-// The CF-3000 shape with C-BIOS in slot 0, a test-only machine.
-inline nlohmann::json cbios_definition() {
-  nlohmann::json document = plena::test::shipped_definition("msx-cf3000");
-  document["memory"][0]["source"] = "bios:cbios_main_msx1.rom";
-  const nlohmann::json logo = nlohmann::json::object({{"region", "rom"},
-                                                       {"slot", "0"},
-                                                       {"start", "0x8000"},
-                                                       {"size", "0x4000"},
-                                                       {"source", "bios:cbios_logo_msx1.rom"}});
-  document["memory"].insert(document["memory"].begin() + 1, logo);
-  return document;
-}
-
-inline bool add_cbios(plena::test::RecordingHost& host) {
-  const std::filesystem::path dir = "/usr/share/cbios";
-  return host.add_rom_file(dir / "cbios_main_msx1.rom") && host.add_rom_file(dir / "cbios_logo_msx1.rom");
-}
 
 // A shipped model whose system ROM is a loop that waits with interrupts off; for tests
 // that need the core's answers and not a BIOS.

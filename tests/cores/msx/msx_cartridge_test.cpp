@@ -68,7 +68,7 @@ void dump(const Picture& p, const char* name) {
 
 TEST(MsxCartridge, PlainCartridgeColoursTheWholePicture) {
   RecordingHost host;
-  if (!test::add_cbios(host)) GTEST_SKIP() << "cbios is not installed";
+  if (!test::add_cbios(host, test::Cbios::msx1)) GTEST_SKIP() << "cbios is not installed";
   auto rom = cartridge(header() + R"(
   ld a,0F4h
   out (99h),a
@@ -84,7 +84,7 @@ loop:
   db 0
 )", 0x4000);
   if (!rom) GTEST_SKIP() << rom.error();
-  CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition());
+  CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(test::Cbios::msx1));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   ASSERT_EQ(core.load("azul.rom", *rom), PLENA_STATUS_OK) << core.error();
   EXPECT_EQ(host.logs.back(), "azul.rom: cartucho sin mapper");
@@ -97,7 +97,7 @@ loop:
 
 TEST(MsxCartridge, Ascii8BanksWalkThroughTheirColours) {
   RecordingHost host;
-  if (!test::add_cbios(host)) GTEST_SKIP() << "cbios is not installed";
+  if (!test::add_cbios(host, test::Cbios::msx1)) GTEST_SKIP() << "cbios is not installed";
   auto rom = cartridge(header() + std::string(page2_to_cartridge) + R"(
   ld a,1
   ld (6800h),a
@@ -130,7 +130,7 @@ next:
 )", 0x20000);
   if (!rom) GTEST_SKIP() << rom.error();
   for (std::size_t bank = 1; bank < 16; ++bank) (*rom)[bank * 0x2000] = static_cast<std::uint8_t>(0xF0 | bank);
-  CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition());
+  CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(test::Cbios::msx1));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   ASSERT_EQ(core.load("bancos.rom", *rom), PLENA_STATUS_OK) << core.error();
   EXPECT_EQ(host.logs.back(), "bancos.rom: cartucho ASCII8");
@@ -158,7 +158,7 @@ next:
 
 TEST(MsxCartridge, SccSquareWaveHasItsPeriod) {
   RecordingHost host;
-  if (!test::add_cbios(host)) GTEST_SKIP() << "cbios is not installed";
+  if (!test::add_cbios(host, test::Cbios::msx1)) GTEST_SKIP() << "cbios is not installed";
   auto rom = cartridge(header() + std::string(page2_to_cartridge) + R"(
   ld a,3
   ld (0B000h),a
@@ -187,7 +187,7 @@ loop:
   jr loop
 )", 0x20000);
   if (!rom) GTEST_SKIP() << rom.error();
-  CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition());
+  CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(test::Cbios::msx1));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   ASSERT_EQ(core.load("onda.rom", *rom), PLENA_STATUS_OK) << core.error();
   EXPECT_EQ(host.logs.back(), "onda.rom: cartucho Konami SCC");

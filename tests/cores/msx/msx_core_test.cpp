@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "core_fixture.hpp"
+#include "cores/msx/cbios_machines.hpp"
 #include "cores/msx/msx_family.hpp"
 #include "cores/msx/tms9918.hpp"
 #include "sdk/core_adapter.hpp"
 #include "support/core_host.hpp"
-#include "support/shipped_definition.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -16,9 +15,11 @@ namespace {
 using plena::test::CoreInstance;
 using plena::test::RecordingHost;
 
-using test::add_cbios;
-using test::api;
-using test::cbios_definition;
+const plena_core_api& api() { return *plena_core_entry_msx(); }
+
+nlohmann::json cbios_definition() { return test::cbios_definition(test::Cbios::msx1); }
+
+bool add_cbios(RecordingHost& host) { return test::add_cbios(host, test::Cbios::msx1); }
 
 TEST(MsxCore, Palette) {
   auto palette = make_tms_palette(54, 54);
