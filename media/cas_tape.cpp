@@ -33,10 +33,8 @@ int msx_tape_header_kind(std::span<const std::uint8_t> bytes) noexcept {
   }
 }
 
-bool read_cas_block(std::span<const std::uint8_t> bytes, std::uint64_t& position, bool long_header, Tape& blocks) {
+void append_cas_block(std::vector<std::uint8_t> data, bool long_header, Tape& blocks) {
   blocks.emplace_back(PauseBlock{static_cast<std::uint16_t>(long_header ? 2000 : 1000)});
-  const std::uint64_t start = position;
-  while (position < bytes.size() && !header_at(bytes, position)) ++position;
   FramedDataBlock block;
   block.pause_ms = 0;
   block.pilot_pulse = 234;
@@ -50,10 +48,17 @@ bool read_cas_block(std::span<const std::uint8_t> bytes, std::uint64_t& position
   block.trailing_bits = 2;
   block.trailing_value = 1;
   block.msb_first = 0;
-  block.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(position));
-  const bool text_ended = std::find(block.data.begin(), block.data.end(), end_of_text) != block.data.end();
+  block.data = std::move(data);
   blocks.emplace_back(std::move(block));
+}
+
+bool read_cas_block(std::span<const std::uint8_t> bytes, std::uint64_t& position, bool long_header, Tape& blocks) {
+  const std::uint64_t start = position;
+  while (position < bytes.size() && !header_at(bytes, position)) ++position;
+  std::vector<std::uint8_t> data(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                                 bytes.begin() + static_cast<std::ptrdiff_t>(position));
+  const bool text_ended = std::find(data.begin(), data.end(), end_of_text) != data.end();
+  append_cas_block(std::move(data), long_header, blocks);
   return text_ended;
 }
 

@@ -15,6 +15,9 @@ TapeReadResult read_cas(std::span<const std::uint8_t> bytes, std::string_view na
 
 // Appends the pause and the framed block of the bytes from position to the next header or
 // the end (moving position past them); true when they held the end-of-text byte 0x1A.
+// Appends the pause and the framed block that one .cas block of these bytes becomes.
+void append_cas_block(std::vector<std::uint8_t> data, bool long_header, Tape& blocks);
+
 bool read_cas_block(std::span<const std::uint8_t> bytes, std::uint64_t& position, bool long_header, Tape& blocks);
 
 // Appends each block's data behind a header aligned to 8 bytes.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "devices/floppy_drive.hpp"
 #include "media/disk_image.hpp"
 
 namespace plena::cores::msx {
@@ -25,6 +26,7 @@ class MsxDiskInterface {
   virtual void clear_disk_written(std::uint64_t drive) = 0;
   virtual void set_disk_protect(std::uint64_t drive, bool on) = 0;
   virtual bool motor_on() const noexcept = 0;
+  virtual const devices::FloppyDrive* drive(std::uint64_t index) const = 0;
 };
 
 }  // namespace plena::cores::msx

@@ -4,17 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cores/msx/msx_messages.hpp"
-#include "util/file_name.hpp"
 
 namespace plena::cores::msx {
 
 namespace {
 
 sdk::CoreError unsupported(std::string text) { return sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::move(text)}; }
-
-sdk::CoreError media_not_built(std::string_view operation) {
-  return unsupported(fmt::format(msg::media_not_built, operation));
-}
 
 void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
   static_cast<MsxCoreMachine*>(user)->trace_output.emit(*registers, tstates);
@@ -28,6 +23,8 @@ MsxCoreMachine::MsxCoreMachine(MsxConfig definition, sdk::HostLink link)
       machine(std::make_unique<MsxMachine>(config)),
       keyboard(config.keyboard),
       port_states(config.input.joysticks.size(), 0) {
+  tape_fast_load = config.tape_fast_load;
+  disk_fast_load = config.disk_fast_load;
   apply_input();
 }
 
@@ -39,27 +36,6 @@ sdk::Result<void> MsxCoreMachine::reset(std::uint32_t kind) {
   }
   cancel_typing();
   return {};
-}
-
-sdk::Result<void> MsxCoreMachine::load_content(const sdk::ContentView& content) {
-  const std::string ext = lowercase_extension(content.name);
-  const auto listed = [&](const std::vector<std::string>& list) {
-    return std::find(list.begin(), list.end(), ext) != list.end();
-  };
-  const bool has_slot = config.cartridge_slots[0].present != 0 || config.cartridge_slots[1].present != 0;
-  if (has_slot && listed(config.cartridge_extensions) &&
-      (content.kind == PLENA_MEDIA_NONE || content.kind == PLENA_MEDIA_CARTRIDGE)) {
-    return insert_cartridge(0, content);
-  }
-  if (listed(config.tape_extensions) || (config.drives != 0 && listed(config.disk_extensions))) {
-    return std::unexpected(media_not_built("load_content"));
-  }
-  if (content.kind == PLENA_MEDIA_NONE && !listed(config.unsupported_extensions) && !listed(config.tape_extensions) &&
-      !listed(config.disk_extensions)) {
-    return std::unexpected(
-        sdk::CoreError{PLENA_STATUS_CONTENT_UNRECOGNIZED, fmt::format(msg::content_unrecognized, content.name)});
-  }
-  return std::unexpected(sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::format_not_yet, ext, "msx")});
 }
 
 sdk::Result<void> MsxCoreMachine::insert_cartridge(std::size_t slot, const sdk::ContentView& content) {
@@ -93,20 +69,6 @@ void MsxCoreMachine::eject_cartridge(std::size_t slot) {
   machine->power_on();
   cancel_typing();
 }
-sdk::Result<void> MsxCoreMachine::media_insert(std::uint32_t, const sdk::ContentView&) {
-  return std::unexpected(media_not_built("media_insert"));
-}
-sdk::Result<void> MsxCoreMachine::media_eject(std::uint32_t) { return std::unexpected(media_not_built("media_eject")); }
-sdk::Result<plena_media_position> MsxCoreMachine::media_position(std::uint32_t) const {
-  return std::unexpected(media_not_built("media_position"));
-}
-sdk::Result<void> MsxCoreMachine::media_control(std::uint32_t, std::uint32_t) {
-  return std::unexpected(media_not_built("media_control"));
-}
-sdk::Result<std::vector<std::uint8_t>> MsxCoreMachine::media_save(std::uint32_t) {
-  return std::unexpected(media_not_built("media_save"));
-}
-
 void MsxCoreMachine::run_frame() {
   if (typist.idle() && boot_next < boot_lines.size() && machine->prompts > boot_prompts) {
     boot_prompts = machine->prompts;
@@ -121,8 +83,20 @@ void MsxCoreMachine::run_frame() {
     apply_input();
   }
   machine->run_frame();
-  // Only the tape and the disk load fast; neither is built yet, so loading is never
-  // reported to the host.
+  if (machine->tape_requested) {
+    machine->tape_requested = false;
+    const auto name = sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cas");
+    tape_file = media::MediaFile{name.value_or(std::string()), "cas", {}, 0};
+  }
+  fast_load_report.update(host, fast_loading());
+}
+
+bool MsxCoreMachine::fast_loading() const {
+  if (tape_fast_load &&
+      (machine->tape.playing || (!typist.idle() && typing_from_host == 0) || boot_next < boot_lines.size())) {
+    return true;
+  }
+  return disk_fast_load && machine->disk != nullptr && machine->disk->motor_on();
 }
 
 plena_video_frame MsxCoreMachine::video() const {
@@ -144,10 +118,6 @@ void MsxCoreMachine::load_state(sdk::StateReader&) {}
 
 sdk::Result<plena_memory_view> MsxCoreMachine::memory(std::uint32_t) {
   return std::unexpected(unsupported(std::string(msg::memory_not_built)));
-}
-
-sdk::Result<bool> MsxCoreMachine::set_option(std::string_view, const nlohmann::json&) {
-  return std::unexpected(sdk::CoreError{PLENA_STATUS_OPTION_INVALID, std::string(msg::options_not_built)});
 }
 
 void MsxCoreMachine::trace(plena_trace_fn fn, void* user) {

@@ -11,6 +11,7 @@
 #include "cores/msx/msx_config.hpp"
 #include "cores/msx/msx_machine.hpp"
 #include "devices/typist.hpp"
+#include "media/media_file.hpp"
 #include "sdk/key_rows.hpp"
 #include "sdk/adapter_support.hpp"
 #include "sdk/cpu_reports.hpp"
@@ -21,21 +22,44 @@
 
 namespace plena::cores::msx {
 
-// One instance of the core: the machine and what the host sees around it: input, typing
-// and the cartridges. Tape and disk media, options, state and save memory are not built
-// yet and answer as a machine without them.
+enum class MsxUnitKind : std::uint8_t { none, tape, disk, cartridge };
+
+// A media unit number resolved: its kind and the drive or cartridge slot it is.
+struct MsxUnit {
+  MsxUnitKind kind = MsxUnitKind::none;
+  std::uint32_t index = 0;
+};
+
+// The program a disk starts: kind 0 nothing to type, 1 a BASIC program, 2 a binary; the
+// name as NAME.EXT.
+struct BootProgram {
+  std::uint8_t kind = 0;
+  std::string name;
+};
+
+// The first BASIC or binary file of the root directory, or nothing when the disk starts
+// by itself (MSXDOS.SYS or AUTOEXEC.BAS).
+BootProgram list_disk_files(const media::DiskImage& image);
+
+// One instance of the core: the machine and what the host sees around it: input, typing,
+// media and options. State and save memory are not built yet and answer as a machine
+// without them.
 class MsxCoreMachine {
  public:
   MsxCoreMachine(MsxConfig definition, sdk::HostLink link);
 
   sdk::Result<void> reset(std::uint32_t kind);
   sdk::Result<void> load_content(const sdk::ContentView& content);
-  std::span<const plena_media_unit> media_list() const { return {}; }
+  std::span<const plena_media_unit> media_list();
   sdk::Result<void> media_insert(std::uint32_t unit, const sdk::ContentView& content);
   sdk::Result<void> media_eject(std::uint32_t unit);
   sdk::Result<plena_media_position> media_position(std::uint32_t unit) const;
   sdk::Result<void> media_control(std::uint32_t unit, std::uint32_t order);
-  sdk::Result<std::vector<std::uint8_t>> media_save(std::uint32_t unit);
+  sdk::Result<std::vector<std::uint8_t>> media_save(std::uint32_t unit) const;
+  // After the host wrote the saved medium: only then does it count as saved.
+  void media_saved(std::uint32_t unit);
+  sdk::Result<std::string> media_blocks(std::uint32_t unit) const;
+  sdk::Result<void> media_seek(std::uint32_t unit, std::uint32_t block);
   void run_frame();
   void run_ticks(std::uint64_t ticks) { machine->run_ticks(ticks); }
   plena_video_frame video() const;
@@ -52,10 +76,14 @@ class MsxCoreMachine {
   void cancel_typing();
   sdk::Result<void> insert_cartridge(std::size_t slot, const sdk::ContentView& content);
   void eject_cartridge(std::size_t slot);
+  MsxUnit unit_of(std::uint32_t unit) const;
+  bool has_tape() const noexcept;
+  // The tape's lines typed one per return of the BIOS to its input prompt.
+  void boot_content(std::vector<KeyLine> lines);
   void save_state(sdk::StateWriter& writer) const;
   void load_state(sdk::StateReader& reader);
   sdk::Result<plena_memory_view> memory(std::uint32_t kind);
-  std::string options() const { return "[]"; }
+  std::string options() const;
   sdk::Result<bool> set_option(std::string_view id, const nlohmann::json& value);
   void trace(plena_trace_fn fn, void* user);
   std::string registers() const;
@@ -64,7 +92,9 @@ class MsxCoreMachine {
 
   sdk::HostLink host;
   MsxConfig config;
-  bool fast_loading_reported = false;
+  sdk::FastLoadReport fast_load_report;
+  bool tape_fast_load = true;
+  bool disk_fast_load = true;
   std::unique_ptr<MsxMachine> machine;
   sdk::TraceOutput trace_output;
 
@@ -85,9 +115,15 @@ class MsxCoreMachine {
 
   // The content name of each cartridge slot's image; empty for an empty slot.
   std::array<std::string, 2> cartridge_names;
+  media::MediaFile tape_file;
+  std::array<media::MediaFile, 2> disk_files;
+  std::vector<plena_media_unit> media_units;
 
  private:
   void typist_step();
+  void put_tape(media::Tape blocks, const sdk::ContentView& content, std::string extension);
+  void clear_cartridges();
+  bool fast_loading() const;
 };
 
 }  // namespace plena::cores::msx

@@ -89,6 +89,8 @@ void MsxMachine::power_on() {
   tape.playing = false;
   tape.level = false;
   tape.paused = false;
+  trap_valid = false;
+  hook_bytes = 0;
   frame = 0;
   frame_start = 0;
   tape_level = false;
@@ -119,6 +121,7 @@ void MsxMachine::reset() {
   prompts = 0;
   psg_latch = 0;
   click = false;
+  trap_valid = false;
   update_slot_map();
   update_sound_level(t);
   sync_tape(t);
@@ -126,6 +129,9 @@ void MsxMachine::reset() {
 
 void MsxMachine::step() {
   vdp.run_to(cpu.tstates * master_per_cpu);
+  if (any_tape_hook && cpu.prefix == 0 && current[0].main_bios && (save_hooks() || load_hooks())) [[unlikely]] {
+    return;
+  }
   cpu.int_line = vdp.interrupt();
   cpu.step();
 }
@@ -195,9 +201,6 @@ void MsxMachine::update_sound_level(std::uint64_t t) {
   level_sampler.set_level(t > frame_start ? t - frame_start : 0, static_cast<std::int16_t>(level));
 }
 
-void MsxMachine::sync_tape(std::uint64_t) {
-  // The cassette deck is not wired to the machine yet: its input stays low.
-}
 
 void MsxMachine::after_load() {
   vdp.sanitize();
@@ -227,6 +230,9 @@ void MsxMachine::after_load() {
   rows_read &= 0x7FF;
   rows_read_last &= 0x7FF;
   scc_level = 0;
+  if (trap_block >= tape.blocks.size()) {
+    trap_valid = false;
+  }
 }
 
 std::expected<void, std::string> MsxMachine::load_cartridge(std::size_t slot, std::vector<std::uint8_t> image,
@@ -253,6 +259,21 @@ void MsxMachine::eject_disk(std::uint64_t drive) {
   if (disk != nullptr && drive < disk->drive_count()) {
     disk->eject_disk(drive);
   }
+}
+
+MsxDriveView MsxMachine::drive_view(std::uint64_t drive) const {
+  const devices::FloppyDrive* held = disk != nullptr && drive < disk->drive_count() ? disk->drive(drive) : nullptr;
+  if (held == nullptr) {
+    return {};
+  }
+  const media::DiskImage* image = held->disk_image();
+  return {held->loaded,  held->modified, held->write_protect_switch, held->write_protected, held->motor_on,
+          image != nullptr ? image->sides : 0, held->cylinder, image != nullptr ? image->cylinders : 0};
+}
+
+const media::DiskImage* MsxMachine::disk_image(std::uint64_t drive) const {
+  const devices::FloppyDrive* held = disk != nullptr && drive < disk->drive_count() ? disk->drive(drive) : nullptr;
+  return held != nullptr && held->loaded ? held->disk_image() : nullptr;
 }
 
 void MsxMachine::clear_disk_written(std::uint64_t drive) {

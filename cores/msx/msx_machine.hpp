@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "devices/level_sampler.hpp"
 #include "devices/tape_player.hpp"
 #include "media/msx_rom.hpp"
+#include "media/tape_block.hpp"
 
 namespace plena::cores::msx {
 
@@ -32,6 +34,24 @@ struct MsxPage {
 };
 
 using SlotTable = std::array<std::array<std::array<MsxPage, 4>, 4>, 4>;  // [slot][subslot][page]
+
+// One BIOS cassette routine: the target of its jump-table entry.
+struct TapeHook {
+  std::uint16_t address = 0;
+  bool valid = false;
+};
+
+// What the media operations see of a drive.
+struct MsxDriveView {
+  bool loaded = false;
+  bool written = false;
+  bool protect_switch = false;
+  bool protected_image = false;
+  bool motor = false;
+  std::uint32_t sides = 0;
+  std::uint64_t cylinder = 0;
+  std::uint64_t cylinders = 0;
+};
 
 // The emulated MSX: the Z80 on its bus, slots and memory, ports, video chip, PSG and the
 // one-channel sound level, all timed by the CPU's T-state count.
@@ -79,9 +99,22 @@ class MsxMachine {
   void clear_disk_written(std::uint64_t drive);
   void set_disk_protect(std::uint64_t drive, bool on);
 
+  MsxDriveView drive_view(std::uint64_t drive) const;
+  const media::DiskImage* disk_image(std::uint64_t drive) const;
+
   // The cassette: the motor and the input level follow the tape player.
   void sync_tape(std::uint64_t t);
-  bool motor_on() const noexcept { return (ppi.latch_c & 0x10) == 0; }
+  // The motor relay is port C bit 4, low while the upper half of port C is an output.
+  bool motor_on() const noexcept { return (ppi.control & 0x08) == 0 && (ppi.latch_c & 0x10) == 0; }
+  void insert_tape(media::Tape blocks);
+  void eject_tape();
+  void rewind_tape();
+  void seek_tape(std::uint64_t block);
+  void press_play(bool on);
+  // The BIOS cassette routines answered in place of the ROM; true when one ran.
+  bool save_hooks();
+  bool load_hooks();
+  void find_tape_hooks(std::span<const std::uint8_t> bios);
 
   std::uint64_t frame_tstate() const noexcept { return cpu.tstates - frame_start; }
   std::span<const std::int16_t> audio() const noexcept { return frame_audio; }
@@ -129,6 +162,19 @@ class MsxMachine {
   bool tape_auto_play = true;
   bool tape_sound = true;
   bool tape_fast_load = true;
+  std::array<TapeHook, 6> tape_hooks{};
+  bool any_tape_hook = false;
+  std::vector<media::DataBlock> recorded_blocks;
+  std::vector<std::uint8_t> record_buffer;
+  bool recording = false;
+  bool long_header = false;
+  bool tape_written = false;
+  bool tape_requested = false;
+  std::uint64_t tape_cursor = 0;
+  std::uint64_t trap_block = 0;
+  std::uint64_t trap_byte = 0;
+  bool trap_valid = false;
+  std::uint64_t hook_bytes = 0;
   std::int16_t scc_level = 0;
   std::int16_t fm_level = 0;
 
@@ -160,6 +206,10 @@ class MsxMachine {
   void write_ppi(std::uint8_t port, std::uint8_t value, std::uint64_t t);
   void write_kanji(std::uint8_t port, std::uint8_t value);
   std::uint8_t read_kanji(std::uint8_t port);
+  bool at_hook(std::size_t index) const noexcept;
+  // Leaves a routine as its RET would: success sets only Z, failure only carry.
+  void return_from_hook(std::optional<bool> success);
+  void close_block();
   bool frame_changed_since(std::uint64_t frames) const noexcept { return vdp.frames() != frames; }
 };
 

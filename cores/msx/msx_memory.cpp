@@ -225,6 +225,9 @@ bool MsxMachine::load_rom(std::size_t index, std::span<const std::uint8_t> image
   } else {
     std::copy(image.begin(), image.end(), first);
   }
+  if (region.kind == MsxRegionKind::rom && region.slot == 0 && region.expanded == 0 && region.start == 0) {
+    find_tape_hooks(std::span<const std::uint8_t>(&*first, room));
+  }
   return true;
 }
 

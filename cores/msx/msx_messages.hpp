@@ -40,10 +40,8 @@ inline constexpr T keyboard_rows = "el teclado del MSX tiene 11 filas";
 inline constexpr T peek_range = "peek: direccion mayor que 0xFFFF";
 inline constexpr T poke_range = "poke: direccion mayor que 0xFFFF";
 inline constexpr T chip_not_built = "el chip {} todavia no esta disponible en el core del MSX";
-inline constexpr T media_not_built = "{}: los medios del MSX todavia no estan disponibles";
 inline constexpr T state_not_built = "los estados del MSX todavia no estan disponibles";
 inline constexpr T memory_not_built = "memory: la memoria del MSX todavia no esta disponible";
-inline constexpr T options_not_built = "set_option: las opciones del MSX todavia no estan disponibles";
 
 // Content and cartridges.
 inline constexpr T content_unrecognized = "contenido no reconocido para el MSX: '{}'";
@@ -51,6 +49,31 @@ inline constexpr T format_not_yet = "formato '{}' todavia no soportado por el co
 inline constexpr T no_such_slot = "{}: la maquina no tiene esa ranura";
 inline constexpr T cartridge_inserted = "{}: cartucho {}{}";
 inline constexpr T by_crc = " (por su CRC32)";
+
+inline constexpr T tape_kind_unknown = "{}: no se sabe que tipo de archivo tiene; la cinta queda puesta";
+inline constexpr T booting = "{}: se arranca {}";
+inline constexpr T boot_not_typable = "{}: no se puede tipear el arranque de {} ({})";
+
+// Media units.
+inline constexpr T no_blank_cartridge = "no hay cartuchos en blanco";
+inline constexpr T blank_disk = "disco nuevo: el MSX usa discos .{}";
+inline constexpr T blank_tape = "cinta nueva: el MSX graba cintas .{}";
+inline constexpr T no_such_unit = "{}: esa unidad no existe";
+inline constexpr T position_not_media = "media_position: esa unidad no es una cinta ni un disco";
+inline constexpr T unknown_order = "media_control: orden desconocida";
+inline constexpr T cartridge_no_controls = "media_control: un cartucho no tiene controles";
+inline constexpr T drive_only_protects = "media_control: la disquetera del MSX solo se protege contra escritura";
+inline constexpr T tape_not_turned = "media_control: una cinta no se da vuelta";
+inline constexpr T tape_no_protect = "media_control: la cinta no tiene proteccion contra escritura";
+inline constexpr T save_no_tape = "media_save: no hay cinta puesta";
+inline constexpr T tape_not_savable = "{}: ese formato de cinta no se puede guardar";
+inline constexpr T save_no_disk = "media_save: esa unidad no tiene un disco";
+inline constexpr T save_not_drive = "media_save: esa unidad no es una disquetera";
+inline constexpr T not_a_tape = "{}: esa unidad no es una cinta";
+inline constexpr T seek_past_end = "media_seek: la cinta no tiene el bloque {}";
+
+// Options.
+inline constexpr T unknown_option = "opcion desconocida: {}";
 
 // Input and typing.
 inline constexpr T no_such_port = "set_input: el MSX no tiene el puerto {}";

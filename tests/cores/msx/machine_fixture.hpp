@@ -64,6 +64,7 @@ class RecordingDisk final : public MsxDiskInterface {
   void clear_disk_written(std::uint64_t) override {}
   void set_disk_protect(std::uint64_t, bool) override {}
   bool motor_on() const noexcept override { return false; }
+  const devices::FloppyDrive* drive(std::uint64_t) const override { return nullptr; }
 
   std::vector<Access> accesses;
   std::vector<std::uint64_t> ejected;
