@@ -185,21 +185,6 @@ TEST(Zx81AceUnitsTest, AGeneralBlockNeedsANameEndToBeAHeader) {
   }
 }
 
-// Saves five bytes from 0x3C80 twice through the ROM's save routine, then loops.
-constexpr const char* save_twice = R"(
-        di
-        ld sp, 0x4000
-        ld hl, 0x3C80
-        ld de, 5
-        ld c, 0
-        call 0x1820
-        ld hl, 0x3C80
-        ld de, 5
-        ld c, 0xFF
-        call 0x1820
-done:   jr done
-)";
-
 TEST(Zx81AceUnitsTest, AnAceTzxSavesWithItsRecordingsAppended) {
   RecordingHost host;
   auto rom = assembled(ace_rom_source(save_twice));
