@@ -7,6 +7,7 @@
 
 #include "cores/msx/cbios_machines.hpp"
 #include "cores/msx/msx_family.hpp"
+#include "media/cas_tape.hpp"
 #include "sdk/core_adapter.hpp"
 #include "support/core_host.hpp"
 #include "support/shipped_definition.hpp"
@@ -28,6 +29,17 @@ inline nlohmann::json idle_definition(const char* model, plena::test::RecordingH
   rom[2] = 0xFE;
   host.roms["idle.rom"] = rom;
   return document;
+}
+
+// A .cas file: each block behind its 8-byte header, aligned as the format wants.
+inline std::vector<std::uint8_t> cas_file(const std::vector<std::vector<std::uint8_t>>& blocks) {
+  std::vector<std::uint8_t> file;
+  for (const auto& block : blocks) {
+    while (file.size() % 8 != 0) file.push_back(0);
+    file.insert(file.end(), media::CAS_HEADER.begin(), media::CAS_HEADER.end());
+    file.insert(file.end(), block.begin(), block.end());
+  }
+  return file;
 }
 
 // The instance object behind an instance handle.

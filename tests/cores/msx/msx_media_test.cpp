@@ -12,16 +12,6 @@ using plena::test::RecordingHost;
 using test::api;
 using test::machine_of;
 
-std::vector<std::uint8_t> cas_of(const std::vector<std::vector<std::uint8_t>>& blocks) {
-  std::vector<std::uint8_t> file;
-  for (const auto& block : blocks) {
-    while (file.size() % 8 != 0) file.push_back(0);
-    file.insert(file.end(), media::CAS_HEADER.begin(), media::CAS_HEADER.end());
-    file.insert(file.end(), block.begin(), block.end());
-  }
-  return file;
-}
-
 std::vector<std::uint8_t> header(std::uint8_t type, std::string_view name) {
   std::vector<std::uint8_t> bytes(10, type);
   for (std::size_t i = 0; i < 6; ++i) bytes.push_back(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 1);
@@ -84,7 +74,7 @@ TEST(MsxMedia, UnitsOfTheCf3000) {
 TEST(MsxMedia, TapeBlocksAndSeek) {
   Machine m;
   ASSERT_EQ(m.core.status(), PLENA_STATUS_OK) << m.core.error();
-  const auto file = cas_of({header(0xD0, "PRUEBA"), {1, 2, 3}});
+  const auto file = test::cas_file({header(0xD0, "PRUEBA"), {1, 2, 3}});
   ASSERT_EQ(m.core.load("juego.cas", file, PLENA_MEDIA_TAPE, 0), PLENA_STATUS_OK) << m.core.error();
   const auto blocks = nlohmann::json::parse(blocks_text(m.core, 0));
   ASSERT_EQ(blocks.size(), 4u);
@@ -102,7 +92,7 @@ TEST(MsxMedia, TapeBlocksAndSeek) {
   EXPECT_EQ(api().media_seek(m.core.get(), 0, 4), PLENA_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(m.core.error(), "media_seek: la cinta no tiene el bloque 5");
   // A header with a name byte outside the printable range shows it as "?".
-  ASSERT_EQ(m.core.load("otro.cas", cas_of({header(0xD3, "AB")}), PLENA_MEDIA_TAPE, 0), PLENA_STATUS_OK);
+  ASSERT_EQ(m.core.load("otro.cas", test::cas_file({header(0xD3, "AB")}), PLENA_MEDIA_TAPE, 0), PLENA_STATUS_OK);
   EXPECT_EQ(nlohmann::json::parse(blocks_text(m.core, 0))[1]["name"], "AB????");
 }
 
@@ -112,7 +102,7 @@ TEST(MsxMedia, TapeContentTypesItsCommand) {
   for (const std::uint8_t type : {0xD3, 0xEA, 0xD0}) {
     Machine m;
     ASSERT_EQ(m.core.status(), PLENA_STATUS_OK) << m.core.error();
-    ASSERT_EQ(m.core.load("juego.cas", cas_of({header(type, "JUEGO"), {1}})), PLENA_STATUS_OK) << m.core.error();
+    ASSERT_EQ(m.core.load("juego.cas", test::cas_file({header(type, "JUEGO"), {1}})), PLENA_STATUS_OK) << m.core.error();
     const MsxCoreMachine& core = machine_of(m.core.get());
     const auto& wanted = type == 0xD3 ? core.config.boot_tape_basic
                          : type == 0xEA ? core.config.boot_tape_ascii
@@ -122,7 +112,7 @@ TEST(MsxMedia, TapeContentTypesItsCommand) {
     EXPECT_TRUE(core.machine->tape.inserted);
   }
   Machine m;
-  ASSERT_EQ(m.core.load("raro.cas", cas_of({{1, 2, 3}})), PLENA_STATUS_OK);
+  ASSERT_EQ(m.core.load("raro.cas", test::cas_file({{1, 2, 3}})), PLENA_STATUS_OK);
   EXPECT_EQ(m.host.warnings,
             (std::vector<std::string>{"raro.cas: no se sabe que tipo de archivo tiene; la cinta queda puesta"}));
   EXPECT_TRUE(machine_of(m.core.get()).boot_lines.empty());
@@ -149,7 +139,7 @@ TEST(MsxMedia, BootLinesWaitForTheInputHook) {
     host.roms["idle.rom"] = rom;
     CoreInstance core(api(), "msx-cf3000", host, definition);
     ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
-    ASSERT_EQ(core.load("juego.cas", cas_of({header(0xD3, "JUEGO"), {1}})), PLENA_STATUS_OK) << core.error();
+    ASSERT_EQ(core.load("juego.cas", test::cas_file({header(0xD3, "JUEGO"), {1}})), PLENA_STATUS_OK) << core.error();
     const MsxCoreMachine& m = machine_of(core.get());
     ASSERT_EQ(m.boot_lines.size(), 2u);
     bool c_pressed = false;

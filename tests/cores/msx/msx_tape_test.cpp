@@ -13,16 +13,7 @@ using plena::test::RecordingHost;
 using test::api;
 using test::machine_of;
 
-// A .cas file: each block behind its 8-byte header.
-std::vector<std::uint8_t> cas_file(const std::vector<std::vector<std::uint8_t>>& blocks) {
-  std::vector<std::uint8_t> file;
-  for (const auto& block : blocks) {
-    while (file.size() % 8 != 0) file.push_back(0);
-    file.insert(file.end(), media::CAS_HEADER.begin(), media::CAS_HEADER.end());
-    file.insert(file.end(), block.begin(), block.end());
-  }
-  return file;
-}
+using test::cas_file;
 
 std::vector<std::uint8_t> binary_header(std::string_view name) {
   std::vector<std::uint8_t> header(10, 0xD0);
