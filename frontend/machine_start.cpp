@@ -184,6 +184,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   if (keyboard_port) build_keyboard_map();
   if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
   if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
+  scan_state_slots();
   if (window) update_title();
   return {};
 }

@@ -107,6 +107,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           if (!pending_run) return;
           current_run = std::move(*pending_run);
           pending_run.reset();
+          scan_state_slots();
           update_title();
           show_status(format_text(current_ui_text(text_content_on_machine), current_run.display_name,
                                   current_run.definition ? current_run.definition->id : std::string()));
@@ -117,6 +118,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           paused = false;
           update_title();
         } else if constexpr (std::is_same_v<Event, events::StateSaved>) {
+          scan_state_slots();
           show_status(std::string(current_ui_text(text_state_saved)));
         } else if constexpr (std::is_same_v<Event, events::StateLoaded>) {
           show_status(std::string(current_ui_text(text_state_loaded)));

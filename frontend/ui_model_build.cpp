@@ -35,6 +35,8 @@ UiModel WindowApp::build_ui_model() const {
   model.machine_keyboard = keyboard_focus;
   model.can_type = host_keyboard_map.has_value();
   model.recent_files = recent_files;
+  model.state_slot = static_cast<std::uint32_t>(state_slot);
+  model.slot_used = state_slot_used;
   model.about_text = format_text(current_ui_text(about_text_id), options.version);
   return model;
 }

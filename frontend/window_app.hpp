@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL3/SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -125,6 +126,16 @@ class WindowApp {
   std::vector<std::uint8_t> port_device_kinds() const;
   std::optional<std::uint32_t> mouse_port() const;
 
+  // Save-state slots and screenshots, named after the running content.
+  std::filesystem::path state_slot_path(int slot) const;
+  void scan_state_slots();
+  std::filesystem::path screenshot_folder() const;
+  void take_screenshot();
+  // The frame as a BMP file in the shape the window shows it; `cut_border` keeps only the
+  // screen and the border the window shows around it.
+  std::expected<std::vector<std::uint8_t>, std::string> frame_to_image(const VideoFrame& frame,
+                                                                       bool cut_border) const;
+
   // The audio side of the skip rule; a stream sets it once it is open.
   AudioFill audio_fill() const;
 
@@ -145,6 +156,8 @@ class WindowApp {
   std::vector<std::string> joystick_device_ids;
   std::vector<std::optional<std::string>> joystick_device_overrides;
   std::filesystem::path states_folder;
+  std::array<bool, state_slot_count> state_slot_used{};
+  int state_slot = 1;
   bool sdl_initialised = false;
   // Asked by create_window for a native chrome; tests replace it.
   ChromeFactory chrome_factory = default_chrome_factory;
