@@ -182,9 +182,11 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
     }
   }
   if (keyboard_port) build_keyboard_map();
+  load_machine_settings();
   if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
   if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
   scan_state_slots();
+  load_profile_cheats();
   if (window) update_title();
   return {};
 }

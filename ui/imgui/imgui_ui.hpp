@@ -10,9 +10,13 @@
 
 #include "config/input_editor.hpp"
 #include "ui/imgui/picture_window.hpp"
+#include "session/rewind_list.hpp"
+#include "ui/cheats_model.hpp"
 #include "ui/machine_chooser_model.hpp"
 #include "ui/menu_command.hpp"
 #include "ui/menu_model.hpp"
+#include "ui/tape_recorder_model.hpp"
+#include "ui/tool_window_records.hpp"
 #include "ui/ui_model.hpp"
 #include "util/log.hpp"
 
@@ -71,6 +75,23 @@ public:
     std::optional<InputEditorResult> pending_input;
     PictureWindowState picture_state;
     PictureSettingsRequests pending_picture;
+
+    // The tape recorder, BASIC program, cheats and step-back windows: what the window
+    // application feeds them and takes back from them each frame.
+    TapeRecorderModel tape_state;
+    bool tape_focus_request = false;
+    TapeRecorderRequests pending_tape;
+    bool basic_open = false;
+    bool basic_focus_request = false;
+    BasicProgramStatus basic_status;
+    std::string basic_file;
+    BasicProgramRequests pending_basic;
+    CheatsModel cheats_state;
+    CheatsModelRequests pending_cheats;
+    bool step_back_open = false;
+    std::vector<RewindListEntry> step_back_points;
+    std::optional<std::uint64_t> step_back_choice;
+    bool step_back_answered = false;
 
     bool keys_open = false;
     bool about_open = false;
