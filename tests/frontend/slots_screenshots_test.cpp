@@ -150,6 +150,7 @@ TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
   const VideoFrame empty;
   const auto converted = app.frame_to_image(empty, false);
   ASSERT_FALSE(converted.has_value());
+  app.audio.close();  // no callback may read the ring of a session that is gone
   app.session.reset();
   app.take_screenshot();
   EXPECT_EQ(app.status_text, "could not take the screenshot: " + converted.error());
