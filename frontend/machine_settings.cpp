@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include <fmt/format.h>
 
 #include "frontend/frontend_messages.hpp"
@@ -13,11 +11,6 @@ ConfigLayer load_layer(const Launcher& launcher, const ConfigTarget& target) {
   return launcher.config ? launcher.config->load(target) : ConfigLayer{};
 }
 
-std::int64_t steady_now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t mode) {
@@ -27,7 +20,6 @@ std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t 
   }
   return pokes;
 }
-
 
 void WindowApp::load_machine_settings() {
   resolved_pad_keys.reset();
@@ -97,7 +89,7 @@ void WindowApp::show_cheats() {
     ui->cheats_state.load_profile_cheats(cheats, game_profile_active);
   }
   post(commands::MemorySearchReport{});
-  last_search_report_ns = steady_now_ns();
+  last_search_report_ns = steady_ns();
 }
 
 }  // namespace plena::frontend

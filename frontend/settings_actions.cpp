@@ -19,21 +19,6 @@ constexpr std::uint64_t text_basic_program = 402;
 constexpr std::uint64_t text_not_saved = 435;
 constexpr std::uint64_t text_not_sent = 470;
 
-// "joystick" and one or two digits worth at least 1: the port counted from 1.
-std::optional<std::size_t> option_port(std::string_view option) {
-  constexpr std::string_view prefix = "joystick";
-  if (!option.starts_with(prefix)) return std::nullopt;
-  const std::string_view digits = option.substr(prefix.size());
-  if (digits.empty() || digits.size() > 2) return std::nullopt;
-  std::size_t port = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    port = port * 10 + static_cast<std::size_t>(c - '0');
-  }
-  if (port == 0) return std::nullopt;
-  return port;
-}
-
 }  // namespace
 
 bool WindowApp::post(SessionCommand command, std::int64_t wait_ms) {
@@ -108,7 +93,7 @@ void WindowApp::apply_machine_settings(const InputEditorResult& result) {
 }
 
 void WindowApp::apply_port_device(std::string option, nlohmann::json value) {
-  const std::optional<std::size_t> port = option_port(option);
+  const std::optional<std::uint32_t> port = joystick_option_port(option);
   const bool device = value.is_string();
   std::string id = device ? value.get<std::string>() : std::string();
   const bool posted = post(commands::SetOption{std::move(option), std::move(value)});

@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include "config/host_keyboard_layout.hpp"
 #include "defs/display_name.hpp"
 #include "defs/translations.hpp"
@@ -32,11 +30,6 @@ constexpr std::uint32_t kind_disk = 2;
 constexpr std::uint32_t kind_cartridge = 3;
 constexpr std::uint8_t kind_mouse = 1;
 constexpr std::uint8_t kind_paddles = 2;
-
-std::int64_t steady_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 const MediaUnitInfo* first_of_kind(const std::vector<MediaUnitInfo>& units, std::uint32_t kind,
                                    std::uint32_t* index = nullptr) {
