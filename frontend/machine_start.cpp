@@ -98,6 +98,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   current_run.display_name = std::move(setup.content_name);
   current_run.playlist = std::move(setup.content_list);
   current_run.content_name = config.initial_content ? config.initial_content->name : std::string();
+  if (current_run.playlist) current_run.playlist_name = current_run.content_name;
 
   auto section = parse_input_section(current_run.document);
   input_section = section ? std::move(*section) : InputSection{};

@@ -23,6 +23,7 @@
 #include "config/pad_keys.hpp"
 #include "frontend/audio_output.hpp"
 #include "frontend/chrome_factory.hpp"
+#include "frontend/file_dialogs.hpp"
 #include "frontend/frame_presenter.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
@@ -50,6 +51,7 @@ struct RunInfo {
   std::uint64_t playlist_index = 0;
   std::string content_name;
   std::optional<std::uint32_t> playlist_unit;
+  std::string playlist_name;  // the medium of the current entry, as the drive names it
 };
 
 // The tape last seen in the tape drive.
@@ -60,23 +62,18 @@ struct TapeIdentity {
   bool operator==(const TapeIdentity&) const = default;
 };
 
-// Why a file dialog opens; the number of a dialog is its purpose's.
-enum class FileDialogPurpose : std::uint8_t {
-  OpenContent = 0,
-  LoadStateFile = 1,
-  SaveStateFile = 2,
-  InsertTape = 3,
-  InsertDisk = 4,
-  InsertCartridge = 5,
-  SaveMedium = 6,
-  PasteTextFile = 7,
-  BasicProgramFile = 8,
-  SaveBasicListing = 9,
-};
-
 // A modal question: title, text, the accepting button and the declining one.
 using ConfirmFunction =
     std::function<bool(std::string_view title, std::string_view text, std::string_view yes, std::string_view no)>;
+// A modal error box: title and text.
+using ErrorBoxFunction = std::function<void(std::string_view title, std::string_view text)>;
+
+// The file a content came from, for the question whether to switch machines.
+struct ContentRecord {
+  std::optional<std::filesystem::path> path;
+  std::optional<std::uint32_t> crc32;
+  std::string display_name;
+};
 
 // Takes a command in place of the session; answers whether it was queued.
 using CommandSink = std::function<bool(SessionCommand command, std::int64_t wait_ms)>;
@@ -111,10 +108,20 @@ class WindowApp {
   // The chooser's entries: every machine a registered core runs, hidden ones only while
   // they run, with the option values the layers give them and their missing BIOS files.
   void load_machine_config(std::vector<MachineChooserEntry>& entries);
-  // Another machine for content the running one refuses; none until content can move
-  // between machines.
-  std::optional<SessionSetup> resolve_machine(const std::string& machine_id,
-                                              const std::optional<std::filesystem::path>& content_path);
+  // Opening content and switching machines.
+  void open_content(const std::filesystem::path& path);
+  // The machine that runs afterwards when the change worked; none when the previous
+  // machine runs again or the run must end (`pending_error`).
+  std::optional<std::string> switch_machine(SessionSetup setup);
+  // The setup of the machine the content needs, when the user agrees and it can start.
+  std::optional<SessionSetup> resolve_machine(const std::string& machine_id, const ContentRecord& content);
+  void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
+                           std::int32_t media_kind, std::uint64_t text_id);
+  // The answers parked since the last pass: picked file, machine choice, step-back list,
+  // recent file.
+  void apply_dialog_results();
+  void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
+  void apply_machine_choice(MachineChoice choice);
   // The interface model of this frame, as far as the window knows it.
   UiModel build_ui_model() const;
 
@@ -215,6 +222,7 @@ class WindowApp {
   InputSettings input_settings() const;
   // What the dialogs and the clipboard do for the requests.
   void open_file_dialog(FileDialogPurpose purpose, std::uint64_t number);
+  std::filesystem::path dialog_folder(FileDialogPurpose purpose) const;
   void insert_media(std::uint64_t entry);
   void copy_image();
 
@@ -255,9 +263,14 @@ class WindowApp {
   double fps = 0;
   std::uint64_t fps_frames = 0;
   std::int64_t fps_time_ns = 0;
-  // The modal question before a settings reset; true only for the accepting button.
-  // Tests answer it.
-  ConfirmFunction confirm;
+  // The modal questions and error boxes of request handling and machine switching; tests
+  // answer them.
+  ConfirmFunction confirm = confirm_box;
+  ErrorBoxFunction error_box = show_error_box;
+  // The file dialogs' answers, and how a dialog is shown; tests answer in its place.
+  std::shared_ptr<PickedFile> picked_file = std::make_shared<PickedFile>();
+  FileDialogShower file_dialog = show_sdl_file_dialog;
+  std::string listing_text;
   // Where posted commands go instead of the session's queue; tests record them here.
   CommandSink command_sink;
   bool sdl_initialised = false;
@@ -324,7 +337,9 @@ class WindowApp {
   std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
   void handle_session_events();
+  void recover_wrong_machine();
   std::optional<std::string> suggested_machine_;
+  std::optional<RunInfo> failed_run_;
 };
 
 }  // namespace plena::frontend
