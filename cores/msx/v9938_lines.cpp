@@ -169,8 +169,9 @@ void V9938::draw_character_line(std::uint32_t m, std::uint32_t y, std::uint32_t 
     }
     const std::uint32_t fg = palette_rgb_[transparent(colours >> 4)];
     const std::uint32_t bg = palette_rgb_[transparent(colours & 15)];
-    for (std::uint32_t x = 0; x < 8; ++x) {
-      put(x0 + x, (bits & (0x80 >> x)) != 0 ? fg : bg);
+    std::uint32_t* out = line_.data() + 2 * x0;
+    for (std::uint32_t x = 0; x < 8; ++x, out += 2) {
+      out[0] = out[1] = (bits & (0x80 >> x)) != 0 ? fg : bg;
     }
   }
 }
