@@ -209,32 +209,41 @@ void V9938::draw_bitmap_line(std::uint32_t m, std::uint32_t n, std::uint32_t* ou
     return;
   }
   const bool tp = (registers[8] & 0x20) != 0;
+  // The sixteen colours with colour 0 made transparent, once for the line.
+  std::array<std::uint32_t, 16> colours{};
+  for (std::uint32_t c = 0; c < 16; ++c) {
+    colours[c] = palette_rgb_[transparent(c)];
+  }
   switch (m) {
     case g4:
       for (std::uint32_t b = 0; b < 128; ++b) {
         const std::uint8_t byte = vram[(line * 128 + b) & 0x1FFFF];
-        out[4 * b] = out[4 * b + 1] = palette_rgb_[transparent(byte >> 4)];
-        out[4 * b + 2] = out[4 * b + 3] = palette_rgb_[transparent(byte & 15)];
+        out[4 * b] = out[4 * b + 1] = colours[byte >> 4];
+        out[4 * b + 2] = out[4 * b + 3] = colours[byte & 15];
       }
       break;
     case g5: {
       // Colour 0 shows the border of its own column, which alternates in G5.
-      const std::array<std::uint32_t, 2> zero{tp ? palette_rgb_[0] : border_color(0),
-                                              tp ? palette_rgb_[0] : border_color(1)};
+      std::array<std::array<std::uint32_t, 4>, 2> pair{};
+      for (std::uint32_t parity = 0; parity < 2; ++parity) {
+        pair[parity] = {tp ? palette_rgb_[0] : border_color(parity), palette_rgb_[1], palette_rgb_[2],
+                        palette_rgb_[3]};
+      }
       for (std::uint32_t b = 0; b < 128; ++b) {
         const std::uint8_t byte = vram[(line * 128 + b) & 0x1FFFF];
-        for (std::uint32_t k = 0; k < 4; ++k) {
-          const std::uint32_t v = (byte >> (6 - 2 * k)) & 3;
-          out[4 * b + k] = v == 0 ? zero[k & 1] : palette_rgb_[v];
-        }
+        std::uint32_t* at = out + 4 * b;
+        at[0] = pair[0][byte >> 6];
+        at[1] = pair[1][(byte >> 4) & 3];
+        at[2] = pair[0][(byte >> 2) & 3];
+        at[3] = pair[1][byte & 3];
       }
       break;
     }
     case g6:
       for (std::uint32_t b = 0; b < 256; ++b) {
         const std::uint8_t byte = vram_linear((line * 256 + b) & 0x1FFFF);
-        out[2 * b] = palette_rgb_[transparent(byte >> 4)];
-        out[2 * b + 1] = palette_rgb_[transparent(byte & 15)];
+        out[2 * b] = colours[byte >> 4];
+        out[2 * b + 1] = colours[byte & 15];
       }
       break;
     default:
