@@ -19,14 +19,6 @@ namespace {
 
 constexpr std::string_view core_id = "amstrad-cpc";
 
-bool listed(const std::vector<std::string>& list, std::string_view extension) {
-  return std::find(list.begin(), list.end(), extension) != list.end();
-}
-
-bool kind_fits(const sdk::ContentView& content, plena_media_kind kind) {
-  return content.kind == PLENA_MEDIA_NONE || content.kind == kind;
-}
-
 sdk::CoreError error(plena_status status, std::string text) { return sdk::CoreError{status, std::move(text)}; }
 
 // The model a snapshot's code names, when it names one.
@@ -46,16 +38,19 @@ std::string_view named_model(std::uint8_t code) {
 
 sdk::Result<void> CpcCoreMachine::load_content(const sdk::ContentView& content) {
   const std::string extension = lowercase_extension(content.name);
-  if (listed(config.cartridge_extensions, extension) && kind_fits(content, PLENA_MEDIA_CARTRIDGE)) {
+  const auto takes = [&](const std::vector<std::string>& list, plena_media_kind kind) {
+    return sdk::extension_listed(list, extension) && sdk::kind_fits(content, kind);
+  };
+  if (takes(config.cartridge_extensions, PLENA_MEDIA_CARTRIDGE)) {
     return insert_cartridge(content);
   }
-  if (listed(config.snapshot_extensions, extension) && kind_fits(content, PLENA_MEDIA_SNAPSHOT)) {
+  if (takes(config.snapshot_extensions, PLENA_MEDIA_SNAPSHOT)) {
     return load_snapshot(content);
   }
-  if (listed(config.tape_extensions, extension) && kind_fits(content, PLENA_MEDIA_TAPE)) {
+  if (takes(config.tape_extensions, PLENA_MEDIA_TAPE)) {
     return load_tape(content, extension);
   }
-  if (listed(config.disk_extensions, extension) && kind_fits(content, PLENA_MEDIA_DISK)) {
+  if (takes(config.disk_extensions, PLENA_MEDIA_DISK)) {
     return load_disk(content, extension);
   }
   return refuse_content(content, extension);
@@ -134,23 +129,23 @@ sdk::Result<void> CpcCoreMachine::load_disk(const sdk::ContentView& content, std
 
 sdk::Result<void> CpcCoreMachine::refuse_content(const sdk::ContentView& content, std::string_view extension) {
   const bool has_tape = !config.tape_extensions.empty();
-  if (extension == "dsk" && !machine->fdc && kind_fits(content, PLENA_MEDIA_DISK)) {
+  if (extension == "dsk" && !machine->fdc && sdk::kind_fits(content, PLENA_MEDIA_DISK)) {
     const std::string_view model = machine->has_asic && has_tape ? "cpc-6128-plus" : "cpc-6128";
     return std::unexpected(
         media::report_wrong_machine(host, model, fmt::format(msg::disk_needs_drive, content.name, model)));
   }
-  if (!has_tape && kind_fits(content, PLENA_MEDIA_TAPE) && (extension == "cdt" || extension == "tzx")) {
+  if (!has_tape && sdk::kind_fits(content, PLENA_MEDIA_TAPE) && (extension == "cdt" || extension == "tzx")) {
     return std::unexpected(
         media::report_wrong_machine(host, "cpc-464", fmt::format(msg::tape_needs_recorder, content.name, "cpc-464")));
   }
-  if (!machine->has_asic && extension == "cpr" && kind_fits(content, PLENA_MEDIA_CARTRIDGE)) {
+  if (!machine->has_asic && extension == "cpr" && sdk::kind_fits(content, PLENA_MEDIA_CARTRIDGE)) {
     return std::unexpected(
         media::report_wrong_machine(host, "gx4000", fmt::format(msg::cartridge_needs_plus, content.name, "gx4000")));
   }
-  if (extension == "sna" && kind_fits(content, PLENA_MEDIA_SNAPSHOT)) {
+  if (extension == "sna" && sdk::kind_fits(content, PLENA_MEDIA_SNAPSHOT)) {
     return std::unexpected(check_snapshot_model(content));
   }
-  if (content.kind != PLENA_MEDIA_NONE || listed(config.other_extensions, extension)) {
+  if (content.kind != PLENA_MEDIA_NONE || sdk::extension_listed(config.other_extensions, extension)) {
     return std::unexpected(error(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::format_not_yet, extension, core_id)));
   }
   return std::unexpected(error(PLENA_STATUS_CONTENT_UNRECOGNIZED, fmt::format(msg::content_unknown, content.name)));
