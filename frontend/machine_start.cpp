@@ -1,4 +1,3 @@
-#include <chrono>
 #include <utility>
 
 #include <fmt/format.h>
@@ -18,11 +17,6 @@ constexpr std::uint64_t new_tape_text = 97;
 constexpr std::uint64_t new_disk_text = 105;
 constexpr std::uint64_t missing_bios_text = 433;
 constexpr std::size_t max_ports = 4;
-
-std::int64_t steady_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 std::uint32_t definition_size(const nlohmann::json& document, const char* pointer) {
   const nlohmann::json::json_pointer at(pointer);
@@ -104,6 +98,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   current_run.display_name = std::move(setup.content_name);
   current_run.playlist = std::move(setup.content_list);
   current_run.content_name = config.initial_content ? config.initial_content->name : std::string();
+  if (current_run.playlist) current_run.playlist_name = current_run.content_name;
 
   auto section = parse_input_section(current_run.document);
   input_section = section ? std::move(*section) : InputSection{};
@@ -182,8 +177,11 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
     }
   }
   if (keyboard_port) build_keyboard_map();
+  load_machine_settings();
   if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
   if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
+  scan_state_slots();
+  load_profile_cheats();
   if (window) update_title();
   return {};
 }

@@ -23,6 +23,9 @@ constexpr std::uint64_t text_stepped_back = 449;
 constexpr std::uint64_t text_nothing_to_step_back = 450;
 constexpr std::uint64_t text_content_on_machine = 421;
 constexpr std::uint64_t text_no_program = 407;
+constexpr std::uint64_t text_listing_copied = 404;
+constexpr std::uint64_t text_listing_not_saved = 406;
+constexpr std::uint64_t text_content_on_machine_profile = 422;
 constexpr std::int64_t command_wait_ms = 100;
 
 std::string file_name_text(const std::filesystem::path& path) {
@@ -44,7 +47,9 @@ PassOutcome WindowApp::run_pass() {
     if (!ui_takes_event(event)) handle_sdl_event(event);
   }
   handle_session_events();
+  recover_wrong_machine();
   background_pause();
+  apply_dialog_results();
   audio.pace();
   if (session && session->frame_buffers.take_newest()) {
     outcome.took_frame = true;
@@ -81,6 +86,7 @@ void WindowApp::handle_sdl_event(const SDL_Event& event) {
 
 void WindowApp::handle_session_events() {
   suggested_machine_.reset();
+  failed_run_.reset();
   if (!session) return;
   for (SessionEvent& event : session->events.take_all()) handle_session_event(event);
 }
@@ -92,7 +98,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         if constexpr (std::is_same_v<Event, events::ErrorReported>) {
           show_status(payload.error.message);
           last_error = payload.error;
-          pending_run.reset();
+          if (pending_run) failed_run_ = std::exchange(pending_run, std::nullopt);
           if (payload.error.kind == ErrorKind::content_unrecognized || payload.error.kind == ErrorKind::wrong_machine) {
             suggested_machine_ = payload.error.detail;
           }
@@ -107,6 +113,9 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           if (!pending_run) return;
           current_run = std::move(*pending_run);
           pending_run.reset();
+          load_machine_settings();
+          load_profile_cheats();
+          scan_state_slots();
           update_title();
           show_status(format_text(current_ui_text(text_content_on_machine), current_run.display_name,
                                   current_run.definition ? current_run.definition->id : std::string()));
@@ -117,6 +126,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           paused = false;
           update_title();
         } else if constexpr (std::is_same_v<Event, events::StateSaved>) {
+          scan_state_slots();
           show_status(std::string(current_ui_text(text_state_saved)));
         } else if constexpr (std::is_same_v<Event, events::StateLoaded>) {
           show_status(std::string(current_ui_text(text_state_loaded)));
@@ -170,13 +180,46 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         } else if constexpr (std::is_same_v<Event, events::BasicListing>) {
           if (!listing_requested) return;
           listing_requested = false;
-          if (payload.text.empty()) show_status(std::string(current_ui_text(text_no_program)));
+          if (payload.text.empty()) {
+            show_status(std::string(current_ui_text(text_no_program)));
+          } else if (listing_to_file) {
+            listing_text = std::move(payload.text);
+            open_file_dialog(FileDialogPurpose::SaveBasicListing, 0);
+          } else if (auto copied = set_clipboard_text(payload.text); copied) {
+            show_status(std::string(current_ui_text(text_listing_copied)));
+          } else {
+            show_status(format_text(current_ui_text(text_listing_not_saved), copied.error()));
+          }
         } else if constexpr (std::is_same_v<Event, events::SessionEnded>) {
           pending_error = window_error_from_event(
               last_error.value_or(SessionError{ErrorKind::internal, std::string(msg::session_stopped), {}}));
         }
       },
       event);
+}
+
+// A content load the running machine refused because the content wants another machine.
+void WindowApp::recover_wrong_machine() {
+  if (!suggested_machine_ || pending_error) return;
+  std::string suggested = *suggested_machine_;
+  suggested_machine_.reset();
+  const RunInfo& source = failed_run_ ? *failed_run_ : current_run;
+  const ContentRecord content{source.content_path, source.content_crc32, source.display_name};
+  if (current_run.definition && content.path) {
+    if (auto better = launcher.suggest_machine(*content.path, *current_run.definition)) suggested = *better;
+  }
+  auto resolved = resolve_machine(suggested, content);
+  if (!resolved) {
+    if (last_error) show_status(last_error->message);
+    return;
+  }
+  if (auto machine = switch_machine(std::move(*resolved))) {
+    RunInfo profile;
+    profile.content_crc32 = content.crc32;
+    profile.display_name = content.display_name;
+    save_game_profile(profile, *machine);
+    show_status(format_text(current_ui_text(text_content_on_machine_profile), content.display_name, *machine));
+  }
 }
 
 // The loop pauses a machine only while the window is in the background, and resumes
@@ -194,17 +237,6 @@ void WindowApp::background_pause() {
     session->send(commands::Resume{}, command_wait_ms);
     auto_paused = false;
   }
-}
-
-// Until requests are carried out, the drawn interface's requests wait in
-// `pending_requests`.
-void WindowApp::run_ui_frame(bool final_capture) {
-  in_ui_frame = true;
-  const MenuMode mode = menu_mode();
-  draw_picture(final_capture);
-  if (ui) pending_requests.merge(ui->frame(build_ui_model(), mode));
-  if (renderer) SDL_RenderPresent(renderer);
-  in_ui_frame = false;
 }
 
 }  // namespace plena::frontend

@@ -135,11 +135,6 @@ void WindowApp::load_machine_config(std::vector<MachineChooserEntry>& entries) {
   }
 }
 
-std::optional<SessionSetup> WindowApp::resolve_machine(const std::string&,
-                                                       const std::optional<std::filesystem::path>&) {
-  return std::nullopt;
-}
-
 // The chooser of a native chrome is a modal dialog; the drawn one runs in a small loop of
 // its own until it answers or is closed.
 std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineChooserEntry> entries,
@@ -223,13 +218,12 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
   if (current_run.definition && content_path) {
     if (auto better = launcher.suggest_machine(*content_path, *current_run.definition)) suggested = *better;
   }
-  if (auto resolved = resolve_machine(suggested, content_path)) {
+  if (auto resolved =
+          resolve_machine(suggested, ContentRecord{content_path, current_run.content_crc32, current_run.display_name})) {
     const std::string machine_id = resolved->config.definition ? resolved->config.definition->id : suggested;
     auto moved = start_machine(std::move(*resolved), true);
     if (moved) {
-      if (launcher.config) {
-        save_game_profile(*launcher.config, current_run.content_crc32, current_run.display_name, machine_id, logger);
-      }
+      save_game_profile(current_run, machine_id);
       return {};
     }
     fallback_error = moved.error();

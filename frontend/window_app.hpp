@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL3/SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -18,13 +19,17 @@
 #include "defs/joystick_table.hpp"
 #include "config/host_keyboard_map.hpp"
 #include "defs/keyboard_layout.hpp"
+#include "config/input_editor.hpp"
+#include "config/pad_keys.hpp"
 #include "frontend/audio_output.hpp"
 #include "frontend/chrome_factory.hpp"
+#include "frontend/file_dialogs.hpp"
 #include "frontend/frame_presenter.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
+#include "session/cheats.hpp"
 #include "session/emulation_session.hpp"
 #include "session/launcher.hpp"
 #include "ui/imgui/imgui_ui.hpp"
@@ -46,7 +51,32 @@ struct RunInfo {
   std::uint64_t playlist_index = 0;
   std::string content_name;
   std::optional<std::uint32_t> playlist_unit;
+  std::string playlist_name;  // the medium of the current entry, as the drive names it
 };
+
+// The tape last seen in the tape drive.
+struct TapeIdentity {
+  std::string name;
+  std::uint64_t block_count = 0;
+
+  bool operator==(const TapeIdentity&) const = default;
+};
+
+// A modal question: title, text, the accepting button and the declining one.
+using ConfirmFunction =
+    std::function<bool(std::string_view title, std::string_view text, std::string_view yes, std::string_view no)>;
+// A modal error box: title and text.
+using ErrorBoxFunction = std::function<void(std::string_view title, std::string_view text)>;
+
+// The file a content came from, for the question whether to switch machines.
+struct ContentRecord {
+  std::optional<std::filesystem::path> path;
+  std::optional<std::uint32_t> crc32;
+  std::string display_name;
+};
+
+// Takes a command in place of the session; answers whether it was queued.
+using CommandSink = std::function<bool(SessionCommand command, std::int64_t wait_ms)>;
 
 // What one pass of the main loop did, for the pass's callers and tests.
 struct PassOutcome {
@@ -62,6 +92,9 @@ void draw_crosshair(SDL_Renderer* renderer, float mx, float my);
 std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name,
                                  std::uint32_t crc32);
 
+// The pokes of the enabled cheats of one mode, in list order.
+std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t mode);
+
 // The window application: one object per run, never copied or moved.
 class WindowApp {
  public:
@@ -75,10 +108,20 @@ class WindowApp {
   // The chooser's entries: every machine a registered core runs, hidden ones only while
   // they run, with the option values the layers give them and their missing BIOS files.
   void load_machine_config(std::vector<MachineChooserEntry>& entries);
-  // Another machine for content the running one refuses; none until content can move
-  // between machines.
-  std::optional<SessionSetup> resolve_machine(const std::string& machine_id,
-                                              const std::optional<std::filesystem::path>& content_path);
+  // Opening content and switching machines.
+  void open_content(const std::filesystem::path& path);
+  // The machine that runs afterwards when the change worked; none when the previous
+  // machine runs again or the run must end (`pending_error`).
+  std::optional<std::string> switch_machine(SessionSetup setup);
+  // The setup of the machine the content needs, when the user agrees and it can start.
+  std::optional<SessionSetup> resolve_machine(const std::string& machine_id, const ContentRecord& content);
+  void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
+                           std::int32_t media_kind, std::uint64_t text_id);
+  // The answers parked since the last pass: picked file, machine choice, step-back list,
+  // recent file.
+  void apply_dialog_results();
+  void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
+  void apply_machine_choice(MachineChoice choice);
   // The interface model of this frame, as far as the window knows it.
   UiModel build_ui_model() const;
 
@@ -107,7 +150,8 @@ class WindowApp {
   void handle_sdl_event(const SDL_Event& event);
   void handle_session_event(SessionEvent& event);
   void background_pause();
-  // Drawing: until the interface frame exists, a pass draws the picture and presents.
+  // The interface half of a pass: the waiting requests, the picture, the tool windows,
+  // both front ends and their requests, the presentation and the frame rate.
   void run_ui_frame(bool final_capture);
   // The picture into the renderer's output, without presenting; the final capture runs
   // inside it when asked for.
@@ -124,6 +168,63 @@ class WindowApp {
   // The device kind plugged into each joystick port, and the port the host mouse drives.
   std::vector<std::uint8_t> port_device_kinds() const;
   std::optional<std::uint32_t> mouse_port() const;
+
+  // Save-state slots and screenshots, named after the running content.
+  std::filesystem::path state_slot_path(int slot) const;
+  void scan_state_slots();
+  std::filesystem::path screenshot_folder() const;
+  void take_screenshot();
+  // The frame as a BMP file in the shape the window shows it; `cut_border` keeps only the
+  // screen and the border the window shows around it.
+  std::expected<std::vector<std::uint8_t>, std::string> frame_to_image(const VideoFrame& frame,
+                                                                       bool cut_border) const;
+
+  // Settings actions: each carries one change to the machine, the window and the
+  // configuration files; none fails beyond a status text or a log line.
+  void apply_preferences(UiPreferences next);
+  void save_preferences();
+  void save_recent_files(const std::filesystem::path& opened);
+  void save_game_profile(const RunInfo& content, std::string_view machine_id);
+  bool save_machine_input(ConfigScope scope, nlohmann::json input);
+  void apply_machine_settings(const InputEditorResult& result);
+  // A machine option; for "joystick<n>" the device waits for the session to confirm it.
+  void apply_port_device(std::string option, nlohmann::json value);
+  void paste_text(std::string text, std::uint64_t empty_text_id);
+  void new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, std::string message);
+
+  // The running machine's and game's settings from the configuration layers.
+  void load_machine_settings();
+  void change_machine_option(const std::string& option, bool value);
+  void load_profile_cheats();
+  void show_cheats();
+
+  // The interface frame's parts.
+  TapeStatus tape_status() const;
+  std::optional<std::uint32_t> next_tape_block() const;
+  BasicProgramStatus basic_status() const;
+  void settle_tape_identity();
+  void take_cheat_requests();
+  void take_tape_requests();
+  void take_picture_requests();
+  void take_basic_requests();
+  void count_fps();
+
+  // Interface requests.
+  void apply_ui_requests(const UiRequests& requests);
+  // The snapshot positions of the drives of one media kind (1 tape, 2 disk, 3 cartridge).
+  std::vector<std::uint32_t> drive_indices(std::uint32_t kind) const;
+  std::string drive_name(std::uint64_t ordinal) const;
+  // Posts an interface command, waiting at most `wait_ms` for room; false when it was
+  // dropped.
+  bool post(SessionCommand command, std::int64_t wait_ms = 100);
+  // The input settings dialog of the running machine.
+  void open_input();
+  InputSettings input_settings() const;
+  // What the dialogs and the clipboard do for the requests.
+  void open_file_dialog(FileDialogPurpose purpose, std::uint64_t number);
+  std::filesystem::path dialog_folder(FileDialogPurpose purpose) const;
+  void insert_media(std::uint64_t entry);
+  void copy_image();
 
   // The audio side of the skip rule; a stream sets it once it is open.
   AudioFill audio_fill() const;
@@ -145,6 +246,33 @@ class WindowApp {
   std::vector<std::string> joystick_device_ids;
   std::vector<std::optional<std::string>> joystick_device_overrides;
   std::filesystem::path states_folder;
+  std::array<bool, state_slot_count> state_slot_used{};
+  int state_slot = 1;
+  bool game_profile_active = false;
+  PadKeyMap pad_key_sets;
+  std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
+  bool ports_swapped = false;
+  bool keyboard_by_character = false;
+  std::vector<Cheat> cheats;
+  std::int64_t last_search_report_ns = 0;
+  std::optional<TapeIdentity> tape_identity;
+  bool tape_paused = false;
+  bool tape_pause_seen_stopped = false;
+  bool resume_after_step_back = false;
+  bool listing_to_file = false;
+  double fps = 0;
+  std::uint64_t fps_frames = 0;
+  std::int64_t fps_time_ns = 0;
+  // The modal questions and error boxes of request handling and machine switching; tests
+  // answer them.
+  ConfirmFunction confirm = confirm_box;
+  ErrorBoxFunction error_box = show_error_box;
+  // The file dialogs' answers, and how a dialog is shown; tests answer in its place.
+  std::shared_ptr<PickedFile> picked_file = std::make_shared<PickedFile>();
+  FileDialogShower file_dialog = show_sdl_file_dialog;
+  std::string listing_text;
+  // Where posted commands go instead of the session's queue; tests record them here.
+  CommandSink command_sink;
   bool sdl_initialised = false;
   // Asked by create_window for a native chrome; tests replace it.
   ChromeFactory chrome_factory = default_chrome_factory;
@@ -209,7 +337,9 @@ class WindowApp {
   std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
   void handle_session_events();
+  void recover_wrong_machine();
   std::optional<std::string> suggested_machine_;
+  std::optional<RunInfo> failed_run_;
 };
 
 }  // namespace plena::frontend

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   plena::fuzz::RomHost host;
   const std::pair<const char*, const char*> machines[] = {
-      {"zx81", "0x0400"}, {"zx81", "0x4000"}, {"jupiter-ace", "0x0400"}, {"jupiter-ace", "0x8C00"}};
+      {"zx81", "0x0400"}, {"zx81", "0x4000"}, {"jupiter-ace", "0x0400"}, {"jupiter-ace", "0x8400"}};
   for (const auto& [id, ram] : machines) {
     auto session = plena::fuzz::make_session(host, id, ram);
     if (!session) continue;

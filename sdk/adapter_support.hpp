@@ -5,6 +5,7 @@
 #include <exception>
 #include <expected>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -28,6 +29,16 @@ struct ContentView {
   std::string_view name;
   std::span<const std::uint8_t> bytes;
 };
+
+// Whether a definition's extension list holds the (lower-cased) extension.
+inline bool extension_listed(std::span<const std::string> list, std::string_view extension) {
+  return std::find(list.begin(), list.end(), extension) != list.end();
+}
+
+// A content of no stated kind fits every kind.
+inline bool kind_fits(const ContentView& content, plena_media_kind kind) {
+  return content.kind == PLENA_MEDIA_NONE || content.kind == kind;
+}
 
 // The checks of load_content and media_insert, in their order.
 Result<ContentView> check_content(const plena_content* content);

@@ -93,10 +93,12 @@ void CpcCoreMachine::log_warning(std::string_view text) const {
 sdk::Result<void> CpcCoreMachine::insert_cartridge(const sdk::ContentView& content) {
   auto image = media::read_cpr(content.bytes);
   if (!image) {
-    return std::unexpected(error(PLENA_STATUS_CONTENT_UNRECOGNIZED, fmt::format(msg::content_error, content.name, image.error())));
+    return std::unexpected(
+        error(PLENA_STATUS_CONTENT_UNRECOGNIZED, fmt::format(msg::content_error, content.name, image.error())));
   }
   if (!machine->has_asic || image->size() > cartridge_space || image->size() % cartridge_bank != 0) {
-    return std::unexpected(error(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::cartridge_does_not_fit, content.name)));
+    return std::unexpected(
+        error(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::cartridge_does_not_fit, content.name)));
   }
   machine->load_rom(*image);
   cartridge_name = std::string(content.name);

@@ -41,6 +41,9 @@ class CpcCoreMachine {
   sdk::Result<plena_media_position> media_position(std::uint32_t unit) const;
   sdk::Result<void> media_control(std::uint32_t unit, std::uint32_t order);
   sdk::Result<std::vector<std::uint8_t>> media_save(std::uint32_t unit);
+  void media_saved(std::uint32_t unit);
+  sdk::Result<std::string> media_blocks(std::uint32_t unit) const;
+  sdk::Result<void> media_seek(std::uint32_t unit, std::uint32_t block);
   sdk::Result<void> type_text(std::string_view text);
   std::string typing_status() const;
   void typing_stop();
@@ -74,6 +77,10 @@ class CpcCoreMachine {
   // Stops the typing the core drives; the typist's key list stays.
   void drop_typing();
   bool fast_loading() const;
+  // What a unit number names on this machine.
+  enum class Unit { none, tape, disk_a, disk_b, cartridge };
+  Unit unit_of(std::uint32_t unit) const;
+  devices::FloppyDrive* drive_of(Unit unit) const;
   // Enter at the firmware's "press play" prompt while header blocks remain on the tape.
   void answer_prompt();
 
@@ -103,6 +110,12 @@ class CpcCoreMachine {
   std::array<plena_input_device, sdk::max_joystick_ports + 1> device_list{};
   std::array<plena_media_unit, 4> media_units{};
   sdk::TraceOutput trace_output;
+
+ private:
+  sdk::Result<void> load_snapshot(const sdk::ContentView& content);
+  sdk::Result<void> load_tape(const sdk::ContentView& content, std::string_view extension);
+  sdk::Result<void> load_disk(const sdk::ContentView& content, std::string_view extension);
+  sdk::Result<void> refuse_content(const sdk::ContentView& content, std::string_view extension);
 };
 
 // The state blocks of an instance, and the machine's part of them.

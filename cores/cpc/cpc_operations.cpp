@@ -98,7 +98,9 @@ void CpcCoreMachine::answer_prompt() {
     return;
   }
   bool header_ahead = false;
-  for (std::uint64_t index = tape.phase != 0 ? tape.block + 1 : tape.block; index < tape.blocks.size(); ++index) {
+  // A block still in its pilot tone can be read whole, as the read trap does: the motor
+  // runs on for a moment after a trapped record and starts the next block.
+  for (std::uint64_t index = tape.phase >= 4 ? tape.block + 1 : tape.block; index < tape.blocks.size(); ++index) {
     const auto* block = std::get_if<media::DataBlock>(&tape.blocks[index]);
     if (block != nullptr && !block->data.empty() && block->data[0] == firmware_header) {
       header_ahead = true;

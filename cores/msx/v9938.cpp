@@ -152,7 +152,7 @@ void V9938::schedule() noexcept {
   next_event_ = when;
 }
 
-void V9938::run_to(std::uint64_t t) {
+void V9938::run_events(std::uint64_t t) {
   while (next_event_ <= t) {
     enum class Event { line, frame_end, frame_irq, line_irq };
     const LineOrFrameEnd next = next_line_or_frame_end(frame_start, next_line, lines);
@@ -188,7 +188,6 @@ void V9938::run_to(std::uint64_t t) {
     }
     schedule();
   }
-  now = std::max(now, t);
 }
 
 void V9938::end_frame() {

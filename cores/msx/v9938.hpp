@@ -25,7 +25,13 @@ class V9938 {
 
   explicit V9938(const V99x8Params& params);
 
-  void run_to(std::uint64_t t);
+  // Performs every event up to t; most calls have none to perform.
+  void run_to(std::uint64_t t) {
+    if (t >= next_event_) {
+      run_events(t);
+    }
+    now = t > now ? t : now;
+  }
   std::uint8_t read_data(std::uint64_t t);
   void write_data(std::uint8_t value, std::uint64_t t);
   std::uint8_t read_status(std::uint64_t t);
@@ -124,6 +130,7 @@ class V9938 {
   void default_palette() noexcept;
   void recompute_flags() noexcept;
   void schedule() noexcept;
+  void run_events(std::uint64_t t);
   void end_frame();
   void line_event();
   void end_command();

@@ -22,6 +22,23 @@ std::uint32_t yjk_level(std::int32_t v) { return static_cast<std::uint32_t>((v *
 
 std::int32_t signed6(std::uint32_t v) { return static_cast<std::int32_t>(v & 0x3F) - ((v & 0x20) != 0 ? 64 : 0); }
 
+// Every mode number but these shows the border across the line.
+bool picture_mode(std::uint32_t mode) {
+  switch (mode) {
+    case V9938::g1:
+    case V9938::t1:
+    case V9938::mc:
+    case V9938::g2:
+    case V9938::g3:
+    case V9938::t2:
+    case V9938::g4:
+    case V9938::g5:
+    case V9938::g6:
+    case V9938::g7: return true;
+    default: return false;
+  }
+}
+
 bool bitmap(std::uint32_t mode) {
   return mode == V9938::g4 || mode == V9938::g5 || mode == V9938::g6 || mode == V9938::g7;
 }
@@ -45,16 +62,22 @@ void V9938::draw_line(std::uint32_t line) {
     return;
   }
   std::uint32_t* out = back_.data() + static_cast<std::size_t>(row) * width_;
-  const std::uint32_t m = mode();
-  if (m == g5 || m == g7) {
-    for (std::uint32_t x = 0; x < width_; ++x) {
-      out[x] = border_color(x);
+  const std::uint32_t even = border_color(0);
+  const std::uint32_t odd = border_color(1);
+  // Columns from..to of the row in the border colour; `from` is even.
+  const auto border = [&](std::int64_t from, std::int64_t to) {
+    if (even == odd) {
+      std::fill(out + from, out + to, even);
+      return;
     }
-  } else {
-    std::fill_n(out, width_, palette_rgb_[registers[7] & 15]);
-  }
+    for (std::int64_t x = from; x < to; ++x) {
+      out[x] = (x & 1) != 0 ? odd : even;
+    }
+  };
+  const std::uint32_t m = mode();
   const std::uint32_t active = (registers[9] & 0x80) != 0 ? 212 : 192;
-  if (line < display_line || line >= display_line + active || (registers[1] & 0x40) == 0) {
+  if (line < display_line || line >= display_line + active || (registers[1] & 0x40) == 0 || !picture_mode(m)) {
+    border(0, width_);
     return;
   }
   const std::uint32_t y = line - display_line;
@@ -79,10 +102,7 @@ void V9938::draw_line(std::uint32_t line) {
     case t2:
       draw_text2_line(y, s);
       break;
-    case g4:
-    case g5:
-    case g6:
-    case g7: {
+    default: {
       const bool page = ((registers[9] & 0x04) == 0 || (status2 & 0x02) != 0) && blink_state == 0;
       const std::uint32_t n = s | (m == g4 || m == g5 ? 0x200 : 0) | (page ? 0x100 : 0);
       draw_bitmap_line(m, n, line_.data());
@@ -94,17 +114,13 @@ void V9938::draw_line(std::uint32_t line) {
       }
       break;
     }
-    default:
-      // No picture mode: the border runs across the line.
-      return;
   }
   const std::int64_t start = 2 * (std::int64_t{params_.border_left} + ((registers[18] & 15) ^ 7)) - 14;
-  for (std::uint32_t i = 0; i < line_pixels; ++i) {
-    const std::int64_t column = start + i;
-    if (column >= 0 && column < width_) {
-      out[column] = line_[i];
-    }
-  }
+  const std::int64_t first = std::clamp<std::int64_t>(start, 0, width_);
+  const std::int64_t last = std::clamp<std::int64_t>(start + line_pixels, first, width_);
+  border(0, first);
+  std::copy(line_.begin() + (first - start), line_.begin() + (last - start), out + first);
+  border(last, width_);
 }
 
 void V9938::draw_character_line(std::uint32_t m, std::uint32_t y, std::uint32_t s) {
@@ -153,8 +169,9 @@ void V9938::draw_character_line(std::uint32_t m, std::uint32_t y, std::uint32_t 
     }
     const std::uint32_t fg = palette_rgb_[transparent(colours >> 4)];
     const std::uint32_t bg = palette_rgb_[transparent(colours & 15)];
-    for (std::uint32_t x = 0; x < 8; ++x) {
-      put(x0 + x, (bits & (0x80 >> x)) != 0 ? fg : bg);
+    std::uint32_t* out = line_.data() + 2 * x0;
+    for (std::uint32_t x = 0; x < 8; ++x, out += 2) {
+      out[0] = out[1] = (bits & (0x80 >> x)) != 0 ? fg : bg;
     }
   }
 }
@@ -192,29 +209,41 @@ void V9938::draw_bitmap_line(std::uint32_t m, std::uint32_t n, std::uint32_t* ou
     return;
   }
   const bool tp = (registers[8] & 0x20) != 0;
+  // The sixteen colours with colour 0 made transparent, once for the line.
+  std::array<std::uint32_t, 16> colours{};
+  for (std::uint32_t c = 0; c < 16; ++c) {
+    colours[c] = palette_rgb_[transparent(c)];
+  }
   switch (m) {
     case g4:
       for (std::uint32_t b = 0; b < 128; ++b) {
         const std::uint8_t byte = vram[(line * 128 + b) & 0x1FFFF];
-        out[4 * b] = out[4 * b + 1] = palette_rgb_[transparent(byte >> 4)];
-        out[4 * b + 2] = out[4 * b + 3] = palette_rgb_[transparent(byte & 15)];
+        out[4 * b] = out[4 * b + 1] = colours[byte >> 4];
+        out[4 * b + 2] = out[4 * b + 3] = colours[byte & 15];
       }
       break;
-    case g5:
+    case g5: {
+      // Colour 0 shows the border of its own column, which alternates in G5.
+      std::array<std::array<std::uint32_t, 4>, 2> pair{};
+      for (std::uint32_t parity = 0; parity < 2; ++parity) {
+        pair[parity] = {tp ? palette_rgb_[0] : border_color(parity), palette_rgb_[1], palette_rgb_[2],
+                        palette_rgb_[3]};
+      }
       for (std::uint32_t b = 0; b < 128; ++b) {
         const std::uint8_t byte = vram[(line * 128 + b) & 0x1FFFF];
-        for (std::uint32_t k = 0; k < 4; ++k) {
-          const std::uint32_t v = (byte >> (6 - 2 * k)) & 3;
-          const std::uint32_t i = 4 * b + k;
-          out[i] = v == 0 && !tp ? border_color(i) : palette_rgb_[v];
-        }
+        std::uint32_t* at = out + 4 * b;
+        at[0] = pair[0][byte >> 6];
+        at[1] = pair[1][(byte >> 4) & 3];
+        at[2] = pair[0][(byte >> 2) & 3];
+        at[3] = pair[1][byte & 3];
       }
       break;
+    }
     case g6:
       for (std::uint32_t b = 0; b < 256; ++b) {
         const std::uint8_t byte = vram_linear((line * 256 + b) & 0x1FFFF);
-        out[2 * b] = palette_rgb_[transparent(byte >> 4)];
-        out[2 * b + 1] = palette_rgb_[transparent(byte & 15)];
+        out[2 * b] = colours[byte >> 4];
+        out[2 * b + 1] = colours[byte & 15];
       }
       break;
     default:

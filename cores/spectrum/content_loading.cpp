@@ -19,14 +19,6 @@ namespace {
 
 constexpr std::string_view core_id = "sinclair-spectrum";
 
-bool listed(const std::vector<std::string>& list, std::string_view extension) {
-  return std::find(list.begin(), list.end(), extension) != list.end();
-}
-
-bool kind_any_or(const sdk::ContentView& content, plena_media_kind kind) {
-  return content.kind == PLENA_MEDIA_NONE || content.kind == kind;
-}
-
 sdk::CoreError not_yet(std::string_view extension) {
   return sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::format_not_yet, extension, core_id)};
 }
@@ -41,13 +33,13 @@ std::string_view disk_machine(std::string_view extension) {
 sdk::Result<void> SpectrumCoreMachine::load_content(const sdk::ContentView& content) {
   const std::string extension = lowercase_extension(content.name);
   if (content.kind == PLENA_MEDIA_CARTRIDGE ||
-      (content.kind == PLENA_MEDIA_NONE && listed(cartridge_extensions, extension))) {
+      (content.kind == PLENA_MEDIA_NONE && sdk::extension_listed(cartridge_extensions, extension))) {
     return insert_cartridge(content);
   }
-  if (listed(snapshot_extensions, extension) && kind_any_or(content, PLENA_MEDIA_SNAPSHOT)) {
+  if (sdk::extension_listed(snapshot_extensions, extension) && sdk::kind_fits(content, PLENA_MEDIA_SNAPSHOT)) {
     return load_snapshot(content, extension);
   }
-  if (listed(tape_extensions, extension) && kind_any_or(content, PLENA_MEDIA_TAPE)) {
+  if (sdk::extension_listed(tape_extensions, extension) && sdk::kind_fits(content, PLENA_MEDIA_TAPE)) {
     return load_tape(content, extension);
   }
   const bool tape_or_snapshot = content.kind == PLENA_MEDIA_TAPE || content.kind == PLENA_MEDIA_SNAPSHOT;
@@ -55,14 +47,14 @@ sdk::Result<void> SpectrumCoreMachine::load_content(const sdk::ContentView& cont
     if (tape_or_snapshot) {
       return std::unexpected(not_yet(extension));
     }
-    if (listed(disk_extensions, extension)) {
+    if (sdk::extension_listed(disk_extensions, extension)) {
       return load_disk(content, extension);
     }
     const std::string_view other = disk_machine(extension);
     return std::unexpected(
         media::report_wrong_machine(host, other, fmt::format(msg::disk_other_machine, content.name, extension, other)));
   }
-  if (tape_or_snapshot || listed(unknown_extensions, extension)) {
+  if (tape_or_snapshot || sdk::extension_listed(unknown_extensions, extension)) {
     return std::unexpected(not_yet(extension));
   }
   return std::unexpected(

@@ -17,10 +17,6 @@ namespace {
 // Frames the Ace's ROM gets to reach its command line before a snapshot goes in.
 constexpr std::uint64_t prompt_frames = 500;
 
-bool listed(const std::vector<std::string>& list, std::string_view extension) {
-  return std::find(list.begin(), list.end(), extension) != list.end();
-}
-
 sdk::CoreError not_supported_yet(std::string_view extension, std::string_view machine) {
   return {PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::format_not_supported, extension, machine)};
 }
@@ -47,17 +43,17 @@ template <class Model>
 sdk::Result<void> ModelSession<Model>::load_content(const sdk::ContentView& content) {
   const std::string extension = lowercase_extension(content.name);
   const bool tape_kind = content.kind == PLENA_MEDIA_NONE || content.kind == PLENA_MEDIA_TAPE;
-  if (listed(config.tape_extensions, extension) && tape_kind) {
+  if (sdk::extension_listed(config.tape_extensions, extension) && tape_kind) {
     return load_tape(content, extension);
   }
   if constexpr (Model::ace) {
-    if (listed(config.ace_extensions, extension) &&
+    if (sdk::extension_listed(config.ace_extensions, extension) &&
         (content.kind == PLENA_MEDIA_NONE || content.kind == PLENA_MEDIA_SNAPSHOT)) {
       return load_snapshot(content);
     }
   }
   if (content.kind == PLENA_MEDIA_TAPE || content.kind == PLENA_MEDIA_SNAPSHOT ||
-      listed(config.other_extensions, extension)) {
+      sdk::extension_listed(config.other_extensions, extension)) {
     return std::unexpected(not_supported_yet(extension, Model::display_name));
   }
   return std::unexpected(sdk::CoreError{PLENA_STATUS_CONTENT_UNRECOGNIZED,

@@ -1,0 +1,149 @@
+#include <fmt/format.h>
+
+#include "archive/rom_set.hpp"
+#include "defs/display_name.hpp"
+#include "defs/media_kinds.hpp"
+#include "defs/ui_language.hpp"
+#include "frontend/window_app.hpp"
+#include "session/archive_containers.hpp"
+#include "session/launch_request.hpp"
+#include "util/path_text.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::uint64_t text_content_on_machine_profile = 422;
+constexpr std::uint64_t text_switch_question = 431;
+constexpr std::uint64_t text_switch_button = 432;
+constexpr std::uint64_t text_cancel = 166;
+constexpr std::uint64_t text_not_sent = 470;
+
+std::string machine_id_of(const SessionSetup& setup) {
+  return setup.config.definition ? setup.config.definition->id : std::string();
+}
+
+}  // namespace
+
+void WindowApp::open_content(const std::filesystem::path& path) {
+  LaunchRequest request;
+  if (current_run.definition) request.fallback = current_run.definition->id;
+  request.content = path;
+  auto made = launcher.make_session_config(request);
+  if (!made) {
+    show_status(made.error().message);
+    return;
+  }
+  save_recent_files(path);
+  SessionSetup& setup = *made;
+  const bool same_machine = setup.config.initial_content && setup.config.definition == current_run.definition &&
+                            setup.config.document == current_run.document;
+  if (same_machine) {
+    RunInfo next;
+    next.definition = current_run.definition;
+    next.document = current_run.document;
+    next.option_values = current_run.option_values;
+    next.playlist_unit = current_run.playlist_unit;
+    next.content_path = setup.content_path;
+    next.content_crc32 = setup.content_crc32;
+    next.display_name = setup.content_name;
+    next.playlist = std::move(setup.content_list);
+    next.content_name = setup.config.initial_content->name;
+    if (next.playlist) next.playlist_name = next.content_name;
+    pending_run = std::move(next);
+    post(commands::LoadContent{std::move(*setup.config.initial_content)});
+    return;
+  }
+  const std::string name = setup.content_name;
+  if (auto machine = switch_machine(std::move(setup))) {
+    show_status(format_text(current_ui_text(text_content_on_machine_profile), name, *machine));
+  }
+}
+
+std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
+  const std::string previous_machine = current_run.definition ? current_run.definition->id : std::string();
+  const std::optional<std::filesystem::path> previous_content = current_run.content_path;
+  ContentRecord content{setup.content_path, setup.content_crc32, setup.content_name};
+  const std::string machine = machine_id_of(setup);
+
+  auto started = start_machine(std::move(setup), false);
+  if (started) return machine;
+  WindowError kept = started.error();
+  if (kept.error_kind == ErrorKind::content_unrecognized || kept.error_kind == ErrorKind::wrong_machine) {
+    std::string suggested = kept.detail;
+    if (current_run.definition && content.path) {
+      if (auto better = launcher.suggest_machine(*content.path, *current_run.definition)) suggested = *better;
+    }
+    if (auto resolved = resolve_machine(suggested, content)) {
+      const std::string resolved_machine = machine_id_of(*resolved);
+      auto again = start_machine(std::move(*resolved), false);
+      if (again) {
+        RunInfo profile;
+        profile.content_crc32 = content.crc32;
+        profile.display_name = content.display_name;
+        save_game_profile(profile, resolved_machine);
+        return resolved_machine;
+      }
+      kept = again.error();
+    }
+  }
+  LaunchRequest previous;
+  previous.machine = previous_machine;
+  previous.content = content.path;
+  for (const LaunchRequest& retry : machine_switch_requests(previous, previous_content)) {
+    auto made = launcher.make_session_config(retry);
+    if (!made) continue;
+    if (start_machine(std::move(*made), false)) {
+      show_status(kept.message);
+      return std::nullopt;
+    }
+  }
+  pending_error = std::move(kept);
+  return std::nullopt;
+}
+
+std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machine_id, const ContentRecord& content) {
+  if (machine_id.empty() || !content.path || options.frame_limit) return std::nullopt;
+  const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, machine_id);
+  if (!definition || !launcher.core_is_registered(*definition)) return std::nullopt;
+  const std::string wanted = machine_display_name(*definition);
+  const std::string running = current_run.definition ? machine_display_name(*current_run.definition) : "?";
+  const std::string question =
+      format_text(current_ui_text(text_switch_question), content.display_name, wanted, running, wanted);
+  if (!confirm || !confirm(options.product_name, question, current_ui_text(text_switch_button),
+                           current_ui_text(text_cancel))) {
+    return std::nullopt;
+  }
+  const auto missing = archive::missing_bios_files(*definition, launcher.bios_index());
+  if (!missing.empty()) {
+    error_box(options.product_name, missing_bios_message(*definition, missing.front()->name, missing.front()->crc32));
+    return std::nullopt;
+  }
+  LaunchRequest request;
+  request.machine = machine_id;
+  request.content = content.path;
+  auto made = launcher.make_session_config(request);
+  if (!made) {
+    error_box(options.product_name, made.error().message);
+    return std::nullopt;
+  }
+  return std::move(*made);
+}
+
+void WindowApp::insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
+                                    std::int32_t media_kind, std::uint64_t text_id) {
+  if (!current_run.definition) return;
+  const std::vector<std::string> extensions = media_extensions(*current_run.definition, kind_name);
+  const ArchiveContainers containers;
+  auto content = load_content_file(containers, path, extensions);
+  if (!content) {
+    show_status(content.error().message);
+    return;
+  }
+  content->kind = media_kind;
+  const bool sent = post(commands::MediaInsert{drive, std::move(*content)});
+  show_status(sent ? format_text(current_ui_text(text_id), path_message_text(path.filename()))
+                   : std::string(current_ui_text(text_not_sent)));
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,222 @@
+#include <fmt/format.h>
+
+#include "archive/rom_set.hpp"
+#include "config/game_profile.hpp"
+#include "config/option_changes.hpp"
+#include "defs/translations.hpp"
+#include "defs/ui_language.hpp"
+#include "frontend/window_app.hpp"
+#include "util/file_io.hpp"
+#include "util/path_text.hpp"
+#include "util/text_decode.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::uint32_t kind_tape = 1;
+constexpr std::uint32_t kind_disk = 2;
+constexpr std::uint32_t kind_cartridge = 3;
+constexpr std::uint64_t text_text_unreadable = 400;
+constexpr std::uint64_t text_no_text = 401;
+constexpr std::uint64_t text_listing_saved = 405;
+constexpr std::uint64_t text_listing_not_saved = 406;
+constexpr std::uint64_t text_tape_inserted = 423;
+constexpr std::uint64_t text_disk_inserted = 424;
+constexpr std::uint64_t text_cartridge_inserted = 425;
+constexpr std::uint64_t text_no_recorder = 426;
+constexpr std::uint64_t text_no_cartridges = 427;
+constexpr std::uint64_t text_no_such_drive = 428;
+constexpr std::uint64_t text_unknown_machine = 434;
+constexpr std::uint64_t text_not_saved = 435;
+constexpr std::uint64_t text_set_by_game = 436;
+constexpr std::uint64_t text_file_limit = 1'048'576;
+
+std::string ui_text_of(std::uint64_t id) { return std::string(current_ui_text(id)); }
+
+std::optional<std::uint32_t> nth_of_kind(const std::vector<MediaUnitInfo>& units, std::uint32_t kind,
+                                         std::uint64_t ordinal) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i].kind != kind) continue;
+    if (ordinal == 0) return static_cast<std::uint32_t>(i);
+    --ordinal;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::filesystem::path state_save_path(std::filesystem::path path) {
+  if (path.extension() != ".state") path += ".state";
+  return path;
+}
+
+std::filesystem::path medium_save_path(std::filesystem::path path, std::string_view medium_name) {
+  const std::string own = file_extension_lower(medium_name);
+  if (!own.empty() && file_extension_lower(path_message_text(path.filename())) != own) path += "." + own;
+  return path;
+}
+
+std::filesystem::path listing_save_path(std::filesystem::path path) {
+  if (!path.has_extension()) path += ".bas";
+  return path;
+}
+
+void WindowApp::apply_dialog_results() {
+  std::optional<std::filesystem::path> path;
+  FileDialogPurpose purpose = FileDialogPurpose::OpenContent;
+  std::uint64_t index = 0;
+  {
+    const std::lock_guard lock(picked_file->mutex);
+    path = std::exchange(picked_file->path, std::nullopt);
+    purpose = picked_file->purpose;
+    index = picked_file->index;
+  }
+  if (path) apply_picked_file(*path, purpose, index);
+  if (pending_machine_choice) {
+    MachineChoice choice = std::move(*pending_machine_choice);
+    pending_machine_choice.reset();
+    apply_machine_choice(std::move(choice));
+  }
+  if (rewind_list) {
+    std::vector<RewindListEntry> points = std::move(*rewind_list);
+    rewind_list.reset();
+    if (chrome) {
+      if (auto point = chrome->step_back(points)) post(commands::RewindTo{*point});
+      if (resume_after_step_back) {
+        resume_after_step_back = false;
+        post(commands::Resume{});
+      }
+    } else if (ui) {
+      ui->rewind_state.show(renderer, std::move(points));
+    }
+  }
+  if (pending_open_path) {
+    const std::filesystem::path opened = std::move(*pending_open_path);
+    pending_open_path.reset();
+    open_content(opened);
+  }
+}
+
+void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index) {
+  const std::vector<MediaUnitInfo> units = session ? session->media_snapshot() : std::vector<MediaUnitInfo>{};
+  switch (purpose) {
+    case FileDialogPurpose::OpenContent: open_content(path); break;
+    case FileDialogPurpose::LoadStateFile: post(commands::LoadState{path}); break;
+    case FileDialogPurpose::SaveStateFile: post(commands::SaveState{state_save_path(path)}); break;
+    case FileDialogPurpose::InsertTape:
+      if (preferences.tape_autoload) {
+        open_content(path);
+      } else if (const auto drive = nth_of_kind(units, kind_tape, 0)) {
+        insert_media_member(path, *drive, "tape", kind_tape, text_tape_inserted);
+      } else {
+        show_status(ui_text_of(text_no_recorder));
+      }
+      break;
+    case FileDialogPurpose::InsertDisk:
+      if (const auto drive = nth_of_kind(units, kind_disk, index)) {
+        insert_media_member(path, *drive, "disk", kind_disk, text_disk_inserted);
+      } else {
+        show_status(ui_text_of(text_no_such_drive));
+      }
+      break;
+    case FileDialogPurpose::InsertCartridge:
+      if (const auto drive = nth_of_kind(units, kind_cartridge, index)) {
+        insert_media_member(path, *drive, "cartridge", kind_cartridge, text_cartridge_inserted);
+      } else {
+        show_status(ui_text_of(text_no_cartridges));
+      }
+      break;
+    case FileDialogPurpose::SaveMedium: {
+      const std::filesystem::path target = index < units.size() ? medium_save_path(path, units[index].medium_name) : path;
+      if (index <= UINT32_MAX) post(commands::SaveMediumAs{static_cast<std::uint32_t>(index), target});
+      break;
+    }
+    case FileDialogPurpose::PasteTextFile: {
+      auto bytes = read_file(path, text_file_limit);
+      if (!bytes) {
+        show_status(format_text(current_ui_text(text_text_unreadable), bytes.error().message));
+      } else {
+        paste_text(decode_text(*bytes), text_no_text);
+      }
+      break;
+    }
+    case FileDialogPurpose::BasicProgramFile:
+      if (chrome) {
+        chrome->set_basic_file(path_message_text(path));
+      } else if (ui) {
+        ui->basic_state.file_path = path_message_text(path);
+      }
+      break;
+    case FileDialogPurpose::SaveBasicListing: {
+      const std::filesystem::path target = listing_save_path(path);
+      const std::string text = std::exchange(listing_text, std::string());
+      if (auto written = write_file(target, text); written) {
+        show_status(format_text(current_ui_text(text_listing_saved), path_message_text(target)));
+      } else {
+        show_status(format_text(current_ui_text(text_listing_not_saved), written.error().message));
+      }
+      break;
+    }
+  }
+}
+
+void WindowApp::apply_machine_choice(MachineChoice choice) {
+  const bool same = current_run.definition && current_run.definition->id == choice.machine_id;
+  const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, choice.machine_id);
+  if (!definition) {
+    show_status(format_text(current_ui_text(text_unknown_machine), choice.machine_id));
+    return;
+  }
+  if (!same) {
+    const auto missing = archive::missing_bios_files(*definition, launcher.bios_index());
+    if (!missing.empty()) {
+      show_status(missing_bios_message(*definition, missing.front()->name, missing.front()->crc32));
+      return;
+    }
+  }
+  const nlohmann::json profile =
+      make_profile_json(choice.scope, choice.machine_id, !same, choice.option_values, current_run.display_name);
+  if (launcher.config && profile.is_object() && !profile.empty()) {
+    const ConfigTarget target{choice.scope, choice.machine_id, current_run.content_crc32};
+    if (auto saved = launcher.config->save(target, profile); !saved) {
+      show_status(format_text(current_ui_text(text_not_saved), path_message_text(saved.error().path),
+                              saved.error().message));
+    }
+  }
+  LaunchRequest request;
+  request.machine = choice.machine_id;
+  request.content = current_run.content_path;
+  auto made = launcher.make_session_config(request);
+  if (!made) {
+    show_status(made.error().message);
+    return;
+  }
+  for (const auto& [id, value] : choice.option_values) {
+    const auto effective = made->option_values.find(id);
+    if (effective == made->option_values.end() || effective->second == value) continue;
+    for (const MachineOption& option : definition->options) {
+      if (option.id == id) {
+        show_status(format_text(current_ui_text(text_set_by_game),
+                                translate(launcher.translations, option.label, current_ui_language())));
+      }
+    }
+  }
+  if (same) {
+    OptionValues running;
+    for (const MachineOption& option : definition->options) {
+      const auto chosen = current_run.option_values.find(option.id);
+      running[option.id] = chosen != current_run.option_values.end() ? chosen->second : option.default_value;
+    }
+    const OptionValues changed = changed_options(running, made->option_values);
+    if (!options_need_restart(*definition, changed)) {
+      for (const auto& [id, value] : changed) apply_port_device(id, value);
+      current_run.option_values = made->option_values;
+      current_run.document = made->config.document;
+      return;
+    }
+  }
+  switch_machine(std::move(*made));
+}
+
+}  // namespace plena::frontend

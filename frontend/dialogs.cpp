@@ -1,0 +1,178 @@
+#include "defs/display_name.hpp"
+#include "defs/media_kinds.hpp"
+#include "defs/ui_language.hpp"
+#include "frontend/window_app.hpp"
+#include "session/archive_containers.hpp"
+#include "util/file_name.hpp"
+#include "util/path_text.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::uint32_t kind_tape = 1;
+constexpr std::uint32_t kind_disk = 2;
+constexpr std::uint64_t text_machine_files = 151;
+constexpr std::uint64_t text_cartridges = 152;
+constexpr std::uint64_t text_disks = 154;
+constexpr std::uint64_t text_tapes = 155;
+constexpr std::uint64_t text_all_files = 158;
+constexpr std::uint64_t text_states = 159;
+constexpr std::uint64_t text_text_files = 160;
+constexpr std::uint64_t text_list_entry = 429;
+constexpr std::uint64_t text_image_copied = 460;
+constexpr std::uint64_t text_image_not_copied = 461;
+constexpr std::uint64_t text_not_sent = 470;
+
+}  // namespace
+
+InputSettings WindowApp::input_settings() const {
+  InputSettings settings;
+  settings.layout = keyboard_port ? keyboard_layout : nullptr;
+  settings.pad_keys = pad_key_sets;
+  settings.game_profile = game_profile_active;
+  return settings;
+}
+
+void WindowApp::open_input() {
+  const std::size_t ports = std::min<std::size_t>(joystick_ports.size(), 4);
+  if (chrome) {
+    GamepadSampler sampler = [] { return std::span<const GamepadSample>(); };
+    auto result = chrome->configure_inputs(preferences.input, preferences.pointer, preferences.shortcuts, ports,
+                                           input_settings(), std::move(sampler));
+    if (result) apply_machine_settings(*result);
+  } else if (ui) {
+    ui->input_state =
+        InputEditor(preferences.input, preferences.pointer, ports, input_settings(), preferences.shortcuts);
+  }
+}
+
+std::filesystem::path WindowApp::dialog_folder(FileDialogPurpose purpose) const {
+  switch (purpose) {
+    case FileDialogPurpose::OpenContent:
+    case FileDialogPurpose::PasteTextFile:
+    case FileDialogPurpose::BasicProgramFile:
+    case FileDialogPurpose::SaveBasicListing:
+      if (recent_files.empty()) return {};
+      try {
+        return cli::utf8_to_wide(recent_files.front()).parent_path();
+      } catch (const std::exception&) {
+        return {};
+      }
+    case FileDialogPurpose::LoadStateFile:
+    case FileDialogPurpose::SaveStateFile:
+      return states_folder;
+    default:
+      return current_run.content_path ? current_run.content_path->parent_path() : std::filesystem::path();
+  }
+}
+
+void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index) {
+  auto request = std::make_unique<FileDialogRequest>();
+  request->slot = picked_file;
+  request->purpose = purpose;
+  request->index = index;
+  std::filesystem::path location = dialog_folder(purpose);
+  if (!location.empty()) location /= "";  // inside the folder, not next to it
+  const std::vector<MediaUnitInfo> units = session ? session->media_snapshot() : std::vector<MediaUnitInfo>{};
+  const std::string machine = current_run.definition ? machine_display_name(*current_run.definition) : std::string();
+  const auto kinds = [this] {
+    return current_run.definition ? machine_media_formats(*current_run.definition, current_machine_info())
+                                  : std::vector<MediaKindFormats>{};
+  };
+  const auto kind_filters = [&](std::uint64_t title, std::string_view kind) {
+    std::vector<MediaKindFormats> only;
+    for (MediaKindFormats& formats : kinds()) {
+      if (formats.kind == kind) only.push_back(std::move(formats));
+    }
+    return build_file_filters(current_ui_text(title), only, false);
+  };
+  switch (purpose) {
+    case FileDialogPurpose::LoadStateFile:
+    case FileDialogPurpose::SaveStateFile:
+      request->filters = {FileFilter{std::string(current_ui_text(text_states)), "state"}};
+      break;
+    case FileDialogPurpose::PasteTextFile:
+    case FileDialogPurpose::BasicProgramFile:
+    case FileDialogPurpose::SaveBasicListing:
+      request->filters = {FileFilter{std::string(current_ui_text(text_text_files)), "txt;bas;lst"},
+                          FileFilter{std::string(current_ui_text(text_all_files)), "*"}};
+      break;
+    case FileDialogPurpose::SaveMedium:
+      if (index < units.size()) {
+        const MediaUnitInfo& unit = units[index];
+        request->filters = {FileFilter{std::string(current_ui_text(unit.kind == kind_tape ? text_tapes : text_disks)),
+                                       file_extension_lower(unit.medium_name)}};
+        if (!unit.medium_name.empty() && !location.empty()) {
+          const std::string name = last_path_component(unit.medium_name);
+          if (!name.empty()) location = location.parent_path() / cli::utf8_to_wide(name);
+        }
+      }
+      break;
+    case FileDialogPurpose::OpenContent:
+      request->filters = build_file_filters(format_text(current_ui_text(text_machine_files), machine), kinds(), true);
+      break;
+    case FileDialogPurpose::InsertTape: request->filters = kind_filters(text_tapes, "tape"); break;
+    case FileDialogPurpose::InsertDisk: request->filters = kind_filters(text_disks, "disk"); break;
+    case FileDialogPurpose::InsertCartridge: request->filters = kind_filters(text_cartridges, "cartridge"); break;
+  }
+  request->location = location.empty() ? std::string() : path_message_text(location);
+  const bool save = purpose == FileDialogPurpose::SaveStateFile || purpose == FileDialogPurpose::SaveMedium ||
+                    purpose == FileDialogPurpose::SaveBasicListing;
+  if (file_dialog) file_dialog(std::move(request), window, save);
+}
+
+void WindowApp::copy_image() {
+  static const VideoFrame no_frame;
+  const VideoFrame& shown = session ? session->frame_buffers.front_frame() : no_frame;
+  auto image = frame_to_image(shown, true);
+  if (!image) {
+    show_status(format_text(current_ui_text(text_image_not_copied), image.error()));
+    return;
+  }
+  auto copied = ClipboardImage::copy(std::move(*image));
+  show_status(copied ? std::string(current_ui_text(text_image_copied))
+                     : format_text(current_ui_text(text_image_not_copied), copied.error()));
+}
+
+void WindowApp::insert_media(std::uint64_t entry) {
+  if (!session || !current_run.playlist || !current_run.definition) return;
+  const std::vector<MediaUnitInfo> units = session->media_snapshot();
+  if (!current_run.playlist_unit) {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const bool fits = current_run.playlist_name.empty() ? !units[i].loaded
+                                                          : units[i].medium_name == current_run.playlist_name;
+      if (fits) {
+        current_run.playlist_unit = static_cast<std::uint32_t>(i);
+        break;
+      }
+    }
+  }
+  std::optional<std::uint32_t> drive = current_run.playlist_unit;
+  if (!drive) {
+    for (const std::uint32_t kind : {kind_disk, kind_tape}) {
+      for (std::size_t i = 0; i < units.size() && !drive; ++i) {
+        if (units[i].kind == kind) drive = static_cast<std::uint32_t>(i);
+      }
+    }
+  }
+  if (!drive) return;
+  const std::vector<PlaylistEntry>& entries = current_run.playlist->entries;
+  if (entry >= entries.size()) return;
+  const ArchiveContainers containers;
+  const std::vector<std::string> extensions = media_extensions(*current_run.definition, "");
+  auto content = load_archive_member(containers, entries[entry], extensions);
+  if (!content) {
+    show_status(content.error().message);
+    return;
+  }
+  current_run.playlist_index = entry;
+  current_run.playlist_name = content->name;
+  current_run.playlist_unit = drive;
+  const std::string shown = content_display_name(entries[entry]);
+  const bool sent = post(commands::MediaInsert{*drive, std::move(*content)});
+  show_status(sent ? format_text(current_ui_text(text_list_entry), entry + 1, entries.size(), shown)
+                   : std::string(current_ui_text(text_not_sent)));
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,84 @@
+#pragma once
+#include <SDL3/SDL.h>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/file_filters.hpp"
+
+// The file dialogs' results, the confirmation box and the clipboard.
+namespace plena::frontend {
+
+// Why a file dialog opens; the number of a dialog is its purpose's.
+enum class FileDialogPurpose : std::uint8_t {
+  OpenContent = 0,
+  LoadStateFile = 1,
+  SaveStateFile = 2,
+  InsertTape = 3,
+  InsertDisk = 4,
+  InsertCartridge = 5,
+  SaveMedium = 6,
+  PasteTextFile = 7,
+  BasicProgramFile = 8,
+  SaveBasicListing = 9,
+};
+
+// Where SDL's dialog thread leaves the picked file for the main loop. Every open dialog
+// keeps a share, so a late answer finds it even after the window application is gone.
+struct PickedFile {
+  std::mutex mutex;
+  std::optional<std::filesystem::path> path;
+  FileDialogPurpose purpose = FileDialogPurpose::OpenContent;
+  std::uint64_t index = 0;
+};
+
+// What one dialog hands SDL: the slot, what the answer is for, and the texts SDL's filter
+// array points into, owned until the callback has run.
+struct FileDialogRequest {
+  std::shared_ptr<PickedFile> slot;
+  FileDialogPurpose purpose = FileDialogPurpose::OpenContent;
+  std::uint64_t index = 0;
+  std::vector<FileFilter> filters;
+  std::vector<SDL_DialogFileFilter> sdl_filters;
+  std::string location;
+};
+
+// Shows a dialog for the request; SDL's callback takes ownership of it.
+using FileDialogShower = std::function<void(std::unique_ptr<FileDialogRequest> request, SDL_Window* window, bool save)>;
+
+// SDL's native dialogs.
+void show_sdl_file_dialog(std::unique_ptr<FileDialogRequest> request, SDL_Window* window, bool save);
+
+// The SDL_DialogFileCallback: stores the first picked file, then frees the request.
+void SDLCALL file_dialog_callback(void* userdata, const char* const* files, int filter);
+
+// The extension of the path's file name, letters A to Z in lower case; empty when the
+// name has no '.', starts with its only '.' or ends with '.'.
+std::string file_extension_lower(std::string_view path);
+
+// Where a picked save name really saves: a state file always ends in ".state"; a medium
+// keeps the extension of its own kind (compared without regard to case); a listing
+// without an extension becomes a ".bas" file.
+std::filesystem::path state_save_path(std::filesystem::path path);
+std::filesystem::path medium_save_path(std::filesystem::path path, std::string_view medium_name);
+std::filesystem::path listing_save_path(std::filesystem::path path);
+
+// A modal question; true only when the accepting button was pressed.
+bool confirm_box(std::string_view title, std::string_view message, std::string_view accept, std::string_view cancel);
+
+// Offers a BMP file on the clipboard as "image/bmp".
+struct ClipboardImage {
+  static std::expected<void, std::string> copy(std::vector<std::uint8_t> bmp);
+};
+
+std::expected<void, std::string> set_clipboard_text(std::string_view text);
+
+}  // namespace plena::frontend

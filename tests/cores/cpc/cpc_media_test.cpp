@@ -1,0 +1,298 @@
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cores/cpc/core_fixture.hpp"
+#include "cores/cpc/screen_text.hpp"
+#include "support/temp_dir.hpp"
+#include "util/crc32.hpp"
+#include "util/file_io.hpp"
+
+namespace plena::cores::cpc {
+namespace {
+
+using test::add_real_roms;
+using test::api;
+using test::core_of;
+using test::CoreInstance;
+using test::RecordingHost;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes lower_rom(const char* file) {
+  const auto path = plena::test::testdata_file(std::string("roms/") + file);
+  if (!path) return {};
+  auto bytes = read_file(*path, 0x8000);
+  return bytes && bytes->size() >= 0x4000 ? Bytes(bytes->begin(), bytes->begin() + 0x4000) : Bytes{};
+}
+
+std::vector<std::string> screen(const CoreInstance& core, const char* rom) {
+  return test::screen_text(*core_of(core).machine, lower_rom(rom));
+}
+
+std::uint32_t picture_crc(const CoreInstance& core) {
+  plena_video_frame frame{};
+  api().video(core.get(), &frame);
+  return crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(frame.pixels),
+                            static_cast<std::size_t>(frame.pitch) * frame.height));
+}
+
+void type(CoreInstance& core, const std::string& text) {
+  ASSERT_EQ(api().type_text(core.get(), text.c_str()), PLENA_STATUS_OK) << core.error();
+  for (int frame = 0; frame < 2000 && !core_of(core).typist.idle(); ++frame) core.run_frames(1);
+  core.run_frames(30);
+}
+
+// Runs until the screen shows the prompt `count` times.
+bool wait_ready(CoreInstance& core, const char* rom, std::size_t count) {
+  for (int frame = 0; frame < 1500; frame += 10) {
+    const auto lines = screen(core, rom);
+    if (static_cast<std::size_t>(std::count(lines.begin(), lines.end(), std::string("Ready"))) >= count) return true;
+    core.run_frames(10);
+  }
+  return false;
+}
+
+Bytes saved(const CoreInstance& core, std::uint32_t unit) {
+  std::size_t length = 0;
+  api().media_save(core.get(), unit, nullptr, &length);
+  Bytes bytes(length);
+  EXPECT_EQ(api().media_save(core.get(), unit, bytes.data(), &length), PLENA_STATUS_OK) << core.error();
+  return bytes;
+}
+
+// After a person looked at the pictures of 150 frames (the banner and Ready).
+TEST(CpcMedia, BootPictures) {
+  struct Case {
+    const char* id;
+    const char* rom;
+    const char* banner;
+    const char* basic;
+    std::uint32_t crc;
+  };
+  const Case cases[] = {
+      {"cpc-464", "cpc464.rom", "Amstrad 64K Microcomputer", "BASIC 1.0", 0x66d104c5},
+      {"cpc-6128", "cpc6128.rom", "Amstrad 128K Microcomputer", "BASIC 1.1", 0xa871cccb},
+  };
+  for (const Case& c : cases) {
+    RecordingHost host;
+    if (!add_real_roms(host, c.id)) continue;
+    CoreInstance core(api(), c.id, host, plena::test::shipped_definition(c.id));
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    core.run_frames(150);
+    const auto lines = screen(core, c.rom);
+    EXPECT_TRUE(test::shows(lines, c.banner)) << c.id;
+    EXPECT_TRUE(test::shows(lines, c.basic)) << c.id;
+    EXPECT_TRUE(test::shows(lines, "Ready")) << c.id;
+    EXPECT_EQ(picture_crc(core), c.crc) << c.id;
+  }
+}
+
+// A program in two files saved through the firmware onto a new tape, then loaded on a
+// fresh 464 with no key from the test: the core answers the second prompt itself.
+TEST(CpcMedia, TapeSavedAndLoadedAgain) {
+  RecordingHost host;
+  if (!add_real_roms(host, "cpc-464")) GTEST_SKIP() << "cpc464.rom absent";
+  host.medium_name = "prueba.cdt";
+  Bytes tape;
+  {
+    CoreInstance core(api(), "cpc-464", host, plena::test::shipped_definition("cpc-464"));
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    core.run_frames(100);
+    type(core, "10 RUN\"PARTE2\"\nSAVE\"PRUEBA\"\n\n");
+    // The firmware still waits about ten seconds after the trapped records.
+    ASSERT_TRUE(wait_ready(core, "cpc464.rom", 2));
+    EXPECT_EQ(host.medium_requests, std::vector<std::string>{"cdt"});
+    EXPECT_EQ(core_of(core).tape_file.file_name, "prueba.cdt");
+    type(core, "10 PRINT \"PLENUMBRA\"\nRUN\n");
+    EXPECT_TRUE(test::shows(screen(core, "cpc464.rom"), "PLENUMBRA"));
+    type(core, "SAVE\"PARTE2\"\n\n");
+    ASSERT_TRUE(wait_ready(core, "cpc464.rom", 4));
+    tape = saved(core, 0);
+    EXPECT_EQ(saved(core, 0), tape);
+    const auto units = core.units();
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_STREQ(units[0].medium, "prueba.cdt");
+    EXPECT_EQ(units[0].modified, 0);
+  }
+  plena::test::TempDir dir;
+  const auto file = dir.path() / "prueba.cdt";
+  ASSERT_TRUE(write_file(file, tape).has_value());
+  FILE* listing = popen(("tzxlist " + file.string() + " 2>&1").c_str(), "r");
+  ASSERT_NE(listing, nullptr);
+  std::string text;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, listing) != nullptr) text += buffer;
+  pclose(listing);
+  std::size_t turbo = 0;
+  for (std::size_t at = text.find("Turbo"); at != std::string::npos; at = text.find("Turbo", at + 1)) ++turbo;
+  EXPECT_EQ(turbo, 4u) << text;
+  EXPECT_NE(text.find("263"), std::string::npos) << text;
+
+  for (const bool fast : {true, false}) {
+    RecordingHost loader;
+    add_real_roms(loader, "cpc-464");
+    CoreInstance core(api(), "cpc-464", loader, plena::test::shipped_definition("cpc-464"));
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    std::uint8_t out = 0;
+    api().set_option(core.get(), "fast_load", fast ? "true" : "false", &out);
+    ASSERT_EQ(core.load("prueba.cdt", tape), PLENA_STATUS_OK) << core.error();
+    bool shown = false;
+    for (int frame = 0; frame < (fast ? 900 : 4000) && !shown; frame += 50) {
+      core.run_frames(50);
+      shown = test::shows(screen(core, "cpc464.rom"), "PLENUMBRA");
+    }
+    EXPECT_TRUE(shown) << (fast ? "fast" : "real speed");
+    if (!shown) for (const auto& line : screen(core, "cpc464.rom")) std::printf("|%s\n", line.c_str());
+    if (fast) {
+      ASSERT_GE(loader.fast_load.size(), 2u);
+      EXPECT_EQ(loader.fast_load.front(), 1);
+      EXPECT_EQ(loader.fast_load.back(), 0);
+    }
+  }
+}
+
+TEST(CpcMedia, DiskSavedAndStartedAgain) {
+  RecordingHost host;
+  if (!add_real_roms(host, "cpc-6128")) GTEST_SKIP() << "CPC 6128 ROMs absent";
+  Bytes disk;
+  {
+    CoreInstance core(api(), "cpc-6128", host, plena::test::shipped_definition("cpc-6128"));
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    core.run_frames(100);
+    ASSERT_EQ(core.load("nuevo.dsk", {}, PLENA_MEDIA_NONE, 1), PLENA_STATUS_OK) << core.error();
+    type(core, "10 PRINT \"PLENUMBRA\"\nSAVE\"DISC\"\n");
+    core.run_frames(200);
+    const auto units = core.units();
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[1].modified, 1);
+    disk = saved(core, 1);
+    EXPECT_EQ(core.units()[1].modified, 0);
+  }
+  RecordingHost fresh;
+  add_real_roms(fresh, "cpc-6128");
+  CoreInstance core(api(), "cpc-6128", fresh, plena::test::shipped_definition("cpc-6128"));
+  ASSERT_EQ(core.load("nuevo.dsk", disk), PLENA_STATUS_OK) << core.error();
+  core.run_frames(600);
+  const auto lines = screen(core, "cpc6128.rom");
+  EXPECT_TRUE(test::shows(lines, "run\"DISC.BAS"));
+  EXPECT_TRUE(test::shows(lines, "PLENUMBRA"));
+}
+
+TEST(CpcMedia, RefusedContentLeavesTheMachineAlone) {
+  RecordingHost host;
+  host.roms["cpc464.rom"] = Bytes(0x8000, 0);
+  CoreInstance core(api(), "cpc-464", host, plena::test::shipped_definition("cpc-464"));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  core.run_frames(3);
+  const auto before = core_of(core).machine->cpu.tstates;
+  struct Case {
+    const char* name;
+    plena_media_kind kind;
+    plena_status status;
+    const char* message;
+    const char* suggestion;
+  };
+  const Case cases[] = {
+      {"game.DSK", PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE, "game.DSK: los discos necesitan una disquetera (cpc-6128)",
+       "cpc-6128"},
+      {"juego.cpr", PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE,
+       "juego.cpr: los cartuchos son del CPC Plus y la GX4000 (gx4000)", "gx4000"},
+      {"readme", PLENA_MEDIA_NONE, PLENA_STATUS_CONTENT_UNRECOGNIZED, "contenido no reconocido para el CPC: 'readme'",
+       nullptr},
+      {"readme", PLENA_MEDIA_TAPE, PLENA_STATUS_MEDIA_UNSUPPORTED,
+       "formato '' todavia no soportado por el core amstrad-cpc", nullptr},
+      {"cinta.cdt", PLENA_MEDIA_DISK, PLENA_STATUS_MEDIA_UNSUPPORTED,
+       "formato 'cdt' todavia no soportado por el core amstrad-cpc", nullptr},
+  };
+  for (const Case& c : cases) {
+    host.other_machines.clear();
+    EXPECT_EQ(core.load(c.name, Bytes(10, 0), c.kind), c.status) << c.name;
+    EXPECT_EQ(core.error(), c.message);
+    EXPECT_EQ(host.other_machines,
+              c.suggestion ? std::vector<std::string>{c.suggestion} : std::vector<std::string>{});
+  }
+  EXPECT_EQ(core.load("roto.cdt", Bytes(10, 0)), PLENA_STATUS_CONTENT_UNRECOGNIZED);
+  EXPECT_EQ(core_of(core).machine->cpu.tstates, before);
+
+  // A 464 snapshot goes to the 464; code 6 names no machine that would take it.
+  RecordingHost other;
+  other.roms["cpc6128.rom"] = Bytes(0x8000, 0);
+  other.roms["cpcados.rom"] = Bytes(0x4000, 0);
+  CoreInstance cpc6128(api(), "cpc-6128", other, plena::test::shipped_definition("cpc-6128"));
+  EXPECT_EQ(cpc6128.load("a.sna", test::sna_file(2, 0, 64)), PLENA_STATUS_WRONG_MACHINE);
+  EXPECT_EQ(other.other_machines, std::vector<std::string>{"cpc-464"});
+  EXPECT_EQ(cpc6128.load("b.sna", test::sna_file(2, 2, 128)), PLENA_STATUS_OK) << cpc6128.error();
+  EXPECT_EQ(cpc6128.load("c.sna", test::sna_file(3, 6, 64)), PLENA_STATUS_MEDIA_UNSUPPORTED);
+  EXPECT_EQ(cpc6128.error(), "c.sna: el snapshot es de la GX4000, que no carga snapshots");
+  EXPECT_EQ(other.other_machines, std::vector<std::string>{"cpc-464"});
+}
+
+TEST(CpcMedia, ThePlusTypesItsMenuKeyFirst) {
+  RecordingHost host;
+  host.roms["plus_en.bin"] = Bytes(0x20000, 0);
+  CoreInstance core(api(), "cpc-6128-plus", host, plena::test::shipped_definition("cpc-6128-plus"));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  core_of(core).insert_tape({}, {PLENA_MEDIA_TAPE, "x.cdt", {}}, "cdt");
+  const Bytes tape = saved(core, 0);
+  ASSERT_EQ(core.load("x.cdt", tape), PLENA_STATUS_OK) << core.error();
+  const auto keys = core_of(core).with_menu_keys(core_of(core).config.tape_boot_keys);
+  const std::size_t menu = core_of(core).config.menu_boot_keys.size();
+  ASSERT_GT(keys.size(), menu);
+  EXPECT_EQ(keys[0].keys.key1, "f1");
+  EXPECT_EQ(keys[menu].wait, core_of(core).config.tape_boot_keys[0].wait + 50);
+  EXPECT_FALSE(core_of(core).typist.idle());
+}
+
+TEST(CpcMedia, UnitOperations) {
+  RecordingHost host;
+  host.roms["cpc6128.rom"] = Bytes(0x8000, 0);
+  host.roms["cpcados.rom"] = Bytes(0x4000, 0);
+  CoreInstance core(api(), "cpc-6128", host, plena::test::shipped_definition("cpc-6128"));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  const auto units = core.units();
+  ASSERT_EQ(units.size(), 3u);
+  EXPECT_STREQ(units[0].label, "Cinta");
+  EXPECT_STREQ(units[2].label, "Disco B");
+  EXPECT_EQ(api().media_control(core.get(), 0, 7), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(core.error(), "media_control: orden desconocida");
+  EXPECT_EQ(api().media_control(core.get(), 0, PLENA_MEDIA_TURN_OVER), PLENA_STATUS_UNSUPPORTED);
+  EXPECT_EQ(core.error(), "media_control: una cinta no se da vuelta");
+  EXPECT_EQ(api().media_control(core.get(), 1, PLENA_MEDIA_PLAY), PLENA_STATUS_UNSUPPORTED);
+  EXPECT_EQ(api().media_eject(core.get(), 4), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(core.error(), "media_eject: esa unidad no existe");
+
+  // A tape of five blocks: five records of the firmware's writer.
+  std::vector<media::TapeBlock> blocks;
+  for (int i = 0; i < 5; ++i) blocks.emplace_back(media::DataBlock{});
+  core_of(core).insert_tape(std::move(blocks), {PLENA_MEDIA_TAPE, "t.cdt", {}}, "cdt");
+  ASSERT_EQ(api().media_control(core.get(), 0, PLENA_MEDIA_STOP), PLENA_STATUS_OK);
+  EXPECT_EQ(api().media_seek(core.get(), 0, 5), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(core.error(), "media_seek: la cinta no tiene el bloque 6");
+  EXPECT_EQ(api().media_seek(core.get(), 0, 3), PLENA_STATUS_OK);
+  plena_media_position position{};
+  ASSERT_EQ(api().media_position(core.get(), 0, &position), PLENA_STATUS_OK);
+  EXPECT_EQ(position.position, 3u);
+  EXPECT_EQ(position.length, 5u);
+  EXPECT_EQ(api().media_seek(core.get(), 1, 0), PLENA_STATUS_UNSUPPORTED);
+  EXPECT_EQ(core.error(), "media_seek: esa unidad no es una cinta");
+  std::size_t length = 0;
+  EXPECT_EQ(api().media_save(core.get(), 1, nullptr, &length), PLENA_STATUS_UNSUPPORTED);
+  EXPECT_EQ(core.error(), "media_save: esa unidad no tiene un disco");
+  EXPECT_EQ(core.load("disco.trd", {}, PLENA_MEDIA_NONE, 2), PLENA_STATUS_MEDIA_UNSUPPORTED);
+  EXPECT_EQ(core.error(), "disco nuevo: el CPC usa discos .dsk");
+  EXPECT_EQ(core.load("nuevo.dsk", {}, PLENA_MEDIA_NONE, 2), PLENA_STATUS_OK);
+  EXPECT_EQ(core.units()[2].loaded, 1);
+  EXPECT_EQ(api().media_control(core.get(), 2, PLENA_MEDIA_PROTECT_ON), PLENA_STATUS_OK);
+  EXPECT_EQ(core.units()[2].write_protected, 1);
+  EXPECT_EQ(api().media_eject(core.get(), 2), PLENA_STATUS_OK);
+  EXPECT_EQ(core.units()[2].loaded, 0);
+  EXPECT_EQ(api().media_eject(core.get(), 0), PLENA_STATUS_OK);
+  EXPECT_EQ(core.units()[0].loaded, 0);
+}
+
+}  // namespace
+}  // namespace plena::cores::cpc

@@ -1,0 +1,264 @@
+// Opening content, machine switching, the file dialogs' answers and the clipboard, with
+// the questions and the dialogs answered by the tests.
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include "frontend/window_app_fixture.hpp"
+#include "support/run_executable.hpp"
+#include "support/testdata.hpp"
+#include "util/file_io.hpp"
+
+namespace plena::frontend {
+namespace {
+
+TEST(SavePaths, ExtensionsAreAddedOnlyWhereMissing) {
+  EXPECT_EQ(state_save_path("x"), std::filesystem::path("x.state"));
+  EXPECT_EQ(state_save_path("x.state"), std::filesystem::path("x.state"));
+  EXPECT_EQ(state_save_path("x.STATE"), std::filesystem::path("x.STATE.state"));
+  EXPECT_EQ(medium_save_path("game", "Juego.tap"), std::filesystem::path("game.tap"));
+  EXPECT_EQ(medium_save_path("GAME.TAP", "Juego.tap"), std::filesystem::path("GAME.TAP"));
+  EXPECT_EQ(medium_save_path("game.tzx", "Juego.tap"), std::filesystem::path("game.tzx.tap"));
+  EXPECT_EQ(medium_save_path("game", "Cinta nueva"), std::filesystem::path("game"));
+  EXPECT_EQ(listing_save_path("prog"), std::filesystem::path("prog.bas"));
+  EXPECT_EQ(listing_save_path("prog.txt"), std::filesystem::path("prog.txt"));
+}
+
+TEST(FileExtensionLower, NameAfterTheLastSeparator) {
+  EXPECT_EQ(file_extension_lower("a/B.TZX"), "tzx");
+  EXPECT_EQ(file_extension_lower(".bashrc"), "");
+  EXPECT_EQ(file_extension_lower("dir.d\\juego"), "");
+  EXPECT_EQ(file_extension_lower("juego."), "");
+}
+
+TEST(PickedFileSlot, TheLaterAnswerWinsAndOutlivesItsOwner) {
+  auto slot = std::make_shared<PickedFile>();
+  const auto answer = [&](FileDialogPurpose purpose, const char* file) {
+    auto* request = new FileDialogRequest{slot, purpose, 7, {}, {}, {}};
+    const char* const files[] = {file, nullptr};
+    file_dialog_callback(request, files, 0);
+  };
+  answer(FileDialogPurpose::OpenContent, "/tmp/primero.tap");
+  answer(FileDialogPurpose::InsertDisk, "/tmp/segundo.dsk");
+  EXPECT_EQ(slot->path, std::optional<std::filesystem::path>("/tmp/segundo.dsk"));
+  EXPECT_EQ(slot->purpose, FileDialogPurpose::InsertDisk);
+  EXPECT_EQ(slot->index, 7u);
+  // Cancelled and failed dialogs leave the slot alone.
+  file_dialog_callback(new FileDialogRequest{slot, FileDialogPurpose::OpenContent, 0, {}, {}, {}}, nullptr, 0);
+  const char* const none[] = {nullptr};
+  file_dialog_callback(new FileDialogRequest{slot, FileDialogPurpose::OpenContent, 0, {}, {}, {}}, none, 0);
+  EXPECT_EQ(slot->purpose, FileDialogPurpose::InsertDisk);
+  // A request answered after the application dropped its share still has its slot.
+  auto* late = new FileDialogRequest{slot, FileDialogPurpose::OpenContent, 0, {}, {}, {}};
+  slot.reset();
+  const char* const files[] = {"/tmp/tarde.tap", nullptr};
+  file_dialog_callback(late, files, 0);
+}
+
+class DialogApp : public StartedApp {
+ protected:
+  void SetUp() override {
+    StartedApp::SetUp();
+    set_current_ui_language(UiLanguage::en);
+    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+    record_commands();
+    app.file_dialog = [this](std::unique_ptr<FileDialogRequest> request, SDL_Window*, bool save) {
+      shown.push_back({request->purpose, request->filters, request->location, save});
+    };
+    app.confirm = [this](std::string_view, std::string_view text, std::string_view, std::string_view) {
+      questions.emplace_back(text);
+      return answer;
+    };
+    app.error_box = [this](std::string_view, std::string_view text) { errors.emplace_back(text); };
+  }
+
+  void record_commands() {
+    app.command_sink = [this](SessionCommand command, std::int64_t) {
+      posted.push_back(std::move(command));
+      return true;
+    };
+  }
+
+  void pick(FileDialogPurpose purpose, std::uint64_t index, const std::filesystem::path& path) {
+    {
+      const std::lock_guard lock(app.picked_file->mutex);
+      app.picked_file->path = path;
+      app.picked_file->purpose = purpose;
+      app.picked_file->index = index;
+    }
+    app.apply_dialog_results();
+  }
+
+  template <typename Command>
+  std::vector<Command> posted_of() const {
+    std::vector<Command> found;
+    for (const SessionCommand& command : posted) {
+      if (const auto* c = std::get_if<Command>(&command)) found.push_back(*c);
+    }
+    return found;
+  }
+
+  struct Shown {
+    FileDialogPurpose purpose;
+    std::vector<FileFilter> filters;
+    std::string location;
+    bool save;
+  };
+  std::vector<SessionCommand> posted;
+  std::vector<Shown> shown;
+  std::vector<std::string> questions;
+  std::vector<std::string> errors;
+  bool answer = false;
+};
+
+TEST_F(DialogApp, StateFilesSaveUnderTheirOwnExtension) {
+  pick(FileDialogPurpose::SaveStateFile, 0, root.path() / "x");
+  pick(FileDialogPurpose::SaveStateFile, 0, root.path() / "x.STATE");
+  const auto saved = posted_of<commands::SaveState>();
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].path, root.path() / "x.state");
+  EXPECT_EQ(saved[1].path, root.path() / "x.STATE.state");
+  // A path is acted on once.
+  app.apply_dialog_results();
+  EXPECT_EQ(posted_of<commands::SaveState>().size(), 2u);
+}
+
+TEST_F(DialogApp, DrivesTheMachineLacksOnlyGetAMessage) {
+  pick(FileDialogPurpose::InsertDisk, 1, root.path() / "a.dsk");
+  EXPECT_EQ(app.status_text, "that disk drive does not exist");
+  pick(FileDialogPurpose::InsertCartridge, 0, root.path() / "a.rom");
+  EXPECT_EQ(app.status_text, "this machine does not take cartridges");
+  app.preferences.tape_autoload = false;
+  pick(FileDialogPurpose::InsertTape, 0, root.path() / "a.tap");
+  EXPECT_EQ(app.status_text, "this machine has no tape recorder");
+  EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(DialogApp, TapeWithAutoLoadOpensAsContent) {
+  const auto file = root.write("juego.bin", std::string(16, '\x01'));
+  app.preferences.tape_autoload = true;
+  pick(FileDialogPurpose::InsertTape, 0, file);
+  // The running machine takes it: loaded in place, current once the session says so.
+  ASSERT_EQ(posted_of<commands::LoadContent>().size(), 1u);
+  ASSERT_TRUE(app.pending_run.has_value());
+  EXPECT_EQ(app.pending_run->content_path, std::optional<std::filesystem::path>(file));
+  ASSERT_FALSE(app.recent_files.empty());
+  EXPECT_EQ(app.recent_files.front(), file.string());
+}
+
+TEST_F(DialogApp, TapeFiltersWithoutATapeKind) {
+  app.open_file_dialog(FileDialogPurpose::InsertTape, 0);
+  ASSERT_EQ(shown.size(), 1u);
+  const std::vector<FileFilter> expected = {{"Tapes", "zip;7z"}, {"Compressed files", "zip;7z"}, {"All files (*.*)", "*"}};
+  EXPECT_EQ(shown[0].filters, expected);
+  EXPECT_FALSE(shown[0].save);
+  app.open_file_dialog(FileDialogPurpose::SaveStateFile, 0);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_TRUE(shown[1].save);
+  EXPECT_EQ(shown[1].filters, (std::vector<FileFilter>{{"Plenumbra states (.state)", "state"}}));
+  EXPECT_EQ(std::filesystem::path(shown[1].location), app.states_folder / "");
+}
+
+TEST_F(DialogApp, UnknownOrIncompleteMachinesChangeNothing) {
+  EmulationSession* running = app.session.get();
+  app.pending_machine_choice = MachineChoice{"no-existe", ConfigScope::global, {}};
+  app.apply_dialog_results();
+  EXPECT_EQ(app.status_text, "unknown machine: no-existe");
+  app.pending_machine_choice = MachineChoice{"zx-spectrum-48k", ConfigScope::global, {}};
+  app.apply_dialog_results();
+  EXPECT_TRUE(app.status_text.find("cannot start") != std::string::npos) << app.status_text;
+  EXPECT_EQ(app.session.get(), running);
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
+}
+
+TEST_F(DialogApp, LiveOptionsReachTheRunningMachine) {
+  EmulationSession* running = app.session.get();
+  app.pending_machine_choice = MachineChoice{"test-pattern", ConfigScope::system, {{"tone", "a5"}}};
+  app.apply_dialog_results();
+  EXPECT_EQ(app.session.get(), running);
+  const auto set = posted_of<commands::SetOption>();
+  ASSERT_EQ(set.size(), 1u);
+  EXPECT_EQ(set[0].id, "tone");
+  EXPECT_EQ(set[0].value, "a5");
+  EXPECT_EQ(app.current_run.option_values.at("tone"), "a5");
+}
+
+TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
+  for (int pass = 0; pass < 2000 && app.session->frame_buffers.front_frame().width == 0; ++pass) app.run_pass();
+  const auto expected = app.frame_to_image(app.session->frame_buffers.front_frame(), true);
+  ASSERT_TRUE(expected.has_value());
+  app.copy_image();
+  EXPECT_EQ(app.status_text, "image copied to the clipboard");
+  std::size_t size = 0;
+  void* data = SDL_GetClipboardData("image/bmp", &size);
+  ASSERT_NE(data, nullptr) << SDL_GetError();
+  const std::vector<std::uint8_t> got(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+  SDL_free(data);
+  EXPECT_EQ(got, *expected);
+
+  ASSERT_TRUE(set_clipboard_text("10 PRINT 1\n").has_value());
+  char* text = SDL_GetClipboardText();
+  EXPECT_STREQ(text, "10 PRINT 1\n");
+  SDL_free(text);
+}
+
+// The Spectrum from the test ROM: a machine with a tape drive.
+class SwitchApp : public DialogApp {
+ protected:
+  void SetUp() override {
+    const auto rom = test::testdata_file("roms/spectrum.rom");
+    if (!rom) GTEST_SKIP() << "test data absent: roms/spectrum.rom";
+    std::filesystem::create_directories(root.path() / "bios");
+    std::filesystem::copy_file(*rom, root.path() / "bios" / "spectrum.rom");
+    DialogApp::SetUp();
+    tap = make_tap();
+  }
+
+  std::filesystem::path make_tap() {
+    const auto source = root.write("prog.bas", std::string("10 PRINT \"HOLA\"\n"));
+    const auto out = root.path() / "prog.tap";
+    const int status = std::system(("zmakebas -o '" + out.string() + "' '" + source.string() + "'").c_str());
+    if (status != 0 || !std::filesystem::exists(out)) return {};
+    return out;
+  }
+
+  std::filesystem::path tap;
+};
+
+TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
+  if (tap.empty()) GTEST_SKIP() << "zmakebas is missing";
+  LaunchRequest request;
+  request.machine = "zx-spectrum-48k";
+  auto made = launcher.make_session_config(request);
+  ASSERT_TRUE(made.has_value()) << made.error().message;
+  ASSERT_TRUE(app.start_machine(std::move(*made), false).has_value());
+  record_commands();
+  root.write("notas.txt", std::string("nada"));
+  const auto zip = root.path() / "juego.zip";
+  const std::string zip_command = "cd '" + root.path().string() + "' && zip -q juego.zip prog.tap notas.txt";
+  if (std::system(zip_command.c_str()) != 0) GTEST_SKIP() << "zip is missing";
+  app.preferences.tape_autoload = false;
+  pick(FileDialogPurpose::InsertTape, 0, zip);
+  ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
+  EXPECT_EQ(posted_of<commands::MediaInsert>()[0].content.name, "prog.tap");
+  EXPECT_EQ(app.status_text, "tape inserted: juego.zip");
+
+  std::filesystem::copy_file(tap, root.path() / "otro.tap");
+  const auto list = root.write("lista.m3u", std::string("prog.tap\notro.tap\n"));
+  LaunchRequest with_list;
+  with_list.machine = "zx-spectrum-48k";
+  with_list.content = list;
+  auto listed = launcher.make_session_config(with_list);
+  ASSERT_TRUE(listed.has_value()) << listed.error().message;
+  ASSERT_TRUE(app.start_machine(std::move(*listed), false).has_value());
+  posted.clear();
+  UiRequests entry;
+  entry.list_entry = 1;
+  app.apply_ui_requests(entry);
+  ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
+  EXPECT_EQ(app.status_text, "2 of 2: otro.tap");
+  EXPECT_EQ(app.current_run.playlist_index, 1u);
+}
+
+}  // namespace
+}  // namespace plena::frontend
