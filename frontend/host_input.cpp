@@ -97,8 +97,11 @@ std::uint64_t playlist_target(std::uint64_t index, std::uint64_t count, std::int
   return (index % count + (step < 0 ? count - c : c)) % count;
 }
 
-Gamepads::~Gamepads() {
+Gamepads::~Gamepads() { close(); }
+
+void Gamepads::close() {
   for (SDL_Gamepad* pad : handles_) SDL_CloseGamepad(pad);
+  handles_.clear();
 }
 
 std::optional<std::string> Gamepads::add(SDL_JoystickID id) {

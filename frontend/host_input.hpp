@@ -79,6 +79,8 @@ class Gamepads {
   // The name SDL gives the opened gamepad ("?" without one); none when it cannot open.
   std::optional<std::string> add(SDL_JoystickID id);
   void remove(SDL_JoystickID id);
+  // Closes them all; the owner calls it before SDL quits.
+  void close();
   // One sample per open gamepad, the vector keeping its storage between calls.
   void sample(std::vector<GamepadSample>& samples) const;
   std::size_t size() const noexcept { return handles_.size(); }
