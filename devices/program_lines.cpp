@@ -1,5 +1,7 @@
 #include "devices/program_lines.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace plena {
@@ -31,6 +33,26 @@ std::optional<std::uint32_t> read_line_number(std::string_view line) {
   }
   if (digits == 0) return std::nullopt;
   return static_cast<std::uint32_t>(value);
+}
+
+TypedCharacters count_typed_characters(std::string_view text) {
+  TypedCharacters count;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[position]);
+    std::size_t length = 1;
+    if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+    }
+    if (lead == '\r') ++count.carriage_returns;
+    ++count.characters;
+    position += std::min(length, text.size() - position);
+  }
+  return count;
 }
 
 bool starts_with_line_number(std::string_view text) {

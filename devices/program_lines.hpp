@@ -25,6 +25,16 @@ std::vector<NumberedLine> split_text_lines(std::string_view text);
 // The decimal number after leading blanks and tabs, when it fits 32 bits.
 std::optional<std::uint32_t> read_line_number(std::string_view line);
 
+// The characters of a UTF-8 text as a typist counts them: a lead byte 110xxxxx, 1110xxxx
+// or 11110xxx starts a character of 2, 3 or 4 bytes, any other byte is one character,
+// and a sequence the text cuts short is one character. Carriage returns are counted
+// apart, since typing turns them into the line ends the machine expects.
+struct TypedCharacters {
+  std::uint64_t characters = 0;  // carriage returns included
+  std::uint64_t carriage_returns = 0;
+};
+TypedCharacters count_typed_characters(std::string_view text);
+
 // Whether the first non-blank line starts with a line number: a pasted program, not text.
 bool starts_with_line_number(std::string_view text);
 

@@ -1,13 +1,13 @@
 #include "frontend/audio_output.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
 #include <fmt/format.h>
 
 #include "frontend/frontend_messages.hpp"
+#include "frontend/loop_rules.hpp"
 
 namespace plena::frontend {
 
@@ -17,11 +17,6 @@ constexpr double flush_below = 1e-20;
 constexpr std::int64_t ns_per_second = 1'000'000'000;
 // SDL plays at most eight channels.
 constexpr std::uint32_t max_stream_channels = 8;
-
-std::int64_t steady_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void SDLCALL audio_callback(void* userdata, SDL_AudioStream* stream, int additional_bytes, int) {
   auto* state = static_cast<AudioCallbackState*>(userdata);

@@ -28,6 +28,8 @@ inline constexpr std::string_view too_many_channels = "sin sonido: {} canales";
 inline constexpr std::string_view audio_summary = "audio: {} subdesbordes, {} cuadros salteados";
 inline constexpr std::string_view chosen_machine_not_saved = "no se pudo guardar la maquina elegida ({}): {}";
 inline constexpr std::string_view no_keyboard_map = "sin mapeo del teclado de la PC para '{}'";
+inline constexpr std::string_view preferences_not_saved = "no se pudieron guardar las preferencias ({}): {}";
+inline constexpr std::string_view profile_cheats_invalid = "perfil del juego: {} trucos invalidos, se ignoran";
 inline constexpr std::string_view no_chrome = "sin menus de Windows: esta compilacion no los tiene";
 
 }  // namespace plena::frontend::msg

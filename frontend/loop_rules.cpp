@@ -1,6 +1,13 @@
 #include "frontend/loop_rules.hpp"
 
+#include <chrono>
+
 namespace plena::frontend {
+
+std::int64_t steady_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 std::optional<std::uint32_t> joystick_option_port(std::string_view option_id) {
   constexpr std::string_view word = "joystick";

@@ -10,6 +10,10 @@ namespace plena::frontend {
 // or none for every other id.
 std::optional<std::uint32_t> joystick_option_port(std::string_view option_id);
 
+// The steady clock in nanoseconds: status times, report intervals, the frame rate and
+// the silent drain measure differences of it.
+std::int64_t steady_ns();
+
 // What the skip rule looks at when a new frame arrives.
 struct AudioFill {
   bool stream_open = false;

@@ -1,4 +1,3 @@
-#include <chrono>
 #include <utility>
 
 #include <fmt/format.h>
@@ -18,11 +17,6 @@ constexpr std::uint64_t new_tape_text = 97;
 constexpr std::uint64_t new_disk_text = 105;
 constexpr std::uint64_t missing_bios_text = 433;
 constexpr std::size_t max_ports = 4;
-
-std::int64_t steady_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 std::uint32_t definition_size(const nlohmann::json& document, const char* pointer) {
   const nlohmann::json::json_pointer at(pointer);
@@ -182,8 +176,11 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
     }
   }
   if (keyboard_port) build_keyboard_map();
+  load_machine_settings();
   if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
   if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
+  scan_state_slots();
+  load_profile_cheats();
   if (window) update_title();
   return {};
 }

@@ -107,6 +107,9 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           if (!pending_run) return;
           current_run = std::move(*pending_run);
           pending_run.reset();
+          load_machine_settings();
+          load_profile_cheats();
+          scan_state_slots();
           update_title();
           show_status(format_text(current_ui_text(text_content_on_machine), current_run.display_name,
                                   current_run.definition ? current_run.definition->id : std::string()));
@@ -117,6 +120,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           paused = false;
           update_title();
         } else if constexpr (std::is_same_v<Event, events::StateSaved>) {
+          scan_state_slots();
           show_status(std::string(current_ui_text(text_state_saved)));
         } else if constexpr (std::is_same_v<Event, events::StateLoaded>) {
           show_status(std::string(current_ui_text(text_state_loaded)));
@@ -194,17 +198,6 @@ void WindowApp::background_pause() {
     session->send(commands::Resume{}, command_wait_ms);
     auto_paused = false;
   }
-}
-
-// Until requests are carried out, the drawn interface's requests wait in
-// `pending_requests`.
-void WindowApp::run_ui_frame(bool final_capture) {
-  in_ui_frame = true;
-  const MenuMode mode = menu_mode();
-  draw_picture(final_capture);
-  if (ui) pending_requests.merge(ui->frame(build_ui_model(), mode));
-  if (renderer) SDL_RenderPresent(renderer);
-  in_ui_frame = false;
 }
 
 }  // namespace plena::frontend

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "frontend/screen_image.hpp"
 #include "frontend/window_app.hpp"
 
 namespace plena::frontend {
@@ -75,24 +76,8 @@ void WindowApp::draw_picture(bool capture) {
     const std::uint32_t W = frame->width;
     const std::uint32_t H = frame->height;
     const ScreenCrop crop = screen_crop(W, H);
-    double visible_w = W, visible_h = H;
-    if (crop.valid) {
-      const std::uint64_t x0 = crop.x <= crop.border ? 0 : crop.x - crop.border;
-      const std::uint64_t y0 = crop.y <= crop.border ? 0 : crop.y - crop.border;
-      const std::uint64_t x1 = std::min<std::uint64_t>(std::uint64_t{crop.x} + crop.width + crop.border, W);
-      const std::uint64_t y1 = std::min<std::uint64_t>(std::uint64_t{crop.y} + crop.height + crop.border, H);
-      if (x1 > x0 && y1 > y0) {
-        visible_w = static_cast<double>(x1 - x0);
-        visible_h = static_cast<double>(y1 - y0);
-      }
-    }
-    const double r = static_cast<double>(W) / H;
-    double aspect = frame->aspect > 0 ? frame->aspect : r;
-    if (preferences.aspect == AspectMode::square) {
-      aspect = r;
-    } else if (preferences.aspect == AspectMode::ratio_4_3 && visible_w != 0 && visible_h != 0) {
-      aspect = r * (4.0 / 3.0) / (visible_w / visible_h);
-    }
+    const double aspect =
+        display_aspect(preferences.aspect, frame->aspect, W, H, visible_rect(crop, W, H));
     const PicturePlacement placed =
         fit_video_rect(area, W, H, aspect, crop, static_cast<std::uint8_t>(preferences.scaling));
     presenter.draw(renderer, &placed.source, &placed.destination);

@@ -227,9 +227,7 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
     const std::string machine_id = resolved->config.definition ? resolved->config.definition->id : suggested;
     auto moved = start_machine(std::move(*resolved), true);
     if (moved) {
-      if (launcher.config) {
-        save_game_profile(*launcher.config, current_run.content_crc32, current_run.display_name, machine_id, logger);
-      }
+      save_game_profile(current_run, machine_id);
       return {};
     }
     fallback_error = moved.error();

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL3/SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -18,6 +19,8 @@
 #include "defs/joystick_table.hpp"
 #include "config/host_keyboard_map.hpp"
 #include "defs/keyboard_layout.hpp"
+#include "config/input_editor.hpp"
+#include "config/pad_keys.hpp"
 #include "frontend/audio_output.hpp"
 #include "frontend/chrome_factory.hpp"
 #include "frontend/frame_presenter.hpp"
@@ -25,6 +28,7 @@
 #include "frontend/picture_fit.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
+#include "session/cheats.hpp"
 #include "session/emulation_session.hpp"
 #include "session/launcher.hpp"
 #include "ui/imgui/imgui_ui.hpp"
@@ -48,6 +52,35 @@ struct RunInfo {
   std::optional<std::uint32_t> playlist_unit;
 };
 
+// The tape last seen in the tape drive.
+struct TapeIdentity {
+  std::string name;
+  std::uint64_t block_count = 0;
+
+  bool operator==(const TapeIdentity&) const = default;
+};
+
+// Why a file dialog opens; the number of a dialog is its purpose's.
+enum class FileDialogPurpose : std::uint8_t {
+  OpenContent = 0,
+  LoadStateFile = 1,
+  SaveStateFile = 2,
+  InsertTape = 3,
+  InsertDisk = 4,
+  InsertCartridge = 5,
+  SaveMedium = 6,
+  PasteTextFile = 7,
+  BasicProgramFile = 8,
+  SaveBasicListing = 9,
+};
+
+// A modal question: title, text, the accepting button and the declining one.
+using ConfirmFunction =
+    std::function<bool(std::string_view title, std::string_view text, std::string_view yes, std::string_view no)>;
+
+// Takes a command in place of the session; answers whether it was queued.
+using CommandSink = std::function<bool(SessionCommand command, std::int64_t wait_ms)>;
+
 // What one pass of the main loop did, for the pass's callers and tests.
 struct PassOutcome {
   bool took_frame = false;
@@ -61,6 +94,9 @@ void draw_crosshair(SDL_Renderer* renderer, float mx, float my);
 
 std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name,
                                  std::uint32_t crc32);
+
+// The pokes of the enabled cheats of one mode, in list order.
+std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t mode);
 
 // The window application: one object per run, never copied or moved.
 class WindowApp {
@@ -107,7 +143,8 @@ class WindowApp {
   void handle_sdl_event(const SDL_Event& event);
   void handle_session_event(SessionEvent& event);
   void background_pause();
-  // Drawing: until the interface frame exists, a pass draws the picture and presents.
+  // The interface half of a pass: the waiting requests, the picture, the tool windows,
+  // both front ends and their requests, the presentation and the frame rate.
   void run_ui_frame(bool final_capture);
   // The picture into the renderer's output, without presenting; the final capture runs
   // inside it when asked for.
@@ -124,6 +161,62 @@ class WindowApp {
   // The device kind plugged into each joystick port, and the port the host mouse drives.
   std::vector<std::uint8_t> port_device_kinds() const;
   std::optional<std::uint32_t> mouse_port() const;
+
+  // Save-state slots and screenshots, named after the running content.
+  std::filesystem::path state_slot_path(int slot) const;
+  void scan_state_slots();
+  std::filesystem::path screenshot_folder() const;
+  void take_screenshot();
+  // The frame as a BMP file in the shape the window shows it; `cut_border` keeps only the
+  // screen and the border the window shows around it.
+  std::expected<std::vector<std::uint8_t>, std::string> frame_to_image(const VideoFrame& frame,
+                                                                       bool cut_border) const;
+
+  // Settings actions: each carries one change to the machine, the window and the
+  // configuration files; none fails beyond a status text or a log line.
+  void apply_preferences(UiPreferences next);
+  void save_preferences();
+  void save_recent_files(const std::filesystem::path& opened);
+  void save_game_profile(const RunInfo& content, std::string_view machine_id);
+  bool save_machine_input(ConfigScope scope, nlohmann::json input);
+  void apply_machine_settings(const InputEditorResult& result);
+  // A machine option; for "joystick<n>" the device waits for the session to confirm it.
+  void apply_port_device(std::string option, nlohmann::json value);
+  void paste_text(std::string text, std::uint64_t empty_text_id);
+  void new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, std::string message);
+
+  // The running machine's and game's settings from the configuration layers.
+  void load_machine_settings();
+  void change_machine_option(const std::string& option, bool value);
+  void load_profile_cheats();
+  void show_cheats();
+
+  // The interface frame's parts.
+  TapeStatus tape_status() const;
+  std::optional<std::uint32_t> next_tape_block() const;
+  BasicProgramStatus basic_status() const;
+  void settle_tape_identity();
+  void take_cheat_requests();
+  void take_tape_requests();
+  void take_picture_requests();
+  void take_basic_requests();
+  void count_fps();
+
+  // Interface requests.
+  void apply_ui_requests(const UiRequests& requests);
+  // The snapshot positions of the drives of one media kind (1 tape, 2 disk, 3 cartridge).
+  std::vector<std::uint32_t> drive_indices(std::uint32_t kind) const;
+  std::string drive_name(std::uint64_t ordinal) const;
+  // Posts an interface command, waiting at most `wait_ms` for room; false when it was
+  // dropped.
+  bool post(SessionCommand command, std::int64_t wait_ms = 100);
+  // The input settings dialog of the running machine.
+  void open_input();
+  InputSettings input_settings() const;
+  // What the dialogs and the clipboard do for the requests.
+  void open_file_dialog(FileDialogPurpose purpose, std::uint64_t number);
+  void insert_media(std::uint64_t entry);
+  void copy_image();
 
   // The audio side of the skip rule; a stream sets it once it is open.
   AudioFill audio_fill() const;
@@ -145,6 +238,28 @@ class WindowApp {
   std::vector<std::string> joystick_device_ids;
   std::vector<std::optional<std::string>> joystick_device_overrides;
   std::filesystem::path states_folder;
+  std::array<bool, state_slot_count> state_slot_used{};
+  int state_slot = 1;
+  bool game_profile_active = false;
+  PadKeyMap pad_key_sets;
+  std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
+  bool ports_swapped = false;
+  bool keyboard_by_character = false;
+  std::vector<Cheat> cheats;
+  std::int64_t last_search_report_ns = 0;
+  std::optional<TapeIdentity> tape_identity;
+  bool tape_paused = false;
+  bool tape_pause_seen_stopped = false;
+  bool resume_after_step_back = false;
+  bool listing_to_file = false;
+  double fps = 0;
+  std::uint64_t fps_frames = 0;
+  std::int64_t fps_time_ns = 0;
+  // The modal question before a settings reset; true only for the accepting button.
+  // Tests answer it.
+  ConfirmFunction confirm;
+  // Where posted commands go instead of the session's queue; tests record them here.
+  CommandSink command_sink;
   bool sdl_initialised = false;
   // Asked by create_window for a native chrome; tests replace it.
   ChromeFactory chrome_factory = default_chrome_factory;

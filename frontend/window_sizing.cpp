@@ -162,12 +162,11 @@ void WindowApp::toggle_fullscreen() {
 }
 
 void WindowApp::change_scale(int requested) {
-  // Applying preferences (refit and save) comes with the settings actions; the scale
-  // itself is applied here.
   const int scale = max_scale < requested ? max_scale : (requested < 2 ? 1 : requested);
   if (scale == preferences.scale) return;
-  preferences.scale = scale;
-  fit_window();
+  UiPreferences next = preferences;
+  next.scale = scale;
+  apply_preferences(std::move(next));
 }
 
 std::string WindowApp::title_text() const {

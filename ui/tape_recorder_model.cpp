@@ -41,9 +41,13 @@ constexpr std::array<std::uint64_t, tape_option_count> option_texts = {303, 304,
 
 constexpr std::uint64_t max_seek_block = std::numeric_limits<std::uint32_t>::max();
 
-// The blocks that carry data; tones, pulses, pauses and the like only show in the
-// detailed list, where the user asked to see the tape's whole structure.
-bool carries_data(MediaBlockKind kind) {
+bool detailed_list_of(const TapeStatus& status) {
+    return status.options[tape_option_detailed_list].value_or(false);
+}
+
+}  // namespace
+
+bool tape_block_carries_data(MediaBlockKind kind) {
     switch (kind) {
         case MediaBlockKind::data:
         case MediaBlockKind::header:
@@ -56,12 +60,6 @@ bool carries_data(MediaBlockKind kind) {
             return false;
     }
 }
-
-bool detailed_list_of(const TapeStatus& status) {
-    return status.options[tape_option_detailed_list].value_or(false);
-}
-
-}  // namespace
 
 void TapeRecorderRequests::merge(const TapeRecorderRequests& newer) {
     if (newer.seek_block) seek_block = newer.seek_block;
@@ -132,7 +130,7 @@ void TapeRecorderModel::set_blocks(std::vector<MediaBlockInfo> new_blocks) {
 bool TapeRecorderModel::detailed_list() const { return detailed_list_of(status); }
 
 bool TapeRecorderModel::shows(std::uint64_t block) const {
-    return block < blocks.size() && (detailed_list() || carries_data(blocks[block].kind));
+    return block < blocks.size() && (detailed_list() || tape_block_carries_data(blocks[block].kind));
 }
 
 void TapeRecorderModel::rebuild_rows() {

@@ -77,6 +77,10 @@ struct TapeStatusText {
     bool paused = false;
 };
 
+// Data blocks and headers; tones, pulses, pauses and the like only show in the detailed
+// list, where the user asked to see the tape's whole structure.
+bool tape_block_carries_data(MediaBlockKind kind);
+
 // The content column of a block ("Program: {}", "Pause", ...) in the current language.
 std::string tape_block_text(const MediaBlockInfo& block);
 

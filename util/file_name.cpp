@@ -1,6 +1,10 @@
 #include "util/file_name.hpp"
 
+#include <cstdint>
+#include <span>
+
 #include "util/ascii.hpp"
+#include "util/text_decode.hpp"
 
 namespace plena {
 
@@ -28,6 +32,23 @@ std::string last_path_component(std::string_view name) {
   }
   if (last == "." || last == "..") return {};
   return std::string(last);
+}
+
+std::string content_file_name(std::string_view name) {
+  std::string text;
+  if (is_valid_utf8(name)) {
+    text = last_path_component(name);
+  } else {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+    text = last_path_component(decode_text(std::span(bytes, name.size())));
+  }
+  constexpr std::string_view refused = "/\\:*?\"<>|";
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f || refused.find(c) != std::string_view::npos) c = '_';
+  }
+  if (text.empty() || text == "." || text == "..") return std::string(no_content_file_name);
+  return text;
 }
 
 }  // namespace plena

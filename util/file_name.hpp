@@ -15,4 +15,14 @@ std::string lowercase_extension(std::string_view name);
 // it cannot leave the folder they are made in.
 std::string last_path_component(std::string_view name);
 
+// What files of a machine running without content are named after.
+inline constexpr std::string_view no_content_file_name = "sin-contenido";
+
+// A content's name as one component of the save-state and screenshot file names: its
+// last path component, with control characters and the characters Windows refuses in
+// names (/ \ : * ? " < > |) turned into '_'. A name that is not UTF-8 is read as
+// Latin-1, so that it always converts to a path. Empty, "." and ".." give
+// `no_content_file_name`.
+std::string content_file_name(std::string_view name);
+
 }  // namespace plena

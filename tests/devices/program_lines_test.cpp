@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace plena {
@@ -13,6 +14,27 @@ TEST(SplitTextLines, KeepsNonBlankLinesWithTheirNumbers) {
             (std::vector<NumberedLine>{{1, "10 PRINT"}, {3, " 20 GO TO 10"}}));
   EXPECT_EQ(split_text_lines("a\r\nb\rc\n\rd"),
             (std::vector<NumberedLine>{{1, "a"}, {2, "b"}, {3, "c"}, {5, "d"}}));
+}
+
+TEST(CountTypedCharacters, LeadBytesDecideTheLength) {
+  struct Case {
+    std::string text;
+    std::uint64_t characters, carriage_returns;
+  } const cases[] = {
+      {"", 0, 0},
+      {"\xC3\xB1", 1, 0},           // one two-byte character
+      {"\xC3", 1, 0},               // cut short by the end
+      {"a\xE2\x82\xAC" "b", 3, 0},  // the euro sign between two letters
+      {"\xF0\x9F\x98\x80", 1, 0},
+      {"\r\r\r", 3, 3},
+      {"\n", 1, 0},
+      {"10 REM\r\n", 8, 1},
+  };
+  for (const Case& c : cases) {
+    const TypedCharacters count = count_typed_characters(c.text);
+    EXPECT_EQ(count.characters, c.characters) << c.text;
+    EXPECT_EQ(count.carriage_returns, c.carriage_returns) << c.text;
+  }
 }
 
 TEST(ReadLineNumber, LeadingDigitsThatFitThirtyTwoBits) {

@@ -1,63 +1,18 @@
 // The window application on SDL's offscreen video and dummy audio drivers, with the
 // built-in test-pattern machine.
-#include "frontend/window_app.hpp"
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/data_root.hpp"
-#include "config/file_config_store.hpp"
-#include "data/embedded_data.hpp"
 #include "defs/ui_language.hpp"
+#include "frontend/window_app_fixture.hpp"
 #include "support/fake_chrome.hpp"
-#include "support/temp_dir.hpp"
 #include "util/file_io.hpp"
 
 namespace plena::frontend {
 namespace {
-
-class WindowAppTest : public testing::Test {
- protected:
-  WindowAppTest() : launcher(make_launcher()) {
-    // An X server run of these tests chooses its driver itself.
-    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
-  }
-  ~WindowAppTest() override { set_current_ui_language(saved_language); }
-
-  Launcher make_launcher() {
-    const UserFolders folders = user_folders(root.path());
-    std::vector<plena_core_entry_fn> built;
-    for (const plena_core_entry_fn entry : plena_builtin_cores) {
-      if (entry != nullptr) built.push_back(entry);
-    }
-    return Launcher(folders, load_embedded_data_files(), built.data(), built.size(), logger,
-                    std::make_unique<FileConfigStore>(folders.config, logger));
-  }
-
-  SessionSetup setup(const char* machine = "test-pattern") {
-    LaunchRequest request;
-    request.machine = machine;
-    auto made = launcher.make_session_config(request);
-    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
-    return std::move(*made);
-  }
-
-  WindowOptions frames(std::uint64_t count) {
-    WindowOptions options;
-    options.product_name = "Plenumbra";
-    options.frame_limit = count;
-    return options;
-  }
-
-  test::TempDir root;
-  Logger logger;
-  Launcher launcher;
-  const UiLanguage saved_language = current_ui_language();
-};
 
 TEST_F(WindowAppTest, FrameLimitedRunEndsOnItsOwnAndRunsOnlyOnce) {
   WindowApp app(launcher, setup(), frames(20), logger);
@@ -86,16 +41,6 @@ TEST_F(WindowAppTest, QuitDuringTheChooserStartsNothing) {
   }
   SDL_Quit();
 }
-
-class StartedApp : public WindowAppTest {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    app.sdl_initialised = true;
-    ASSERT_TRUE(app.start_machine(setup(), false).has_value());
-  }
-  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
-};
 
 TEST_F(StartedApp, StartOpensTheWindowAtTheMachinesSize) {
   ASSERT_NE(app.window, nullptr);

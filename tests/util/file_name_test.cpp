@@ -48,5 +48,24 @@ TEST(LastPathComponent, Table) {
   for (const auto& [name, last] : cases) EXPECT_EQ(last_path_component(name), last) << name;
 }
 
+TEST(ContentFileName, OneSafeComponentOrTheNoContentName) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Demo", "Demo"},
+      {"../x", "x"},
+      {"a\\b", "b"},
+      {"C:demo", "demo"},
+      {"que?", "que_"},
+      {"ab:c*d\"e<f>g|h", "ab_c_d_e_f_g_h"},
+      {std::string("tab\tnul\0del\x7f", 12), "tab_nul_del_"},
+      {"..", "sin-contenido"},
+      {".", "sin-contenido"},
+      {"", "sin-contenido"},
+      {"carpeta/", "sin-contenido"},
+      {"Ma\xC3\xB1" "ana", "Ma\xC3\xB1" "ana"},
+      {"Ma\xF1" "ana", "Ma\xC3\xB1" "ana"},  // not UTF-8: read as Latin-1
+  };
+  for (const auto& [name, safe] : cases) EXPECT_EQ(content_file_name(name), safe) << name;
+}
+
 }  // namespace
 }  // namespace plena

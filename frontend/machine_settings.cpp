@@ -1,0 +1,95 @@
+#include <fmt/format.h>
+
+#include "frontend/frontend_messages.hpp"
+#include "frontend/window_app.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+ConfigLayer load_layer(const Launcher& launcher, const ConfigTarget& target) {
+  return launcher.config ? launcher.config->load(target) : ConfigLayer{};
+}
+
+}  // namespace
+
+std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t mode) {
+  std::vector<CheatPoke> pokes;
+  for (const Cheat& cheat : list) {
+    if (cheat.enabled && cheat.mode == mode) pokes.push_back(CheatPoke{cheat.address, cheat.wide ? std::uint8_t{1} : std::uint8_t{0}, cheat.value});
+  }
+  return pokes;
+}
+
+void WindowApp::load_machine_settings() {
+  resolved_pad_keys.reset();
+  game_profile_active = false;
+  if (!current_run.definition) {
+    pad_key_sets = PadKeyMap{};
+    ports_swapped = false;
+    keyboard_by_character = false;
+    return;
+  }
+  const ConfigLayer system = load_layer(launcher, ConfigTarget{ConfigScope::system, current_run.definition->id, {}});
+  ConfigLayer game;
+  if (const auto crc = current_run.content_crc32) {
+    const ConfigTarget target{ConfigScope::game, current_run.definition->id, crc};
+    game = load_layer(launcher, target);
+    std::error_code error;
+    game_profile_active = launcher.config && std::filesystem::is_regular_file(launcher.config->file_path(target), error);
+  }
+  pad_key_sets = PadKeyMap{};
+  read_input_mappings(system.input, pad_key_sets);
+  read_input_mappings(game.input, pad_key_sets);
+  ports_swapped = read_swap_ports(game.input).value_or(read_swap_ports(system.input).value_or(false));
+  const std::optional<KeyboardMode> mode = read_keyboard_mode(game.input) ? read_keyboard_mode(game.input)
+                                                                          : read_keyboard_mode(system.input);
+  keyboard_by_character = mode == KeyboardMode::character;
+  if (host_keyboard_map) {
+    host_keyboard_map->set_mode(keyboard_by_character ? KeyboardMode::character : KeyboardMode::position);
+  }
+  if (keyboard_layout && keyboard_port) {
+    auto resolved = resolve_pad_keys(pad_key_sets, *keyboard_layout);
+    if (!resolved.empty()) resolved_pad_keys = std::move(resolved);
+  }
+}
+
+void WindowApp::change_machine_option(const std::string& option, bool value) {
+  if (!current_run.definition) return;
+  ConfigScope scope = ConfigScope::system;
+  if (const auto crc = current_run.content_crc32) {
+    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, current_run.definition->id, crc});
+    if (game.options.is_object() && game.options.contains(option)) scope = ConfigScope::game;
+  }
+  MachineChoice choice;
+  choice.machine_id = current_run.definition->id;
+  choice.scope = scope;
+  choice.option_values[option] = value;
+  pending_machine_choice = std::move(choice);
+}
+
+void WindowApp::load_profile_cheats() {
+  cheats.clear();
+  if (const auto crc = current_run.content_crc32; crc && current_run.definition) {
+    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, current_run.definition->id, crc});
+    std::uint64_t invalid = 0;
+    cheats = read_cheats(game.cheats, invalid);
+    if (invalid > 0) logger.log(LogLevel::warn, fmt::runtime(msg::profile_cheats_invalid), invalid);
+  }
+  post(commands::SetCheats{cheat_pokes(cheats, cheat_mode_frame)});
+  if (auto once = cheat_pokes(cheats, cheat_mode_once); !once.empty()) post(commands::PokeOnce{std::move(once)});
+  const bool open = chrome ? chrome->cheats_open() : ui && ui->cheats_state.window_open;
+  if (open) show_cheats();
+}
+
+void WindowApp::show_cheats() {
+  if (chrome) {
+    chrome->show_cheats(cheats, game_profile_active);
+  } else if (ui) {
+    ui->cheats_state.load_profile_cheats(cheats, game_profile_active);
+  }
+  post(commands::MemorySearchReport{});
+  last_search_report_ns = steady_ns();
+}
+
+}  // namespace plena::frontend

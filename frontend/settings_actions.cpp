@@ -1,0 +1,134 @@
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "config/game_profile.hpp"
+#include "config/recent_list.hpp"
+#include "defs/ui_language.hpp"
+#include "devices/program_lines.hpp"
+#include "frontend/frontend_messages.hpp"
+#include "frontend/window_app.hpp"
+#include "util/path_text.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::uint64_t text_typing = 398;
+constexpr std::uint64_t text_basic_program = 402;
+constexpr std::uint64_t text_not_saved = 435;
+constexpr std::uint64_t text_not_sent = 470;
+
+}  // namespace
+
+bool WindowApp::post(SessionCommand command, std::int64_t wait_ms) {
+  if (command_sink) return command_sink(std::move(command), wait_ms);
+  return session && session->send(std::move(command), wait_ms);
+}
+
+void WindowApp::apply_preferences(UiPreferences next) {
+  const UiPreferences old = std::exchange(preferences, std::move(next));
+  const UiPreferences& now = preferences;
+  if (audio.stream_open) audio.apply_gain(now.volume, now.muted);
+  if (now.scale != old.scale || now.toolbar != old.toolbar || now.status_bar != old.status_bar ||
+      now.border != old.border || now.aspect != old.aspect) {
+    fit_window();
+  }
+  if (now.scanlines != old.scanlines) crt_overlay = std::make_unique<CrtOverlay>(now.scanlines ? 1 : 0);
+  if (now.vsync != old.vsync && renderer) SDL_SetRenderVSync(renderer, now.vsync ? 1 : 0);
+  if (now.language != old.language) pick_ui_language();
+  if (now.rewind != old.rewind && session) post(commands::SetRewind{now.rewind});
+  if (now.smoothing != old.smoothing) {
+    presenter.set_scale_mode(now.smoothing ? 1 : 0);
+  }
+  if (now.frame_blend != old.frame_blend && now.frame_blend != presenter.blend) presenter.set_blend(now.frame_blend);
+  if (now.brightness != old.brightness || now.contrast != old.contrast || now.saturation != old.saturation ||
+      now.gamma != old.gamma) {
+    presenter.color.rebuild(now.brightness, now.contrast, now.saturation, now.gamma);
+  }
+  if (!(now == old)) save_preferences();
+}
+
+void WindowApp::save_preferences() {
+  if (!launcher.config) return;
+  auto saved = launcher.config->save(ConfigTarget{}, nlohmann::json{{"ui", write_ui_preferences(preferences)}});
+  if (!saved) {
+    logger.log(LogLevel::warn, fmt::runtime(msg::preferences_not_saved), path_message_text(saved.error().path),
+               saved.error().message);
+  }
+}
+
+void WindowApp::save_recent_files(const std::filesystem::path& opened) {
+  if (launcher.config) plena::save_recent_files(*launcher.config, recent_files, opened, logger);
+}
+
+void WindowApp::save_game_profile(const RunInfo& content, std::string_view machine_id) {
+  if (launcher.config) plena::save_game_profile(*launcher.config, content.content_crc32, content.display_name, machine_id, logger);
+}
+
+bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {
+  if (!current_run.definition || !launcher.config) return false;
+  nlohmann::json patch = {{"input", std::move(input)}};
+  if (scope == ConfigScope::game && !current_run.display_name.empty()) patch["name"] = current_run.display_name;
+  const ConfigTarget target{scope, current_run.definition->id, current_run.content_crc32};
+  auto saved = launcher.config->save(target, patch);
+  if (!saved) {
+    show_status(format_text(current_ui_text(text_not_saved), path_message_text(saved.error().path),
+                            saved.error().message));
+    return false;
+  }
+  return true;
+}
+
+void WindowApp::apply_machine_settings(const InputEditorResult& result) {
+  UiPreferences next = preferences;
+  next.input = result.mappings;
+  next.pointer = result.pointer;
+  next.shortcuts = result.bindings;
+  apply_preferences(std::move(next));
+  nlohmann::json pad_keys = write_input_mappings(result.loaded_pad_keys, result.pad_keys);
+  if (pad_keys.is_null() || pad_keys.empty() || !current_run.definition) return;
+  const ConfigScope scope = result.save_scope == 2 ? ConfigScope::game : ConfigScope::system;
+  if (save_machine_input(scope, std::move(pad_keys))) load_machine_settings();
+}
+
+void WindowApp::apply_port_device(std::string option, nlohmann::json value) {
+  const std::optional<std::uint32_t> port = joystick_option_port(option);
+  const bool device = value.is_string();
+  std::string id = device ? value.get<std::string>() : std::string();
+  const bool posted = post(commands::SetOption{std::move(option), std::move(value)});
+  if (port && posted && device && *port - 1 < joystick_device_overrides.size()) {
+    joystick_device_overrides[*port - 1] = std::move(id);
+  }
+}
+
+void WindowApp::paste_text(std::string text, std::uint64_t empty_text_id) {
+  const TypedCharacters count = count_typed_characters(text);
+  if (count.characters == count.carriage_returns) {
+    show_status(std::string(current_ui_text(empty_text_id)));
+    return;
+  }
+  const bool basic = current_run.definition && !current_run.definition->basic_dialect.empty();
+  if (basic && starts_with_line_number(text)) {
+    const std::size_t lines = split_text_lines(text).size();
+    const bool sent = post(commands::BasicLoad{std::move(text), TypingOptions{}});
+    show_status(sent ? format_text(current_ui_text(text_basic_program), lines)
+                     : std::string(current_ui_text(text_not_sent)));
+    return;
+  }
+  const bool sent = post(commands::TypeText{std::move(text)});
+  show_status(sent ? format_text(current_ui_text(text_typing), count.characters - count.carriage_returns)
+                   : std::string(current_ui_text(text_not_sent)));
+}
+
+void WindowApp::new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format,
+                                 std::string message) {
+  if (!format) return;
+  if (post(commands::NewMedium{drive, *format})) {
+    show_status(std::move(message));
+  } else {
+    show_status(std::string(current_ui_text(text_not_sent)));
+  }
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,379 @@
+// Interface requests, settings actions and the per-machine and per-game settings, with
+// the commands the window application posts recorded in place of the session's queue.
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include "config/host_keyboard_layout.hpp"
+#include "frontend/window_app_fixture.hpp"
+#include "support/fake_chrome.hpp"
+#include "util/file_io.hpp"
+
+namespace plena::frontend {
+namespace {
+
+class RequestsApp : public StartedApp {
+ protected:
+  void SetUp() override {
+    StartedApp::SetUp();
+    set_current_ui_language(UiLanguage::en);
+    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+    app.command_sink = [this](SessionCommand command, std::int64_t) {
+      posted.push_back(std::move(command));
+      return accept;
+    };
+  }
+
+  template <typename Command>
+  std::vector<Command> posted_of() const {
+    std::vector<Command> found;
+    for (const SessionCommand& command : posted) {
+      if (const auto* c = std::get_if<Command>(&command)) found.push_back(*c);
+    }
+    return found;
+  }
+
+  nlohmann::json layer_file(const std::filesystem::path& relative) const {
+    const auto bytes = read_file(root.path() / "config" / relative, 1 << 20);
+    if (!bytes) return nullptr;
+    return nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  }
+
+  // A content with a game profile already on disk.
+  void give_game_profile(std::uint32_t crc) {
+    app.current_run.content_crc32 = crc;
+    app.current_run.display_name = "Juego";
+    ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", crc}, {{"name", "Juego"}}));
+    app.load_machine_settings();
+    ASSERT_TRUE(app.game_profile_active);
+  }
+
+  const MachineDefinition* definition(const char* id) {
+    return find_definition(launcher.catalogue.definitions, id);
+  }
+
+  std::vector<SessionCommand> posted;
+  bool accept = true;
+};
+
+TEST_F(RequestsApp, AdvanceFrameRunsOneSilentFramePausedAndPausesRunning) {
+  UiRequests advance;
+  advance.advance_frame = true;
+  app.paused = true;
+  app.apply_ui_requests(advance);
+  ASSERT_EQ(posted_of<commands::RunFrames>().size(), 1u);
+  EXPECT_EQ(posted_of<commands::RunFrames>()[0].frames, 1u);
+  EXPECT_TRUE(posted_of<commands::RunFrames>()[0].skip_audio);
+  app.paused = false;
+  app.apply_ui_requests(advance);
+  EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
+  posted.clear();
+  app.options.frame_limit = 10;
+  app.apply_ui_requests(advance);
+  EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(RequestsApp, SlotChoiceIsClampedToOneToNine) {
+  for (const auto& [asked, kept] : {std::pair{0u, 1}, {12u, 9}, {4u, 4}}) {
+    UiRequests choose;
+    choose.state_slot = asked;
+    app.apply_ui_requests(choose);
+    EXPECT_EQ(app.state_slot, kept) << asked;
+  }
+}
+
+TEST_F(RequestsApp, StepBackListIsAskedForOnce) {
+  UiRequests choose;
+  choose.choose_step_back = true;
+  app.apply_ui_requests(choose);
+  app.apply_ui_requests(choose);
+  EXPECT_EQ(posted_of<commands::ListRewind>().size(), 1u);
+  EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
+  EXPECT_TRUE(app.resume_after_step_back);
+  // Turned off: only the status.
+  posted.clear();
+  app.rewind_list_requested = false;
+  app.preferences.rewind = false;
+  app.apply_ui_requests(choose);
+  EXPECT_TRUE(posted.empty());
+  EXPECT_EQ(app.status_text, "step back is turned off (Control > Step back enabled)");
+}
+
+TEST_F(RequestsApp, QuitOnlyEndsTheLoop) {
+  UiRequests quit;
+  quit.quit = true;
+  app.apply_ui_requests(quit);
+  EXPECT_FALSE(app.running);
+  EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(RequestsApp, SpeedIsKeptOnlyWhenPosted) {
+  UiRequests faster;
+  faster.speed = 4;
+  accept = false;
+  app.apply_ui_requests(faster);
+  EXPECT_EQ(app.speed, 1u);
+  accept = true;
+  app.apply_ui_requests(faster);
+  EXPECT_EQ(app.speed, 4u);
+}
+
+TEST_F(RequestsApp, KeyboardModeGoesToTheGameProfile) {
+  const KeyboardLayout* layout = find_keyboard_layout("zx-spectrum");
+  const HostKeyboardLayout* host = host_keyboard_layout("zx-spectrum");
+  ASSERT_TRUE(layout && host);
+  app.host_keyboard_map.emplace(*layout, *host);
+  give_game_profile(0x1234abcd);
+  UiRequests mode;
+  mode.keyboard_by_character = true;
+  app.apply_ui_requests(mode);
+  EXPECT_TRUE(app.keyboard_by_character);
+  EXPECT_EQ(app.host_keyboard_map->mode(), KeyboardMode::character);
+  EXPECT_EQ(app.status_text, "keyboard: By character (for typing)");
+  const nlohmann::json game = layer_file("games/1234abcd.json");
+  ASSERT_TRUE(game.is_object()) << game;
+  EXPECT_EQ(game["input"]["keyboard_mode"], "character");
+  EXPECT_FALSE(layer_file("test-pattern/system.json").is_object());
+}
+
+TEST_F(RequestsApp, SoundOutputBackToTheMachinesOwnLeavesNoSetting) {
+  UiRequests tv;
+  tv.sound_output = 1;
+  app.apply_ui_requests(tv);
+  EXPECT_TRUE(app.audio.sound_output_tv);
+  EXPECT_EQ(layer_file("test-pattern/system.json")["sound"]["output"], "tv");
+  EXPECT_EQ(app.status_text, "sound output: TV speaker (for this machine)");
+  UiRequests plain;
+  plain.sound_output = 0;
+  app.apply_ui_requests(plain);
+  EXPECT_FALSE(app.audio.sound_output_tv);
+  const nlohmann::json system = layer_file("test-pattern/system.json");
+  EXPECT_FALSE(system.contains("sound") && system["sound"].contains("output")) << system;
+}
+
+TEST_F(RequestsApp, ConfirmedCheatListIsSentAndKeptWithTheProfile) {
+  give_game_profile(0x00c0ffee);
+  Cheat lives{"vidas", 0x5c00, false, 9, cheat_mode_frame, true};
+  Cheat once{"nivel", 0x5c01, true, 0x1234, cheat_mode_once, true};
+  Cheat off{"apagado", 0x5c02, false, 1, cheat_mode_frame, false};
+  app.ui->pending_cheats.cheats = std::vector<Cheat>{lives, once, off};
+  app.take_cheat_requests();
+  const auto sent = posted_of<commands::SetCheats>();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent[0].pokes.size(), 1u);
+  EXPECT_EQ(sent[0].pokes[0].address, 0x5c00u);
+  const nlohmann::json game = layer_file("games/00c0ffee.json");
+  ASSERT_EQ(game["cheats"].size(), 3u) << game;
+  EXPECT_EQ(game["cheats"][0]["mode"], "frame");
+  EXPECT_EQ(game["cheats"][1]["mode"], "once");
+
+  // Loading the profile again: the frame cheat held, the once cheat written once.
+  posted.clear();
+  app.load_profile_cheats();
+  ASSERT_EQ(posted_of<commands::SetCheats>().size(), 1u);
+  EXPECT_EQ(posted_of<commands::SetCheats>()[0].pokes.size(), 1u);
+  ASSERT_EQ(posted_of<commands::PokeOnce>().size(), 1u);
+  EXPECT_EQ(posted_of<commands::PokeOnce>()[0].pokes[0].address, 0x5c01u);
+}
+
+TEST_F(RequestsApp, ProfileWithoutCheatsClearsThePokes) {
+  give_game_profile(0x0badf00d);
+  app.load_profile_cheats();
+  ASSERT_EQ(posted_of<commands::SetCheats>().size(), 1u);
+  EXPECT_TRUE(posted_of<commands::SetCheats>()[0].pokes.empty());
+  EXPECT_TRUE(posted_of<commands::PokeOnce>().empty());
+}
+
+TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
+  app.recent_files = {"/tmp/a.tap"};
+  UiPreferences changed = app.preferences;
+  changed.scale = 3;
+  app.apply_preferences(changed);
+  ASSERT_TRUE(layer_file("global.json").is_object());
+  UiRequests reset;
+  reset.reset_settings = true;
+  std::vector<std::string> asked;
+  app.confirm = [&](std::string_view title, std::string_view, std::string_view yes, std::string_view no) {
+    asked = {std::string(title), std::string(yes), std::string(no)};
+    return false;
+  };
+  app.apply_ui_requests(reset);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Plenumbra", "Reset", "Cancel"}));
+  EXPECT_EQ(app.preferences.scale, 3);
+  EXPECT_EQ(app.recent_files.size(), 1u);
+
+  app.confirm = [](auto...) { return true; };
+  app.apply_ui_requests(reset);
+  EXPECT_EQ(app.preferences, UiPreferences{});
+  EXPECT_TRUE(app.recent_files.empty());
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
+  EXPECT_EQ(app.status_text, "settings reset (machine options apply when the program restarts)");
+}
+
+TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
+  ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::system, "test-pattern", {}},
+                                    {{"input", {{"swap_ports", true}, {"keyboard_mode", "character"}}}}));
+  app.load_machine_settings();
+  EXPECT_TRUE(app.ports_swapped);
+  EXPECT_TRUE(app.keyboard_by_character);
+  app.current_run.content_crc32 = 0x11111111;
+  ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x11111111},
+                                    {{"input", {{"swap_ports", false}}}}));
+  app.load_machine_settings();
+  EXPECT_FALSE(app.ports_swapped);
+  EXPECT_TRUE(app.keyboard_by_character);
+  EXPECT_TRUE(app.game_profile_active);
+}
+
+TEST_F(RequestsApp, TapeOptionGoesToTheGameOnlyWhenItSetsIt) {
+  app.current_run.content_crc32 = 0x22222222;
+  app.change_machine_option("tape_sound", true);
+  ASSERT_TRUE(app.pending_machine_choice.has_value());
+  EXPECT_EQ(app.pending_machine_choice->scope, ConfigScope::system);
+  EXPECT_EQ(app.pending_machine_choice->option_values.at("tape_sound"), true);
+  ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x22222222},
+                                    {{"options", {{"tape_sound", false}}}}));
+  app.change_machine_option("tape_sound", true);
+  EXPECT_EQ(app.pending_machine_choice->scope, ConfigScope::game);
+}
+
+TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
+  app.joystick_device_overrides.assign(2, std::nullopt);
+  app.apply_port_device("joystick2", "kempston");
+  EXPECT_EQ(app.joystick_device_overrides[1], std::optional<std::string>("kempston"));
+  app.joystick_device_overrides.assign(2, std::nullopt);
+  app.apply_port_device("joystick3", "kempston");
+  app.apply_port_device("joystick2", true);
+  app.apply_port_device("fast_load", true);
+  app.apply_port_device("joystick0", "kempston");
+  app.apply_port_device("joystick", "kempston");
+  EXPECT_EQ(app.joystick_device_overrides, (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}));
+  EXPECT_EQ(posted_of<commands::SetOption>().size(), 6u);
+  // A refused post remembers nothing.
+  accept = false;
+  app.apply_port_device("joystick1", "kempston");
+  EXPECT_FALSE(app.joystick_device_overrides[0].has_value());
+}
+
+TEST_F(RequestsApp, PastedProgramOrText) {
+  app.current_run.definition = definition("zx-spectrum-48k");
+  ASSERT_NE(app.current_run.definition, nullptr);
+  app.paste_text("10 PRINT 1\n20 GO TO 10\n", 399);
+  ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
+  EXPECT_EQ(app.status_text, "BASIC program: 2 lines");
+  app.current_run.definition = definition("test-pattern");
+  app.paste_text("10 PRINT 1\n20 GO TO 10\n", 399);
+  EXPECT_EQ(posted_of<commands::TypeText>().size(), 1u);
+  EXPECT_EQ(app.status_text, "typing 23 characters");
+  app.paste_text("\xC3\xB1", 399);
+  EXPECT_EQ(app.status_text, "typing 1 characters");
+  posted.clear();
+  app.paste_text("\r\r\r", 399);
+  EXPECT_TRUE(posted.empty());
+  EXPECT_EQ(app.status_text, "the clipboard has no text");
+  // A text the machine did not take is not said to be typed.
+  accept = false;
+  app.paste_text("hola", 399);
+  EXPECT_EQ(app.status_text, "the machine is busy: nothing was done, try again");
+}
+
+TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
+  ASSERT_TRUE(app.audio.stream_open);
+  SDL_SetAudioStreamGain(app.audio.stream, 0.25f);
+  app.apply_preferences(app.preferences);
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
+  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio.stream), app.preferences.volume);
+
+  UiPreferences fps = app.preferences;
+  fps.show_fps = !fps.show_fps;
+  app.apply_preferences(fps);
+  EXPECT_EQ(layer_file("global.json")["ui"]["show_fps"], fps.show_fps);
+
+  UiPreferences quiet = app.preferences;
+  quiet.volume = 0.5f;
+  quiet.muted = true;
+  app.apply_preferences(quiet);
+  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio.stream), 0.0f);
+  EXPECT_FLOAT_EQ(app.preferences.volume, 0.5f);
+  quiet.muted = false;
+  app.apply_preferences(quiet);
+  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio.stream), 0.5f);
+}
+
+TEST_F(RequestsApp, GameSaveWithoutContentFails) {
+  EXPECT_FALSE(app.save_machine_input(ConfigScope::game, {{"swap_ports", true}}));
+  EXPECT_EQ(app.status_text, "could not save the configuration (): destino de configuracion invalido");
+}
+
+TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
+  app.show_cheats();
+  const std::int64_t first = app.last_search_report_ns;
+  app.show_cheats();
+  EXPECT_EQ(posted_of<commands::MemorySearchReport>().size(), 2u);
+  EXPECT_GE(app.last_search_report_ns, first);
+  EXPECT_TRUE(app.ui->cheats_state.window_open);
+}
+
+TEST_F(RequestsApp, FramesPerSecondRestartsWhenTheFrameNumberGoesBack) {
+  app.fps_frames = 1'000'000;
+  app.fps_time_ns = 0;
+  app.count_fps();
+  EXPECT_LT(app.fps_frames, 1'000'000u);
+  EXPECT_EQ(app.fps, 0.0);
+  app.fps_time_ns -= 2'000'000'000;
+  app.fps_frames = 0;
+  app.count_fps();
+  EXPECT_GE(app.fps, 0.0);
+}
+
+TEST_F(RequestsApp, BasicTextFiles) {
+  const auto big = root.write("grande.bas", std::string(1'048'577, 'x'));
+  const auto blank = root.write("blanco.bas", std::string(" \t\r\n\n  \n"));
+  const auto latin = root.write("latin.bas", std::string("10 PRINT \"a\xF1o\"\n"));
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {blank, "the file has no text"},
+      {latin, "BASIC program: 1 lines"},
+  };
+  for (const auto& [path, status] : cases) {
+    app.ui->pending_basic.load = BasicLoadRequest{path.string(), TypingOptions{}};
+    app.take_basic_requests();
+    EXPECT_EQ(app.status_text, status) << path;
+  }
+  ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
+  EXPECT_EQ(posted_of<commands::BasicLoad>()[0].program, "10 PRINT \"a\xC3\xB1o\"\n");
+  app.ui->pending_basic.load = BasicLoadRequest{big.string(), TypingOptions{}};
+  app.take_basic_requests();
+  EXPECT_TRUE(app.status_text.starts_with("could not read the text file: ")) << app.status_text;
+  EXPECT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
+}
+
+class ChromedRequestsApp : public WindowAppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    app.sdl_initialised = true;
+    app.chrome_factory = [this](std::string_view, std::string_view, Logger&) {
+      return std::make_unique<test::FakeChrome>(log);
+    };
+    ASSERT_TRUE(app.start_machine(setup(), false).has_value());
+    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+  }
+  std::shared_ptr<test::FakeChromeLog> log = std::make_shared<test::FakeChromeLog>();
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+};
+
+TEST_F(ChromedRequestsApp, WaitingRequestsGoFirstThenTheNativeOnes) {
+  auto* fake = dynamic_cast<test::FakeChrome*>(app.chrome.get());
+  ASSERT_NE(fake, nullptr);
+  app.pending_requests.state_slot = 3;
+  fake->requests.state_slot = 5;
+  app.run_ui_frame(false);
+  EXPECT_EQ(app.state_slot, 5);
+  EXPECT_EQ(app.pending_requests, UiRequests{});
+  EXPECT_EQ(fake->requests, UiRequests{});
+  ASSERT_TRUE(log->last_model.has_value());
+  EXPECT_EQ(log->last_model->state_slot, 3u);  // the model the chrome saw came after the waiting ones
+}
+
+}  // namespace
+}  // namespace plena::frontend

@@ -1,0 +1,70 @@
+// A window application over the test-pattern machine in a temporary data root, on SDL's
+// offscreen video and dummy audio drivers unless the environment names others.
+#pragma once
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/data_root.hpp"
+#include "config/file_config_store.hpp"
+#include "data/embedded_data.hpp"
+#include "defs/ui_language.hpp"
+#include "frontend/window_app.hpp"
+#include "support/temp_dir.hpp"
+
+namespace plena::frontend {
+
+class WindowAppTest : public testing::Test {
+ protected:
+  WindowAppTest() : launcher(make_launcher()) {
+    // An X server run of these tests chooses its driver itself.
+    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
+    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
+  }
+  ~WindowAppTest() override { set_current_ui_language(saved_language); }
+
+  Launcher make_launcher() {
+    const UserFolders folders = user_folders(root.path());
+    std::vector<plena_core_entry_fn> built;
+    for (const plena_core_entry_fn entry : plena_builtin_cores) {
+      if (entry != nullptr) built.push_back(entry);
+    }
+    return Launcher(folders, load_embedded_data_files(), built.data(), built.size(), logger,
+                    std::make_unique<FileConfigStore>(folders.config, logger));
+  }
+
+  SessionSetup setup(const char* machine = "test-pattern") {
+    LaunchRequest request;
+    request.machine = machine;
+    auto made = launcher.make_session_config(request);
+    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
+    return std::move(*made);
+  }
+
+  WindowOptions frames(std::uint64_t count) {
+    WindowOptions options;
+    options.product_name = "Plenumbra";
+    options.frame_limit = count;
+    return options;
+  }
+
+  test::TempDir root;
+  Logger logger;
+  Launcher launcher;
+  const UiLanguage saved_language = current_ui_language();
+};
+
+// A started test-pattern machine in a window.
+class StartedApp : public WindowAppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    app.sdl_initialised = true;
+    ASSERT_TRUE(app.start_machine(setup(), false).has_value());
+  }
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+};
+
+}  // namespace plena::frontend
