@@ -130,12 +130,12 @@ void WindowApp::run_ui_frame(bool final_capture) {
   } else if (ui && ui->picture_state.open && !ui->picture_state.edit_pending && ui->picture_state.values != picture) {
     ui->picture_state.values = picture;
   }
-  const bool basic_open = chrome ? chrome->basic_program_open() : ui && ui->basic_open;
+  const bool basic_open = chrome ? chrome->basic_program_open() : ui && ui->basic_state.open;
   if (basic_open) {
     if (chrome) {
       chrome->set_typing_status(basic_status());
     } else {
-      ui->basic_status = basic_status();
+      ui->basic_state.set_status(basic_status());
     }
   }
 
@@ -163,9 +163,9 @@ void WindowApp::run_ui_frame(bool final_capture) {
       ui->pending_input.reset();
       apply_machine_settings(result);
     }
-    if (ui->step_back_answered) {
-      ui->step_back_answered = false;
-      if (auto point = std::exchange(ui->step_back_choice, std::nullopt)) post(commands::RewindTo{*point});
+    if (ui->pending_rewind.closed) {
+      const RewindWindowResult answer = std::exchange(ui->pending_rewind, RewindWindowResult{});
+      if (answer.point) post(commands::RewindTo{*answer.point});
       if (resume_after_step_back) {
         resume_after_step_back = false;
         post(commands::Resume{});
@@ -300,7 +300,7 @@ void WindowApp::take_basic_requests() {
   if (taken.load && session) {
     std::filesystem::path path;
     try {
-      path = cli::utf8_to_wide(taken.load->path);
+      path = cli::utf8_to_wide(taken.load->file_path);
     } catch (const std::exception& error) {
       show_status(format_text(current_ui_text(text_text_unreadable), error.what()));
       return;

@@ -237,7 +237,7 @@ void WindowApp::apply_ui_requests(const UiRequests& requests) {
     } else if (ui) {
       if (!ui->tape_state.open) ui->tape_state.clear();
       ui->tape_state.open = true;
-      ui->tape_focus_request = true;
+      ui->tape_state.focus_request = true;
       ui->tape_state.set_blocks(tape_blocks);
     }
   }
@@ -285,8 +285,8 @@ void WindowApp::apply_ui_requests(const UiRequests& requests) {
     if (chrome) {
       chrome->show_basic_program();
     } else if (ui) {
-      ui->basic_open = true;
-      ui->basic_focus_request = true;
+      ui->basic_state.open = true;
+      ui->basic_state.focus_request = true;
     }
   }
   if (requests.stop_typing && session) status_if_sent(post(commands::TypingStop{}), text_of(text_typing_stopped));
