@@ -1,6 +1,7 @@
 #include <SDL3/SDL.h>
 
 #include "defs/ui_language.hpp"
+#include "frontend/frontend_messages.hpp"
 #include "frontend/host_input.hpp"
 #include "frontend/window_app.hpp"
 
@@ -28,8 +29,7 @@ void WindowApp::mouse_capture(bool on) {
   }
   if (on && !mouse_can_be_captured()) return;
   if (!SDL_SetWindowRelativeMouseMode(window, on)) {
-    logger.log_text(LogLevel::warn,
-                    fmt::format("no se pudo {} el raton: {}", on ? "capturar" : "soltar", SDL_GetError()));
+    logger.log(LogLevel::warn, fmt::runtime(msg::mouse_capture_failed), on ? "capturar" : "soltar", SDL_GetError());
     return;
   }
   mouse_captured = on;
