@@ -1,7 +1,5 @@
 // Hotkeys and host input through a started window application, with the commands it
 // posts recorded in place of the session's queue.
-#include <variant>
-
 #include <gtest/gtest.h>
 
 #include "frontend/window_app_fixture.hpp"
@@ -9,26 +7,8 @@
 namespace plena::frontend {
 namespace {
 
-class HotkeyApp : public StartedApp {
+class HotkeyApp : public RecordingApp {
  protected:
-  void SetUp() override {
-    StartedApp::SetUp();
-    set_current_ui_language(UiLanguage::en);
-    app.command_sink = [this](SessionCommand command, std::int64_t) {
-      posted.push_back(std::move(command));
-      return accept;
-    };
-  }
-
-  template <typename Command>
-  std::vector<Command> posted_of() const {
-    std::vector<Command> found;
-    for (const SessionCommand& command : posted) {
-      if (const auto* c = std::get_if<Command>(&command)) found.push_back(*c);
-    }
-    return found;
-  }
-
   static SDL_KeyboardEvent key(SDL_Scancode scancode, SDL_Keycode code, SDL_Keymod mod = SDL_KMOD_NONE,
                                bool repeat = false) {
     SDL_KeyboardEvent event{};
@@ -40,9 +20,6 @@ class HotkeyApp : public StartedApp {
     event.repeat = repeat;
     return event;
   }
-
-  std::vector<SessionCommand> posted;
-  bool accept = true;
 };
 
 TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {

@@ -2,6 +2,7 @@
 
 #include "defs/ui_language.hpp"
 #include "imgui.h"
+#include "ui/imgui/window_placement.hpp"
 #include "ui/basic_program_model.hpp"
 #include "ui/imgui/imgui_ui.hpp"
 #include "ui/ui_text.hpp"
@@ -41,17 +42,7 @@ void policy_row(std::string_view key, std::uint64_t question, std::uint64_t firs
 BasicProgramRequests ImGuiUi::basic_program_window(BasicProgramModel& model) {
     BasicProgramRequests result;
     if (!model.open) return result;
-    const auto* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowSize(ImVec2(std::min(viewport->WorkSize.x, 600.0f), std::min(viewport->WorkSize.y, 520.0f)),
-                             ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
-                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
-                            ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
-    if (model.focus_request) {
-        model.focus_request = false;
-        ImGui::SetNextWindowFocus();
-    }
+    place_tool_window(600.0f, 520.0f, &model.focus_request);
     const auto title = format_text("{}###basicprogram", ui_text(308));
     bool keep_open = true;
     if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {

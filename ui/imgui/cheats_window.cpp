@@ -8,6 +8,7 @@
 
 #include "defs/ui_language.hpp"
 #include "imgui.h"
+#include "ui/imgui/window_placement.hpp"
 #include "ui/imgui/imgui_flags.hpp"
 #include "ui/ui_text.hpp"
 #include "util/text_decode.hpp"
@@ -169,17 +170,7 @@ void edit_row(CheatsWindowState& state, CheatsModelRequests& requests) {
 CheatsModelRequests draw_cheats_window(CheatsWindowState& state) {
     CheatsModelRequests requests;
     if (!state.window_open) return requests;
-    const auto* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowSize(ImVec2(std::min(viewport->WorkSize.x, 560.0f), std::min(viewport->WorkSize.y, 560.0f)),
-                             ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
-                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
-                            ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
-    if (state.focus_request) {
-        state.focus_request = false;
-        ImGui::SetNextWindowFocus();
-    }
+    place_tool_window(560.0f, 560.0f, &state.focus_request);
     const auto title = format_text("{}###cheats", ui_text(360));
     bool keep_open = true;
     if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {

@@ -6,6 +6,7 @@
 
 #include "defs/ui_language.hpp"
 #include "imgui.h"
+#include "ui/imgui/window_placement.hpp"
 #include "ui/imgui/imgui_ui.hpp"
 #include "ui/status_texts.hpp"
 #include "ui/ui_text.hpp"
@@ -73,13 +74,7 @@ RewindWindowResult ImGuiUi::rewind_window(RewindWindowState& state) {
         result.closed = true;
     };
 
-    const auto* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowSize(ImVec2(std::min(viewport->WorkSize.x, 600.0f), std::min(viewport->WorkSize.y, 420.0f)),
-                             ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
-                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
-                            ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
+    place_tool_window(600.0f, 420.0f, nullptr);
     const auto title = format_text("{}###rewind", ui_text(287));
     bool keep_open = true;
     if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {

@@ -2,6 +2,7 @@
 
 #include "defs/ui_language.hpp"
 #include "imgui.h"
+#include "ui/imgui/window_placement.hpp"
 #include "ui/imgui/icon_draw.hpp"
 #include "ui/imgui/imgui_ui.hpp"
 #include "ui/tape_recorder_model.hpp"
@@ -115,17 +116,7 @@ void draw_options(TapeRecorderModel& model, TapeRecorderRequests& result) {
 TapeRecorderRequests ImGuiUi::tape_recorder_window(TapeRecorderModel& model) {
     TapeRecorderRequests result;
     if (!model.open) return result;
-    const auto* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowSize(ImVec2(std::min(viewport->WorkSize.x, 560.0f), std::min(viewport->WorkSize.y, 520.0f)),
-                             ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
-                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
-                            ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
-    if (model.focus_request) {
-        model.focus_request = false;
-        ImGui::SetNextWindowFocus();
-    }
+    place_tool_window(560.0f, 520.0f, &model.focus_request);
     const auto title = format_text("{}###taperecorder", ui_text(292));
     bool keep_open = true;
     if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
