@@ -33,16 +33,13 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/plenumbra-wine.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# The Linux build's same runs, when there is one: the headless capture to compare bytes
-# with, and whether its window run writes a final capture.
+# The Linux build's same headless run, when there is one, to compare bytes with.
 reference=()
 linux_program=${PLENUMBRA_BUILD:-$root/build}/app/plenumbra
 if [ -x "$linux_program" ]; then
-  mkdir -p "$work/linux/window"
+  mkdir -p "$work/linux"
   (cd "$work/linux" && timeout 120 "$linux_program" test-pattern -headless -frames 100 -output out \
     -datadir data 2>/dev/null) && reference=("$(winepath -w "$work/linux" 2>/dev/null)")
-  (cd "$work/linux/window" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy timeout 120 \
-    "$linux_program" test-pattern -frames 120 -output ñ/w -datadir ñ >/dev/null 2>&1) || true
 fi
 export SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy
 status=0

@@ -237,20 +237,15 @@ bool has_capture(const fs::path& folder) {
   return fs::is_regular_file(folder / L"\u00F1" / L"w.bmp", ec) && fs::is_regular_file(folder / L"\u00F1" / L"w.json", ec);
 }
 
-// A window run with a non-ASCII output prefix and data folder. Its final capture is checked
-// when the Linux build's same run (in the reference folder's "window") wrote one, or always
-// without a reference.
-void check_window(Tally& t, const fs::path& program, const fs::path& work, const fs::path& reference) {
+// A window run with a non-ASCII capture prefix and data folder: the final capture is the
+// window's (-output names the headless run's files only).
+void check_window(Tally& t, const fs::path& program, const fs::path& work) {
   const fs::path folder = work / L"window";
   fs::create_directories(folder);
-  Run run(program, L"test-pattern -frames 120 -output \u00F1/w -datadir \u00F1", folder);
+  Run run(program, L"test-pattern -frames 120 -capturefinal \u00F1/w -datadir \u00F1", folder);
   t.check(run.started && find_window(run.process.dwProcessId, L"PlenumbraFrame") != nullptr, "ventana: se abre");
   const auto code = run.wait(run_wait_ms);
   t.check(code == 0u, "ventana: termina con 0", code ? std::to_string(*code) : "no termino");
-  if (!reference.empty() && !has_capture(reference / L"window")) {
-    std::printf("sin comprobar: ventana: captura final (tampoco la escribe Linux)\n");
-    return;
-  }
   t.check(has_capture(folder), "ventana: escribe \u00F1/w.bmp y \u00F1/w.json");
 }
 
@@ -278,7 +273,7 @@ bool eventually(Condition condition) {
 void check_chrome(Tally& t, const fs::path& program, const fs::path& work) {
   const fs::path folder = work / L"chrome";
   fs::create_directories(folder);
-  Run run(program, L"test-pattern -frames 1800 -output w -datadir data", folder, folder / L"log.txt");
+  Run run(program, L"test-pattern -frames 1800 -capturefinal w -datadir data", folder, folder / L"log.txt");
   HWND frame = run.started ? find_window(run.id(), L"PlenumbraFrame") : nullptr;
   t.check(frame != nullptr, "marco: PlenumbraFrame abierto");
   if (frame != nullptr) {
@@ -326,7 +321,7 @@ int wmain(int argc, wchar_t** argv) {
   check_dialog(t);
   const fs::path reference = argc == 4 ? fs::absolute(argv[3]) : fs::path();
   check_headless(t, program, work, reference);
-  check_window(t, program, work, reference);
+  check_window(t, program, work);
   check_chrome(t, program, work);
   check_close(t, program, work);
   std::printf("%d passed, %d failed\n", t.passed, t.failed);
