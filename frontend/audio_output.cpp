@@ -117,23 +117,28 @@ void SilentDrain::start(AudioRing* new_ring, std::uint32_t sample_rate, std::uin
   active = true;
 }
 
+namespace {
+// GCC's 128-bit integer is an extension; naming it once keeps -Wpedantic quiet.
+__extension__ typedef __int128 Wide;
+}  // namespace
+
 std::uint64_t SilentDrain::drain(std::int64_t now_ns) {
   if (!active || !ring) return 0;
   const std::int64_t elapsed = std::max<std::int64_t>(now_ns - last_ns, 0);
   last_ns = now_ns;
   // In 128-bit arithmetic: a long pause times a large rate must not wrap.
-  const __int128 acc = static_cast<__int128>(elapsed) * static_cast<__int128>(samples_per_second) + remainder;
-  __int128 due = acc / ns_per_second;
-  due -= due % static_cast<__int128>(channels);
+  const Wide acc = static_cast<Wide>(elapsed) * static_cast<Wide>(samples_per_second) + remainder;
+  Wide due = acc / ns_per_second;
+  due -= due % static_cast<Wide>(channels);
   remainder = static_cast<std::int64_t>(acc - due * ns_per_second);
   std::uint64_t taken = 0;
   // Whole frames of any size go through the scratch block piece by piece; samples that
   // are not in the ring are not owed later.
   while (due > 0) {
-    const std::size_t count = static_cast<std::size_t>(std::min<__int128>(due, static_cast<__int128>(scratch.size())));
+    const std::size_t count = static_cast<std::size_t>(std::min<Wide>(due, static_cast<Wide>(scratch.size())));
     const std::size_t got = ring->read(std::span<std::int16_t>(scratch.data(), count));
     taken += got;
-    due -= static_cast<__int128>(count);
+    due -= static_cast<Wide>(count);
     if (got < count) break;
   }
   return taken;

@@ -80,8 +80,7 @@ struct CheatsModel {
     CheatsModelRequests set_enabled(std::uint64_t index, bool on);
     // Success empties the message and joins the requests; an error replaces the message.
     void apply_requests(CheatsResult outcome, CheatsModelRequests& requests);
-
-private:
+    // A candidate is chosen and the last report still lists it: it can become a cheat.
     bool candidate_listed() const;
 };
 

@@ -92,6 +92,7 @@ struct TapeRecorderModel {
     std::optional<std::uint64_t> selected_row;
     bool scroll_to_selection = false;
     bool open = false;
+    bool focus_request = false;
 
     // Back to an empty, open panel.
     void clear();

@@ -23,8 +23,18 @@ struct PictureRequests {
 };
 
 struct BasicLoadRequest {
-  std::string path;  // UTF-8
+  std::string file_path;  // UTF-8
   TypingOptions options;
+
+  // Copies `from` into `into`, engaging it when it was empty.
+  static void assign(std::optional<BasicLoadRequest>& into, const BasicLoadRequest& from) {
+    if (into) {
+      into->file_path = from.file_path;
+      into->options = from.options;
+    } else {
+      into.emplace(from);
+    }
+  }
 
   bool operator==(const BasicLoadRequest&) const = default;
 };
@@ -40,7 +50,7 @@ struct BasicProgramRequests {
     browse = browse || newer.browse;
     stop = stop || newer.stop;
     closed = closed || newer.closed;
-    if (newer.load) load = std::move(newer.load);
+    if (newer.load) BasicLoadRequest::assign(load, *newer.load);
   }
 
   bool operator==(const BasicProgramRequests&) const = default;

@@ -2,6 +2,14 @@
 
 namespace plena {
 
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) noexcept {
+  if (text.size() <= max_bytes) return text;
+  std::size_t end = max_bytes;
+  // The first byte left out continues a character: that whole character goes.
+  while (end > 0 && (static_cast<std::uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept {
   const std::size_t size = bytes.size();
   std::size_t i = 0;

@@ -10,6 +10,10 @@ namespace plena {
 bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept;
 bool is_valid_utf8(std::string_view text) noexcept;
 
+// The longest start of `text` of at most `max_bytes` bytes that does not end inside a
+// UTF-8 character, so a cut text stays valid wherever valid text is required.
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) noexcept;
+
 // Turns a user's text file into UTF-8: one leading UTF-8 signature is dropped; bytes
 // that are not valid UTF-8 as a whole are read as Latin-1.
 std::string decode_text(std::span<const std::uint8_t> bytes);

@@ -30,5 +30,22 @@ inline constexpr T keyboard_rows = "el teclado del CPC tiene 10 filas";
 
 // Snapshots.
 inline constexpr T snapshot_ram = "el snapshot tiene mas RAM que la maquina";
+inline constexpr T snapshot_other_model = "{}: el snapshot es de otro modelo ({})";
+inline constexpr T snapshot_gx4000 = "{}: el snapshot es de la GX4000, que no carga snapshots";
+inline constexpr T snapshot_more_ram = "{}: el snapshot tiene mas RAM que la maquina";
+
+// Instance.
+inline constexpr T no_system_cartridge = "{}: sin el cartucho del sistema solo arrancan cartuchos de juegos";
+inline constexpr T system_cartridge_missing = "{}: BIOS faltante: {} (el cartucho del sistema, con el BASIC)";
+inline constexpr T cartridge_does_not_fit = "{}: el cartucho no entra en la maquina";
+inline constexpr T content_error = "{}: {}";
+
+// Running operations.
+inline constexpr T nothing_typable = "type_text: ningun caracter del texto se puede tipear en el CPC";
+inline constexpr T characters_skipped = "type_text: se saltearon {} caracteres que el CPC no tiene";
+inline constexpr T no_such_port = "set_input: el CPC no tiene el puerto {}";
+inline constexpr T only_system_ram = "el CPC solo tiene la RAM del sistema";
+inline constexpr T poke_beyond = "poke: direccion mayor que 0xFFFF";
+inline constexpr T media_not_built = "{}: el CPC todavia no carga medios";
 
 }  // namespace plena::cores::cpc::msg

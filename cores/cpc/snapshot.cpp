@@ -7,6 +7,15 @@
 // that give every member back a value the machine can reach by itself.
 namespace plena::cores::cpc {
 
+namespace {
+
+// The video is caught up before each instruction and at its bus cycles, so between
+// instructions it may trail the processor by up to an instruction's length, or lead it by
+// the rest of a bus cycle.
+constexpr std::uint64_t video_slack = 32;
+
+}  // namespace
+
 std::expected<void, std::string> CpcMachine::apply_snapshot(const media::CpcSnapshot& snapshot) {
   if (snapshot.ram.size() > ram_size()) {
     return std::unexpected(std::string(msg::snapshot_ram));
@@ -76,7 +85,7 @@ void CpcMachine::after_load() {
   scan_keyboard(false);
   audio_samples.clear();
   const std::uint64_t t = cpu.tstates;
-  if (next_video_time > t || next_video_time + 4 < t) {
+  if (next_video_time > t + video_slack || next_video_time + video_slack < t) {
     next_video_time = (t & ~std::uint64_t{3}) + 4;
   }
   if (frame_start > t || t - frame_start > 91'136) frame_start = t;

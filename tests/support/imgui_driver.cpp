@@ -80,6 +80,13 @@ std::optional<frontend::LoggedItem> ImGuiDriver::find(std::string_view label) co
     return std::nullopt;
 }
 
+std::optional<frontend::LoggedItem> ImGuiDriver::find_containing(std::string_view part) const {
+    for (const auto& [id, item] : items_.items) {
+        if (item.label.find(part) != std::string::npos) return item;
+    }
+    return std::nullopt;
+}
+
 std::vector<frontend::LoggedItem> ImGuiDriver::find_all(std::string_view label) const {
     std::vector<frontend::LoggedItem> found;
     for (const auto& [id, item] : items_.items) {

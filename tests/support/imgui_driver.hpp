@@ -46,6 +46,9 @@ public:
 
     // The item with this label in the last frame (a copy: the next frame clears the log).
     std::optional<frontend::LoggedItem> find(std::string_view label) const;
+    // The first item whose label holds `part`: a child window's name carries its parent's
+    // name and a hash around the id it was given.
+    std::optional<frontend::LoggedItem> find_containing(std::string_view part) const;
     // Every item with this label (rows of a table share theirs), top to bottom.
     std::vector<frontend::LoggedItem> find_all(std::string_view label) const;
 

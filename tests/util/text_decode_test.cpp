@@ -59,5 +59,27 @@ TEST(IsValidUtf8, Table) {
   }
 }
 
+TEST(Utf8Prefix, CutsOnlyBetweenCharacters) {
+  struct Case {
+    std::string_view text;
+    std::size_t max;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"abc", 3, "abc"},
+      {"abc", 5, "abc"},
+      {"abc", 2, "ab"},
+      {"a\xC3\xB1", 2, "a"},              // ñ would be split
+      {"a\xC3\xB1", 3, "a\xC3\xB1"},
+      {"\xE2\x82\xAC!", 2, ""},           // € with nothing before it
+      {"\xF0\x9F\x98\x80x", 4, "\xF0\x9F\x98\x80"},
+      {"", 0, ""},
+      {"x", 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_prefix(c.text, c.max), c.expected) << c.text << " " << c.max;
+  }
+}
+
 }  // namespace
 }  // namespace plena

@@ -108,7 +108,11 @@ UiRequests ImGuiUi::frame(const UiModel& model, ChromeMode mode) {
 
     if (auto choice = machine_picker(picker_state)) pending_machine = std::move(choice);
     if (auto settings = input_window(input_state)) assign_input_settings(pending_input, std::move(*settings));
+    if (auto rewind = rewind_window(rewind_state); rewind.closed) pending_rewind = rewind;
+    pending_tape.merge(tape_recorder_window(tape_state));
     pending_picture.merge(picture_window(picture_state));
+    pending_basic.merge(basic_program_window(basic_state));
+    merge_cheats_requests(pending_cheats, draw_cheats_window(cheats_state));
 
     ImGui::Render();
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer_);

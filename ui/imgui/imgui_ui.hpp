@@ -9,7 +9,11 @@
 #include <SDL3/SDL.h>
 
 #include "config/input_editor.hpp"
+#include "ui/basic_program_model.hpp"
+#include "ui/imgui/cheats_window.hpp"
 #include "ui/imgui/picture_window.hpp"
+#include "ui/imgui/rewind_window.hpp"
+#include "ui/tape_recorder_model.hpp"
 #include "ui/machine_chooser_model.hpp"
 #include "ui/menu_command.hpp"
 #include "ui/menu_model.hpp"
@@ -61,6 +65,12 @@ public:
     static bool input_detail_pane(InputEditor& editor);
     // One frame of the picture settings window.
     static PictureSettingsRequests picture_window(PictureWindowState& state);
+    // One frame of the step-back window; a closed window releases its thumbnails.
+    static RewindWindowResult rewind_window(RewindWindowState& state);
+    // One frame of the tape recorder window.
+    static TapeRecorderRequests tape_recorder_window(TapeRecorderModel& model);
+    // One frame of the BASIC program window.
+    static BasicProgramRequests basic_program_window(BasicProgramModel& model);
 
     // The tool windows' states, which the window application opens and refreshes, and
     // what each asked for since the application last took it.
@@ -69,8 +79,16 @@ public:
     // Never shown as built: opening replaces it with an editor of the current settings.
     InputEditor input_state{default_joystick_mappings(), PointerSettings{}, 0, InputSettings{}, InputBindings::defaults()};
     std::optional<InputEditorResult> pending_input;
+    RewindWindowState rewind_state;
+    RewindWindowResult pending_rewind;  // how the step-back window last closed
+    TapeRecorderModel tape_state;
+    TapeRecorderRequests pending_tape;
     PictureWindowState picture_state;
     PictureSettingsRequests pending_picture;
+    BasicProgramModel basic_state;
+    BasicProgramRequests pending_basic;
+    CheatsWindowState cheats_state;
+    CheatsModelRequests pending_cheats;
 
     bool keys_open = false;
     bool about_open = false;

@@ -13,7 +13,7 @@ plena::frontend::ItemLog* log_of(ImGuiContext* context) {
 
 }  // namespace
 
-void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, const ImRect& box, const ImGuiLastItemData*) {
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, const ImRect& box, const ImGuiLastItemData* data) {
     auto* log = log_of(context);
     if (log == nullptr) return;
     auto& item = log->items[id];
@@ -21,12 +21,15 @@ void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, const ImRect
     item.y0 = box.Min.y;
     item.x1 = box.Max.x;
     item.y1 = box.Max.y;
+    item.disabled = data != nullptr && (data->ItemFlags & ImGuiItemFlags_Disabled) != 0;
 }
 
-void ImGuiTestEngineHook_ItemInfo(ImGuiContext* context, ImGuiID id, const char* label, ImGuiItemStatusFlags) {
+void ImGuiTestEngineHook_ItemInfo(ImGuiContext* context, ImGuiID id, const char* label, ImGuiItemStatusFlags flags) {
     auto* log = log_of(context);
     if (log == nullptr || label == nullptr) return;
-    log->items[id].label = label;
+    auto& item = log->items[id];
+    item.label = label;
+    item.checked = (flags & ImGuiItemStatusFlags_Checked) != 0;
 }
 
 void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}

@@ -14,6 +14,8 @@ struct LoggedItem {
     float x1 = 0;
     float y1 = 0;
     std::string label;
+    bool disabled = false;  // drawn inside a disabled block
+    bool checked = false;   // a check box that is ticked
 };
 
 // Filled by ImGui's item hooks while a context's TestEngineHookItems is set and its

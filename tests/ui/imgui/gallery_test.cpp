@@ -11,6 +11,7 @@
 #include "defs/keyboard_layout.hpp"
 #include "support/imgui_driver.hpp"
 #include "support/testdata.hpp"
+#include "tool_window_samples.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -100,6 +101,37 @@ TEST(ImGuiGallery, PickerAndPicture) {
     driver.ui().input_state.device = 4;
     for (int i = 0; i < 3; ++i) driver.frame(model);
     save(driver, "input.bmp");
+}
+
+TEST(ImGuiGallery, ToolWindows) {
+    ImGuiDriver driver;
+    ASSERT_TRUE(driver.ok()) << driver.error();
+    const auto model = busy_model();
+    auto& ui = driver.ui();
+
+    fill_cheats(ui.cheats_state);
+    ui.cheats_state.select_candidate(1);
+    for (int i = 0; i < 3; ++i) driver.frame(model);
+    save(driver, "cheats.bmp");
+    ui.cheats_state.window_open = false;
+
+    ui.rewind_state.show(driver.renderer(), {{30, 2, thumbnail(128, 96, 0x3050A0)},
+                                             {29, 3, thumbnail(128, 96, 0xA05030)},
+                                             {28, 75, thumbnail(96, 72, 0x30A050)}});
+    ui.rewind_state.selected = 1;
+    for (int i = 0; i < 3; ++i) driver.frame(model);
+    save(driver, "rewind.bmp");
+    ui.rewind_state.open = false;
+
+    fill_playing_tape(ui.tape_state);
+    for (int i = 0; i < 3; ++i) driver.frame(model);
+    save(driver, "tape.bmp");
+    ui.tape_state.open = false;
+
+    fill_basic_job(ui.basic_state);
+    ui.basic_state.open = true;
+    for (int i = 0; i < 3; ++i) driver.frame(model);
+    save(driver, "basic.bmp");
 }
 
 }  // namespace

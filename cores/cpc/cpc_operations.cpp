@@ -1,0 +1,263 @@
+#include <fmt/format.h>
+
+#include "cores/cpc/cpc_core_machine.hpp"
+#include "cores/cpc/cpc_messages.hpp"
+#include "cores/cpc/definition_reader.hpp"
+#include "devices/typing_status.hpp"
+#include "sdk/messages.hpp"
+
+// The operations on a running machine: typing, frames, picture and sound, input, options,
+// memory and the debugger's views.
+namespace plena::cores::cpc {
+
+namespace {
+
+// The firmware scans every keyboard row from about its 55th frame on.
+constexpr std::uint64_t first_ready_frame = 55;
+constexpr std::uint16_t all_rows = 0x3FF;
+// Frames the firmware's "Press PLAY then any key" waits before the core answers it.
+constexpr std::uint32_t prompt_frames = 50;
+// Half a second at 4 MHz after the last disk access still counts as loading.
+constexpr std::uint64_t disk_busy_tstates = 1'996'800;
+constexpr std::uint8_t firmware_header = 0x2C;
+
+sdk::CoreError invalid(std::string text) { return sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::move(text)}; }
+
+}  // namespace
+
+sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
+  if (keyboard_layout == nullptr) {
+    return std::unexpected(invalid(std::string(msg::nothing_typable)));
+  }
+  KeySequence sequence = text_to_keys(text, *keyboard_layout);
+  if (sequence.keys.empty()) {
+    return std::unexpected(invalid(std::string(msg::nothing_typable)));
+  }
+  if (sequence.skipped > 0) {
+    log_warning(fmt::format(msg::characters_skipped, sequence.skipped));
+  }
+  typist.start(hold_keys(sequence.keys, 2, 2), TypistStart::now);
+  typing_origin = TypingOrigin::text;
+  typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
+  apply_input();
+  return {};
+}
+
+std::string CpcCoreMachine::typing_status() const {
+  TypingStatus status;
+  status.outcome = !typist.idle() && typing_origin == TypingOrigin::text ? TypingOutcome::running
+                                                                        : static_cast<TypingOutcome>(typing_outcome);
+  return write_typing_status(status).dump();
+}
+
+void CpcCoreMachine::typing_stop() {
+  if (!typist.idle() && typing_origin == TypingOrigin::text) {
+    typist.stop();
+    typing_outcome = static_cast<std::uint8_t>(TypingOutcome::stopped);
+  }
+  typing_keys = {};
+  apply_input();
+}
+
+void CpcCoreMachine::run_frame() {
+  CpcMachine& m = *machine;
+  if (typist.idle()) {
+    if (!typing_keys.key1.empty() || !typing_keys.key2.empty()) {
+      typing_keys = {};
+      apply_input();
+    }
+  } else {
+    const bool ready = m.frame_count >= first_ready_frame && m.rows_scanned_last_frame == all_rows;
+    typing_keys = typist.next_frame(ready);
+    apply_input();
+  }
+
+  m.frame_done = false;
+  while (!m.frame_done) {
+    m.run();
+    if (!m.frame_done && m.cpu.tstates - m.frame_start >= longest_frame) {
+      m.end_frame(m.cpu.tstates);
+    }
+  }
+
+  if (m.tape_created) {
+    m.tape_created = false;
+    tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cdt").value_or(""), "cdt", {}, 0};
+  }
+  if (answer_tape_prompt) {
+    answer_prompt();
+  }
+  fast_report.update(host, fast_loading());
+}
+
+void CpcCoreMachine::answer_prompt() {
+  const CpcMachine& m = *machine;
+  const TapePlayer& tape = m.tape;
+  if (!tape.inserted) {
+    answer_tape_prompt = false;
+    return;
+  }
+  bool header_ahead = false;
+  for (std::uint64_t index = tape.phase != 0 ? tape.block + 1 : tape.block; index < tape.blocks.size(); ++index) {
+    const auto* block = std::get_if<media::DataBlock>(&tape.blocks[index]);
+    if (block != nullptr && !block->data.empty() && block->data[0] == firmware_header) {
+      header_ahead = true;
+      break;
+    }
+  }
+  if (!header_ahead) {
+    answer_tape_prompt = false;
+    return;
+  }
+  const bool waiting = (m.ppi.control & 0x08) == 0 && (m.ppi.latch_c & 0x10) == 0 &&
+                       m.gate_array.lower_rom_enabled && m.cpu.pc <= 0x3FFF && m.rows_scanned_last_frame == all_rows &&
+                       typist.idle();
+  if (!waiting) {
+    tape_prompt_frames = 0;
+    return;
+  }
+  if (++tape_prompt_frames < prompt_frames) {
+    return;
+  }
+  tape_prompt_frames = 0;
+  if (keyboard_layout == nullptr) {
+    return;
+  }
+  auto enter = split_boot_keys("\n", *keyboard_layout);
+  if (enter && !enter->empty()) {
+    typist.start(std::move(*enter), TypistStart::now);
+    typing_origin = TypingOrigin::boot_keys;
+  }
+}
+
+bool CpcCoreMachine::fast_loading() const {
+  const CpcMachine& m = *machine;
+  if (tape_fast_load && (m.tape.playing || (!typist.idle() && typing_origin == TypingOrigin::boot_keys))) {
+    return true;
+  }
+  if (disk_fast_load && m.fdc) {
+    const devices::Upd765Interface& disk = *m.fdc;
+    const bool motor = disk.drive_a.motor_on || (disk.drive_b && disk.drive_b->motor_on);
+    return motor && disk.accessed && m.cpu.tstates < disk.last_access_at + disk_busy_tstates;
+  }
+  return false;
+}
+
+void CpcCoreMachine::run_ticks(std::uint64_t ticks) {
+  const std::uint64_t target = machine->cpu.tstates + ticks;
+  while (machine->cpu.tstates < target) {
+    machine->run();
+  }
+}
+
+plena_video_frame CpcCoreMachine::video() const {
+  return plena_video_frame{machine->front_frame.data(), frame_width, frame_height, frame_width * 4,
+                           PLENA_PIXEL_XRGB8888, config.aspect_ratio * frame_width / frame_height};
+}
+
+plena_audio_buffer CpcCoreMachine::audio() const {
+  const std::uint32_t channels = machine->ay.stereo() != 0 ? 2 : 1;
+  const auto& samples = machine->audio_samples;
+  return plena_audio_buffer{samples.data(), static_cast<std::uint32_t>(samples.size() / channels), channels,
+                            sample_rate};
+}
+
+sdk::Result<std::span<const plena_input_device>> CpcCoreMachine::input_devices() {
+  return sdk::list_input_devices(config.input_map, device_list);
+}
+
+sdk::Result<void> CpcCoreMachine::set_input(std::uint32_t port, const plena_input_state& state) {
+  if (port == 0) {
+    std::copy(std::begin(state.keys), std::end(state.keys), host_keys.begin());
+  } else if (port <= port_buttons.size()) {
+    port_buttons[port - 1] = state.buttons;
+  } else {
+    return std::unexpected(invalid(fmt::format(msg::no_such_port, port)));
+  }
+  apply_input();
+  return {};
+}
+
+sdk::Result<plena_memory_view> CpcCoreMachine::memory(std::uint32_t kind) {
+  if (kind != PLENA_MEMORY_SYSTEM_RAM) {
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::only_system_ram)});
+  }
+  const std::span<std::uint8_t> ram = machine->ram();
+  return plena_memory_view{ram.data(), ram.size()};
+}
+
+sdk::Result<std::uint8_t> CpcCoreMachine::peek(std::uint32_t address) const {
+  if (address > 0xFFFF) {
+    return std::unexpected(invalid(std::string(sdk::msg::peek_beyond)));
+  }
+  return machine->peek(static_cast<std::uint16_t>(address));
+}
+
+sdk::Result<void> CpcCoreMachine::poke(std::uint32_t address, std::uint8_t value) {
+  if (address > 0xFFFF) {
+    return std::unexpected(invalid(std::string(msg::poke_beyond)));
+  }
+  CpcMachine& m = *machine;
+  if (m.asic_page_mapped && (address & 0xC000) == 0x4000) {
+    m.write_asic(address & 0x3FFF, value);
+  } else {
+    m.memory[m.write_offset[address >> 14] + (address & 0x3FFF)] = value;
+  }
+  return {};
+}
+
+std::string CpcCoreMachine::options() const {
+  nlohmann::json list = nlohmann::json::array();
+  if (!config.tape_extensions.empty()) {
+    list.push_back({{"id", "fast_load"}, {"value", tape_fast_load}});
+    list.push_back({{"id", "tape_auto_play"}, {"value", machine->tape_auto_play}});
+    list.push_back({{"id", "tape_sound"}, {"value", machine->tape_sound_on}});
+  }
+  if (machine->fdc) {
+    list.push_back({{"id", "fast_load_disk"}, {"value", disk_fast_load}});
+  }
+  sdk::append_joystick_options(config.input_map, list);
+  return list.dump();
+}
+
+sdk::Result<void> CpcCoreMachine::set_option(std::string_view id, const nlohmann::json& value) {
+  const bool tape = !config.tape_extensions.empty();
+  const bool disk = machine->fdc != nullptr;
+  if ((tape && (id == "tape_auto_play" || id == "fast_load" || id == "tape_sound")) ||
+      (disk && id == "fast_load_disk")) {
+    auto on = sdk::option_flag(id, value);
+    if (!on) {
+      return std::unexpected(on.error());
+    }
+    if (id == "tape_auto_play") {
+      machine->tape_auto_play = *on;
+    } else if (id == "fast_load_disk") {
+      disk_fast_load = *on;
+    } else if (id == "fast_load") {
+      tape_fast_load = *on;
+      machine->fast_load = *on;
+    } else {
+      machine->tape_sound_on = *on;
+      machine->sync_tape(machine->cpu.tstates);
+    }
+    return {};
+  }
+  if (auto chosen = sdk::set_joystick_option(config.input_map, id, value); !chosen) {
+    return chosen;
+  }
+  apply_input();
+  return {};
+}
+
+void CpcCoreMachine::trace(plena_trace_fn fn, void* user) {
+  trace_output.fn = fn;
+  trace_output.user = user;
+  machine->cpu.trace_hook = fn != nullptr ? &trace_hook : nullptr;
+  machine->cpu.trace_user = fn != nullptr ? this : nullptr;
+}
+
+std::string CpcCoreMachine::registers() const {
+  return sdk::registers_document(machine->cpu, machine->frame_count, machine->cpu.tstates - machine->frame_start);
+}
+
+}  // namespace plena::cores::cpc

@@ -1,0 +1,203 @@
+#include "ui/imgui/cheats_window.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "defs/ui_language.hpp"
+#include "imgui.h"
+#include "ui/imgui/imgui_flags.hpp"
+#include "ui/ui_text.hpp"
+#include "util/text_decode.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::array<std::uint64_t, 6> filter_texts = {367, 368, 369, 370, 371, 372};
+constexpr std::array<std::uint64_t, 2> mode_texts = {383, 384};
+constexpr float field_width = 120;
+
+std::string text_of(std::uint64_t id) { return std::string(ui_text(id)); }
+
+std::string mode_text(std::uint8_t mode) { return text_of(mode == cheat_mode_once ? 384 : 383); }
+
+// An edit field over a text of any length: the field holds what fits in 63 bytes, cut
+// between characters so that a name stays valid UTF-8 for the game profile.
+void text_field(const char* id, std::string& text) {
+    std::array<char, 64> buffer{};
+    const auto shown = utf8_prefix(text, buffer.size() - 1);
+    std::memcpy(buffer.data(), shown.data(), shown.size());
+    ImGui::SetNextItemWidth(field_width);
+    if (ImGui::InputText(id, buffer.data(), buffer.size())) text = buffer.data();
+}
+
+void combo(const char* id, float width, const std::string& preview, std::size_t count, std::uint8_t& field,
+           const auto& text_at) {
+    ImGui::SetNextItemWidth(width);
+    if (!ImGui::BeginCombo(id, preview.c_str())) return;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ImGui::Selectable(text_at(i).c_str(), field == i)) field = static_cast<std::uint8_t>(i);
+    }
+    ImGui::EndCombo();
+}
+
+void finder(CheatsWindowState& state, CheatsModelRequests& requests) {
+    ImGui::SeparatorText(text_of(362).c_str());
+    if (ImGui::RadioButton(window_label(363, "cheats").c_str(), state.value_size == 0)) state.value_size = 0;
+    ImGui::SameLine();
+    if (ImGui::RadioButton(window_label(364, "cheats").c_str(), state.value_size == 1)) state.value_size = 1;
+    ImGui::SameLine();
+    if (ImGui::Button(window_label(365, "cheats").c_str())) {
+        state.message.clear();
+        CheatsModelRequests search;
+        search.new_search = state.value_size;
+        merge_cheats_requests(requests, std::move(search));
+    }
+
+    ImGui::TextUnformatted(text_of(366).c_str());
+    ImGui::SameLine();
+    const std::uint8_t shown_filter = state.filter < filter_texts.size() ? state.filter : 0;
+    combo("##filter", field_width, text_of(filter_texts[shown_filter]), filter_texts.size(), state.filter,
+          [](std::size_t i) { return text_of(filter_texts[i]); });
+    ImGui::SameLine();
+    // Only "equal to" and "not equal to" compare with a value; the others keep the text
+    // for when the user comes back to them.
+    ImGui::BeginDisabled(state.filter > 1);
+    text_field("##filtervalue", state.filter_value);
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!state.search.active);
+    if (ImGui::Button(window_label(374, "cheats").c_str())) state.apply_requests(state.search_request(), requests);
+    ImGui::EndDisabled();
+
+    const auto header = candidates_text(state.search);
+    ImGui::TextUnformatted(header.c_str());
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    if (!ImGui::BeginTable("##candidates", 2, list_table_flags, ImVec2(0, 8 * line))) return;
+    ImGui::TableSetupScrollFreeze(0, 1);
+    ImGui::TableSetupColumn(text_of(378).c_str(), ImGuiTableColumnFlags_WidthFixed, 90);
+    ImGui::TableSetupColumn(text_of(379).c_str(), ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableHeadersRow();
+    std::optional<std::size_t> highlighted;
+    if (state.selected_candidate) {
+        const auto found = std::find_if(state.candidates.begin(), state.candidates.end(),
+                                        [&](const RamSearchEntry& c) { return c.address == *state.selected_candidate; });
+        if (found != state.candidates.end()) highlighted = static_cast<std::size_t>(found - state.candidates.begin());
+    }
+    for (std::size_t i = 0; i < state.candidates.size(); ++i) {
+        const auto& candidate = state.candidates[i];
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        const auto label = fmt::format("{:04X}##candidate{}", candidate.address, i);
+        if (ImGui::Selectable(label.c_str(), highlighted == i, ImGuiSelectableFlags_SpanAllColumns)) {
+            state.select_candidate(i);
+            state.message.clear();
+        }
+        ImGui::TableNextColumn();
+        ImGui::Text("%u", candidate.value);
+    }
+    ImGui::EndTable();
+}
+
+void cheat_list(CheatsWindowState& state, CheatsModelRequests& requests) {
+    ImGui::SeparatorText(text_of(380).c_str());
+    if (!state.game_open) ImGui::TextWrapped("%s", text_of(390).c_str());
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    if (!ImGui::BeginTable("##cheats", 4, list_table_flags, ImVec2(0, 7 * line))) return;
+    ImGui::TableSetupScrollFreeze(0, 1);
+    ImGui::TableSetupColumn(text_of(381).c_str(), ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn(text_of(378).c_str(), ImGuiTableColumnFlags_WidthFixed, 90);
+    ImGui::TableSetupColumn(text_of(379).c_str(), ImGuiTableColumnFlags_WidthFixed, 70);
+    ImGui::TableSetupColumn(text_of(382).c_str(), ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableHeadersRow();
+    for (std::size_t i = 0; i < state.cheats.size(); ++i) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        const auto row = fmt::format("##cheat{}", i);
+        if (ImGui::Selectable(row.c_str(), state.selected_cheat == i,
+                              ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowOverlap)) {
+            state.select_cheat(i);
+            state.message.clear();
+        }
+        ImGui::SameLine();
+        // The list may change under the click below: read what the row shows first.
+        const Cheat cheat = state.cheats[i];
+        bool enabled = cheat.enabled;
+        const auto box = fmt::format("{}##enabled{}", cheat.name, i);
+        if (ImGui::Checkbox(box.c_str(), &enabled)) merge_cheats_requests(requests, state.set_enabled(i, enabled));
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(fmt::format("{:04X}", cheat.address).c_str());
+        ImGui::TableNextColumn();
+        ImGui::Text("%u", cheat.value);
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(mode_text(cheat.mode).c_str());
+    }
+    ImGui::EndTable();
+}
+
+void edit_row(CheatsWindowState& state, CheatsModelRequests& requests) {
+    ImGui::TextUnformatted(text_of(385).c_str());
+    ImGui::SameLine();
+    text_field("##name", state.name_text);
+    ImGui::SameLine();
+    ImGui::TextUnformatted(text_of(373).c_str());
+    ImGui::SameLine();
+    text_field("##value", state.value_text);
+    ImGui::SameLine();
+    combo("##mode", 200, mode_text(state.mode), mode_texts.size(), state.mode,
+          [](std::size_t i) { return text_of(mode_texts[i]); });
+
+    ImGui::BeginDisabled(!state.candidate_listed());
+    if (ImGui::Button(window_label(386, "cheats").c_str())) state.apply_requests(state.add_cheat(), requests);
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!state.selected_cheat.has_value());
+    if (ImGui::Button(window_label(387, "cheats").c_str())) state.apply_requests(state.update_cheat(), requests);
+    ImGui::SameLine();
+    if (ImGui::Button(window_label(388, "cheats").c_str())) {
+        state.message.clear();
+        merge_cheats_requests(requests, state.remove_cheat());
+    }
+    ImGui::EndDisabled();
+}
+
+}  // namespace
+
+CheatsModelRequests draw_cheats_window(CheatsWindowState& state) {
+    CheatsModelRequests requests;
+    if (!state.window_open) return requests;
+    const auto* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowSize(ImVec2(std::min(viewport->WorkSize.x, 560.0f), std::min(viewport->WorkSize.y, 560.0f)),
+                             ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
+                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
+                            ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
+    if (state.focus_request) {
+        state.focus_request = false;
+        ImGui::SetNextWindowFocus();
+    }
+    const auto title = format_text("{}###cheats", ui_text(360));
+    bool keep_open = true;
+    if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+        ImGui::TextWrapped("%s", text_of(361).c_str());
+        finder(state, requests);
+        cheat_list(state, requests);
+        edit_row(state, requests);
+        if (!state.message.empty()) ImGui::TextWrapped("%s", state.message.c_str());
+        if (ImGui::Button(window_label(392, "cheats").c_str())) keep_open = false;
+    }
+    ImGui::End();
+    if (!keep_open) {
+        state.window_open = false;
+        CheatsModelRequests closed;
+        closed.closed = true;
+        merge_cheats_requests(requests, std::move(closed));
+    }
+    return requests;
+}
+
+}  // namespace plena::frontend
