@@ -212,12 +212,17 @@ bool Win32Chrome::dialog_message_hook(void* chrome, MSG* message) {
   if (message == nullptr || chrome == nullptr) return true;
   // The tool windows in their order: cheats, tape recorder, picture settings, BASIC program.
   auto* self = static_cast<Win32Chrome*>(chrome);
-  for (HWND dialog : {self->picture_.dialog()}) {
+  for (HWND dialog : {self->tape_.dialog(), self->picture_.dialog()}) {
     if (dialog != nullptr && IsDialogMessageW(dialog, message)) return false;
   }
   return true;
 }
 
+void Win32Chrome::show_tape_recorder() { tape_.show(frame_); }
+bool Win32Chrome::tape_recorder_open() { return tape_.dialog() != nullptr; }
+void Win32Chrome::set_tape_blocks(std::vector<MediaBlockInfo> blocks) { tape_.set_blocks(std::move(blocks)); }
+void Win32Chrome::set_tape_status(TapeStatus status) { tape_.set_status(std::move(status)); }
+TapeRecorderRequests Win32Chrome::take_tape_requests() { return tape_.take(); }
 void Win32Chrome::show_picture_settings(PictureSettings values) { picture_.show(frame_, values); }
 bool Win32Chrome::picture_settings_open() { return picture_.dialog() != nullptr; }
 void Win32Chrome::set_picture_settings(PictureSettings values) { picture_.set_values(values); }
@@ -234,11 +239,6 @@ std::optional<InputEditorResult> Win32Chrome::configure_inputs(const JoystickMap
   return std::nullopt;
 }
 std::optional<std::uint64_t> Win32Chrome::step_back(const std::vector<RewindListEntry>&) { return std::nullopt; }
-void Win32Chrome::show_tape_recorder() {}
-bool Win32Chrome::tape_recorder_open() { return false; }
-void Win32Chrome::set_tape_blocks(std::vector<MediaBlockInfo>) {}
-void Win32Chrome::set_tape_status(TapeStatus) {}
-TapeRecorderRequests Win32Chrome::take_tape_requests() { return {}; }
 void Win32Chrome::show_basic_program() {}
 bool Win32Chrome::basic_program_open() { return false; }
 void Win32Chrome::set_basic_file(std::string) {}

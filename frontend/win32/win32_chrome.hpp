@@ -14,6 +14,7 @@
 
 #include "frontend/win32/chrome_plan.hpp"
 #include "frontend/win32/picture_settings_window.hpp"
+#include "frontend/win32/tape_recorder_window.hpp"
 #include "ui/native_chrome.hpp"
 #include "util/log.hpp"
 
@@ -108,6 +109,7 @@ class Win32Chrome final : public NativeChrome {
   LONG_PTR saved_style_ = 0;
   bool subclassed_ = false;
   bool hooked_ = false;
+  TapeRecorderWindow tape_;
   PictureSettingsWindow picture_;
 };
 
