@@ -48,7 +48,8 @@ KeyCombo Typist::next_frame(bool ready, std::optional<bool> key_pending) {
   if (step_ < keys_.size()) {
     delay_ = keys_[step_].wait;
   } else {
-    state_ = TypistState::idle;
+    // Idle as after stop, so that a state saved now reads back the same.
+    stop();
   }
   return keys;
 }
@@ -56,6 +57,8 @@ KeyCombo Typist::next_frame(bool ready, std::optional<bool> key_pending) {
 void Typist::stop() {
   state_ = TypistState::idle;
   step_ = 0;
+  delay_ = 0;
+  wait_ = 0;
 }
 
 void Typist::save_state(sdk::StateWriter& writer) {
@@ -85,8 +88,7 @@ void Typist::resume_after_load() {
     state_ = static_cast<TypistState>(pending_state_);
     step_ = pending_step_;
   } else {
-    state_ = TypistState::idle;
-    step_ = 0;
+    stop();
   }
 }
 

@@ -2,13 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "data/embedded_data.hpp"
-#include "defs/definition_catalogue.hpp"
-#include "sdk/plena_core.h"
+#include "fuzz/spectrum_core_host.hpp"
 
 // Bytes under each extension and kind through load_content or media_insert of a 48K, a
 // 128K, a +3 and a Pentagon with synthetic ROMs, then frames, media_blocks and media_save:
@@ -20,46 +17,17 @@ constexpr std::array<const char*, 4> machines{"zx-spectrum-48k", "zx-spectrum-12
 constexpr std::array<const char*, 12> names{"a.tap", "a.tzx", "a.cdt", "a.p",   "a.sna", "a.z80",
                                             "a.szx", "a.dsk", "a.trd", "a.scl", "a.rom", "a.csw"};
 
-struct Roms {
-  std::map<std::string, std::vector<std::uint8_t>> images;
-};
-
-bool callback(void* user, std::uint32_t request, void* payload) {
-  if (request == PLENA_HOST_PIXEL_FORMAT) return true;
-  if (request != PLENA_HOST_ROM) return false;
-  auto& ask = *static_cast<plena_rom_request*>(payload);
-  const auto& images = static_cast<Roms*>(user)->images;
-  const auto found = images.find(ask.name);
-  if (found == images.end()) return false;
-  ask.data = found->second.data();
-  ask.size = found->second.size();
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const plena::LoadedDefinitions catalogue =
-      plena::load_definition_catalogue(plena::load_embedded_data_files().definitions);
   if (size < 3) return 0;
   const char* id = machines[data[0] % machines.size()];
   const char* name = names[data[1] % names.size()];
   const std::uint32_t kind = data[2] % 6;
   const std::uint32_t unit = (data[2] / 6) % 5;  // 0 load_content, else media_insert of unit - 1
-  const plena::MachineDefinition* definition = plena::find_definition(catalogue.definitions, id);
-  if (definition == nullptr) std::abort();
-  Roms roms;
-  for (const auto& entry : definition->document["bios"]) {
-    std::vector<std::uint8_t> image(entry["size"].get<std::size_t>(), 0xFF);
-    image[0] = 0xF3;  // DI; HALT
-    image[1] = 0x76;
-    roms.images[entry["name"].get<std::string>()] = std::move(image);
-  }
   const plena_core_api& api = *plena_core_entry_spectrum();
-  const std::string text = definition->document.dump();
-  const plena_create_params params{id, text.c_str(), &callback, &roms};
-  plena_instance* instance = nullptr;
-  if (api.create(&params, &instance) != PLENA_STATUS_OK) std::abort();
+  plena::fuzz::SpectrumRoms roms;
+  plena_instance* instance = plena::fuzz::create_spectrum(id, plena::fuzz::spectrum_definition(id), roms);
   const plena_content content{static_cast<plena_media_kind>(kind), name, data + 3, size - 3, nullptr};
   const plena_status status =
       unit == 0 ? api.load_content(instance, &content) : api.media_insert(instance, unit - 1, &content);

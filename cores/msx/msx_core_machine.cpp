@@ -57,7 +57,7 @@ void MsxCoreMachine::run_frame() {
 }
 
 plena_video_frame MsxCoreMachine::video() const {
-  const Tms9918& vdp = machine->vdp;
+  const VideoChip& vdp = machine->vdp;
   const std::uint32_t width = vdp.width();
   const std::uint32_t height = vdp.height();
   return plena_video_frame{vdp.frame(), width, height, width * 4, PLENA_PIXEL_XRGB8888,

@@ -66,10 +66,7 @@ sdk::Result<std::unique_ptr<MsxCoreMachine>> MsxFamily::create(std::string_view,
   }
   plena_audio_format audio{MsxMachine::sample_rate, 1};
   host.send(PLENA_HOST_AUDIO_FORMAT, &audio);
-  // The second-generation video chip and the disk interfaces are not built yet.
-  if (read->vdp_kind == 1) {
-    return std::unexpected(unsupported_chip(read->v99x8.v9958 != 0 ? "v9958" : "v9938"));
-  }
+  // The disk interfaces are not built yet.
   if (read->drives != 0) {
     return std::unexpected(unsupported_chip(read->disk_interface == DiskInterfaceKind::tc8566af ? "tc8566af" : "wd2793"));
   }

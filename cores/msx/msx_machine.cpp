@@ -37,7 +37,7 @@ MsxMachine::MsxMachine(const MsxConfig& config)
       has_rp5c01(config.has_rp5c01),
       has_kanji(config.has_kanji),
       keyboard(config.keyboard),
-      vdp(config.tms),
+      vdp(config),
       psg(psg_config()),
       level_sampler(cpu_clock, sample_rate, frame_bound),
       bus{this},
@@ -130,22 +130,22 @@ void MsxMachine::step() {
 }
 
 void MsxMachine::run_frame() {
-  const std::uint64_t frames = vdp.frames;
+  const std::uint64_t frames = vdp.frames();
   do {
     step();
     vdp.run_to(cpu.tstates * master_per_cpu);
   } while (!frame_changed_since(frames));
-  end_frame(vdp.frame_start / master_per_cpu);
+  end_frame(vdp.frame_start() / master_per_cpu);
 }
 
 void MsxMachine::run_ticks(std::uint64_t ticks) {
   const std::uint64_t until = cpu.tstates + ticks;
   while (cpu.tstates < until) {
-    const std::uint64_t frames = vdp.frames;
+    const std::uint64_t frames = vdp.frames();
     step();
     vdp.run_to(cpu.tstates * master_per_cpu);
     if (frame_changed_since(frames)) {
-      end_frame(vdp.frame_start / master_per_cpu);
+      end_frame(vdp.frame_start() / master_per_cpu);
     }
   }
 }

@@ -10,7 +10,7 @@
 #include "cores/msx/disk_interface.hpp"
 #include "cores/msx/msx_bus.hpp"
 #include "cores/msx/msx_config.hpp"
-#include "cores/msx/tms9918.hpp"
+#include "cores/msx/video_chip.hpp"
 #include "cpu/z80.hpp"
 #include "devices/ay_sound.hpp"
 #include "devices/i8255.hpp"
@@ -113,7 +113,7 @@ class MsxMachine {
   const KeyboardLayout* keyboard;
   std::array<std::uint8_t, 16> rows{};
   std::vector<std::int16_t> frame_audio;
-  Tms9918 vdp;
+  VideoChip vdp;
   // Null until the machine's disk interface is installed.
   std::unique_ptr<MsxDiskInterface> disk;
   I8255 ppi;
@@ -157,7 +157,7 @@ class MsxMachine {
   void write_ppi(std::uint8_t port, std::uint8_t value, std::uint64_t t);
   void write_kanji(std::uint8_t port, std::uint8_t value);
   std::uint8_t read_kanji(std::uint8_t port);
-  bool frame_changed_since(std::uint64_t frames) const noexcept { return vdp.frames != frames; }
+  bool frame_changed_since(std::uint64_t frames) const noexcept { return vdp.frames() != frames; }
 };
 
 // The bus hands every access to the machine one T-state into its cycle; every M1 cycle

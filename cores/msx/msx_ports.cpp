@@ -15,11 +15,7 @@ void MsxMachine::write_port(std::uint8_t port, std::uint8_t value, std::uint64_t
     cartridge.offer_port(port, value);
   }
   if (port >= vdp_base && port < vdp_base + vdp_ports) {
-    if ((port & 1) != 0) {
-      vdp.write_control(value, t * master_per_cpu);
-    } else {
-      vdp.write_data(value, t * master_per_cpu);
-    }
+    vdp.write_port(port, value, t * master_per_cpu);
     return;
   }
   if (port >= 0xFC && mapper_segments != 0) {
@@ -102,7 +98,7 @@ std::uint8_t MsxMachine::read_kanji(std::uint8_t port) {
 
 std::uint8_t MsxMachine::read_port(std::uint8_t port, std::uint64_t t) {
   if (port >= vdp_base && port < vdp_base + vdp_ports) {
-    return (port & 1) != 0 ? vdp.read_status(t * master_per_cpu) : vdp.read_data(t * master_per_cpu);
+    return vdp.read_port(port, t * master_per_cpu);
   }
   if (port >= 0xFC && mapper_segments != 0) {
     return static_cast<std::uint8_t>(~mapper_mask | mapper[port & 3]);

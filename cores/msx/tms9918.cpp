@@ -54,13 +54,9 @@ std::uint64_t wait_for_slot(const std::array<std::uint16_t, N>& slots, std::size
 Tms9918::Tms9918(const TmsParams& params)
     : lines(params.pal != 0 ? 313 : 262),
       display_line(params.pal != 0 ? 62 : 35),
-      params_(params),
-      width_(std::min<std::uint32_t>(params.border_left, 32) + std::min<std::uint32_t>(params.border_right, 32) + 256),
-      height_(std::min<std::uint32_t>(params.border_top, 24) + std::min<std::uint32_t>(params.border_bottom, 24) + 192) {
-  params_.border_left = std::min<std::uint32_t>(params.border_left, 32);
-  params_.border_right = std::min<std::uint32_t>(params.border_right, 32);
-  params_.border_top = std::min<std::uint32_t>(params.border_top, 24);
-  params_.border_bottom = std::min<std::uint32_t>(params.border_bottom, 24);
+      params_(clamp_borders(params)),
+      width_(params_.border_left + params_.border_right + 256),
+      height_(params_.border_top + params_.border_bottom + 192) {
   palette_ = make_tms_palette(params_.saturation_pr, params_.saturation_pb);
   back_.assign(std::size_t{width_} * height_, palette_[0]);
   front_ = back_;
@@ -103,16 +99,10 @@ void Tms9918::sanitize() {
 
 void Tms9918::run_to(std::uint64_t t) {
   for (;;) {
-    enum class Event { line, frame_end, interrupt, access } event = Event::frame_end;
-    const std::uint64_t frame_end = frame_start + frame_length();
-    std::uint64_t when = frame_end;
-    if (next_line < lines) {
-      const std::uint64_t line_at = frame_start + std::uint64_t{next_line} * line_cycles + 258;
-      if (line_at < frame_end) {
-        when = line_at;
-        event = Event::line;
-      }
-    }
+    enum class Event { line, frame_end, interrupt, access };
+    const LineOrFrameEnd next = next_line_or_frame_end(frame_start, next_line, lines);
+    std::uint64_t when = next.when;
+    Event event = next.line ? Event::line : Event::frame_end;
     if (!frame_flag_done) {
       const std::uint64_t interrupt_at = frame_start + std::uint64_t{display_line + 192} * line_cycles + 202;
       if (interrupt_at < when) {
@@ -130,7 +120,7 @@ void Tms9918::run_to(std::uint64_t t) {
     switch (event) {
       case Event::frame_end:
         end_frame();
-        frame_start = frame_end;
+        frame_start = when;
         break;
       case Event::interrupt:
         status |= 0x80;

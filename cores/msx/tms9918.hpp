@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cores/msx/msx_config.hpp"
+#include "cores/msx/video_timing.hpp"
 
 namespace plena::cores::msx {
 
@@ -16,7 +17,7 @@ std::array<std::uint32_t, 16> make_tms_palette(std::uint32_t saturation_pr, std:
 // machine brings the chip up to a time.
 class Tms9918 {
  public:
-  static constexpr std::uint32_t line_cycles = 1368;
+  static constexpr std::uint32_t line_cycles = video_line_cycles;
   static constexpr std::uint32_t vram_size = 0x4000;
   static constexpr std::array<std::uint8_t, 8> register_masks{0x03, 0xFB, 0x0F, 0xFF, 0x07, 0x7F, 0x07, 0xFF};
 

@@ -9,6 +9,7 @@ constexpr std::uint32_t beta_cylinders = 80;
 // The WD1793: it loads the head itself; the interface wires that output to the drive
 // motor and to the ready input.
 constexpr std::uint8_t wd1793 = 3;
+constexpr std::uint16_t state_version = 2;
 
 }  // namespace
 
@@ -115,6 +116,36 @@ void Beta128::restore(std::span<const std::uint8_t, 5> registers, std::uint64_t 
   controller.sector = registers[3];
   controller.write_data(registers[4], time);
   apply_system(registers[1]);
+}
+
+void Beta128::save_state(sdk::StateWriter& w) {
+  staged_last_access = last_access ? *last_access + 1 : 0;
+  w.begin_block("beta128", state_version);
+  w.put_bool(paged);
+  w.put_u8(system);
+  w.put_u64(staged_last_access);
+  w.end_block();
+  drive_a.save_state(w);
+  drive_b.save_state(w);
+  controller.save_state(w);
+}
+
+void Beta128::load_state(sdk::StateReader& in) {
+  in.begin_block("beta128", state_version);
+  in.read_bool("paged", paged);
+  in.read_u8("system", system);
+  in.read_u64("last_access", staged_last_access);
+  in.end_block();
+  drive_a.load_state(in);
+  drive_b.load_state(in);
+  controller.load_state(in);
+}
+
+void Beta128::after_load() {
+  last_access = staged_last_access != 0 ? std::optional<std::uint64_t>(staged_last_access - 1) : std::nullopt;
+  drive_a.sanitize();
+  drive_b.sanitize();
+  controller.sanitize();
 }
 
 }  // namespace plena::cores::spectrum

@@ -6,6 +6,8 @@
 
 #include "devices/floppy_drive.hpp"
 #include "devices/wd17xx.hpp"
+#include "sdk/state_reader.hpp"
+#include "sdk/state_writer.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -30,6 +32,12 @@ class Beta128 {
   // Catches the controller up, for the end of a frame and before a disk changes.
   void run_to(std::uint64_t time) { controller.run_to(time); }
   devices::FloppyDrive& drive(unsigned index) { return index == 0 ? drive_a : drive_b; }
+
+  // Blocks "beta128", "floppy-drive" for drive A and B, and "wd17xx".
+  void save_state(sdk::StateWriter& writer);
+  void load_state(sdk::StateReader& reader);
+  // The staged last access becomes live and the drives and controller are bounded.
+  void after_load();
 
   devices::FloppyDrive drive_a;
   devices::FloppyDrive drive_b;

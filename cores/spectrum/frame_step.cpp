@@ -366,11 +366,22 @@ void SpectrumMachine::end_frame() {
     beta->run_to(frame_start + length);
   }
   ula.end_frame();
+  std::span<const std::int16_t> source = ula.samples();
+  if (uspeech) {
+    uspeech->end_frame(length);
+    const std::span<const std::int16_t> speech = uspeech->sampler.finished();
+    const std::size_t n = std::min({source.size(), speech.size(), speech_mix.capacity()});
+    speech_mix.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      speech_mix.push_back(static_cast<std::int16_t>(std::clamp(source[i] + speech[i], -32768, 32767)));
+    }
+    source = speech_mix;
+  }
   if (ay) {
     ay->end_frame(length);
-    ay->mix_into(ula.samples(), mixed_samples);
+    ay->mix_into(source, mixed_samples);
   } else if (has_uspeech) {
-    mixed_samples.assign(ula.samples().begin(), ula.samples().end());
+    mixed_samples.assign(source.begin(), source.end());
   }
   cpu.tstates -= length;
   frame_start += length;

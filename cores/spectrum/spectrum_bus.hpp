@@ -77,9 +77,7 @@ struct SpectrumBus {
       return page[0][address];
     }
     switch (address & 0x3000) {
-      case 0x1000:
-        uspeech->run_to(t);
-        return uspeech->ready ? 0 : 1;
+      case 0x1000: return uspeech->read_busy(t);
       case 0x0000: return uspeech->rom[address & 0x07FF];
       default: return 0xFF;
     }

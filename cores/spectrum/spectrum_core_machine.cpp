@@ -40,6 +40,8 @@ SpectrumCoreMachine::SpectrumCoreMachine(SpectrumConfig&& config, sdk::HostLink 
 
 void SpectrumCoreMachine::release_keys() {
   cancel_typing();
+  // The BASIC job ends with the typing: a later status reports the text job again.
+  basic_job = false;
   apply_input();
 }
 
@@ -50,13 +52,6 @@ void SpectrumCoreMachine::reset(std::uint32_t kind) {
     machine.reset();
   }
   release_keys();
-}
-
-sdk::Result<void> SpectrumCoreMachine::save_state(sdk::StateWriter&) const {
-  return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::state_not_built)});
-}
-sdk::Result<void> SpectrumCoreMachine::load_state(sdk::StateReader&) {
-  return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::state_not_built)});
 }
 
 void SpectrumCoreMachine::typist_step() {

@@ -72,8 +72,9 @@ class SpectrumCoreMachine {
   plena_audio_buffer audio() const;
   sdk::Result<std::span<const plena_input_device>> input_devices();
   sdk::Result<void> set_input(std::uint32_t port, const plena_input_state& state);
-  sdk::Result<void> save_state(sdk::StateWriter& writer) const;
-  sdk::Result<void> load_state(sdk::StateReader& reader);
+  void save_state(sdk::StateWriter& writer);
+  void load_state(sdk::StateReader& reader);
+  void after_load_state();
   sdk::Result<plena_memory_view> memory(std::uint32_t kind);
   std::string options() const;
   sdk::Result<void> set_option(std::string_view id, const nlohmann::json& value);

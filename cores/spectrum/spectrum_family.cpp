@@ -14,10 +14,7 @@ namespace plena::cores::spectrum {
 namespace {
 
 constexpr std::size_t rom_page = 0x4000;
-
-sdk::CoreError unsupported_chip(std::string_view chip) {
-  return sdk::CoreError{PLENA_STATUS_UNSUPPORTED, fmt::format(msg::chip_not_built, chip)};
-}
+constexpr std::size_t uspeech_rom_size = 2048;
 
 }  // namespace
 
@@ -30,10 +27,6 @@ sdk::Result<std::unique_ptr<SpectrumCoreMachine>> SpectrumFamily::create(std::st
   SpectrumConfig config = std::move(*read);
   if (auto formats = sdk::announce_formats(host, {config.sample_rate, config.audio_channels}); !formats) {
     return std::unexpected(std::move(formats.error()));
-  }
-  // The speech unit is not built yet.
-  if (config.uspeech) {
-    return std::unexpected(unsupported_chip("uspeech"));
   }
   auto system_rom = sdk::load_bios_images(config.rom_sources, host, std::uint64_t{config.rom_banks} * rom_page);
   if (!system_rom) {
@@ -54,6 +47,20 @@ sdk::Result<std::unique_ptr<SpectrumCoreMachine>> SpectrumFamily::create(std::st
       return std::unexpected(std::move(image.error()));
     }
     mikroplus = *image;
+  }
+  std::optional<RomSpan> uspeech_rom;
+  std::optional<RomSpan> speech_rom;
+  if (config.uspeech) {
+    auto image = fetch_rom_sized(host, config.uspeech_rom_names, uspeech_rom_size);
+    if (!image) {
+      return std::unexpected(std::move(image.error()));
+    }
+    uspeech_rom = *image;
+    auto speech = fetch_rom_sized(host, config.speech_rom_names, uspeech_rom_size);
+    if (!speech) {
+      return std::unexpected(std::move(speech.error()));
+    }
+    speech_rom = *speech;
   }
   const bool fast_load = config.tape_fast_load;
   const bool auto_play = config.tape_auto_play;
@@ -76,6 +83,9 @@ sdk::Result<std::unique_ptr<SpectrumCoreMachine>> SpectrumFamily::create(std::st
   machine.auto_play = auto_play;
   machine.ula.set_tape_sound(tape_sound, machine.cpu.tstates);
   made->apply_input();
+  if (uspeech_rom) {
+    machine.attach_uspeech({uspeech_rom->data, uspeech_rom->size}, {speech_rom->data, speech_rom->size});
+  }
   if (mikroplus) {
     made->install_mikroplus_rom(*mikroplus);
   }

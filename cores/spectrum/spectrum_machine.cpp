@@ -192,7 +192,7 @@ void SpectrumMachine::power_on() {
     ay->set_port_a_input(ay_port_a_);
   }
   if (uspeech) {
-    uspeech->paged = false;
+    uspeech->reset();
   }
   mixed_samples.clear();
   frame = 0;
@@ -258,10 +258,30 @@ void SpectrumMachine::after_load() {
   }
   mixed_samples.clear();
   tape.resume_after_load();
+  // The controllers' catch-up time is not in their blocks, and the one they hold belongs to
+  // the machine before the load. Every access and every event brings it forward before it is
+  // used, so the loaded frame's start, never later than the next access, serves as well.
   if (fdc) {
     fdc->sanitize();
+    fdc->fdc.now = frame_start;
+  }
+  if (beta) {
+    beta->after_load();
+    beta->controller.now = frame_start;
+  }
+  if (uspeech) {
+    uspeech->after_load();
   }
   apply_paging();
+}
+
+void SpectrumMachine::attach_uspeech(std::span<const std::uint8_t> interface_rom,
+                                     std::span<const std::uint8_t> speech_rom) {
+  if (!has_uspeech) {
+    return;
+  }
+  uspeech = std::make_unique<Uspeech>(interface_rom, speech_rom, cpu_clock_hz, sample_rate, audio_frame_cycles);
+  bus.uspeech = uspeech.get();
 }
 
 std::span<const std::int16_t> SpectrumMachine::samples() const {

@@ -55,6 +55,8 @@ class SpectrumMachine {
   void apply_paging();
   void after_load();
   std::optional<std::uint32_t> paged_basic_rom() const;
+  // Fits the uSpeech with its two ROMs, replacing any earlier one.
+  void attach_uspeech(std::span<const std::uint8_t> interface_rom, std::span<const std::uint8_t> speech_rom);
 
   // Bus operations.
   std::uint32_t write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t);
@@ -213,9 +215,7 @@ inline std::uint32_t SpectrumMachine::write_memory(std::uint16_t address, std::u
   const unsigned slot = address >> 14;
   const std::uint32_t wait = contention_delay(slot, t);
   if (address < 0x4000 && uspeech && !page_writable[0]) [[unlikely]] {
-    if (address == 0x0038) {
-      uspeech->paged = !uspeech->paged;
-    }
+    uspeech->write_memory(address, value, t + wait);
   }
   if (!page_writable[slot]) {
     return wait;

@@ -59,8 +59,6 @@ namespace plena::cores::spectrum::msg {
 
 // Core operations.
 inline constexpr T no_save_memory = "el ZX Spectrum no tiene memoria de guardado propia";
-inline constexpr T chip_not_built = "el chip {} todavia no esta disponible en el core del Spectrum";
-inline constexpr T state_not_built = "los estados del Spectrum todavia no estan disponibles";
 
 // Input devices.
 inline constexpr T no_such_port = "set_input: el Spectrum no tiene el puerto {}";

@@ -45,8 +45,8 @@ std::uint32_t SpectrumMachine::write_port(std::uint16_t port, std::uint8_t value
     fdc->last_access_at = frame_start + h;
     fdc->fdc.write_data(value, frame_start + h);
   }
-  if (uspeech && port == 0x0038) {
-    uspeech->paged = !uspeech->paged;
+  if (uspeech) {
+    uspeech->write(port, value, h);
   }
   if (beta) {
     beta->write_port(port, value, frame_start + h);
@@ -178,8 +178,7 @@ chips::Z80BusRead SpectrumMachine::read_port(std::uint16_t port, std::uint64_t t
     if (port == 0x0038) {
       uspeech->paged = !uspeech->paged;
     } else if (port == 0x1000 && uspeech->paged) {
-      uspeech->run_to(sample);
-      answer(uspeech->ready ? 0 : 1);
+      answer(uspeech->read_busy(sample));
     }
   }
   if (beta) {

@@ -39,10 +39,23 @@ std::uint64_t pair_of(std::uint32_t colour) { return colour | static_cast<std::u
 
 void store_pair(std::uint32_t* out, std::uint64_t pair) { std::memcpy(out, &pair, sizeof pair); }
 
-// Whole chunks of one colour.
-void fill_chunks(std::uint32_t* out, std::uint32_t chunks, std::uint32_t colour) {
-  const std::uint64_t pair = pair_of(colour);
-  for (std::uint32_t i = 0; i < chunks * 4; ++i) store_pair(out + 2 * i, pair);
+// What a chunk shows: a border colour with the top bit set, or the bitmap byte, the
+// attribute and whether flash swaps it; no key has every bit set.
+constexpr std::uint32_t border_key = 0x80000000u;
+constexpr std::uint32_t nothing_drawn = 0xFFFFFFFFu;
+
+// Border chunks [first, last) of a row, each written only when it shows another colour.
+void fill_border(std::uint32_t* row, std::uint32_t* keys, std::uint32_t first, std::uint32_t last,
+                 std::uint8_t border) {
+  const std::uint32_t key = border_key | border;
+  const std::uint64_t pair = pair_of(palette[border]);
+  for (std::uint32_t c = first; c < last; ++c) {
+    if (keys[c] != key) {
+      keys[c] = key;
+      std::uint32_t* out = row + c * 8;
+      for (unsigned i = 0; i < 4; ++i) store_pair(out + 2 * i, pair);
+    }
+  }
 }
 
 }  // namespace
@@ -82,29 +95,32 @@ Ula::Ula(const SpectrumConfig& config, const std::uint8_t* screen)
       sampler(config.cpu_clock_hz, config.sample_rate,
               static_cast<std::uint64_t>(model.tstates_per_line) * (model.lines + 1)),
       pixels(static_cast<std::size_t>(width) * height, 0),
-      screen_(screen) {
+      screen_(screen),
+      drawn_(chunk_count, nothing_drawn) {
   update_due();
 }
 
 void Ula::render_chunk(std::uint32_t k) { render_span(k / chunks_per_line, k % chunks_per_line, k % chunks_per_line + 1); }
 
 void Ula::render_span(std::uint32_t line, std::uint32_t first, std::uint32_t last) {
+  // Most of a frame is what the last one showed: a chunk is written only when its key
+  // changed, so a still picture costs a comparison per chunk.
   std::uint32_t* row = pixels.data() + static_cast<std::size_t>(line) * width;
-  const std::uint32_t border_colour = palette[border];
+  std::uint32_t* keys = drawn_.data() + static_cast<std::size_t>(line) * chunks_per_line;
   const std::uint32_t left = border_left / 8;
   const std::uint32_t right = left + 32;
   if (line < border_top || line >= border_top + 192) {
-    fill_chunks(row + first * 8, last - first, border_colour);
+    fill_border(row, keys, first, last, border);
     return;
   }
   if (first < left) {
     const std::uint32_t stop = std::min(last, left);
-    fill_chunks(row + first * 8, stop - first, border_colour);
+    fill_border(row, keys, first, stop, border);
     first = stop;
   }
   if (last > right) {
     const std::uint32_t start = std::max(first, right);
-    fill_chunks(row + start * 8, last - start, border_colour);
+    fill_border(row, keys, start, last, border);
     last = start;
   }
   if (first >= last) {
@@ -116,14 +132,21 @@ void Ula::render_span(std::uint32_t line, std::uint32_t first, std::uint32_t las
   const bool flash_swapped = flash_frames > 15;
   for (std::uint32_t c = first; c < last; ++c) {
     const std::uint8_t attribute = attributes[c];
+    const std::uint8_t byte = bits[c];
+    const bool swap = (attribute & 0x80) != 0 && flash_swapped;
+    const std::uint32_t key = byte | static_cast<std::uint32_t>(attribute) << 8 | (swap ? 0x10000u : 0u);
+    if (keys[c] == key) {
+      continue;
+    }
+    keys[c] = key;
     std::uint32_t ink = palette[((attribute >> 6) & 1) * 8 + (attribute & 7)];
     std::uint32_t paper = palette[(attribute >> 3) & 15];
-    if ((attribute & 0x80) != 0 && flash_swapped) {
+    if (swap) {
       std::swap(ink, paper);
     }
     const std::uint64_t paper_pair = pair_of(paper);
     const std::uint64_t both = pair_of(ink ^ paper);
-    const std::array<std::uint64_t, 4>& masks = pair_masks[bits[c]];
+    const std::array<std::uint64_t, 4>& masks = pair_masks[byte];
     std::uint32_t* out = row + c * 8;
     for (unsigned pair = 0; pair < 4; ++pair) store_pair(out + 2 * pair, paper_pair ^ (both & masks[pair]));
   }

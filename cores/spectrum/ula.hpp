@@ -81,6 +81,8 @@ class Ula {
   std::int16_t beeper_value() const;
 
   const std::uint8_t* screen_;
+  // The key of what each chunk of `pixels` shows (see render_span).
+  std::vector<std::uint32_t> drawn_;
   std::uint64_t next_due_ = 0;
 };
 

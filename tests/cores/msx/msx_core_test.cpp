@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "cores/msx/cbios_machines.hpp"
 #include "cores/msx/msx_family.hpp"
 #include "cores/msx/tms9918.hpp"
 #include "sdk/core_adapter.hpp"
 #include "support/core_host.hpp"
-#include "support/shipped_definition.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -17,23 +17,9 @@ using plena::test::RecordingHost;
 
 const plena_core_api& api() { return *plena_core_entry_msx(); }
 
-// The CF-3000 shape with C-BIOS in slot 0, a test-only machine.
-nlohmann::json cbios_definition() {
-  nlohmann::json document = plena::test::shipped_definition("msx-cf3000");
-  document["memory"][0]["source"] = "bios:cbios_main_msx1.rom";
-  const nlohmann::json logo = nlohmann::json::object({{"region", "rom"},
-                                                       {"slot", "0"},
-                                                       {"start", "0x8000"},
-                                                       {"size", "0x4000"},
-                                                       {"source", "bios:cbios_logo_msx1.rom"}});
-  document["memory"].insert(document["memory"].begin() + 1, logo);
-  return document;
-}
+nlohmann::json cbios_definition() { return test::cbios_definition(test::Cbios::msx1); }
 
-bool add_cbios(RecordingHost& host) {
-  const std::filesystem::path dir = "/usr/share/cbios";
-  return host.add_rom_file(dir / "cbios_main_msx1.rom") && host.add_rom_file(dir / "cbios_logo_msx1.rom");
-}
+bool add_cbios(RecordingHost& host) { return test::add_cbios(host, test::Cbios::msx1); }
 
 TEST(MsxCore, Palette) {
   auto palette = make_tms_palette(54, 54);

@@ -70,18 +70,18 @@ TEST(MsxPorts, VideoPortRange) {
   auto eight = make_machine("msx-vg8020");
   eight->write_port(0x9D, 0x00, 0);
   eight->write_port(0x9D, 0x87, 0);  // R7 through the mirror
-  EXPECT_EQ(eight->vdp.registers[7], 0x00);
+  EXPECT_EQ(eight->vdp.tms()->registers[7], 0x00);
   eight->write_port(0x9D, 0xF4, 0);
   eight->write_port(0x9D, 0x87, 0);
-  EXPECT_EQ(eight->vdp.registers[7], 0xF4);
+  EXPECT_EQ(eight->vdp.tms()->registers[7], 0xF4);
   auto two = make_machine("msx-cf3000");
   two->write_port(0x99, 0xF4, 0);
   two->write_port(0x99, 0x87, 0);
-  EXPECT_EQ(two->vdp.registers[7], 0xF4);
+  EXPECT_EQ(two->vdp.tms()->registers[7], 0xF4);
   EXPECT_EQ(two->read_port(0x9A, 0), 0xFF);
   two->write_port(0x9B, 0x00, 0);
   two->write_port(0x9B, 0x87, 0);
-  EXPECT_EQ(two->vdp.registers[7], 0xF4);
+  EXPECT_EQ(two->vdp.tms()->registers[7], 0xF4);
 }
 
 TEST(MsxPorts, LargeKanjiRomReadsOneCharacterAtATime) {

@@ -11,8 +11,13 @@
 namespace plena::cores::spectrum::test {
 
 // A machine of a shipped model with its ROM left blank (0xFF) for the test to fill.
-inline std::unique_ptr<SpectrumMachine> make_machine(std::string_view id) {
+// With `uspeech`, the definition also has the Currah uSpeech, fitted with blank ROMs unless
+// the test attaches its own.
+inline std::unique_ptr<SpectrumMachine> make_machine(std::string_view id, bool uspeech = false) {
   nlohmann::json document = shipped_definition(id);
+  if (uspeech) {
+    document["chips"].push_back({{"type", "uspeech"}, {"params", {{"rom", "currah.rom"}, {"speech_rom", "sp0256.rom"}}}});
+  }
   // The disk interface is not part of these tests.
   if (document.contains("chips")) {
     auto& chips = document["chips"];
@@ -24,7 +29,11 @@ inline std::unique_ptr<SpectrumMachine> make_machine(std::string_view id) {
   }
   auto config = read_definition(document);
   EXPECT_TRUE(config.has_value()) << (config ? "" : config.error().message);
-  return std::make_unique<SpectrumMachine>(*config);
+  auto machine = std::make_unique<SpectrumMachine>(*config);
+  if (uspeech) {
+    machine->attach_uspeech({}, {});
+  }
+  return machine;
 }
 
 // The RAM bank mapped at a slot, or -1 for ROM and the empty page.

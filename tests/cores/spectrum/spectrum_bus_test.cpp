@@ -45,12 +45,10 @@ TEST(SpectrumBus, InternalCyclesOnIrFollowTheSlotOfI) {
 }
 
 TEST(SpectrumBus, UspeechPagesOnItsAddress) {
-  auto machine = make_machine("zx-spectrum-48k");
+  auto machine = make_machine("zx-spectrum-48k", true);
   machine->rom_bank(0)[0x37] = 0x11;
   machine->rom_bank(0)[0x38] = 0x55;
-  machine->uspeech = std::make_unique<Uspeech>();
   machine->uspeech->rom[0x38] = 0xAA;
-  machine->bus.uspeech = machine->uspeech.get();
   SpectrumBus& bus = machine->bus;
   // A word read at 0x0037: the low byte from the ROM, the high byte after the toggle.
   EXPECT_EQ(bus.read_memory(0x0037, 0).value, 0x11);
@@ -64,9 +62,7 @@ TEST(SpectrumBus, UspeechPagesOnItsAddress) {
 }
 
 TEST(SpectrumBus, NoUspeechUnderRamAtZero) {
-  auto machine = make_machine("zx-spectrum-plus2a");
-  machine->uspeech = std::make_unique<Uspeech>();
-  machine->bus.uspeech = machine->uspeech.get();
+  auto machine = make_machine("zx-spectrum-plus2a", true);
   machine->write_port(0x1FFD, 0x01, 0);
   ASSERT_TRUE(machine->page_writable[0]);
   machine->write_memory(0x0038, 0x77, 10);

@@ -1,0 +1,288 @@
+#include <algorithm>
+
+#include "cores/msx/v9938.hpp"
+
+namespace plena::cores::msx {
+
+namespace {
+
+constexpr std::uint32_t level(std::uint32_t v) { return (v * 255 + 3) / 7; }
+
+// G7's byte colours: green in bits 7-5, red in bits 4-2, blue in bits 1-0 on four levels.
+constexpr auto g7_colours = [] {
+  std::array<std::uint32_t, 256> table{};
+  constexpr std::array<std::uint32_t, 4> blue{0, 2, 4, 7};
+  for (std::uint32_t c = 0; c < 256; ++c) {
+    table[c] = level((c >> 2) & 7) << 16 | level(c >> 5) << 8 | level(blue[c & 3]);
+  }
+  return table;
+}();
+
+std::uint32_t yjk_level(std::int32_t v) { return static_cast<std::uint32_t>((v * 255 + 15) / 31); }
+
+std::int32_t signed6(std::uint32_t v) { return static_cast<std::int32_t>(v & 0x3F) - ((v & 0x20) != 0 ? 64 : 0); }
+
+bool bitmap(std::uint32_t mode) {
+  return mode == V9938::g4 || mode == V9938::g5 || mode == V9938::g6 || mode == V9938::g7;
+}
+
+}  // namespace
+
+std::uint32_t V9938::border_color(std::uint32_t x) const noexcept {
+  const std::uint32_t m = mode();
+  if (m == g5) {
+    return palette_rgb_[((x & 1) != 0 ? registers[7] : registers[7] >> 2) & 3];
+  }
+  if (m == g7 && !(v9958() && (registers[25] & 0x08) != 0)) {
+    return g7_colours[registers[7]];
+  }
+  return palette_rgb_[registers[7] & 15];
+}
+
+void V9938::draw_line(std::uint32_t line) {
+  const std::int64_t row = std::int64_t{params_.border_top} + line - (lines == 313 ? 69 : 42);
+  if (row < 0 || row >= height_) {
+    return;
+  }
+  std::uint32_t* out = back_.data() + static_cast<std::size_t>(row) * width_;
+  const std::uint32_t m = mode();
+  if (m == g5 || m == g7) {
+    for (std::uint32_t x = 0; x < width_; ++x) {
+      out[x] = border_color(x);
+    }
+  } else {
+    std::fill_n(out, width_, palette_rgb_[registers[7] & 15]);
+  }
+  const std::uint32_t active = (registers[9] & 0x80) != 0 ? 212 : 192;
+  if (line < display_line || line >= display_line + active || (registers[1] & 0x40) == 0) {
+    return;
+  }
+  const std::uint32_t y = line - display_line;
+  const std::uint32_t s = (y + registers[23]) & 255;
+  const bool sprites = (registers[8] & 0x02) == 0;
+  switch (m) {
+    case g1:
+    case g2:
+    case g3:
+    case mc:
+      draw_character_line(m, y, s);
+      if (v9958()) {
+        scroll_line(m, 0, true);
+      }
+      if (sprites) {
+        m == g3 ? draw_sprites_mode2(y, s, m) : draw_sprites_mode1(y, s);
+      }
+      break;
+    case t1:
+      draw_character_line(m, y, s);
+      break;
+    case t2:
+      draw_text2_line(y, s);
+      break;
+    case g4:
+    case g5:
+    case g6:
+    case g7: {
+      const bool page = ((registers[9] & 0x04) == 0 || (status2 & 0x02) != 0) && blink_state == 0;
+      const std::uint32_t n = s | (m == g4 || m == g5 ? 0x200 : 0) | (page ? 0x100 : 0);
+      draw_bitmap_line(m, n, line_.data());
+      if (v9958()) {
+        scroll_line(m, n, false);
+      }
+      if (sprites) {
+        draw_sprites_mode2(y, s, m);
+      }
+      break;
+    }
+    default:
+      // No picture mode: the border runs across the line.
+      return;
+  }
+  const std::int64_t start = 2 * (std::int64_t{params_.border_left} + ((registers[18] & 15) ^ 7)) - 14;
+  for (std::uint32_t i = 0; i < line_pixels; ++i) {
+    const std::int64_t column = start + i;
+    if (column >= 0 && column < width_) {
+      out[column] = line_[i];
+    }
+  }
+}
+
+void V9938::draw_character_line(std::uint32_t m, std::uint32_t y, std::uint32_t s) {
+  const auto put = [this](std::uint32_t x, std::uint32_t colour) { line_[2 * x] = line_[2 * x + 1] = colour; };
+  const std::uint32_t pattern_base = (std::uint32_t{registers[4]} << 11) & 0x1F800;
+  if (m == t1) {
+    const std::uint32_t bg = palette_rgb_[registers[7] & 15];
+    const std::uint32_t fg = palette_rgb_[transparent(registers[7] >> 4)];
+    line_.fill(bg);
+    for (std::uint32_t column = 0; column < 40; ++column) {
+      const std::uint32_t name = vram[((std::uint32_t{registers[2]} << 10) + (y >> 3) * 40 + column) & 0x1FFFF];
+      const std::uint8_t bits = vram[pattern_base | name * 8 | (s & 7)];
+      for (std::uint32_t x = 0; x < 6; ++x) {
+        put(9 + column * 6 + x, (bits & (0x80 >> x)) != 0 ? fg : bg);
+      }
+    }
+    return;
+  }
+  const std::uint32_t name_base = ((std::uint32_t{registers[2]} << 10) + (s >> 3) * 32) & 0x1FFE0;
+  const std::uint32_t colour_table = (std::uint32_t{registers[10]} << 14) | (std::uint32_t{registers[3]} << 6);
+  for (std::uint32_t column = 0; column < 32; ++column) {
+    const std::uint32_t name = vram[name_base + column];
+    const std::uint32_t x0 = column * 8;
+    if (m == mc) {
+      const std::uint8_t byte = vram[pattern_base | name * 8 | ((s >> 2) & 7)];
+      const std::uint32_t left = palette_rgb_[transparent(byte >> 4)];
+      const std::uint32_t right = palette_rgb_[transparent(byte & 15)];
+      for (std::uint32_t x = 0; x < 4; ++x) {
+        put(x0 + x, left);
+        put(x0 + 4 + x, right);
+      }
+      continue;
+    }
+    std::uint8_t bits = 0;
+    std::uint8_t colours = 0;
+    if (m == g1) {
+      bits = vram[pattern_base | name * 8 | (s & 7)];
+      colours = vram[(colour_table & 0x1FFC0) | (name >> 3)];
+    } else {
+      const std::uint32_t index = ((s >> 6) << 8) | name;
+      const std::uint32_t colour_mask = ((registers[3] & 0x7Fu) << 3) | 7;
+      const std::uint32_t pattern_mask = ((registers[4] & 3u) << 8) | 0xFF;
+      colours = vram[(((colour_table & 0x1E000) | (s & 7)) + (index & colour_mask) * 8) & 0x1FFFF];
+      bits = vram[((((std::uint32_t{registers[4]} << 11) & 0x1E000) | (s & 7)) + (index & pattern_mask) * 8) &
+                  0x1FFFF];
+    }
+    const std::uint32_t fg = palette_rgb_[transparent(colours >> 4)];
+    const std::uint32_t bg = palette_rgb_[transparent(colours & 15)];
+    for (std::uint32_t x = 0; x < 8; ++x) {
+      put(x0 + x, (bits & (0x80 >> x)) != 0 ? fg : bg);
+    }
+  }
+}
+
+void V9938::draw_text2_line(std::uint32_t y, std::uint32_t s) {
+  const std::uint32_t r = y >> 3;
+  const std::uint32_t name_mask = ((std::uint32_t{registers[2]} << 10) & 0x1FC00) | 0x3FF;
+  const std::uint32_t pattern_mask = ((std::uint32_t{registers[4]} << 11) & 0x1F800) | 0x7FF;
+  const std::uint32_t blink_mask = ((registers[10] & 7u) << 14) + (std::uint32_t{registers[3]} << 6) + 0x3F;
+  const std::uint32_t fg = palette_rgb_[transparent(registers[7] >> 4)];
+  const std::uint32_t bg = palette_rgb_[registers[7] & 15];
+  const std::uint32_t blink_fg = palette_rgb_[(registers[12] >> 4) != 0 ? registers[12] >> 4 : registers[12] & 15];
+  const std::uint32_t blink_bg = palette_rgb_[registers[12] & 15];
+  line_.fill(bg);
+  for (std::uint32_t column = 0; column < 80; ++column) {
+    const std::uint32_t name = vram[((r * 80 + column) | 0x1F000) & name_mask];
+    const std::uint8_t bits = vram[(((s & 7) | 0x1F800) + name * 8) & pattern_mask];
+    bool blink = false;
+    if (blink_state != 0) {
+      const std::uint8_t flags = vram[(((column >> 3) + r * 10) | 0x1FE00) & blink_mask];
+      blink = (flags & (0x80 >> (column & 7))) != 0;
+    }
+    const std::uint32_t on = blink ? blink_fg : fg;
+    const std::uint32_t off = blink ? blink_bg : bg;
+    for (std::uint32_t x = 0; x < 6; ++x) {
+      line_[18 + column * 6 + x] = (bits & (0x80 >> x)) != 0 ? on : off;
+    }
+  }
+}
+
+void V9938::draw_bitmap_line(std::uint32_t m, std::uint32_t n, std::uint32_t* out) const {
+  const std::uint32_t line = n & (std::uint32_t{registers[2]} * 8 + 7);
+  if (v9958() && (registers[25] & 0x08) != 0 && (m == g6 || m == g7)) {
+    draw_yjk_line(line, out);
+    return;
+  }
+  const bool tp = (registers[8] & 0x20) != 0;
+  switch (m) {
+    case g4:
+      for (std::uint32_t b = 0; b < 128; ++b) {
+        const std::uint8_t byte = vram[(line * 128 + b) & 0x1FFFF];
+        out[4 * b] = out[4 * b + 1] = palette_rgb_[transparent(byte >> 4)];
+        out[4 * b + 2] = out[4 * b + 3] = palette_rgb_[transparent(byte & 15)];
+      }
+      break;
+    case g5:
+      for (std::uint32_t b = 0; b < 128; ++b) {
+        const std::uint8_t byte = vram[(line * 128 + b) & 0x1FFFF];
+        for (std::uint32_t k = 0; k < 4; ++k) {
+          const std::uint32_t v = (byte >> (6 - 2 * k)) & 3;
+          const std::uint32_t i = 4 * b + k;
+          out[i] = v == 0 && !tp ? border_color(i) : palette_rgb_[v];
+        }
+      }
+      break;
+    case g6:
+      for (std::uint32_t b = 0; b < 256; ++b) {
+        const std::uint8_t byte = vram_linear((line * 256 + b) & 0x1FFFF);
+        out[2 * b] = palette_rgb_[transparent(byte >> 4)];
+        out[2 * b + 1] = palette_rgb_[transparent(byte & 15)];
+      }
+      break;
+    default:
+      for (std::uint32_t b = 0; b < 256; ++b) {
+        const std::uint8_t byte = vram_linear((line * 256 + b) & 0x1FFFF);
+        const std::uint8_t c = byte != 0 ? byte : (tp ? 0 : registers[7]);
+        out[2 * b] = out[2 * b + 1] = g7_colours[c];
+      }
+      break;
+  }
+}
+
+void V9938::draw_yjk_line(std::uint32_t line, std::uint32_t* out) const {
+  const std::uint32_t base = (line & 0x1FF) * 128;
+  const bool yae = (registers[25] & 0x10) != 0;
+  for (std::uint32_t g = 0; g < 64; ++g) {
+    const std::uint32_t at = base + 2 * g;
+    const std::array<std::uint8_t, 4> b{vram[at], vram[0x10000 + at], vram[at + 1], vram[0x10000 + at + 1]};
+    const std::int32_t k = signed6((b[1] & 7u) << 3 | (b[0] & 7u));
+    const std::int32_t j = signed6((b[3] & 7u) << 3 | (b[2] & 7u));
+    for (std::uint32_t p = 0; p < 4; ++p) {
+      std::uint32_t colour = 0;
+      if (yae && (b[p] & 0x08) != 0) {
+        colour = palette_rgb_[b[p] >> 4];
+      } else {
+        const std::int32_t luma = b[p] >> 3;
+        const std::int32_t red = std::clamp(luma + j, 0, 31);
+        const std::int32_t green = std::clamp(luma + k, 0, 31);
+        const std::int32_t sum = 5 * luma - 2 * j - k;
+        const std::int32_t blue = sum < -5 ? 0 : (sum >= 126 ? 31 : (sum + 2) / 4);
+        colour = yjk_level(red) << 16 | yjk_level(green) << 8 | yjk_level(blue);
+      }
+      out[8 * g + 2 * p] = out[8 * g + 2 * p + 1] = colour;
+    }
+  }
+}
+
+void V9938::scroll_line(std::uint32_t m, std::uint32_t n, bool character) {
+  const std::uint32_t coarse = (registers[26] & 31u) * 16;
+  const std::uint32_t fine = (registers[27] & 7u) * 2;
+  const std::uint32_t hidden = fine + ((registers[25] & 0x02) != 0 ? 16 : 0);
+  const bool two_pages = (registers[25] & 0x01) != 0 && (registers[2] & 0x20) != 0 && bitmap(m);
+  if (coarse == 0 && hidden == 0 && !two_pages) {
+    return;
+  }
+  const std::uint32_t* second = line_.data();
+  if (two_pages) {
+    draw_bitmap_line(m, n & ~0x100u, other_line_.data());
+    second = other_line_.data();
+  }
+  const std::uint32_t* first = line_.data();
+  if ((registers[26] & 0x20) == 0) {
+    std::swap(first, second);
+  }
+  for (std::uint32_t i = 0; i < line_pixels; ++i) {
+    if (i < hidden) {
+      scrolled_[i] = border_color(i);
+      continue;
+    }
+    const std::uint32_t j = coarse + i - fine;
+    scrolled_[i] = j < line_pixels ? first[j] : second[j - line_pixels];
+  }
+  line_ = scrolled_;
+  if (character) {
+    for (std::uint32_t x = 0; x < line_pixels; x += 2) {
+      line_[x + 1] = line_[x];
+    }
+  }
+}
+
+}  // namespace plena::cores::msx

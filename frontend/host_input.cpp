@@ -1,0 +1,282 @@
+#include "frontend/host_input.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::uint64_t all_ones = ~std::uint64_t{0};
+
+bool printable(SDL_Keycode key) noexcept {
+  return key >= 0x20 && !(key >= 0x7F && key <= 0x9F) && (key & SDLK_SCANCODE_MASK) == 0;
+}
+
+bool alt_gr(SDL_Keymod mod) noexcept { return (mod & (SDL_KMOD_MODE | SDL_KMOD_RALT)) != 0; }
+
+bool held(std::span<const bool> keys, std::uint16_t scancode) noexcept {
+  return scancode < keys.size() && keys[scancode];
+}
+
+bool same_state(const plena_input_state& a, const plena_input_state& b) noexcept {
+  return a.buttons == b.buttons && a.x == b.x && a.y == b.y;
+}
+
+}  // namespace
+
+std::uint8_t logical_port(std::size_t index, std::size_t count, bool swap) noexcept {
+  if (swap && count >= 2 && index < 2) return index == 0 ? 2 : 1;
+  return static_cast<std::uint8_t>(index + 1);
+}
+
+HotkeyModifiers hotkey_modifiers(SDL_Keymod mod) noexcept {
+  const bool control = (mod & SDL_KMOD_CTRL) != 0;
+  const bool alt = (mod & SDL_KMOD_ALT) != 0;
+  return {control && !alt, alt && !control, (mod & SDL_KMOD_SHIFT) != 0};
+}
+
+std::optional<HotkeyAction> match_hotkey(const InputBindings& bindings, std::uint16_t scancode, SDL_Keymod mod,
+                                         bool joystick_only) {
+  const HotkeyModifiers m = hotkey_modifiers(mod);
+  auto action = bindings.match(joystick_only, scancode, m.ctrl, m.alt, m.shift);
+  // Keyboards without a main Return near the keypad: Alt + keypad Enter stands for it.
+  if (!action && scancode == scancode_keypad_enter && m.alt) {
+    action = bindings.match(joystick_only, scancode_return, m.ctrl, m.alt, m.shift);
+  }
+  return action;
+}
+
+char32_t typed_character(SDL_Scancode scancode, SDL_Keymod mod) {
+  const SDL_Keymod case_mods = static_cast<SDL_Keymod>(mod & (SDL_KMOD_CAPS | SDL_KMOD_SHIFT));
+  if (alt_gr(mod)) {
+    const SDL_Keycode key = SDL_GetKeyFromScancode(scancode, static_cast<SDL_Keymod>(case_mods | SDL_KMOD_MODE), false);
+    if (printable(key)) return static_cast<char32_t>(key);
+  }
+  const SDL_Keycode key = SDL_GetKeyFromScancode(scancode, case_mods, false);
+  return printable(key) ? static_cast<char32_t>(key) : 0;
+}
+
+bool control_combination(SDL_Keymod mod) noexcept { return (mod & SDL_KMOD_CTRL) != 0 && !alt_gr(mod); }
+
+FixedKey fixed_key(SDL_Keycode key, bool ctrl) noexcept {
+  switch (key) {
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+      return ctrl ? FixedKey::scale_up : FixedKey::volume_up;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return ctrl ? FixedKey::scale_down : FixedKey::volume_down;
+    case SDLK_M:
+      return FixedKey::mute;
+    case SDLK_O:
+      return ctrl ? FixedKey::open : FixedKey::none;
+    case SDLK_P:
+      return FixedKey::pause;
+    case SDLK_R:
+      return ctrl ? FixedKey::reset : FixedKey::none;
+    default:
+      return FixedKey::none;
+  }
+}
+
+std::optional<std::string> step_in_list(std::span<const std::string> ids, std::string_view current,
+                                        std::int32_t step) {
+  if (ids.empty()) return std::nullopt;
+  const auto found = std::find(ids.begin(), ids.end(), current);
+  if (found == ids.end()) return ids.front();
+  const auto n = static_cast<std::int64_t>(ids.size());
+  const std::int64_t index = ((found - ids.begin() + step) % n + n) % n;
+  return ids[static_cast<std::size_t>(index)];
+}
+
+std::uint64_t playlist_target(std::uint64_t index, std::uint64_t count, std::int32_t step) noexcept {
+  std::uint64_t c = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(step)));
+  if (c >= count) c %= count;
+  return (index % count + (step < 0 ? count - c : c)) % count;
+}
+
+Gamepads::~Gamepads() {
+  for (SDL_Gamepad* pad : handles_) SDL_CloseGamepad(pad);
+}
+
+std::optional<std::string> Gamepads::add(SDL_JoystickID id) {
+  SDL_Gamepad* pad = SDL_OpenGamepad(id);
+  if (pad == nullptr) return std::nullopt;
+  handles_.push_back(pad);
+  const char* name = SDL_GetGamepadName(pad);
+  return std::string(name != nullptr ? name : "?");
+}
+
+void Gamepads::remove(SDL_JoystickID id) {
+  std::erase_if(handles_, [id](SDL_Gamepad* pad) {
+    if (SDL_GetGamepadID(pad) != id) return false;
+    SDL_CloseGamepad(pad);
+    return true;
+  });
+}
+
+void Gamepads::sample(std::vector<GamepadSample>& samples) const {
+  samples.resize(handles_.size());
+  for (std::size_t i = 0; i < handles_.size(); ++i) samples[i] = sample_gamepad(handles_[i]);
+}
+
+void MachineInput::reset_ports(std::size_t port_count) {
+  last_keyboard_keys.reset();
+  last_joystick_bits.assign(port_count, all_ones);
+  pointer_port_states.assign(port_count, PointerAccumulator{});
+  port_kinds.assign(port_count, std::nullopt);
+  last_port_states.assign(port_count, plena_input_state{});
+}
+
+void MachineInput::forget_joysticks() { std::fill(last_joystick_bits.begin(), last_joystick_bits.end(), all_ones); }
+
+void MachineInput::forget_written() {
+  forget_keyboard();
+  forget_joysticks();
+  for (auto& state : last_port_states) state.buttons = all_ones;
+}
+
+void MachineInput::keyboard_pass(const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
+  MachineKeySet keys{};
+  if (s.keyboard_map != nullptr && !s.keyboard.empty()) {
+    std::array<std::uint8_t, keyboard_state_limit> buffer{};
+    const std::size_t count = std::min(s.keyboard.size(), keyboard_state_limit);
+    for (std::size_t i = 0; i < count; ++i) buffer[i] = s.keyboard[i] ? 1 : 0;
+    if (s.mappings != nullptr) JoystickMapping::mask_keys(*s.mappings, s.joystick_ports.size(), buffer);
+    // Keys only the typed-character mode reads stay with the machine keyboard.
+    if (s.keyboard_map->mode() == KeyboardMode::character) {
+      for (const std::uint16_t scancode : s.keyboard_map->character_mode_only_scancodes()) {
+        if (scancode < count) buffer[scancode] = s.keyboard[scancode] ? 1 : 0;
+      }
+    }
+    std::array<bool, keyboard_state_limit> host{};
+    for (std::size_t i = 0; i < count; ++i) host[i] = s.keyboard[i];
+    if (s.bindings != nullptr) s.bindings->filter_keyboard(s.keyboard_focus, host, buffer);
+    // Alt + keypad Enter is a program shortcut; it must not press the machine's Enter too.
+    if (!s.keyboard_focus && (held(s.keyboard, scancode_left_alt) || held(s.keyboard, scancode_right_alt))) {
+      buffer[scancode_keypad_enter] = 0;
+    }
+    for (std::size_t i = 0; i < keyboard_state_limit; ++i) host[i] = buffer[i] != 0;
+    keys = s.keyboard_map->machine_keys(host);
+  }
+  if (!s.capturing && s.resolved_pad_keys != nullptr) {
+    const MachineKeySet pads = PadKeyMap::pressed_keys(*s.resolved_pad_keys, gamepad_samples);
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] |= pads[i];
+  }
+  if (last_keyboard_keys && *last_keyboard_keys == keys) return;
+  if (*s.keyboard_port <= 3) {
+    plena_input_state state{};
+    std::copy(keys.begin(), keys.end(), state.keys);
+    std::lock_guard lock(mutex);
+    block.set_port(*s.keyboard_port, state);
+  }
+  last_keyboard_keys = keys;
+}
+
+void MachineInput::pass(const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
+  if (s.keyboard_port) keyboard_pass(s, block, mutex);
+
+  joystick_samples = gamepad_samples;
+  if (s.resolved_pad_keys != nullptr && s.pad_keys != nullptr) PadKeyMap::mask_controls(*s.pad_keys, joystick_samples);
+
+  // Character-only keys never drive a joystick.
+  std::span<const bool> keys = s.keyboard;
+  if (s.keyboard_map != nullptr && s.keyboard_map->mode() == KeyboardMode::character &&
+      !s.keyboard_map->character_mode_only_scancodes().empty() && !keys.empty()) {
+    const std::size_t size = std::min(keys.size(), keyboard_state_limit);
+    std::copy_n(keys.begin(), size, joystick_keyboard_.begin());
+    for (const std::uint16_t scancode : s.keyboard_map->character_mode_only_scancodes()) {
+      if (scancode < size) joystick_keyboard_[scancode] = false;
+    }
+    keys = std::span<const bool>(joystick_keyboard_.data(), size);
+  }
+
+  const std::size_t count = s.joystick_ports.size();
+  if (last_joystick_bits.size() != count) reset_ports(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t logical = logical_port(i, count, s.swap_ports);
+    const std::uint8_t kind = i < s.port_kinds.size() ? s.port_kinds[i] : 0;
+    if (kind != 0) {
+      pointer_port(i, kind, logical, keys, s, block, mutex);
+      continue;
+    }
+    if (port_kinds[i]) {
+      port_kinds[i].reset();
+      last_joystick_bits[i] = all_ones;
+    }
+    const std::uint64_t bits = s.capturing || s.mappings == nullptr
+                                   ? 0
+                                   : JoystickMapping::read(*s.mappings, logical, keys, joystick_samples);
+    if (bits == last_joystick_bits[i]) continue;
+    if (s.joystick_ports[i] <= 3) {
+      plena_input_state state{};
+      state.buttons = bits;
+      std::lock_guard lock(mutex);
+      block.set_port(s.joystick_ports[i], state);
+    }
+    last_joystick_bits[i] = bits;
+  }
+}
+
+void MachineInput::pointer_port(std::size_t i, std::uint8_t kind, std::uint8_t logical, std::span<const bool> keys,
+                                const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
+  if (port_kinds[i] != kind) {
+    port_kinds[i] = kind;
+    pointer_port_states[i] = PointerAccumulator{};
+    last_port_states[i].buttons = all_ones;
+  }
+  PointerFrame frame;
+  frame.screen_width = s.picture.frame_width;
+  frame.screen_height = s.picture.frame_height;
+  if (s.mappings != nullptr) {
+    frame.joystick_bits = JoystickMapping::read(*s.mappings, logical, s.capturing ? std::span<const bool>() : keys,
+                                                joystick_samples);
+    for (std::size_t pad = 0; pad < gamepad_count; ++pad) {
+      const auto& mapping = (*s.mappings)[keyboard_set_count + pad];
+      if (mapping.port == logical && pad < joystick_samples.size()) {
+        frame.gamepad = joystick_samples[pad];
+        break;
+      }
+    }
+  }
+  if (s.mouse_port == i) {
+    frame.active = true;
+    frame.captured = s.mouse.captured;
+    const auto& layout = s.picture;
+    const float sx = layout.destination.w > 0 ? layout.source.w / layout.destination.w : 0;
+    const float sy = layout.destination.h > 0 ? layout.source.h / layout.destination.h : 0;
+    frame.dx = s.mouse.motion_x * layout.density * sx;
+    frame.dy = s.mouse.motion_y * layout.density * sy;
+    if (!s.mouse.captured && s.mouse.position) {
+      const auto pixel =
+          window_to_screen_pixel(layout.mapping(), s.mouse.position->first * layout.density,
+                                 s.mouse.position->second * layout.density, layout.frame_width, layout.frame_height);
+      if (pixel) {
+        frame.x = pixel->first;
+        frame.y = pixel->second;
+        frame.in_picture = true;
+      }
+    }
+    // Buttons over the border or another window are the host's, not the machine's.
+    const bool buttons_count = frame.in_picture || s.mouse.captured;
+    frame.left_button = buttons_count && (s.mouse.buttons & SDL_BUTTON_LMASK) != 0;
+    frame.right_button = buttons_count && (s.mouse.buttons & SDL_BUTTON_RMASK) != 0;
+  }
+  const PointerSettings settings = s.pointer != nullptr ? *s.pointer : PointerSettings{};
+  const PortInput input = PointerInput::motion(pointer_port_states[i], kind, frame, settings);
+  const std::uint32_t core_port = s.joystick_ports[i];
+  if ((input.mouse_dx != 0 || input.mouse_dy != 0) && core_port <= 3) {
+    std::lock_guard lock(mutex);
+    block.add_motion(core_port, input.mouse_dx, input.mouse_dy);
+  }
+  if (same_state(input.state, last_port_states[i])) return;
+  if (core_port <= 3) {
+    std::lock_guard lock(mutex);
+    block.set_port(core_port, input.state);
+  }
+  last_port_states[i] = input.state;
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,148 @@
+#pragma once
+#include <SDL3/SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/host_keyboard_map.hpp"
+#include "config/hotkey_bindings.hpp"
+#include "config/joystick_mapping.hpp"
+#include "config/pad_keys.hpp"
+#include "config/pointer_input.hpp"
+#include "frontend/picture_fit.hpp"
+#include "config/sdl_gamepad.hpp"
+#include "session/input_block.hpp"
+
+namespace plena::frontend {
+
+inline constexpr std::uint16_t scancode_keypad_enter = 88;
+inline constexpr std::uint16_t scancode_return = 40;
+inline constexpr std::uint16_t scancode_left_alt = 226;
+inline constexpr std::uint16_t scancode_right_alt = 230;
+inline constexpr std::size_t keyboard_state_limit = 512;
+
+// The device kinds of a joystick table entry; the mouse can be captured for 1 and 2.
+inline constexpr std::uint8_t device_kind_joystick = 0;
+inline constexpr std::uint8_t device_kind_mouse = 1;
+inline constexpr std::uint8_t device_kind_paddles = 2;
+inline bool mouse_capturable(std::uint8_t kind) { return kind == device_kind_mouse || kind == device_kind_paddles; }
+
+// The mappings' port (1..4) that core joystick port `index` of `count` reads: ports 1 and
+// 2 trade places when swapped and there are two of them.
+std::uint8_t logical_port(std::size_t index, std::size_t count, bool swap) noexcept;
+
+// The modifiers a hotkey chord is matched with: Control and Alt held together (as AltGr
+// gives) count as neither.
+struct HotkeyModifiers {
+  bool ctrl = false;
+  bool alt = false;
+  bool shift = false;
+};
+HotkeyModifiers hotkey_modifiers(SDL_Keymod mod) noexcept;
+
+// The action a key press triggers; keypad Enter with Alt falls back to Alt + Return.
+std::optional<HotkeyAction> match_hotkey(const InputBindings& bindings, std::uint16_t scancode, SDL_Keymod mod,
+                                         bool joystick_only);
+
+// The character a key typed for the machine keyboard in character mode, trying the AltGr
+// layer first when AltGr is held; 0 when nothing printable.
+char32_t typed_character(SDL_Scancode scancode, SDL_Keymod mod);
+// A Control key is held and AltGr is not: the press is a control combination.
+bool control_combination(SDL_Keymod mod) noexcept;
+
+// The keys that act without a bound hotkey on a machine without a PC key map.
+enum class FixedKey : std::uint8_t { none, scale_up, scale_down, volume_up, volume_down, mute, open, pause, reset };
+FixedKey fixed_key(SDL_Keycode key, bool ctrl) noexcept;
+
+// The id `step` places after `current` in `ids`, wrapping; the first id when `current` is
+// not there; none for an empty list.
+std::optional<std::string> step_in_list(std::span<const std::string> ids, std::string_view current,
+                                        std::int32_t step);
+// The entry of a list of `count` (above 0) entries `step` places from `index`, wrapping.
+std::uint64_t playlist_target(std::uint64_t index, std::uint64_t count, std::int32_t step) noexcept;
+
+// The open gamepads in opening order: gamepad n of the mappings is entry n - 1, so a
+// removed one moves the later ones down.
+class Gamepads {
+ public:
+  Gamepads() = default;
+  ~Gamepads();
+  Gamepads(const Gamepads&) = delete;
+  Gamepads& operator=(const Gamepads&) = delete;
+
+  // The name SDL gives the opened gamepad ("?" without one); none when it cannot open.
+  std::optional<std::string> add(SDL_JoystickID id);
+  void remove(SDL_JoystickID id);
+  // One sample per open gamepad, the vector keeping its storage between calls.
+  void sample(std::vector<GamepadSample>& samples) const;
+  std::size_t size() const noexcept { return handles_.size(); }
+
+ private:
+  std::vector<SDL_Gamepad*> handles_;
+};
+
+// Where the host mouse is for one pass.
+struct MouseView {
+  bool captured = false;
+  float motion_x = 0;  // relative motion while captured, window units
+  float motion_y = 0;
+  std::optional<std::pair<float, float>> position;  // window units; none when not over the picture's window
+  std::uint32_t buttons = 0;                          // SDL_MouseButtonFlags
+};
+
+// What one input pass reads.
+struct InputPassSources {
+  std::optional<std::uint32_t> keyboard_port;
+  std::span<const std::uint32_t> joystick_ports;
+  std::span<const std::uint8_t> port_kinds;  // device kind per port, as the joystick table says
+  std::optional<std::uint32_t> mouse_port;
+  bool swap_ports = false;
+  bool capturing = false;     // the input editor is picking a key
+  bool keyboard_focus = false;
+  // None when the drawn interface wants the keyboard or SDL gives no state.
+  std::span<const bool> keyboard;
+  const HostKeyboardMap* keyboard_map = nullptr;
+  const std::vector<ResolvedPadKey>* resolved_pad_keys = nullptr;
+  const PadKeyMap* pad_keys = nullptr;
+  const JoystickMappings* mappings = nullptr;
+  const InputBindings* bindings = nullptr;
+  const PointerSettings* pointer = nullptr;
+  PictureLayout picture;
+  MouseView mouse;
+};
+
+// The machine's input from the host, written into the session's input block only where it
+// changed since the last pass, and only for core ports 0..3.
+class MachineInput {
+ public:
+  // Forgets every written value and sizes the per-port state for `port_count` ports.
+  void reset_ports(std::size_t port_count);
+  // Every port is written again at the next pass.
+  void forget_written();
+  void forget_keyboard() { last_keyboard_keys.reset(); }
+  void forget_joysticks();
+
+  void pass(const InputPassSources& sources, InputBlock& block, std::mutex& mutex);
+
+  std::vector<GamepadSample> gamepad_samples;
+  std::vector<GamepadSample> joystick_samples;
+  std::optional<MachineKeySet> last_keyboard_keys;
+  std::vector<std::uint64_t> last_joystick_bits;
+  std::vector<PointerAccumulator> pointer_port_states;
+  std::vector<std::optional<std::uint8_t>> port_kinds;
+  std::vector<plena_input_state> last_port_states;
+
+ private:
+  void keyboard_pass(const InputPassSources& sources, InputBlock& block, std::mutex& mutex);
+  void pointer_port(std::size_t i, std::uint8_t kind, std::uint8_t logical, std::span<const bool> keys,
+                    const InputPassSources& sources, InputBlock& block, std::mutex& mutex);
+  std::array<bool, keyboard_state_limit> joystick_keyboard_{};
+};
+
+}  // namespace plena::frontend

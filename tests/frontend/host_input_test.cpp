@@ -1,0 +1,269 @@
+#include "frontend/host_input.hpp"
+
+#include <gtest/gtest.h>
+
+#include "defs/keyboard_layout.hpp"
+
+namespace plena::frontend {
+namespace {
+
+InputSource key(std::uint16_t scancode) { return {InputSourceKind::key, scancode}; }
+InputSource button(std::uint16_t index) { return {InputSourceKind::button, index}; }
+
+// No device drives a port unless a case plugs it in.
+JoystickMappings unplugged() {
+  JoystickMappings mappings = default_joystick_mappings();
+  for (auto& mapping : mappings) mapping.port = 0;
+  return mappings;
+}
+
+// One input pass over a block of its own, the way the session's block is written.
+struct Pass {
+  MachineInput input;
+  InputBlock block;
+  std::mutex mutex;
+  std::array<bool, 512> keys{};
+  JoystickMappings mappings = unplugged();
+  InputBindings bindings = InputBindings::defaults();
+  PointerSettings pointer;
+  std::vector<std::uint32_t> ports;
+  std::vector<std::uint8_t> kinds;
+  InputPassSources sources;
+
+  void run() {
+    sources.joystick_ports = ports;
+    sources.port_kinds = kinds;
+    sources.keyboard = keys;
+    sources.mappings = &mappings;
+    sources.bindings = &bindings;
+    sources.pointer = &pointer;
+    block = InputBlock{};
+    input.pass(sources, block, mutex);
+  }
+};
+
+TEST(HostInput, SwappedPortsTradeLogicalPortsOneAndTwoOnly) {
+  struct Case {
+    std::size_t count;
+    bool swap;
+    std::vector<std::uint8_t> logical;
+  };
+  const Case cases[] = {
+      {2, false, {1, 2}}, {2, true, {2, 1}}, {1, true, {1}}, {4, true, {2, 1, 3, 4}}, {3, false, {1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> logical;
+    for (std::size_t i = 0; i < c.count; ++i) logical.push_back(logical_port(i, c.count, c.swap));
+    EXPECT_EQ(logical, c.logical) << c.count << " " << c.swap;
+  }
+
+  // Keyboard set A drives logical port 1 with X, set B logical port 2 with Y.
+  Pass pass;
+  pass.mappings[0] = {1, key(27), {}, {}, {}, {}, {}, false};
+  pass.mappings[1] = {2, key(28), {}, {}, {}, {}, {}, false};
+  pass.ports = {1, 2};
+  pass.kinds = {0, 0};
+  pass.keys[27] = true;  // X: logical port 1 up
+  pass.sources.swap_ports = true;
+  pass.run();
+  EXPECT_TRUE(pass.block.changed[1]);
+  EXPECT_EQ(pass.block.ports[1].buttons, 0u);
+  EXPECT_TRUE(pass.block.changed[2]);
+  EXPECT_EQ(pass.block.ports[2].buttons, joystick_up);
+  // Unchanged bits are not written again.
+  pass.run();
+  EXPECT_FALSE(pass.block.changed[1]);
+  EXPECT_FALSE(pass.block.changed[2]);
+}
+
+TEST(HostInput, PadKeyButtonPressesMachineKeysAndLeavesTheJoystick) {
+  Pass pass;
+  const KeyboardLayout& layout = *find_keyboard_layout("zx-spectrum");
+  PadKeyMap pad_keys;
+  pad_keys.sets[0][0] = {button(0), "space", ""};
+  pad_keys.sets[0][1] = {{InputSourceKind::axis_negative, 1}, "q", ""};
+  const auto resolved = resolve_pad_keys(pad_keys, layout);
+  pass.mappings[4] = default_joystick_mapping(HostInputDevice::gamepad_1);
+  pass.mappings[4].port = 1;
+  pass.mappings[4].fire1 = button(0);
+  pass.ports = {1};
+  pass.kinds = {0};
+  pass.sources.keyboard_port = 0;
+  pass.sources.resolved_pad_keys = &resolved;
+  pass.sources.pad_keys = &pad_keys;
+  GamepadSample sample;
+  sample.buttons[0] = 1;
+  sample.axes[1] = 20000;  // stick down: the half no pad key uses
+  pass.input.gamepad_samples = {sample};
+  pass.run();
+  const auto space = *find_key_index(layout, "space");
+  EXPECT_TRUE(pass.block.changed[0]);
+  EXPECT_NE(pass.block.ports[0].keys[space / 8] & (1u << (space % 8)), 0);
+  EXPECT_EQ(pass.input.joystick_samples[0].buttons[0], 0);
+  EXPECT_EQ(pass.input.joystick_samples[0].axes[1], 20000);
+  EXPECT_EQ(pass.block.ports[1].buttons & joystick_fire1, 0u);
+
+  // The up half is the pad key's: neutralised, and the other half still steers.
+  pass.input.gamepad_samples[0].axes[1] = -20000;
+  pass.run();
+  EXPECT_EQ(pass.input.joystick_samples[0].axes[1], 0);
+  const auto q = *find_key_index(layout, "q");
+  EXPECT_NE(pass.block.ports[0].keys[q / 8] & (1u << (q % 8)), 0);
+}
+
+TEST(HostInput, KeypadEnterWithAltStaysOffTheMachineInProgramMode) {
+  const KeyboardLayout& layout = *find_keyboard_layout("zx-spectrum");
+  HostKeyboardMap map(layout, *host_keyboard_layout("zx-spectrum"));
+  const auto enter = *find_key_index(layout, "enter");
+  for (const std::uint16_t alt : {scancode_left_alt, scancode_right_alt}) {
+    for (const bool focus : {false, true}) {
+      Pass pass;
+      pass.sources.keyboard_port = 0;
+      pass.sources.keyboard_map = &map;
+      pass.sources.keyboard_focus = focus;
+      pass.keys[scancode_keypad_enter] = true;
+      pass.keys[alt] = true;
+      pass.run();
+      const bool pressed = (pass.block.ports[0].keys[enter / 8] & (1u << (enter % 8))) != 0;
+      EXPECT_EQ(pressed, focus) << alt << " " << focus;
+    }
+  }
+}
+
+TEST(HostInput, HotkeyModifiersAndKeypadEnter) {
+  InputBindings bindings;
+  ASSERT_TRUE(bindings.set(HotkeyAction::fullscreen, {scancode_return, false, true, false}));
+  ASSERT_TRUE(bindings.set(HotkeyAction::open, {18, true, false, false}));
+  ASSERT_TRUE(bindings.set(HotkeyAction::screenshot, {18, false, true, false}));
+  EXPECT_EQ(match_hotkey(bindings, scancode_keypad_enter, SDL_KMOD_LALT, false), HotkeyAction::fullscreen);
+  EXPECT_EQ(match_hotkey(bindings, scancode_return, SDL_KMOD_LALT, false), HotkeyAction::fullscreen);
+  EXPECT_FALSE(match_hotkey(bindings, scancode_keypad_enter, SDL_KMOD_NONE, false));
+  EXPECT_EQ(match_hotkey(bindings, 18, SDL_KMOD_LCTRL, false), HotkeyAction::open);
+  EXPECT_EQ(match_hotkey(bindings, 18, SDL_KMOD_RALT, false), HotkeyAction::screenshot);
+  // AltGr arrives as Control with right Alt: neither chord.
+  EXPECT_FALSE(match_hotkey(bindings, 18, static_cast<SDL_Keymod>(SDL_KMOD_LCTRL | SDL_KMOD_RALT), false));
+  EXPECT_FALSE(match_hotkey(bindings, 18, SDL_KMOD_LCTRL, true));
+  const auto altgr = hotkey_modifiers(static_cast<SDL_Keymod>(SDL_KMOD_LCTRL | SDL_KMOD_RALT | SDL_KMOD_SHIFT));
+  EXPECT_FALSE(altgr.ctrl);
+  EXPECT_FALSE(altgr.alt);
+  EXPECT_TRUE(altgr.shift);
+  EXPECT_FALSE(control_combination(static_cast<SDL_Keymod>(SDL_KMOD_LCTRL | SDL_KMOD_RALT)));
+  // Without an AltGr layer the key's own character stands; keys without one type nothing.
+  EXPECT_EQ(typed_character(SDL_SCANCODE_A, SDL_KMOD_NONE), U'a');
+  EXPECT_EQ(typed_character(SDL_SCANCODE_A, SDL_KMOD_LSHIFT), U'A');
+  EXPECT_EQ(typed_character(SDL_SCANCODE_A, SDL_KMOD_RALT), U'a');
+  EXPECT_EQ(typed_character(SDL_SCANCODE_F1, SDL_KMOD_NONE), 0u);
+  EXPECT_TRUE(control_combination(SDL_KMOD_RCTRL));
+}
+
+TEST(HostInput, FixedKeysWithoutAPcKeyMap) {
+  struct Case {
+    SDL_Keycode key;
+    bool ctrl;
+    FixedKey expected;
+  };
+  const Case cases[] = {
+      {SDLK_P, false, FixedKey::pause},        {SDLK_M, false, FixedKey::mute},
+      {SDLK_PLUS, false, FixedKey::volume_up}, {SDLK_EQUALS, false, FixedKey::volume_up},
+      {SDLK_KP_PLUS, true, FixedKey::scale_up}, {SDLK_MINUS, false, FixedKey::volume_down},
+      {SDLK_KP_MINUS, true, FixedKey::scale_down}, {SDLK_O, true, FixedKey::open},
+      {SDLK_O, false, FixedKey::none},          {SDLK_R, true, FixedKey::reset},
+      {SDLK_R, false, FixedKey::none},          {SDLK_A, false, FixedKey::none},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fixed_key(c.key, c.ctrl), c.expected) << c.key << " " << c.ctrl;
+}
+
+TEST(HostInput, StepInListAndPlaylistTarget) {
+  const std::vector<std::string> devices = {"kempston", "sinclair1", "none"};
+  EXPECT_EQ(step_in_list(devices, "kempston", 1), "sinclair1");
+  EXPECT_EQ(step_in_list(devices, "none", 1), "kempston");
+  EXPECT_EQ(step_in_list(devices, "kempston", -1), "none");
+  EXPECT_EQ(step_in_list(devices, "cursor", 1), "kempston");
+  EXPECT_EQ(step_in_list(devices, "sinclair1", 7), "none");
+  EXPECT_FALSE(step_in_list({}, "none", 1));
+  // Walking from the first device: the others, "none", then the first again.
+  std::string current = "kempston";
+  std::vector<std::string> walked;
+  for (int i = 0; i < 3; ++i) walked.push_back(current = *step_in_list(devices, current, 1));
+  EXPECT_EQ(walked, (std::vector<std::string>{"sinclair1", "none", "kempston"}));
+
+  struct Case {
+    std::uint64_t index, count;
+    std::int32_t step;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {{0, 4, -1, 3}, {3, 4, 1, 0}, {1, 4, 9, 2}, {1, 4, -9, 0}, {0, 1, 5, 0}, {6, 4, 1, 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(playlist_target(c.index, c.count, c.step), c.expected) << c.index << " " << c.step;
+  }
+}
+
+TEST(HostInput, PointerOutsideThePictureGivesNoPositionAndNoButtons) {
+  Pass pass;
+  pass.ports = {0};
+  pass.kinds = {4};  // a light gun
+  pass.sources.mouse_port = 0;
+  pass.sources.picture = PictureLayout{{0, 0, 320, 240}, {100, 50, 640, 480}, 1.0f, 320, 240};
+  pass.sources.mouse.buttons = SDL_BUTTON_LMASK;
+  pass.sources.mouse.position = std::pair{20.0f, 20.0f};
+  pass.run();
+  const plena_input_state outside = pass.block.ports[0];
+  pass.sources.mouse.position = std::pair{420.0f, 290.0f};
+  pass.run();
+  const plena_input_state inside = pass.block.ports[0];
+  EXPECT_TRUE(pass.block.changed[0]);
+  EXPECT_NE(inside.buttons, outside.buttons);
+  EXPECT_EQ(inside.x, 160);
+  EXPECT_EQ(inside.y, 120);
+  EXPECT_TRUE(mouse_capturable(1));
+  EXPECT_TRUE(mouse_capturable(2));
+  EXPECT_FALSE(mouse_capturable(4));
+  EXPECT_FALSE(mouse_capturable(0));
+}
+
+// Real SDL virtual joysticks opened as gamepads.
+TEST(HostInput, UnpluggingTheFirstGamepadMovesTheSecondUp) {
+  if (std::getenv("SDL_VIDEO_DRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
+  ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
+  std::array<SDL_JoystickID, 2> ids{};
+  for (auto& id : ids) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_INIT_INTERFACE(&desc);
+    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+    id = SDL_AttachVirtualJoystick(&desc);
+    ASSERT_NE(id, 0u) << SDL_GetError();
+  }
+  {
+    Gamepads pads;
+    for (const auto id : ids) ASSERT_TRUE(pads.add(id));
+    SDL_Joystick* second = SDL_GetJoystickFromID(ids[1]);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(SDL_SetJoystickVirtualButton(second, SDL_GAMEPAD_BUTTON_SOUTH, true));
+    SDL_UpdateGamepads();
+    std::vector<GamepadSample> samples;
+    pads.sample(samples);
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].buttons[SDL_GAMEPAD_BUTTON_SOUTH], 0);
+    EXPECT_EQ(samples[1].buttons[SDL_GAMEPAD_BUTTON_SOUTH], 1);
+
+    pads.remove(ids[0]);
+    ASSERT_TRUE(SDL_DetachVirtualJoystick(ids[0]));
+    SDL_UpdateGamepads();
+    pads.sample(samples);
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_EQ(samples[0].buttons[SDL_GAMEPAD_BUTTON_SOUTH], 1);
+
+    // Gamepad 1's mapping now reads the pad that was second.
+    JoystickMappings mappings = unplugged();
+    mappings[4].port = 1;
+    mappings[4].fire1 = button(SDL_GAMEPAD_BUTTON_SOUTH);
+    EXPECT_EQ(JoystickMapping::read(mappings, 1, {}, samples) & joystick_fire1, joystick_fire1);
+  }
+  SDL_DetachVirtualJoystick(ids[1]);
+  SDL_QuitSubSystem(SDL_INIT_GAMEPAD);
+}
+
+}  // namespace
+}  // namespace plena::frontend
