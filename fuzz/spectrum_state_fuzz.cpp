@@ -8,7 +8,8 @@
 
 // Outside state bytes into a 48K, a 128K with the uSpeech, a +3 and a Pentagon built on
 // synthetic ROMs: a refusal must be state_incompatible, and whatever is accepted is bounded
-// by the after-load step, then runs frames, lists its media and saves again.
+// by the after-load step, then runs frames, lists its media and saves again. The machines
+// are built once; each input starts from the state they had when built.
 namespace {
 
 struct Model {
@@ -21,28 +22,51 @@ constexpr std::array<Model, 4> models{{{"zx-spectrum-48k", false},
                                        {"zx-spectrum-plus3", false},
                                        {"pentagon-128k", false}}};
 
+struct Fitted {
+  plena::fuzz::SpectrumRoms roms;
+  plena_instance* instance = nullptr;
+  std::vector<std::uint8_t> fresh;
+};
+
+std::vector<std::uint8_t> saved(plena_instance* instance) {
+  const plena_core_api& api = *plena_core_entry_spectrum();
+  std::size_t length = 0;
+  api.save_state(instance, nullptr, 0, &length);
+  std::vector<std::uint8_t> state(length);
+  if (api.save_state(instance, state.data(), state.size(), &length) != PLENA_STATUS_OK) std::abort();
+  return state;
+}
+
+std::array<Fitted, models.size()>& fitted() {
+  static std::array<Fitted, models.size()> machines = [] {
+    std::array<Fitted, models.size()> made;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+      nlohmann::json document = plena::fuzz::spectrum_definition(models[i].id);
+      if (models[i].uspeech) {
+        document["chips"].push_back(
+            {{"type", "uspeech"}, {"params", {{"rom", "currah.rom"}, {"speech_rom", "sp0256a-al2.bin"}}}});
+      }
+      made[i].instance = plena::fuzz::create_spectrum(models[i].id, document, made[i].roms);
+      made[i].fresh = saved(made[i].instance);
+    }
+    return made;
+  }();
+  return machines;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const plena_core_api& api = *plena_core_entry_spectrum();
-  for (const Model& model : models) {
-    nlohmann::json document = plena::fuzz::spectrum_definition(model.id);
-    if (model.uspeech) {
-      document["chips"].push_back(
-          {{"type", "uspeech"}, {"params", {{"rom", "currah.rom"}, {"speech_rom", "sp0256a-al2.bin"}}}});
-    }
-    plena::fuzz::SpectrumRoms roms;
-    plena_instance* instance = plena::fuzz::create_spectrum(model.id, document, roms);
+  for (Fitted& machine : fitted()) {
+    plena_instance* instance = machine.instance;
+    if (api.load_state(instance, machine.fresh.data(), machine.fresh.size()) != PLENA_STATUS_OK) std::abort();
     const plena_status status = api.load_state(instance, data, size);
     if (status != PLENA_STATUS_OK && status != PLENA_STATUS_STATE_INCOMPATIBLE) std::abort();
     for (int frame = 0; frame < 2; ++frame) api.run_frame(instance);
     std::uint32_t count = 0;
     api.media_list(instance, nullptr, &count);
-    std::size_t length = 0;
-    api.save_state(instance, nullptr, 0, &length);
-    std::vector<std::uint8_t> state(length);
-    if (api.save_state(instance, state.data(), state.size(), &length) != PLENA_STATUS_OK) std::abort();
-    api.destroy(instance);
+    (void)saved(instance);
   }
   return 0;
 }

@@ -30,11 +30,29 @@ void CpcMachine::draw_character(const std::uint32_t* colours) {
   }
   const unsigned address = ((crtc.ma >> 12) << 14) | (((crtc.ra + crtc.vscroll) & 7u) << 11) |
                            ((crtc.ma & 0x3FFu) << 1);
-  const auto& first = pixel_table[gate_array.mode][memory[address]];
-  const auto& second = pixel_table[gate_array.mode][memory[address + 1]];
-  for (unsigned x = 0; x < 8; ++x) {
-    out[x] = colours[first[x]];
-    out[8 + x] = colours[second[x]];
+  const auto& pens = pixel_table[gate_array.mode];
+  const auto& first = pens[memory[address]];
+  const auto& second = pens[memory[address + 1]];
+  // A pen covers 1, 2 or 4 pixels by mode: look each colour up once.
+  switch (gate_array.mode & 3) {
+    case 1:
+      for (unsigned x = 0; x < 8; x += 2) {
+        out[x] = out[x + 1] = colours[first[x]];
+        out[8 + x] = out[9 + x] = colours[second[x]];
+      }
+      break;
+    case 2:
+      for (unsigned x = 0; x < 8; ++x) {
+        out[x] = colours[first[x]];
+        out[8 + x] = colours[second[x]];
+      }
+      break;
+    default:
+      for (unsigned x = 0; x < 8; x += 4) {
+        std::fill_n(out + x, 4, colours[first[x]]);
+        std::fill_n(out + 8 + x, 4, colours[second[x]]);
+      }
+      break;
   }
   if (has_asic) {
     plus_character(out, colours);

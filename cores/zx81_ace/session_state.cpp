@@ -24,10 +24,10 @@ void write_machine(sdk::StateWriter& w, const Zx81Machine& m) {
   w.put_u32(m.nmi_wait);
   w.put_u32(m.tv_line);
   w.put_u64(m.line_start);
-  w.put_u8(m.video0_byte);
-  w.put_u64(m.video0_start);
-  w.put_u8(m.video1_byte);
-  w.put_u64(m.video1_start);
+  for (unsigned which : {0U, 1U}) {
+    w.put_u8(m.video_cell(which).pattern);
+    w.put_u64(m.video_cell(which).start);
+  }
   w.put_u8(m.rows_read);
   w.put_u8(m.rows_read_last);
   w.put_bool(m.key_wait);
@@ -52,10 +52,13 @@ void read_machine(sdk::StateReader& r, Zx81Machine& m) {
   r.read_u32("nmi_wait", m.nmi_wait);
   r.read_u32("tv_line", m.tv_line);
   r.read_u64("line_start", m.line_start);
-  r.read_u8("video0_byte", m.video0_byte);
-  r.read_u64("video0_start", m.video0_start);
-  r.read_u8("video1_byte", m.video1_byte);
-  r.read_u64("video1_start", m.video1_start);
+  Zx81Machine::VideoCell older = m.video_cell(0);
+  Zx81Machine::VideoCell newer = m.video_cell(1);
+  r.read_u8("video0_byte", older.pattern);
+  r.read_u64("video0_start", older.start);
+  r.read_u8("video1_byte", newer.pattern);
+  r.read_u64("video1_start", newer.start);
+  m.set_video_cells(older, newer);
   r.read_u8("rows_read", m.rows_read);
   r.read_u8("rows_read_last", m.rows_read_last);
   r.read_bool("key_wait", m.key_wait);

@@ -48,6 +48,8 @@ Zx81Machine::Zx81Machine(const Zx81Config& config)
 
 void Zx81Machine::run_frame() {
   frame_done = false;
+  // The line fields may have been set from outside since the last run.
+  update_line_event();
   do {
     step_once();
     if (cpu.tstates - frame_start > longest_frame) end_frame(cpu.tstates);
@@ -56,6 +58,7 @@ void Zx81Machine::run_frame() {
 
 void Zx81Machine::run_ticks(std::uint64_t ticks) {
   const std::uint64_t end = cpu.tstates + ticks;
+  update_line_event();
   while (cpu.tstates < end) step_once();
 }
 
@@ -79,11 +82,11 @@ void Zx81Machine::reset() {
   line_pixels = 0;
   trap_offset = 0;
   ear = false;
-  video0_byte = video1_byte = 0;
-  video0_start = video1_start = 0;
+  set_video_cells({}, {});
   rows_read = rows_read_last = 0;
   key_wait = key_wait_last = false;
   std::fill(draw_buffer.begin(), draw_buffer.end(), 0U);
+  update_line_event();
 }
 
 void Zx81Machine::after_load() {
@@ -102,6 +105,7 @@ void Zx81Machine::after_load() {
   if (nmi_wait > 4) nmi_wait = 0;
   line_pixels = static_cast<std::uint32_t>(std::min<std::uint64_t>(t - line_start, 208) * 2);
   cpu.int_line = int_line;
+  update_line_event();
 }
 
 }  // namespace plena::cores::zx81_ace

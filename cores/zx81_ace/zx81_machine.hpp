@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -63,7 +64,7 @@ class Zx81Machine {
   void write_port(std::uint16_t port, std::uint64_t t);
 
   void catch_up_lines(std::uint64_t t) {
-    if (next_hsync <= t || line_start + 208 <= t) catch_up_lines_slow(t);
+    if (t >= next_line_event) catch_up_lines_slow(t);
   }
   void render_line(std::uint64_t t);
   void end_frame(std::uint64_t t);
@@ -71,6 +72,17 @@ class Zx81Machine {
   void tape_trap(std::uint16_t pc);
   // The .p program block the tape is at (pause and level blocks passed over), or none.
   const media::GeneralBlock* find_fast_block(std::uint64_t* index = nullptr) const;
+
+  // A character cell made by a display fetch: the T-state its first pixel shows and its
+  // pattern, set bits black.
+  struct VideoCell {
+    std::uint64_t start = 0;
+    std::uint8_t pattern = 0;
+  };
+  // The two newest cells (0 the older), as the saved state holds them.
+  VideoCell video_cell(unsigned which) const { return cells[static_cast<std::uint8_t>(cells_end - 2 + which)]; }
+  // Makes the two the only cells known, as after a reset or a state load.
+  void set_video_cells(VideoCell older, VideoCell newer);
 
   std::span<const std::uint32_t> picture() const { return shown_buffer; }
   std::span<const std::int16_t> samples() const { return sound.finished(); }
@@ -108,10 +120,6 @@ class Zx81Machine {
   std::uint32_t tv_line = 0;
   std::uint64_t line_start = 0;
   std::uint32_t line_pixels = 0;
-  std::uint8_t video0_byte = 0;
-  std::uint64_t video0_start = 0;
-  std::uint8_t video1_byte = 0;
-  std::uint64_t video1_start = 0;
   std::uint8_t rows_read = 0;
   std::uint8_t rows_read_last = 0;
   bool key_wait = false;
@@ -120,6 +128,19 @@ class Zx81Machine {
   bool ear = false;
 
  private:
+  // Cells are drawn when the line is, not when they are fetched; the ring keeps those not
+  // yet drawn through (at most a line's worth between two drawings) and always the two
+  // newest. Its byte-sized indices wrap by themselves. Cells never overlap: each fetch
+  // ends where the cell of the previous one starts.
+  std::array<VideoCell, 256> cells{};
+  std::uint8_t cells_first = 0;  // the oldest cell not yet drawn through
+  std::uint8_t cells_end = 2;    // one past the newest
+  // The earlier of the next line pulse and the end of the current line: the only moments
+  // the line timing has work to do.
+  std::uint64_t next_line_event = 207;
+
+  void update_line_event() { next_line_event = std::min(next_hsync, line_start + 208); }
+  void draw_cells(std::uint32_t* row, std::uint32_t from, std::uint32_t to);
   void catch_up_lines_slow(std::uint64_t t);
   void begin_line(std::uint64_t s);
   void byte_trap();
@@ -127,20 +148,18 @@ class Zx81Machine {
 };
 
 inline chips::Z80BusRead Zx81Machine::fetch_opcode(std::uint16_t address, std::uint16_t refresh, std::uint64_t t) {
-  catch_up_lines(t);
   int_line = (refresh & 0x40) == 0;
   const std::uint32_t wait = nmi_wait;
   nmi_wait = 0;
   const std::uint8_t byte = read_memory(address);
   if ((address & 0x8000) == 0 || (byte & 0x40) != 0 || cpu.halted) return {byte, wait};
-  render_line(t + wait);
+  // Only a character needs the line timing now (its line counter); other fetches leave
+  // the line events to the next step, which meets them at their own times.
+  catch_up_lines(t);
   std::uint8_t pattern = 0xFF;
   if (refresh <= 0x3FFF) pattern = rom[(refresh & 0x1E00) | (byte & 0x3F) << 3 | line_counter];
   if ((byte & 0x80) != 0) pattern = static_cast<std::uint8_t>(~pattern);
-  video0_byte = video1_byte;
-  video0_start = video1_start;
-  video1_byte = pattern;
-  video1_start = t + wait + 4;
+  cells[cells_end++] = VideoCell{t + wait + 4, pattern};
   return {0x00, wait};
 }
 

@@ -24,6 +24,7 @@ void Zx81Machine::catch_up_lines_slow(std::uint64_t t) {
       // A pulse late in a line starts the next one; one soon after a sync ended does not.
       if (h >= line_start + 203) begin_line(h);
     } else if (line_start + 208 > t) {
+      update_line_event();
       return;
     } else {
       begin_line(line_start + 208);
@@ -40,41 +41,68 @@ void Zx81Machine::begin_line(std::uint64_t s) {
 }
 
 void Zx81Machine::render_line(std::uint64_t t) {
-  if (t <= line_start || tv_line < first_line || tv_line - first_line >= height) return;
+  if (t <= line_start) return;
   const auto reach = static_cast<std::uint32_t>(std::min<std::uint64_t>(t - line_start, 208) * 2);
-  const std::uint32_t from = std::max(line_pixels, first_column);
-  const std::uint32_t to = std::min(reach, first_column + width);
-  line_pixels = std::max(line_pixels, reach);
-  if (from >= to) return;
-  // Column c of the TV line is picture column c - first_column.
-  std::uint32_t* row = draw_buffer.data() + static_cast<std::size_t>(tv_line - first_line) * width;
-  if (vsync) {
-    fill_pixels(row + (from - first_column), row + (to - first_column), 0U);
-    return;
+  if (tv_line >= first_line && tv_line - first_line < height) {
+    const std::uint32_t from = std::max(line_pixels, first_column);
+    const std::uint32_t to = std::min(reach, first_column + width);
+    line_pixels = std::max(line_pixels, reach);
+    if (from < to) {
+      // Column c of the TV line is picture column c - first_column.
+      std::uint32_t* row = draw_buffer.data() + static_cast<std::size_t>(tv_line - first_line) * width;
+      if (vsync) {
+        fill_pixels(row + (from - first_column), row + (to - first_column), 0U);
+      } else {
+        draw_cells(row, from, to);
+      }
+    }
   }
-  const std::uint64_t line_half = 2 * line_start;
-  if (to - from == 8 && 2 * video0_start == line_half + from && 2 * video1_start >= line_half + to) {
-    // Characters fetched back to back: the span is exactly the older slot's cell.
-    put_pattern(row + (from - first_column), static_cast<std::uint8_t>(~video0_byte));
-    return;
-  }
-  fill_pixels(row + (from - first_column), row + (to - first_column), white);
-  // Each character slot covers 8 pixels from its start; the newer one is drawn last, so
-  // it wins where the two overlap.
-  const std::uint64_t base = line_half + first_column;
-  for (const auto& [pattern, start] : {std::pair{video0_byte, video0_start}, std::pair{video1_byte, video1_start}}) {
-    const std::uint64_t first = 2 * start;
-    const std::uint64_t lo = std::max(first, base + (from - first_column));
-    const std::uint64_t hi = std::min(first + 8, base + (to - first_column));
-    if (lo == first && hi == first + 8) {
-      // The common case: the whole cell lies in the span drawn now. Set bits are black.
-      put_pattern(row + (first - base), static_cast<std::uint8_t>(~pattern));
+  // Cells over before the line's reach are done with (TV pixels are half T-states). Lines
+  // end at least every 208 T-states, so fewer than 60 cells are ever kept.
+  const std::uint64_t done = 2 * line_start + reach;
+  std::uint8_t first = cells_first;
+  const std::uint8_t end = cells_end;
+  while (first != end && 2 * cells[first].start + 8 <= done) ++first;
+  cells_first = first;
+}
+
+// TV columns from..to of the current line: white, but where a cell shows. Each cell covers
+// 8 pixels from its start; cells are taken oldest first, so a newer one wins where two
+// overlap (only a loaded state can make them overlap).
+void Zx81Machine::draw_cells(std::uint32_t* row, std::uint32_t from, std::uint32_t to) {
+  // Positions are TV pixels counted from 2 * the time 0; picture column p is base + p.
+  const std::uint64_t base = 2 * line_start + first_column;
+  const std::uint64_t lo = base + (from - first_column);
+  const std::uint64_t hi = base + (to - first_column);
+  std::uint64_t filled = lo;  // everything from lo up to here is drawn
+  const std::uint8_t end = cells_end;
+  for (std::uint8_t i = cells_first; i != end; ++i) {
+    const VideoCell cell = cells[i];
+    const std::uint64_t first = 2 * cell.start;
+    if (first >= filled && first + 8 <= hi) [[likely]] {
+      // The common case: a whole cell after what is drawn.
+      if (first > filled) fill_pixels(row + (filled - base), row + (first - base), white);
+      put_pattern(row + (first - base), static_cast<std::uint8_t>(~cell.pattern));
+      filled = first + 8;
       continue;
     }
-    for (std::uint64_t j = lo; j < hi; ++j) {
-      row[j - base] = ((pattern >> (7 - (j - first))) & 1) != 0 ? 0U : white;
+    const std::uint64_t cell_lo = std::max(first, lo);
+    const std::uint64_t cell_hi = std::min(first + 8, hi);
+    if (cell_lo >= cell_hi) continue;
+    if (cell_lo > filled) fill_pixels(row + (filled - base), row + (cell_lo - base), white);
+    for (std::uint64_t j = cell_lo; j < cell_hi; ++j) {
+      row[j - base] = ((cell.pattern >> (7 - (j - first))) & 1) != 0 ? 0U : white;
     }
+    filled = std::max(filled, cell_hi);
   }
+  if (filled < hi) fill_pixels(row + (filled - base), row + (hi - base), white);
+}
+
+void Zx81Machine::set_video_cells(VideoCell older, VideoCell newer) {
+  cells[0] = older;
+  cells[1] = newer;
+  cells_first = 0;
+  cells_end = 2;
 }
 
 void Zx81Machine::end_frame(std::uint64_t t) {
@@ -93,6 +121,7 @@ void Zx81Machine::end_frame(std::uint64_t t) {
   tv_line = 0;
   line_start = t;
   line_pixels = 0;
+  update_line_event();
   rows_read_last = rows_read;
   rows_read = 0;
   key_wait_last = key_wait;
@@ -115,6 +144,7 @@ void Zx81Machine::write_port(std::uint16_t port, std::uint64_t t) {
   } else if (t >= line_start + 203) {
     begin_line(t);
   }
+  update_line_event();
 }
 
 std::uint8_t Zx81Machine::read_port(std::uint16_t port, std::uint64_t t) {

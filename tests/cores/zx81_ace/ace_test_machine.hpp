@@ -46,4 +46,20 @@ inline std::string ace_rom_source(const std::string& code) {
 )";
 }
 
+// Saves five bytes from 0x3C80 twice, the first time with a header's first byte (0).
+inline constexpr const char* save_twice = R"(
+        di
+        ld sp, 0x4000
+        ld iy, 0x1234
+        ld hl, 0x3C80
+        ld de, 5
+        ld c, 0
+        call 0x1820
+        ld hl, 0x3C80
+        ld de, 5
+        ld c, 0xFF
+        call 0x1820
+done:   jr done
+)";
+
 }  // namespace plena::cores::zx81_ace::test

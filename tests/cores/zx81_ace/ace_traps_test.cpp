@@ -5,22 +5,6 @@
 namespace plena::cores::zx81_ace::test {
 namespace {
 
-// Saves five bytes from 0x3C80 twice, the first time with a header's first byte (0).
-constexpr const char* save_twice = R"(
-        di
-        ld sp, 0x4000
-        ld iy, 0x1234
-        ld hl, 0x3C80
-        ld de, 5
-        ld c, 0
-        call 0x1820
-        ld hl, 0x3C80
-        ld de, 5
-        ld c, 0xFF
-        call 0x1820
-done:   jr done
-)";
-
 media::DataBlock ace_block(std::vector<std::uint8_t> bytes) {
   media::DataBlock block;
   block.pilot_pulse = 2166;

@@ -2,6 +2,8 @@
 // leaves behind, over stand-in ROMs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,38 @@ TEST(Zx81AceContentTest, AceTapeTypesLoadAndItsName) {
     }
     EXPECT_EQ(typed, row.typed);
   }
+}
+
+// typing_stop ends text jobs only: during boot keys it lifts the held key until the next
+// frame, which presses the next key as planned.
+TEST(Zx81AceContentTest, TypingStopLeavesBootKeysTyping) {
+  const auto keys_per_frame = [](bool stopping) {
+    RecordingHost host;
+    add_looping_roms(host);
+    AceSession* ace = nullptr;
+    const auto owner = make_session(host, "jupiter-ace", ace);
+    EXPECT_NE(ace, nullptr);
+    AceSession& session = *ace;
+    const auto file = ace_tap("hello");
+    EXPECT_TRUE(session.load_content(sdk::ContentView{PLENA_MEDIA_NONE, "hello.tap", file}));
+    std::vector<std::string> keys;
+    for (int frame = 0; frame < 400; ++frame) {
+      session.machine->key_wait_last = true;
+      session.run_frame();
+      keys.emplace_back(session.typing_keys.main_key());
+      if (stopping && frame % 3 == 0) {
+        session.typing_stop();
+        EXPECT_TRUE(session.typing_keys.main_key().empty());
+        EXPECT_EQ(session.machine->rows, (std::array<std::uint8_t, 16>{}));
+        EXPECT_EQ(nlohmann::json::parse(session.typing_status())["outcome"], "none");
+      }
+    }
+    EXPECT_TRUE(session.typist.idle());
+    return keys;
+  };
+  const auto plain = keys_per_frame(false);
+  EXPECT_TRUE(std::any_of(plain.begin(), plain.end(), [](const std::string& k) { return !k.empty(); }));
+  EXPECT_EQ(keys_per_frame(true), plain);
 }
 
 TEST(Zx81AceContentTest, AnAceSnapshotTooBigForThePackLeavesTheMachine) {

@@ -90,5 +90,56 @@ TEST(Zx81AceRomTest, TheAceBootsAndRunsForth) {
   EXPECT_NE(ace_screen(core).find("7 sq . 49"), std::string::npos) << ace_screen(core);
 }
 
+// A word defined, saved with no tape in (the host names the new tape), and loaded into a
+// fresh Ace by load_content, whose boot keys go on through typing_stop calls.
+TEST(Zx81AceRomTest, AceWordSavedAndLoadedBack) {
+  std::vector<std::uint8_t> file;
+  {
+    RecordingHost host;
+    REQUIRE_ROMS(host, "jupiter-ace");
+    host.medium_name = "sq.tap";
+    Zx81AceCore core("jupiter-ace", host);
+    core.run_frames(200);
+    ASSERT_EQ(core.type(": sq dup * ;\nsave sq\n"), PLENA_STATUS_OK);
+    core.run_until_typed();
+    core.run_frames(50);
+    EXPECT_EQ(host.medium_requests, std::vector<std::string>{"tap"});
+    const auto units = core.units();
+    ASSERT_EQ(units.size(), 1u);
+    ASSERT_NE(units[0].medium, nullptr);
+    EXPECT_STREQ(units[0].medium, "sq.tap");
+    EXPECT_EQ(units[0].modified, 1);
+    const auto blocks = nlohmann::json::parse(core.text([](plena_instance* i, char* b, std::size_t* n) {
+      return plena_core_entry_zx81_ace()->media_blocks(i, 0, b, n);
+    }));
+    ASSERT_EQ(blocks.size(), 2u) << blocks.dump();
+    EXPECT_EQ(blocks[0]["kind"], "header");
+    EXPECT_EQ(blocks[0]["header_type"], 0);
+    EXPECT_EQ(blocks[0]["name"], "sq");
+    EXPECT_EQ(blocks[1]["kind"], "data");
+    std::size_t length = 0;
+    core.api().media_save(core.get(), 0, nullptr, &length);
+    file.resize(length);
+    ASSERT_EQ(core.api().media_save(core.get(), 0, file.data(), &length), PLENA_STATUS_OK) << core.error();
+    EXPECT_EQ(core.units()[0].modified, 0);
+  }
+  RecordingHost host;
+  REQUIRE_ROMS(host, "jupiter-ace");
+  Zx81AceCore core("jupiter-ace", host);
+  ASSERT_EQ(core.load("sq.tap", file), PLENA_STATUS_OK) << core.error();
+  for (int frame = 0; frame < 400; ++frame) {
+    core.run_frames(1);
+    if (frame % 7 == 0) {
+      ASSERT_EQ(core.api().typing_stop(core.get()), PLENA_STATUS_OK);
+      EXPECT_NE(core.text(core.api().typing_status).find("none"), std::string::npos);
+    }
+  }
+  EXPECT_NE(ace_screen(core).find("load sq"), std::string::npos) << ace_screen(core);
+  ASSERT_EQ(core.type("7 sq .\n"), PLENA_STATUS_OK);
+  core.run_until_typed();
+  core.run_frames(20);
+  EXPECT_NE(ace_screen(core).find("7 sq . 49"), std::string::npos) << ace_screen(core);
+}
+
 }  // namespace
 }  // namespace plena::cores::zx81_ace::test

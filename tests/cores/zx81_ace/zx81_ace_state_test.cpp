@@ -1,12 +1,14 @@
 // Saved states of both models through the operation table.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cores/zx81_ace/model_session.hpp"
 #include "cores/zx81_ace/zx81_ace_core.hpp"
 #include "cores/zx81_ace/zx81_ace_family.hpp"
+#include "media/peer_tools.hpp"
 #include "util/crc32.hpp"
 
 namespace plena::cores::zx81_ace::test {
@@ -156,6 +158,35 @@ TEST(Zx81AceStateTest, RecordedBlocksSurviveALoad) {
   session.after_load_state();
   EXPECT_EQ(session.machine->recorded_blocks.size(), 1u);
   EXPECT_FALSE(session.machine->tape_modified);
+}
+
+// The state fuzz target's seeds are states the real ROMs left while typing and loading a
+// tape (the Ace's character RAM blanked, since there it is the ROM's font). They have to
+// keep loading into the machines the fuzz target builds.
+TEST(Zx81AceStateTest, TheFuzzSeedsLoadIntoTheirMachines) {
+  struct Row {
+    const char* file;
+    const char* id;
+    const char* ram;
+  };
+  const Row rows[] = {{"zx81_1k_typing.state", "zx81", "0x0400"},
+                      {"zx81_16k_loading.state", "zx81", "0x4000"},
+                      {"ace_3k_typing.state", "jupiter-ace", "0x0400"},
+                      {"ace_35k_loading.state", "jupiter-ace", "0x8400"}};
+  const std::filesystem::path folder = std::filesystem::path(PLENUMBRA_SOURCE_DIR) / "fuzz/seeds/fuzz_zx81_ace_state";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const auto seed = plena::test::read_bytes(folder / row.file);
+    ASSERT_FALSE(seed.empty());
+    RecordingHost host;
+    if (!add_real_roms(host, row.id)) add_looping_roms(host);
+    Zx81AceCore core(row.id, host, with_ram(row.id, row.ram));
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    ASSERT_EQ(load(core, seed), PLENA_STATUS_OK) << core.error();
+    EXPECT_GT(core.registers()["frame"], 0);
+    core.run_frames(20);
+    EXPECT_EQ(state_of(core).size(), seed.size());
+  }
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "ace_test_machine.hpp"
 #include "cores/zx81_ace/model_session.hpp"
 #include "cores/zx81_ace/zx81_ace_core.hpp"
 #include "cores/zx81_ace/zx81_ace_family.hpp"
+#include "media/peer_tools.hpp"
+#include "media/tzx_builder.hpp"
 #include "media/tzx_file.hpp"
+#include "support/temp_dir.hpp"
 
 namespace plena::cores::zx81_ace::test {
 namespace {
@@ -141,6 +145,87 @@ TEST(Zx81AceUnitsTest, BlockListsNameTheHeaders) {
   EXPECT_EQ(ace_blocks[0]["name"], "hello");
   EXPECT_EQ(ace_blocks[1]["kind"], "data");
   EXPECT_FALSE(ace_blocks[1].contains("name"));
+}
+
+// A ZX81 tape of one generalized-data block holding `data`, one bit per symbol.
+std::vector<std::uint8_t> zx81_general_tzx(const std::vector<std::uint8_t>& data) {
+  // The block's length: 14 bytes of counts, two symbols of a flag and two pulses, the data.
+  const auto length = static_cast<std::uint32_t>(14 + 2 * 5 + data.size());
+  plena::test::Tzx file;
+  file.raw({0x19}).u32(length).u16(0).u32(0).raw({0, 0}).u32(static_cast<std::uint32_t>(8 * data.size())).raw({2, 2});
+  file.raw({0}).u16(530).u16(520).raw({0}).u16(530).u16(4689);
+  return file.raw(data).bytes;
+}
+
+TEST(Zx81AceUnitsTest, AGeneralBlockNeedsANameEndToBeAHeader) {
+  struct Row {
+    const char* what;
+    std::vector<std::uint8_t> data;
+    const char* kind;
+    const char* name;
+  };
+  const Row rows[] = {{"name ended by bit 7", {0x2D, 0x2A, 0x31, 0x31, 0xB4, 0x00, 0x01}, "header", "HELLO"},
+                      {"no byte with bit 7", {0x2D, 0x2A, 0x31, 0x31, 0x34}, "general", nullptr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RecordingHost host;
+    add_looping_roms(host);
+    Zx81AceCore zx81("zx81", host);
+    ASSERT_EQ(zx81.insert("x.tzx", zx81_general_tzx(row.data)), PLENA_STATUS_OK) << zx81.error();
+    const auto list = nlohmann::json::parse(blocks(zx81));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["kind"], row.kind);
+    EXPECT_EQ(list[0]["bytes"], row.data.size());
+    EXPECT_EQ(list[0].contains("header_type"), row.name != nullptr);
+    if (row.name != nullptr) {
+      EXPECT_EQ(list[0]["name"], row.name);
+    } else {
+      EXPECT_FALSE(list[0].contains("name"));
+    }
+  }
+}
+
+TEST(Zx81AceUnitsTest, AnAceTzxSavesWithItsRecordingsAppended) {
+  RecordingHost host;
+  auto rom = assembled(ace_rom_source(save_twice));
+  rom.resize(0x2000, 0xFF);
+  host.roms["rom-a.z1"].assign(rom.begin(), rom.begin() + 0x1000);
+  host.roms["rom-b.z2"].assign(rom.begin() + 0x1000, rom.end());
+  Zx81AceCore ace("jupiter-ace", host);
+  ASSERT_EQ(ace.status(), PLENA_STATUS_OK) << ace.error();
+  // A tone and a pause, as another program could have written the tape.
+  plena::test::Tzx inserted;
+  inserted.tone(700, 5).raw({0x20}).u16(500);
+  ASSERT_EQ(ace.insert("cinta.tzx", inserted.bytes), PLENA_STATUS_OK) << ace.error();
+  ace.run_frames(1);
+  EXPECT_EQ(units(ace)[0].modified, 1);
+
+  const auto first = saved(ace);
+  ASSERT_GT(first.size(), inserted.bytes.size());
+  EXPECT_TRUE(std::equal(inserted.bytes.begin(), inserted.bytes.end(), first.begin()));
+  // Each recording is a standard-speed block: ID, 1000 ms pause, length 7 (first byte, the
+  // five bytes and the check byte).
+  const std::vector<std::uint8_t> appended(first.begin() + static_cast<std::ptrdiff_t>(inserted.bytes.size()),
+                                           first.end());
+  ASSERT_EQ(appended.size(), 2u * (5 + 7));
+  for (std::size_t at : {std::size_t{0}, std::size_t{12}}) {
+    EXPECT_EQ(std::vector<std::uint8_t>(appended.begin() + at, appended.begin() + at + 6),
+              (std::vector<std::uint8_t>{0x10, 0xE8, 0x03, 7, 0, at == 0 ? std::uint8_t{0x00} : std::uint8_t{0xFF}}));
+  }
+  EXPECT_EQ(units(ace)[0].modified, 0);
+  EXPECT_EQ(saved(ace), first);
+
+  PLENA_REQUIRE_TOOL(tzxlist, "tzxlist");
+  plena::test::TempDir dir;
+  plena::test::write_bytes(dir / "cinta.tzx", first);
+  const auto listed = plena::test::run_executable(tzxlist, {(dir / "cinta.tzx").string()});
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  std::vector<std::string> types;
+  for (std::size_t at = listed.out.find("Block type "); at != std::string::npos;
+       at = listed.out.find("Block type ", at + 1)) {
+    types.push_back(listed.out.substr(at + 11, 4));
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"0x12", "0x20", "0x10", "0x10"})) << listed.out;
 }
 
 TEST(Zx81AceUnitsTest, InputDevicesAndPorts) {
