@@ -45,7 +45,7 @@ export SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy
 status=0
 # Wine's own processes are ended while the screen still exists, so that none of them
 # complains after the driver's closing line.
-timeout 900 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
+timeout 900 xvfb-run -a -n $((200 + RANDOM % 500)) -s "-screen 0 1280x1024x24" bash -c \
   'wine "$@"; status=$?; timeout 60 wineserver -k >/dev/null 2>&1; exit $status' smoke \
   "$build/plenumbra-smoke.exe" "$(winepath -w "$build/plenumbra.exe")" "$(winepath -w "$work/run")" \
   "${reference[@]}" || status=$?
