@@ -32,4 +32,7 @@ inline constexpr std::string_view preferences_not_saved = "no se pudieron guarda
 inline constexpr std::string_view profile_cheats_invalid = "perfil del juego: {} trucos invalidos, se ignoran";
 inline constexpr std::string_view no_chrome = "sin menus de Windows: esta compilacion no los tiene";
 
+// "capturar" or "soltar", then SDL's reason.
+inline constexpr std::string_view mouse_capture_failed = "no se pudo {} el raton: {}";
+
 }  // namespace plena::frontend::msg

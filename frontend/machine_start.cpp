@@ -68,6 +68,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   // The old machine goes first, so that nothing reads its ring afterwards.
   audio.close();
   session.reset();
+  mouse_capture(false);
   keyboard_port.reset();
   host_keyboard_map.reset();
   keyboard_focus = false;
@@ -176,6 +177,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
       joystick_ports.push_back(static_cast<std::uint32_t>(i));
     }
   }
+  machine_input.reset_ports(joystick_ports.size());
   if (keyboard_port) build_keyboard_map();
   load_machine_settings();
   if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);

@@ -50,6 +50,7 @@ PassOutcome WindowApp::run_pass() {
   recover_wrong_machine();
   background_pause();
   apply_dialog_results();
+  update_machine_input();
   audio.pace();
   if (session && session->frame_buffers.take_newest()) {
     outcome.took_frame = true;
@@ -72,14 +73,8 @@ void WindowApp::handle_sdl_event(const SDL_Event& event) {
     case SDL_EVENT_QUIT:
       running = false;
       break;
-    case SDL_EVENT_WINDOW_FOCUS_LOST:
-      if (speed_before_fast_forward) {
-        const std::uint32_t restored = *speed_before_fast_forward;
-        speed_before_fast_forward.reset();
-        if (session && session->send(commands::SetSpeed{restored}, command_wait_ms)) speed = restored;
-      }
-      break;
     default:
+      handle_input_event(event);
       break;
   }
 }

@@ -162,6 +162,7 @@ CaptureWishes capture_wishes(const ImGuiUi& ui) {
 
 // The drawn interface owns the mouse while it is over one of its windows.
 bool WindowApp::ui_wants_mouse() const { return ui && capture_wishes(*ui).mouse; }
+bool WindowApp::ui_wants_keyboard() const { return ui && capture_wishes(*ui).keyboard; }
 
 bool WindowApp::ui_takes_event(const SDL_Event& event) {
   if (!ui || !ui->ready()) return false;

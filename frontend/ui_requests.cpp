@@ -71,9 +71,9 @@ std::string WindowApp::drive_name(std::uint64_t ordinal) const {
   return format_text(current_ui_text(text_drive), name);
 }
 
-// Every field in its fixed order; a later field sees what the earlier ones did. The hotkey
-// handlers carry out swapping ports, the machine keyboard, reset, power, pasting the
-// clipboard, a step back, the slot's save and load and the list steps.
+// Every field in its fixed order; a later field sees what the earlier ones did. Swapping
+// ports, the machine keyboard, reset, power, pasting the clipboard, a step back, the
+// slot's save and load and the list steps go through the hotkeys' handlers.
 void WindowApp::apply_ui_requests(const UiRequests& requests) {
   const auto drive_of = [this](std::uint32_t kind, std::uint64_t ordinal) -> std::optional<std::uint32_t> {
     const std::vector<std::uint32_t> indices = drive_indices(kind);
@@ -96,6 +96,7 @@ void WindowApp::apply_ui_requests(const UiRequests& requests) {
       post(commands::Pause{});
     }
   }
+  if (requests.swap_ports) swap_ports();
   if (requests.keyboard_by_character && host_keyboard_map && current_run.definition) {
     const bool by_character = *requests.keyboard_by_character;
     keyboard_by_character = by_character;
@@ -105,7 +106,12 @@ void WindowApp::apply_ui_requests(const UiRequests& requests) {
     save_machine_input(game_profile_active ? ConfigScope::game : ConfigScope::system,
                        nlohmann::json{{"keyboard_mode", by_character ? "character" : "position"}});
   }
+  if (requests.toggle_machine_keyboard) toggle_machine_keyboard();
+  if (requests.reset) reset_machine(0);
+  if (requests.power_cycle) reset_machine(1);
+  if (requests.paste_text) paste_clipboard();
   if (requests.paste_text_file) open_file_dialog(FileDialogPurpose::PasteTextFile, 0);
+  if (requests.step_back) rewind_step();
   if (requests.choose_step_back) {
     if (!preferences.rewind) {
       show_status(text_of(text_step_back_off));
@@ -143,6 +149,8 @@ void WindowApp::apply_ui_requests(const UiRequests& requests) {
     }
   }
   if (requests.state_slot) state_slot = static_cast<int>(std::clamp<std::uint32_t>(*requests.state_slot, 1, 9));
+  if (requests.save_state) save_state_slot();
+  if (requests.load_state) load_state_slot();
   if (requests.save_state_as) open_file_dialog(FileDialogPurpose::SaveStateFile, 0);
   if (requests.load_state_from) open_file_dialog(FileDialogPurpose::LoadStateFile, 0);
   if (requests.screenshot) take_screenshot();
@@ -189,6 +197,7 @@ void WindowApp::apply_ui_requests(const UiRequests& requests) {
   if (requests.save_disk_as) {
     if (const auto drive = drive_of(kind_disk, *requests.save_disk_as)) open_file_dialog(FileDialogPurpose::SaveMedium, *drive);
   }
+  if (requests.list_step) playlist_step(*requests.list_step);
   if (requests.list_entry) insert_media(*requests.list_entry);
   if (const auto tape = drive_of(kind_tape, 0)) {
     if (requests.eject_tape) status_if_sent(post(commands::MediaEject{*tape}), text_of(text_tape_ejected));

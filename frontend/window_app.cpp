@@ -52,6 +52,7 @@ WindowApp::~WindowApp() {
   renderer = nullptr;
   window = nullptr;
   chrome.reset();
+  gamepads.close();
   if (sdl_initialised) SDL_Quit();
 }
 

@@ -25,6 +25,7 @@
 #include "frontend/chrome_factory.hpp"
 #include "frontend/file_dialogs.hpp"
 #include "frontend/frame_presenter.hpp"
+#include "frontend/host_input.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/window_entry.hpp"
@@ -168,6 +169,33 @@ class WindowApp {
   // The device kind plugged into each joystick port, and the port the host mouse drives.
   std::vector<std::uint8_t> port_device_kinds() const;
   std::optional<std::uint32_t> mouse_port() const;
+
+  // Host input: the keyboard, mouse and gamepad events, the input pass that writes what
+  // changed into the session, and the mouse capture for emulated mice and paddles.
+  void handle_input_event(const SDL_Event& event);
+  void handle_key_down(const SDL_KeyboardEvent& key);
+  void handle_key_up(const SDL_KeyboardEvent& key);
+  void update_machine_input();
+  std::span<const GamepadSample> sample_gamepads();
+  void mouse_capture(bool on);
+  bool mouse_can_be_captured() const;
+  bool ui_wants_keyboard() const;
+
+  // Hotkey actions; the menu's requests call the same handlers.
+  void run_hotkey(HotkeyAction action);
+  void run_fixed_key(FixedKey key);
+  void end_turbo();
+  void toggle_machine_keyboard();
+  void save_state_slot();
+  void load_state_slot();
+  void reset_machine(std::uint32_t kind);
+  void rewind_step();
+  void playlist_step(std::int32_t step);
+  void cycle_joystick(std::uint32_t port);
+  void swap_ports();
+  void paste_clipboard();
+  void toggle_mute();
+  void change_volume(float volume);
 
   // Save-state slots and screenshots, named after the running content.
   std::filesystem::path state_slot_path(int slot) const;
@@ -317,6 +345,9 @@ class WindowApp {
   PictureLayout picture_layout;
   bool cursor_hidden = false;
   bool mouse_captured = false;
+  std::array<float, 2> mouse_motion{};  // relative motion while captured, window units
+  Gamepads gamepads;
+  MachineInput machine_input;
   std::vector<MediaBlockInfo> tape_blocks;
   bool tape_blocks_supported = false;
   std::optional<std::string> blank_tape_format;

@@ -33,24 +33,25 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/plenumbra-wine.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# The Linux build's same runs, when there is one: the headless capture to compare bytes
-# with, and whether its window run writes a final capture.
+# The Linux build's same headless run, when there is one, to compare bytes with.
 reference=()
 linux_program=${PLENUMBRA_BUILD:-$root/build}/app/plenumbra
 if [ -x "$linux_program" ]; then
-  mkdir -p "$work/linux/window"
+  mkdir -p "$work/linux"
   (cd "$work/linux" && timeout 120 "$linux_program" test-pattern -headless -frames 100 -output out \
     -datadir data 2>/dev/null) && reference=("$(winepath -w "$work/linux" 2>/dev/null)")
-  (cd "$work/linux/window" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy timeout 120 \
-    "$linux_program" test-pattern -frames 120 -output ñ/w -datadir ñ >/dev/null 2>&1) || true
 fi
+program=$(winepath -w "$build/plenumbra.exe")
+run_folder=$(winepath -w "$work/run")
+# winepath leaves a Wine session behind that has no screen; a run joining it could make no
+# window at all, so it ends before the run starts.
+timeout 60 wineserver -k >/dev/null 2>&1 || true
 export SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy
 status=0
 # Wine's own processes are ended while the screen still exists, so that none of them
 # complains after the driver's closing line.
-timeout 900 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
+timeout 900 xvfb-run -a -n $((200 + RANDOM % 500)) -s "-screen 0 1280x1024x24" bash -c \
   'wine "$@"; status=$?; timeout 60 wineserver -k >/dev/null 2>&1; exit $status' smoke \
-  "$build/plenumbra-smoke.exe" "$(winepath -w "$build/plenumbra.exe")" "$(winepath -w "$work/run")" \
-  "${reference[@]}" || status=$?
+  "$build/plenumbra-smoke.exe" "$program" "$run_folder" "${reference[@]}" || status=$?
 timeout 60 wineserver -k >/dev/null 2>&1 || true
 exit "$status"

@@ -36,6 +36,9 @@ struct StatusPart {
     bool operator==(const StatusPart&) const = default;
 };
 
+// The volume slider's position 0..100 for a volume 0..1, halves away from zero.
+std::int32_t volume_percent(float volume);
+
 // Always eleven items in five groups.
 std::vector<ToolbarItem> build_toolbar(const UiModel& model, ScancodeNameFn names = sdl_scancode_name);
 

@@ -14,13 +14,13 @@ namespace {
 using C = MenuCommand;
 using A = HotkeyAction;
 
+}  // namespace
+
 std::int32_t volume_percent(float volume) {
     if (!std::isfinite(volume)) return 0;
     // lround takes halves away from zero: 0.125 is 13.
     return static_cast<std::int32_t>(std::clamp(std::lround(double{volume} * 100.0), 0L, 100L));
 }
-
-}  // namespace
 
 std::string toolbar_tooltip(const UiModel& model, std::uint16_t text_id, std::optional<HotkeyAction> action,
                             ScancodeNameFn names) {

@@ -137,12 +137,24 @@ struct Run {
   PROCESS_INFORMATION process{};
   bool started = false;
 
-  Run(const fs::path& program, const std::wstring& arguments, const fs::path& folder) {
+  // With a log file, the program's standard error goes into it.
+  Run(const fs::path& program, const std::wstring& arguments, const fs::path& folder, const fs::path& log = {}) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    HANDLE log_file = INVALID_HANDLE_VALUE;
+    if (!log.empty()) {
+      SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+      log_file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+      startup.dwFlags = STARTF_USESTDHANDLES;
+      startup.hStdInput = INVALID_HANDLE_VALUE;
+      startup.hStdOutput = log_file;
+      startup.hStdError = log_file;
+    }
     std::wstring line = quoted(program.wstring()) + L" " + arguments;
-    started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                             &process) != 0;
+    started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, log_file != INVALID_HANDLE_VALUE, 0,
+                             nullptr, folder.c_str(), &startup, &process) != 0;
+    if (log_file != INVALID_HANDLE_VALUE) CloseHandle(log_file);
   }
   ~Run() {
     if (!started) return;
@@ -150,6 +162,7 @@ struct Run {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
+  DWORD id() const { return process.dwProcessId; }
   // The exit code, or none when it did not end in time.
   std::optional<DWORD> wait(DWORD ms) const {
     if (!started || WaitForSingleObject(process.hProcess, ms) != WAIT_OBJECT_0) return std::nullopt;
@@ -224,21 +237,70 @@ bool has_capture(const fs::path& folder) {
   return fs::is_regular_file(folder / L"\u00F1" / L"w.bmp", ec) && fs::is_regular_file(folder / L"\u00F1" / L"w.json", ec);
 }
 
-// A window run with a non-ASCII output prefix and data folder. Its final capture is checked
-// when the Linux build's same run (in the reference folder's "window") wrote one, or always
-// without a reference.
-void check_window(Tally& t, const fs::path& program, const fs::path& work, const fs::path& reference) {
+// A window run with a non-ASCII capture prefix and data folder: the final capture is the
+// window's (-output names the headless run's files only).
+void check_window(Tally& t, const fs::path& program, const fs::path& work) {
   const fs::path folder = work / L"window";
   fs::create_directories(folder);
-  Run run(program, L"test-pattern -frames 120 -output \u00F1/w -datadir \u00F1", folder);
-  t.check(run.started && find_window(run.process.dwProcessId, L"SDL_app") != nullptr, "ventana: se abre");
+  Run run(program, L"test-pattern -frames 120 -capturefinal \u00F1/w -datadir \u00F1", folder);
+  t.check(run.started && find_window(run.process.dwProcessId, L"PlenumbraFrame") != nullptr, "ventana: se abre");
   const auto code = run.wait(run_wait_ms);
   t.check(code == 0u, "ventana: termina con 0", code ? std::to_string(*code) : "no termino");
-  if (!reference.empty() && !has_capture(reference / L"window")) {
-    std::printf("sin comprobar: ventana: captura final (tampoco la escribe Linux)\n");
-    return;
-  }
   t.check(has_capture(folder), "ventana: escribe \u00F1/w.bmp y \u00F1/w.json");
+}
+
+// A child window of that class, waiting up to a step.
+HWND find_child(HWND parent, const wchar_t* window_class) {
+  for (DWORD waited = 0; waited <= step_wait_ms; waited += 100) {
+    if (HWND child = FindWindowExW(parent, nullptr, window_class, nullptr)) return child;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+// Waits up to a step for a condition the program reaches in its own time.
+template <typename Condition>
+bool eventually(Condition condition) {
+  for (DWORD waited = 0; waited <= step_wait_ms; waited += 100) {
+    if (condition()) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+// The native frame: its children, menus and toolbar. Commands go in as the menus and
+// buttons send them, between a pause and a resume so that the frame limit falls after.
+void check_chrome(Tally& t, const fs::path& program, const fs::path& work) {
+  const fs::path folder = work / L"chrome";
+  fs::create_directories(folder);
+  Run run(program, L"test-pattern -frames 1800 -capturefinal w -datadir data", folder, folder / L"log.txt");
+  HWND frame = run.started ? find_window(run.id(), L"PlenumbraFrame") : nullptr;
+  t.check(frame != nullptr, "marco: PlenumbraFrame abierto");
+  if (frame != nullptr) {
+    t.check(find_child(frame, L"PlenumbraVideo") != nullptr, "marco: hijo PlenumbraVideo");
+    t.check(eventually([&] { return GetMenu(frame) != nullptr; }), "marco: menus de Windows");
+    HWND toolbar = find_child(frame, TOOLBARCLASSNAMEW);
+    const LRESULT buttons = toolbar != nullptr ? SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0) : -1;
+    t.check(buttons == 15, "marco: barra de herramientas con 15 botones", std::to_string(buttons));
+  }
+  const auto code = run.wait(run_wait_ms);
+  t.check(code == 0u, "marco: termina con 0", code ? std::to_string(*code) : "no termino");
+  t.check(holds(bytes_of(folder / L"log.txt"), "ventana: video windows con menus de Windows, dibujante software"),
+          "marco: el registro nombra los menus de Windows");
+  std::error_code ec;
+  t.check(fs::is_regular_file(folder / L"w.bmp", ec) && fs::is_regular_file(folder / L"w.json", ec),
+          "marco: escribe w.bmp y w.json");
+}
+
+// Without a frame limit the program runs until the frame is closed, once.
+void check_close(Tally& t, const fs::path& program, const fs::path& work) {
+  const fs::path folder = work / L"close";
+  fs::create_directories(folder);
+  Run run(program, L"test-pattern -datadir data", folder);
+  HWND frame = run.started ? find_window(run.id(), L"PlenumbraFrame") : nullptr;
+  if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
+  const auto code = run.wait(run_wait_ms);
+  t.check(frame != nullptr && code == 0u, "marco: WM_CLOSE termina con 0", code ? std::to_string(*code) : "no termino");
 }
 
 }  // namespace
@@ -259,7 +321,9 @@ int wmain(int argc, wchar_t** argv) {
   check_dialog(t);
   const fs::path reference = argc == 4 ? fs::absolute(argv[3]) : fs::path();
   check_headless(t, program, work, reference);
-  check_window(t, program, work, reference);
+  check_window(t, program, work);
+  check_chrome(t, program, work);
+  check_close(t, program, work);
   std::printf("%d passed, %d failed\n", t.passed, t.failed);
   return t.failed == 0 ? 0 : 1;
 }

@@ -12,25 +12,11 @@
 namespace plena::frontend {
 namespace {
 
-class RequestsApp : public StartedApp {
+class RequestsApp : public RecordingApp {
  protected:
   void SetUp() override {
-    StartedApp::SetUp();
-    set_current_ui_language(UiLanguage::en);
+    RecordingApp::SetUp();
     app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
-    app.command_sink = [this](SessionCommand command, std::int64_t) {
-      posted.push_back(std::move(command));
-      return accept;
-    };
-  }
-
-  template <typename Command>
-  std::vector<Command> posted_of() const {
-    std::vector<Command> found;
-    for (const SessionCommand& command : posted) {
-      if (const auto* c = std::get_if<Command>(&command)) found.push_back(*c);
-    }
-    return found;
   }
 
   nlohmann::json layer_file(const std::filesystem::path& relative) const {
@@ -51,9 +37,6 @@ class RequestsApp : public StartedApp {
   const MachineDefinition* definition(const char* id) {
     return find_definition(launcher.catalogue.definitions, id);
   }
-
-  std::vector<SessionCommand> posted;
-  bool accept = true;
 };
 
 TEST_F(RequestsApp, AdvanceFrameRunsOneSilentFramePausedAndPausesRunning) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdlib>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,32 @@ class StartedApp : public WindowAppTest {
     ASSERT_TRUE(app.start_machine(setup(), false).has_value());
   }
   WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+};
+
+// A started machine, in English, whose posted commands are recorded in place of the
+// session's queue; `accept` answers the posts.
+class RecordingApp : public StartedApp {
+ protected:
+  void SetUp() override {
+    StartedApp::SetUp();
+    set_current_ui_language(UiLanguage::en);
+    app.command_sink = [this](SessionCommand command, std::int64_t) {
+      posted.push_back(std::move(command));
+      return accept;
+    };
+  }
+
+  template <typename Command>
+  std::vector<Command> posted_of() const {
+    std::vector<Command> found;
+    for (const SessionCommand& command : posted) {
+      if (const auto* c = std::get_if<Command>(&command)) found.push_back(*c);
+    }
+    return found;
+  }
+
+  std::vector<SessionCommand> posted;
+  bool accept = true;
 };
 
 }  // namespace plena::frontend

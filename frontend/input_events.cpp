@@ -1,0 +1,127 @@
+#include <SDL3/SDL.h>
+
+#include "defs/ui_language.hpp"
+#include "frontend/frontend_messages.hpp"
+#include "frontend/host_input.hpp"
+#include "frontend/window_app.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::uint64_t text_gamepad_connected = 393;
+constexpr std::uint64_t text_mouse_captured = 212;
+constexpr std::uint64_t text_mouse_released = 213;
+
+}  // namespace
+
+bool WindowApp::mouse_can_be_captured() const {
+  const std::optional<std::uint32_t> port = mouse_port();
+  const std::vector<std::uint8_t> kinds = port_device_kinds();
+  return port && *port < kinds.size() && mouse_capturable(kinds[*port]);
+}
+
+void WindowApp::mouse_capture(bool on) {
+  if (on == mouse_captured) return;
+  if (!window) {
+    mouse_captured = false;
+    return;
+  }
+  if (on && !mouse_can_be_captured()) return;
+  if (!SDL_SetWindowRelativeMouseMode(window, on)) {
+    logger.log(LogLevel::warn, fmt::runtime(msg::mouse_capture_failed), on ? "capturar" : "soltar", SDL_GetError());
+    return;
+  }
+  mouse_captured = on;
+  mouse_motion = {};
+  show_status(std::string(current_ui_text(on ? text_mouse_captured : text_mouse_released)));
+}
+
+void WindowApp::handle_input_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_EVENT_KEY_DOWN:
+      handle_key_down(event.key);
+      break;
+    case SDL_EVENT_KEY_UP:
+      handle_key_up(event.key);
+      break;
+    case SDL_EVENT_MOUSE_MOTION:
+      if (mouse_captured) {
+        mouse_motion[0] += event.motion.xrel;
+        mouse_motion[1] += event.motion.yrel;
+      }
+      break;
+    case SDL_EVENT_MOUSE_BUTTON_DOWN:
+      if (event.button.button == SDL_BUTTON_MIDDLE && mouse_can_be_captured()) mouse_capture(!mouse_captured);
+      break;
+    case SDL_EVENT_GAMEPAD_ADDED:
+      if (const auto name = gamepads.add(event.gdevice.which)) {
+        show_status(format_text(current_ui_text(text_gamepad_connected), *name));
+      }
+      break;
+    case SDL_EVENT_GAMEPAD_REMOVED:
+      gamepads.remove(event.gdevice.which);
+      break;
+    case SDL_EVENT_WINDOW_FOCUS_LOST:
+      end_turbo();
+      mouse_capture(false);
+      break;
+    default:
+      break;
+  }
+}
+
+std::span<const GamepadSample> WindowApp::sample_gamepads() {
+  gamepads.sample(machine_input.gamepad_samples);
+  return machine_input.gamepad_samples;
+}
+
+void WindowApp::update_machine_input() {
+  sample_gamepads();
+  const bool capturing = ui && ui->input_state.open && ui->input_state.capturing;
+  int count = 0;
+  const bool* state = SDL_GetKeyboardState(&count);
+  const std::span<const bool> keyboard =
+      state != nullptr && count > 0 ? std::span<const bool>(state, static_cast<std::size_t>(count)) : std::span<const bool>();
+  const bool ui_keyboard = ui_wants_keyboard();
+  const bool ui_mouse = ui_wants_mouse();
+  if (capturing && ui) ui->input_state.capture_key(keyboard, machine_input.gamepad_samples);
+
+  // Release check: the device went, the window went to the background, or the drawn
+  // interface took the keyboard or the mouse.
+  if (mouse_captured) {
+    const bool active = chrome ? chrome->is_active()
+                               : window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if (!mouse_can_be_captured() || !active || ui_keyboard || ui_mouse) mouse_capture(false);
+  }
+
+  const std::vector<std::uint8_t> kinds = port_device_kinds();
+  InputPassSources sources;
+  sources.keyboard_port = keyboard_port;
+  sources.joystick_ports = joystick_ports;
+  sources.port_kinds = kinds;
+  sources.mouse_port = mouse_port();
+  sources.swap_ports = ports_swapped;
+  sources.capturing = capturing;
+  sources.keyboard_focus = keyboard_focus;
+  sources.keyboard = ui_keyboard ? std::span<const bool>() : keyboard;
+  sources.keyboard_map = host_keyboard_map ? &*host_keyboard_map : nullptr;
+  sources.resolved_pad_keys = resolved_pad_keys ? &*resolved_pad_keys : nullptr;
+  sources.pad_keys = &pad_key_sets;
+  sources.mappings = &preferences.input;
+  sources.bindings = &preferences.shortcuts;
+  sources.pointer = &preferences.pointer;
+  sources.picture = picture_layout;
+  sources.mouse.captured = mouse_captured;
+  sources.mouse.motion_x = mouse_motion[0];
+  sources.mouse.motion_y = mouse_motion[1];
+  mouse_motion = {};
+  float x = 0;
+  float y = 0;
+  sources.mouse.buttons = SDL_GetMouseState(&x, &y);
+  if (!mouse_captured && window && SDL_GetMouseFocus() == window && !ui_mouse) sources.mouse.position = std::pair{x, y};
+  if (!session) return;
+  machine_input.pass(sources, session->input_block, session->input_mutex);
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,109 @@
+// Hotkeys and host input through a started window application, with the commands it
+// posts recorded in place of the session's queue.
+#include <gtest/gtest.h>
+
+#include "frontend/window_app_fixture.hpp"
+
+namespace plena::frontend {
+namespace {
+
+class HotkeyApp : public RecordingApp {
+ protected:
+  static SDL_KeyboardEvent key(SDL_Scancode scancode, SDL_Keycode code, SDL_Keymod mod = SDL_KMOD_NONE,
+                               bool repeat = false) {
+    SDL_KeyboardEvent event{};
+    event.type = SDL_EVENT_KEY_DOWN;
+    event.scancode = scancode;
+    event.key = code;
+    event.mod = mod;
+    event.down = true;
+    event.repeat = repeat;
+    return event;
+  }
+};
+
+TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
+  const KeyChord turbo = app.preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
+  ASSERT_NE(turbo.scancode, 0);
+  SDL_Keymod mod = SDL_KMOD_NONE;
+  if (turbo.ctrl) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LCTRL);
+  if (turbo.alt) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LALT);
+  if (turbo.shift) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LSHIFT);
+  app.speed = 2;
+  const auto down = key(static_cast<SDL_Scancode>(turbo.scancode), 0, mod);
+  app.handle_key_down(down);
+  ASSERT_EQ(posted_of<commands::SetSpeed>().size(), 1u);
+  EXPECT_EQ(posted_of<commands::SetSpeed>()[0].speed, 0u);
+  EXPECT_EQ(app.speed, 0u);
+  app.handle_key_down(down);  // a second press while held
+  app.handle_key_down(key(static_cast<SDL_Scancode>(turbo.scancode), 0, mod, true));
+  EXPECT_EQ(posted_of<commands::SetSpeed>().size(), 1u);
+  SDL_KeyboardEvent up = down;
+  up.type = SDL_EVENT_KEY_UP;
+  up.down = false;
+  app.handle_key_up(up);
+  ASSERT_EQ(posted_of<commands::SetSpeed>().size(), 2u);
+  EXPECT_EQ(posted_of<commands::SetSpeed>()[1].speed, 2u);
+  EXPECT_EQ(app.speed, 2u);
+
+  app.handle_key_down(down);
+  SDL_Event focus{};
+  focus.type = SDL_EVENT_WINDOW_FOCUS_LOST;
+  app.handle_input_event(focus);
+  ASSERT_EQ(posted_of<commands::SetSpeed>().size(), 4u);
+  EXPECT_EQ(posted_of<commands::SetSpeed>()[3].speed, 2u);
+  EXPECT_FALSE(app.speed_before_fast_forward);
+}
+
+TEST_F(HotkeyApp, FixedKeysWithoutAPcKeyMap) {
+  ASSERT_FALSE(app.host_keyboard_map);
+  app.preferences.shortcuts = InputBindings{};  // nothing bound: only the fixed keys act
+  app.preferences.volume = 0.5f;
+  app.handle_key_down(key(SDL_SCANCODE_P, SDLK_P));
+  EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
+  app.handle_key_down(key(SDL_SCANCODE_M, SDLK_M));
+  EXPECT_TRUE(app.preferences.muted);
+  app.handle_key_down(key(SDL_SCANCODE_EQUALS, SDLK_PLUS));
+  EXPECT_NEAR(app.preferences.volume, 0.6f, 1e-6);
+  app.handle_key_down(key(SDL_SCANCODE_MINUS, SDLK_MINUS));
+  app.handle_key_down(key(SDL_SCANCODE_MINUS, SDLK_MINUS));
+  EXPECT_NEAR(app.preferences.volume, 0.4f, 1e-6);
+  app.handle_key_down(key(SDL_SCANCODE_R, SDLK_R, SDL_KMOD_LCTRL));
+  ASSERT_EQ(posted_of<commands::Reset>().size(), 1u);
+  EXPECT_EQ(posted_of<commands::Reset>()[0].kind, 0u);
+  const int scale = app.preferences.scale;
+  app.handle_key_down(key(SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, SDL_KMOD_LCTRL));
+  EXPECT_LE(app.preferences.scale, scale);
+}
+
+TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {
+  app.reset_machine(1);
+  EXPECT_EQ(app.status_text, "powered off and on");
+  accept = false;
+  app.reset_machine(0);
+  EXPECT_EQ(app.status_text, std::string(current_ui_text(470)));
+}
+
+TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
+  app.joystick_ports = {1};
+  app.swap_ports();
+  EXPECT_EQ(app.status_text, format_text(current_ui_text(394), 2));
+  EXPECT_FALSE(app.ports_swapped);
+}
+
+TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {
+  app.current_run.playlist.reset();
+  app.playlist_step(1);
+  EXPECT_EQ(app.status_text, std::string(current_ui_text(430)));
+}
+
+TEST_F(HotkeyApp, MiddleClickCapturesOnlyAMouseOrPaddles) {
+  SDL_Event middle{};
+  middle.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+  middle.button.button = SDL_BUTTON_MIDDLE;
+  app.handle_input_event(middle);
+  EXPECT_FALSE(app.mouse_captured);  // the test pattern's ports hold no pointer device
+}
+
+}  // namespace
+}  // namespace plena::frontend
