@@ -62,6 +62,19 @@ struct TapeFlags {
 
 Field<TapeFlags> read_tape_flags(const nlohmann::json& document);
 
+// The tape flags and the disk fast-load flag, for a family whose config holds all four.
+template <class Config>
+Field<void> read_media_flags(const nlohmann::json& document, Config& config) {
+  auto flags = read_tape_flags(document);
+  if (!flags) {
+    return pass(flags);
+  }
+  config.tape_fast_load = flags->fast_load;
+  config.tape_auto_play = flags->auto_play;
+  config.tape_sound = flags->sound;
+  return read_bool(document, "/media/disk/fast_load", config.disk_fast_load);
+}
+
 // The declared extensions: the tape ones the family's tape table reads, and all others
 // (other kinds first, in key order, then tape extensions without a reader, in place).
 struct MediaExtensions {

@@ -374,14 +374,7 @@ Field<void> read_media(const json& document, MsxConfig& config) {
       config.unsupported_extensions.push_back(std::move(extension));
     }
   }
-  auto flags = sdk::read_tape_flags(document);
-  if (!flags) {
-    return pass(flags);
-  }
-  config.tape_fast_load = flags->fast_load;
-  config.tape_auto_play = flags->auto_play;
-  config.tape_sound = flags->sound;
-  return sdk::read_bool(document, "/media/disk/fast_load", config.disk_fast_load);
+  return sdk::read_media_flags(document, config);
 }
 
 Field<void> read_boot(const json& document, MsxConfig& config) {
