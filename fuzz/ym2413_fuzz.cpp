@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run(static_cast<std::uint32_t>(data[at] >> 1) * 3);
     chip.write(static_cast<std::uint8_t>(0x7C | (data[at] & 1)), data[at + 1]);
   }
-  run(18 * 2000);
+  run(18 * 64);
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,36 @@ TEST(Ym2413, KeyOnDuringReleaseDampsFirst) {
   EXPECT_LE(damping, (124 - from) * 4 + 20);
   c.run(18 * 4);
   EXPECT_LT(c.chip.eg_level[2], 20);
+}
+
+// A program plays the sine through ports 0x7C/0x7D; the machine's audio carries the tone.
+TEST(Ym2413, AProgramPlaysThroughThePorts) {
+  std::string source = "  di\n";
+  const std::pair<int, int> writes[] = {{0, 0x01}, {1, 0x21}, {2, 0x3F}, {3, 0x00}, {4, 0xF0},   {5, 0xF0},
+                                        {6, 0x00}, {7, 0x00}, {0x30, 0x00}, {0x10, 0x21}, {0x20, 0x19}};
+  for (const auto& [reg, value] : writes) {
+    source += "  ld a," + std::to_string(reg) + "\n  out (7Ch),a\n  nop\n  nop\n";
+    source += "  ld a," + std::to_string(value) + "\n  out (7Dh),a\n  ld b,10\nw" + std::to_string(reg) +
+              ":\n  djnz w" + std::to_string(reg) + "\n";
+  }
+  source += "stop:\n  jr stop\n";
+  PLENA_ASSEMBLE(bios, source);
+  auto machine = test::make_machine("msx-phc70fd2", bios);
+  std::vector<std::int16_t> audio;
+  for (int frame = 0; frame < 40; ++frame) {
+    machine->run_frame();
+    if (frame >= 10) audio.insert(audio.end(), machine->audio().begin(), machine->audio().end());
+  }
+  ASSERT_GT(audio.size(), 20000u);
+  int crossings = 0;
+  std::int16_t peak = 0;
+  for (std::size_t i = 1; i < audio.size(); ++i) {
+    peak = std::max(peak, audio[i]);
+    if (audio[i - 1] < 0 && audio[i] >= 0) ++crossings;
+  }
+  EXPECT_GT(peak, 500);
+  const double hz = crossings * 44100.0 / static_cast<double>(audio.size());
+  EXPECT_NEAR(hz, 438.5, 10.0);
 }
 
 TEST(Ym2413, SanitizeAndTheMachine) {
