@@ -1,6 +1,7 @@
+#include "frontend/win32/input_config_dialog.hpp"
+
 #include <commctrl.h>
 
-#include "frontend/win32/input_config_dialog.hpp"
 #include "frontend/win32/key_capture_plan.hpp"
 #include "frontend/win32/toolkit.hpp"
 
