@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/win32/smoke_dialog_steps.hpp"
 #include "frontend/win32/smoke_support.hpp"
 #include "frontend/win32/swatch_pixels.hpp"
 #include "frontend/win32/toolkit.hpp"
@@ -222,6 +223,7 @@ int wmain(int argc, wchar_t** argv) {
   check_window(t, program, work);
   check_chrome(t, program, work);
   check_close(t, program, work);
+  check_first_choice(t, program, work);
   if (!tape_folder.empty()) check_tape_run(t, program, tape_folder);
   std::printf("%d passed, %d failed\n", t.passed, t.failed);
   return t.failed == 0 ? 0 : 1;
