@@ -203,7 +203,10 @@ void MsxMachine::update_sound_level(std::uint64_t t) {
 
 
 void MsxMachine::after_load() {
-  vdp.sanitize();
+  // Past this count the video chips' master cycles (six per T-state) would wrap around.
+  cpu.tstates = std::min(cpu.tstates, max_tstates);
+  const std::uint64_t t = cpu.tstates;
+  vdp.after_load(t * master_per_cpu);
   for (std::uint8_t& r : mapper) {
     r &= mapper_mask;
   }
@@ -218,12 +221,22 @@ void MsxMachine::after_load() {
   ppi.control |= 0x80;
   psg.sanitize();
   level_sampler.sanitize();
+  tape.resume_after_load();
+  const std::uint64_t frame_cycles = vdp.frame_length() / master_per_cpu;
   for (CartridgeSlot& cartridge : cartridges) {
     cartridge.after_load();
+    // A running channel is due at most one period after now; one due later would stall,
+    // one due far before would be walked step by step.
+    for (Scc::Channel& channel : cartridge.scc.channels) {
+      const std::uint64_t period = std::uint64_t{channel.frequency} + 1;
+      const bool far = channel.next_event > t ? channel.next_event - t > period : t - channel.next_event > frame_cycles;
+      if (channel.running && far) {
+        channel.next_event = t;
+      }
+    }
   }
   update_slot_map();
   frame_audio.clear();
-  const std::uint64_t t = cpu.tstates;
   if (t < frame_start || t - frame_start > frame_bound) {
     frame_start = t;
   }

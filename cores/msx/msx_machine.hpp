@@ -61,6 +61,8 @@ class MsxMachine {
   static constexpr std::uint32_t sample_rate = 44100;
   static constexpr std::uint64_t frame_bound = 142728;  // two 313-line frames
   static constexpr std::size_t audio_room = 1760;
+  // About 2,500 years of emulated time; a loaded count above it is taken down to it.
+  static constexpr std::uint64_t max_tstates = std::uint64_t{1} << 58;
 
   explicit MsxMachine(const MsxConfig& config);
   MsxMachine(const MsxMachine&) = delete;
@@ -76,6 +78,7 @@ class MsxMachine {
   // Brings a cartridge's SCC up to t, feeding its level changes into the sound level.
   void run_scc(CartridgeSlot& slot, std::uint64_t t);
   void run_sccs(std::uint64_t t);
+  // Makes every loaded value safe and ties the chips' time bases to the CPU's count.
   void after_load();
 
   // Memory (slots, subslots and mapper).

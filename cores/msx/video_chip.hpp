@@ -29,6 +29,13 @@ class VideoChip {
   void power_on();
   void reset();
   void sanitize();
+  // The chip's sanitise rules, then its frame start brought within one frame before `now`
+  // (master cycles), so that a loaded frame start far behind or ahead cannot stall a frame
+  // or make it walk through countless lines.
+  void after_load(std::uint64_t now);
+  std::uint64_t frame_length() const noexcept {
+    return v9938_ != nullptr ? v9938_->frame_length() : tms_->frame_length();
+  }
 
   std::uint64_t frames() const noexcept { return v9938_ != nullptr ? v9938_->frames : tms_->frames; }
   std::uint64_t frame_start() const noexcept { return v9938_ != nullptr ? v9938_->frame_start : tms_->frame_start; }
