@@ -71,6 +71,7 @@ void MsxMachine::power_on() {
     disk->power_on();
   }
   fm_level = 0;
+  rtc.power_on();
   reset_ppi();
   psg = AySound(psg_config());
   level_sampler.reset();
@@ -109,6 +110,7 @@ void MsxMachine::reset() {
     disk->reset_at(t);
   }
   fm_level = 0;
+  rtc.reset_at(t);
   reset_ppi();
   // The sound made so far in the frame stays; only the chip's registers start again.
   psg.reset(t - frame_start);
@@ -218,6 +220,11 @@ void MsxMachine::after_load() {
     disk->sanitize();
   }
   fm_level = 0;
+  rtc.sanitize();
+  // A clock brought past the CPU's count would stand still until the CPU caught up.
+  if (rtc.reference > cpu.tstates) {
+    rtc.reference = cpu.tstates;
+  }
   ppi.control |= 0x80;
   psg.sanitize();
   level_sampler.sanitize();

@@ -11,6 +11,7 @@
 #include "cores/msx/disk_interface.hpp"
 #include "cores/msx/msx_bus.hpp"
 #include "cores/msx/msx_config.hpp"
+#include "cores/msx/rp5c01.hpp"
 #include "cores/msx/video_chip.hpp"
 #include "cpu/z80.hpp"
 #include "devices/ay_sound.hpp"
@@ -155,6 +156,8 @@ class MsxMachine {
   VideoChip vdp;
   // Null until the machine's disk interface is installed.
   std::unique_ptr<MsxDiskInterface> disk;
+  // Built always; its ports answer only with `has_rp5c01`.
+  Rp5c01 rtc;
   I8255 ppi;
   AySound psg;
   LevelSampler level_sampler;
