@@ -209,6 +209,7 @@ void MsxMachine::after_load() {
   cpu.tstates = std::min(cpu.tstates, max_tstates);
   const std::uint64_t t = cpu.tstates;
   vdp.after_load(t * master_per_cpu);
+  const std::uint64_t frame_cycles = vdp.frame_length() / master_per_cpu;
   for (std::uint8_t& r : mapper) {
     r &= mapper_mask;
   }
@@ -221,15 +222,16 @@ void MsxMachine::after_load() {
   }
   fm_level = 0;
   rtc.sanitize();
-  // A clock brought past the CPU's count would stand still until the CPU caught up.
-  if (rtc.reference > cpu.tstates) {
-    rtc.reference = cpu.tstates;
+  // A state is written with the clock brought up to the CPU's count. A clock brought past
+  // it would stand still until the CPU caught up; one far behind would count a stretch of
+  // time that never ran.
+  if (rtc.reference > t || t - rtc.reference > frame_cycles) {
+    rtc.reference = t;
   }
   ppi.control |= 0x80;
   psg.sanitize();
   level_sampler.sanitize();
   tape.resume_after_load();
-  const std::uint64_t frame_cycles = vdp.frame_length() / master_per_cpu;
   for (CartridgeSlot& cartridge : cartridges) {
     cartridge.after_load();
     // A running channel is due at most one period after now; one due later would stall,

@@ -1,8 +1,9 @@
 #include "cores/msx/msx_core_machine.hpp"
 #include "cores/msx/msx_messages.hpp"
 
-// The memory views the host keeps in files or searches: the RAM and each cartridge's save
-// RAM. Views point into the live machine; a state load overwrites the areas in place.
+// The memory views the host keeps in files or searches: the clock's registers, the RAM and
+// each cartridge's save RAM. Views point into the live machine; a state load overwrites
+// the areas in place.
 namespace plena::cores::msx {
 
 namespace {
@@ -22,7 +23,10 @@ sdk::Result<plena_memory_view> MsxCoreMachine::memory(std::uint32_t kind) {
     return plena_memory_view{machine->memory.data(), static_cast<std::size_t>(machine->ram_bytes)};
   }
   if (kind == kind_clock) {
-    return refuse(msg::no_clock_memory);
+    if (machine->has_rp5c01 == 0) {
+      return refuse(msg::no_clock_memory);
+    }
+    return plena_memory_view{machine->rtc.memory.data(), machine->rtc.memory.size()};
   }
   if (kind < kind_first_unit) {
     return refuse(msg::memory_kind_unknown);

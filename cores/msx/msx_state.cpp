@@ -174,6 +174,9 @@ void write_state(MsxMachine& m, sdk::StateWriter& w) {
   for (const CartridgeSlot& slot : m.cartridges) {
     write_cartridge_state(slot, w);
   }
+  if (m.has_rp5c01 != 0) {
+    write_clock_state(m.rtc, m.cpu.tstates, w);
+  }
 }
 
 void read_state(MsxMachine& m, sdk::StateReader& r) {
@@ -189,6 +192,9 @@ void read_state(MsxMachine& m, sdk::StateReader& r) {
   m.level_sampler.load_state(r);
   for (CartridgeSlot& slot : m.cartridges) {
     read_cartridge_state(slot, r);
+  }
+  if (m.has_rp5c01 != 0) {
+    read_clock_state(m.rtc, r);
   }
 }
 

@@ -191,6 +191,10 @@ TEST(MsxState, BlocksFollowTheMachineAndItsCartridges) {
   EXPECT_EQ(state_block(state, "msx").size, 68u + 131072);
   EXPECT_EQ(state_block(state, "v9938").size, 131277u);
   EXPECT_EQ(state_block(state, "tms9918").payload, 0u);
+  const auto blocks = state_blocks(state);
+  ASSERT_EQ(blocks.size(), 14u);
+  EXPECT_EQ(blocks[12].name, "rp5c01");
+  EXPECT_EQ(blocks[12].size, 78u);
 }
 
 TEST(MsxState, TwoCallSaveReportsTheLength) {
@@ -318,6 +322,7 @@ TEST(MsxState, LoadedTimesAreTiedToTheCpuCount) {
          m.cartridges[0].scc.channels[2].running = true;
          m.cartridges[0].scc.channels[2].next_event = 0;
        }},
+      {"clock reference far ahead", true, [](MsxMachine& m) { m.rtc.reference = std::uint64_t{1} << 63; }},
       {"time past all reach", true,
        [](MsxMachine& m) {
          m.cpu.tstates = ~std::uint64_t{0} / 6 - 100;
@@ -338,6 +343,7 @@ TEST(MsxState, LoadedTimesAreTiedToTheCpuCount) {
     ASSERT_EQ(load(core, state), PLENA_STATUS_OK) << core.error();
     const MsxMachine& m = *machine_of(core.get()).machine;
     EXPECT_LE(m.cpu.tstates - m.frame_start, MsxMachine::frame_bound);
+    EXPECT_LE(m.rtc.reference, m.cpu.tstates);
     EXPECT_LE(next_frame_cycles(core), frame_cycles + 228);
     EXPECT_LE(next_frame_cycles(core), frame_cycles + 228);
   }
@@ -425,7 +431,7 @@ TEST(MsxState, MemoryKindsOfEachMachine) {
 
   CoreInstance msx2(api(), "msx-nms8250", host, idle_msx2(host));
   insert(msx2, 0, MapperKind::ascii8_sram8, Bytes(0x20000, 0xFF));
-  expect_memory(msx2, {{2, 131072, ""}, {257, 8192, ""}, {258, 0, no_unit_memory}});
+  expect_memory(msx2, {{1, 52, ""}, {2, 131072, ""}, {257, 8192, ""}, {258, 0, no_unit_memory}});
   plena_memory_view view{};
   EXPECT_EQ(api().memory(msx2.get(), 2, nullptr), PLENA_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(api().memory(nullptr, 2, &view), PLENA_STATUS_INVALID_ARGUMENT);
