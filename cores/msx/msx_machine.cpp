@@ -32,6 +32,7 @@ MsxMachine::MsxMachine(const MsxConfig& config)
       regions(config.regions),
       cartridge_addresses(config.cartridge_slots),
       drives(config.drives),
+      disk_interface(config.disk_interface),
       has_ym2413(config.has_ym2413),
       has_reset_status(config.has_reset_status),
       has_rp5c01(config.has_rp5c01),
@@ -45,6 +46,13 @@ MsxMachine::MsxMachine(const MsxConfig& config)
   reset_ppi();
   tape.clock_hz = cpu_clock;
   build_slot_table(config);
+  if (drives != 0) {
+    if (disk_interface == DiskInterfaceKind::tc8566af) {
+      disk = std::make_unique<Tc8566Fdc>(drives, cpu_clock);
+    } else {
+      disk = std::make_unique<PhilipsFdc>(drives, cpu_clock);
+    }
+  }
   frame_audio.reserve(audio_room);
   power_on();
 }

@@ -39,8 +39,6 @@ inline constexpr T keyboard_rows = "el teclado del MSX tiene 11 filas";
 // Core operations.
 inline constexpr T peek_range = "peek: direccion mayor que 0xFFFF";
 inline constexpr T poke_range = "poke: direccion mayor que 0xFFFF";
-inline constexpr T chip_not_built = "el chip {} todavia no esta disponible en el core del MSX";
-
 // Save memory.
 inline constexpr T no_clock_memory = "esta maquina no tiene memoria de guardado";
 inline constexpr T memory_kind_unknown = "el MSX no expone esa memoria";
