@@ -39,6 +39,7 @@ inline constexpr T keyboard_rows = "el teclado del MSX tiene 11 filas";
 // Core operations.
 inline constexpr T peek_range = "peek: direccion mayor que 0xFFFF";
 inline constexpr T poke_range = "poke: direccion mayor que 0xFFFF";
+
 // Save memory.
 inline constexpr T no_clock_memory = "esta maquina no tiene memoria de guardado";
 inline constexpr T memory_kind_unknown = "el MSX no expone esa memoria";

@@ -174,6 +174,7 @@ void write_state(MsxMachine& m, sdk::StateWriter& w) {
   for (const CartridgeSlot& slot : m.cartridges) {
     write_cartridge_state(slot, w);
   }
+  write_disk_state(m, w);
   if (m.has_rp5c01 != 0) {
     write_clock_state(m.rtc, m.cpu.tstates, w);
   }
@@ -193,6 +194,7 @@ void read_state(MsxMachine& m, sdk::StateReader& r) {
   for (CartridgeSlot& slot : m.cartridges) {
     read_cartridge_state(slot, r);
   }
+  read_disk_state(m, r);
   if (m.has_rp5c01 != 0) {
     read_clock_state(m.rtc, r);
   }

@@ -31,6 +31,10 @@ void read_cartridge_state(CartridgeSlot& slot, sdk::StateReader& reader);
 void write_video_state(const VideoChip& vdp, sdk::StateWriter& writer);
 void read_video_state(VideoChip& vdp, sdk::StateReader& reader);
 
+// The disk interface's block, its controller's and one per drive; nothing without one.
+void write_disk_state(MsxMachine& machine, sdk::StateWriter& writer);
+void read_disk_state(MsxMachine& machine, sdk::StateReader& reader);
+
 // The clock's block; the clock is first brought up to `now`, the CPU's count.
 void write_clock_state(Rp5c01& clock, std::uint64_t now, sdk::StateWriter& writer);
 void read_clock_state(Rp5c01& clock, sdk::StateReader& reader);

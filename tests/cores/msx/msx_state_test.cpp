@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.hpp"
+#include "cores/msx/machine_fixture.hpp"
 #include "cores/msx/msx_state.hpp"
 #include "support/state_blocks.hpp"
 #include "support/z80_assembler.hpp"
@@ -195,6 +196,48 @@ TEST(MsxState, BlocksFollowTheMachineAndItsCartridges) {
   ASSERT_EQ(blocks.size(), 14u);
   EXPECT_EQ(blocks[12].name, "rp5c01");
   EXPECT_EQ(blocks[12].size, 78u);
+}
+
+// Each shipped model's blocks between the cartridges and the typist, read back into the
+// machine that wrote them.
+TEST(MsxState, ShippedModelsWriteTheirDiskAndClockBlocks) {
+  using Shape = std::vector<std::pair<std::string, std::size_t>>;
+  struct Model {
+    const char* id;
+    std::size_t ram;
+    std::size_t drives;
+    Shape extra;  // from the disk interface's block on
+  };
+  const std::vector<Model> models{
+      {"msx-cf3000", 65536, 0, {}},
+      {"msx-vg8020", 65536, 0, {}},
+      {"msx-nms8250", 131072, 1, {{"philips-fdc", 4}, {"wd17xx", 0}, {"floppy-drive", 0}, {"rp5c01", 78}}},
+      {"msx-mlg30-2", 131072, 2,
+       {{"philips-fdc", 4}, {"wd17xx", 0}, {"floppy-drive", 0}, {"floppy-drive", 0}, {"rp5c01", 78}}},
+      {"msx-phc70fd2", 65536, 2,
+       {{"tc8566-fdc", 1}, {"upd765", 0}, {"floppy-drive", 0}, {"floppy-drive", 0}, {"rp5c01", 78}}},
+  };
+  for (const Model& model : models) {
+    SCOPED_TRACE(model.id);
+    auto machine = test::make_machine(model.id);
+    sdk::StateWriter writer;
+    write_state(*machine, writer);
+    const auto bytes = writer.finish();
+    ASSERT_TRUE(bytes.has_value());
+    const auto blocks = state_blocks(*bytes);
+    ASSERT_GE(blocks.size(), 12u);
+    EXPECT_EQ(blocks[0].size, 68 + model.ram);
+    Shape extra;
+    for (std::size_t i = 12; i < blocks.size(); ++i) {
+      // The shared devices' blocks are theirs to size.
+      const bool shared = blocks[i].name == "wd17xx" || blocks[i].name == "upd765" || blocks[i].name == "floppy-drive";
+      extra.emplace_back(blocks[i].name, shared ? 0 : blocks[i].size);
+    }
+    EXPECT_EQ(extra, model.extra);
+    sdk::StateReader reader(*bytes);
+    read_state(*machine, reader);
+    EXPECT_TRUE(reader.finish().has_value());
+  }
 }
 
 TEST(MsxState, TwoCallSaveReportsTheLength) {
@@ -432,6 +475,14 @@ TEST(MsxState, MemoryKindsOfEachMachine) {
   CoreInstance msx2(api(), "msx-nms8250", host, idle_msx2(host));
   insert(msx2, 0, MapperKind::ascii8_sram8, Bytes(0x20000, 0xFF));
   expect_memory(msx2, {{1, 52, ""}, {2, 131072, ""}, {257, 8192, ""}, {258, 0, no_unit_memory}});
+  // The NMS 8250's units: tape 0, drive A 1, cartridge slots 2 and 3.
+  MsxCoreMachine nms8250(test::shipped_config("msx-nms8250"), sdk::HostLink{});
+  const media::MsxRomIdentity ascii8_sram8{static_cast<std::uint8_t>(MapperKind::ascii8_sram8), 0x4000, true, false};
+  ASSERT_TRUE(nms8250.machine->load_cartridge(0, Bytes(0x20000, 0xFF), ascii8_sram8).has_value());
+  EXPECT_EQ(nms8250.memory(258)->size, 8192u);
+  EXPECT_EQ(nms8250.memory(257).error().message, no_unit_memory);
+  EXPECT_EQ(nms8250.memory(259).error().message, no_unit_memory);
+  EXPECT_EQ(nms8250.memory(1)->size, 52u);
   plena_memory_view view{};
   EXPECT_EQ(api().memory(msx2.get(), 2, nullptr), PLENA_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(api().memory(nullptr, 2, &view), PLENA_STATUS_INVALID_ARGUMENT);
