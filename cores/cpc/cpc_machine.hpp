@@ -58,6 +58,10 @@ class CpcMachine {
   void catch_up_video(std::uint64_t t) {
     if (next_video_time <= t) run_video(t);
   }
+  // The video up to t when a step before it may change what the processor sees.
+  void catch_up_video_events(std::uint64_t t) {
+    if (t >= next_video_event()) catch_up_video(t);
+  }
   void step_video();
   // The video up to where the last run() found it due, for callers that look at the
   // machine between instructions.
@@ -186,6 +190,7 @@ class CpcMachine {
     steps = std::min(steps, crtc.hsync ? hsync_steps_left() : (crtc.r[2] - hcc - 1) & 0xFFu);
     return next_video_time + 4 * std::uint64_t{steps};
   }
+  bool video_reads_before(std::uint64_t at, std::uint64_t t) const;
   void draw_run(std::uint32_t steps);
   void draw_character(const std::uint32_t* colours);
   void draw_cells(int first, int last, std::uint16_t ma, const std::uint32_t* colours);

@@ -15,7 +15,7 @@ void CpcMachine::run() {
   if (now != 0) {
     video_due = now - 1;
     video_owed = true;
-    if (video_due >= next_video_event()) catch_up_video(video_due);
+    catch_up_video_events(video_due);
   }
   if (tape_supported && gate_array.lower_rom_enabled && cpu.pc <= 0x3FFF && cpu.prefix == 0 &&
       ((read_trap_valid && cpu.pc == read_trap) || (write_trap_valid && cpu.pc == write_trap))) {

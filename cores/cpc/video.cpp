@@ -119,7 +119,7 @@ void CpcMachine::plus_cells(std::uint32_t* out, int first, int last, const std::
 // How many steps from here touch no sync edge, end no line or frame and reach no register
 // comparison: they only draw their character and count, so they run as one stretch. Inside
 // an HSYNC or its blanking they count those down as well.
-std::uint32_t CpcMachine::drawing_steps() const {
+[[gnu::always_inline]] inline std::uint32_t CpcMachine::drawing_steps() const {
   if ((has_asic && crtc.hcc == 0) || column >= 65) return 0;
   const unsigned hcc = crtc.hcc;
   // Up to, not including, the step that starts at R0, reaches R1 or R2, or wraps the
@@ -153,6 +153,25 @@ void CpcMachine::draw_run(std::uint32_t steps) {
   crtc.ma = static_cast<std::uint16_t>((crtc.ma + steps) & 0x3FFF);
   if (crtc.hsync) crtc.hsync_count = static_cast<std::uint8_t>(crtc.hsync_count + steps);
   if (hsync_blank != 0) hsync_blank = static_cast<std::uint8_t>(hsync_blank - steps);
+}
+
+// Between the processor's looks the video only reads the screen, so a byte written where
+// none of the steps due by t reads it leaves them drawing the same picture.
+bool CpcMachine::video_reads_before(std::uint64_t at, std::uint64_t t) const {
+  if (next_video_time > t) return false;
+  if (t >= next_video_event()) return true;
+  if (at >= 0x10000) return false;
+  const std::uint64_t steps = (t - next_video_time) / 4 + 1;
+  // Past 255 the character counter wraps and reloads the address; long stretches are
+  // simply drawn.
+  if (steps > 16 || steps > 255u - crtc.hcc) return true;
+  if (((at >> 11) & 7) != ((crtc.ra + crtc.vscroll) & 7u)) return false;
+  // The address a step reads takes bits 13-12 and 9-0 of the CRTC's.
+  const auto target = static_cast<unsigned>(((at >> 14) << 12) | ((at & 0x7FF) >> 1));
+  for (unsigned i = 0; i < steps; ++i) {
+    if (((crtc.ma + i) & 0x33FFu) == target) return true;
+  }
+  return false;
 }
 
 void CpcMachine::run_video(std::uint64_t t) {
