@@ -32,6 +32,7 @@ MsxMachine::MsxMachine(const MsxConfig& config)
       regions(config.regions),
       cartridge_addresses(config.cartridge_slots),
       drives(config.drives),
+      disk_interface(config.disk_interface),
       has_ym2413(config.has_ym2413),
       has_reset_status(config.has_reset_status),
       has_rp5c01(config.has_rp5c01),
@@ -45,6 +46,13 @@ MsxMachine::MsxMachine(const MsxConfig& config)
   reset_ppi();
   tape.clock_hz = cpu_clock;
   build_slot_table(config);
+  if (drives != 0) {
+    if (disk_interface == DiskInterfaceKind::tc8566af) {
+      disk = std::make_unique<Tc8566Fdc>(drives, cpu_clock);
+    } else {
+      disk = std::make_unique<PhilipsFdc>(drives, cpu_clock);
+    }
+  }
   frame_audio.reserve(audio_room);
   power_on();
 }
@@ -70,7 +78,9 @@ void MsxMachine::power_on() {
   if (disk != nullptr) {
     disk->power_on();
   }
+  fm.reset(0);
   fm_level = 0;
+  rtc.power_on();
   reset_ppi();
   psg = AySound(psg_config());
   level_sampler.reset();
@@ -102,13 +112,18 @@ void MsxMachine::reset() {
   const std::uint64_t t = cpu.tstates;
   vdp.run_to(t * master_per_cpu);
   run_sccs(t);
+  if (has_ym2413 != 0) {
+    run_fm(t);
+  }
   cpu.reset();
   vdp.reset();
   reset_registers();
   if (disk != nullptr) {
     disk->reset_at(t);
   }
+  fm.reset(t / Ym2413::cpu_cycles_per_step);
   fm_level = 0;
+  rtc.reset_at(t);
   reset_ppi();
   // The sound made so far in the frame stays; only the chip's registers start again.
   psg.reset(t - frame_start);
@@ -172,9 +187,31 @@ void MsxMachine::run_sccs(std::uint64_t t) {
   }
 }
 
+// An idle chip sums to 36 per sample: that much is taken off, so silence adds nothing.
+void MsxMachine::run_fm(std::uint64_t t) {
+  const std::uint64_t target = t / Ym2413::cpu_cycles_per_step;
+  while (fm.steps < target) {
+    fm.generate();
+    ++fm.steps;
+    if (fm.cycles != 0) {
+      continue;
+    }
+    const std::int32_t finished = fm.sample;
+    fm.sample = 0;
+    if (finished != fm.last_output) {
+      fm.last_output = finished;
+      fm_level = static_cast<std::int16_t>(std::clamp(5 * (finished - Ym2413::silent_sample), -32768, 32767));
+      update_sound_level(fm.steps * Ym2413::cpu_cycles_per_step);
+    }
+  }
+}
+
 void MsxMachine::end_frame(std::uint64_t end) {
   sync_tape(end);
   run_sccs(end);
+  if (has_ym2413 != 0) {
+    run_fm(end);
+  }
   const std::uint64_t length = end - frame_start;
   psg.end_frame(length);
   level_sampler.end_frame(length);
@@ -214,7 +251,16 @@ void MsxMachine::after_load() {
   if (disk != nullptr) {
     disk->sanitize();
   }
+  fm.sanitize();
+  if (fm.steps > cpu.tstates / Ym2413::cpu_cycles_per_step) {
+    fm.reset(cpu.tstates / Ym2413::cpu_cycles_per_step);
+  }
   fm_level = 0;
+  rtc.sanitize();
+  // A clock brought past the CPU's count would stand still until the CPU caught up.
+  if (rtc.reference > cpu.tstates) {
+    rtc.reference = cpu.tstates;
+  }
   ppi.control |= 0x80;
   psg.sanitize();
   level_sampler.sanitize();
