@@ -87,10 +87,12 @@ std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
       kept = again.error();
     }
   }
+  // The previous machine with its own content first, unless that content is the file that
+  // just failed; then the machine alone.
   LaunchRequest previous;
   previous.machine = previous_machine;
-  previous.content = content.path;
-  for (const LaunchRequest& retry : machine_switch_requests(previous, previous_content)) {
+  previous.content = previous_content;
+  for (const LaunchRequest& retry : machine_switch_requests(previous, content.path)) {
     auto made = launcher.make_session_config(retry);
     if (!made) continue;
     if (start_machine(std::move(*made), false)) {

@@ -14,7 +14,8 @@ class MsxDiskInterface {
   virtual ~MsxDiskInterface() = default;
   // Offsets whose (offset AND mask) equals the mask are registers.
   virtual std::uint16_t window_mask() const noexcept = 0;
-  virtual std::uint8_t read(std::uint16_t offset, std::uint64_t t) = 0;
+  // `rom` is the byte of the disk ROM underneath (0xFF where the ROM does not show).
+  virtual std::uint8_t read(std::uint16_t offset, std::uint64_t t, std::uint8_t rom) = 0;
   virtual void write(std::uint16_t offset, std::uint8_t value, std::uint64_t t) = 0;
   virtual std::uint8_t peek(std::uint16_t offset) const = 0;
   virtual void power_on() = 0;

@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::uint64_t disk_rom_size = 0x4000;
 
-sdk::CoreError unsupported_chip(std::string_view chip) {
-  return sdk::CoreError{PLENA_STATUS_UNSUPPORTED, fmt::format(msg::chip_not_built, chip)};
-}
-
 struct Images {
   std::vector<std::vector<std::uint8_t>> regions;  // empty for ram and mapper
   std::vector<std::uint8_t> kanji;
@@ -66,10 +62,6 @@ sdk::Result<std::unique_ptr<MsxCoreMachine>> MsxFamily::create(std::string_view,
   }
   plena_audio_format audio{MsxMachine::sample_rate, 1};
   host.send(PLENA_HOST_AUDIO_FORMAT, &audio);
-  // The disk interfaces are not built yet.
-  if (read->drives != 0) {
-    return std::unexpected(unsupported_chip(read->disk_interface == DiskInterfaceKind::tc8566af ? "tc8566af" : "wd2793"));
-  }
   auto images = fetch_images(*read, host);
   if (!images) {
     return std::unexpected(std::move(images.error()));

@@ -32,6 +32,7 @@ MsxMachine::MsxMachine(const MsxConfig& config)
       regions(config.regions),
       cartridge_addresses(config.cartridge_slots),
       drives(config.drives),
+      disk_interface(config.disk_interface),
       has_ym2413(config.has_ym2413),
       has_reset_status(config.has_reset_status),
       has_rp5c01(config.has_rp5c01),
@@ -45,6 +46,13 @@ MsxMachine::MsxMachine(const MsxConfig& config)
   reset_ppi();
   tape.clock_hz = cpu_clock;
   build_slot_table(config);
+  if (drives != 0) {
+    if (disk_interface == DiskInterfaceKind::tc8566af) {
+      disk = std::make_unique<Tc8566Fdc>(drives, cpu_clock);
+    } else {
+      disk = std::make_unique<PhilipsFdc>(drives, cpu_clock);
+    }
+  }
   frame_audio.reserve(audio_room);
   power_on();
 }
@@ -71,6 +79,7 @@ void MsxMachine::power_on() {
     disk->power_on();
   }
   fm_level = 0;
+  rtc.power_on();
   reset_ppi();
   psg = AySound(psg_config());
   level_sampler.reset();
@@ -109,6 +118,7 @@ void MsxMachine::reset() {
     disk->reset_at(t);
   }
   fm_level = 0;
+  rtc.reset_at(t);
   reset_ppi();
   // The sound made so far in the frame stays; only the chip's registers start again.
   psg.reset(t - frame_start);
@@ -255,6 +265,11 @@ void MsxMachine::after_load() {
     disk->sanitize();
   }
   fm_level = 0;
+  rtc.sanitize();
+  // A clock brought past the CPU's count would stand still until the CPU caught up.
+  if (rtc.reference > cpu.tstates) {
+    rtc.reference = cpu.tstates;
+  }
   ppi.control |= 0x80;
   psg.sanitize();
   level_sampler.sanitize();

@@ -11,6 +11,9 @@
 #include "cores/msx/disk_interface.hpp"
 #include "cores/msx/msx_bus.hpp"
 #include "cores/msx/msx_config.hpp"
+#include "cores/msx/philips_fdc.hpp"
+#include "cores/msx/rp5c01.hpp"
+#include "cores/msx/tc8566_fdc.hpp"
 #include "cores/msx/video_chip.hpp"
 #include "cpu/z80.hpp"
 #include "devices/ay_sound.hpp"
@@ -127,6 +130,7 @@ class MsxMachine {
   std::vector<MsxMemoryRegion> regions;
   std::array<CartridgeSlotAddress, 2> cartridge_addresses;
   std::uint64_t drives;
+  DiskInterfaceKind disk_interface;
   std::uint8_t has_ym2413;
   std::uint8_t has_reset_status;
   std::uint8_t has_rp5c01;
@@ -152,6 +156,11 @@ class MsxMachine {
   VideoChip vdp;
   // Null until the machine's disk interface is installed.
   std::unique_ptr<MsxDiskInterface> disk;
+  // The interface of the model's kind, or null (also while a stand-in is installed).
+  PhilipsFdc* philips_fdc() noexcept { return dynamic_cast<PhilipsFdc*>(disk.get()); }
+  Tc8566Fdc* tc8566_fdc() noexcept { return dynamic_cast<Tc8566Fdc*>(disk.get()); }
+  // Built always; its ports answer only with `has_rp5c01`.
+  Rp5c01 rtc;
   I8255 ppi;
   AySound psg;
   LevelSampler level_sampler;

@@ -104,13 +104,14 @@ std::uint64_t MsxMachine::mapper_offset(const MsxPage& page, std::uint16_t addre
 }
 
 std::uint8_t MsxMachine::read_disk_page(const MsxPage& page, std::uint16_t offset, std::uint64_t t) {
+  const std::uint8_t rom = page.disk_rom_visible ? memory[page.offset + offset] : 0xFF;
   if (disk != nullptr) {
     const std::uint16_t mask = disk->window_mask();
     if ((offset & mask) == mask) {
-      return disk->read(offset, t);
+      return disk->read(offset, t, rom);
     }
   }
-  return page.disk_rom_visible ? memory[page.offset + offset] : 0xFF;
+  return rom;
 }
 
 std::uint8_t MsxMachine::read_memory_slow(std::uint16_t address, std::uint64_t t) {

@@ -39,7 +39,6 @@ inline constexpr T keyboard_rows = "el teclado del MSX tiene 11 filas";
 // Core operations.
 inline constexpr T peek_range = "peek: direccion mayor que 0xFFFF";
 inline constexpr T poke_range = "poke: direccion mayor que 0xFFFF";
-inline constexpr T chip_not_built = "el chip {} todavia no esta disponible en el core del MSX";
 inline constexpr T state_not_built = "los estados del MSX todavia no estan disponibles";
 inline constexpr T memory_not_built = "memory: la memoria del MSX todavia no esta disponible";
 

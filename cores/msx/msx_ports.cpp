@@ -23,6 +23,14 @@ void MsxMachine::write_port(std::uint8_t port, std::uint8_t value, std::uint64_t
     update_slot_map();
     return;
   }
+  if ((port == 0xB4 || port == 0xB5) && has_rp5c01 != 0) {
+    if (port == 0xB4) {
+      rtc_latch = value & 0x0F;
+    } else {
+      rtc.write(rtc_latch & 0x0F, value, t);
+    }
+    return;
+  }
   if (port >= 0xD8 && port <= 0xDB && has_kanji != 0) {
     write_kanji(port, value);
     return;
@@ -103,6 +111,9 @@ std::uint8_t MsxMachine::read_port(std::uint8_t port, std::uint64_t t) {
   }
   if (port >= 0xFC && mapper_segments != 0) {
     return static_cast<std::uint8_t>(~mapper_mask | mapper[port & 3]);
+  }
+  if (port == 0xB5 && has_rp5c01 != 0) {
+    return rtc.read(rtc_latch & 0x0F, t);
   }
   if ((port == 0xD9 || port == 0xDB) && has_kanji != 0) {
     return read_kanji(port);

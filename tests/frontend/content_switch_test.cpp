@@ -1,12 +1,18 @@
 // Opening content, machine switching, the file dialogs' answers and the clipboard, with
 // the questions and the dialogs answered by the tests.
+#include <atomic>
+#include <cstdlib>
+#include <thread>
 #include <variant>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
 #include "frontend/window_app_fixture.hpp"
 #include "support/run_executable.hpp"
 #include "support/testdata.hpp"
+#include "util/crc32.hpp"
 #include "util/file_io.hpp"
 
 namespace plena::frontend {
@@ -53,6 +59,41 @@ TEST(PickedFileSlot, TheLaterAnswerWinsAndOutlivesItsOwner) {
   slot.reset();
   const char* const files[] = {"/tmp/tarde.tap", nullptr};
   file_dialog_callback(late, files, 0);
+}
+
+// The real message box: without a screen it cannot be shown and declines; on an X server
+// the keys a person would press answer it.
+TEST(ConfirmBox, ReturnAcceptsEscapeDeclinesAndNoScreenDeclines) {
+  const char* driver = std::getenv("SDL_VIDEO_DRIVER");
+  const bool x11 = driver && std::string_view(driver) == "x11" && std::getenv("DISPLAY");
+  if (!x11) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a screen other than the test's X server";
+    EXPECT_FALSE(confirm_box("Plenumbra", "¿Seguro?", "Si", "Cancelar"));
+    return;
+  }
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  const struct {
+    const char* key;
+    bool accepted;
+  } cases[] = {{"Return", true}, {"Escape", false}};
+  for (const auto& c : cases) {
+    const std::string title = fmt::format("Pregunta {}", c.key);
+    std::atomic<bool> answered = false;
+    // SDL puts the box in the middle of the screen's width, a third of the way down; with no
+    // window manager the keys go to the window under the pointer. The key is pressed again
+    // until the box has gone.
+    std::thread person([&] {
+      const std::string press = fmt::format(
+          "eval $(xdotool getdisplaygeometry --shell) && xdotool mousemove $((WIDTH / 2)) $((HEIGHT / 3 + 10)) sleep 0.3 key {}"
+          " >/dev/null 2>&1",
+          c.key);
+      for (int attempt = 0; attempt < 100 && !answered; ++attempt) std::system(press.c_str());
+    });
+    const bool got = confirm_box(title, "¿Cambiar de maquina?", "Cambiar y abrir", "Cancelar");
+    answered = true;
+    person.join();
+    EXPECT_EQ(got, c.accepted) << c.key;
+  }
 }
 
 class DialogApp : public StartedApp {
@@ -214,9 +255,9 @@ class SwitchApp : public DialogApp {
     tap = make_tap();
   }
 
-  std::filesystem::path make_tap() {
-    const auto source = root.write("prog.bas", std::string("10 PRINT \"HOLA\"\n"));
-    const auto out = root.path() / "prog.tap";
+  std::filesystem::path make_tap(const std::string& name = "prog", const std::string& text = "HOLA") {
+    const auto source = root.write(name + ".bas", "10 PRINT \"" + text + "\"\n");
+    const auto out = root.path() / (name + ".tap");
     const int status = std::system(("zmakebas -o '" + out.string() + "' '" + source.string() + "'").c_str());
     if (status != 0 || !std::filesystem::exists(out)) return {};
     return out;
@@ -258,6 +299,140 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
   EXPECT_EQ(app.status_text, "2 of 2: otro.tap");
   EXPECT_EQ(app.current_run.playlist_index, 1u);
+}
+
+// Two families from the test ROMs: the CPC refuses a Spectrum tape and the session names
+// the Spectrum machine that takes it. The passes run until the session has answered.
+class TwoFamiliesApp : public SwitchApp {
+ protected:
+  void SetUp() override {
+    SwitchApp::SetUp();
+    if (IsSkipped()) return;
+    if (tap.empty()) GTEST_SKIP() << "zmakebas is missing";
+    for (const auto& rom : std::filesystem::directory_iterator(*test::testdata_file("roms"))) {
+      std::filesystem::copy_file(rom.path(), root.path() / "bios" / rom.path().filename(),
+                                 std::filesystem::copy_options::skip_existing);
+    }
+    if (!std::filesystem::exists(root.path() / "bios" / "cpc464.rom")) GTEST_SKIP() << "test data absent: roms/cpc464.rom";
+    cpc = find_definition(launcher.catalogue.definitions, "cpc-464");
+    ASSERT_NE(cpc, nullptr);
+    tap_crc = crc32_of(*read_file(tap, 1 << 20));
+  }
+
+  SessionSetup setup_for(const char* machine, const std::optional<std::filesystem::path>& content) {
+    LaunchRequest request;
+    request.machine = machine;
+    request.content = content;
+    auto made = launcher.make_session_config(request);
+    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
+    return std::move(*made);
+  }
+
+  void start(const char* machine, const std::optional<std::filesystem::path>& content = std::nullopt) {
+    ASSERT_TRUE(app.start_machine(setup_for(machine, content), false).has_value());
+  }
+
+  void open_and_settle(const std::filesystem::path& path) {
+    app.open_content(path);
+    for (int pass = 0; pass < 200 && app.pending_run; ++pass) app.run_pass();
+    app.run_pass();
+  }
+
+  std::string running() const { return app.current_run.definition ? app.current_run.definition->id : ""; }
+
+  std::string game_layer_machine() const {
+    const auto bytes = read_file(root.path() / "config" / "games" / fmt::format("{:08x}.json", tap_crc), 1 << 20);
+    if (!bytes) return "";
+    const auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    return json.is_object() && json.contains("machine") ? json["machine"].get<std::string>() : "";
+  }
+
+  // A game profile that sends the tape to the CPC, whose start then fails.
+  void tape_profile_names_the_cpc() {
+    ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "cpc-464", tap_crc},
+                                      {{"machine", "cpc-464"}, {"name", "prog"}}));
+  }
+
+  const MachineDefinition* cpc = nullptr;
+  std::uint32_t tap_crc = 0;
+};
+
+TEST_F(TwoFamiliesApp, AcceptedSwitchStartsTheSuggestedMachineAndRemembersIt) {
+  start("cpc-464");
+  app.command_sink = nullptr;
+  const auto suggested = launcher.suggest_machine(tap, *cpc);
+  ASSERT_TRUE(suggested.has_value());
+  answer = true;
+  open_and_settle(tap);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].starts_with("prog.tap needs the ")) << questions[0];
+  EXPECT_EQ(running(), *suggested);
+  EXPECT_EQ(app.current_run.content_path, std::optional<std::filesystem::path>(tap));
+  EXPECT_EQ(game_layer_machine(), *suggested);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TwoFamiliesApp, DeclinedSwitchGoesBackToThePreviousMachineAndItsContent) {
+  tape_profile_names_the_cpc();
+  const auto other = make_tap("otro", "ADIOS");
+  ASSERT_FALSE(other.empty());
+  const struct {
+    std::optional<std::filesystem::path> before;
+  } cases[] = {{other}, {std::nullopt}};
+  for (const auto& c : cases) {
+    start("zx-spectrum-48k", c.before);
+    questions.clear();
+    answer = false;
+    app.open_content(tap);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(running(), "zx-spectrum-48k");
+    EXPECT_EQ(app.current_run.content_path, c.before);
+    EXPECT_TRUE(app.status_text.starts_with("contenido no reconocido para el CPC")) << app.status_text;
+    EXPECT_FALSE(app.pending_error.has_value());
+    EXPECT_EQ(game_layer_machine(), "cpc-464");
+  }
+}
+
+TEST_F(TwoFamiliesApp, OptionThatNeedsAResetRestartsTheMachineWithItsContent) {
+  start("zx-spectrum-48k", tap);
+  // A restarted machine counts its frames from the start again.
+  for (int pass = 0; pass < 2000 && app.session->frame_buffers.front_frame().frame < 25; ++pass) app.run_pass();
+  ASSERT_GE(app.session->frame_buffers.front_frame().frame, 25u);
+  record_commands();
+  app.pending_machine_choice = MachineChoice{"zx-spectrum-48k", ConfigScope::system, {{"issue", "2"}}};
+  app.apply_dialog_results();
+  EXPECT_LT(app.session->frame_buffers.front_frame().frame, 25u);
+  EXPECT_EQ(running(), "zx-spectrum-48k");
+  EXPECT_EQ(app.current_run.content_path, std::optional<std::filesystem::path>(tap));
+  EXPECT_EQ(app.current_run.option_values.at("issue"), "2");
+  EXPECT_TRUE(posted_of<commands::SetOption>().empty());
+}
+
+TEST_F(TwoFamiliesApp, ScriptedRunNeverAsks) {
+  start("cpc-464");
+  app.command_sink = nullptr;
+  app.options.frame_limit = 1000;
+  answer = true;
+  open_and_settle(tap);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(running(), "cpc-464");
+}
+
+TEST_F(TwoFamiliesApp, EveryStartFailingEndsTheRunWithTheFailedStartsError) {
+  tape_profile_names_the_cpc();
+  // The whole run, as the program makes it: the Spectrum starts, then the picked tape.
+  app.initial_setup = setup_for("zx-spectrum-48k", std::nullopt);
+  app.options.frame_limit = 500;
+  {
+    const std::lock_guard lock(app.picked_file->mutex);
+    app.picked_file->path = tap;
+  }
+  // The Spectrum's ROM goes after its setup was made: it can no longer start again.
+  std::filesystem::remove(root.path() / "bios" / "spectrum.rom");
+  const auto ended = app.run();
+  ASSERT_FALSE(ended.has_value());
+  EXPECT_TRUE(ended.error().message.starts_with("contenido no reconocido para el CPC")) << ended.error().message;
+  EXPECT_EQ(ended.error().error_kind, ErrorKind::content_unrecognized);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class RecordingDisk final : public MsxDiskInterface {
   };
   explicit RecordingDisk(std::uint64_t drives = 1, std::uint16_t mask = 0x3FF8) : drives_(drives), mask_(mask) {}
   std::uint16_t window_mask() const noexcept override { return mask_; }
-  std::uint8_t read(std::uint16_t offset, std::uint64_t t) override {
+  std::uint8_t read(std::uint16_t offset, std::uint64_t t, std::uint8_t) override {
     accesses.push_back({false, offset, 0, t});
     return answer;
   }

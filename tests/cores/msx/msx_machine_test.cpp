@@ -129,8 +129,8 @@ TEST(MsxMachine, AfterLoadRestartsAStaleFrame) {
 }
 
 TEST(MsxMachine, DriveOperationsStayInsideTheInterface) {
+  EXPECT_FALSE(make_machine("msx-cf3000")->insert_disk(0, media::DiskImage{}));
   auto machine = make_machine("msx-nms8250");
-  EXPECT_FALSE(machine->insert_disk(0, media::DiskImage{}));
   auto disk = std::make_unique<RecordingDisk>(1);
   RecordingDisk& recorder = *disk;
   machine->disk = std::move(disk);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.hpp"
+#include "cores/msx/mtools_disk.hpp"
 #include "media/cas_tape.hpp"
 #include "support/z80_assembler.hpp"
 
@@ -122,6 +123,40 @@ TEST(MsxMedia, TapeContentTypesItsCommand) {
   EXPECT_EQ(m.core.error(), "formato 'dsk' todavia no soportado por el core msx");
   EXPECT_EQ(m.core.load("juego.rom", {1, 2}, PLENA_MEDIA_TAPE), PLENA_STATUS_MEDIA_UNSUPPORTED);
   EXPECT_EQ(m.core.error(), "formato 'rom' todavia no soportado por el core msx");
+}
+
+// The NMS 8250 with its disk interface: every system ROM but the main one is a blank
+// stand-in of the right size.
+TEST(MsxMedia, DisksOfTheNms8250) {
+  const std::vector<std::uint8_t> file = test::mtools_disk({{"JUEGO.BAS", std::string("\xFF\x01\x80\x00\x00", 5)}});
+  if (file.empty()) GTEST_SKIP() << "mtools absent";
+  RecordingHost host;
+  nlohmann::json definition = test::idle_definition("msx-nms8250", host);
+  host.roms["d23128ec.ic118"] = std::vector<std::uint8_t>(0x4000, 0xFF);
+  host.roms["jq00014.ic117"] = std::vector<std::uint8_t>(0x4000, 0xFF);
+  CoreInstance core(api(), "msx-nms8250", host, definition);
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  const auto units = core.units();
+  ASSERT_EQ(units.size(), 4u);
+  EXPECT_STREQ(units[1].label, "Disco A");
+  ASSERT_EQ(core.load("juego.dsk", file), PLENA_STATUS_OK) << core.error();
+  EXPECT_STREQ(core.units()[1].medium, "juego.dsk");
+  const MsxCoreMachine& m = machine_of(core.get());
+  EXPECT_EQ(m.boot_lines.size(), 1u);
+  EXPECT_NE(std::find(host.logs.begin(), host.logs.end(), "juego.dsk: se arranca JUEGO.BAS"), host.logs.end());
+  ASSERT_NE(m.machine->philips_fdc(), nullptr);
+  EXPECT_TRUE(m.machine->philips_fdc()->changed[0]);
+  std::size_t length = 0;
+  ASSERT_EQ(api().media_save(core.get(), 1, nullptr, &length), PLENA_STATUS_BUFFER_TOO_SMALL);
+  std::vector<std::uint8_t> saved(length);
+  ASSERT_EQ(api().media_save(core.get(), 1, saved.data(), &length), PLENA_STATUS_OK) << core.error();
+  EXPECT_EQ(saved, file);
+  // Drive B does not exist on this model; a blank disk goes into drive A.
+  EXPECT_EQ(core.load("otro.dsk", {}, PLENA_MEDIA_DISK, 4), PLENA_STATUS_INVALID_ARGUMENT);
+  ASSERT_EQ(core.load("nuevo.dsk", {}, PLENA_MEDIA_DISK, 1), PLENA_STATUS_OK) << core.error();
+  EXPECT_TRUE(m.machine->drive_view(0).loaded);
+  ASSERT_EQ(api().media_eject(core.get(), 1), PLENA_STATUS_OK);
+  EXPECT_FALSE(m.machine->drive_view(0).loaded);
 }
 
 // A BIOS that comes back to its input hook at 0xFF0C all the time, and one that never does.
