@@ -78,6 +78,7 @@ void MsxMachine::power_on() {
   if (disk != nullptr) {
     disk->power_on();
   }
+  fm.reset(0);
   fm_level = 0;
   rtc.power_on();
   reset_ppi();
@@ -111,12 +112,16 @@ void MsxMachine::reset() {
   const std::uint64_t t = cpu.tstates;
   vdp.run_to(t * master_per_cpu);
   run_sccs(t);
+  if (has_ym2413 != 0) {
+    run_fm(t);
+  }
   cpu.reset();
   vdp.reset();
   reset_registers();
   if (disk != nullptr) {
     disk->reset_at(t);
   }
+  fm.reset(t / Ym2413::cpu_cycles_per_step);
   fm_level = 0;
   rtc.reset_at(t);
   reset_ppi();
@@ -222,9 +227,31 @@ void MsxMachine::run_sccs(std::uint64_t t) {
   }
 }
 
+// An idle chip sums to 36 per sample: that much is taken off, so silence adds nothing.
+void MsxMachine::run_fm(std::uint64_t t) {
+  const std::uint64_t target = t / Ym2413::cpu_cycles_per_step;
+  while (fm.steps < target) {
+    fm.generate();
+    ++fm.steps;
+    if (fm.cycles != 0) {
+      continue;
+    }
+    const std::int32_t finished = fm.sample;
+    fm.sample = 0;
+    if (finished != fm.last_output) {
+      fm.last_output = finished;
+      fm_level = static_cast<std::int16_t>(std::clamp(5 * (finished - Ym2413::silent_sample), -32768, 32767));
+      update_sound_level(fm.steps * Ym2413::cpu_cycles_per_step);
+    }
+  }
+}
+
 void MsxMachine::end_frame(std::uint64_t end) {
   sync_tape(end);
   run_sccs(end);
+  if (has_ym2413 != 0) {
+    run_fm(end);
+  }
   const std::uint64_t length = end - frame_start;
   psg.end_frame(length);
   level_sampler.end_frame(length);
@@ -263,6 +290,10 @@ void MsxMachine::after_load() {
   reset_status |= 0x7F;
   if (disk != nullptr) {
     disk->sanitize();
+  }
+  fm.sanitize();
+  if (fm.steps > cpu.tstates / Ym2413::cpu_cycles_per_step) {
+    fm.reset(cpu.tstates / Ym2413::cpu_cycles_per_step);
   }
   fm_level = 0;
   rtc.sanitize();

@@ -15,6 +15,7 @@
 #include "cores/msx/rp5c01.hpp"
 #include "cores/msx/tc8566_fdc.hpp"
 #include "cores/msx/video_chip.hpp"
+#include "cores/msx/ym2413.hpp"
 #include "cpu/z80.hpp"
 #include "devices/ay_sound.hpp"
 #include "devices/i8255.hpp"
@@ -79,6 +80,8 @@ class MsxMachine {
   // Brings a cartridge's SCC up to t, feeding its level changes into the sound level.
   void run_scc(CartridgeSlot& slot, std::uint64_t t);
   void run_sccs(std::uint64_t t);
+  // Brings the FM chip up to t / 4, feeding each changed sample into the sound level.
+  void run_fm(std::uint64_t t);
   void after_load();
 
   // Memory (slots, subslots and mapper).
@@ -159,8 +162,9 @@ class MsxMachine {
   // The interface of the model's kind, or null (also while a stand-in is installed).
   PhilipsFdc* philips_fdc() noexcept { return dynamic_cast<PhilipsFdc*>(disk.get()); }
   Tc8566Fdc* tc8566_fdc() noexcept { return dynamic_cast<Tc8566Fdc*>(disk.get()); }
-  // Built always; its ports answer only with `has_rp5c01`.
+  // Built always; their ports answer only with `has_rp5c01` and `has_ym2413`.
   Rp5c01 rtc;
+  Ym2413 fm;
   I8255 ppi;
   AySound psg;
   LevelSampler level_sampler;

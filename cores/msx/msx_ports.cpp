@@ -35,6 +35,11 @@ void MsxMachine::write_port(std::uint8_t port, std::uint8_t value, std::uint64_t
     write_kanji(port, value);
     return;
   }
+  if ((port == 0x7C || port == 0x7D) && has_ym2413 != 0) {
+    run_fm(t);
+    fm.write(port, value);
+    return;
+  }
   if (port == 0xF4 && has_reset_status != 0) {
     reset_status = value | 0x7F;
     return;
