@@ -3,12 +3,16 @@
 // dummy driver.
 #include "frontend/audio_output.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <cstdlib>
 #include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "frontend/window_app_fixture.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -160,6 +164,52 @@ TEST_F(AudioDevice, MoreChannelsThanSdlPlaysFallBackToTheDrain) {
   Collected out;
   serve_audio_request(state, 12000, collect, &out);
   EXPECT_TRUE(out.blocks.empty());
+}
+
+// What the audio device mixes last, as SDL hands it to the driver.
+struct DeviceRecording {
+  std::mutex mutex;
+  SDL_AudioSpec spec{};
+  std::vector<float> left;
+
+  static void SDLCALL take(void* context, const SDL_AudioSpec* spec, float* buffer, int bytes) {
+    auto* self = static_cast<DeviceRecording*>(context);
+    const std::lock_guard lock(self->mutex);
+    self->spec = *spec;
+    const std::size_t frames = static_cast<std::size_t>(bytes) / sizeof(float) / static_cast<std::size_t>(spec->channels);
+    for (std::size_t i = 0; i < frames; ++i) self->left.push_back(buffer[i * static_cast<std::size_t>(spec->channels)]);
+  }
+};
+
+// The test pattern's tone through the window's stream to the device: the median time
+// between rising edges gives its pitch, whatever gaps a busy machine leaves.
+TEST_F(StartedApp, PatternToneReachesTheDeviceAt440Hz) {
+  ASSERT_TRUE(app.audio.stream_open);
+  DeviceRecording recording;
+  const SDL_AudioDeviceID device = SDL_GetAudioStreamDevice(app.audio.stream);
+  ASSERT_TRUE(SDL_SetAudioPostmixCallback(device, DeviceRecording::take, &recording)) << SDL_GetError();
+  for (int pass = 0; pass < 2000; ++pass) {
+    app.run_pass();
+    const std::lock_guard lock(recording.mutex);
+    if (recording.spec.freq > 0 && recording.left.size() >= static_cast<std::size_t>(recording.spec.freq) * 3 / 2) break;
+  }
+  SDL_SetAudioPostmixCallback(device, nullptr, nullptr);
+  const std::lock_guard lock(recording.mutex);
+  ASSERT_GT(recording.spec.freq, 0);
+  std::vector<std::size_t> periods;
+  std::optional<std::size_t> last_rise;
+  for (std::size_t i = 1; i < recording.left.size(); ++i) {
+    if (recording.left[i - 1] <= 0.0f && recording.left[i] > 0.0f) {
+      if (last_rise) periods.push_back(i - *last_rise);
+      last_rise = i;
+    }
+  }
+  ASSERT_GE(periods.size(), 200u) << "the device heard no tone";
+  std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+  const double hz = static_cast<double>(recording.spec.freq) / static_cast<double>(periods[periods.size() / 2]);
+  EXPECT_NEAR(hz, 440.0, 440.0 * 0.02) << recording.spec.freq << " Hz device";
+  RecordProperty("hz", std::to_string(hz));
+  RecordProperty("underruns", std::to_string(app.audio.underruns()));
 }
 
 }  // namespace

@@ -61,6 +61,28 @@ TEST(PickedFileSlot, TheLaterAnswerWinsAndOutlivesItsOwner) {
   file_dialog_callback(late, files, 0);
 }
 
+// A dialog still open when the window application ends answers into the slot it keeps.
+TEST_F(WindowAppTest, LateDialogAnswerAfterTheApplicationIsGone) {
+  std::unique_ptr<FileDialogRequest> open_dialog;
+  std::weak_ptr<PickedFile> slot;
+  {
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    WindowApp app{launcher, std::nullopt, frames(10), logger};
+    app.sdl_initialised = true;
+    ASSERT_TRUE(app.start_machine(setup(), false).has_value());
+    app.file_dialog = [&](std::unique_ptr<FileDialogRequest> request, SDL_Window*, bool) {
+      open_dialog = std::move(request);
+    };
+    app.open_file_dialog(FileDialogPurpose::InsertTape, 0);
+    slot = app.picked_file;
+  }
+  ASSERT_NE(open_dialog, nullptr);
+  ASSERT_FALSE(slot.expired());
+  const char* const files[] = {"/tmp/tarde.tap", nullptr};
+  file_dialog_callback(open_dialog.release(), files, 0);
+  EXPECT_TRUE(slot.expired());
+}
+
 // The real message box: without a screen it cannot be shown and declines; on an X server
 // the keys a person would press answer it.
 TEST(ConfirmBox, ReturnAcceptsEscapeDeclinesAndNoScreenDeclines) {
