@@ -22,6 +22,7 @@ class VideoChip {
       tms_->run_to(t);
     }
   }
+  std::uint64_t next_event() const noexcept { return v9938_ != nullptr ? v9938_->next_event() : tms_->next_event(); }
   bool interrupt() const noexcept { return v9938_ != nullptr ? v9938_->interrupt() : tms_->interrupt(); }
   // A port of the chip's range, at a time in master cycles.
   std::uint8_t read_port(std::uint8_t port, std::uint64_t t);
