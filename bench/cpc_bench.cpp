@@ -2,7 +2,9 @@
 // RAM that writes the screen, changes an ink and writes the AY through the PPI; and a 6128
 // Plus on a cartridge that unlocks the ASIC and keeps 16 magnified sprites, soft scroll, a
 // raster interrupt every 8 lines and three DMA channels busy. Frames per second and the
-// multiple of real time. Usage: cpc_bench 464|plus [frames]
+// multiple of real time. Usage: cpc_bench 464|plus [frames] [crc]; with "crc" the run also
+// prints a CRC of every picture and sound buffer it made, so that speed work can show that
+// the output stayed the same (the timing then includes the CRCs).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include "bench/frame_bench.hpp"
 #include "cores/cpc/cpc_machine.hpp"
 #include "support/z80_assembler.hpp"
+#include "util/crc32.hpp"
 
 namespace {
 
@@ -198,9 +201,29 @@ dma:    dw 0x200F, 0x080F, 0x1002, 0x4001, 0x4020, 0, 0, 0
         dw 0x200F, 0x0A0A, 0x1003, 0x4001, 0x4020, 0, 0, 0
 )";
 
-void run_frame(CpcMachine& machine) {
+struct Checksum {
+  bool wanted = false;
+  std::uint32_t picture = 0;
+  std::uint32_t sound = 0;
+
+  void add(const CpcMachine& machine) {
+    if (!wanted) return;
+    const auto& pixels = machine.front_frame;
+    const auto& samples = machine.audio_samples;
+    picture = plena::crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size() * 4)) ^
+              (picture * 31);
+    sound = plena::crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(samples.data()), samples.size() * 2)) ^
+            (sound * 31);
+  }
+  void print() const {
+    if (wanted) std::printf("pictures %08x, sound %08x\n", picture, sound);
+  }
+};
+
+void run_frame(CpcMachine& machine, Checksum& checksum) {
   machine.frame_done = false;
   while (!machine.frame_done) machine.run();
+  checksum.add(machine);
 }
 
 CpcConfig config_of(bool plus) {
@@ -214,7 +237,7 @@ CpcConfig config_of(bool plus) {
   return config;
 }
 
-int bench_464(std::uint64_t frames) {
+int bench_464(std::uint64_t frames, Checksum& checksum) {
   const auto rom = plena::bench::read_testdata("roms/cpc464.rom");
   if (!rom || rom->size() != 0x8000) {
     std::fprintf(stderr, "cpc464.rom missing from the test data\n");
@@ -228,16 +251,17 @@ int bench_464(std::uint64_t frames) {
   CpcMachine machine(config_of(false));
   const std::span<const std::uint8_t> image(*rom);
   machine.load_rom(image.first(0x4000), image.subspan(0x4000), {});
-  for (int i = 0; i < 150; ++i) run_frame(machine);
+  for (int i = 0; i < 150; ++i) run_frame(machine, checksum);
   std::copy(code->begin() + 0x4000, code->end(), machine.ram().begin() + 0x4000);
   machine.cpu.pc = 0x4000;
   const auto run = plena::bench::time_frames(
-      frames, [&] { run_frame(machine); }, [&] { return machine.cpu.tstates; });
+      frames, [&] { run_frame(machine, checksum); }, [&] { return machine.cpu.tstates; });
   plena::bench::print_frame_run("cpc-464", "cpc464.rom", run, cpu_clock_hz);
+  checksum.print();
   return 0;
 }
 
-int bench_plus(std::uint64_t frames) {
+int bench_plus(std::uint64_t frames, Checksum& checksum) {
   const auto code = plena::test::assemble_z80(plus_source);
   if (!code) {
     std::fprintf(stderr, "%s\n", code.error().c_str());
@@ -248,8 +272,9 @@ int bench_plus(std::uint64_t frames) {
   std::copy(code->begin(), code->end(), cartridge.begin());
   machine.load_rom(cartridge);
   const auto run = plena::bench::time_frames(
-      frames, [&] { run_frame(machine); }, [&] { return machine.cpu.tstates; });
+      frames, [&] { run_frame(machine, checksum); }, [&] { return machine.cpu.tstates; });
   plena::bench::print_frame_run("cpc-6128-plus", "cartridge", run, cpu_clock_hz);
+  checksum.print();
   if (!machine.asic.unlocked || machine.asic.reg(0x2800) == 0) {
     std::fprintf(stderr, "the cartridge did not run as planned (unlocked %d, PRI %d, PC %04x)\n", machine.asic.unlocked, machine.asic.reg(0x2800), machine.cpu.pc);
     return 1;
@@ -262,8 +287,10 @@ int bench_plus(std::uint64_t frames) {
 int main(int argc, char** argv) {
   const std::string which = argc > 1 ? argv[1] : "464";
   const std::uint64_t frames = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 3000;
-  if (which == "464") return bench_464(frames);
-  if (which == "plus") return bench_plus(frames);
-  std::fprintf(stderr, "usage: cpc_bench 464|plus [frames]\n");
+  Checksum checksum;
+  checksum.wanted = argc > 3 && std::string(argv[3]) == "crc";
+  if (which == "464") return bench_464(frames, checksum);
+  if (which == "plus") return bench_plus(frames, checksum);
+  std::fprintf(stderr, "usage: cpc_bench 464|plus [frames] [crc]\n");
   return 2;
 }

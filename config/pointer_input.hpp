@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -20,6 +21,9 @@ struct PointerSettings {
 
   bool operator==(const PointerSettings&) const = default;
 };
+
+// The sensitivities the input dialogs offer, in percent.
+inline constexpr std::array<std::uint16_t, 7> pointer_sensitivity_choices = {25, 50, 75, 100, 150, 200, 400};
 
 inline constexpr std::uint8_t stick_left = 0;
 inline constexpr std::uint8_t stick_right = 1;

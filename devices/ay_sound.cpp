@@ -77,6 +77,16 @@ void AySound::catch_up(std::uint64_t t) {
   bool mixed = false;
   Amplitudes last{};
   while (next_step_ <= t) {
+    if (mixed) {
+      // While only tones decide the mix, the steps before the next toggle of one that is
+      // heard cannot change it and are taken in one go.
+      const std::uint64_t due = (t - next_step_) / step_cycles_ + 1;
+      const std::uint64_t quiet = std::min(steps_to_tone_change(), due);
+      if (quiet > 1) {
+        psg_.advance(quiet - 1);
+        next_step_ += (quiet - 1) * step_cycles_;
+      }
+    }
     psg_.step();
     const Amplitudes now = amplitudes();
     if (!mixed || now != last) {
@@ -86,6 +96,29 @@ void AySound::catch_up(std::uint64_t t) {
     }
     next_step_ += step_cycles_;
   }
+}
+
+// The step, counted from the next, at which the first heard tone toggles; 0 when a heard
+// channel takes the noise or any channel follows the envelope, so any step may change the mix.
+std::uint64_t AySound::steps_to_tone_change() const noexcept {
+  const std::uint8_t mixer = psg_.registers[7];
+  std::uint64_t steps = std::numeric_limits<std::uint64_t>::max();
+  for (unsigned c = 0; c < 3; ++c) {
+    const std::uint8_t volume = psg_.registers[8 + c];
+    if ((volume & 0x10) != 0) {
+      return 0;
+    }
+    if ((volume & 0x0F) == 0) {
+      continue;
+    }
+    if ((mixer & (1u << (c + 3))) == 0) {
+      return 0;
+    }
+    if ((mixer & (1u << c)) == 0) {
+      steps = std::min<std::uint64_t>(steps, std::max<std::uint32_t>(psg_.tone_count[c], 1));
+    }
+  }
+  return steps;
 }
 
 void AySound::update_output(std::uint64_t t) { update_output(t, amplitudes()); }

@@ -77,6 +77,7 @@ class AySound {
   using Amplitudes = std::array<std::int64_t, 3>;
   void catch_up(std::uint64_t t);
   Amplitudes amplitudes() const;
+  std::uint64_t steps_to_tone_change() const noexcept;
   void update_output(std::uint64_t t);
   void update_output(std::uint64_t t, const Amplitudes& amplitude);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/content_media.hpp"
 #include "fuzz/spectrum_core_host.hpp"
 
 // Bytes under each extension and kind through load_content or media_insert of a 48K, a
@@ -23,28 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   const char* id = machines[data[0] % machines.size()];
   const char* name = names[data[1] % names.size()];
-  const std::uint32_t kind = data[2] % 6;
-  const std::uint32_t unit = (data[2] / 6) % 5;  // 0 load_content, else media_insert of unit - 1
   const plena_core_api& api = *plena_core_entry_spectrum();
   plena::fuzz::SpectrumRoms roms;
   plena_instance* instance = plena::fuzz::create_spectrum(id, plena::fuzz::spectrum_definition(id), roms);
-  const plena_content content{static_cast<plena_media_kind>(kind), name, data + 3, size - 3, nullptr};
-  const plena_status status =
-      unit == 0 ? api.load_content(instance, &content) : api.media_insert(instance, unit - 1, &content);
-  if (status > PLENA_STATUS_WRONG_MACHINE) std::abort();
-  for (int frame = 0; frame < 2; ++frame) api.run_frame(instance);
-  std::uint32_t count = 0;
-  api.media_list(instance, nullptr, &count);
-  for (std::uint32_t u = 0; u < count; ++u) {
-    std::size_t length = 0;
-    api.media_blocks(instance, u, nullptr, &length);
-    std::string blocks(length, '\0');
-    api.media_blocks(instance, u, blocks.data(), &length);
-    std::size_t saved = 0;
-    api.media_save(instance, u, nullptr, &saved);
-    std::vector<std::uint8_t> file(saved);
-    api.media_save(instance, u, file.data(), &saved);
-  }
-  api.destroy(instance);
+  plena::fuzz::run_content(api, instance, name, data[2], {data + 3, size - 3}, 2);
   return 0;
 }

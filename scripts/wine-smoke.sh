@@ -34,12 +34,23 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/plenumbra-wine.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # The Linux build's same headless run, when there is one, to compare bytes with.
-reference=()
+extra=()
 linux_program=${PLENUMBRA_BUILD:-$root/build}/app/plenumbra
 if [ -x "$linux_program" ]; then
   mkdir -p "$work/linux"
   (cd "$work/linux" && timeout 120 "$linux_program" test-pattern -headless -frames 100 -output out \
-    -datadir data 2>/dev/null) && reference=("$(winepath -w "$work/linux" 2>/dev/null)")
+    -datadir data 2>/dev/null) && extra+=(-linux "$(winepath -w "$work/linux" 2>/dev/null)")
+fi
+# A Spectrum run with a tape, when the shared test data has the ROM: the tape recorder window.
+testdata=${PLENUMBRA_TESTDATA:-$root/../shared/testdata}
+if [ -f "$testdata/roms/spectrum.rom" ] && command -v zmakebas >/dev/null; then
+  mkdir -p "$work/tape/data/bios"
+  cp "$testdata/roms/spectrum.rom" "$work/tape/data/bios/"
+  printf '10 PRINT "PLENUMBRA"\n20 GO TO 10\n' >"$work/tape/program.bas"
+  zmakebas -a 10 -n program -o "$work/tape/program.tap" "$work/tape/program.bas"
+  extra+=(-tape "$(winepath -w "$work/tape" 2>/dev/null)")
+else
+  say "no roms/spectrum.rom in $testdata or no zmakebas: the tape recorder run is left out"
 fi
 program=$(winepath -w "$build/plenumbra.exe")
 run_folder=$(winepath -w "$work/run")
@@ -52,6 +63,6 @@ status=0
 # complains after the driver's closing line.
 timeout 900 xvfb-run -a -n $((200 + RANDOM % 500)) -s "-screen 0 1280x1024x24" bash -c \
   'wine "$@"; status=$?; timeout 60 wineserver -k >/dev/null 2>&1; exit $status' smoke \
-  "$build/plenumbra-smoke.exe" "$program" "$run_folder" "${reference[@]}" || status=$?
+  "$build/plenumbra-smoke.exe" "$program" "$run_folder" "${extra[@]}" || status=$?
 timeout 60 wineserver -k >/dev/null 2>&1 || true
 exit "$status"

@@ -404,6 +404,10 @@ class CoreAdapter {
         }
         if (auto read = read_state(*owner.machine, incoming); !read) {
           if (!read_state(*owner.machine, *backup)) {
+            // Whatever was read stays in place; the family's own checks make it safe to run.
+            if constexpr (feature::after_load_state<Machine>) {
+              (void)outcome([&] { return owner.machine->after_load_state(); });
+            }
             return fail(self, PLENA_STATUS_INTERNAL, msg::restore_failed);
           }
           return fail(self, read.error());
@@ -416,6 +420,19 @@ class CoreAdapter {
       }
       return PLENA_STATUS_OK;
     });
+  }
+
+  // The machine's state as it would be written now; a writer's error is internal.
+  static Result<std::vector<std::uint8_t>> serialise(Machine& m) {
+    StateWriter writer;
+    if (auto wrote = outcome([&] { return m.save_state(writer); }); !wrote) {
+      return std::unexpected(std::move(wrote.error()));
+    }
+    auto bytes = writer.finish();
+    if (!bytes) {
+      return std::unexpected(CoreError{PLENA_STATUS_INTERNAL, std::move(bytes.error())});
+    }
+    return std::move(*bytes);
   }
 
   static plena_status memory(plena_instance* self, std::uint32_t kind, plena_memory_view* out) noexcept {
@@ -530,19 +547,6 @@ class CoreAdapter {
 
   static auto text_into(char* buf, std::size_t* len) {
     return [buf, len](const auto& text) -> plena_status { return answer_text(std::string_view(text), buf, len); };
-  }
-
-  // The machine's state as it would be written now; a writer's error is internal.
-  static Result<std::vector<std::uint8_t>> serialise(Machine& m) {
-    StateWriter writer;
-    if (auto wrote = outcome([&] { return m.save_state(writer); }); !wrote) {
-      return std::unexpected(std::move(wrote.error()));
-    }
-    auto bytes = writer.finish();
-    if (!bytes) {
-      return std::unexpected(CoreError{PLENA_STATUS_INTERNAL, std::move(bytes.error())});
-    }
-    return std::move(*bytes);
   }
 
   // Reads a whole state into the machine; a reader's error is state_incompatible. An

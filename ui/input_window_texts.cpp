@@ -25,10 +25,7 @@ std::string input_port_label(const InputEditor& editor, std::uint8_t map) {
 }
 
 std::string input_text_row(std::uint16_t text_id) {
-    std::string text;
-    for (const char c : ui_text(text_id)) {
-        if (c != '&') text += c;
-    }
+    std::string text = ui_text_plain(text_id);
     if (text.ends_with("...")) text.resize(text.size() - 3);
     return fmt::format("{}###text{}", text, text_id);
 }

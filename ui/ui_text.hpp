@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "defs/ui_language.hpp"
@@ -13,6 +14,9 @@ std::string_view ui_text(std::uint64_t id) noexcept;
 
 // The same cell in a given language, for texts that do not follow the current one.
 std::string_view ui_text(std::uint64_t id, UiLanguage language) noexcept;
+
+// The cell without its access-key marks ("this &game" reads "this game").
+std::string ui_text_plain(std::uint64_t id);
 
 struct UiLanguageEntry {
     std::string_view code;

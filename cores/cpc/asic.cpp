@@ -126,7 +126,8 @@ int Asic::write(std::uint16_t offset, std::uint8_t value) {
   return 0;
 }
 
-void Asic::render_sprites(std::span<std::uint32_t, 16> pixels, int x, int y) const {
+void Asic::render_sprites(std::span<std::uint32_t> pixels, int x, int y) const {
+  const int end = x + static_cast<int>(pixels.size());
   for (int n = 15; n >= 0; --n) {
     const unsigned attributes = 0x2000 + 8 * static_cast<unsigned>(n);
     const unsigned magnification = page[attributes + 4];
@@ -139,7 +140,7 @@ void Asic::render_sprites(std::span<std::uint32_t, 16> pixels, int x, int y) con
     const int sprite_x = static_cast<std::int16_t>(page[attributes + 1] << 8 | page[attributes]);
     const int width = 16 << (mx - 1);
     const int from = std::max(x, sprite_x);
-    const int to = std::min(x + 16, sprite_x + width);
+    const int to = std::min(end, sprite_x + width);
     const std::uint8_t* pixel_row = page.data() + 256 * n + 16 * row;
     for (int px = from; px < to; ++px) {
       const std::uint8_t pen = pixel_row[static_cast<unsigned>(px - sprite_x) >> (mx - 1)];

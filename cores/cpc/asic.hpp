@@ -50,8 +50,8 @@ struct Asic {
   void set_ink(std::uint8_t pen, std::uint8_t ink);
   void update_colour(unsigned entry);
   void update_colours();
-  // Draws the sprites over 16 pixels starting at x on scan line y.
-  void render_sprites(std::span<std::uint32_t, 16> pixels, int x, int y) const;
+  // Draws the sprites over the pixels starting at x on scan line y.
+  void render_sprites(std::span<std::uint32_t> pixels, int x, int y) const;
   // A snapshot's "CPC+" chunk; shorter than 2296 bytes changes nothing.
   void load(std::span<const std::uint8_t> chunk);
 

@@ -108,6 +108,9 @@ void CpcMachine::power_on() {
   frame_done = false;
   line_start_x = 0;
   scroll_carry.fill(0);
+  drawn_cells.fill(0);
+  video_due = 0;
+  video_owed = false;
   tape_level = false;
   loop_read_valid = false;
   loop_read_pc = 0;

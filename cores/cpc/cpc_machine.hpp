@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -55,12 +56,18 @@ class CpcMachine {
 
   // Video steps while the next video time is not past t.
   void catch_up_video(std::uint64_t t) {
-    while (next_video_time <= t) {
-      step_video();
-      next_video_time += 4;
-    }
+    if (next_video_time <= t) run_video(t);
+  }
+  // The video up to t when a step before it may change what the processor sees.
+  void catch_up_video_events(std::uint64_t t) {
+    if (t >= next_video_event()) catch_up_video(t);
   }
   void step_video();
+  // The video up to where the last run() found it due, for callers that look at the
+  // machine between instructions.
+  void settle_video() {
+    if (video_owed) catch_up_video(video_due);
+  }
 
   // One instruction, interrupt entry or halt cycle, with the video and the traps first.
   void run();
@@ -125,6 +132,13 @@ class CpcMachine {
   std::int32_t line_start_x = 0;
   std::array<std::uint32_t, 16> scroll_carry{};
   std::uint64_t video_steps = 0;
+  // The characters of each stored line drawn since the last frame end, one bit per column:
+  // the rest of the line is cleared when the frame ends rather than the whole picture.
+  std::array<std::uint64_t, frame_height> drawn_cells{};
+  // The time run() last wanted the video at; the steps up to it may wait for the next one
+  // that changes what the processor sees.
+  std::uint64_t video_due = 0;
+  bool video_owed = false;
 
   // Tape, traps and loader acceleration.
   bool fast_load = true;
@@ -158,8 +172,29 @@ class CpcMachine {
 
  private:
   bool display_forced_off() const;
+  void run_video(std::uint64_t t);
+  std::uint32_t drawing_steps() const;
+  // The steps of an HSYNC before the one that ends it.
+  unsigned hsync_steps_left() const {
+    unsigned width = crtc.r[3] & 0x0Fu;
+    if (width == 0 && (crtc.type == 2 || crtc.type == 3)) width = 16;
+    return width > crtc.hsync_count + 1u ? width - crtc.hsync_count - 1u : 0u;
+  }
+  // The time of the first step that may raise an interrupt, start the DMA, end the frame or
+  // change anything else the processor sees without a port access; the steps before it
+  // change only the picture and the CRTC's counters, and ports bring the video up first.
+  std::uint64_t next_video_event() const {
+    if (column >= 65) return next_video_time;
+    const unsigned hcc = crtc.hcc;
+    unsigned steps = std::min(static_cast<unsigned>(65 - column), (crtc.r[0] - hcc) & 0xFFu);
+    steps = std::min(steps, crtc.hsync ? hsync_steps_left() : (crtc.r[2] - hcc - 1) & 0xFFu);
+    return next_video_time + 4 * std::uint64_t{steps};
+  }
+  bool video_reads_before(std::uint64_t at, std::uint64_t t) const;
+  void draw_run(std::uint32_t steps);
   void draw_character(const std::uint32_t* colours);
-  void plus_character(std::uint32_t* out, const std::uint32_t* colours);
+  void draw_cells(int first, int last, std::uint16_t ma, const std::uint32_t* colours);
+  void plus_cells(std::uint32_t* out, int first, int last, const std::uint32_t* colours);
   void advance_line();
   void reset_ay(std::uint64_t t);
   bool serve_read_trap();

@@ -76,6 +76,7 @@ void CpcCoreMachine::run_frame() {
   while (!m.frame_done) {
     m.run();
     if (!m.frame_done && m.cpu.tstates - m.frame_start >= longest_frame) {
+      m.settle_video();
       m.end_frame(m.cpu.tstates);
     }
   }
@@ -147,9 +148,12 @@ bool CpcCoreMachine::fast_loading() const {
 
 void CpcCoreMachine::run_ticks(std::uint64_t ticks) {
   const std::uint64_t target = machine->cpu.tstates + ticks;
+  bool ran = false;
   while (machine->cpu.tstates < target) {
     machine->run();
+    ran = true;
   }
+  if (ran) machine->settle_video();
 }
 
 plena_video_frame CpcCoreMachine::video() const {

@@ -40,30 +40,32 @@ void CpcMachine::write_gate_array(std::uint16_t port, std::uint8_t value) {
   }
   if (has_asic && asic.unlocked && (value & 0xE0) == 0xA0) {
     asic.rmr2 = value & 0x1F;
-  } else {
-    switch (value >> 6) {
-      case 2:
-        gate_array.requested_mode = value & 3;
-        gate_array.lower_rom_enabled = (value & 0x04) == 0;
-        gate_array.upper_rom_enabled = (value & 0x08) == 0;
-        if ((value & 0x10) != 0) {
-          gate_array.line_counter = 0;
-          gate_array.interrupt_pending = false;
-        }
-        break;
-      case 1: {
-        const std::uint8_t pen = gate_array.pen;
-        gate_array.ink[pen] = value & 0x1F;
-        gate_array.colour[pen] = hardware_colours[value & 0x1F];
-        if (has_asic) asic.set_ink(pen, value & 0x1F);
-        break;
-      }
-      default:
-        gate_array.pen = (value & 0x10) != 0 ? GateArray::border : value & 0x0F;
-        break;
-    }
+    apply_ram_config();
+    return;
   }
-  apply_ram_config();
+  switch (value >> 6) {
+    case 2:
+      gate_array.requested_mode = value & 3;
+      gate_array.lower_rom_enabled = (value & 0x04) == 0;
+      gate_array.upper_rom_enabled = (value & 0x08) == 0;
+      if ((value & 0x10) != 0) {
+        gate_array.line_counter = 0;
+        gate_array.interrupt_pending = false;
+      }
+      apply_ram_config();
+      break;
+    // A pen or its ink leaves the memory map as it is.
+    case 1: {
+      const std::uint8_t pen = gate_array.pen;
+      gate_array.ink[pen] = value & 0x1F;
+      gate_array.colour[pen] = hardware_colours[value & 0x1F];
+      if (has_asic) asic.set_ink(pen, value & 0x1F);
+      break;
+    }
+    default:
+      gate_array.pen = (value & 0x10) != 0 ? GateArray::border : value & 0x0F;
+      break;
+  }
 }
 
 void CpcMachine::serve_psg_bus(std::uint64_t t) {
@@ -97,7 +99,14 @@ void CpcMachine::write_ppi(std::uint16_t port, std::uint8_t value, std::uint64_t
 }
 
 void CpcMachine::write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t) {
-  catch_up_video(t);
+  // Only the Gate Array (a pen selection aside) and the CRTC change what the video draws;
+  // the PPI, the AY behind it, the ROM select and the disk need no more than the steps the
+  // processor could notice.
+  if ((line_low(port, 15) && (value & 0xC0) != 0) || (line_low(port, 14) && line_low(port, 9))) {
+    catch_up_video(t);
+  } else {
+    catch_up_video_events(t);
+  }
   if (line_low(port, 15)) {
     write_gate_array(port, value);
   }
@@ -167,7 +176,11 @@ std::uint8_t CpcMachine::read_ppi(std::uint16_t port, std::uint64_t t) {
 }
 
 std::uint8_t CpcMachine::read_port(std::uint16_t port, std::uint64_t t) {
-  catch_up_video(t);
+  if (line_low(port, 14) && !line_low(port, 9)) {
+    catch_up_video(t);
+  } else {
+    catch_up_video_events(t);
+  }
   std::uint8_t value = 0xFF;
   if (line_low(port, 14) && !line_low(port, 9)) {
     value &= !line_low(port, 8) ? crtc.read_register() : crtc.read_status();

@@ -85,11 +85,13 @@ void CpcMachine::apply_ram_config() {
 
 std::uint32_t CpcMachine::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
   const std::uint32_t wait = CpcBus::align(t);
-  catch_up_video(t + wait + 1);
   if (asic_page_mapped && (address & 0xC000) == 0x4000) {
+    catch_up_video(t + wait + 1);
     write_asic(address & 0x3FFF, value);
   } else {
-    memory[write_offset[address >> 14] + (address & 0x3FFF)] = value;
+    const std::uint64_t at = write_offset[address >> 14] + (address & 0x3FFF);
+    if (video_reads_before(at, t + wait + 1)) catch_up_video(t + wait + 1);
+    memory[at] = value;
   }
   return wait;
 }

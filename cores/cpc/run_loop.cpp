@@ -12,8 +12,15 @@ namespace plena::cores::cpc {
 
 void CpcMachine::run() {
   const std::uint64_t now = cpu.tstates;
-  if (now != 0) catch_up_video(now - 1);
-  if (tape_supported && gate_array.lower_rom_enabled && cpu.pc <= 0x3FFF && cpu.prefix == 0) {
+  if (now != 0) {
+    video_due = now - 1;
+    video_owed = true;
+    catch_up_video_events(video_due);
+  }
+  if (tape_supported && gate_array.lower_rom_enabled && cpu.pc <= 0x3FFF && cpu.prefix == 0 &&
+      ((read_trap_valid && cpu.pc == read_trap) || (write_trap_valid && cpu.pc == write_trap))) {
+    // A record can land on the screen: the picture must have been drawn up to here first.
+    settle_video();
     if (serve_read_trap() || serve_write_trap()) return;
   }
   cpu.int_line = gate_array.interrupt_pending || (has_asic && asic.dma_int_pending != 0);

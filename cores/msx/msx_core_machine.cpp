@@ -9,8 +9,6 @@ namespace plena::cores::msx {
 
 namespace {
 
-sdk::CoreError unsupported(std::string text) { return sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::move(text)}; }
-
 void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
   static_cast<MsxCoreMachine*>(user)->trace_output.emit(*registers, tstates);
 }
@@ -110,14 +108,6 @@ plena_video_frame MsxCoreMachine::video() const {
 plena_audio_buffer MsxCoreMachine::audio() const {
   const auto samples = machine->audio();
   return plena_audio_buffer{samples.data(), static_cast<std::uint32_t>(samples.size()), 1, MsxMachine::sample_rate};
-}
-
-void MsxCoreMachine::save_state(sdk::StateWriter&) const {}
-
-void MsxCoreMachine::load_state(sdk::StateReader&) {}
-
-sdk::Result<plena_memory_view> MsxCoreMachine::memory(std::uint32_t) {
-  return std::unexpected(unsupported(std::string(msg::memory_not_built)));
 }
 
 void MsxCoreMachine::trace(plena_trace_fn fn, void* user) {

@@ -42,8 +42,7 @@ struct BootProgram {
 BootProgram list_disk_files(const media::DiskImage& image);
 
 // One instance of the core: the machine and what the host sees around it: input, typing,
-// media and options. State and save memory are not built yet and answer as a machine
-// without them.
+// media, options, state and save memory.
 class MsxCoreMachine {
  public:
   MsxCoreMachine(MsxConfig definition, sdk::HostLink link);
@@ -80,8 +79,11 @@ class MsxCoreMachine {
   bool has_tape() const noexcept;
   // The tape's lines typed one per return of the BIOS to its input prompt.
   void boot_content(std::vector<KeyLine> lines);
-  void save_state(sdk::StateWriter& writer) const;
+  void save_state(sdk::StateWriter& writer);
   void load_state(sdk::StateReader& reader);
+  // The machine made safe, the typist's loaded position taken back when it still fits, the
+  // boot lines dropped and the keyboard rebuilt from the host's input.
+  void after_load_state();
   sdk::Result<plena_memory_view> memory(std::uint32_t kind);
   std::string options() const;
   sdk::Result<bool> set_option(std::string_view id, const nlohmann::json& value);

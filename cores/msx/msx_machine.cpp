@@ -144,17 +144,55 @@ void MsxMachine::reset() {
 
 void MsxMachine::step() {
   vdp.run_to(cpu.tstates * master_per_cpu);
-  if (any_tape_hook && cpu.prefix == 0 && current[0].main_bios && (save_hooks() || load_hooks())) [[unlikely]] {
+  if (any_tape_hook && static_cast<std::uint16_t>(cpu.pc - hook_first) <= hook_span && cpu.prefix == 0 &&
+      current[0].main_bios && (save_hooks() || load_hooks())) [[unlikely]] {
     return;
   }
   cpu.int_line = vdp.interrupt();
   cpu.step();
 }
 
+bool MsxMachine::skip_halt(std::uint64_t until) {
+  if (!cpu.halted || cpu.prefix != 0 || cpu.nmi_pending || cpu.trace_hook != nullptr) {
+    return false;
+  }
+  const bool interrupt = vdp.interrupt();
+  if (interrupt && cpu.iff1) {
+    return false;
+  }
+  if (any_tape_hook && static_cast<std::uint16_t>(cpu.pc - hook_first) <= hook_span) {
+    return false;
+  }
+  const MsxPage& page = current[cpu.pc >> 14];
+  if (page.kind == MsxPageKind::disk ||
+      (page.kind == MsxPageKind::cartridge && cartridges[page.offset].scc_window(cpu.pc))) {
+    return false;
+  }
+  // A step starting at t performs the chip's events when t × 6 reaches its next one.
+  const std::uint64_t event = (vdp.next_event() + master_per_cpu - 1) / master_per_cpu;
+  const std::uint64_t limit = std::min(until, event);
+  const std::uint64_t t = cpu.tstates;
+  if (limit <= t) {
+    return false;
+  }
+  constexpr std::uint64_t cycle = 5;  // four T-states and the M1 wait
+  const std::uint64_t count = (limit - t + cycle - 1) / cycle;
+  cpu.int_line = interrupt;
+  cpu.after_ei = cpu.after_ld_a_ir = false;
+  cpu.r = static_cast<std::uint8_t>((cpu.r & 0x80) | ((cpu.r + count) & 0x7F));
+  cpu.tstates = t + count * cycle;
+  if (cpu.pc == MsxBus::hook_address) {
+    prompts += static_cast<std::uint32_t>(count);
+  }
+  return true;
+}
+
 void MsxMachine::run_frame() {
   const std::uint64_t frames = vdp.frames();
   do {
-    step();
+    if (!skip_halt(UINT64_MAX)) {
+      step();
+    }
     vdp.run_to(cpu.tstates * master_per_cpu);
   } while (!frame_changed_since(frames));
   end_frame(vdp.frame_start() / master_per_cpu);
@@ -164,7 +202,9 @@ void MsxMachine::run_ticks(std::uint64_t ticks) {
   const std::uint64_t until = cpu.tstates + ticks;
   while (cpu.tstates < until) {
     const std::uint64_t frames = vdp.frames();
-    step();
+    if (!skip_halt(until)) {
+      step();
+    }
     vdp.run_to(cpu.tstates * master_per_cpu);
     if (frame_changed_since(frames)) {
       end_frame(vdp.frame_start() / master_per_cpu);
@@ -240,7 +280,11 @@ void MsxMachine::update_sound_level(std::uint64_t t) {
 
 
 void MsxMachine::after_load() {
-  vdp.sanitize();
+  // Past this count the video chips' master cycles (six per T-state) would wrap around.
+  cpu.tstates = std::min(cpu.tstates, max_tstates);
+  const std::uint64_t t = cpu.tstates;
+  vdp.after_load(t * master_per_cpu);
+  const std::uint64_t frame_cycles = vdp.frame_length() / master_per_cpu;
   for (std::uint8_t& r : mapper) {
     r &= mapper_mask;
   }
@@ -257,19 +301,30 @@ void MsxMachine::after_load() {
   }
   fm_level = 0;
   rtc.sanitize();
-  // A clock brought past the CPU's count would stand still until the CPU caught up.
-  if (rtc.reference > cpu.tstates) {
-    rtc.reference = cpu.tstates;
+  // A state is written with the clock brought up to the CPU's count. A clock brought past
+  // it would stand still until the CPU caught up; one far behind would count a stretch of
+  // time that never ran.
+  if (rtc.reference > t || t - rtc.reference > frame_cycles) {
+    rtc.reference = t;
   }
   ppi.control |= 0x80;
   psg.sanitize();
   level_sampler.sanitize();
+  tape.resume_after_load();
   for (CartridgeSlot& cartridge : cartridges) {
     cartridge.after_load();
+    // A running channel is due at most one period after now; one due later would stall,
+    // one due far before would be walked step by step.
+    for (Scc::Channel& channel : cartridge.scc.channels) {
+      const std::uint64_t period = std::uint64_t{channel.frequency} + 1;
+      const bool far = channel.next_event > t ? channel.next_event - t > period : t - channel.next_event > frame_cycles;
+      if (channel.running && far) {
+        channel.next_event = t;
+      }
+    }
   }
   update_slot_map();
   frame_audio.clear();
-  const std::uint64_t t = cpu.tstates;
   if (t < frame_start || t - frame_start > frame_bound) {
     frame_start = t;
   }

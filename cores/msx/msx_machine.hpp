@@ -65,6 +65,8 @@ class MsxMachine {
   static constexpr std::uint32_t sample_rate = 44100;
   static constexpr std::uint64_t frame_bound = 142728;  // two 313-line frames
   static constexpr std::size_t audio_room = 1760;
+  // About 2,500 years of emulated time; a loaded count above it is taken down to it.
+  static constexpr std::uint64_t max_tstates = std::uint64_t{1} << 58;
 
   explicit MsxMachine(const MsxConfig& config);
   MsxMachine(const MsxMachine&) = delete;
@@ -82,11 +84,12 @@ class MsxMachine {
   void run_sccs(std::uint64_t t);
   // Brings the FM chip up to t / 4, feeding each changed sample into the sound level.
   void run_fm(std::uint64_t t);
+  // Makes every loaded value safe and ties the chips' time bases to the CPU's count.
   void after_load();
 
   // Memory (slots, subslots and mapper).
-  std::uint8_t read_memory(std::uint16_t address, std::uint64_t t);
-  void write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t);
+  inline std::uint8_t read_memory(std::uint16_t address, std::uint64_t t);
+  inline void write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t);
   std::uint8_t peek(std::uint16_t address) const;
   void poke(std::uint16_t address, std::uint8_t value);
   void update_slot_map();
@@ -177,6 +180,10 @@ class MsxMachine {
   bool tape_fast_load = true;
   std::array<TapeHook, 6> tape_hooks{};
   bool any_tape_hook = false;
+  // The lowest hook address and how far the highest lies above it: the per-instruction
+  // test is one subtraction and one compare.
+  std::uint16_t hook_first = 0;
+  std::uint16_t hook_span = 0;
   std::vector<media::DataBlock> recorded_blocks;
   std::vector<std::uint8_t> record_buffer;
   bool recording = false;
@@ -207,10 +214,17 @@ class MsxMachine {
   std::uint8_t reset_status = 0xFF;
 
  private:
+  // Performs at once the halt cycles that would come before `until` and before the video
+  // chip's next event while nothing can wake the CPU and the byte they read has no effect;
+  // false when there were none.
+  bool skip_halt(std::uint64_t until);
   void build_slot_table(const MsxConfig& config);
   void reset_registers();
   void reset_ppi();
   std::uint64_t mapper_offset(const MsxPage& page, std::uint16_t address) const;
+  // Accesses the direct page pointers leave: other page kinds, 0x0000 and 0xFFFF.
+  std::uint8_t read_memory_slow(std::uint16_t address, std::uint64_t t);
+  void write_memory_slow(std::uint16_t address, std::uint8_t value, std::uint64_t t);
   // Reads of every page kind but the disk interface's.
   std::uint8_t read_plain(const MsxPage& page, std::uint16_t address) const;
   std::uint8_t read_disk_page(const MsxPage& page, std::uint16_t offset, std::uint64_t t);
@@ -224,7 +238,30 @@ class MsxMachine {
   void return_from_hook(std::optional<bool> success);
   void close_block();
   bool frame_changed_since(std::uint64_t frames) const noexcept { return vdp.frames() != frames; }
+
+  // The bytes each page of the address space shows when they are plain memory (RAM, ROM
+  // or a mapper segment), else null; update_slot_map keeps them in step with `current`
+  // and the mapper registers.
+  std::array<const std::uint8_t*, 4> read_direct_{};
+  std::array<std::uint8_t*, 4> write_direct_{};
 };
+
+inline std::uint8_t MsxMachine::read_memory(std::uint16_t address, std::uint64_t t) {
+  const std::uint8_t* direct = read_direct_[address >> 14];
+  if (direct != nullptr && address != 0xFFFF) [[likely]] {
+    return direct[address & 0x3FFF];
+  }
+  return read_memory_slow(address, t);
+}
+
+inline void MsxMachine::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
+  std::uint8_t* direct = write_direct_[address >> 14];
+  if (direct != nullptr && address != 0xFFFF && address != 0x0000) [[likely]] {
+    direct[address & 0x3FFF] = value;
+    return;
+  }
+  write_memory_slow(address, value, t);
+}
 
 // The bus hands every access to the machine one T-state into its cycle; every M1 cycle
 // has one wait state.

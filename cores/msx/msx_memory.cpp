@@ -85,6 +85,15 @@ void MsxMachine::update_slot_map() {
     const std::size_t slot = port_a_input ? 0 : (ppi.latch_a >> (2 * p)) & 3;
     const std::size_t subslot = expanded[slot] != 0 ? (subslots[slot] >> (2 * p)) & 3 : 0;
     current[p] = slot_table[slot][subslot][p];
+    const MsxPage& page = current[p];
+    std::uint8_t* bytes = nullptr;
+    if (page.kind == MsxPageKind::ram || page.kind == MsxPageKind::rom) {
+      bytes = memory.data() + page.offset;
+    } else if (page.kind == MsxPageKind::mapper) {
+      bytes = memory.data() + mapper_offset(page, static_cast<std::uint16_t>(p << 14));
+    }
+    read_direct_[p] = bytes;
+    write_direct_[p] = page.kind == MsxPageKind::rom ? nullptr : bytes;
   }
 }
 
@@ -105,7 +114,7 @@ std::uint8_t MsxMachine::read_disk_page(const MsxPage& page, std::uint16_t offse
   return rom;
 }
 
-std::uint8_t MsxMachine::read_memory(std::uint16_t address, std::uint64_t t) {
+std::uint8_t MsxMachine::read_memory_slow(std::uint16_t address, std::uint64_t t) {
   if (address == 0xFFFF) [[unlikely]] {
     const std::size_t slot = (ppi.control & 0x10) != 0 ? 0 : ppi.latch_a >> 6;
     if (expanded[slot] != 0) {
@@ -127,7 +136,7 @@ std::uint8_t MsxMachine::read_memory(std::uint16_t address, std::uint64_t t) {
   return read_plain(page, address);
 }
 
-void MsxMachine::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
+void MsxMachine::write_memory_slow(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
   if (address == 0xFFFF) [[unlikely]] {
     const std::size_t slot = (ppi.control & 0x10) != 0 ? 0 : ppi.latch_a >> 6;
     if (expanded[slot] != 0) {

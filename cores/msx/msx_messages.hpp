@@ -39,8 +39,11 @@ inline constexpr T keyboard_rows = "el teclado del MSX tiene 11 filas";
 // Core operations.
 inline constexpr T peek_range = "peek: direccion mayor que 0xFFFF";
 inline constexpr T poke_range = "poke: direccion mayor que 0xFFFF";
-inline constexpr T state_not_built = "los estados del MSX todavia no estan disponibles";
-inline constexpr T memory_not_built = "memory: la memoria del MSX todavia no esta disponible";
+
+// Save memory.
+inline constexpr T no_clock_memory = "esta maquina no tiene memoria de guardado";
+inline constexpr T memory_kind_unknown = "el MSX no expone esa memoria";
+inline constexpr T unit_without_memory = "ese medio no tiene memoria de guardado";
 
 // Content and cartridges.
 inline constexpr T content_unrecognized = "contenido no reconocido para el MSX: '{}'";

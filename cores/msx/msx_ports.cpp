@@ -20,6 +20,7 @@ void MsxMachine::write_port(std::uint8_t port, std::uint8_t value, std::uint64_t
   }
   if (port >= 0xFC && mapper_segments != 0) {
     mapper[port - 0xFC] = value & mapper_mask;
+    update_slot_map();
     return;
   }
   if ((port == 0xB4 || port == 0xB5) && has_rp5c01 != 0) {

@@ -40,6 +40,16 @@ void MsxMachine::find_tape_hooks(std::span<const std::uint8_t> bios) {
     tape_hooks[i] = {valid ? static_cast<std::uint16_t>(bios[at + 1] | bios[at + 2] << 8) : std::uint16_t{0}, valid};
   }
   any_tape_hook = std::any_of(tape_hooks.begin(), tape_hooks.end(), [](const TapeHook& hook) { return hook.valid; });
+  std::uint16_t first = 0xFFFF;
+  std::uint16_t last = 0;
+  for (const TapeHook& hook : tape_hooks) {
+    if (hook.valid) {
+      first = std::min(first, hook.address);
+      last = std::max(last, hook.address);
+    }
+  }
+  hook_first = any_tape_hook ? first : 0;
+  hook_span = any_tape_hook ? static_cast<std::uint16_t>(last - first) : 0;
 }
 
 void MsxMachine::sync_tape(std::uint64_t t) {

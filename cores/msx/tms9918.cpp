@@ -84,6 +84,7 @@ void Tms9918::reset() {
   pending_read = false;
   pending_data = 0;
   pending_at = 0;
+  next_event_ = 0;
 }
 
 void Tms9918::sanitize() {
@@ -95,9 +96,10 @@ void Tms9918::sanitize() {
   if (pending && pending_at > frame_start + 2 * frame_length()) {
     pending = false;
   }
+  next_event_ = 0;
 }
 
-void Tms9918::run_to(std::uint64_t t) {
+void Tms9918::run_events(std::uint64_t t) {
   for (;;) {
     enum class Event { line, frame_end, interrupt, access };
     const LineOrFrameEnd next = next_line_or_frame_end(frame_start, next_line, lines);
@@ -115,6 +117,7 @@ void Tms9918::run_to(std::uint64_t t) {
       event = Event::access;
     }
     if (when > t) {
+      next_event_ = when;
       return;
     }
     switch (event) {
@@ -172,6 +175,7 @@ void Tms9918::schedule(bool read, std::uint64_t t) {
   pending = true;
   pending_read = read;
   pending_at = t + wait;
+  next_event_ = std::min(next_event_, pending_at);
 }
 
 std::uint8_t Tms9918::read_data(std::uint64_t t) {

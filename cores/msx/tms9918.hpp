@@ -23,7 +23,14 @@ class Tms9918 {
 
   explicit Tms9918(const TmsParams& params);
 
-  void run_to(std::uint64_t t);
+  // Performs every event up to t; most calls have none to perform.
+  void run_to(std::uint64_t t) {
+    if (t >= next_event_) {
+      run_events(t);
+    }
+  }
+  // No run_to before this time has anything to do.
+  std::uint64_t next_event() const noexcept { return next_event_; }
   std::uint8_t read_data(std::uint64_t t);
   void write_data(std::uint8_t value, std::uint64_t t);
   void write_control(std::uint8_t value, std::uint64_t t);
@@ -64,6 +71,7 @@ class Tms9918 {
 
  private:
   void schedule(bool read, std::uint64_t t);
+  void run_events(std::uint64_t t);
   void perform_access();
   void draw_line(std::uint32_t line);
   void draw_sprites(std::uint32_t y, std::uint32_t* active);
@@ -75,6 +83,8 @@ class Tms9918 {
   std::array<std::uint32_t, 16> palette_{};
   std::vector<std::uint32_t> back_;
   std::vector<std::uint32_t> front_;
+  // No event falls before this time; 0 makes the next run_to look again.
+  std::uint64_t next_event_ = 0;
 };
 
 }  // namespace plena::cores::msx

@@ -8,6 +8,14 @@ namespace {
 
 constexpr std::size_t active_width = 256;
 
+// The eight pixels of a pattern byte, its set bits in fg and its clear bits in bg.
+inline void put_pattern(std::uint32_t* at, std::uint32_t bits, std::uint32_t fg, std::uint32_t bg) {
+#pragma GCC unroll 8
+  for (std::uint32_t x = 0; x < 8; ++x) {
+    at[x] = (bits & (0x80u >> x)) != 0 ? fg : bg;
+  }
+}
+
 }  // namespace
 
 void Tms9918::draw_line(std::uint32_t line) {
@@ -17,13 +25,19 @@ void Tms9918::draw_line(std::uint32_t line) {
   }
   std::uint32_t* out = back_.data() + static_cast<std::size_t>(row) * width_;
   const std::uint8_t backdrop = registers[7] & 15;
-  std::fill_n(out, width_, palette_[backdrop]);
-  if (line < display_line || line >= display_line + 192 || (registers[1] & 0x40) == 0) {
-    return;
+  const std::uint32_t m1 = (registers[1] >> 4) & 1;
+  if (line < display_line || line >= display_line + 192 || (registers[1] & 0x40) == 0 || m1 != 0) {
+    std::fill_n(out, width_, palette_[backdrop]);
+    if (line < display_line || line >= display_line + 192 || (registers[1] & 0x40) == 0) {
+      return;
+    }
+  } else {
+    // The graphics modes draw all 256 pixels of the active area; only the borders are left.
+    std::fill_n(out, params_.border_left, palette_[backdrop]);
+    std::fill_n(out + params_.border_left + active_width, params_.border_right, palette_[backdrop]);
   }
   const std::uint32_t y = line - display_line;
   std::uint32_t* active = out + params_.border_left;
-  const std::uint32_t m1 = (registers[1] >> 4) & 1;
   const std::uint32_t m2 = (registers[1] >> 3) & 1;
   const std::uint32_t m3 = (registers[0] >> 1) & 1;
   const std::uint32_t mode = m1 + 2 * m3 + 4 * m2;
@@ -77,11 +91,7 @@ void Tms9918::draw_line(std::uint32_t line) {
       bits = vram[(pattern_base | name * 8 | (y & 7)) & 0x3FFF];
       colours = vram[((registers[3] << 6) | (name >> 3)) & 0x3FFF];
     }
-    const std::uint32_t fg = colour(colours >> 4);
-    const std::uint32_t bg = colour(colours & 15);
-    for (std::uint32_t x = 0; x < 8; ++x) {
-      at[x] = (bits & (0x80 >> x)) != 0 ? fg : bg;
-    }
+    put_pattern(at, bits, colour(colours >> 4), colour(colours & 15));
   }
   draw_sprites(y, active);
 }

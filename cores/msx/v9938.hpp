@@ -32,6 +32,8 @@ class V9938 {
     }
     now = t > now ? t : now;
   }
+  // No run_to before this time has anything to do.
+  std::uint64_t next_event() const noexcept { return next_event_; }
   std::uint8_t read_data(std::uint64_t t);
   void write_data(std::uint8_t value, std::uint64_t t);
   std::uint8_t read_status(std::uint64_t t);

@@ -62,4 +62,14 @@ void VideoChip::sanitize() {
   }
 }
 
+void VideoChip::after_load(std::uint64_t now) {
+  sanitize();
+  std::uint64_t& start = v9938_ != nullptr ? v9938_->frame_start : tms_->frame_start;
+  if (start > now || now - start > frame_length()) {
+    start = now;
+    // Again, so that the times the chip keeps follow its new frame start.
+    sanitize();
+  }
+}
+
 }  // namespace plena::cores::msx

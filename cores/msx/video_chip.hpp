@@ -22,6 +22,7 @@ class VideoChip {
       tms_->run_to(t);
     }
   }
+  std::uint64_t next_event() const noexcept { return v9938_ != nullptr ? v9938_->next_event() : tms_->next_event(); }
   bool interrupt() const noexcept { return v9938_ != nullptr ? v9938_->interrupt() : tms_->interrupt(); }
   // A port of the chip's range, at a time in master cycles.
   std::uint8_t read_port(std::uint8_t port, std::uint64_t t);
@@ -29,6 +30,13 @@ class VideoChip {
   void power_on();
   void reset();
   void sanitize();
+  // The chip's sanitise rules, then its frame start brought within one frame before `now`
+  // (master cycles), so that a loaded frame start far behind or ahead cannot stall a frame
+  // or make it walk through countless lines.
+  void after_load(std::uint64_t now);
+  std::uint64_t frame_length() const noexcept {
+    return v9938_ != nullptr ? v9938_->frame_length() : tms_->frame_length();
+  }
 
   std::uint64_t frames() const noexcept { return v9938_ != nullptr ? v9938_->frames : tms_->frames; }
   std::uint64_t frame_start() const noexcept { return v9938_ != nullptr ? v9938_->frame_start : tms_->frame_start; }

@@ -1,7 +1,8 @@
 // Drives the Windows build under Wine: checks the dialog toolkit in this process, then runs
 // the program, finds its windows by class and owning process (never by title, which
 // changes with the language), and checks what it writes. Each step waits a bounded time.
-// Usage: plenumbra-smoke <plenumbra.exe> <work folder> [<folder with the Linux build's runs>]
+// Usage: plenumbra-smoke <plenumbra.exe> <work folder> [-linux <folder with the Linux build's
+// runs>] [-tape <folder with a data folder holding the Spectrum ROM and program.tap>]
 // Prints one line per check and ends with "N passed, M failed"; exit 0 when none failed.
 #include <windows.h>
 #include <commctrl.h>
@@ -15,34 +16,16 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/win32/smoke_dialog_steps.hpp"
+#include "frontend/win32/smoke_support.hpp"
 #include "frontend/win32/swatch_pixels.hpp"
 #include "frontend/win32/toolkit.hpp"
-#include "util/file_io.hpp"
 
 namespace {
 
 using namespace plena::frontend::win32;
+using namespace plena::frontend::win32::smoke;
 namespace fs = std::filesystem;
-
-constexpr DWORD step_wait_ms = 10'000;
-// A whole run of the program: Wine's first start in a fresh prefix takes longer than a step.
-constexpr DWORD run_wait_ms = 120'000;
-
-struct Tally {
-  int passed = 0;
-  int failed = 0;
-
-  void check(bool ok, const char* name, const std::string& detail = {}) {
-    if (ok) {
-      ++passed;
-      std::printf("ok: %s\n", name);
-    } else {
-      ++failed;
-      std::printf("FALLO: %s%s%s\n", name, detail.empty() ? "" : ": ", detail.c_str());
-    }
-    std::fflush(stdout);
-  }
-};
 
 void check_text(Tally& t) {
   const std::string utf8 = "\xC3\xB1 \xE2\x82\xAC \xF0\x9D\x84\x9E";
@@ -131,88 +114,6 @@ void check_dialog(Tally& t) {
   DestroyWindow(dialog);
 }
 
-std::wstring quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
-
-struct Run {
-  PROCESS_INFORMATION process{};
-  bool started = false;
-
-  // With a log file, the program's standard error goes into it.
-  Run(const fs::path& program, const std::wstring& arguments, const fs::path& folder, const fs::path& log = {}) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    HANDLE log_file = INVALID_HANDLE_VALUE;
-    if (!log.empty()) {
-      SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-      log_file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
-      startup.dwFlags = STARTF_USESTDHANDLES;
-      startup.hStdInput = INVALID_HANDLE_VALUE;
-      startup.hStdOutput = log_file;
-      startup.hStdError = log_file;
-    }
-    std::wstring line = quoted(program.wstring()) + L" " + arguments;
-    started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, log_file != INVALID_HANDLE_VALUE, 0,
-                             nullptr, folder.c_str(), &startup, &process) != 0;
-    if (log_file != INVALID_HANDLE_VALUE) CloseHandle(log_file);
-  }
-  ~Run() {
-    if (!started) return;
-    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  DWORD id() const { return process.dwProcessId; }
-  // The exit code, or none when it did not end in time.
-  std::optional<DWORD> wait(DWORD ms) const {
-    if (!started || WaitForSingleObject(process.hProcess, ms) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    return code;
-  }
-};
-
-struct Search {
-  DWORD process_id;
-  const wchar_t* window_class;
-  HWND found;
-};
-
-BOOL CALLBACK match_window(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  std::array<wchar_t, 64> name{};
-  GetClassNameW(window, name.data(), static_cast<int>(name.size()));
-  if (owner == search->process_id && std::wstring_view(name.data()) == search->window_class) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A top-level window of that class belonging to the process, waiting up to a step.
-HWND find_window(DWORD process_id, const wchar_t* window_class) {
-  for (DWORD waited = 0; waited <= step_wait_ms; waited += 100) {
-    Search search{process_id, window_class, nullptr};
-    EnumWindows(match_window, reinterpret_cast<LPARAM>(&search));
-    if (search.found != nullptr) return search.found;
-    Sleep(100);
-  }
-  return nullptr;
-}
-
-std::optional<std::vector<std::uint8_t>> bytes_of(const fs::path& file) {
-  auto bytes = plena::read_file(file, plena::max_read_size);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
-}
-
-bool holds(const std::optional<std::vector<std::uint8_t>>& bytes, std::string_view text) {
-  return bytes && std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()).find(text) !=
-                      std::string_view::npos;
-}
-
 // The headless capture: the picture and sound checksums the Linux build gives, and, when a
 // folder with the Linux build's capture is named, the same bytes.
 void check_headless(Tally& t, const fs::path& program, const fs::path& work, const fs::path& reference) {
@@ -243,38 +144,21 @@ void check_window(Tally& t, const fs::path& program, const fs::path& work) {
   const fs::path folder = work / L"window";
   fs::create_directories(folder);
   Run run(program, L"test-pattern -frames 120 -capturefinal \u00F1/w -datadir \u00F1", folder);
-  t.check(run.started && find_window(run.process.dwProcessId, L"PlenumbraFrame") != nullptr, "ventana: se abre");
+  t.check(run.started() && find_window(run.id(), L"PlenumbraFrame") != nullptr, "ventana: se abre");
   const auto code = run.wait(run_wait_ms);
   t.check(code == 0u, "ventana: termina con 0", code ? std::to_string(*code) : "no termino");
   t.check(has_capture(folder), "ventana: escribe \u00F1/w.bmp y \u00F1/w.json");
 }
 
-// A child window of that class, waiting up to a step.
-HWND find_child(HWND parent, const wchar_t* window_class) {
-  for (DWORD waited = 0; waited <= step_wait_ms; waited += 100) {
-    if (HWND child = FindWindowExW(parent, nullptr, window_class, nullptr)) return child;
-    Sleep(100);
-  }
-  return nullptr;
-}
-
-// Waits up to a step for a condition the program reaches in its own time.
-template <typename Condition>
-bool eventually(Condition condition) {
-  for (DWORD waited = 0; waited <= step_wait_ms; waited += 100) {
-    if (condition()) return true;
-    Sleep(100);
-  }
-  return false;
-}
-
-// The native frame: its children, menus and toolbar. Commands go in as the menus and
-// buttons send them, between a pause and a resume so that the frame limit falls after.
+// The native frame: its children, menus and toolbar, then the commands the menus and
+// buttons send, between a pause and a resume so that the frame limit falls after them. A
+// resume abandons the session's run of the limited frames, so the run then ends on
+// WM_CLOSE (the final capture is the window run's check).
 void check_chrome(Tally& t, const fs::path& program, const fs::path& work) {
   const fs::path folder = work / L"chrome";
   fs::create_directories(folder);
-  Run run(program, L"test-pattern -frames 1800 -capturefinal w -datadir data", folder, folder / L"log.txt");
-  HWND frame = run.started ? find_window(run.id(), L"PlenumbraFrame") : nullptr;
+  Run run(program, L"test-pattern -frames 1800 -datadir data", folder, folder / L"log.txt");
+  HWND frame = run.started() ? find_window(run.id(), L"PlenumbraFrame") : nullptr;
   t.check(frame != nullptr, "marco: PlenumbraFrame abierto");
   if (frame != nullptr) {
     t.check(find_child(frame, L"PlenumbraVideo") != nullptr, "marco: hijo PlenumbraVideo");
@@ -282,14 +166,13 @@ void check_chrome(Tally& t, const fs::path& program, const fs::path& work) {
     HWND toolbar = find_child(frame, TOOLBARCLASSNAMEW);
     const LRESULT buttons = toolbar != nullptr ? SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0) : -1;
     t.check(buttons == 15, "marco: barra de herramientas con 15 botones", std::to_string(buttons));
+    check_frame_commands(t, run.id(), frame, folder / L"data");
+    PostMessageW(frame, WM_CLOSE, 0, 0);
   }
   const auto code = run.wait(run_wait_ms);
   t.check(code == 0u, "marco: termina con 0", code ? std::to_string(*code) : "no termino");
   t.check(holds(bytes_of(folder / L"log.txt"), "ventana: video windows con menus de Windows, dibujante software"),
           "marco: el registro nombra los menus de Windows");
-  std::error_code ec;
-  t.check(fs::is_regular_file(folder / L"w.bmp", ec) && fs::is_regular_file(folder / L"w.json", ec),
-          "marco: escribe w.bmp y w.json");
 }
 
 // Without a frame limit the program runs until the frame is closed, once.
@@ -297,7 +180,7 @@ void check_close(Tally& t, const fs::path& program, const fs::path& work) {
   const fs::path folder = work / L"close";
   fs::create_directories(folder);
   Run run(program, L"test-pattern -datadir data", folder);
-  HWND frame = run.started ? find_window(run.id(), L"PlenumbraFrame") : nullptr;
+  HWND frame = run.started() ? find_window(run.id(), L"PlenumbraFrame") : nullptr;
   if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
   const auto code = run.wait(run_wait_ms);
   t.check(frame != nullptr && code == 0u, "marco: WM_CLOSE termina con 0", code ? std::to_string(*code) : "no termino");
@@ -306,8 +189,25 @@ void check_close(Tally& t, const fs::path& program, const fs::path& work) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "uso: plenumbra-smoke <plenumbra.exe> <carpeta de trabajo> [<carpeta con las corridas de Linux>]\n");
+  fs::path reference;
+  fs::path tape_folder;
+  bool usage = argc < 3;
+  for (int i = 3; i < argc && !usage; i += 2) {
+    const std::wstring_view option = argv[i];
+    if (i + 1 >= argc) {
+      usage = true;
+    } else if (option == L"-linux") {
+      reference = fs::absolute(argv[i + 1]);
+    } else if (option == L"-tape") {
+      tape_folder = fs::absolute(argv[i + 1]);
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::fprintf(stderr,
+                 "uso: plenumbra-smoke <plenumbra.exe> <carpeta de trabajo> [-linux <carpeta con las corridas de "
+                 "Linux>] [-tape <carpeta con data/bios/spectrum.rom y program.tap>]\n");
     return 2;
   }
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
@@ -319,11 +219,12 @@ int wmain(int argc, wchar_t** argv) {
   check_text(t);
   check_swatches(t);
   check_dialog(t);
-  const fs::path reference = argc == 4 ? fs::absolute(argv[3]) : fs::path();
   check_headless(t, program, work, reference);
   check_window(t, program, work);
   check_chrome(t, program, work);
   check_close(t, program, work);
+  check_first_choice(t, program, work);
+  if (!tape_folder.empty()) check_tape_run(t, program, tape_folder);
   std::printf("%d passed, %d failed\n", t.passed, t.failed);
   return t.failed == 0 ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "frontend/chrome_factory.hpp"
+#include "frontend/win32/input_config_dialog.hpp"
+#include "frontend/win32/machine_chooser_dialog.hpp"
 #include "frontend/win32/swatch_pixels.hpp"
 #include "frontend/win32/toolkit.hpp"
 #include "frontend/win32/win32_messages.hpp"
@@ -228,16 +230,18 @@ bool Win32Chrome::picture_settings_open() { return picture_.dialog() != nullptr;
 void Win32Chrome::set_picture_settings(PictureSettings values) { picture_.set_values(values); }
 PictureRequests Win32Chrome::take_picture_requests() { return picture_.take(); }
 
+std::optional<MachineChoice> Win32Chrome::choose_machine(std::vector<MachineChooserEntry> entries,
+                                                         std::string_view preselected, bool has_game,
+                                                         bool first_choice) {
+  return choose_machine_dialog(frame_, std::move(entries), preselected, has_game, first_choice);
+}
+std::optional<InputEditorResult> Win32Chrome::configure_inputs(const JoystickMappings& mappings,
+                                                               const PointerSettings& pointer,
+                                                               const InputBindings& bindings, std::size_t port_count,
+                                                               InputSettings settings, GamepadSampler sampler) {
+  return configure_inputs_dialog(frame_, mappings, pointer, bindings, port_count, settings, &sampler);
+}
 // The dialogs arrive with their own windows; until then each answers closed or empty.
-std::optional<MachineChoice> Win32Chrome::choose_machine(std::vector<MachineChooserEntry>, std::string_view, bool,
-                                                         bool) {
-  return std::nullopt;
-}
-std::optional<InputEditorResult> Win32Chrome::configure_inputs(const JoystickMappings&, const PointerSettings&,
-                                                               const InputBindings&, std::size_t, InputSettings,
-                                                               GamepadSampler) {
-  return std::nullopt;
-}
 std::optional<std::uint64_t> Win32Chrome::step_back(const std::vector<RewindListEntry>&) { return std::nullopt; }
 void Win32Chrome::show_basic_program() {}
 bool Win32Chrome::basic_program_open() { return false; }

@@ -114,6 +114,51 @@ TEST(AySound, ChannelLevels) {
   }
 }
 
+// A frame caught up in one go gives the samples of the same frame caught up at every PSG
+// step (a write to the I/O port register brings the chip up to its time and changes
+// nothing heard), whichever of tones, noise and envelope the heard channels take.
+TEST(AySound, CatchingUpInOneGoMatchesStepByStep) {
+  struct Case {
+    const char* name;
+    std::uint8_t r7;
+    std::array<std::uint8_t, 3> volumes;
+  };
+  const std::vector<Case> cases = {
+      {"one tone", 0x3E, {12, 0, 0}},
+      {"three tones of their own periods", 0x38, {15, 9, 4}},
+      {"a tone and a steady channel", 0x3E, {7, 11, 0}},
+      {"a heard tone beside a silent one", 0x3C, {0, 13, 0}},
+      {"tone and noise", 0x36, {10, 6, 0}},
+      {"envelope on a silent channel", 0x38, {14, 0x10, 0}},
+      {"envelope heard", 0x3F, {0x10, 3, 0}},
+      {"all silent", 0x00, {0, 0, 0}},
+  };
+  const AyConfig settings = config(1, 1);
+  const std::uint64_t frame = settings.frame_cycles;
+  for (const auto& c : cases) {
+    std::array<std::vector<std::int16_t>, 2> heard;
+    for (int by_step = 0; by_step < 2; ++by_step) {
+      AySound ay(settings);
+      const std::array<std::uint8_t, 14> registers{0x37, 0x00, 0x51, 0x01, 0x0D, 0x00, 0x07,
+                                                   c.r7, c.volumes[0], c.volumes[1], c.volumes[2],
+                                                   0x20, 0x00, 0x0E};
+      for (std::uint8_t r = 0; r < registers.size(); ++r) write(ay, r, registers[r], 0);
+      std::vector<std::int16_t> out;
+      out.reserve(4000);
+      for (int f = 0; f < 3; ++f) {
+        for (std::uint64_t t = 16; by_step != 0 && t < frame / 2; t += 16) write(ay, 14, 0xFF, t);
+        write(ay, 2, static_cast<std::uint8_t>(0x51 + 40 * f), frame / 2);
+        for (std::uint64_t t = frame / 2; by_step != 0 && t < frame; t += 16) write(ay, 14, 0xFF, t);
+        ay.end_frame(frame);
+        ay.mix_into(std::vector<std::int16_t>(ay.left().finished().size(), 0), out);
+        heard[by_step].insert(heard[by_step].end(), out.begin(), out.end());
+      }
+    }
+    ASSERT_FALSE(heard[0].empty()) << c.name;
+    EXPECT_EQ(heard[0], heard[1]) << c.name;
+  }
+}
+
 TEST(AySound, EnvelopeModeUsesHalfTheEnvelopeStep) {
   AySound ay(config(1, 0, 32767));
   write(ay, 7, 0x3F);

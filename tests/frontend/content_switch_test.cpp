@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/window_app_fixture.hpp"
+#include "support/pil_image.hpp"
 #include "support/run_executable.hpp"
 #include "support/testdata.hpp"
 #include "util/crc32.hpp"
@@ -258,6 +259,8 @@ TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
   const std::vector<std::uint8_t> got(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
   SDL_free(data);
   EXPECT_EQ(got, *expected);
+  const auto shape = test::pil_image_shape(root.write("portapapeles.bmp", std::string(got.begin(), got.end())));
+  if (shape) EXPECT_TRUE(shape->ends_with(" RGB")) << *shape;
 
   ASSERT_TRUE(set_clipboard_text("10 PRINT 1\n").has_value());
   char* text = SDL_GetClipboardText();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pil_image.hpp"
+
 #include "frontend/screen_image.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "util/file_io.hpp"
@@ -116,6 +118,7 @@ TEST_F(SlotsApp, ScreenshotIsTheShownFrameAsBmp) {
   ASSERT_TRUE(read.has_value()) << app.status_text;
   EXPECT_EQ(*read, *expected);
   EXPECT_EQ(app.status_text, "screenshot: " + first.string());
+  if (const auto shape = test::pil_image_shape(first)) EXPECT_EQ(*shape, "320 240 RGB");
   // The next one takes the next number; a freed number is taken again.
   app.take_screenshot();
   EXPECT_TRUE(std::filesystem::exists(shots() / "sin-contenido-0002.bmp"));

@@ -434,6 +434,8 @@ TEST(CoreAdapter, BackupThatCannotBeReadBackIsInternal) {
   machine.unreadable = true;
   EXPECT_EQ(api.load_state(made.instance, state.data(), state.size()), 9);
   EXPECT_EQ(made.error(), "load_state: no se pudo restaurar el estado anterior");
+  // The half-read machine is still made safe to run.
+  EXPECT_EQ(machine.after_loads, 1);
 }
 
 // Loading into a copy needs no backup: whatever the family's reader does, the machine is

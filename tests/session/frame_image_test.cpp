@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/frame_image.hpp"
+#include "support/pil_image.hpp"
 #include "support/temp_dir.hpp"
 
 namespace plena {
@@ -173,14 +174,7 @@ TEST(AppendU32Le, LeastSignificantFirst) {
 }
 
 TEST(EncodeBmp, AStandardReaderOpensTheFile) {
-  std::string python;
-  for (const char* candidate : {"python3", "/usr/bin/python3"}) {
-    const std::string probe = std::string(candidate) + " -c 'import PIL' >/dev/null 2>&1";
-    if (std::system(probe.c_str()) == 0) {
-      python = candidate;
-      break;
-    }
-  }
+  const std::string python = test::python_with_pil();
   if (python.empty()) GTEST_SKIP() << "python3 with PIL absent";
   test::TempDir dir;
   auto bmp = encode_bmp(xrgb_frame(37, 5));

@@ -19,16 +19,10 @@ namespace {
 
 constexpr std::size_t control_rows = 6;
 constexpr std::size_t pad_key_rows = 8;
-constexpr std::array<std::uint16_t, 7> sensitivities = {25, 50, 75, 100, 150, 200, 400};
+constexpr auto& sensitivities = pointer_sensitivity_choices;
 constexpr std::uint8_t port_choices = 4;
 
-std::string plain(std::uint16_t text_id) {
-    std::string text;
-    for (const char c : ui_text(text_id)) {
-        if (c != '&') text += c;
-    }
-    return text;
-}
+std::string plain(std::uint16_t text_id) { return ui_text_plain(text_id); }
 
 void text(const std::string& value) { ImGui::TextUnformatted(value.data(), value.data() + value.size()); }
 

@@ -30,12 +30,37 @@ TEST(CpcBus, FetchesWaitForTheMicrosecondWithoutVideo) {
 }
 
 TEST(CpcBus, MemoryWriteCatchesTheVideoUp) {
-  auto machine = make_machine(Model::cpc6128);
-  EXPECT_EQ(machine->bus.write_memory(0x8000, 0x55, 13), 3u);
-  // Steps at 4, 8, 12 and 16: the video has reached 17.
-  EXPECT_EQ(machine->video_steps, 4u);
-  EXPECT_EQ(machine->next_video_time, 20u);
-  EXPECT_EQ(machine->ram()[0x8000], 0x55);
+  // After power on the CRTC's address is 0: the steps at 4, 8, 12 and 16 read bytes 0 to 7.
+  // A write to one of them brings the video to 17 first; a write the next steps do not read
+  // lets them wait.
+  struct Row {
+    std::uint16_t address;
+    std::uint64_t steps;
+    std::uint64_t next_video_time;
+  };
+  for (const Row& row : {Row{0x0006, 4, 20}, Row{0x8000, 0, 4}, Row{0x0008, 0, 4}, Row{0x0806, 0, 4}}) {
+    auto machine = make_machine(Model::cpc6128);
+    EXPECT_EQ(machine->bus.write_memory(row.address, 0x55, 13), 3u);
+    EXPECT_EQ(machine->video_steps, row.steps) << row.address;
+    EXPECT_EQ(machine->next_video_time, row.next_video_time) << row.address;
+    EXPECT_EQ(machine->ram()[row.address], 0x55);
+  }
+}
+
+TEST(CpcBus, OnlyPortsThatChangeThePictureCatchTheVideoUp) {
+  struct Row {
+    std::uint16_t port;
+    std::uint8_t value;
+    std::uint64_t steps;
+  };
+  // Seen at 18: an ink, a mode or a CRTC register needs the steps at 4 to 16 drawn first; a
+  // pen selection, the PPI and the ROM select do not.
+  for (const Row& row : {Row{0x7F00, 0x4B, 4}, Row{0x7F00, 0x8D, 4}, Row{0xBC00, 0x01, 4}, Row{0xBD00, 0x28, 4},
+                         Row{0x7F00, 0x01, 0}, Row{0xF400, 0x0E, 0}, Row{0xF600, 0xC0, 0}, Row{0xDF00, 0x07, 0}}) {
+    auto machine = make_machine(Model::cpc6128);
+    EXPECT_EQ(machine->bus.write_port(row.port, row.value, 13), 2u);
+    EXPECT_EQ(machine->video_steps, row.steps) << std::hex << row.port << " " << int{row.value};
+  }
 }
 
 TEST(CpcBus, InterruptAcknowledge) {

@@ -1,0 +1,300 @@
+#include "frontend/win32/input_dialog_plan.hpp"
+
+#include <algorithm>
+
+#include "config/hotkey_text.hpp"
+#include "config/input_text.hpp"
+#include "defs/ui_language.hpp"
+#include "ui/input_window_texts.hpp"
+#include "ui/ui_text.hpp"
+
+namespace plena::frontend::win32 {
+
+namespace {
+constexpr std::size_t control_rows = 6;
+constexpr std::size_t pad_key_rows = 8;
+constexpr std::size_t first_pad_key_row = 6;
+
+constexpr std::uint16_t text_mouse_and_stick = 201;
+constexpr std::uint16_t text_program_keys = 200;
+constexpr std::uint16_t text_reset_map = 198;
+constexpr std::uint16_t text_reset_keys = 199;
+constexpr std::uint16_t text_hint_pointer = 211;
+constexpr std::uint16_t text_hint_device = 215;
+constexpr std::uint16_t text_hint_pad_keys = 216;
+constexpr std::uint16_t text_hint_program_keys = 217;
+constexpr std::uint16_t text_button = 192;
+constexpr std::uint16_t text_control = 193;
+constexpr std::uint16_t text_key = 194;
+constexpr std::uint16_t text_action = 195;
+constexpr std::uint16_t text_percent = 210;
+constexpr std::uint16_t text_this_game = 172;
+constexpr std::uint16_t text_this_system = 173;
+constexpr std::uint16_t text_no_key = 235;
+constexpr std::array<std::uint16_t, pointer_row_count> pointer_labels = {202, 204, 205, 209};
+
+bool device_shown(const InputEditor& editor) { return !editor.hotkeys_page && !editor.pointer_page; }
+
+bool gamepad_shown(const InputEditor& editor) {
+  return device_shown(editor) && editor.device >= keyboard_set_count && editor.device < host_input_device_count;
+}
+
+std::vector<std::string> sensitivity_items() {
+  std::vector<std::string> items;
+  for (const std::uint16_t value : pointer_sensitivity_choices) items.push_back(format_text(ui_text(text_percent), value));
+  return items;
+}
+
+std::optional<std::size_t> sensitivity_position(std::uint16_t value) {
+  const auto at = std::find(pointer_sensitivity_choices.begin(), pointer_sensitivity_choices.end(), value);
+  if (at == pointer_sensitivity_choices.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - pointer_sensitivity_choices.begin());
+}
+}  // namespace
+
+std::vector<std::string> input_category_labels(const InputEditor& editor) {
+  std::vector<std::string> labels;
+  for (std::uint8_t device = 0; device < host_input_device_count; ++device) {
+    labels.push_back(input_port_label(editor, device));
+  }
+  labels.emplace_back(ui_text(text_mouse_and_stick));
+  labels.emplace_back(ui_text(text_program_keys));
+  return labels;
+}
+
+std::size_t input_category_position(const InputEditor& editor) noexcept {
+  if (editor.hotkeys_page) return program_keys_category;
+  if (editor.pointer_page) return mouse_category;
+  return editor.device;
+}
+
+void select_input_category(InputEditor& editor, std::size_t position) {
+  if (position >= input_category_count) return;
+  editor.pointer_page = position == mouse_category;
+  editor.hotkeys_page = position == program_keys_category;
+  if (position < host_input_device_count) editor.device = static_cast<std::uint8_t>(position);
+  editor.capturing = false;
+}
+
+InputCategoryView plan_input_category(const InputEditor& editor) {
+  InputCategoryView view;
+  const bool program_keys = editor.hotkeys_page;
+  const bool mouse = !program_keys && editor.pointer_page;
+  const bool device = !program_keys && !mouse;
+  view.port = device;
+  view.pointer = mouse;
+  view.mapping_list = !mouse;
+  view.switch_mode = program_keys;
+  view.left_stick = gamepad_shown(editor);
+  view.machine_keys = editor.has_pad_key_rows();
+  view.reset_text = program_keys ? text_reset_keys : text_reset_map;
+  if (program_keys) {
+    view.hint_text = text_hint_program_keys;
+  } else if (mouse) {
+    view.hint_text = text_hint_pointer;
+  } else {
+    view.hint_text = view.machine_keys ? text_hint_pad_keys : text_hint_device;
+  }
+  view.headers = program_keys ? std::array<std::uint16_t, 2>{text_action, text_key}
+                              : std::array<std::uint16_t, 2>{text_button, text_control};
+  return view;
+}
+
+std::size_t input_row_count(const InputEditor& editor) {
+  if (editor.hotkeys_page) return hotkey_action_count;
+  if (editor.pointer_page) return 0;
+  return editor.has_pad_key_rows() ? control_rows + pad_key_rows : control_rows;
+}
+
+std::array<std::string, 3> input_row_cells(const InputEditor& editor, std::size_t row) {
+  std::array<std::string, 3> cells;
+  if (row >= input_row_count(editor)) return cells;
+  cells[0] = editor.row_label(row);
+  if (editor.hotkeys_page) {
+    cells[1] = chord_text(editor.bindings.chords[row]);
+  } else if (row < control_rows) {
+    cells[1] = binding_text(editor.mappings[editor.device].controls()[row]);
+  } else {
+    const PadKeyEntry& entry = editor.pad_keys.sets[editor.device - keyboard_set_count][row - first_pad_key_row];
+    cells[1] = binding_text(entry.control);
+    cells[2] = pad_key_keys_text(entry, *editor.layout);
+  }
+  return cells;
+}
+
+int fitted_first_column(int first, int second, int client_width, int scroll_bar) {
+  const int room = client_width - scroll_bar - second;
+  return first > room && room > 0 ? room : first;
+}
+
+std::vector<std::string> port_items(const InputEditor& editor) {
+  std::vector<std::string> items;
+  for (std::uint8_t port = 0; port < port_choice_count; ++port) items.push_back(port_label(editor, port));
+  return items;
+}
+
+void choose_port(InputEditor& editor, std::size_t item) {
+  if (!device_shown(editor) || item >= port_choice_count || editor.device >= host_input_device_count) return;
+  editor.mappings[editor.device].port = static_cast<std::uint8_t>(item);
+}
+
+void set_left_stick(InputEditor& editor, bool on) {
+  if (gamepad_shown(editor)) editor.mappings[editor.device].stick = on;
+}
+
+std::uint16_t pointer_row_label(std::size_t row) noexcept {
+  return row < pointer_labels.size() ? pointer_labels[row] : 0;
+}
+
+std::vector<std::string> pointer_row_items(const InputEditor& editor, std::size_t row) {
+  std::vector<std::string> items;
+  switch (row) {
+    case 0:
+      for (std::uint8_t port = 0; port < port_choice_count; ++port) items.push_back(mouse_port_label(editor, port));
+      break;
+    case 2:
+      for (std::uint8_t stick = 0; stick <= stick_none; ++stick) items.push_back(stick_label(stick));
+      break;
+    case 1:
+    case 3:
+      items = sensitivity_items();
+      break;
+    default:
+      break;
+  }
+  return items;
+}
+
+std::optional<std::size_t> pointer_row_selection(const InputEditor& editor, std::size_t row) {
+  const PointerSettings& pointer = editor.pointer;
+  switch (row) {
+    case 0:
+      if (pointer.mouse_port < port_choice_count) return pointer.mouse_port;
+      return std::nullopt;
+    case 1: return sensitivity_position(pointer.mouse_sensitivity);
+    case 2:
+      if (pointer.stick <= stick_none) return pointer.stick;
+      return std::nullopt;
+    case 3: return sensitivity_position(pointer.stick_sensitivity);
+    default: return std::nullopt;
+  }
+}
+
+void choose_pointer_item(InputEditor& editor, std::size_t row, std::size_t item) {
+  PointerSettings& pointer = editor.pointer;
+  switch (row) {
+    case 0:
+      if (item < port_choice_count) pointer.mouse_port = static_cast<std::uint8_t>(item);
+      break;
+    case 1:
+      if (item < pointer_sensitivity_choices.size()) pointer.mouse_sensitivity = pointer_sensitivity_choices[item];
+      break;
+    case 2:
+      if (item <= stick_none) pointer.stick = static_cast<std::uint8_t>(item);
+      break;
+    case 3:
+      if (item < pointer_sensitivity_choices.size()) pointer.stick_sensitivity = pointer_sensitivity_choices[item];
+      break;
+    default:
+      break;
+  }
+}
+
+std::vector<std::string> focus_key_items() {
+  std::vector<std::string> items;
+  for (std::uint8_t key = 0; key < focus_key_count; ++key) {
+    items.push_back(focus_key_option_text(static_cast<FocusKey>(key)));
+  }
+  return items;
+}
+
+std::optional<std::size_t> focus_key_selection(const InputEditor& editor) {
+  const auto key = static_cast<std::size_t>(editor.bindings.focus_key);
+  if (key < focus_key_count) return key;
+  return std::nullopt;
+}
+
+void choose_focus_key(InputEditor& editor, std::size_t item) {
+  if (item < focus_key_count) editor.bindings.set_focus_key(static_cast<FocusKey>(item));
+}
+
+std::vector<std::uint32_t> save_scope_choices(bool has_game) {
+  if (has_game) return {2, 1};
+  return {1};
+}
+
+std::vector<std::string> save_scope_items(bool has_game) {
+  std::vector<std::string> items;
+  for (const std::uint32_t scope : save_scope_choices(has_game)) {
+    items.push_back(ui_text_plain(scope == 2 ? text_this_game : text_this_system));
+  }
+  return items;
+}
+
+std::optional<std::size_t> save_scope_selection(const InputEditor& editor) {
+  const std::vector<std::uint32_t> choices = save_scope_choices(editor.game_profile);
+  const auto at = std::find(choices.begin(), choices.end(), editor.save_scope);
+  if (at == choices.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - choices.begin());
+}
+
+void choose_save_scope(InputEditor& editor, std::size_t item) {
+  const std::vector<std::uint32_t> choices = save_scope_choices(editor.game_profile);
+  if (item < choices.size()) editor.set_save_scope(choices[item]);
+}
+
+std::vector<std::string> machine_key_items(const KeyboardLayout* layout) {
+  std::vector<std::string> items{std::string(ui_text(text_no_key))};
+  if (layout != nullptr) {
+    for (const LayoutKey& key : layout->keys) items.emplace_back(key.label);
+  }
+  return items;
+}
+
+MachineKeySelection machine_key_selection(const InputEditor& editor, std::optional<std::size_t> row) {
+  MachineKeySelection selection;
+  if (!row || !editor.has_pad_key_rows() || *row < first_pad_key_row || *row >= control_rows + pad_key_rows) {
+    return selection;
+  }
+  const PadKeyEntry& entry = editor.pad_keys.sets[editor.device - keyboard_set_count][*row - first_pad_key_row];
+  const std::array<const std::string*, 2> names = {&entry.key1, &entry.key2};
+  for (std::size_t slot = 0; slot < names.size(); ++slot) {
+    const auto index = names[slot]->empty() ? std::nullopt : find_key_index(*editor.layout, *names[slot]);
+    selection.items[slot] = index ? *index + 1 : 0;
+  }
+  selection.enabled = true;
+  return selection;
+}
+
+void choose_machine_key(InputEditor& editor, std::optional<std::size_t> row, std::size_t slot, std::size_t item) {
+  if (!row) return;
+  editor.set_pad_key(*row, slot, item == 0 ? std::nullopt : std::optional<std::size_t>(item - 1));
+}
+
+bool begin_capture(InputEditor& editor, std::optional<std::size_t> row) {
+  if (!row || editor.pointer_page) return false;
+  if (*row >= input_row_count(editor)) return false;
+  editor.row = *row;
+  editor.armed = false;
+  editor.capturing = true;
+  return true;
+}
+
+void reset_category(InputEditor& editor) {
+  editor.reset_defaults();
+  editor.capturing = false;
+}
+
+std::optional<InputEditorResult> accept_inputs(InputEditor& editor) {
+  if (!editor.keyboard_ports_distinct()) return std::nullopt;
+  InputEditorResult result;
+  editor.result(result);
+  return result;
+}
+
+void cancel_inputs(InputEditor& editor) {
+  editor.capturing = false;
+  editor.open = false;
+}
+
+}  // namespace plena::frontend::win32

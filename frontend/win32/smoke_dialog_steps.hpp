@@ -1,0 +1,22 @@
+#pragma once
+// The Wine smoke driver's steps for the machine chooser, the input configuration and the
+// key capture. Windows only; built into the driver, not the program.
+#ifdef _WIN32
+#include <windows.h>
+
+#include <filesystem>
+
+#include "frontend/win32/smoke_support.hpp"
+
+namespace plena::frontend::win32::smoke {
+
+// A run without a machine: the first-choice chooser, owned by the frame; Cancel ends the
+// program with 0 before any machine starts.
+void check_first_choice(Tally& t, const std::filesystem::path& program, const std::filesystem::path& work);
+
+// Between the driver's pause and its resume: the hardware chooser, the input dialog and
+// its key capture open from their commands and close again.
+void check_machine_dialogs(Tally& t, DWORD process_id, HWND frame);
+
+}  // namespace plena::frontend::win32::smoke
+#endif

@@ -1,0 +1,178 @@
+// The smoke driver's steps that drive the running program through its frame: each posts
+// what a menu item, a toolbar button or a key would send and waits for the effect.
+#include <string>
+#include <string_view>
+
+#include "frontend/win32/smoke_support.hpp"
+#include "frontend/win32/smoke_dialog_steps.hpp"
+#include "frontend/win32/toolkit.hpp"
+
+namespace plena::frontend::win32::smoke {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Native command ids are 1000 + 256 × kind + index.
+constexpr std::uint32_t screenshot_id = 2792;
+constexpr std::uint32_t fullscreen_id = 3816;
+constexpr std::uint32_t picture_settings_id = 4840;
+constexpr std::uint32_t pause_id = 8936;
+constexpr std::uint32_t tape_recorder_id = 16616;
+constexpr int picture_reset_id = 780;
+constexpr int tape_list_id = 700;
+constexpr wchar_t dialog_class[] = L"#32770";
+// A window that should not appear is given this long to show it does not.
+constexpr DWORD absent_wait_ms = 2'000;
+
+RECT window_rect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+std::string rect_text(const RECT& r) {
+  return std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right - r.left) + " x " +
+         std::to_string(r.bottom - r.top);
+}
+
+RECT monitor_rect(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+  return info.rcMonitor;
+}
+
+// For a failed check: the process's dialogs and whether the frame owns them.
+std::string dialogs_of(DWORD process_id, HWND frame) {
+  struct Found {
+    DWORD process_id;
+    HWND frame;
+    std::string text;
+  } found{process_id, frame, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* f = reinterpret_cast<Found*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (process == f->process_id && std::wstring_view(name) == dialog_class) {
+          f->text += GetWindow(window, GW_OWNER) == f->frame ? "[dialogo del marco] " : "[dialogo sin el marco] ";
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.text.empty() ? "ningun dialogo" : found.text;
+}
+
+// The program keeps one folder per machine under it.
+bool any_bmp_in(const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+    if (entry.is_regular_file(ec) && entry.path().extension() == L".bmp") return true;
+  }
+  return false;
+}
+
+// A dialog the frame owns, once it holds that control: another process sees the dialog
+// before its controls are made.
+HWND find_dialog(DWORD process_id, HWND frame, int control_id) {
+  HWND found = nullptr;
+  eventually([&] {
+    HWND dialog = find_window(process_id, dialog_class, frame, 0);
+    found = dialog != nullptr && GetDlgItem(dialog, control_id) != nullptr ? dialog : nullptr;
+    return found != nullptr;
+  });
+  return found;
+}
+
+void check_screenshot(Tally& t, HWND frame, const fs::path& datadir) {
+  post_command(frame, screenshot_id);
+  t.check(eventually([&] { return any_bmp_in(datadir / L"screenshots"); }),
+          "marco: 2792 guarda una captura .bmp en screenshots");
+}
+
+void check_fullscreen(Tally& t, HWND frame) {
+  const LONG_PTR style = GetWindowLongPtrW(frame, GWL_STYLE);
+  const RECT before = window_rect(frame);
+  const RECT screen = monitor_rect(frame);
+  post_command(frame, fullscreen_id);
+  const bool popup = eventually([&] {
+    const LONG_PTR now = GetWindowLongPtrW(frame, GWL_STYLE);
+    const RECT r = window_rect(frame);
+    return (now & WS_POPUP) != 0 && (now & WS_CAPTION) == 0 && EqualRect(&r, &screen) != 0;
+  });
+  t.check(popup, "marco: 3816 pone el marco WS_POPUP sobre toda la pantalla",
+          rect_text(window_rect(frame)) + " en una pantalla " + rect_text(screen));
+  post_command(frame, fullscreen_id);
+  const bool back = eventually([&] {
+    const RECT r = window_rect(frame);
+    return GetWindowLongPtrW(frame, GWL_STYLE) == style && EqualRect(&r, &before) != 0;
+  });
+  t.check(back, "marco: el segundo 3816 devuelve su estilo y su rectangulo",
+          rect_text(window_rect(frame)) + " en lugar de " + rect_text(before));
+}
+
+void check_picture_settings(Tally& t, DWORD process_id, HWND frame) {
+  post_command(frame, picture_settings_id);
+  HWND dialog = find_dialog(process_id, frame, picture_reset_id);
+  t.check(dialog != nullptr,
+          "ajustes de imagen: 4840 abre el dialogo del marco", dialogs_of(process_id, frame));
+  if (dialog == nullptr) return;
+  post_command(dialog, picture_reset_id);
+  post_command(dialog, IDCANCEL);
+  t.check(eventually([&] { return IsWindow(dialog) == FALSE; }) && IsWindow(frame) != FALSE,
+          "ajustes de imagen: 780 y luego IDCANCEL lo cierran y la corrida sigue");
+}
+
+// The test pattern has no tape deck: the command only reports that.
+void check_no_tape_recorder(Tally& t, DWORD process_id, HWND frame) {
+  post_command(frame, tape_recorder_id);
+  t.check(find_window(process_id, dialog_class, frame, absent_wait_ms) == nullptr,
+          "grabadora: sin casete en la maquina 16616 no abre nada");
+}
+
+bool title_marked(HWND frame, const std::wstring& plain) {
+  const std::wstring now = get_text(frame);
+  return now.size() > plain.size() && now.starts_with(plain);
+}
+}  // namespace
+
+void check_frame_commands(Tally& t, DWORD process_id, HWND frame, const fs::path& datadir) {
+  std::wstring title;
+  eventually([&] { return !(title = get_text(frame)).empty(); });
+  post_command(frame, pause_id);
+  t.check(eventually([&] { return title_marked(frame, title); }), "marco: 8936 pausa y marca el titulo");
+
+  check_screenshot(t, frame, datadir);
+  check_fullscreen(t, frame);
+  check_picture_settings(t, process_id, frame);
+  check_no_tape_recorder(t, process_id, frame);
+  check_machine_dialogs(t, process_id, frame);
+
+  post_command(frame, pause_id);
+  t.check(eventually([&] { return get_text(frame) == title; }), "marco: el ultimo 8936 quita la marca del titulo");
+}
+
+void check_tape_run(Tally& t, const fs::path& program, const fs::path& folder) {
+  Run run(program, L"zx-spectrum-48k program.tap -datadir data", folder);
+  HWND frame = run.started() ? find_window(run.id(), L"PlenumbraFrame") : nullptr;
+  t.check(frame != nullptr, "grabadora: la maquina con casete abre su marco");
+  if (frame == nullptr) return;
+  eventually([&] { return GetMenu(frame) != nullptr; });
+  post_command(frame, pause_id);
+  post_command(frame, tape_recorder_id);
+  HWND dialog = find_dialog(run.id(), frame, tape_list_id);
+  HWND list = dialog != nullptr ? GetDlgItem(dialog, tape_list_id) : nullptr;
+  t.check(list != nullptr, "grabadora: 16616 abre un dialogo del marco con la lista 700", dialogs_of(run.id(), frame));
+  if (list != nullptr) {
+    PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 1);
+    t.check(eventually([&] { return IsWindow(dialog) == FALSE; }) && IsWindow(frame) != FALSE,
+            "grabadora: Esc la cierra por el gancho de mensajes");
+  }
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  const auto code = run.wait(run_wait_ms);
+  t.check(code == 0u, "grabadora: la corrida termina con 0", code ? std::to_string(*code) : "no termino");
+}
+
+}  // namespace plena::frontend::win32::smoke
