@@ -24,7 +24,26 @@
 
 namespace {
 
-constexpr const char* stress_source = R"(
+// Both stress programs end their frame loop with the same PSG writes.
+constexpr const char* psg_frame_end = R"(
+        ; PSG tone and volume of channel A
+        xor a
+        out (0xA0), a
+        ld a, e
+        out (0xA1), a
+        ld a, 8
+        out (0xA0), a
+        ld a, e
+        and 0x0F
+        out (0xA1), a
+        ld a, 7
+        out (0xA0), a
+        ld a, 0xBE
+        out (0xA1), a
+        jr frame
+)";
+
+const std::string stress_source = std::string(R"(
         org 0x4000
         db "AB"
         dw init
@@ -75,28 +94,13 @@ pat:    ld a, b
         xor e
         out (0x98), a
         djnz pat
-        ; PSG tone and volume of channel A
-        xor a
-        out (0xA0), a
-        ld a, e
-        out (0xA1), a
-        ld a, 8
-        out (0xA0), a
-        ld a, e
-        and 0x0F
-        out (0xA1), a
-        ld a, 7
-        out (0xA0), a
-        ld a, 0xBE
-        out (0xA1), a
-        jr frame
-registers:
+)") + psg_frame_end + R"(registers:
         db 0x02, 0xE2, 0x06, 0xFF, 0x03, 0x36, 0x07, 0x04
         org 0x7FFF
         db 0
 )";
 
-constexpr const char* v9938_stress_source = R"(
+const std::string v9938_stress_source = std::string(R"(
         org 0x4000
         db "AB"
         dw init
@@ -190,22 +194,7 @@ sprite: ld a, e
         out (0x9B), a
         ld a, 0xC0
         out (0x9B), a
-        ; PSG tone and volume of channel A
-        xor a
-        out (0xA0), a
-        ld a, e
-        out (0xA1), a
-        ld a, 8
-        out (0xA0), a
-        ld a, e
-        and 0x0F
-        out (0xA1), a
-        ld a, 7
-        out (0xA0), a
-        ld a, 0xBE
-        out (0xA1), a
-        jr frame
-registers:
+)") + psg_frame_end + R"(registers:
         ; G5, display and frame interrupt on, 16 x 16 sprites, bitmap page 0, sprite
         ; attributes at 0x7600 and patterns at 0x7800, 64 KB chips, 192 lines at 60 Hz,
         ; and R14 for the writes above 0x3FFF
@@ -318,8 +307,8 @@ int main(int argc, char** argv) {
   }
   using plena::cores::msx::test::Cbios;
   const StressCase cases[] = {
-      {"MSX C-BIOS", Cbios::msx1, "msx-cf3000", stress_source},
-      {"MSX2 C-BIOS (V9938)", Cbios::msx2, "msx-nms8250", v9938_stress_source},
+      {"MSX C-BIOS", Cbios::msx1, "msx-cf3000", stress_source.c_str()},
+      {"MSX2 C-BIOS (V9938)", Cbios::msx2, "msx-nms8250", v9938_stress_source.c_str()},
   };
   int code = 0;
   for (const StressCase& stress : cases) {
