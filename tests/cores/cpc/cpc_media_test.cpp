@@ -8,7 +8,9 @@
 
 #include "cores/cpc/core_fixture.hpp"
 #include "cores/cpc/screen_text.hpp"
+#include "media/dsk_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/z80_assembler.hpp"
 #include "util/crc32.hpp"
 #include "util/file_io.hpp"
 
@@ -180,6 +182,52 @@ TEST(CpcMedia, DiskSavedAndStartedAgain) {
   const auto lines = screen(core, "cpc6128.rom");
   EXPECT_TRUE(test::shows(lines, "run\"DISC.BAS"));
   EXPECT_TRUE(test::shows(lines, "PLENUMBRA"));
+}
+
+// A system-format disk: 40 tracks of nine sectors numbered from 0x41, an empty directory,
+// and a boot sector that prints through the firmware. With no program to run, the core
+// types |cpm and AMSDOS starts the boot sector at 0x100.
+Bytes system_disk() {
+  const auto image = plena::test::assemble_z80(R"(
+        org 0x100
+        ld hl, text
+next:   ld a, (hl)
+        or a
+        jr z, done
+        call 0xBB5A             ; TXT OUTPUT
+        inc hl
+        jr next
+done:   jr done
+text:   db "PLENUMBRA", 13, 10, 0
+)");
+  if (!image) return {};
+  std::vector<media::test::FixtureTrack> tracks;
+  for (std::uint8_t cylinder = 0; cylinder < 40; ++cylinder) {
+    media::test::FixtureTrack track{cylinder, 0, false, {}};
+    for (std::uint8_t id = 0x41; id <= 0x49; ++id) {
+      track.sectors.push_back({cylinder, 0, id, 2, 0, 0, Bytes(512, 0xE5)});
+    }
+    tracks.push_back(std::move(track));
+  }
+  Bytes& boot = tracks[0].sectors[0].data;
+  std::fill(boot.begin(), boot.end(), 0);
+  std::copy(image->begin() + 0x100, image->end(), boot.begin());
+  return media::test::make_standard_dsk(1, 40, tracks);
+}
+
+TEST(CpcMedia, SystemDiskStartsItsBootSector) {
+  RecordingHost host;
+  if (!add_real_roms(host, "cpc-6128")) GTEST_SKIP() << "CPC 6128 ROMs absent";
+  const Bytes disk = system_disk();
+  if (disk.empty()) GTEST_SKIP() << "pasmo absent";
+  CoreInstance core(api(), "cpc-6128", host, plena::test::shipped_definition("cpc-6128"));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  ASSERT_EQ(core.load("sistema.dsk", disk), PLENA_STATUS_OK) << core.error();
+  core.run_frames(400);
+  const auto lines = screen(core, "cpc6128.rom");
+  // Starting the boot sector clears the screen; its text is the first line.
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "PLENUMBRA");
 }
 
 TEST(CpcMedia, RefusedContentLeavesTheMachineAlone) {
