@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "cores/cpc/core_fixture.hpp"
+#include "cores/cpc/program_road.hpp"
 #include "cores/cpc/screen_text.hpp"
 #include "media/dsk_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -66,7 +68,8 @@ Bytes saved(const CoreInstance& core, std::uint32_t unit) {
   return bytes;
 }
 
-// After a person looked at the pictures of 150 frames (the banner and Ready).
+// After a person looked at the pictures of 150 frames (the banner and Ready). The program
+// without a window shows the same picture.
 TEST(CpcMedia, BootPictures) {
   struct Case {
     const char* id;
@@ -90,6 +93,11 @@ TEST(CpcMedia, BootPictures) {
     EXPECT_TRUE(test::shows(lines, c.basic)) << c.id;
     EXPECT_TRUE(test::shows(lines, "Ready")) << c.id;
     EXPECT_EQ(picture_crc(core), c.crc) << c.id;
+    plena::test::TempDir root;
+    const auto run = test::run_program(root, c.id, "", 150, "arranque");
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->code, 0) << run->err;
+    EXPECT_EQ(run->capture["video_crc32"], fmt::format("{:08x}", c.crc)) << c.id;
   }
 }
 
@@ -133,6 +141,14 @@ TEST(CpcMedia, TapeSavedAndLoadedAgain) {
   for (std::size_t at = text.find("Turbo"); at != std::string::npos; at = text.find("Turbo", at + 1)) ++turbo;
   EXPECT_EQ(turbo, 4u) << text;
   EXPECT_NE(text.find("263"), std::string::npos) << text;
+
+  // The program loads it as its content with no key pressed.
+  const auto run = test::run_program(dir, "cpc-464", file.string(), 900, "cinta");
+  ASSERT_TRUE(run.has_value());
+  EXPECT_EQ(run->code, 0) << run->err;
+  // Looked at: the banner, both "Press PLAY then any key:" and "Loading ... block 1" pairs,
+  // PLENUMBRA and Ready.
+  EXPECT_EQ(run->capture["video_crc32"], "92fd448e");
 
   for (const bool fast : {true, false}) {
     RecordingHost loader;
@@ -182,6 +198,15 @@ TEST(CpcMedia, DiskSavedAndStartedAgain) {
   const auto lines = screen(core, "cpc6128.rom");
   EXPECT_TRUE(test::shows(lines, "run\"DISC.BAS"));
   EXPECT_TRUE(test::shows(lines, "PLENUMBRA"));
+
+  plena::test::TempDir dir;
+  const auto file = dir.path() / "nuevo.dsk";
+  ASSERT_TRUE(write_file(file, disk).has_value());
+  const auto run = test::run_program(dir, "cpc-6128", file.string(), 600, "disco");
+  ASSERT_TRUE(run.has_value());
+  EXPECT_EQ(run->code, 0) << run->err;
+  // Looked at: the banner, run"DISC.BAS, PLENUMBRA and Ready.
+  EXPECT_EQ(run->capture["video_crc32"], "125d3649");
 }
 
 // A system-format disk: 40 tracks of nine sectors numbered from 0x41, an empty directory,
