@@ -149,6 +149,7 @@ void check_frame_commands(Tally& t, DWORD process_id, HWND frame, const fs::path
   check_picture_settings(t, process_id, frame);
   check_no_tape_recorder(t, process_id, frame);
   check_machine_dialogs(t, process_id, frame);
+  check_tool_windows(t, process_id, frame);
 
   post_command(frame, pause_id);
   t.check(eventually([&] { return get_text(frame) == title; }), "marco: el ultimo 8936 quita la marca del titulo");
