@@ -5,11 +5,7 @@
 
 #include <commctrl.h>
 
-#include <array>
-#include <cstdio>
-#include <initializer_list>
-#include <string>
-#include <string_view>
+#include "util/file_io.hpp"
 
 namespace plena::frontend::win32::smoke {
 
@@ -26,53 +22,26 @@ constexpr int cheat_list_id = 607;
 constexpr int step_back_list_id = 400;
 constexpr int about_banner_id = 100;
 constexpr int about_link_id = 101;
-constexpr wchar_t dialog_class[] = L"#32770";
-
-bool class_is(HWND window, std::wstring_view window_class) {
-  std::array<wchar_t, 64> name{};
-  return window != nullptr && GetClassNameW(window, name.data(), static_cast<int>(name.size())) > 0 &&
-         window_class == name.data();
-}
-
-// A dialog the frame owns, once it holds all those controls: another process sees the
-// dialog before its controls are made.
-HWND find_dialog_with(DWORD process_id, HWND frame, std::initializer_list<int> control_ids) {
-  HWND found = nullptr;
-  eventually([&] {
-    HWND dialog = find_window(process_id, dialog_class, frame, 0);
-    found = dialog;
-    for (const int id : control_ids) {
-      if (dialog == nullptr || GetDlgItem(dialog, id) == nullptr) found = nullptr;
-    }
-    return found != nullptr;
-  });
-  return found;
-}
 
 bool closes_on_cancel(HWND dialog, HWND frame) {
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-  return eventually([&] { return IsWindow(dialog) == FALSE; }) && IsWindow(frame) != FALSE;
+  cancel(dialog);
+  return closes(dialog) && IsWindow(frame) != FALSE;
 }
 
 void check_modeless(Tally& t, DWORD process_id, HWND frame, std::uint32_t command, int list_id, const char* opens,
-                    const char* closes) {
+                    const char* closed) {
   post_command(frame, command);
-  HWND dialog = find_dialog_with(process_id, frame, {list_id, IDCANCEL});
+  HWND dialog = find_dialog(process_id, frame, {list_id, IDCANCEL});
   // Modeless: the frame still takes input while it is open.
-  t.check(dialog != nullptr && class_is(GetDlgItem(dialog, list_id), WC_LISTVIEWW) && IsWindowEnabled(frame) != FALSE,
-          opens);
-  if (dialog != nullptr) t.check(closes_on_cancel(dialog, frame), closes);
+  t.check(dialog != nullptr && child_is(dialog, list_id, WC_LISTVIEWW) && IsWindowEnabled(frame) != FALSE, opens);
+  if (dialog != nullptr) t.check(closes_on_cancel(dialog, frame), closed);
 }
 
 }  // namespace
 
 void write_about_reference(const std::filesystem::path& datadir) {
   std::filesystem::create_directories(datadir / L"docs");
-  const std::filesystem::path reference = datadir / L"docs" / L"cli.md";
-  if (FILE* file = _wfopen(reference.c_str(), L"wb")) {
-    std::fputs("# plenumbra\n", file);
-    std::fclose(file);
-  }
+  (void)plena::write_file(datadir / L"docs" / L"cli.md", std::string_view("# plenumbra\n"));
 }
 
 void check_tool_windows(Tally& t, DWORD process_id, HWND frame) {
@@ -84,23 +53,24 @@ void check_tool_windows(Tally& t, DWORD process_id, HWND frame) {
                  "trucos: IDCANCEL la cierra y la corrida sigue");
 
   post_command(frame, step_back_command);
-  HWND step_back = find_dialog_with(process_id, frame, {IDOK, IDCANCEL});
+  HWND step_back = find_dialog(process_id, frame, {IDOK, IDCANCEL});
   t.check(step_back != nullptr && IsWindowEnabled(frame) == FALSE, "volver atras: 12264 abre el dialogo modal",
-          step_back == nullptr ? "no aparece"
-          : GetDlgItem(step_back, step_back_list_id) != nullptr ? "con puntos" : "sin puntos");
+          step_back == nullptr                             ? "no aparece"
+          : GetDlgItem(step_back, step_back_list_id) != nullptr ? "con puntos"
+                                                                : "sin puntos");
   if (step_back != nullptr) {
     t.check(closes_on_cancel(step_back, frame) && eventually([&] { return IsWindowEnabled(frame) != FALSE; }),
             "volver atras: IDCANCEL lo cierra y la corrida sigue");
   }
 
   post_command(frame, keys_command);
-  HWND keys = find_dialog_with(process_id, frame, {IDOK});
+  HWND keys = find_dialog(process_id, frame, {IDOK});
   t.check(keys != nullptr && find_child(keys, WC_LISTVIEWW) != nullptr, "teclas: 20712 abre la lista de teclas");
   if (keys != nullptr) t.check(closes_on_cancel(keys, frame), "teclas: IDCANCEL lo cierra y la corrida sigue");
 
   post_command(frame, about_command);
-  HWND about = find_dialog_with(process_id, frame, {about_banner_id, about_link_id});
-  t.check(about != nullptr && class_is(GetDlgItem(about, about_link_id), WC_LINK),
+  HWND about = find_dialog(process_id, frame, {about_banner_id, about_link_id});
+  t.check(about != nullptr && child_is(about, about_link_id, WC_LINK),
           "acerca de: 20968 abre el dialogo con el dibujo 100 y el enlace 101");
   if (about != nullptr) t.check(closes_on_cancel(about, frame), "acerca de: IDCANCEL lo cierra y la corrida sigue");
 }
