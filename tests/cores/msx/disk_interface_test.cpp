@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "cores/msx/fdc_programs.hpp"
 #include "cores/msx/machine_fixture.hpp"
 #include "cores/msx/mtools_disk.hpp"
 #include "media/msx_disk.hpp"
@@ -334,38 +335,9 @@ read:
   ld (0C3FFh),a
 stop:
   jr stop
-put:
-  ld c,a
-wput:
-  ld a,(7FFAh)
-  and 0C0h
-  cp 80h
-  jr nz,wput
-  ld a,c
-  ld (7FFBh),a
-  ret
-sense:
-  ld a,08h
-  call put
-  ld hl,0C380h
-  call results
-  ld a,(0C380h)
-  and 0E0h
-  cp 80h
-  jr z,sense
-  ret
-results:
-  ld a,(7FFAh)
-  bit 7,a
-  jr z,results
-  bit 6,a
-  ret z
-  ld a,(7FFBh)
-  ld (hl),a
-  inc hl
-  jr results
 )",
-                     track, side, sector);
+                     track, side, sector) +
+         test::tc8566_routines;
 }
 
 TEST(MsxDiskBus, Tc8566ProgramReadsAnMtoolsDiskUntilTheTerminalCount) {

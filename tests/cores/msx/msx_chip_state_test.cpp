@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cores/msx/core_fixture.hpp"
+#include "cores/msx/fdc_programs.hpp"
 #include "cores/msx/mtools_disk.hpp"
 #include "cores/msx/state_fixture.hpp"
 #include "cores/msx/state_machines.hpp"
@@ -160,41 +161,11 @@ read:
   call results
 )") + border_and_next + R"(
   jp loop
-put:
-  ld c,a
-wput:
-  ld a,(7FFAh)
-  and 0C0h
-  cp 80h
-  jr nz,wput
-  ld a,c
-  ld (7FFBh),a
-  ret
-sense:
-  ld a,08h
-  call put
-  ld hl,0C380h
-  call results
-  ld a,(0C380h)
-  and 0E0h
-  cp 80h
-  jr z,sense
-  ret
-results:
-  ld a,(7FFAh)
-  bit 7,a
-  jr z,results
-  bit 6,a
-  ret z
-  ld a,(7FFBh)
-  ld (hl),a
-  inc hl
-  jr results
 fm_setup:
   db 0,01h, 1,21h, 2,3Fh, 3,00h, 4,0F0h, 5,0F0h, 6,00h, 7,00h
   db 30h,00h, 10h,21h, 20h,19h, 31h,30h, 11h,80h, 21h,1Ah
   db 0FFh
-)";
+)" + test::tc8566_routines;
 }
 
 // The NMS 8250's WD2793: RESTORE and SEEK once, then READ SECTOR after READ SECTOR.
