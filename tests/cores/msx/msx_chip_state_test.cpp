@@ -75,25 +75,7 @@ setup_wait:
   djnz setup_wait
   jr setup
 setup_done:
-  ld a,10h
-  ld (7FF8h),a
-  ld bc,50000
-spin:
-  dec bc
-  ld a,b
-  or c
-  jr nz,spin
-  ld a,03h
-  call put
-  ld a,0DFh
-  call put
-  ld a,03h
-  call put
-  ld a,07h
-  call put
-  xor a
-  call put
-  call sense
+)") + test::tc8566_start + R"(
   ld a,0Fh
   call put
   ld a,04h
@@ -144,22 +126,7 @@ fm_wait:
   call put
   ld a,0FFh
   call put
-  ld hl,0C000h
-read:
-  ld a,(7FFAh)
-  cp 0F0h
-  jr nz,read
-  ld a,(7FFBh)
-  ld (hl),a
-  inc hl
-  ld a,h
-  cp 0C2h
-  jr nz,read
-  ld a,1
-  ld (7FF9h),a
-  ld hl,0C300h
-  call results
-)") + border_and_next + R"(
+)" + test::tc8566_read_sector + border_and_next + R"(
   jp loop
 fm_setup:
   db 0,01h, 1,21h, 2,3Fh, 3,00h, 4,0F0h, 5,0F0h, 6,00h, 7,00h
@@ -240,7 +207,9 @@ Bytes sector_disk() {
 // of the state fuzz target.
 void keep_as_seed(const Bytes& state, const std::string& name) {
   const char* folder = std::getenv("PLENUMBRA_MSX_STATE_SEEDS");
-  if (folder != nullptr) ASSERT_TRUE(write_file(std::filesystem::path(folder) / (name + ".state"), state));
+  if (folder != nullptr) {
+    ASSERT_TRUE(write_file(std::filesystem::path(folder) / (name + ".state"), state));
+  }
 }
 
 struct Machine {
