@@ -118,8 +118,7 @@ class CpcCoreMachine {
   sdk::Result<void> refuse_content(const sdk::ContentView& content, std::string_view extension);
 };
 
-// The state blocks of an instance, and the machine's part of them.
-sdk::Result<std::vector<std::uint8_t>> write_state(CpcCoreMachine& core);
+// The machine's part of an instance's state blocks.
 void write_machine_state(CpcMachine& machine, sdk::StateWriter& writer);
 void read_state(CpcMachine& machine, sdk::StateReader& reader);
 void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates);

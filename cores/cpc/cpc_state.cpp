@@ -215,16 +215,6 @@ void read_state(CpcMachine& m, sdk::StateReader& in) {
   }
 }
 
-sdk::Result<std::vector<std::uint8_t>> write_state(CpcCoreMachine& core) {
-  sdk::StateWriter writer;
-  core.save_state(writer);
-  auto bytes = writer.finish();
-  if (!bytes) {
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_INTERNAL, std::move(bytes.error())});
-  }
-  return std::move(*bytes);
-}
-
 void CpcCoreMachine::save_state(sdk::StateWriter& writer) {
   write_machine_state(*machine, writer);
   typist.save_state(writer);

@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "cores/cpc/core_fixture.hpp"
+#include "cores/cpc/program_road.hpp"
 #include "cores/cpc/screen_text.hpp"
+#include "media/dsk_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/z80_assembler.hpp"
 #include "util/crc32.hpp"
 #include "util/file_io.hpp"
 
@@ -64,7 +68,8 @@ Bytes saved(const CoreInstance& core, std::uint32_t unit) {
   return bytes;
 }
 
-// After a person looked at the pictures of 150 frames (the banner and Ready).
+// After a person looked at the pictures of 150 frames (the banner and Ready). The program
+// without a window shows the same picture.
 TEST(CpcMedia, BootPictures) {
   struct Case {
     const char* id;
@@ -88,6 +93,11 @@ TEST(CpcMedia, BootPictures) {
     EXPECT_TRUE(test::shows(lines, c.basic)) << c.id;
     EXPECT_TRUE(test::shows(lines, "Ready")) << c.id;
     EXPECT_EQ(picture_crc(core), c.crc) << c.id;
+    plena::test::TempDir root;
+    const auto run = test::run_program(root, c.id, "", 150, "arranque");
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->code, 0) << run->err;
+    EXPECT_EQ(run->capture["video_crc32"], fmt::format("{:08x}", c.crc)) << c.id;
   }
 }
 
@@ -131,6 +141,14 @@ TEST(CpcMedia, TapeSavedAndLoadedAgain) {
   for (std::size_t at = text.find("Turbo"); at != std::string::npos; at = text.find("Turbo", at + 1)) ++turbo;
   EXPECT_EQ(turbo, 4u) << text;
   EXPECT_NE(text.find("263"), std::string::npos) << text;
+
+  // The program loads it as its content with no key pressed.
+  const auto run = test::run_program(dir, "cpc-464", file.string(), 900, "cinta");
+  ASSERT_TRUE(run.has_value());
+  EXPECT_EQ(run->code, 0) << run->err;
+  // Looked at: the banner, both "Press PLAY then any key:" and "Loading ... block 1" pairs,
+  // PLENUMBRA and Ready.
+  EXPECT_EQ(run->capture["video_crc32"], "92fd448e");
 
   for (const bool fast : {true, false}) {
     RecordingHost loader;
@@ -180,6 +198,61 @@ TEST(CpcMedia, DiskSavedAndStartedAgain) {
   const auto lines = screen(core, "cpc6128.rom");
   EXPECT_TRUE(test::shows(lines, "run\"DISC.BAS"));
   EXPECT_TRUE(test::shows(lines, "PLENUMBRA"));
+
+  plena::test::TempDir dir;
+  const auto file = dir.path() / "nuevo.dsk";
+  ASSERT_TRUE(write_file(file, disk).has_value());
+  const auto run = test::run_program(dir, "cpc-6128", file.string(), 600, "disco");
+  ASSERT_TRUE(run.has_value());
+  EXPECT_EQ(run->code, 0) << run->err;
+  // Looked at: the banner, run"DISC.BAS, PLENUMBRA and Ready.
+  EXPECT_EQ(run->capture["video_crc32"], "125d3649");
+}
+
+// A system-format disk: 40 tracks of nine sectors numbered from 0x41, an empty directory,
+// and a boot sector that prints through the firmware. With no program to run, the core
+// types |cpm and AMSDOS starts the boot sector at 0x100.
+Bytes system_disk() {
+  const auto image = plena::test::assemble_z80(R"(
+        org 0x100
+        ld hl, text
+next:   ld a, (hl)
+        or a
+        jr z, done
+        call 0xBB5A             ; TXT OUTPUT
+        inc hl
+        jr next
+done:   jr done
+text:   db "PLENUMBRA", 13, 10, 0
+)");
+  if (!image) return {};
+  std::vector<media::test::FixtureTrack> tracks;
+  for (std::uint8_t cylinder = 0; cylinder < 40; ++cylinder) {
+    media::test::FixtureTrack track{cylinder, 0, false, {}};
+    for (std::uint8_t id = 0x41; id <= 0x49; ++id) {
+      track.sectors.push_back({cylinder, 0, id, 2, 0, 0, Bytes(512, 0xE5)});
+    }
+    tracks.push_back(std::move(track));
+  }
+  Bytes& boot = tracks[0].sectors[0].data;
+  std::fill(boot.begin(), boot.end(), 0);
+  std::copy(image->begin() + 0x100, image->end(), boot.begin());
+  return media::test::make_standard_dsk(1, 40, tracks);
+}
+
+TEST(CpcMedia, SystemDiskStartsItsBootSector) {
+  RecordingHost host;
+  if (!add_real_roms(host, "cpc-6128")) GTEST_SKIP() << "CPC 6128 ROMs absent";
+  const Bytes disk = system_disk();
+  if (disk.empty()) GTEST_SKIP() << "pasmo absent";
+  CoreInstance core(api(), "cpc-6128", host, plena::test::shipped_definition("cpc-6128"));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  ASSERT_EQ(core.load("sistema.dsk", disk), PLENA_STATUS_OK) << core.error();
+  core.run_frames(400);
+  const auto lines = screen(core, "cpc6128.rom");
+  // Starting the boot sector clears the screen; its text is the first line.
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "PLENUMBRA");
 }
 
 TEST(CpcMedia, RefusedContentLeavesTheMachineAlone) {

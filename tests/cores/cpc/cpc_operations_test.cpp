@@ -167,6 +167,24 @@ TEST(CpcOperations, TypingReportsItsOutcome) {
   EXPECT_TRUE(core_of(cpc.core).typist.idle());
 }
 
+// A second text replaces the first mid-key; the key being held must outlive the list it
+// came from when the host's keys are merged in (a use after free under the sanitizer).
+TEST(CpcOperations, ASecondTextThenHostKeys) {
+  Blank6128 cpc;
+  CpcCoreMachine& core = core_of(cpc.core);
+  ASSERT_EQ(api().type_text(cpc.core.get(), "abc"), PLENA_STATUS_OK);
+  cpc.core.run_frames(2);
+  ASSERT_EQ(api().type_text(cpc.core.get(), "xyz"), PLENA_STATUS_OK);
+  plena_input_state state{};
+  state.keys[0] = 1;  // cursor up: row 0, bit 0
+  ASSERT_EQ(api().set_input(cpc.core.get(), 0, &state), PLENA_STATUS_OK);
+  EXPECT_EQ(core.machine->key_matrix[0], 0x00);
+  for (int frame = 0; frame < 100 && !core.typist.idle(); ++frame) cpc.core.run_frames(1);
+  EXPECT_TRUE(core.typist.idle());
+  ASSERT_EQ(api().set_input(cpc.core.get(), 0, &state), PLENA_STATUS_OK);
+  EXPECT_EQ(core.machine->key_matrix[0], 0x01);
+}
+
 TEST(CpcOperations, TypedTextReachesBasic) {
   RecordingHost host;
   if (!add_real_roms(host, "cpc-464")) GTEST_SKIP() << "cpc464.rom absent";
