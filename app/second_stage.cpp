@@ -62,7 +62,7 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
     logger.error("{}", target.error().message);
     return target.error().kind == ResolveError::unknown_machine ? exit_machine_unusable : exit_command_line;
   }
-  if (!wants_setup(options, *target)) return run_window(options, logger, *launcher, std::nullopt);
+  if (!wants_setup(options, *target)) return run_window(options, logger, *launcher, std::nullopt, data_root);
 
   LaunchRequest request;
   request.machine = target->machine;
@@ -73,7 +73,7 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
     logger.error("{}", filled.error());
     return exit_file_unusable;
   }
-  if (!options.headless) return run_window(options, logger, *launcher, std::move(*setup));
+  if (!options.headless) return run_window(options, logger, *launcher, std::move(*setup), data_root);
   return run_headless_road(options, logger, std::move(*setup));
 }
 

@@ -9,7 +9,8 @@
 
 namespace plena::cli {
 
-int run_window(const Options& options, Logger& logger, Launcher& launcher, std::optional<SessionSetup> setup) {
+int run_window(const Options& options, Logger& logger, Launcher& launcher, std::optional<SessionSetup> setup,
+               const std::filesystem::path& data_root) {
   std::optional<TraceFile> trace;
   if (setup) {
     if (auto attached = attach_trace(options, trace, setup->config); !attached) {
@@ -25,6 +26,7 @@ int run_window(const Options& options, Logger& logger, Launcher& launcher, std::
   window.version = std::string(msg::version);
   window.capture_prefix = options.capturefinal;
   window.start_fullscreen = options.fullscreen;
+  window.data_root = data_root;
 
   auto result = frontend::run_window_app(launcher, std::move(setup), window, logger);
   if (trace && !trace->close()) {

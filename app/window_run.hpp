@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <optional>
 
 #include "app/options.hpp"
@@ -9,6 +10,7 @@ namespace plena::cli {
 
 // The window road: with a setup the trace file is connected first; without one the
 // window opens on its machine chooser. Returns the exit code.
-int run_window(const Options& options, Logger& logger, Launcher& launcher, std::optional<SessionSetup> setup);
+int run_window(const Options& options, Logger& logger, Launcher& launcher, std::optional<SessionSetup> setup,
+               const std::filesystem::path& data_root);
 
 }  // namespace plena::cli

@@ -20,6 +20,14 @@ void FdcEventList::load(sdk::StateReader& in) {
   }
 }
 
+void FdcEventList::pull_up(std::uint64_t time, std::uint64_t span) {
+  for (Event& event : slots) {
+    if (event.at < time && time - event.at > span) {
+      event.at = time;
+    }
+  }
+}
+
 void FdcEventList::add(std::uint64_t at, std::uint8_t kind) {
   if (count < capacity) {
     slots[count++] = {at, kind};

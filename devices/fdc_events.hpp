@@ -25,6 +25,9 @@ struct FdcEventList {
   // Keeps the other entries in their order.
   void remove(std::uint8_t kind);
   void clear() { count = 0; }
+  // Entries due more than `span` before `time` become due at `time`: a loaded list whose
+  // times lie far behind the clock would otherwise be worked through step after step.
+  void pull_up(std::uint64_t time, std::uint64_t span);
   // The earliest entry due at or before time (the earlier entry on equal times), or -1.
   int earliest_due(std::uint64_t time) const;
   Event take(int index);

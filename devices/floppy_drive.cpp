@@ -333,6 +333,14 @@ void FloppyDrive::sanitize() {
   }
 }
 
+void FloppyDrive::pull_up_events(std::uint64_t time, std::uint64_t span) {
+  for (std::uint64_t* at : {&motor_event_at, &index_event_at}) {
+    if (*at < time && time - *at > span) {
+      *at = time;
+    }
+  }
+}
+
 void FloppyDrive::save_state(sdk::StateWriter& out) const {
   out.begin_block(block_name, block_version);
   for (bool flag : {loaded, selected, ready, motor_on, head_loaded, track0, index, write_protected, unreadable,

@@ -45,6 +45,9 @@ class FloppyDrive {
   // A controller reset puts the head back on cylinder 0 and re-reads the disk's lines.
   void rehome();
   void sanitize();
+  // Motor and index events due more than `span` before `time` become due at `time`, so that
+  // a loaded drive never turns through years of revolutions to catch up.
+  void pull_up_events(std::uint64_t time, std::uint64_t span);
   void save_state(sdk::StateWriter& out) const;
   void load_state(sdk::StateReader& in);
 

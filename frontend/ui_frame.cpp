@@ -391,6 +391,7 @@ UiModel WindowApp::build_ui_model() const {
   model.recent_files = recent_files;
   model.fps = fps;
   model.about_text = format_text(current_ui_text(about_text_id), options.version);
+  model.about_link = about_link;
   if (session) {
     const std::vector<MediaUnitInfo> units = session->media_snapshot();
     for (const MediaUnitInfo& unit : units) {

@@ -10,6 +10,7 @@
 #include "defs/ui_language.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "session/config_options.hpp"
+#include "ui/about_link.hpp"
 #include "ui/language_choice.hpp"
 #include "util/path_text.hpp"
 
@@ -29,7 +30,10 @@ ConfigLayer load_layer(const Launcher& launcher, const ConfigTarget& target) {
 
 WindowApp::WindowApp(Launcher& launcher_ref, std::optional<SessionSetup> setup, WindowOptions options_in,
                      Logger& logger_ref)
-    : options(std::move(options_in)), logger(logger_ref), launcher(launcher_ref) {
+    : options(std::move(options_in)),
+      about_link(about_link_target(options.data_root)),
+      logger(logger_ref),
+      launcher(launcher_ref) {
   if (setup) {
     trace_writer = setup->config.trace_sink;
     initial_setup = std::move(setup);

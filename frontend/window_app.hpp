@@ -259,6 +259,7 @@ class WindowApp {
 
   // Members, in destruction-relevant order (destroyed in reverse).
   WindowOptions options;
+  std::string about_link;  // looked up once: the model asks for it every frame
   Logger& logger;
   Launcher& launcher;
   std::function<void(std::string_view)> trace_writer;

@@ -25,6 +25,8 @@ struct WindowOptions {
   std::string version;
   std::optional<std::filesystem::path> capture_prefix;
   bool start_fullscreen = false;
+  // Where the program's folders are; the about box links to the reference found there.
+  std::filesystem::path data_root;
 };
 
 enum class WindowErrorKind : std::uint32_t { window = 0, session = 1 };

@@ -3,17 +3,18 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cores/msx/cbios_machines.hpp"
 #include "cores/msx/msx_family.hpp"
+#include "cores/msx/state_machines.hpp"
 #include "sdk/core_adapter.hpp"
 #include "support/core_host.hpp"
 
 extern "C" const plena_core_api* plena_core_entry_msx(void);
 
-// Outside state bytes into the MSX1 and MSX2 test machines (C-BIOS when it is installed, a
-// waiting ROM otherwise), each holding a Konami SCC cartridge and an ASCII8 cartridge with
-// 8 KB of save RAM: whatever load_state accepts runs three frames, each within two frames
-// of CPU cycles, lists its media and is saved again.
+// Outside state bytes into the state tests' machines: the C-BIOS MSX1 and MSX2 shapes (a
+// waiting ROM without C-BIOS), the NMS 8250 with its WD2793 and the PHC-70FD2 with its
+// TC8566AF and FM chip (waiting ROMs), each holding a Konami SCC cartridge and an ASCII8
+// cartridge with 8 KB of save RAM: whatever load_state accepts runs three frames, each
+// within two frames of CPU cycles, lists its media and is saved again.
 namespace {
 
 namespace msx = plena::cores::msx;
@@ -22,32 +23,13 @@ msx::MsxCoreMachine& core_of(plena_instance* instance) {
   return *static_cast<plena::sdk::CoreAdapter<msx::MsxFamily>::Instance*>(instance)->machine;
 }
 
-// Every ROM the machine asks for; missing ones wait with interrupts on.
-void serve_roms(plena::test::RecordingHost& host, msx::test::Cbios kind) {
-  if (msx::test::add_cbios(host, kind)) return;
-  for (const std::string& name : msx::test::cbios_roms(kind)) {
-    std::vector<std::uint8_t> image(name.find("main") != std::string::npos ? 0x8000 : 0x4000, 0xFF);
-    image[0] = 0xFB;  // EI; JR $
-    image[1] = 0x18;
-    image[2] = 0xFE;
-    host.roms[name] = image;
-  }
-}
-
-plena_instance* create(msx::test::Cbios kind, plena::test::RecordingHost& host) {
-  serve_roms(host, kind);
-  const std::string text = msx::test::cbios_definition(kind).dump();
-  const char* id = kind == msx::test::Cbios::msx1 ? "msx-cf3000" : "msx-nms8250";
-  const plena_create_params params{id, text.c_str(), &plena::test::RecordingHost::callback, &host};
+plena_instance* create(msx::test::StateModel model, plena::test::RecordingHost& host) {
+  const std::string text = msx::test::state_definition(model, host).dump();
+  const plena_create_params params{msx::test::model_id(model), text.c_str(), &plena::test::RecordingHost::callback,
+                                   &host};
   plena_instance* instance = nullptr;
   if (plena_core_entry_msx()->create(&params, &instance) != PLENA_STATUS_OK) std::abort();
-  msx::MsxMachine& machine = *core_of(instance).machine;
-  for (const auto& [slot, kind_of_slot] : {std::pair{0, msx::MapperKind::konami_scc},
-                                           std::pair{1, msx::MapperKind::ascii8_sram8}}) {
-    const plena::media::MsxRomIdentity identity{static_cast<std::uint8_t>(kind_of_slot), 0x4000, true, false};
-    if (!machine.load_cartridge(slot, std::vector<std::uint8_t>(0x20000, 0xC9), identity)) std::abort();
-  }
-  machine.power_on();
+  if (!msx::test::insert_state_cartridges(*core_of(instance).machine)) std::abort();
   return instance;
 }
 
@@ -55,9 +37,10 @@ plena_instance* create(msx::test::Cbios kind, plena::test::RecordingHost& host) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const plena_core_api& api = *plena_core_entry_msx();
-  for (msx::test::Cbios kind : {msx::test::Cbios::msx1, msx::test::Cbios::msx2}) {
+  using msx::test::StateModel;
+  for (StateModel model : {StateModel::msx1, StateModel::msx2, StateModel::nms8250, StateModel::phc70fd2}) {
     plena::test::RecordingHost host;
-    plena_instance* instance = create(kind, host);
+    plena_instance* instance = create(model, host);
     if (api.load_state(instance, data, size) == PLENA_STATUS_OK) {
       const msx::MsxMachine& machine = *core_of(instance).machine;
       for (int frame = 0; frame < 3; ++frame) {

@@ -99,6 +99,7 @@ struct UiModel {
     std::vector<std::string> recent_files;
     double fps = 0;
     std::string about_text;
+    std::string about_link;  // empty: the about boxes show no link
     std::optional<TapeView> tape;
     std::vector<DriveView> drives;
     std::vector<CartridgeSlotView> cartridge_slots;

@@ -53,6 +53,14 @@ bool MsxDiskDrives::motor_on() const noexcept {
   return (drive_a.loaded && drive_a.motor_on) || (drive_b && drive_b->loaded && drive_b->motor_on);
 }
 
+void MsxDiskDrives::sanitize_drives(std::uint64_t t) {
+  for (std::uint64_t i = 0; i < drive_count(); ++i) {
+    devices::FloppyDrive& d = *drive(i);
+    d.sanitize();
+    d.pull_up_events(t, overdue_seconds * d.clock_hz);
+  }
+}
+
 void MsxDiskDrives::switch_motor(std::uint64_t index, bool on, std::uint64_t t) {
   if (devices::FloppyDrive* held = drive(index)) {
     held->set_motor(on, t);

@@ -26,6 +26,23 @@ class MsxDiskDrives : public MsxDiskInterface {
   std::optional<devices::FloppyDrive> drive_b;
 
  protected:
+  // How far before a loaded CPU count an event may stay due: further back, it falls due at
+  // the count itself. A state saved while the disk lay untouched holds events overdue by
+  // as long; only a bent one holds years of them to work through.
+  static constexpr std::uint64_t overdue_seconds = 60;
+
+  // The drives' after-load clean-up, with their events bound as above.
+  void sanitize_drives(std::uint64_t t);
+
+  // A controller's catch-up time is not in its block, and the one it holds belongs to the
+  // machine before the load. Every access and every event moves it forward to its own time
+  // before using it, so 0, never later than either, lets the loaded machine run on as the
+  // saved one would.
+  template <class Controller>
+  void tie_controller(Controller& fdc, std::uint64_t t) const {
+    fdc.events.pull_up(t, overdue_seconds * drive_a.clock_hz);
+    fdc.now = 0;
+  }
   // Motor i on or off at t; the drive times the spin-up, run-down and first index pulse.
   void switch_motor(std::uint64_t index, bool on, std::uint64_t t);
 };

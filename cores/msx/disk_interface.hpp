@@ -20,7 +20,9 @@ class MsxDiskInterface {
   virtual std::uint8_t peek(std::uint16_t offset) const = 0;
   virtual void power_on() = 0;
   virtual void reset_at(std::uint64_t t) = 0;
-  virtual void sanitize() = 0;
+  // After a state load, with `t` the loaded CPU count: the loaded values made safe and the
+  // interface's times tied to t.
+  virtual void sanitize(std::uint64_t t) = 0;
   virtual std::uint64_t drive_count() const noexcept = 0;
   virtual bool insert_disk(std::uint64_t drive, media::DiskImage image) = 0;
   virtual void eject_disk(std::uint64_t drive) = 0;

@@ -246,12 +246,16 @@ void MsxMachine::run_fm(std::uint64_t t) {
   }
 }
 
-void MsxMachine::end_frame(std::uint64_t end) {
-  sync_tape(end);
-  run_sccs(end);
+void MsxMachine::run_sound_chips(std::uint64_t t) {
+  run_sccs(t);
   if (has_ym2413 != 0) {
-    run_fm(end);
+    run_fm(t);
   }
+}
+
+void MsxMachine::end_frame(std::uint64_t end) {
+  run_sound_chips(end);
+  sync_tape(end);
   const std::uint64_t length = end - frame_start;
   psg.end_frame(length);
   level_sampler.end_frame(length);
@@ -293,11 +297,18 @@ void MsxMachine::after_load() {
   kanji_level &= 1;
   reset_status |= 0x7F;
   if (disk != nullptr) {
-    disk->sanitize();
+    disk->sanitize(t);
   }
-  fm.sanitize();
-  if (fm.steps > cpu.tstates / Ym2413::cpu_cycles_per_step) {
-    fm.reset(cpu.tstates / Ym2413::cpu_cycles_per_step);
+  if (has_ym2413 != 0) {
+    fm.sanitize();
+    const std::uint64_t fm_now = t / Ym2413::cpu_cycles_per_step;
+    // A chip ahead of the CPU never ran that way: it starts again, silent. One far behind
+    // keeps its registers but skips the stretch instead of walking it step by step.
+    if (fm.steps > fm_now) {
+      fm.reset(fm_now);
+    } else if (fm_now - fm.steps > frame_cycles / Ym2413::cpu_cycles_per_step) {
+      fm.steps = fm_now;
+    }
   }
   fm_level = 0;
   rtc.sanitize();

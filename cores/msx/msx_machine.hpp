@@ -84,6 +84,10 @@ class MsxMachine {
   void run_sccs(std::uint64_t t);
   // Brings the FM chip up to t / 4, feeding each changed sample into the sound level.
   void run_fm(std::uint64_t t);
+  // Both of the above. Every other source of the sound level calls it before setting the
+  // level at t: the level sampler takes times in order, and a chip's changes before t
+  // would otherwise be lost behind it, and its stale share set at t.
+  void run_sound_chips(std::uint64_t t);
   // Makes every loaded value safe and ties the chips' time bases to the CPU's count.
   void after_load();
 

@@ -162,8 +162,12 @@ void MsxMachine::write_memory_slow(std::uint16_t address, std::uint8_t value, st
         slot.scc.write(static_cast<std::uint8_t>(address), value, t);
         break;
       }
+      const bool dac = slot.kind == MapperKind::hai_no_majutsushi && (address & 0xF000) == 0x5000;
+      if (dac) {
+        run_sound_chips(t);
+      }
       slot.write_bank(address, value);
-      if (slot.kind == MapperKind::hai_no_majutsushi && (address & 0xF000) == 0x5000) {
+      if (dac) {
         update_sound_level(t);
       }
       break;

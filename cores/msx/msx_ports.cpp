@@ -79,6 +79,7 @@ void MsxMachine::write_ppi(std::uint8_t port, std::uint8_t value, std::uint64_t 
   // An upper port C programmed as input floats high, which holds the click line up.
   const bool level = (ppi.control & 0x08) != 0 || (ppi.latch_c & 0x80) != 0;
   if (level != click) {
+    run_sound_chips(t);
     click = level;
     update_sound_level(t);
   }

@@ -178,6 +178,9 @@ void write_state(MsxMachine& m, sdk::StateWriter& w) {
   if (m.has_rp5c01 != 0) {
     write_clock_state(m.rtc, m.cpu.tstates, w);
   }
+  if (m.has_ym2413 != 0) {
+    write_fm_state(m.fm, w);
+  }
 }
 
 void read_state(MsxMachine& m, sdk::StateReader& r) {
@@ -197,6 +200,9 @@ void read_state(MsxMachine& m, sdk::StateReader& r) {
   read_disk_state(m, r);
   if (m.has_rp5c01 != 0) {
     read_clock_state(m.rtc, r);
+  }
+  if (m.has_ym2413 != 0) {
+    read_fm_state(m.fm, r);
   }
 }
 

@@ -39,4 +39,8 @@ void read_disk_state(MsxMachine& machine, sdk::StateReader& reader);
 void write_clock_state(Rp5c01& clock, std::uint64_t now, sdk::StateWriter& writer);
 void read_clock_state(Rp5c01& clock, sdk::StateReader& reader);
 
+// The FM chip's block, every field as the chip holds it.
+void write_fm_state(const Ym2413State& fm, sdk::StateWriter& writer);
+void read_fm_state(Ym2413State& fm, sdk::StateReader& reader);
+
 }  // namespace plena::cores::msx

@@ -53,6 +53,7 @@ void MsxMachine::find_tape_hooks(std::span<const std::uint8_t> bios) {
 }
 
 void MsxMachine::sync_tape(std::uint64_t t) {
+  run_sound_chips(t);
   const bool before = tape_level;
   if (tape.inserted && play_pressed && motor_on()) {
     if (!tape.playing && tape.block < tape.blocks.size()) {

@@ -133,12 +133,10 @@ void PhilipsFdc::reset_at(std::uint64_t t) {
   write_drive(0, t);
 }
 
-void PhilipsFdc::sanitize() {
+void PhilipsFdc::sanitize(std::uint64_t t) {
   fdc.sanitize();
-  drive_a.sanitize();
-  if (drive_b) {
-    drive_b->sanitize();
-  }
+  tie_controller(fdc, t);
+  sanitize_drives(t);
 }
 
 bool PhilipsFdc::insert_disk(std::uint64_t index, media::DiskImage image) {

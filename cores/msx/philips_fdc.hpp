@@ -22,7 +22,7 @@ class PhilipsFdc final : public MsxDiskDrives {
   std::uint8_t peek(std::uint16_t offset) const override;
   void power_on() override;
   void reset_at(std::uint64_t t) override;
-  void sanitize() override;
+  void sanitize(std::uint64_t t) override;
   bool insert_disk(std::uint64_t drive, media::DiskImage image) override;
   void eject_disk(std::uint64_t drive) override;
 

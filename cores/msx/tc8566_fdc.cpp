@@ -90,16 +90,14 @@ void Tc8566Fdc::reset_at(std::uint64_t t) {
   }
 }
 
-void Tc8566Fdc::sanitize() {
+void Tc8566Fdc::sanitize(std::uint64_t t) {
   if (fdc.loaded_state_valid()) {
     fdc.sector_length = 128u << fdc.id_length;
   } else {
     fdc.reset();
   }
-  drive_a.sanitize();
-  if (drive_b) {
-    drive_b->sanitize();
-  }
+  tie_controller(fdc, t);
+  sanitize_drives(t);
 }
 
 }  // namespace plena::cores::msx

@@ -21,7 +21,7 @@ class Tc8566Fdc final : public MsxDiskDrives {
   std::uint8_t peek(std::uint16_t offset) const override;
   void power_on() override;
   void reset_at(std::uint64_t t) override;
-  void sanitize() override;
+  void sanitize(std::uint64_t t) override;
 
   devices::Upd765 fdc;
   std::uint8_t control0 = 0;

@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -12,8 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Standard dialogs of every kind share this class.
-constexpr wchar_t dialog_class[] = L"#32770";
 constexpr std::uint32_t hardware_command = 13800;
 constexpr std::uint32_t input_command = 10216;
 constexpr int chooser_tree_id = 102;
@@ -24,24 +21,11 @@ constexpr int change_id = 104;
 constexpr int capture_field_id = 107;
 constexpr std::uint8_t escape_scan_code = 1;
 
-bool child_is(HWND dialog, int id, std::wstring_view window_class) {
-  HWND child = GetDlgItem(dialog, id);
-  std::array<wchar_t, 64> name{};
-  return child != nullptr && GetClassNameW(child, name.data(), static_cast<int>(name.size())) > 0 &&
-         window_class == name.data();
-}
-
-bool closes(HWND window) {
-  return eventually([&] { return IsWindow(window) == FALSE; });
-}
-
-void cancel(HWND dialog) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
-
 // The key capture over the input dialog: Change on the selected row opens it, and Esc
 // pressed in its field ends it.
 void check_key_capture(Tally& t, DWORD process_id, HWND input) {
   PostMessageW(input, WM_COMMAND, MAKEWPARAM(change_id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(input, change_id)));
-  HWND capture = find_window(process_id, dialog_class, input);
+  HWND capture = find_dialog(process_id, input, {capture_field_id});
   t.check(capture != nullptr && child_is(capture, capture_field_id, L"PlenumbraKeyCapture"),
           "entradas: Cambiar abre la captura sobre el dialogo");
   if (capture == nullptr) return;
@@ -57,7 +41,7 @@ void check_first_choice(Tally& t, const fs::path& program, const fs::path& work)
   fs::create_directories(folder);
   Run run(program, L"-datadir data", folder, folder / L"log.txt");
   HWND frame = run.started() ? find_window(run.id(), L"PlenumbraFrame") : nullptr;
-  HWND chooser = frame != nullptr ? find_window(run.id(), dialog_class, frame) : nullptr;
+  HWND chooser = frame != nullptr ? find_dialog(run.id(), frame, {chooser_tree_id}) : nullptr;
   t.check(chooser != nullptr && child_is(chooser, chooser_tree_id, WC_TREEVIEWW) &&
               GetDlgItem(chooser, first_scope_radio_id) == nullptr,
           "primera eleccion: el selector de maquina sale sobre el marco");
@@ -72,7 +56,7 @@ void check_first_choice(Tally& t, const fs::path& program, const fs::path& work)
 
 void check_machine_dialogs(Tally& t, DWORD process_id, HWND frame) {
   post_command(frame, hardware_command);
-  HWND hardware = find_window(process_id, dialog_class, frame);
+  HWND hardware = find_dialog(process_id, frame, {chooser_tree_id, first_scope_radio_id});
   t.check(hardware != nullptr && child_is(hardware, chooser_tree_id, WC_TREEVIEWW) &&
               child_is(hardware, first_scope_radio_id, L"Button"),
           "hardware: el selector con sus ambitos sobre el marco");
@@ -82,7 +66,7 @@ void check_machine_dialogs(Tally& t, DWORD process_id, HWND frame) {
   }
 
   post_command(frame, input_command);
-  HWND input = find_window(process_id, dialog_class, frame);
+  HWND input = find_dialog(process_id, frame, {categories_id, mapping_list_id});
   t.check(input != nullptr && child_is(input, categories_id, L"ListBox") &&
               child_is(input, mapping_list_id, WC_LISTVIEWW),
           "entradas: el dialogo sobre el marco");

@@ -157,6 +157,7 @@ void check_window(Tally& t, const fs::path& program, const fs::path& work) {
 void check_chrome(Tally& t, const fs::path& program, const fs::path& work) {
   const fs::path folder = work / L"chrome";
   fs::create_directories(folder);
+  write_about_reference(folder / L"data");
   Run run(program, L"test-pattern -frames 1800 -datadir data", folder, folder / L"log.txt");
   HWND frame = run.started() ? find_window(run.id(), L"PlenumbraFrame") : nullptr;
   t.check(frame != nullptr, "marco: PlenumbraFrame abierto");

@@ -20,7 +20,6 @@ constexpr std::uint32_t pause_id = 8936;
 constexpr std::uint32_t tape_recorder_id = 16616;
 constexpr int picture_reset_id = 780;
 constexpr int tape_list_id = 700;
-constexpr wchar_t dialog_class[] = L"#32770";
 // A window that should not appear is given this long to show it does not.
 constexpr DWORD absent_wait_ms = 2'000;
 
@@ -74,18 +73,6 @@ bool any_bmp_in(const fs::path& folder) {
   return false;
 }
 
-// A dialog the frame owns, once it holds that control: another process sees the dialog
-// before its controls are made.
-HWND find_dialog(DWORD process_id, HWND frame, int control_id) {
-  HWND found = nullptr;
-  eventually([&] {
-    HWND dialog = find_window(process_id, dialog_class, frame, 0);
-    found = dialog != nullptr && GetDlgItem(dialog, control_id) != nullptr ? dialog : nullptr;
-    return found != nullptr;
-  });
-  return found;
-}
-
 void check_screenshot(Tally& t, HWND frame, const fs::path& datadir) {
   post_command(frame, screenshot_id);
   t.check(eventually([&] { return any_bmp_in(datadir / L"screenshots"); }),
@@ -115,7 +102,7 @@ void check_fullscreen(Tally& t, HWND frame) {
 
 void check_picture_settings(Tally& t, DWORD process_id, HWND frame) {
   post_command(frame, picture_settings_id);
-  HWND dialog = find_dialog(process_id, frame, picture_reset_id);
+  HWND dialog = find_dialog(process_id, frame, {picture_reset_id});
   t.check(dialog != nullptr,
           "ajustes de imagen: 4840 abre el dialogo del marco", dialogs_of(process_id, frame));
   if (dialog == nullptr) return;
@@ -149,6 +136,7 @@ void check_frame_commands(Tally& t, DWORD process_id, HWND frame, const fs::path
   check_picture_settings(t, process_id, frame);
   check_no_tape_recorder(t, process_id, frame);
   check_machine_dialogs(t, process_id, frame);
+  check_tool_windows(t, process_id, frame);
 
   post_command(frame, pause_id);
   t.check(eventually([&] { return get_text(frame) == title; }), "marco: el ultimo 8936 quita la marca del titulo");
@@ -162,7 +150,7 @@ void check_tape_run(Tally& t, const fs::path& program, const fs::path& folder) {
   eventually([&] { return GetMenu(frame) != nullptr; });
   post_command(frame, pause_id);
   post_command(frame, tape_recorder_id);
-  HWND dialog = find_dialog(run.id(), frame, tape_list_id);
+  HWND dialog = find_dialog(run.id(), frame, {tape_list_id});
   HWND list = dialog != nullptr ? GetDlgItem(dialog, tape_list_id) : nullptr;
   t.check(list != nullptr, "grabadora: 16616 abre un dialogo del marco con la lista 700", dialogs_of(run.id(), frame));
   if (list != nullptr) {

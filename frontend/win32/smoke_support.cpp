@@ -102,6 +102,31 @@ HWND find_child(HWND parent, const wchar_t* window_class) {
 
 void post_command(HWND window, std::uint32_t id) { PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
+HWND find_dialog(DWORD process_id, HWND frame, std::initializer_list<int> control_ids) {
+  HWND found = nullptr;
+  eventually([&] {
+    found = find_window(process_id, dialog_class, frame, 0);
+    for (const int id : control_ids) {
+      if (found != nullptr && GetDlgItem(found, id) == nullptr) found = nullptr;
+    }
+    return found != nullptr;
+  });
+  return found;
+}
+
+bool child_is(HWND dialog, int id, std::wstring_view window_class) {
+  HWND child = GetDlgItem(dialog, id);
+  std::array<wchar_t, 64> name{};
+  return child != nullptr && GetClassNameW(child, name.data(), static_cast<int>(name.size())) > 0 &&
+         window_class == name.data();
+}
+
+void cancel(HWND dialog) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
+
+bool closes(HWND window) {
+  return eventually([&] { return IsWindow(window) == FALSE; });
+}
+
 std::optional<std::vector<std::uint8_t>> bytes_of(const fs::path& file) {
   auto bytes = plena::read_file(file, plena::max_read_size);
   if (!bytes) return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,19 @@ HWND find_child(HWND parent, const wchar_t* window_class);
 
 // What a menu item or toolbar button sends to the frame.
 void post_command(HWND window, std::uint32_t id);
+
+// Standard dialogs of every kind share this class.
+inline constexpr wchar_t dialog_class[] = L"#32770";
+
+// A dialog the frame owns, once it holds all those controls (another process sees the
+// dialog before its controls are made), waiting up to a step.
+HWND find_dialog(DWORD process_id, HWND frame, std::initializer_list<int> control_ids);
+// The dialog's control of that id is of that window class.
+bool child_is(HWND dialog, int id, std::wstring_view window_class);
+// What Cancel, Esc or the close box send.
+void cancel(HWND dialog);
+// The window goes within a step.
+bool closes(HWND window);
 
 std::optional<std::vector<std::uint8_t>> bytes_of(const std::filesystem::path& file);
 bool holds(const std::optional<std::vector<std::uint8_t>>& bytes, std::string_view text);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "frontend/chrome_factory.hpp"
+#include "frontend/win32/help_dialogs.hpp"
 #include "frontend/win32/input_config_dialog.hpp"
 #include "frontend/win32/machine_chooser_dialog.hpp"
 #include "frontend/win32/swatch_pixels.hpp"
@@ -214,7 +215,7 @@ bool Win32Chrome::dialog_message_hook(void* chrome, MSG* message) {
   if (message == nullptr || chrome == nullptr) return true;
   // The tool windows in their order: cheats, tape recorder, picture settings, BASIC program.
   auto* self = static_cast<Win32Chrome*>(chrome);
-  for (HWND dialog : {self->tape_.dialog(), self->picture_.dialog()}) {
+  for (HWND dialog : {self->cheats_.dialog(), self->tape_.dialog(), self->picture_.dialog(), self->basic_.dialog()}) {
     if (dialog != nullptr && IsDialogMessageW(dialog, message)) return false;
   }
   return true;
@@ -241,18 +242,20 @@ std::optional<InputEditorResult> Win32Chrome::configure_inputs(const JoystickMap
                                                                InputSettings settings, GamepadSampler sampler) {
   return configure_inputs_dialog(frame_, mappings, pointer, bindings, port_count, settings, &sampler);
 }
-// The dialogs arrive with their own windows; until then each answers closed or empty.
-std::optional<std::uint64_t> Win32Chrome::step_back(const std::vector<RewindListEntry>&) { return std::nullopt; }
-void Win32Chrome::show_basic_program() {}
-bool Win32Chrome::basic_program_open() { return false; }
-void Win32Chrome::set_basic_file(std::string) {}
-void Win32Chrome::set_typing_status(BasicProgramStatus) {}
-BasicProgramRequests Win32Chrome::take_basic_requests() { return {}; }
-void Win32Chrome::show_cheats(std::vector<Cheat>, bool) {}
-bool Win32Chrome::cheats_open() { return false; }
-void Win32Chrome::refresh_cheats(RamSearchReport) {}
-CheatsModelRequests Win32Chrome::take_cheat_requests() { return {}; }
-void Win32Chrome::show_keys(const std::vector<KeysHelpRow>&) {}
-void Win32Chrome::show_about(std::string_view) {}
+std::optional<std::uint64_t> Win32Chrome::step_back(const std::vector<RewindListEntry>& points) {
+  return step_back_dialog(frame_, points);
+}
+void Win32Chrome::show_basic_program() { basic_.show(frame_); }
+bool Win32Chrome::basic_program_open() { return basic_.dialog() != nullptr; }
+void Win32Chrome::set_basic_file(std::string path) { basic_.set_file(std::move(path)); }
+void Win32Chrome::set_typing_status(BasicProgramStatus status) { basic_.update(std::move(status)); }
+BasicProgramRequests Win32Chrome::take_basic_requests() { return basic_.take(); }
+void Win32Chrome::show_cheats(std::vector<Cheat> cheats, bool has_game) { cheats_.show(frame_, std::move(cheats), has_game); }
+bool Win32Chrome::cheats_open() { return cheats_.dialog() != nullptr; }
+void Win32Chrome::refresh_cheats(RamSearchReport report) { cheats_.refresh(std::move(report)); }
+CheatsModelRequests Win32Chrome::take_cheat_requests() { return cheats_.take(); }
+void Win32Chrome::show_keys(const std::vector<KeysHelpRow>& rows) { keys_dialog(frame_, rows); }
+// The link is the same for the drawn about box: the model carries it.
+void Win32Chrome::show_about(std::string_view text) { about_dialog(frame_, text, bars_.last_model().about_link); }
 
 }  // namespace plena::frontend::win32

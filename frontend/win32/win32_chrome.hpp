@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/win32/basic_program_window.hpp"
+#include "frontend/win32/cheats_window.hpp"
 #include "frontend/win32/chrome_plan.hpp"
 #include "frontend/win32/picture_settings_window.hpp"
 #include "frontend/win32/tape_recorder_window.hpp"
@@ -111,6 +113,8 @@ class Win32Chrome final : public NativeChrome {
   bool hooked_ = false;
   TapeRecorderWindow tape_;
   PictureSettingsWindow picture_;
+  BasicProgramWindow basic_;
+  CheatsWindow cheats_;
 };
 
 }  // namespace plena::frontend::win32

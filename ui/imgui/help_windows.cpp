@@ -68,7 +68,8 @@ void ImGuiUi::draw_about_box(const UiModel& model) {
                          ImVec2(0, 0), ImVec2(1, 1));
         }
         text(model.about_text);
-        if (!about_link.empty() && ImGui::TextLink(about_link.c_str())) SDL_OpenURL(about_link.c_str());
+        const std::string& link = model.about_link;
+        if (!link.empty() && ImGui::TextLink(link.c_str())) SDL_OpenURL(link.c_str());
     }
     ImGui::End();
 }

@@ -92,8 +92,6 @@ public:
 
     bool keys_open = false;
     bool about_open = false;
-    // Where the about box's link leads; empty: no link.
-    std::string about_link;
 
 private:
     void draw_fps_overlay(const UiModel& model, ChromeMode mode);

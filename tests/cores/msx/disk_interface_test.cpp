@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "cores/msx/fdc_programs.hpp"
 #include "cores/msx/machine_fixture.hpp"
 #include "cores/msx/mtools_disk.hpp"
 #include "media/msx_disk.hpp"
@@ -261,7 +262,7 @@ TEST(MsxDiskBus, PhilipsProgramReadsAndWritesAnMtoolsDisk) {
 // A TC8566AF program: motor on, SPECIFY, RECALIBRATE and SEEK with their interrupt
 // status, READ DATA ended by the terminal count after one sector, and the result bytes.
 std::string tc8566_program(int track, int side, int sector) {
-  return fmt::format(R"(  di
+  return std::string(R"(  di
   ld a,82h
   out (0ABh),a
   ld a,0CCh
@@ -269,25 +270,7 @@ std::string tc8566_program(int track, int side, int sector) {
   ld a,08h
   ld (0FFFFh),a
   ld sp,0F000h
-  ld a,10h
-  ld (7FF8h),a
-  ld bc,50000
-spin:
-  dec bc
-  ld a,b
-  or c
-  jr nz,spin
-  ld a,03h
-  call put
-  ld a,0DFh
-  call put
-  ld a,03h
-  call put
-  ld a,07h
-  call put
-  xor a
-  call put
-  call sense
+)") + test::tc8566_start + fmt::format(R"(
   ld a,0Fh
   call put
   ld a,{1}*4
@@ -313,59 +296,15 @@ spin:
   call put
   ld a,0FFh
   call put
-  ld hl,0C000h
-  ld de,7FFAh
-  ld bc,7FFBh
-read:
-  ld a,(de)
-  cp 0F0h
-  jr nz,read
-  ld a,(bc)
-  ld (hl),a
-  inc hl
-  ld a,h
-  cp 0C2h
-  jr nz,read
-  ld a,1
-  ld (7FF9h),a
-  ld hl,0C300h
-  call results
+)",
+                     track, side, sector) +
+         test::tc8566_read_sector + R"(
   ld a,55h
   ld (0C3FFh),a
 stop:
   jr stop
-put:
-  ld c,a
-wput:
-  ld a,(7FFAh)
-  and 0C0h
-  cp 80h
-  jr nz,wput
-  ld a,c
-  ld (7FFBh),a
-  ret
-sense:
-  ld a,08h
-  call put
-  ld hl,0C380h
-  call results
-  ld a,(0C380h)
-  and 0E0h
-  cp 80h
-  jr z,sense
-  ret
-results:
-  ld a,(7FFAh)
-  bit 7,a
-  jr z,results
-  bit 6,a
-  ret z
-  ld a,(7FFBh)
-  ld (hl),a
-  inc hl
-  jr results
-)",
-                     track, side, sector);
+)" +
+         test::tc8566_routines;
 }
 
 TEST(MsxDiskBus, Tc8566ProgramReadsAnMtoolsDiskUntilTheTerminalCount) {

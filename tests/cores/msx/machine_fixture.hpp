@@ -57,7 +57,7 @@ class RecordingDisk final : public MsxDiskInterface {
   std::uint8_t peek(std::uint16_t) const override { return 0xEE; }
   void power_on() override {}
   void reset_at(std::uint64_t) override {}
-  void sanitize() override {}
+  void sanitize(std::uint64_t) override {}
   std::uint64_t drive_count() const noexcept override { return drives_; }
   bool insert_disk(std::uint64_t, media::DiskImage) override { return true; }
   void eject_disk(std::uint64_t drive) override { ejected.push_back(drive); }

@@ -9,9 +9,9 @@
 #include "core_fixture.hpp"
 #include "cores/msx/machine_fixture.hpp"
 #include "cores/msx/msx_state.hpp"
+#include "cores/msx/state_fixture.hpp"
 #include "support/state_blocks.hpp"
 #include "support/z80_assembler.hpp"
-#include "util/crc32.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -21,22 +21,11 @@ using plena::test::RecordingHost;
 using plena::test::state_block;
 using plena::test::state_blocks;
 using test::api;
+using test::load;
 using test::machine_of;
+using test::run_crcs;
+using test::save;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes save(const CoreInstance& core) {
-  std::size_t size = 0;
-  EXPECT_EQ(api().state_size(core.get(), &size), PLENA_STATUS_OK);
-  Bytes state(size);
-  std::size_t written = 0;
-  EXPECT_EQ(api().save_state(core.get(), state.data(), state.size(), &written), PLENA_STATUS_OK) << core.error();
-  EXPECT_EQ(written, size);
-  return state;
-}
-
-plena_status load(const CoreInstance& core, const Bytes& state) {
-  return api().load_state(core.get(), state.data(), state.size());
-}
 
 // The MSX2 test machine's shape on ROMs that only wait: for the state's layout, not a BIOS.
 nlohmann::json idle_msx2(RecordingHost& host) {
@@ -101,26 +90,6 @@ hold:
   Bytes image(0x20000, 0xFF);
   std::copy(assembled->begin() + 0x4000, assembled->end(), image.begin());
   return image;
-}
-
-// The picture and the sound of each of the next frames, with a key held now and then.
-std::vector<std::uint32_t> run_crcs(CoreInstance& core, int frames) {
-  std::vector<std::uint32_t> crcs;
-  for (int i = 0; i < frames; ++i) {
-    plena_input_state keys{};
-    if (i % 40 < 5) keys.keys[4] = 0x02;  // host key 33
-    api().set_input(core.get(), 0, &keys);
-    core.run_frames(1);
-    plena_video_frame video{};
-    plena_audio_buffer audio{};
-    api().video(core.get(), &video);
-    api().audio(core.get(), &audio);
-    crcs.push_back(crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(video.pixels),
-                                      std::size_t{video.pitch} * video.height)));
-    crcs.push_back(crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(audio.samples),
-                                      std::size_t{audio.frame_count} * audio.channels * 2)));
-  }
-  return crcs;
 }
 
 struct Machine {
@@ -215,7 +184,7 @@ TEST(MsxState, ShippedModelsWriteTheirDiskAndClockBlocks) {
       {"msx-mlg30-2", 131072, 2,
        {{"philips-fdc", 4}, {"wd17xx", 0}, {"floppy-drive", 0}, {"floppy-drive", 0}, {"rp5c01", 78}}},
       {"msx-phc70fd2", 65536, 2,
-       {{"tc8566-fdc", 1}, {"upd765", 0}, {"floppy-drive", 0}, {"floppy-drive", 0}, {"rp5c01", 78}}},
+       {{"tc8566-fdc", 1}, {"upd765", 0}, {"floppy-drive", 0}, {"floppy-drive", 0}, {"rp5c01", 78}, {"ym2413", 374}}},
   };
   for (const Model& model : models) {
     SCOPED_TRACE(model.id);
