@@ -8,7 +8,8 @@ build=$1; shift
 bash "$here/setup.sh"
 export PLENUMBRA_DEPS=${PLENUMBRA_DEPS:-$HOME/.cache/plenumbra-deps}
 # Configure every time: folders are picked up by existence, which CMake cannot watch.
+# No debug information: it makes the whole build half again as long and several times as big.
 generator=()
-[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja -DCMAKE_BUILD_TYPE=Release)
 cmake -S "$root" -B "$build" "${generator[@]}" -DPLENUMBRA_DEPS="$PLENUMBRA_DEPS" "$@" >&2
 cmake --build "$build" -j "$(nproc)" >&2
