@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -99,6 +100,36 @@ TEST(CpcMedia, BootPictures) {
     EXPECT_EQ(run->code, 0) << run->err;
     EXPECT_EQ(run->capture["video_crc32"], fmt::format("{:08x}", c.crc)) << c.id;
   }
+}
+
+// The program in a window on SDL's offscreen driver and software renderer, closing after
+// 150 frames with a final capture. The CRC was kept after a person looked at the capture
+// (the 6128's banner, BASIC 1.1 and Ready, scaled to the window).
+TEST(CpcMedia, WindowRunCapturesReady) {
+  if (!PLENUMBRA_WINDOW) GTEST_SKIP() << "built without the window";
+  if (!plena::test::testdata_file("roms/cpc6128.rom") || !plena::test::testdata_file("roms/cpcados.rom")) {
+    GTEST_SKIP() << "CPC 6128 ROMs absent";
+  }
+  plena::test::TempDir root;
+  std::filesystem::create_directories(root / "bios");
+  for (const char* name : {"cpc6128.rom", "cpcados.rom"}) {
+    std::filesystem::copy_file(*plena::test::testdata_file(std::string("roms/") + name), root / "bios" / name);
+  }
+  // SDL's own allocations live until exit, which a sanitizer build would report.
+  const std::vector<std::pair<const char*, const char*>> environment{{"SDL_VIDEO_DRIVER", "offscreen"},
+                                                                     {"SDL_AUDIO_DRIVER", "dummy"},
+                                                                     {"SDL_RENDER_DRIVER", "software"},
+                                                                     {"ASAN_OPTIONS", "detect_leaks=0"}};
+  for (const auto& [name, value] : environment) setenv(name, value, 1);
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, {"cpc-6128", "-frames", "150", "-capturefinal", (root / "ventana").string(), "-datadir",
+                      root.path().string()});
+  for (const auto& [name, value] : environment) unsetenv(name);
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  const auto capture = nlohmann::json::parse(plena::test::read_text(root / "ventana.json"));
+  EXPECT_EQ(capture["frame"], 150);
+  EXPECT_EQ(capture["video_crc32"], "07e38263");
+  EXPECT_TRUE(std::filesystem::exists(root / "ventana.bmp"));
 }
 
 // A program in two files saved through the firmware onto a new tape, then loaded on a
