@@ -125,6 +125,11 @@ void Gamepads::sample(std::vector<GamepadSample>& samples) const {
   for (std::size_t i = 0; i < handles_.size(); ++i) samples[i] = sample_gamepad(handles_[i]);
 }
 
+void Gamepads::poll(std::vector<GamepadSample>& samples) const {
+  SDL_UpdateGamepads();
+  sample(samples);
+}
+
 void MachineInput::reset_ports(std::size_t port_count) {
   last_keyboard_keys.reset();
   last_joystick_bits.assign(port_count, all_ones);

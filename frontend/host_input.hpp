@@ -83,6 +83,9 @@ class Gamepads {
   void close();
   // One sample per open gamepad, the vector keeping its storage between calls.
   void sample(std::vector<GamepadSample>& samples) const;
+  // Brings SDL's view of the gamepads up to date first: for a caller whose loop pumps no
+  // SDL events, such as a native modal dialog.
+  void poll(std::vector<GamepadSample>& samples) const;
   std::size_t size() const noexcept { return handles_.size(); }
 
  private:

@@ -145,22 +145,25 @@ void WindowApp::load_machine_config(std::vector<MachineChooserEntry>& entries) {
 std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                            const std::string& preselected) {
   if (chrome) return chrome->choose_machine(std::move(entries), preselected, false, true);
-  // Until the drawn machine chooser exists the chooser is an empty window: only closing
-  // it answers, as closing a chooser without a choice does.
-  for (;;) {
+  ui->picker_state.set_entries(std::move(entries), preselected, false, true);
+  ui->pending_machine.reset();
+  while (ui->picker_state.open) {
     bool quit = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_EVENT_QUIT) quit = true;
       ui->process_event(event);
     }
-    if (quit) return std::nullopt;
+    if (quit) break;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     ui->frame(build_ui_model(), MenuMode::hidden);
     SDL_RenderPresent(renderer);
+    if (ui->pending_machine) return std::exchange(ui->pending_machine, std::nullopt);
     SDL_Delay(16);
   }
+  ui->picker_state.open = false;
+  return std::nullopt;
 }
 
 void WindowApp::start_up_chooser() {

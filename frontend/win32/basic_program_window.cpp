@@ -36,15 +36,13 @@ void BasicProgramWindow::show(HWND owner) {
   }
   state_.opened();
   const DialogTemplate words = make_dialog_template(ui_text_wide(308), 340, 300);
-  HWND made = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
-                                         dialog_proc, reinterpret_cast<LPARAM>(this));
+  HWND made = open_modeless_dialog(words, owner, dialog_proc, this);
   if (made == nullptr) {
     dialog_ = nullptr;
     state_.closed();
     return;
   }
   dialog_ = made;
-  ShowWindow(made, SW_SHOW);
 }
 
 void BasicProgramWindow::set_file(std::string path) {
@@ -121,10 +119,7 @@ void BasicProgramWindow::refresh_issues() {
     const std::array<std::wstring, 1> cells = {to_wide((*rows)[i])};
     set_list_row(issues_, static_cast<int>(i), cells);
   }
-  for (LRESULT row = SendMessageW(issues_, LVM_GETITEMCOUNT, 0, 0) - 1;
-       row >= 0 && static_cast<std::size_t>(row) >= rows->size(); --row) {
-    SendMessageW(issues_, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
-  }
+  delete_list_rows_from(issues_, rows->size());
   SendMessageW(issues_, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);
 }
 
@@ -146,13 +141,12 @@ void BasicProgramWindow::command(int id, int code) {
 }
 
 INT_PTR CALLBACK BasicProgramWindow::dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = dialog_owner<BasicProgramWindow>(dialog, message, lparam);
+  if (self == nullptr) return FALSE;
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-    reinterpret_cast<BasicProgramWindow*>(lparam)->build(dialog);
+    self->build(dialog);
     return TRUE;
   }
-  auto* self = reinterpret_cast<BasicProgramWindow*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr) return FALSE;
   switch (message) {
     case WM_COMMAND:
       self->command(LOWORD(wparam), HIWORD(wparam));

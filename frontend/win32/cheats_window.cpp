@@ -28,13 +28,6 @@ void set_row_state(HWND list, std::size_t row, UINT mask, UINT state) {
   SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
-void delete_rows_from(HWND list, std::size_t count) {
-  for (LRESULT row = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) - 1; row >= 0 && static_cast<std::size_t>(row) >= count;
-       --row) {
-    SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
-  }
-}
-
 std::string field_text(HWND field) { return to_utf8(get_text(field)); }
 
 void add_items(HWND combo, std::initializer_list<std::uint16_t> texts) {
@@ -63,15 +56,13 @@ void CheatsWindow::show(HWND owner, std::vector<Cheat> cheats, bool game_open) {
     return;
   }
   const DialogTemplate words = make_dialog_template(ui_text_wide(360), 330, 344);
-  HWND made = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
-                                         dialog_proc, reinterpret_cast<LPARAM>(this));
+  HWND made = open_modeless_dialog(words, owner, dialog_proc, this);
   if (made == nullptr) {
     dialog_ = nullptr;
     state_.closed();
     return;
   }
   dialog_ = made;
-  ShowWindow(made, SW_SHOW);
 }
 
 void CheatsWindow::refresh(RamSearchReport report) {
@@ -145,7 +136,7 @@ void CheatsWindow::refresh_candidates() {
     write_row(candidates_, row, candidate_row_texts(model.candidates[row]));
     set_row_state(candidates_, row, LVIS_SELECTED | LVIS_FOCUSED, chosen == row ? LVIS_SELECTED | LVIS_FOCUSED : 0);
   }
-  delete_rows_from(candidates_, model.candidates.size());
+  delete_list_rows_from(candidates_, model.candidates.size());
   updating_ = false;
 }
 
@@ -158,7 +149,7 @@ void CheatsWindow::refresh_cheat_list() {
     set_row_state(cheats_, row, LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED,
                   cheat_state_image(model.cheats[row].enabled) | (chosen ? LVIS_SELECTED | LVIS_FOCUSED : 0));
   }
-  delete_rows_from(cheats_, model.cheats.size());
+  delete_list_rows_from(cheats_, model.cheats.size());
   updating_ = false;
 }
 
@@ -249,13 +240,12 @@ void CheatsWindow::command(int id, int code) {
 }
 
 INT_PTR CALLBACK CheatsWindow::dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = dialog_owner<CheatsWindow>(dialog, message, lparam);
+  if (self == nullptr) return FALSE;
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-    reinterpret_cast<CheatsWindow*>(lparam)->build(dialog);
+    self->build(dialog);
     return TRUE;
   }
-  auto* self = reinterpret_cast<CheatsWindow*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr) return FALSE;
   switch (message) {
     case WM_NOTIFY:
       return self->notify(*reinterpret_cast<const NMHDR*>(lparam));

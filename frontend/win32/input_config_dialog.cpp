@@ -348,13 +348,12 @@ INT_PTR InputConfigDialog::notify(const NMHDR& header) {
 }
 
 INT_PTR CALLBACK InputConfigDialog::proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = dialog_owner<InputConfigDialog>(dialog, message, lparam);
+  if (self == nullptr) return FALSE;
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-    reinterpret_cast<InputConfigDialog*>(lparam)->build(dialog);
+    self->build(dialog);
     return FALSE;  // the category list has the focus
   }
-  auto* self = reinterpret_cast<InputConfigDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr) return FALSE;
   switch (message) {
     case WM_NOTIFY:
       return self->notify(*reinterpret_cast<const NMHDR*>(lparam));

@@ -85,13 +85,12 @@ void draw_banner(const AboutState& state, const DRAWITEMSTRUCT& item) {
 }
 
 INT_PTR CALLBACK about_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* state = dialog_owner<AboutState>(dialog, message, lparam);
+  if (state == nullptr) return FALSE;
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-    build_about(dialog, *reinterpret_cast<AboutState*>(lparam));
+    build_about(dialog, *state);
     return FALSE;  // OK has the focus
   }
-  auto* state = reinterpret_cast<AboutState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (state == nullptr) return FALSE;
   switch (message) {
     case WM_DRAWITEM: {
       if (wparam != about_banner_id) return FALSE;

@@ -296,13 +296,12 @@ void MachineChooserDialog::range_moved(HWND trackbar) {
 }
 
 INT_PTR CALLBACK MachineChooserDialog::proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = dialog_owner<MachineChooserDialog>(dialog, message, lparam);
+  if (self == nullptr) return FALSE;
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-    reinterpret_cast<MachineChooserDialog*>(lparam)->build(dialog);
+    self->build(dialog);
     return FALSE;  // the tree has the focus
   }
-  auto* self = reinterpret_cast<MachineChooserDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr) return FALSE;
   switch (message) {
     case WM_NOTIFY:
       return self->notify(*reinterpret_cast<const NMHDR*>(lparam));

@@ -35,14 +35,12 @@ void PictureSettingsWindow::show(HWND owner, const PictureSettings& values) {
   }
   sliders_.open(values);
   const DialogTemplate words = make_dialog_template(ui_text_wide(title_text), 326, 128);
-  HWND made = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
-                                         dialog_proc, reinterpret_cast<LPARAM>(this));
+  HWND made = open_modeless_dialog(words, owner, dialog_proc, this);
   if (made == nullptr) {
     dialog_ = nullptr;
     sliders_.close();
     return;
   }
-  ShowWindow(made, SW_SHOW);
 }
 
 void PictureSettingsWindow::set_values(const PictureSettings& values) {
@@ -104,13 +102,12 @@ void PictureSettingsWindow::close() {
 }
 
 INT_PTR CALLBACK PictureSettingsWindow::dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = dialog_owner<PictureSettingsWindow>(dialog, message, lparam);
+  if (self == nullptr) return FALSE;
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-    reinterpret_cast<PictureSettingsWindow*>(lparam)->build(dialog);
+    self->build(dialog);
     return TRUE;
   }
-  auto* self = reinterpret_cast<PictureSettingsWindow*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr) return FALSE;
   switch (message) {
     case WM_HSCROLL: {
       const HWND control = reinterpret_cast<HWND>(lparam);

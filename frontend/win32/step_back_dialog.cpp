@@ -92,14 +92,12 @@ void choose(HWND dialog, StepBackState& state) {
 }
 
 INT_PTR CALLBACK step_back_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-    auto& state = *reinterpret_cast<StepBackState*>(lparam);
-    build(dialog, state);
-    return state.list == nullptr ? TRUE : FALSE;  // the list took the focus
-  }
-  auto* state = reinterpret_cast<StepBackState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  auto* state = dialog_owner<StepBackState>(dialog, message, lparam);
   if (state == nullptr) return FALSE;
+  if (message == WM_INITDIALOG) {
+    build(dialog, *state);
+    return state->list == nullptr ? TRUE : FALSE;  // the list took the focus
+  }
   if (message == WM_COMMAND && LOWORD(wparam) == IDCANCEL) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;

@@ -52,15 +52,13 @@ void TapeRecorderWindow::show(HWND owner) {
   shown_display_.reset();
   full_refill_ = true;
   const DialogTemplate words = make_dialog_template(ui_text_wide(292), 330, 309);
-  HWND made = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
-                                         dialog_proc, reinterpret_cast<LPARAM>(this));
+  HWND made = open_modeless_dialog(words, owner, dialog_proc, this);
   if (made == nullptr) {
     dialog_ = nullptr;
     closed_by_user();
     return;
   }
   dialog_ = made;
-  ShowWindow(made, SW_SHOW);
 }
 
 void TapeRecorderWindow::set_blocks(std::vector<MediaBlockInfo> blocks) {
@@ -171,10 +169,7 @@ void TapeRecorderWindow::refresh_list() {
   updating_ = true;
   if (plan.refill) {
     for (std::uint64_t row = 0; row < model_.rows.size(); ++row) write_row(row);
-    for (LRESULT row = SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0) - 1;
-         row >= 0 && static_cast<std::uint64_t>(row) >= model_.rows.size(); --row) {
-      SendMessageW(list_, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
-    }
+    delete_list_rows_from(list_, model_.rows.size());
     SendMessageW(list_, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE_USEHEADER);
     shown_rows_ = model_.rows;
     full_refill_ = false;
@@ -288,13 +283,12 @@ void TapeRecorderWindow::command(int id, int code) {
 }
 
 INT_PTR CALLBACK TapeRecorderWindow::dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = dialog_owner<TapeRecorderWindow>(dialog, message, lparam);
+  if (self == nullptr) return FALSE;
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-    reinterpret_cast<TapeRecorderWindow*>(lparam)->build(dialog);
+    self->build(dialog);
     return TRUE;
   }
-  auto* self = reinterpret_cast<TapeRecorderWindow*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr) return FALSE;
   switch (message) {
     case WM_DRAWITEM:
       if (wparam != display_id) return FALSE;

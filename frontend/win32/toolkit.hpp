@@ -43,6 +43,21 @@ HWND create_list_view(HWND parent, const DialogRect& rect, int id, std::span<con
 // Writes one row's cells, appending the row when `row` is the item count.
 void set_list_row(HWND list, int row, std::span<const std::wstring> cells);
 
+// Deletes the list's rows from `count` on, the last first.
+void delete_list_rows_from(HWND list, std::size_t count);
+
+// Creates and shows a modeless dialog whose procedure gets `owner_object` at WM_INITDIALOG;
+// null when Windows refuses it.
+HWND open_modeless_dialog(const DialogTemplate& words, HWND owner, DLGPROC proc, void* owner_object);
+
+// The object a dialog procedure serves: the WM_INITDIALOG parameter, kept in the dialog's
+// user data when it comes; null for the messages that come before it.
+template <class T>
+T* dialog_owner(HWND dialog, UINT message, LPARAM lparam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  return reinterpret_cast<T*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
 // The 24 swatch icons at 16 × scale pixels with magenta masked out; the caller destroys
 // the list. Null when the list cannot be made.
 HIMAGELIST make_swatch_images(int scale);

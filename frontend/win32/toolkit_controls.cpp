@@ -57,4 +57,18 @@ void set_list_row(HWND list, int row, std::span<const std::wstring> cells) {
   }
 }
 
+void delete_list_rows_from(HWND list, std::size_t count) {
+  for (LRESULT row = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) - 1; row >= 0 && static_cast<std::size_t>(row) >= count;
+       --row) {
+    SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+  }
+}
+
+HWND open_modeless_dialog(const DialogTemplate& words, HWND owner, DLGPROC proc, void* owner_object) {
+  HWND made = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
+                                         proc, reinterpret_cast<LPARAM>(owner_object));
+  if (made != nullptr) ShowWindow(made, SW_SHOW);
+  return made;
+}
+
 }  // namespace plena::frontend::win32

@@ -221,18 +221,27 @@ TEST(HostInput, PointerOutsideThePictureGivesNoPositionAndNoButtons) {
   EXPECT_FALSE(mouse_capturable(0));
 }
 
-// Real SDL virtual joysticks opened as gamepads.
-TEST(HostInput, UnpluggingTheFirstGamepadMovesTheSecondUp) {
+// Real SDL virtual joysticks opened as gamepads: SDL's gamepad subsystem under the offscreen
+// driver, and a virtual joystick of the gamepad type (0 when SDL refuses one).
+void start_gamepads() {
   if (std::getenv("SDL_VIDEO_DRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
   ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
+}
+
+SDL_JoystickID attach_virtual_pad() {
+  SDL_VirtualJoystickDesc desc;
+  SDL_INIT_INTERFACE(&desc);
+  desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+  desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+  desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+  return SDL_AttachVirtualJoystick(&desc);
+}
+
+TEST(HostInput, UnpluggingTheFirstGamepadMovesTheSecondUp) {
+  ASSERT_NO_FATAL_FAILURE(start_gamepads());
   std::array<SDL_JoystickID, 2> ids{};
   for (auto& id : ids) {
-    SDL_VirtualJoystickDesc desc;
-    SDL_INIT_INTERFACE(&desc);
-    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-    id = SDL_AttachVirtualJoystick(&desc);
+    id = attach_virtual_pad();
     ASSERT_NE(id, 0u) << SDL_GetError();
   }
   {
@@ -262,6 +271,28 @@ TEST(HostInput, UnpluggingTheFirstGamepadMovesTheSecondUp) {
     EXPECT_EQ(JoystickMapping::read(mappings, 1, {}, samples) & joystick_fire1, joystick_fire1);
   }
   SDL_DetachVirtualJoystick(ids[1]);
+  SDL_QuitSubSystem(SDL_INIT_GAMEPAD);
+}
+
+// A caller that pumps no events (the native capture dialog) still sees a press and a release.
+TEST(HostInput, PollSeesButtonChangesWithoutAnEventPump) {
+  ASSERT_NO_FATAL_FAILURE(start_gamepads());
+  const SDL_JoystickID id = attach_virtual_pad();
+  ASSERT_NE(id, 0u) << SDL_GetError();
+  {
+    Gamepads pads;
+    ASSERT_TRUE(pads.add(id));
+    SDL_Joystick* stick = SDL_GetJoystickFromID(id);
+    ASSERT_NE(stick, nullptr);
+    std::vector<GamepadSample> samples;
+    for (const bool pressed : {true, false}) {
+      ASSERT_TRUE(SDL_SetJoystickVirtualButton(stick, SDL_GAMEPAD_BUTTON_EAST, pressed));
+      pads.poll(samples);
+      ASSERT_EQ(samples.size(), 1u);
+      EXPECT_EQ(samples[0].buttons[SDL_GAMEPAD_BUTTON_EAST], pressed ? 1 : 0);
+    }
+  }
+  SDL_DetachVirtualJoystick(id);
   SDL_QuitSubSystem(SDL_INIT_GAMEPAD);
 }
 

@@ -38,6 +38,14 @@ TEST_F(WindowAppTest, QuitDuringTheChooserStartsNothing) {
     WindowApp app(launcher, std::nullopt, options, logger);
     EXPECT_TRUE(app.run().has_value());
     EXPECT_EQ(app.session, nullptr);
+    // The drawn chooser was offered, for a first choice, on the default machine.
+    ASSERT_NE(app.ui, nullptr);
+    const MachineChooserModel& picker = app.ui->picker_state;
+    EXPECT_TRUE(picker.startup);
+    EXPECT_FALSE(picker.open);
+    ASSERT_LT(picker.selected, picker.entries.size());
+    ASSERT_NE(picker.entries[picker.selected].definition, nullptr);
+    EXPECT_EQ(picker.entries[picker.selected].definition->id, "zx-spectrum-48k");
   }
   SDL_Quit();
 }

@@ -155,51 +155,15 @@ TEST(MsxDiskBus, RegistersOnEveryPageOfTheRegion) {
 // A WD2793 program: motor on, RESTORE, SEEK to the track, the side latch, READ SECTOR into
 // 0xC000 and WRITE SECTOR of the pattern 0, 1, 2... to the next sector.
 std::string philips_program(int track, int side, int sector) {
-  return fmt::format(R"(  di
-  ld a,82h
-  out (0ABh),a
-  ld a,0CCh
-  out (0A8h),a
-  ld a,8Ch
-  ld (0FFFFh),a
-  ld sp,0F000h
-  ld a,{1}
-  ld (7FFCh),a
-  ld a,80h
-  ld (7FFDh),a
-  ld bc,50000
-spin:
-  dec bc
-  ld a,b
-  or c
-  jr nz,spin
-  xor a
-  ld (7FF8h),a
-  call done
+  return test::fdc_program_start(0x8C) + test::wd2793_seek(track, side) +
+         fmt::format(R"(
   ld a,{0}
-  ld (7FFBh),a
-  ld a,10h
-  ld (7FF8h),a
-  call done
-  ld a,{2}
   ld (7FFAh),a
-  ld a,80h
-  ld (7FF8h),a
-  ld hl,0C000h
-read:
-  ld a,(7FFFh)
-  bit 7,a
-  jr nz,noread
-  ld a,(7FFBh)
-  ld (hl),a
-  inc hl
-  jr read
-noread:
-  bit 6,a
-  jr nz,read
-  ld a,(7FF8h)
+)",
+                     sector) +
+         test::wd2793_read_sector + fmt::format(R"(
   ld (0C300h),a
-  ld a,{2}+1
+  ld a,{0}+1
   ld (7FFAh),a
   ld a,0A0h
   ld (7FF8h),a
@@ -221,14 +185,9 @@ nowrite:
   ld (0C3FFh),a
 stop:
   jr stop
-done:
-  ld a,(7FFFh)
-  bit 6,a
-  jr nz,done
-  ld a,(7FF8h)
-  ret
 )",
-                     track, side, sector);
+                                                   sector) +
+         test::wd2793_done;
 }
 
 TEST(MsxDiskBus, PhilipsProgramReadsAndWritesAnMtoolsDisk) {
@@ -262,15 +221,7 @@ TEST(MsxDiskBus, PhilipsProgramReadsAndWritesAnMtoolsDisk) {
 // A TC8566AF program: motor on, SPECIFY, RECALIBRATE and SEEK with their interrupt
 // status, READ DATA ended by the terminal count after one sector, and the result bytes.
 std::string tc8566_program(int track, int side, int sector) {
-  return std::string(R"(  di
-  ld a,82h
-  out (0ABh),a
-  ld a,0CCh
-  out (0A8h),a
-  ld a,08h
-  ld (0FFFFh),a
-  ld sp,0F000h
-)") + test::tc8566_start + fmt::format(R"(
+  return test::fdc_program_start(0x08) + test::tc8566_start + fmt::format(R"(
   ld a,0Fh
   call put
   ld a,{1}*4

@@ -1,7 +1,82 @@
 #pragma once
 // Pieces of the test programs that drive the disk interfaces through their registers.
 
+#include <cstdint>
+#include <string>
+
+#include <fmt/format.h>
+
 namespace plena::cores::msx::test {
+
+// Interrupts off, the PPI set, pages 1 and 2 from slot 3 with `subslots` in its sub-slot
+// register, and the stack at 0xF000.
+inline std::string fdc_program_start(std::uint8_t subslots) {
+  return fmt::format(R"(  di
+  ld a,82h
+  out (0ABh),a
+  ld a,0CCh
+  out (0A8h),a
+  ld a,{:02X}h
+  ld (0FFFFh),a
+  ld sp,0F000h
+)",
+                     subslots);
+}
+
+// The WD2793's side latch, drive A's motor on, a wait while it spins up, RESTORE, and SEEK
+// to `track`; `done` must follow in the program.
+inline std::string wd2793_seek(int track, int side) {
+  return fmt::format(R"(
+  ld a,{1}
+  ld (7FFCh),a
+  ld a,80h
+  ld (7FFDh),a
+  ld bc,50000
+spin:
+  dec bc
+  ld a,b
+  or c
+  jr nz,spin
+  xor a
+  ld (7FF8h),a
+  call done
+  ld a,{0}
+  ld (7FFBh),a
+  ld a,10h
+  ld (7FF8h),a
+  call done
+)",
+                     track, side);
+}
+
+// READ SECTOR of the sector in 0x7FFA into 0xC000 and its final status in A.
+inline constexpr const char* wd2793_read_sector = R"(
+  ld a,80h
+  ld (7FF8h),a
+  ld hl,0C000h
+read:
+  ld a,(7FFFh)
+  bit 7,a
+  jr nz,noread
+  ld a,(7FFBh)
+  ld (hl),a
+  inc hl
+  jr read
+noread:
+  bit 6,a
+  jr nz,read
+  ld a,(7FF8h)
+)";
+
+// `done` waits until the WD2793 finishes its command and returns its status in A.
+inline constexpr const char* wd2793_done = R"(
+done:
+  ld a,(7FFFh)
+  bit 6,a
+  jr nz,done
+  ld a,(7FF8h)
+  ret
+)";
 
 // Drive A's motor on, a wait while it spins up, SPECIFY, and RECALIBRATE with its
 // interrupt status: the TC8566AF is ready for SEEK.

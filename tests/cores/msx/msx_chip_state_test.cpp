@@ -50,14 +50,7 @@ keep:
 // The PHC-70FD2's TC8566AF reads while the FM chip plays: each sector moves channel 0's
 // pitch, every eighth sector keys it on or off, and channel 1 holds a built-in instrument.
 std::string tc8566_fm_program() {
-  return std::string(R"(  di
-  ld a,82h
-  out (0ABh),a
-  ld a,0CCh
-  out (0A8h),a
-  ld a,08h
-  ld (0FFFFh),a
-  ld sp,0F000h
+  return test::fdc_program_start(0x08) + R"(
   ld hl,fm_setup
 setup:
   ld a,(hl)
@@ -75,7 +68,7 @@ setup_wait:
   djnz setup_wait
   jr setup
 setup_done:
-)") + test::tc8566_start + R"(
+)" + test::tc8566_start + R"(
   ld a,0Fh
   call put
   ld a,04h
@@ -137,32 +130,7 @@ fm_setup:
 
 // The NMS 8250's WD2793: RESTORE and SEEK once, then READ SECTOR after READ SECTOR.
 std::string wd2793_program() {
-  return std::string(R"(  di
-  ld a,82h
-  out (0ABh),a
-  ld a,0CCh
-  out (0A8h),a
-  ld a,8Ch
-  ld (0FFFFh),a
-  ld sp,0F000h
-  ld a,1
-  ld (7FFCh),a
-  ld a,80h
-  ld (7FFDh),a
-  ld bc,50000
-spin:
-  dec bc
-  ld a,b
-  or c
-  jr nz,spin
-  xor a
-  ld (7FF8h),a
-  call done
-  ld a,1
-  ld (7FFBh),a
-  ld a,10h
-  ld (7FF8h),a
-  call done
+  return test::fdc_program_start(0x8C) + test::wd2793_seek(1, 1) + R"(
   ld a,1
   ld (0C3F0h),a
   xor a
@@ -170,30 +138,9 @@ spin:
 loop:
   ld a,(0C3F0h)
   ld (7FFAh),a
-  ld a,80h
-  ld (7FF8h),a
-  ld hl,0C000h
-read:
-  ld a,(7FFFh)
-  bit 7,a
-  jr nz,noread
-  ld a,(7FFBh)
-  ld (hl),a
-  inc hl
-  jr read
-noread:
-  bit 6,a
-  jr nz,read
-  ld a,(7FF8h)
-)") + border_and_next + R"(
+)" + test::wd2793_read_sector + border_and_next + R"(
   jp loop
-done:
-  ld a,(7FFFh)
-  bit 6,a
-  jr nz,done
-  ld a,(7FF8h)
-  ret
-)";
+)" + test::wd2793_done;
 }
 
 // A disk whose file fills track 1, side 1: each sector there starts with its own number.
