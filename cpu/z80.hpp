@@ -343,3 +343,13 @@ void Z80<Bus>::execute(u8 opcode) {
 }  // namespace plena::chips
 
 #include "cpu/z80_ops.hpp"
+
+#include "cpu/sandbox_bus.hpp"
+
+namespace plena::chips {
+
+// The BASIC number sandbox and the CP/M test programs run the CPU on the same bus; it is
+// compiled once, in sandbox_z80.cpp, instead of in every file that runs it.
+extern template class Z80<SandboxBus>;
+
+}  // namespace plena::chips

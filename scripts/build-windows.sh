@@ -17,32 +17,42 @@ deps=$PLENUMBRA_DEPS
 say() { printf 'build-windows: %s\n' "$*"; }
 die() { printf 'build-windows: error: %s\n' "$*"; exit 1; }
 
-# The sources of SDL3, Dear ImGui and the LZMA SDK come from setup.sh's cache.
-bash "$here/setup.sh"
+# shellcheck source=timing.sh
+source "$here/timing.sh"
+timing_begin
 # shellcheck source=debian-packages.sh
 source "$here/debian-packages.sh"
-need_packages g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libstb-dev libfmt-dev nlohmann-json3-dev \
-  python3 python3-pil
 toolchain=$root/cmake/mingw-w64.cmake
-
 sdl=$deps/sdl3-windows
-if [ ! -f "$sdl/.built" ] || [ "$(cat "$sdl/.built")" != "$(cat "$deps/src/sdl3.stamp")" ]; then
+
+set_up() {
+  # The sources of SDL3, Dear ImGui and the LZMA SDK come from setup.sh's cache.
+  bash "$here/setup.sh"
+  need_packages g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libstb-dev libfmt-dev nlohmann-json3-dev \
+    python3 python3-pil
+  # The Debian tarball lacks the prebuilt Direct3D shaders, and Direct3D 12 does not build
+  # with mingw-w64 10: the renderers left are OpenGL and software. The GPU, Vulkan and camera
+  # parts are never used by the program and only lengthen the build.
+  local options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TESTS=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_EXAMPLES=OFF
+    -DSDL_INSTALL_TESTS=OFF -DSDL_RENDER_D3D=OFF -DSDL_RENDER_D3D11=OFF -DSDL_RENDER_D3D12=OFF
+    -DSDL_GPU=OFF -DSDL_VULKAN=OFF -DSDL_CAMERA=OFF)
+  local stamp; stamp="$(cat "$deps/src/sdl3.stamp") ${options[*]}"
+  if [ -f "$sdl/.built" ] && [ "$(cat "$sdl/.built")" = "$stamp" ]; then
+    return 0
+  fi
   say "building SDL3 for Windows (once)"
   rm -rf "$deps/build/sdl3-windows" "$sdl"
-  # The Debian tarball lacks the prebuilt Direct3D shaders, and Direct3D 12 does not build
-  # with mingw-w64 10: the renderers left are OpenGL and software.
   cmake -S "$deps/src/sdl3" -B "$deps/build/sdl3-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$sdl" -DCMAKE_INSTALL_LIBDIR=lib \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TESTS=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_EXAMPLES=OFF \
-    -DSDL_INSTALL_TESTS=OFF -DSDL_RENDER_D3D=OFF -DSDL_RENDER_D3D11=OFF -DSDL_RENDER_D3D12=OFF \
-    >"$deps/sdl3-windows-configure.log" 2>&1 ||
+    "${options[@]}" >"$deps/sdl3-windows-configure.log" 2>&1 ||
     { tail -c 3000 "$deps/sdl3-windows-configure.log"; die "SDL3 configuration failed"; }
   cmake --build "$deps/build/sdl3-windows" -j "$jobs" >"$deps/sdl3-windows-build.log" 2>&1 ||
     { tail -c 3000 "$deps/sdl3-windows-build.log"; die "SDL3 build failed"; }
   cmake --install "$deps/build/sdl3-windows" >/dev/null
-  cp "$deps/src/sdl3.stamp" "$sdl/.built"
+  echo "$stamp" >"$sdl/.built"
   rm -rf "$deps/build/sdl3-windows"
-fi
+}
+timed "set-up (Windows)" set_up
 
 # Header-only libraries from Debian's -dev packages, in a folder of their own so that the
 # cross compiler never sees the rest of /usr/include.
@@ -55,8 +65,11 @@ done
 
 generator=()
 [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja -DCMAKE_BUILD_TYPE=Release)
-cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DPLENUMBRA_DEPS="$deps" -DPLENUMBRA_HEADER_ONLY_DIR="$headers" \
-  -DPLENUMBRA_TESTS=OFF -DPLENUMBRA_BENCH=OFF "$@"
-cmake --build "$build" -j "$jobs"
+build_program() {
+  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DPLENUMBRA_DEPS="$deps" -DPLENUMBRA_HEADER_ONLY_DIR="$headers" \
+    -DPLENUMBRA_TESTS=OFF -DPLENUMBRA_BENCH=OFF "$@"
+  cmake --build "$build" -j "$jobs"
+}
+timed "Windows build" build_program "$@"
 say "wrote $build/plenumbra.exe"

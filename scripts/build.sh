@@ -5,7 +5,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build=$1; shift
-bash "$here/setup.sh"
+# test.sh runs (and times) the set-up itself just before.
+[ "${PLENUMBRA_SKIP_SETUP:-0}" = 1 ] || bash "$here/setup.sh"
 export PLENUMBRA_DEPS=${PLENUMBRA_DEPS:-$HOME/.cache/plenumbra-deps}
 # Configure every time: folders are picked up by existence, which CMake cannot watch.
 # No debug information: it makes the whole build half again as long and several times as big.

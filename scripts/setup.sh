@@ -108,21 +108,26 @@ fetch_source lzma "$LZMA_PKG" "$LZMA_VERSION" "$LZMA_SERIES"
 [ -f "$deps/src/lzma/C/7zDec.c" ] || die "the 7zip source package has no C decoder files"
 [ -f "$deps/src/imgui/backends/imgui_impl_sdlrenderer3.cpp" ] || die "the imgui source package has no SDL3 backends"
 
-if [ ! -f "$deps/sdl3/.built" ] || [ "$(cat "$deps/sdl3/.built")" != "$(cat "$deps/src/sdl3.stamp")" ]; then
+# The program draws through SDL's 2D renderer and never uses its GPU or camera parts, which
+# are left out to keep this build short. The options are part of the stamp: changing them
+# builds SDL again.
+sdl3_options=(-DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TESTS=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_EXAMPLES=OFF
+  -DSDL_INSTALL_TESTS=OFF -DSDL_X11=ON -DSDL_WAYLAND=OFF -DSDL_VULKAN=OFF -DSDL_KMSDRM=OFF
+  -DSDL_ALSA=ON -DSDL_PULSEAUDIO=ON -DSDL_PIPEWIRE=OFF -DSDL_JACK=OFF -DSDL_SNDIO=OFF
+  -DSDL_OFFSCREEN=ON -DSDL_DUMMYVIDEO=ON -DSDL_DUMMYAUDIO=ON -DSDL_DISKAUDIO=OFF
+  -DSDL_GPU=OFF -DSDL_CAMERA=OFF)
+sdl3_stamp="$(cat "$deps/src/sdl3.stamp") ${sdl3_options[*]}"
+if [ ! -f "$deps/sdl3/.built" ] || [ "$(cat "$deps/sdl3/.built")" != "$sdl3_stamp" ]; then
   say "building SDL3 (once)"
   rm -rf "$deps/build/sdl3" "$deps/sdl3"
   cmake -S "$deps/src/sdl3" -B "$deps/build/sdl3" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$deps/sdl3" -DCMAKE_INSTALL_LIBDIR=lib \
-    -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TESTS=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_EXAMPLES=OFF \
-    -DSDL_INSTALL_TESTS=OFF -DSDL_X11=ON -DSDL_WAYLAND=OFF -DSDL_VULKAN=OFF -DSDL_KMSDRM=OFF \
-    -DSDL_ALSA=ON -DSDL_PULSEAUDIO=ON -DSDL_PIPEWIRE=OFF -DSDL_JACK=OFF -DSDL_SNDIO=OFF \
-    -DSDL_OFFSCREEN=ON -DSDL_DUMMYVIDEO=ON -DSDL_DUMMYAUDIO=ON -DSDL_DISKAUDIO=OFF \
+    -DCMAKE_INSTALL_PREFIX="$deps/sdl3" -DCMAKE_INSTALL_LIBDIR=lib "${sdl3_options[@]}" \
     >"$deps/sdl3-configure.log" 2>&1 ||
     { tail -c 3000 "$deps/sdl3-configure.log"; die "SDL3 configuration failed"; }
   cmake --build "$deps/build/sdl3" -j "$(nproc)" >"$deps/sdl3-build.log" 2>&1 ||
     { tail -c 3000 "$deps/sdl3-build.log"; die "SDL3 build failed"; }
   cmake --install "$deps/build/sdl3" >/dev/null
-  cp "$deps/src/sdl3.stamp" "$deps/sdl3/.built"
+  echo "$sdl3_stamp" >"$deps/sdl3/.built"
   rm -rf "$deps/build/sdl3"
 fi
 say "dependencies ready in $deps"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test, then prints how long each phase took.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build=${PLENUMBRA_BUILD:-$root/build}
-bash "$here/build.sh" "$build"
+# shellcheck source=timing.sh
+source "$here/timing.sh"
+timing_begin
+timed set-up bash "$here/setup.sh"
+PLENUMBRA_SKIP_SETUP=1 timed build bash "$here/build.sh" "$build"
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 1500 "$@"
+timed tests ctest --output-on-failure -j "$(nproc)" --timeout 1500 "$@"

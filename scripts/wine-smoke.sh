@@ -15,24 +15,29 @@ die() { printf 'wine-smoke: error: %s\n' "$*" >&2; exit 1; }
 
 [ -f "$build/plenumbra.exe" ] && [ -f "$build/plenumbra-smoke.exe" ] ||
   die "no Windows build in $build: run scripts/build-windows.sh first"
+# shellcheck source=timing.sh
+source "$here/timing.sh"
+timing_begin
 # shellcheck source=debian-packages.sh
 source "$here/debian-packages.sh"
-need_packages wine wine64 xvfb xauth
 
 export WINEPREFIX=$PLENUMBRA_DEPS/wine-prefix
 export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/.plenumbra-ready" ]; then
+set_up() {
+  need_packages wine wine64 xvfb xauth
+  [ ! -f "$WINEPREFIX/.plenumbra-ready" ] || return 0
   say "making the Wine prefix (once)"
   rm -rf "$WINEPREFIX"
   timeout 600 wine wineboot -i >/dev/null 2>&1 || die "wineboot could not make the prefix"
   timeout 120 wineserver -w || true
   touch "$WINEPREFIX/.plenumbra-ready"
-fi
+}
+timed "set-up (Wine)" set_up
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/plenumbra-wine.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; timing_summary' EXIT
 # The Linux build's same headless run, when there is one, to compare bytes with.
 extra=()
 linux_program=${PLENUMBRA_BUILD:-$root/build}/app/plenumbra
@@ -59,10 +64,12 @@ run_folder=$(winepath -w "$work/run")
 timeout 60 wineserver -k >/dev/null 2>&1 || true
 export SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy
 status=0
+smoke_start=$SECONDS
 # Wine's own processes are ended while the screen still exists, so that none of them
 # complains after the driver's closing line.
 timeout 900 xvfb-run -a -n $((200 + RANDOM % 500)) -s "-screen 0 1280x1024x24" bash -c \
   'wine "$@"; status=$?; timeout 60 wineserver -k >/dev/null 2>&1; exit $status' smoke \
   "$build/plenumbra-smoke.exe" "$program" "$run_folder" "${extra[@]}" || status=$?
 timeout 60 wineserver -k >/dev/null 2>&1 || true
+timing_record "Wine smoke" $((SECONDS - smoke_start))
 exit "$status"

@@ -210,3 +210,11 @@ class CpcMachine {
 };
 
 }  // namespace plena::cores::cpc
+
+namespace plena::chips {
+
+// The CPU on this machine's bus is compiled once, beside the frame loop that runs it
+// (run_loop.cpp), not again in every file that steps it.
+extern template class Z80<cores::cpc::CpcBus>;
+
+}  // namespace plena::chips

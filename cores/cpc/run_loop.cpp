@@ -170,3 +170,9 @@ void CpcMachine::accelerate_tape_loop(std::uint64_t t) {
 }
 
 }  // namespace plena::cores::cpc
+
+namespace plena::chips {
+
+template class Z80<cores::cpc::CpcBus>;
+
+}  // namespace plena::chips

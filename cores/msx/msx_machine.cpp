@@ -401,3 +401,9 @@ void MsxMachine::set_disk_protect(std::uint64_t drive, bool on) {
 }
 
 }  // namespace plena::cores::msx
+
+namespace plena::chips {
+
+template class Z80<cores::msx::MsxBus>;
+
+}  // namespace plena::chips

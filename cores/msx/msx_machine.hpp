@@ -306,3 +306,11 @@ inline std::uint32_t MsxBus::halt_cycle(std::uint16_t pc, std::uint16_t, std::ui
 }
 
 }  // namespace plena::cores::msx
+
+namespace plena::chips {
+
+// The CPU on this machine's bus is compiled once, beside the frame loop that runs it
+// (msx_machine.cpp), not again in every file that steps it.
+extern template class Z80<cores::msx::MsxBus>;
+
+}  // namespace plena::chips

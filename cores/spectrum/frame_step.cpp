@@ -389,3 +389,9 @@ void SpectrumMachine::end_frame() {
 }
 
 }  // namespace plena::cores::spectrum
+
+namespace plena::chips {
+
+template class Z80<cores::spectrum::SpectrumBus>;
+
+}  // namespace plena::chips

@@ -229,3 +229,11 @@ inline std::uint32_t SpectrumMachine::write_memory(std::uint16_t address, std::u
 }
 
 }  // namespace plena::cores::spectrum
+
+namespace plena::chips {
+
+// The CPU on this machine's bus is compiled once, beside the frame loop that runs it
+// (frame_step.cpp), not again in every file that steps it.
+extern template class Z80<cores::spectrum::SpectrumBus>;
+
+}  // namespace plena::chips

@@ -53,3 +53,9 @@ std::vector<std::string> reference_events(const std::vector<BusCycle>& cycles) {
 }
 
 }  // namespace plena::test
+
+namespace plena::chips {
+
+template class Z80<test::RecordingBus>;
+
+}  // namespace plena::chips

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/z80.hpp"
 #include "cpu/z80_bus.hpp"
 
 namespace plena::test {
@@ -81,3 +82,11 @@ static_assert(chips::Z80Bus<RecordingBus>);
 std::vector<std::string> reference_events(const std::vector<BusCycle>& cycles);
 
 }  // namespace plena::test
+
+namespace plena::chips {
+
+// Every CPU test file runs the CPU on this bus; it is compiled once, in recording_bus.cpp,
+// rather than once a file.
+extern template class Z80<test::RecordingBus>;
+
+}  // namespace plena::chips

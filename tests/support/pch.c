@@ -1,0 +1,1 @@
+/* The C tests' precompiled header is built from this otherwise empty source. */
