@@ -181,8 +181,18 @@ void edit_row(CheatsWindowState& state, CheatsModelRequests& requests) {
     ImGui::TextUnformatted(value.c_str());
     ImGui::SameLine();
     text_field("##value", state.value_text);
-    same_line_if_fits(mode_width);
-    combo("##mode", mode_width, mode_text(state.mode), mode_texts.size(), state.mode,
+    // The mode combo may give up some of its width to stay on the line, never so much that
+    // a mode's name no longer shows whole.
+    const auto& style = ImGui::GetStyle();
+    const float whole = std::max(text_width(text_of(383)), text_width(text_of(384))) + 2 * style.FramePadding.x +
+                        ImGui::GetFrameHeight();
+    const float rest = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x - ImGui::GetItemRectMax().x - spacing;
+    float width = std::min(mode_width, ImGui::GetContentRegionAvail().x);
+    if (rest >= std::min(mode_width, whole)) {
+        ImGui::SameLine();
+        width = std::min(mode_width, rest);
+    }
+    combo("##mode", width, mode_text(state.mode), mode_texts.size(), state.mode,
           [](std::size_t i) { return text_of(mode_texts[i]); });
 
     ImGui::BeginDisabled(!state.candidate_listed());
