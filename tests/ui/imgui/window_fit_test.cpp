@@ -3,6 +3,7 @@
 // of reach. Content wider or taller than a window needs that window's scrollbar, table
 // columns may not spill past their table or cut their own text, and a column that wraps
 // its text keeps a readable width.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "support/imgui_driver.hpp"
+#include "config/hotkey_text.hpp"
+#include "config/input_editor.hpp"
 #include "tool_window_scenes.hpp"
 #include "ui/ui_text.hpp"
 
@@ -142,6 +145,41 @@ std::vector<FitCase> fit_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(SixLanguages, ToolWindowFit, ::testing::ValuesIn(fit_cases()), case_name);
+
+}  // namespace
+}  // namespace plena::frontend
+
+namespace plena::frontend {
+namespace {
+
+// The key column of the shortcut page is fixed: sized by ImGui from wrapped text it would
+// stay as narrow as its header and break every chord over several lines.
+TEST(ShortcutPage, ChordsShowOnOneLine) {
+    ImGuiDriver driver;
+    ASSERT_TRUE(driver.ok()) << driver.error();
+    auto& editor = driver.ui().input_state;
+    editor = InputEditor(default_joystick_mappings(), PointerSettings{}, 2, InputSettings{}, InputBindings::defaults());
+    editor.hotkeys_page = true;
+    editor.open = true;
+    for (int i = 0; i < 4; ++i) driver.frame(scene_model());
+
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(driver.ui().context());
+    float widest = 0;
+    for (const auto& chord : editor.bindings.chords) widest = std::max(widest, ImGui::CalcTextSize(chord_text(chord).c_str()).x);
+    const ImGuiWindow* window = ImGui::FindWindowByName("###input");
+    const ImGuiTable* keys = nullptr;
+    ImGuiContext& g = *driver.ui().context();
+    for (int i = 0; i < g.Tables.GetMapSize(); ++i) {
+        const ImGuiTable* table = g.Tables.TryGetMapData(i);
+        if (table != nullptr && table->LastFrameActive == g.FrameCount && table->OuterWindow->RootWindow == window) {
+            keys = table;
+        }
+    }
+    ImGui::SetCurrentContext(previous);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_GE(keys->Columns[1].WidthGiven + 0.5f, widest);
+}
 
 }  // namespace
 }  // namespace plena::frontend
