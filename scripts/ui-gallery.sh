@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Draws the interface's windows on a virtual X server and saves them as .bmp pictures for a
-# person to look at: scripts/ui-gallery.sh [folder] (default build/ui-gallery).
+# person to look at: scripts/ui-gallery.sh [folder] (default build/ui-gallery). Each tool
+# window is drawn in English and German over a 544x484 main window (the 48K at scale 2) and
+# over a 1024x768 one, named <window>-<width>x<height>-<language>.bmp.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLENUMBRA_BUILD:-$root/build}

@@ -15,13 +15,16 @@
 namespace plena::test {
 
 ImGuiDriver::ImGuiDriver(Logger logger, frontend::ImGuiBackendStarts starts)
-    : logger_(std::move(logger)), starts_(starts) {
+    : ImGuiDriver(Size{}, std::move(logger), starts) {}
+
+ImGuiDriver::ImGuiDriver(Size size, Logger logger, frontend::ImGuiBackendStarts starts)
+    : size_(size), logger_(std::move(logger)), starts_(starts) {
     if (std::getenv("SDL_VIDEO_DRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         error_ = SDL_GetError();
         return;
     }
-    window_ = SDL_CreateWindow("plenumbra", width, height, 0);
+    window_ = SDL_CreateWindow("plenumbra", size_.width, size_.height, 0);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, SDL_SOFTWARE_RENDERER);
     if (renderer_ == nullptr) {
         error_ = SDL_GetError();

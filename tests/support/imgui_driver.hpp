@@ -16,16 +16,22 @@
 
 namespace plena::test {
 
-// A real 1024x768 SDL window with a software renderer and a drawn interface over it, on
-// the offscreen video driver unless SDL_VIDEO_DRIVER names another. Input reaches ImGui
-// as synthetic SDL events; widgets are found by label in the items of the last frame.
+// A real SDL window (1024x768 unless a size is given) with a software renderer and a
+// drawn interface over it, on the offscreen video driver unless SDL_VIDEO_DRIVER names
+// another. Input reaches ImGui as synthetic SDL events; widgets are found by label in the
+// items of the last frame.
 class ImGuiDriver {
 public:
     static constexpr int width = 1024;
     static constexpr int height = 768;
     using Mode = frontend::ImGuiUi::ChromeMode;
+    struct Size {
+        int width = ImGuiDriver::width;
+        int height = ImGuiDriver::height;
+    };
 
     explicit ImGuiDriver(Logger logger = {}, frontend::ImGuiBackendStarts starts = {});
+    explicit ImGuiDriver(Size size, Logger logger = {}, frontend::ImGuiBackendStarts starts = {});
     ~ImGuiDriver();
     ImGuiDriver(const ImGuiDriver&) = delete;
     ImGuiDriver& operator=(const ImGuiDriver&) = delete;
@@ -35,6 +41,7 @@ public:
     frontend::ImGuiUi& ui() { return *ui_; }
     SDL_Window* window() const noexcept { return window_; }
     SDL_Renderer* renderer() const noexcept { return renderer_; }
+    Size size() const noexcept { return size_; }
 
     // Builds a new interface over the same window and only then destroys the old one.
     void replace_ui();
@@ -72,6 +79,7 @@ private:
     void send(SDL_Event& event);
     void start_recording();
 
+    Size size_;
     Logger logger_;
     frontend::ImGuiBackendStarts starts_;
     std::string error_;

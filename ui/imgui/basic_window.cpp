@@ -2,6 +2,7 @@
 
 #include "defs/ui_language.hpp"
 #include "imgui.h"
+#include "ui/imgui/flow_layout.hpp"
 #include "ui/imgui/window_placement.hpp"
 #include "ui/basic_program_model.hpp"
 #include "ui/imgui/imgui_ui.hpp"
@@ -13,6 +14,8 @@ namespace {
 
 std::string basic_id(std::string_view label, std::string_view id) { return fmt::format("{}###basic-{}", label, id); }
 
+constexpr float number_field_width = 90;
+
 void text_line(std::uint64_t id) {
     const auto text = ui_text(id);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
@@ -20,7 +23,7 @@ void text_line(std::uint64_t id) {
 
 // A numbering field: a typed value out of range is brought back into it.
 void line_number_field(const char* id, std::uint32_t& field) {
-    ImGui::SetNextItemWidth(90);
+    ImGui::SetNextItemWidth(number_field_width);
     int value = static_cast<int>(field);
     if (ImGui::InputInt(id, &value, 1, 100)) field = clamp_line_number(value);
 }
@@ -30,10 +33,12 @@ void policy_row(std::string_view key, std::uint64_t question, std::uint64_t firs
                 bool enabled) {
     ImGui::BeginDisabled(!enabled);
     text_line(question);
-    ImGui::SameLine();
-    if (ImGui::RadioButton(basic_id(ui_text(first_answer), fmt::format("{}-skip", key)).c_str(), field == 0)) field = 0;
-    ImGui::SameLine();
-    if (ImGui::RadioButton(basic_id(ui_text(321), fmt::format("{}-stop", key)).c_str(), field == 1)) field = 1;
+    const auto skip = basic_id(ui_text(first_answer), fmt::format("{}-skip", key));
+    same_line_if_fits(box_width(skip));
+    if (ImGui::RadioButton(skip.c_str(), field == 0)) field = 0;
+    const auto stop = basic_id(ui_text(321), fmt::format("{}-stop", key));
+    same_line_if_fits(box_width(stop));
+    if (ImGui::RadioButton(stop.c_str(), field == 1)) field = 1;
     ImGui::EndDisabled();
 }
 
@@ -47,11 +52,12 @@ BasicProgramRequests ImGuiUi::basic_program_window(BasicProgramModel& model) {
     bool keep_open = true;
     if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
         text_line(309);
-        ImGui::SameLine();
         const auto file = model.file_label();
+        same_line_if_fits(text_width(file));
         ImGui::TextUnformatted(file.c_str());
-        ImGui::SameLine();
-        if (ImGui::Button(basic_id(basic_button_label(basic_button_browse), "browse").c_str())) {
+        const auto browse = basic_id(basic_button_label(basic_button_browse), "browse");
+        same_line_if_fits(button_width(browse));
+        if (ImGui::Button(browse.c_str())) {
             result.merge(model.request(basic_button_browse));
         }
 
@@ -66,10 +72,11 @@ BasicProgramRequests ImGuiUi::basic_program_window(BasicProgramModel& model) {
                             boxes[option]);
             ImGui::EndDisabled();
             if (option == basic_option_numbering) {
+                // "step" moves to the next line together with its field.
                 ImGui::BeginDisabled(!model.numbering);
-                ImGui::SameLine();
+                same_line_if_fits(number_field_width);
                 line_number_field("##basic-start", model.start);
-                ImGui::SameLine();
+                same_line_if_fits(text_width(ui_text(315)) + ImGui::GetStyle().ItemSpacing.x + number_field_width);
                 text_line(315);
                 ImGui::SameLine();
                 line_number_field("##basic-step", model.step);
@@ -84,19 +91,27 @@ BasicProgramRequests ImGuiUi::basic_program_window(BasicProgramModel& model) {
         ImGui::TextWrapped("%s", std::string(ui_text(325)).c_str());
         const auto status = model.status_text();
         ImGui::TextUnformatted(status.c_str());
-        if (ImGui::BeginChild("##basic-issues", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()),
+        const auto load = basic_id(basic_button_label(basic_button_load), "load");
+        const auto stop = basic_id(basic_button_label(basic_button_stop), "stop");
+        const auto close = window_label(392, "basic");
+        const int button_lines =
+            flow_lines({button_width(load), button_width(stop), button_width(close)}, ImGui::GetContentRegionAvail().x);
+        if (ImGui::BeginChild("##basic-issues", ImVec2(0, -button_lines * ImGui::GetFrameHeightWithSpacing()),
                               ImGuiChildFlags_Borders)) {
             for (const auto& row : model.issue_rows()) ImGui::TextUnformatted(row.c_str());
         }
         ImGui::EndChild();
 
-        for (const auto& [button, id] : {std::pair{basic_button_load, "load"}, std::pair{basic_button_stop, "stop"}}) {
+        bool first = true;
+        for (const auto& [button, label] : {std::pair{basic_button_load, &load}, std::pair{basic_button_stop, &stop}}) {
+            if (!first) same_line_if_fits(button_width(*label));
+            first = false;
             ImGui::BeginDisabled(!model.button_enabled(button));
-            if (ImGui::Button(basic_id(basic_button_label(button), id).c_str())) result.merge(model.request(button));
+            if (ImGui::Button(label->c_str())) result.merge(model.request(button));
             ImGui::EndDisabled();
-            ImGui::SameLine();
         }
-        if (ImGui::Button(window_label(392, "basic").c_str())) keep_open = false;
+        same_line_if_fits(button_width(close));
+        if (ImGui::Button(close.c_str())) keep_open = false;
     }
     ImGui::End();
     if (!keep_open) {

@@ -8,6 +8,7 @@
 
 #include "defs/ui_language.hpp"
 #include "imgui.h"
+#include "ui/imgui/flow_layout.hpp"
 #include "ui/imgui/window_placement.hpp"
 #include "ui/imgui/imgui_flags.hpp"
 #include "ui/ui_text.hpp"
@@ -20,6 +21,9 @@ namespace {
 constexpr std::array<std::uint64_t, 6> filter_texts = {367, 368, 369, 370, 371, 372};
 constexpr std::array<std::uint64_t, 2> mode_texts = {383, 384};
 constexpr float field_width = 120;
+constexpr float mode_width = 200;
+constexpr float address_column = 90;
+constexpr float value_column = 70;
 
 std::string text_of(std::uint64_t id) { return std::string(ui_text(id)); }
 
@@ -48,10 +52,12 @@ void combo(const char* id, float width, const std::string& preview, std::size_t 
 void finder(CheatsWindowState& state, CheatsModelRequests& requests) {
     ImGui::SeparatorText(text_of(362).c_str());
     if (ImGui::RadioButton(window_label(363, "cheats").c_str(), state.value_size == 0)) state.value_size = 0;
-    ImGui::SameLine();
-    if (ImGui::RadioButton(window_label(364, "cheats").c_str(), state.value_size == 1)) state.value_size = 1;
-    ImGui::SameLine();
-    if (ImGui::Button(window_label(365, "cheats").c_str())) {
+    const auto pairs = window_label(364, "cheats");
+    same_line_if_fits(box_width(pairs));
+    if (ImGui::RadioButton(pairs.c_str(), state.value_size == 1)) state.value_size = 1;
+    const auto new_search = window_label(365, "cheats");
+    same_line_if_fits(button_width(new_search));
+    if (ImGui::Button(new_search.c_str())) {
         state.message.clear();
         CheatsModelRequests search;
         search.new_search = state.value_size;
@@ -59,19 +65,20 @@ void finder(CheatsWindowState& state, CheatsModelRequests& requests) {
     }
 
     ImGui::TextUnformatted(text_of(366).c_str());
-    ImGui::SameLine();
+    same_line_if_fits(field_width);
     const std::uint8_t shown_filter = state.filter < filter_texts.size() ? state.filter : 0;
     combo("##filter", field_width, text_of(filter_texts[shown_filter]), filter_texts.size(), state.filter,
           [](std::size_t i) { return text_of(filter_texts[i]); });
-    ImGui::SameLine();
+    same_line_if_fits(field_width);
     // Only "equal to" and "not equal to" compare with a value; the others keep the text
     // for when the user comes back to them.
     ImGui::BeginDisabled(state.filter > 1);
     text_field("##filtervalue", state.filter_value);
     ImGui::EndDisabled();
-    ImGui::SameLine();
+    const auto filter = window_label(374, "cheats");
+    same_line_if_fits(button_width(filter));
     ImGui::BeginDisabled(!state.search.active);
-    if (ImGui::Button(window_label(374, "cheats").c_str())) state.apply_requests(state.search_request(), requests);
+    if (ImGui::Button(filter.c_str())) state.apply_requests(state.search_request(), requests);
     ImGui::EndDisabled();
 
     const auto header = candidates_text(state.search);
@@ -107,12 +114,36 @@ void cheat_list(CheatsWindowState& state, CheatsModelRequests& requests) {
     ImGui::SeparatorText(text_of(380).c_str());
     if (!state.game_open) ImGui::TextWrapped("%s", text_of(390).c_str());
     const float line = ImGui::GetTextLineHeightWithSpacing();
+    // The name and mode columns share the room left equally while both fit their halves;
+    // otherwise each gets what it needs and they share the rest, the address and value
+    // columns narrowed to their contents when even that is short.
+    const float cell = 2 * ImGui::GetStyle().CellPadding.x;
+    const float avail = ImGui::GetContentRegionAvail().x;
+    float name_need = 0;
+    for (std::size_t i = 0; i < state.cheats.size(); ++i) {
+        name_need = std::max(name_need, box_width(fmt::format("{}##enabled{}", state.cheats[i].name, i)) + cell);
+    }
+    const float mode_need = std::max(text_width(text_of(383)), text_width(text_of(384))) + cell;
+    float address_width = address_column;
+    float value_width = value_column;
+    if (name_need + mode_need > avail - address_width - value_width - 4 * cell) {
+        address_width = std::min(address_column, std::max(text_width(text_of(378)), text_width("FFFF")) + cell);
+        value_width = std::min(value_column, std::max(text_width(text_of(379)), text_width("65535")) + cell);
+    }
+    const float shared = avail - address_width - value_width - 4 * cell;
+    float name_weight = 1;
+    float mode_weight = 1;
+    if (name_need > shared / 2 || mode_need > shared / 2) {
+        const float spare = std::max(0.0f, (shared - name_need - mode_need) / 2);
+        name_weight = name_need + spare;
+        mode_weight = mode_need + spare;
+    }
     if (!ImGui::BeginTable("##cheats", 4, list_table_flags, ImVec2(0, 7 * line))) return;
     ImGui::TableSetupScrollFreeze(0, 1);
-    ImGui::TableSetupColumn(text_of(381).c_str(), ImGuiTableColumnFlags_WidthStretch);
-    ImGui::TableSetupColumn(text_of(378).c_str(), ImGuiTableColumnFlags_WidthFixed, 90);
-    ImGui::TableSetupColumn(text_of(379).c_str(), ImGuiTableColumnFlags_WidthFixed, 70);
-    ImGui::TableSetupColumn(text_of(382).c_str(), ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn(text_of(381).c_str(), ImGuiTableColumnFlags_WidthStretch, name_weight);
+    ImGui::TableSetupColumn(text_of(378).c_str(), ImGuiTableColumnFlags_WidthFixed, address_width);
+    ImGui::TableSetupColumn(text_of(379).c_str(), ImGuiTableColumnFlags_WidthFixed, value_width);
+    ImGui::TableSetupColumn(text_of(382).c_str(), ImGuiTableColumnFlags_WidthStretch, mode_weight);
     ImGui::TableHeadersRow();
     for (std::size_t i = 0; i < state.cheats.size(); ++i) {
         ImGui::TableNextRow();
@@ -140,25 +171,40 @@ void cheat_list(CheatsWindowState& state, CheatsModelRequests& requests) {
 }
 
 void edit_row(CheatsWindowState& state, CheatsModelRequests& requests) {
+    // A label moves to the next line together with its field.
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
     ImGui::TextUnformatted(text_of(385).c_str());
     ImGui::SameLine();
     text_field("##name", state.name_text);
-    ImGui::SameLine();
-    ImGui::TextUnformatted(text_of(373).c_str());
+    const auto value = text_of(373);
+    same_line_if_fits(text_width(value) + spacing + field_width);
+    ImGui::TextUnformatted(value.c_str());
     ImGui::SameLine();
     text_field("##value", state.value_text);
-    ImGui::SameLine();
-    combo("##mode", 200, mode_text(state.mode), mode_texts.size(), state.mode,
+    // The mode combo may give up some of its width to stay on the line, never so much that
+    // a mode's name no longer shows whole.
+    const auto& style = ImGui::GetStyle();
+    const float whole = std::max(text_width(text_of(383)), text_width(text_of(384))) + 2 * style.FramePadding.x +
+                        ImGui::GetFrameHeight();
+    const float rest = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x - ImGui::GetItemRectMax().x - spacing;
+    float width = std::min(mode_width, ImGui::GetContentRegionAvail().x);
+    if (rest >= std::min(mode_width, whole)) {
+        ImGui::SameLine();
+        width = std::min(mode_width, rest);
+    }
+    combo("##mode", width, mode_text(state.mode), mode_texts.size(), state.mode,
           [](std::size_t i) { return text_of(mode_texts[i]); });
 
     ImGui::BeginDisabled(!state.candidate_listed());
     if (ImGui::Button(window_label(386, "cheats").c_str())) state.apply_requests(state.add_cheat(), requests);
     ImGui::EndDisabled();
-    ImGui::SameLine();
+    const auto change = window_label(387, "cheats");
+    const auto remove = window_label(388, "cheats");
+    same_line_if_fits(button_width(change));
     ImGui::BeginDisabled(!state.selected_cheat.has_value());
-    if (ImGui::Button(window_label(387, "cheats").c_str())) state.apply_requests(state.update_cheat(), requests);
-    ImGui::SameLine();
-    if (ImGui::Button(window_label(388, "cheats").c_str())) {
+    if (ImGui::Button(change.c_str())) state.apply_requests(state.update_cheat(), requests);
+    same_line_if_fits(button_width(remove));
+    if (ImGui::Button(remove.c_str())) {
         state.message.clear();
         merge_cheats_requests(requests, state.remove_cheat());
     }

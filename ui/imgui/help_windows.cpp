@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -30,13 +31,34 @@ void ImGuiUi::draw_keys_window(const UiModel& model) {
     place_small_window();
     const auto title = format_text("{}###keys", ui_text(112));
     if (ImGui::Begin(title.c_str(), &keys_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_HorizontalScrollbar)) {
-        if (ImGui::BeginTable("##keys", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_BordersInnerV)) {
-            for (const auto& row : build_keys_help(model)) {
+        const auto rows = build_keys_help(model);
+        const auto& style = ImGui::GetStyle();
+        float keys = 0;
+        float actions = 0;
+        for (const auto& row : rows) {
+            keys = std::max(keys, ImGui::CalcTextSize(row.key.c_str()).x);
+            actions = std::max(actions, ImGui::CalcTextSize(row.action.c_str()).x);
+        }
+        // The widest the table may be in a window that fits the work area, its vertical
+        // scrollbar included; a longer description wraps instead of being cut off.
+        const auto* viewport = ImGui::GetMainViewport();
+        const float widest = viewport->WorkSize.x - 2 * (style.WindowPadding.x + style.DisplaySafeAreaPadding.x) -
+                             style.ScrollbarSize;
+        const bool wrap = keys + actions + 4 * style.CellPadding.x + 1 > widest;
+        const ImVec2 size(wrap ? widest : 0.0f, 0.0f);
+        if (ImGui::BeginTable("##keys", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_BordersInnerV, size)) {
+            ImGui::TableSetupColumn("##key", ImGuiTableColumnFlags_WidthFixed);
+            ImGui::TableSetupColumn("##action", wrap ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_WidthFixed);
+            for (const auto& row : rows) {
                 ImGui::TableNextRow();
                 ImGui::TableNextColumn();
                 text(row.key);
                 ImGui::TableNextColumn();
-                text(row.action);
+                if (wrap) {
+                    ImGui::TextWrapped("%s", row.action.c_str());
+                } else {
+                    text(row.action);
+                }
             }
             ImGui::EndTable();
         }

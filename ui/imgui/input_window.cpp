@@ -9,6 +9,7 @@
 #include "config/input_text.hpp"
 #include "defs/ui_language.hpp"
 #include "imgui.h"
+#include "ui/imgui/flow_layout.hpp"
 #include "ui/imgui/imgui_ui.hpp"
 #include "ui/input_window_texts.hpp"
 #include "ui/ui_text.hpp"
@@ -21,15 +22,24 @@ constexpr std::size_t control_rows = 6;
 constexpr std::size_t pad_key_rows = 8;
 constexpr auto& sensitivities = pointer_sensitivity_choices;
 constexpr std::uint8_t port_choices = 4;
+constexpr float machine_key_combo = 120;
+// A combo narrower than this goes under its label instead of beside it.
+constexpr float min_combo_width = 100;
+// The text column keeps at least this width; a narrower table scrolls sideways instead.
+constexpr float min_text_column = 120;
 
 std::string plain(std::uint16_t text_id) { return ui_text_plain(text_id); }
 
 void text(const std::string& value) { ImGui::TextUnformatted(value.data(), value.data() + value.size()); }
 
-// A label on the left, then a combo filling the line.
+// A label on the left, then a combo filling the line; under the label when the pane is
+// too narrow for both.
 bool begin_line_combo(std::uint16_t label_id, const char* id, const std::string& preview) {
-    text(plain(label_id));
-    ImGui::SameLine();
+    const auto label = plain(label_id);
+    text(label);
+    if (ImGui::GetContentRegionAvail().x - text_width(label) - ImGui::GetStyle().ItemSpacing.x >= min_combo_width) {
+        ImGui::SameLine();
+    }
     ImGui::SetNextItemWidth(-1);
     return ImGui::BeginCombo(id, preview.c_str());
 }
@@ -119,7 +129,7 @@ void machine_key_combos(InputEditor& editor, std::size_t row) {
         const auto current = layout_index(layout, *slots[slot]);
         const std::string none(ui_text(235));
         const std::string preview = current ? std::string(layout.keys[*current].name) : none;
-        ImGui::SetNextItemWidth(120);
+        ImGui::SetNextItemWidth(machine_key_combo);
         const auto id = fmt::format("##key{}", slot);
         if (!ImGui::BeginCombo(id.c_str(), preview.c_str())) continue;
         std::optional<std::optional<std::size_t>> choice;
@@ -139,20 +149,73 @@ std::string row_binding(const InputEditor& editor, std::size_t row) {
     return binding_text(editor.pad_keys.sets[editor.device - keyboard_set_count][row - control_rows].control);
 }
 
-void controls_table(InputEditor& editor, float extra) {
-    const bool key_column = !editor.hotkeys_page && !editor.pointer_page && editor.has_pad_key_rows();
-    const ImVec2 size(0, -(4 * ImGui::GetFrameHeightWithSpacing() + extra));
-    const auto flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_RowBg;
-    if (!ImGui::BeginTable("##controls", key_column ? 4 : 3, flags, size)) return;
+bool key_column_shown(const InputEditor& editor) {
+    return !editor.hotkeys_page && !editor.pointer_page && editor.has_pad_key_rows();
+}
+
+// The controls table's fixed columns, each as wide as its contents, so that neither a
+// key chord wraps nor a column scrolled out of view keeps a width measured on another
+// page; and the least width of the whole table, its text column included.
+struct ControlColumns {
+    float fixed_text = 0;  // the control names, or the key chords on the shortcut page
+    float machine_key = 0;
+    float actions = 0;
+    float table = 0;
+};
+
+ControlColumns control_columns(const InputEditor& editor) {
+    const auto& style = ImGui::GetStyle();
+    const float cell = 2 * style.CellPadding.x;
+    const auto rows = page_rows(editor);
+    ControlColumns columns;
+    if (editor.hotkeys_page) {
+        columns.fixed_text = text_width(ui_text(194));
+        for (std::size_t j = 0; j < rows; ++j) {
+            columns.fixed_text = std::max(columns.fixed_text, text_width(chord_text(editor.bindings.chords[j])));
+        }
+    } else {
+        columns.fixed_text = text_width(ui_text(192));
+        for (std::size_t j = 0; j < rows; ++j) columns.fixed_text = std::max(columns.fixed_text, text_width(editor.row_label(j)));
+    }
+    columns.actions = std::max(button_width(input_text_row(196)) + style.ItemSpacing.x + button_width(input_text_row(197)),
+                               button_width(input_text_row(166)));
+    columns.table = columns.fixed_text + cell + min_text_column + cell + columns.actions + cell;
+    if (key_column_shown(editor)) {
+        columns.machine_key =
+            std::max(2 * machine_key_combo + text_width("+") + 2 * style.ItemSpacing.x, text_width(ui_text(232)));
+        columns.table += columns.machine_key + cell;
+    }
+    return columns;
+}
+
+void controls_table(InputEditor& editor, float below) {
+    const bool key_column = key_column_shown(editor);
+    const ImVec2 size(0, -below);
+    auto flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_RowBg;
+    // Too narrow for every column: scroll sideways, keeping each row's name in view.
+    const auto columns = control_columns(editor);
+    const float needed = columns.table;
+    const bool sideways = needed > ImGui::GetContentRegionAvail().x;
+    if (sideways) flags |= ImGuiTableFlags_ScrollX;
+    // Each page keeps its own column widths: ImGui measures a fixed column only while it
+    // is in view, so a width taken on the row-less mouse page would stick on another page.
+    ImGui::PushID(editor.hotkeys_page ? "shortcuts" : editor.pointer_page ? "pointer" : "map");
+    if (!ImGui::BeginTable("##controls", key_column ? 4 : 3, flags, size, sideways ? needed : 0.0f)) {
+        ImGui::PopID();
+        return;
+    }
+    if (sideways && !editor.hotkeys_page) ImGui::TableSetupScrollFreeze(1, 0);
     if (editor.hotkeys_page) {
         ImGui::TableSetupColumn(std::string(ui_text(195)).c_str(), ImGuiTableColumnFlags_WidthStretch);
-        ImGui::TableSetupColumn(std::string(ui_text(194)).c_str(), ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn(std::string(ui_text(194)).c_str(), ImGuiTableColumnFlags_WidthFixed, columns.fixed_text);
     } else {
-        ImGui::TableSetupColumn(std::string(ui_text(192)).c_str(), ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn(std::string(ui_text(192)).c_str(), ImGuiTableColumnFlags_WidthFixed, columns.fixed_text);
         ImGui::TableSetupColumn(std::string(ui_text(193)).c_str(), ImGuiTableColumnFlags_WidthStretch);
     }
-    if (key_column) ImGui::TableSetupColumn(std::string(ui_text(232)).c_str(), ImGuiTableColumnFlags_WidthFixed);
-    ImGui::TableSetupColumn("##acciones", ImGuiTableColumnFlags_WidthFixed);
+    if (key_column) {
+        ImGui::TableSetupColumn(std::string(ui_text(232)).c_str(), ImGuiTableColumnFlags_WidthFixed, columns.machine_key);
+    }
+    ImGui::TableSetupColumn("##acciones", ImGuiTableColumnFlags_WidthFixed, columns.actions);
     ImGui::TableHeadersRow();
 
     const auto rows = page_rows(editor);
@@ -189,6 +252,7 @@ void controls_table(InputEditor& editor, float extra) {
         ImGui::PopID();
     }
     ImGui::EndTable();
+    ImGui::PopID();
 }
 
 }  // namespace
@@ -199,29 +263,44 @@ bool ImGuiUi::input_detail_pane(InputEditor& editor) {
         page_controls(editor);
         ImGui::Separator();
         const auto conflict = editor.port_conflict_text();
+        const float pane = ImGui::GetContentRegionAvail().x;
+        const float row = ImGui::GetFrameHeightWithSpacing();
+        const float spacing = ImGui::GetStyle().ItemSpacing.y;
         float extra = 0;
+        float warning = 0;
         if (!conflict.empty()) {
-            const auto wrapped = ImGui::CalcTextSize(conflict.c_str(), nullptr, false, ImGui::GetContentRegionAvail().x);
+            const auto wrapped = ImGui::CalcTextSize(conflict.c_str(), nullptr, false, pane);
             extra = std::max(0.0f, wrapped.y - ImGui::GetFontSize());
+            warning = wrapped.y + spacing;
         }
-        controls_table(editor, extra);
-        if (!editor.hotkeys_page && !editor.pointer_page && editor.has_pad_key_rows()) {
+        const bool save_row = key_column_shown(editor);
+        const auto save_game = input_text_row(172);
+        const auto save_system = input_text_row(173);
+        const auto reset = input_text_row(editor.hotkeys_page ? 199 : 198);
+        const auto accept = input_text_row(165);
+        const auto cancel = input_text_row(166);
+        // Below the table: the rows that follow it, each wrapped at the pane's width.
+        int lines = flow_lines({button_width(reset), button_width(accept), button_width(cancel)}, pane);
+        if (save_row) lines += flow_lines({text_width(plain(236)), box_width(save_game), box_width(save_system)}, pane);
+        const float below = lines * row + 2 * (1 + spacing) + warning;
+        controls_table(editor, std::max(4 * row + extra, below));
+        if (save_row) {
             text(plain(236));
-            ImGui::SameLine();
+            same_line_if_fits(box_width(save_game));
             ImGui::BeginDisabled(!editor.game_profile);
-            if (ImGui::RadioButton(input_text_row(172).c_str(), editor.save_scope == 2)) editor.set_save_scope(2);
+            if (ImGui::RadioButton(save_game.c_str(), editor.save_scope == 2)) editor.set_save_scope(2);
             ImGui::EndDisabled();
-            ImGui::SameLine();
-            if (ImGui::RadioButton(input_text_row(173).c_str(), editor.save_scope == 1)) editor.set_save_scope(1);
+            same_line_if_fits(box_width(save_system));
+            if (ImGui::RadioButton(save_system.c_str(), editor.save_scope == 1)) editor.set_save_scope(1);
         }
         ImGui::Separator();
-        if (ImGui::Button(input_text_row(editor.hotkeys_page ? 199 : 198).c_str())) editor.reset_defaults();
-        ImGui::SameLine();
+        if (ImGui::Button(reset.c_str())) editor.reset_defaults();
+        same_line_if_fits(button_width(accept));
         ImGui::BeginDisabled(!editor.keyboard_ports_distinct());
-        ok = ImGui::Button(input_text_row(165).c_str());
+        ok = ImGui::Button(accept.c_str());
         ImGui::EndDisabled();
-        ImGui::SameLine();
-        if (ImGui::Button(input_text_row(166).c_str())) {
+        same_line_if_fits(button_width(cancel));
+        if (ImGui::Button(cancel.c_str())) {
             editor.capturing = false;
             editor.open = false;
         }
@@ -256,7 +335,9 @@ std::optional<InputEditorResult> ImGuiUi::input_window(InputEditor& editor) {
         }
         const float width = std::max(
             160.0f, std::min(0.4f * ImGui::GetContentRegionAvail().x, 2 * style.WindowPadding.x + widest + style.ScrollbarSize));
-        if (ImGui::BeginChild("##maps", ImVec2(width, 0), ImGuiChildFlags_Borders)) {
+        // Labels longer than the list scroll it sideways.
+        if (ImGui::BeginChild("##maps", ImVec2(width, 0), ImGuiChildFlags_Borders,
+                              ImGuiWindowFlags_HorizontalScrollbar)) {
             const bool map_page = !editor.hotkeys_page && !editor.pointer_page;
             for (std::uint8_t map = 0; map < host_input_device_count; ++map) {
                 const auto label = fmt::format("{}##{}", input_port_label(editor, map),

@@ -9,6 +9,7 @@
 #include "defs/translations.hpp"
 #include "defs/ui_language.hpp"
 #include "imgui.h"
+#include "ui/imgui/flow_layout.hpp"
 #include "ui/imgui/imgui_ui.hpp"
 #include "ui/ui_text.hpp"
 
@@ -21,6 +22,9 @@ constexpr std::uint16_t tree_expand_all = tree_apply | 1;
 constexpr std::uint16_t tree_collapse_all = tree_apply | 0;
 constexpr std::size_t tab_count = 4;
 constexpr std::uint16_t first_tab_text = 184;
+constexpr float list_width = 220;
+// An option's control narrower than this goes under its label instead of beside it.
+constexpr float min_control_width = 100;
 
 std::string translated(std::string_view text) {
     const TranslationTable* table = active_translations();
@@ -41,8 +45,20 @@ void option_editor(MachineChooserModel& model, const MachineOption& option) {
     const auto& values = model.edited_values.at(model.selected);
     const auto stored = values.find(option.id);
     const nlohmann::json current = stored != values.end() ? stored->second : option.default_value;
-    text(translated(option.label));
-    ImGui::SameLine();
+    // Beside its label while both fit the pane, else under it, the label wrapped when it
+    // is wider than the pane on its own.
+    const auto name = translated(option.label);
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const float rest = avail - text_width(name) - ImGui::GetStyle().ItemSpacing.x;
+    const float control = option.type == OptionType::toggle ? ImGui::GetFrameHeight() : min_control_width;
+    if (rest >= control) {
+        text(name);
+        ImGui::SameLine();
+        if (option.type != OptionType::toggle) ImGui::SetNextItemWidth(std::min(ImGui::CalcItemWidth(), rest));
+    } else {
+        ImGui::TextWrapped("%s", name.c_str());
+        if (option.type != OptionType::toggle) ImGui::SetNextItemWidth(std::min(ImGui::CalcItemWidth(), avail));
+    }
     switch (option.type) {
         case OptionType::choice: {
             const auto preview = model.value_label(option, current);
@@ -72,11 +88,11 @@ void option_editor(MachineChooserModel& model, const MachineOption& option) {
     }
 }
 
-void detail_pane(MachineChooserModel& model) {
-    if (ImGui::BeginChild("##detail", ImVec2(0, -3.5f * ImGui::GetFrameHeightWithSpacing()), ImGuiChildFlags_None)) {
-        text(model.column_text());
-        ImGui::TextDisabled("%s", model.info_text().c_str());
-        for (const auto& line : model.bios_lines()) ImGui::TextDisabled("  %s", line.c_str());
+void detail_pane(MachineChooserModel& model, float below) {
+    if (ImGui::BeginChild("##detail", ImVec2(0, -below), ImGuiChildFlags_None)) {
+        ImGui::TextWrapped("%s", model.column_text().c_str());
+        disabled_text_wrapped(model.info_text());
+        for (const auto& line : model.bios_lines()) disabled_text_wrapped("  " + line);
         ImGui::Separator();
         const auto& options = model.entries.at(model.selected).definition->options;
         if (ImGui::BeginTabBar("##tabs")) {
@@ -98,9 +114,16 @@ void detail_pane(MachineChooserModel& model) {
 }
 
 void scope_radio(MachineChooserModel& model, std::uint16_t text_id, ConfigScope scope, bool enabled) {
+    const auto label = window_label(text_id, "text");
+    same_line_if_fits(box_width(label));
     ImGui::BeginDisabled(!enabled);
-    if (ImGui::RadioButton(window_label(text_id, "text").c_str(), model.scope == scope) && enabled) model.scope = scope;
+    if (ImGui::RadioButton(label.c_str(), model.scope == scope) && enabled) model.scope = scope;
     ImGui::EndDisabled();
+}
+
+// The height of a text wrapped at `width`.
+float wrapped_height(std::string_view text, float width) {
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, width).y;
 }
 
 }  // namespace
@@ -113,10 +136,16 @@ void ImGuiUi::machine_list(MachineChooserModel& model) {
     }
     bool only_complete = model.only_complete;
     if (ImGui::Checkbox(window_label(168, "text").c_str(), &only_complete)) model.only_complete = only_complete;
-    const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) / 2.0f;
-    if (ImGui::Button(window_label(169, "expand").c_str(), ImVec2(half, 0))) picker_tree_request_ = tree_expand_all;
-    ImGui::SameLine();
-    if (ImGui::Button(window_label(170, "collapse").c_str(), ImVec2(half, 0))) picker_tree_request_ = tree_collapse_all;
+    // Side by side when both labels fit half the pane, else one under the other.
+    const auto expand = window_label(169, "expand");
+    const auto collapse = window_label(170, "collapse");
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const float half = (avail - ImGui::GetStyle().ItemSpacing.x) / 2.0f;
+    const bool paired = std::max(button_width(expand), button_width(collapse)) <= half;
+    const float width = paired ? half : std::max(avail, std::max(button_width(expand), button_width(collapse)));
+    if (ImGui::Button(expand.c_str(), ImVec2(width, 0))) picker_tree_request_ = tree_expand_all;
+    if (paired) ImGui::SameLine();
+    if (ImGui::Button(collapse.c_str(), ImVec2(width, 0))) picker_tree_request_ = tree_collapse_all;
     ImGui::Separator();
 
     const auto request = picker_tree_request_;
@@ -160,27 +189,46 @@ std::optional<MachineChoice> ImGuiUi::machine_picker(MachineChooserModel& model)
     bool keep_open = true;
     std::optional<MachineChoice> result;
     if (ImGui::Begin(title.c_str(), &keep_open)) {
-        if (ImGui::BeginChild("##machines", ImVec2(220, 0), ImGuiChildFlags_Borders)) machine_list(model);
+        const auto& style = ImGui::GetStyle();
+        // Wide enough for the filter's check box where the window allows; machine names
+        // longer than the list scroll it sideways.
+        const float wanted = box_width(window_label(168, "text")) + 2 * style.WindowPadding.x + style.ScrollbarSize;
+        const float width = std::max(list_width, std::min(wanted, 0.45f * ImGui::GetContentRegionAvail().x));
+        if (ImGui::BeginChild("##machines", ImVec2(width, 0), ImGuiChildFlags_Borders,
+                              ImGuiWindowFlags_HorizontalScrollbar)) {
+            machine_list(model);
+        }
         ImGui::EndChild();
         ImGui::SameLine();
         ImGui::BeginGroup();
-        detail_pane(model);
+        const bool restart = model.restart_needed();
+        const auto cancel = window_label(166, "text");
+        const auto accept = format_text("{}###accept", ui_text(model.startup ? 163 : restart ? 164 : 165));
+        // Room under the details for what follows, each row wrapped at the pane's width.
+        const float pane = ImGui::GetContentRegionAvail().x;
+        const float row = ImGui::GetFrameHeightWithSpacing();
+        float below = flow_lines({button_width(cancel), button_width(accept)}, pane) * row;
         if (model.startup) {
-            ImGui::TextDisabled("%s", std::string(ui_text(175)).c_str());
+            below += wrapped_height(ui_text(175), pane) + style.ItemSpacing.y;
+        } else {
+            below += flow_lines({text_width(ui_text(171)), box_width(window_label(172, "text")),
+                                 box_width(window_label(173, "text")), box_width(window_label(174, "text"))},
+                                pane) *
+                     row;
+        }
+        if (restart) below += wrapped_height(ui_text(176), pane) + style.ItemSpacing.y;
+        detail_pane(model, std::max(3.5f * row, below));
+        if (model.startup) {
+            disabled_text_wrapped(ui_text(175));
         } else {
             text(std::string(ui_text(171)));
-            ImGui::SameLine();
             scope_radio(model, 172, ConfigScope::game, model.has_game);
-            ImGui::SameLine();
             scope_radio(model, 173, ConfigScope::system, true);
-            ImGui::SameLine();
             scope_radio(model, 174, ConfigScope::global, true);
         }
-        const bool restart = model.restart_needed();
-        if (restart) ImGui::TextDisabled("%s", std::string(ui_text(176)).c_str());
-        if (ImGui::Button(window_label(166, "text").c_str())) model.open = false;
-        ImGui::SameLine();
-        const auto accept = format_text("{}###accept", ui_text(model.startup ? 163 : restart ? 164 : 165));
+        if (restart) disabled_text_wrapped(ui_text(176));
+        if (ImGui::Button(cancel.c_str())) model.open = false;
+        same_line_if_fits(button_width(accept));
         const bool accepted = ImGui::Button(accept.c_str());
         ImGui::EndGroup();
         if (accepted && model.open) result = model.take_choice();

@@ -1,7 +1,12 @@
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include <fmt/format.h>
 
 #include "defs/ui_language.hpp"
 #include "imgui.h"
+#include "ui/imgui/flow_layout.hpp"
 #include "ui/imgui/window_placement.hpp"
 #include "ui/imgui/icon_draw.hpp"
 #include "ui/imgui/imgui_ui.hpp"
@@ -93,15 +98,31 @@ void draw_blocks(TapeRecorderModel& model, float height, TapeRecorderRequests& r
     ImGui::EndTable();
 }
 
+std::string option_id(const TapeRecorderModel& model, std::uint8_t option) {
+    return fmt::format("{}###recorder-option{}", model.option_label(option), option);
+}
+
+// The lines the options take: three to a line, fewer where the window is narrow.
+int option_lines(const TapeRecorderModel& model, float available) {
+    std::array<float, tape_option_count> widths{};
+    for (std::uint8_t option = 0; option < tape_option_count; ++option) widths[option] = box_width(option_id(model, option));
+    int lines = 0;
+    for (std::size_t first = 0; first < widths.size(); first += options_per_line) {
+        const auto count = std::min<std::size_t>(options_per_line, widths.size() - first);
+        lines += flow_lines(std::span<const float>(widths).subspan(first, count), available);
+    }
+    return lines;
+}
+
 void draw_options(TapeRecorderModel& model, TapeRecorderRequests& result) {
     for (std::uint8_t option = 0; option < tape_option_count; ++option) {
-        if (option % options_per_line != 0) ImGui::SameLine();
+        const auto label = option_id(model, option);
+        if (option % options_per_line != 0) same_line_if_fits(box_width(label));
         auto& stored = model.status.options[option];
         const bool enabled = stored.has_value();
         ImGui::BeginDisabled(!enabled);
         // A disabled option's box stays unticked: the machine does not have it.
         bool value = enabled && *stored;
-        const auto label = fmt::format("{}###recorder-option{}", model.option_label(option), option);
         if (ImGui::Checkbox(label.c_str(), &value) && enabled && value != *stored) {
             stored = value;
             if (option == tape_option_detailed_list) model.rebuild_rows();
@@ -136,8 +157,19 @@ TapeRecorderRequests ImGuiUi::tape_recorder_window(TapeRecorderModel& model) {
         }
         ImGui::NewLine();
 
-        const float list_height =
-            -(3 * ImGui::GetFrameHeightWithSpacing() + 3 * ImGui::GetTextLineHeightWithSpacing());
+        // Under the list: the help, the options and the close button, the help and the
+        // options wrapped at the window's width.
+        const float width = ImGui::GetContentRegionAvail().x;
+        const auto help = ui_text(293);
+        const float help_height = ImGui::CalcTextSize(help.data(), help.data() + help.size(), false, width).y;
+        const auto& style = ImGui::GetStyle();
+        const float row = ImGui::GetFrameHeightWithSpacing();
+        const float line = ImGui::GetTextLineHeightWithSpacing();
+        const float separator_text = ImGui::GetTextLineHeight() + 2 * style.SeparatorTextPadding.y;
+        const float below = style.ItemSpacing.y + help_height + style.ItemSpacing.y + separator_text +
+                            style.ItemSpacing.y + static_cast<float>(option_lines(model, width)) * row + 1 +
+                            style.ItemSpacing.y + ImGui::GetFrameHeight();
+        const float list_height = -std::max(3 * row + 3 * line, below);
         if (model.rows.empty()) {
             if (ImGui::BeginChild("##recorder-empty", ImVec2(0, list_height), ImGuiChildFlags_Borders)) {
                 const auto empty = model.empty_text();
@@ -148,7 +180,7 @@ TapeRecorderRequests ImGuiUi::tape_recorder_window(TapeRecorderModel& model) {
             draw_blocks(model, list_height, result);
         }
 
-        ImGui::TextWrapped("%s", std::string(ui_text(293)).c_str());
+        ImGui::TextWrapped("%s", std::string(help).c_str());
         ImGui::SeparatorText(without_marks(ui_text(467)).c_str());
         draw_options(model, result);
         ImGui::Separator();

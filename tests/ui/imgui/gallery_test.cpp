@@ -1,9 +1,12 @@
 // Saves the drawn chrome and the small windows as pictures for a person to look at
 // (scripts/ui-gallery.sh runs it on an X server); here it checks they were drawn at all.
+// Every tool window is drawn again in English and German over the smallest main window a
+// machine opens with (the 48K at scale 2, 544x484) and over a 1024x768 one.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "catalogue_entries.hpp"
@@ -12,6 +15,8 @@
 #include "support/imgui_driver.hpp"
 #include "support/testdata.hpp"
 #include "tool_window_samples.hpp"
+#include "tool_window_scenes.hpp"
+#include "ui/ui_text.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -39,8 +44,8 @@ UiModel busy_model() {
 void save(const ImGuiDriver& driver, const std::string& name) {
     const auto pixels = driver.read_pixels();
     ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(pixels->w, ImGuiDriver::width);
-    EXPECT_EQ(pixels->h, ImGuiDriver::height);
+    EXPECT_EQ(pixels->w, driver.size().width);
+    EXPECT_EQ(pixels->h, driver.size().height);
     EXPECT_FALSE(test::single_colour(*pixels)) << name;
     const auto folder = gallery_folder();
     std::filesystem::create_directories(folder);
@@ -132,6 +137,28 @@ TEST(ImGuiGallery, ToolWindows) {
     ui.basic_state.open = true;
     for (int i = 0; i < 3; ++i) driver.frame(model);
     save(driver, "basic.bmp");
+}
+
+TEST(ImGuiGallery, ToolWindowsBySizeAndLanguage) {
+    const UiLanguage saved = current_ui_language();
+    for (const auto size : {ImGuiDriver::Size{544, 484}, ImGuiDriver::Size{1024, 768}}) {
+        for (const auto language : {UiLanguage::en, UiLanguage::de}) {
+            set_current_ui_language(language);
+            ImGuiDriver driver(size);
+            ASSERT_TRUE(driver.ok()) << driver.error();
+            const auto model = scene_model();
+            for (int i = 0; i < 2; ++i) driver.frame(model);
+            for (const auto& scene : tool_window_scenes()) {
+                scene.open(driver);
+                for (int i = 0; i < 4; ++i) driver.frame(model);
+                save(driver, fmt::format("{}-{}x{}-{}.bmp", scene.name, size.width, size.height,
+                                         ui_language_code(language)));
+                scene.close(driver);
+                driver.frame(model);
+            }
+        }
+    }
+    set_current_ui_language(saved);
 }
 
 }  // namespace
