@@ -61,14 +61,17 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
     return;
   }
   // Position mode reads the keyboard state in the input pass; character mode remembers
-  // what the key typed.
+  // what the key typed. Either way the press is kept for the machine until it has had a
+  // frame, since the state alone misses a key that is up again before the next pass.
   if (keyboard_by_character) {
     host_keyboard_map->key_event(scancode, typed_character(key.scancode, key.mod), control_combination(key.mod));
   }
+  if (keyboard_port) machine_input.key_pressed(scancode);
 }
 
 void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
-  if (host_keyboard_map) host_keyboard_map->key_released(static_cast<std::uint16_t>(key.scancode));
+  const auto scancode = static_cast<std::uint16_t>(key.scancode);
+  if (host_keyboard_map && !machine_input.key_released(scancode)) host_keyboard_map->key_released(scancode);
   const auto turbo = preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
   if (speed_before_fast_forward && key.scancode == turbo.scancode) end_turbo();
 }
