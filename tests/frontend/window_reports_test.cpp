@@ -1,6 +1,7 @@
-// What the window reports on its status bar when an action cannot be carried out: a file
-// dialog the desktop cannot show, a state slot with nothing in it. Driven through the real
-// main loop: SDL key events in SDL's queue, session events from the running machine.
+// What the window reports on its status bar when an action cannot be carried out (a file
+// dialog the desktop cannot show, a state slot with nothing in it), and what a session
+// event hands to an open tool window. Driven through the real main loop: SDL key events in
+// SDL's queue, session events in the running session's queue.
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -116,6 +117,21 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
   EXPECT_TRUE(app.build_ui_model().slot_used[2]);
   press(HotkeyAction::load_state);
   EXPECT_TRUE(passes_until([&] { return app.status_text == "state loaded"; })) << app.status_text;
+}
+
+// The block list of a tape arrives while the drawn tape recorder is open: the recorder
+// shows it at once.
+TEST_F(ReportingApp, TapeBlockListReachesTheOpenTapeRecorder) {
+  for (int pass = 0; pass < 5; ++pass) app.run_pass();  // the machine's empty drive is seen
+  app.ui->tape_state.open = true;
+  MediaBlockInfo header;
+  header.kind = MediaBlockKind::data;
+  header.name = "counter";
+  header.bytes = 19;
+  app.session->events.push(events::MediaBlocksReady{0, {header, header}, 0});
+  ASSERT_TRUE(passes_until([&] { return !app.tape_blocks.empty(); }, 200));
+  ASSERT_EQ(app.ui->tape_state.blocks.size(), 2u);
+  EXPECT_EQ(app.ui->tape_state.blocks[0].name, "counter");
 }
 
 }  // namespace
