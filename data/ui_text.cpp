@@ -2255,6 +2255,20 @@ constexpr UiTextRow rows[] = {
       "la machine est occupée : rien n'a été fait, réessayez",
       "la macchina è occupata: non è stato fatto nulla, riprova",
       "a máquina está ocupada: nada foi feito, tente de novo"}},
+    {471,
+     {"no se pudo abrir el diálogo de archivos: {}",
+      "could not open the file dialog: {}",
+      "der Dateidialog konnte nicht geöffnet werden: {}",
+      "impossible d'ouvrir la boîte de dialogue de fichiers : {}",
+      "impossibile aprire la finestra di selezione dei file: {}",
+      "não foi possível abrir a caixa de diálogo de arquivos: {}"}},
+    {472,
+     {"la ranura {} está vacía",
+      "slot {} is empty",
+      "Speicherplatz {} ist leer",
+      "l'emplacement {} est vide",
+      "lo slot {} è vuoto",
+      "o slot {} está vazio"}},
 };
 
 static_assert(std::size(rows) == ui_text_count);

@@ -9,7 +9,7 @@ namespace plena {
 // The interface texts: row n is text id n, one cell per interface language in the
 // order es, en, de, fr, it, pt. Menu titles and dialog controls mark their
 // accelerator letter with '&'; "{}" marks where a value goes.
-inline constexpr std::uint16_t ui_text_count = 471;
+inline constexpr std::uint16_t ui_text_count = 473;
 
 struct UiTextRow {
     std::uint64_t id;

@@ -5,6 +5,7 @@
 #include "config/option_changes.hpp"
 #include "defs/translations.hpp"
 #include "defs/ui_language.hpp"
+#include "frontend/frontend_messages.hpp"
 #include "frontend/window_app.hpp"
 #include "util/file_io.hpp"
 #include "util/path_text.hpp"
@@ -30,6 +31,7 @@ constexpr std::uint64_t text_no_such_drive = 428;
 constexpr std::uint64_t text_unknown_machine = 434;
 constexpr std::uint64_t text_not_saved = 435;
 constexpr std::uint64_t text_set_by_game = 436;
+constexpr std::uint64_t text_dialog_failed = 471;
 constexpr std::uint64_t text_file_limit = 1'048'576;
 
 std::string ui_text_of(std::uint64_t id) { return std::string(current_ui_text(id)); }
@@ -64,13 +66,19 @@ std::filesystem::path listing_save_path(std::filesystem::path path) {
 
 void WindowApp::apply_dialog_results() {
   std::optional<std::filesystem::path> path;
+  std::optional<std::string> dialog_error;
   FileDialogPurpose purpose = FileDialogPurpose::OpenContent;
   std::uint64_t index = 0;
   {
     const std::lock_guard lock(picked_file->mutex);
     path = std::exchange(picked_file->path, std::nullopt);
+    dialog_error = std::exchange(picked_file->error, std::nullopt);
     purpose = picked_file->purpose;
     index = picked_file->index;
+  }
+  if (dialog_error) {
+    logger.log(LogLevel::warn, fmt::runtime(msg::file_dialog_failed), *dialog_error);
+    show_status(format_text(current_ui_text(text_dialog_failed), *dialog_error));
   }
   if (path) apply_picked_file(*path, purpose, index);
   if (pending_machine_choice) {

@@ -39,7 +39,14 @@ void show_sdl_file_dialog(std::unique_ptr<FileDialogRequest> request, SDL_Window
 
 void SDLCALL file_dialog_callback(void* userdata, const char* const* files, int) {
   const std::unique_ptr<FileDialogRequest> request(static_cast<FileDialogRequest*>(userdata));
-  if (!files || !files[0]) return;
+  if (!files) {
+    // SDL keeps its error text per thread, and calls back on the thread that failed.
+    const char* reason = SDL_GetError();
+    const std::lock_guard lock(request->slot->mutex);
+    request->slot->error = std::string(reason != nullptr ? reason : "");
+    return;
+  }
+  if (!files[0]) return;
   std::filesystem::path path;
   try {
     path = cli::utf8_to_wide(files[0]);

@@ -38,6 +38,8 @@ struct PickedFile {
   std::optional<std::filesystem::path> path;
   FileDialogPurpose purpose = FileDialogPurpose::OpenContent;
   std::uint64_t index = 0;
+  // SDL's reason when a dialog could not be shown at all (no file chooser on the desktop).
+  std::optional<std::string> error;
 };
 
 // What one dialog hands SDL: the slot, what the answer is for, and the texts SDL's filter
@@ -57,7 +59,8 @@ using FileDialogShower = std::function<void(std::unique_ptr<FileDialogRequest> r
 // SDL's native dialogs.
 void show_sdl_file_dialog(std::unique_ptr<FileDialogRequest> request, SDL_Window* window, bool save);
 
-// The SDL_DialogFileCallback: stores the first picked file, then frees the request.
+// The SDL_DialogFileCallback: stores the first picked file, or SDL's error text when the
+// dialog failed; a cancelled dialog stores nothing. Then frees the request.
 void SDLCALL file_dialog_callback(void* userdata, const char* const* files, int filter);
 
 // The extension of the path's file name, letters A to Z in lower case; empty when the

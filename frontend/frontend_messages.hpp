@@ -31,6 +31,7 @@ inline constexpr std::string_view no_keyboard_map = "sin mapeo del teclado de la
 inline constexpr std::string_view preferences_not_saved = "no se pudieron guardar las preferencias ({}): {}";
 inline constexpr std::string_view profile_cheats_invalid = "perfil del juego: {} trucos invalidos, se ignoran";
 inline constexpr std::string_view no_chrome = "sin menus de Windows: esta compilacion no los tiene";
+inline constexpr std::string_view file_dialog_failed = "no se pudo abrir el dialogo de archivos: {}";
 
 // "capturar" or "soltar", then SDL's reason.
 inline constexpr std::string_view mouse_capture_failed = "no se pudo {} el raton: {}";

@@ -131,11 +131,56 @@ void Gamepads::poll(std::vector<GamepadSample>& samples) const {
 }
 
 void MachineInput::reset_ports(std::size_t port_count) {
+  forget_taps();
   last_keyboard_keys.reset();
   last_joystick_bits.assign(port_count, all_ones);
   pointer_port_states.assign(port_count, PointerAccumulator{});
   port_kinds.assign(port_count, std::nullopt);
   last_port_states.assign(port_count, plena_input_state{});
+}
+
+void MachineInput::key_pressed(std::uint16_t scancode) {
+  if (taps.size() < tap_limit) taps.push_back(KeyTap{scancode, false});
+}
+
+bool MachineInput::key_released(std::uint16_t scancode) {
+  for (auto tap = taps.rbegin(); tap != taps.rend(); ++tap) {
+    if (tap->scancode != scancode || tap->released) continue;
+    tap->released = true;
+    return true;
+  }
+  return false;
+}
+
+void MachineInput::forget_taps() {
+  for (const KeyTap& tap : taps) {
+    if (tap.released) finished_taps.push_back(tap.scancode);
+  }
+  taps.clear();
+  tap_written = false;
+  front_takes = 0;
+}
+
+// The emulation thread clears a port's changed flag when it takes the block at the start of
+// a frame, and that frame runs with the key. Flagging the same key set again has it taken
+// once more at the next frame's start, so each take after the first marks a whole frame.
+void MachineInput::settle_front_tap(std::uint32_t port, InputBlock& block, std::mutex& mutex) {
+  if (!tap_written || taps.empty()) return;
+  {
+    const std::lock_guard lock(mutex);
+    if (block.changed[port] != 0) return;
+    if (++front_takes < tap_frames) {
+      block.set_port(port, block.ports[port]);
+      return;
+    }
+  }
+  const KeyTap done = taps.front();
+  taps.erase(taps.begin());
+  tap_written = false;
+  front_takes = 0;
+  const bool pressed_again =
+      std::any_of(taps.begin(), taps.end(), [&](const KeyTap& t) { return t.scancode == done.scancode; });
+  if (done.released && !pressed_again) finished_taps.push_back(done.scancode);
 }
 
 void MachineInput::forget_joysticks() { std::fill(last_joystick_bits.begin(), last_joystick_bits.end(), all_ones); }
@@ -147,23 +192,38 @@ void MachineInput::forget_written() {
 }
 
 void MachineInput::keyboard_pass(const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
+  const std::uint32_t port = *s.keyboard_port;
+  // A port that is never written never lets a tap go, and a keyboard the interface has
+  // taken sends nothing to the machine: the waiting taps go.
+  if (port > 3 || s.keyboard_map == nullptr || s.keyboard.empty()) forget_taps();
+  settle_front_tap(port, block, mutex);
   MachineKeySet keys{};
   if (s.keyboard_map != nullptr && !s.keyboard.empty()) {
+    const std::size_t count = keyboard_state_limit;
+    // The host keys as the machine gets them: the keyboard state, the front tap held down,
+    // and the presses behind it kept up until it has had its frame.
+    std::array<bool, keyboard_state_limit> state{};
+    std::copy_n(s.keyboard.begin(), std::min(s.keyboard.size(), keyboard_state_limit), state.begin());
+    for (std::size_t i = 1; i < taps.size(); ++i) {
+      if (taps[i].scancode < keyboard_state_limit) state[taps[i].scancode] = false;
+    }
+    if (!taps.empty() && taps.front().scancode < keyboard_state_limit) state[taps.front().scancode] = true;
+    const std::span<const bool> view(state.data(), count);
+
     std::array<std::uint8_t, keyboard_state_limit> buffer{};
-    const std::size_t count = std::min(s.keyboard.size(), keyboard_state_limit);
-    for (std::size_t i = 0; i < count; ++i) buffer[i] = s.keyboard[i] ? 1 : 0;
+    for (std::size_t i = 0; i < count; ++i) buffer[i] = view[i] ? 1 : 0;
     if (s.mappings != nullptr) JoystickMapping::mask_keys(*s.mappings, s.joystick_ports.size(), buffer);
     // Keys only the typed-character mode reads stay with the machine keyboard.
     if (s.keyboard_map->mode() == KeyboardMode::character) {
       for (const std::uint16_t scancode : s.keyboard_map->character_mode_only_scancodes()) {
-        if (scancode < count) buffer[scancode] = s.keyboard[scancode] ? 1 : 0;
+        if (scancode < count) buffer[scancode] = view[scancode] ? 1 : 0;
       }
     }
     std::array<bool, keyboard_state_limit> host{};
-    for (std::size_t i = 0; i < count; ++i) host[i] = s.keyboard[i];
+    for (std::size_t i = 0; i < count; ++i) host[i] = view[i];
     if (s.bindings != nullptr) s.bindings->filter_keyboard(s.keyboard_focus, host, buffer);
     // Alt + keypad Enter is a program shortcut; it must not press the machine's Enter too.
-    if (!s.keyboard_focus && (held(s.keyboard, scancode_left_alt) || held(s.keyboard, scancode_right_alt))) {
+    if (!s.keyboard_focus && (held(view, scancode_left_alt) || held(view, scancode_right_alt))) {
       buffer[scancode_keypad_enter] = 0;
     }
     for (std::size_t i = 0; i < keyboard_state_limit; ++i) host[i] = buffer[i] != 0;
@@ -173,12 +233,13 @@ void MachineInput::keyboard_pass(const InputPassSources& s, InputBlock& block, s
     const MachineKeySet pads = PadKeyMap::pressed_keys(*s.resolved_pad_keys, gamepad_samples);
     for (std::size_t i = 0; i < keys.size(); ++i) keys[i] |= pads[i];
   }
+  tap_written = !taps.empty();
   if (last_keyboard_keys && *last_keyboard_keys == keys) return;
-  if (*s.keyboard_port <= 3) {
+  if (port <= 3) {
     plena_input_state state{};
     std::copy(keys.begin(), keys.end(), state.keys);
     std::lock_guard lock(mutex);
-    block.set_port(*s.keyboard_port, state);
+    block.set_port(port, state);
   }
   last_keyboard_keys = keys;
 }

@@ -122,12 +122,32 @@ struct InputPassSources {
   MouseView mouse;
 };
 
+// A key press for the machine keyboard that the machine has not yet held for a whole frame.
+struct KeyTap {
+  std::uint16_t scancode = 0;
+  bool released = false;  // the host key is up again; the machine still holds it
+};
+
 // The machine's input from the host, written into the session's input block only where it
 // changed since the last pass, and only for core ports 0..3.
 class MachineInput {
  public:
+  static constexpr std::size_t tap_limit = 64;
+  // Frames a tapped key stays down. The Spectrum's ROM takes a key seen in one frame, but
+  // the Jupiter Ace's only reliably once it has read it over three; holding each tap for
+  // 60 ms still leaves room for fast typing.
+  static constexpr std::uint32_t tap_frames = 3;
+
   // Forgets every written value and sizes the per-port state for `port_count` ports.
   void reset_ports(std::size_t port_count);
+  // A key press meant for the machine keyboard. The machine keeps it for at least one
+  // whole frame even when the host key comes up sooner, and quick presses reach it one
+  // after another, in the order they were made.
+  void key_pressed(std::uint16_t scancode);
+  // A key release; true when the machine has not yet had the key for a frame, so the
+  // release waits (it is then listed in `finished_taps` once the frame has run).
+  bool key_released(std::uint16_t scancode);
+  void forget_taps();
   // Every port is written again at the next pass.
   void forget_written();
   void forget_keyboard() { last_keyboard_keys.reset(); }
@@ -142,8 +162,17 @@ class MachineInput {
   std::vector<PointerAccumulator> pointer_port_states;
   std::vector<std::optional<std::uint8_t>> port_kinds;
   std::vector<plena_input_state> last_port_states;
+  // Oldest first; only the front one is shown to the machine, and presses behind it wait.
+  std::vector<KeyTap> taps;
+  // The keyboard port was last written with the front tap in its key set, and the frames
+  // that have started with it since.
+  bool tap_written = false;
+  std::uint32_t front_takes = 0;
+  // Released taps the machine has now held for a frame: their release may go ahead.
+  std::vector<std::uint16_t> finished_taps;
 
  private:
+  void settle_front_tap(std::uint32_t port, InputBlock& block, std::mutex& mutex);
   void keyboard_pass(const InputPassSources& sources, InputBlock& block, std::mutex& mutex);
   void pointer_port(std::size_t i, std::uint8_t kind, std::uint8_t logical, std::span<const bool> keys,
                     const InputPassSources& sources, InputBlock& block, std::mutex& mutex);

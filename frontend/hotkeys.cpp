@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include <SDL3/SDL.h>
@@ -22,6 +23,7 @@ constexpr std::uint64_t text_machine_keyboard_on = 443;
 constexpr std::uint64_t text_shortcuts_on = 444;
 constexpr std::uint64_t text_step_back_off = 451;
 constexpr std::uint64_t text_not_sent = 470;
+constexpr std::uint64_t text_slot_empty = 472;
 constexpr std::array<std::uint64_t, focus_key_count> focus_key_texts = {132, 133, 134, 135, 136};
 constexpr std::uint32_t media_kind_tape = 1;
 constexpr std::uint32_t tape_order_rewind_code = 3;
@@ -59,14 +61,17 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
     return;
   }
   // Position mode reads the keyboard state in the input pass; character mode remembers
-  // what the key typed.
+  // what the key typed. Either way the press is kept for the machine until it has had a
+  // frame, since the state alone misses a key that is up again before the next pass.
   if (keyboard_by_character) {
     host_keyboard_map->key_event(scancode, typed_character(key.scancode, key.mod), control_combination(key.mod));
   }
+  if (keyboard_port) machine_input.key_pressed(scancode);
 }
 
 void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
-  if (host_keyboard_map) host_keyboard_map->key_released(static_cast<std::uint16_t>(key.scancode));
+  const auto scancode = static_cast<std::uint16_t>(key.scancode);
+  if (host_keyboard_map && !machine_input.key_released(scancode)) host_keyboard_map->key_released(scancode);
   const auto turbo = preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
   if (speed_before_fast_forward && key.scancode == turbo.scancode) end_turbo();
 }
@@ -207,7 +212,17 @@ void WindowApp::toggle_machine_keyboard() {
 
 void WindowApp::save_state_slot() { post(commands::SaveState{state_slot_path(state_slot)}); }
 
-void WindowApp::load_state_slot() { post(commands::LoadState{state_slot_path(state_slot)}); }
+void WindowApp::load_state_slot() {
+  // The same test that greys the menu item, made afresh: the file may have come or gone
+  // since the last scan.
+  scan_state_slots();
+  const int slot = std::clamp(state_slot, 1, static_cast<int>(state_slot_count));
+  if (!state_slot_used[static_cast<std::size_t>(slot - 1)]) {
+    show_status(format_text(current_ui_text(text_slot_empty), slot));
+    return;
+  }
+  post(commands::LoadState{state_slot_path(slot)});
+}
 
 void WindowApp::reset_machine(std::uint32_t kind) {
   const bool sent = post(commands::Reset{kind});

@@ -122,6 +122,11 @@ void WindowApp::update_machine_input() {
   if (!mouse_captured && window && SDL_GetMouseFocus() == window && !ui_mouse) sources.mouse.position = std::pair{x, y};
   if (!session) return;
   machine_input.pass(sources, session->input_block, session->input_mutex);
+  // Typed keys whose release waited for the machine's frame.
+  for (const std::uint16_t scancode : machine_input.finished_taps) {
+    if (host_keyboard_map) host_keyboard_map->key_released(scancode);
+  }
+  machine_input.finished_taps.clear();
 }
 
 }  // namespace plena::frontend

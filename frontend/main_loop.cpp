@@ -165,6 +165,11 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           }
         } else if constexpr (std::is_same_v<Event, events::MediaBlocksReady>) {
           tape_blocks = payload.blocks;
+          if (chrome) {
+            chrome->set_tape_blocks(tape_blocks);
+          } else if (ui) {
+            ui->tape_state.set_blocks(tape_blocks);
+          }
         } else if constexpr (std::is_same_v<Event, events::RewindList>) {
           if (!rewind_list_requested) return;
           rewind_list_requested = false;
@@ -172,6 +177,12 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         } else if constexpr (std::is_same_v<Event, events::Rewound>) {
           show_status(payload.done ? format_text(current_ui_text(text_stepped_back), payload.periods_back)
                                    : std::string(current_ui_text(text_nothing_to_step_back)));
+        } else if constexpr (std::is_same_v<Event, events::RamSearchResults>) {
+          if (chrome) {
+            chrome->refresh_cheats(std::move(payload.report));
+          } else if (ui) {
+            ui->cheats_state.set_search_report(std::move(payload.report));
+          }
         } else if constexpr (std::is_same_v<Event, events::BasicListing>) {
           if (!listing_requested) return;
           listing_requested = false;
@@ -188,6 +199,12 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         } else if constexpr (std::is_same_v<Event, events::SessionEnded>) {
           pending_error = window_error_from_event(
               last_error.value_or(SessionError{ErrorKind::internal, std::string(msg::session_stopped), {}}));
+        } else if constexpr (std::is_same_v<Event, events::MachineStarted> ||
+                             std::is_same_v<Event, events::AudioOverrun>) {
+          // The machine start consumes the first; an overrun shows nothing.
+        } else {
+          // A new event kind must be given its branch here, or the loop would drop it unseen.
+          static_assert(sizeof(Event) == 0, "session event without a branch in the main loop");
         }
       },
       event);

@@ -130,6 +130,53 @@ TEST(HostInput, KeypadEnterWithAltStaysOffTheMachineInProgramMode) {
   }
 }
 
+// Two keys tapped between passes: each is held for the frames that take it, one after the
+// other, and their releases go ahead only then.
+TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
+  const KeyboardLayout& layout = *find_keyboard_layout("zx-spectrum");
+  HostKeyboardMap map(layout, *host_keyboard_layout("zx-spectrum"));
+  const auto bit = [&](const InputBlock& block, const char* name) {
+    const auto index = *find_key_index(layout, name);
+    return (block.ports[0].keys[index / 8] & (1u << (index % 8))) != 0;
+  };
+  MachineInput input;
+  InputBlock block;
+  std::mutex mutex;
+  const std::array<bool, 512> up{};
+  const InputBindings bindings = InputBindings::defaults();
+  InputPassSources sources;
+  sources.keyboard_port = 0;
+  sources.keyboard_map = &map;
+  sources.keyboard = up;
+  sources.bindings = &bindings;
+  // One frame: the emulation thread takes the block, then the loop runs a pass.
+  const auto frame = [&] {
+    const InputBlock taken = take_input(block, mutex);
+    input.pass(sources, block, mutex);
+    return taken;
+  };
+
+  input.key_pressed(SDL_SCANCODE_P);
+  EXPECT_TRUE(input.key_released(SDL_SCANCODE_P));
+  input.key_pressed(SDL_SCANCODE_Q);
+  EXPECT_TRUE(input.key_released(SDL_SCANCODE_Q));
+  EXPECT_FALSE(input.key_released(SDL_SCANCODE_Q));  // no press of it waits any more
+
+  for (int pass = 0; pass < 3; ++pass) input.pass(sources, block, mutex);  // no frame ran yet
+  EXPECT_TRUE(bit(block, "p"));
+  EXPECT_FALSE(bit(block, "q"));
+  EXPECT_TRUE(input.finished_taps.empty());
+
+  std::string seen;
+  for (int n = 0; n < 2 * static_cast<int>(MachineInput::tap_frames) + 2; ++n) {
+    const InputBlock taken = frame();
+    seen += bit(taken, "p") ? (bit(taken, "q") ? "*" : "p") : (bit(taken, "q") ? "q" : "-");
+  }
+  EXPECT_EQ(seen, std::string(MachineInput::tap_frames, 'p') + std::string(MachineInput::tap_frames, 'q') + "--");
+  EXPECT_EQ(input.finished_taps, (std::vector<std::uint16_t>{SDL_SCANCODE_P, SDL_SCANCODE_Q}));
+  EXPECT_TRUE(input.taps.empty());
+}
+
 TEST(HostInput, HotkeyModifiersAndKeypadEnter) {
   InputBindings bindings;
   ASSERT_TRUE(bindings.set(HotkeyAction::fullscreen, {scancode_return, false, true, false}));

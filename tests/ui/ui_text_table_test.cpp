@@ -43,10 +43,12 @@ std::string where(const UiTextRow& row, std::size_t column) {
 
 TEST(UiTextTable, HasOneRowPerIdInOrder) {
     const auto rows = ui_text_rows();
-    ASSERT_EQ(rows.size(), 471u);
+    ASSERT_EQ(rows.size(), 473u);
     ASSERT_EQ(rows.size(), ui_text_count);
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].id, i);
     EXPECT_EQ(rows[470].texts[english], "the machine is busy: nothing was done, try again");
+    EXPECT_EQ(rows[471].texts[english], "could not open the file dialog: {}");
+    EXPECT_EQ(rows[472].texts[english], "slot {} is empty");
 }
 
 TEST(UiTextTable, CellsAreNonEmptyUtf8WithTheEnglishBlanksAndLineBreaks) {

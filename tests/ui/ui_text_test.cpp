@@ -14,7 +14,8 @@ TEST_F(CurrentLanguage, UiTextReadsTheCurrentColumnAndNothingPastTheTable) {
     set_current_ui_language(UiLanguage::en);
     EXPECT_EQ(ui_text(469), "Picture");
     EXPECT_EQ(ui_text(470), "the machine is busy: nothing was done, try again");
-    EXPECT_EQ(ui_text(471), "");
+    EXPECT_EQ(ui_text(472), "slot {} is empty");
+    EXPECT_EQ(ui_text(473), "");
     EXPECT_EQ(ui_text(UINT64_MAX), "");
     set_current_ui_language(UiLanguage::de);
     EXPECT_EQ(ui_text(0), "&Datei");

@@ -1,0 +1,138 @@
+// What the window reports on its status bar when an action cannot be carried out (a file
+// dialog the desktop cannot show, a state slot with nothing in it), and what a session
+// event hands to an open tool window. Driven through the real main loop: SDL key events in
+// SDL's queue, session events in the running session's queue.
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/window_app_fixture.hpp"
+
+namespace plena::frontend {
+namespace {
+
+class ReportingApp : public WindowAppTest {
+ protected:
+  ReportingApp() {
+    logger.sink = [this](LogLevel level, std::string_view text) {
+      const std::lock_guard lock(lines_mutex);
+      lines.push_back(std::string(log_prefix(level)) + std::string(text));
+    };
+    logger.min_level = LogLevel::debug;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    app.sdl_initialised = true;
+    set_current_ui_language(UiLanguage::en);
+    ASSERT_TRUE(app.start_machine(setup(), false).has_value());
+    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);  // as the run makes it
+  }
+
+  // The hotkey's chord as a key press in SDL's queue, for the next pass to find.
+  void press(HotkeyAction action) {
+    const KeyChord chord = app.preferences.shortcuts.chords[static_cast<std::size_t>(action)];
+    ASSERT_NE(chord.scancode, 0);
+    SDL_Event event{};
+    event.type = SDL_EVENT_KEY_DOWN;
+    event.key.windowID = SDL_GetWindowID(app.window);
+    event.key.scancode = static_cast<SDL_Scancode>(chord.scancode);
+    event.key.down = true;
+    SDL_Keymod mod = SDL_KMOD_NONE;
+    if (chord.ctrl) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LCTRL);
+    if (chord.alt) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LALT);
+    if (chord.shift) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LSHIFT);
+    event.key.mod = mod;
+    ASSERT_TRUE(SDL_PushEvent(&event));
+  }
+
+  bool passes_until(const std::function<bool()>& done, int limit = 2000) {
+    for (int pass = 0; pass < limit; ++pass) {
+      app.run_pass();
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> log_lines() {
+    const std::lock_guard lock(lines_mutex);
+    return lines;
+  }
+
+  std::mutex lines_mutex;
+  std::vector<std::string> lines;
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+};
+
+// Without a file chooser on the desktop (no portal, no zenity) SDL answers every dialog
+// with an error; the user must read why nothing opened.
+TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
+  if (std::system("command -v zenity >/dev/null 2>&1") == 0) GTEST_SKIP() << "zenity would show the dialog";
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) GTEST_SKIP() << "a desktop portal may show the dialog";
+  const std::string prefix = "could not open the file dialog: ";
+
+  press(HotkeyAction::open);
+  ASSERT_TRUE(passes_until([&] { return app.status_text.starts_with(prefix); }, 200)) << app.status_text;
+  const UiModel model = app.build_ui_model();
+  EXPECT_EQ(model.status_message, app.status_text);
+  EXPECT_TRUE(model.status_message_fresh);
+  const std::string reason = app.status_text.substr(prefix.size());
+  EXPECT_FALSE(reason.empty());
+  const auto logged = log_lines();
+  EXPECT_NE(std::find(logged.begin(), logged.end(), "aviso: no se pudo abrir el dialogo de archivos: " + reason),
+            logged.end());
+
+  // The save dialogs and the other purposes fail the same way.
+  for (const FileDialogPurpose purpose : {FileDialogPurpose::SaveStateFile, FileDialogPurpose::InsertTape,
+                                          FileDialogPurpose::BasicProgramFile}) {
+    app.status_text.clear();
+    app.open_file_dialog(purpose, 0);
+    EXPECT_TRUE(passes_until([&] { return app.status_text.starts_with(prefix); }, 200))
+        << static_cast<int>(purpose) << ": " << app.status_text;
+  }
+}
+
+// F4 on a slot that holds nothing says so in the interface's language, as the greyed menu
+// item does, and asks the machine for nothing; once the slot holds a state it loads.
+TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError) {
+  app.state_slot = 3;
+  app.scan_state_slots();
+  ASSERT_FALSE(app.build_ui_model().slot_used[2]);
+
+  press(HotkeyAction::load_state);
+  ASSERT_TRUE(passes_until([&] { return app.status_text == "slot 3 is empty"; }, 200)) << app.status_text;
+  for (int pass = 0; pass < 50; ++pass) app.run_pass();
+  EXPECT_EQ(app.status_text, "slot 3 is empty");
+  EXPECT_FALSE(app.last_error.has_value());
+  for (const std::string& line : log_lines()) {
+    EXPECT_EQ(line.find("(internal)"), std::string::npos) << line;
+    EXPECT_FALSE(line.starts_with("error: ")) << line;
+  }
+
+  press(HotkeyAction::save_state);
+  ASSERT_TRUE(passes_until([&] { return app.status_text == "state saved"; })) << app.status_text;
+  EXPECT_TRUE(app.build_ui_model().slot_used[2]);
+  press(HotkeyAction::load_state);
+  EXPECT_TRUE(passes_until([&] { return app.status_text == "state loaded"; })) << app.status_text;
+}
+
+// The block list of a tape arrives while the drawn tape recorder is open: the recorder
+// shows it at once.
+TEST_F(ReportingApp, TapeBlockListReachesTheOpenTapeRecorder) {
+  for (int pass = 0; pass < 5; ++pass) app.run_pass();  // the machine's empty drive is seen
+  app.ui->tape_state.open = true;
+  MediaBlockInfo header;
+  header.kind = MediaBlockKind::data;
+  header.name = "counter";
+  header.bytes = 19;
+  app.session->events.push(events::MediaBlocksReady{0, {header, header}, 0});
+  ASSERT_TRUE(passes_until([&] { return !app.tape_blocks.empty(); }, 200));
+  ASSERT_EQ(app.ui->tape_state.blocks.size(), 2u);
+  EXPECT_EQ(app.ui->tape_state.blocks[0].name, "counter");
+}
+
+}  // namespace
+}  // namespace plena::frontend
