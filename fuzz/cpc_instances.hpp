@@ -47,4 +47,7 @@ inline plena_instance* make_cpc(const char* id) {
 
 inline constexpr const char* cpc_models[] = {"cpc-464", "cpc-6128", "cpc-6128-plus", "gx4000"};
 
+// The names the content target gives its bytes: each kind of file the CPC takes, and none.
+inline constexpr const char* cpc_content_names[] = {"f.cdt", "f.tzx", "f.dsk", "f.sna", "f.cpr", "f"};
+
 }  // namespace plena::fuzz

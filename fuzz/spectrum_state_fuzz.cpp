@@ -9,7 +9,8 @@
 // Outside state bytes into a 48K, a 128K with the uSpeech, a +3 and a Pentagon built on
 // synthetic ROMs: a refusal must be state_incompatible, and whatever is accepted is bounded
 // by the after-load step, then runs frames, lists its media and saves again. The machines
-// are built once; each input starts from the state they had when built.
+// are built once: a refused state leaves a machine as it was, and an accepted one is
+// followed by the state the machine had when built.
 namespace {
 
 struct Model {
@@ -60,13 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const plena_core_api& api = *plena_core_entry_spectrum();
   for (Fitted& machine : fitted()) {
     plena_instance* instance = machine.instance;
-    if (api.load_state(instance, machine.fresh.data(), machine.fresh.size()) != PLENA_STATUS_OK) std::abort();
     const plena_status status = api.load_state(instance, data, size);
-    if (status != PLENA_STATUS_OK && status != PLENA_STATUS_STATE_INCOMPATIBLE) std::abort();
+    // A refused state leaves the machine as it was built, with nothing to run or undo.
+    if (status == PLENA_STATUS_STATE_INCOMPATIBLE) continue;
+    if (status != PLENA_STATUS_OK) std::abort();
     for (int frame = 0; frame < 2; ++frame) api.run_frame(instance);
     std::uint32_t count = 0;
     api.media_list(instance, nullptr, &count);
     (void)saved(instance);
+    if (api.load_state(instance, machine.fresh.data(), machine.fresh.size()) != PLENA_STATUS_OK) std::abort();
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -82,6 +83,22 @@ inline std::unique_ptr<cores::zx81_ace::Session> make_session(RomHost& host, std
   document["memory"][1]["size"] = ram_size;
   auto made = cores::zx81_ace::Zx81AceFamily::create(id, document, sdk::HostLink{&RomHost::callback, &host});
   return made ? std::move(*made) : nullptr;
+}
+
+// What the content target's two selector bytes pick: the extension of the name and the
+// kind from the first, the model (with the RAM it is given) from the second.
+struct Zx81AceChoice {
+  const char* id;
+  const char* ram;
+  std::string name;
+  plena_media_kind kind;
+};
+
+inline Zx81AceChoice zx81_ace_choice(std::uint8_t selector, std::uint8_t model) {
+  static const char* const extensions[] = {"p", "81", "p81", "tzx", "tap", "ace", "bin"};
+  const bool ace = (model & 1) != 0;
+  return {ace ? "jupiter-ace" : "zx81", ace ? "0x4400" : "0x4000", std::string("fuzz.") + extensions[selector % 7],
+          static_cast<plena_media_kind>((selector >> 3) % 5)};
 }
 
 }  // namespace plena::fuzz
