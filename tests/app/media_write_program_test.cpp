@@ -173,19 +173,29 @@ TEST(MediaWriteProgram, AKillDuringContinuousSavingLeavesAWholeCopy) {
   if (!plus3_root(dir, disk)) GTEST_SKIP() << "test data absent: +3 ROMs";
   const fs::path script = dir.write("guarda.json", typing_script("10 save \"a\": go to 10\nrun\n"));
   std::random_device seed;
-  const int kill_after_ms = std::uniform_int_distribution<int>(5000, 9000)(seed);
-  SCOPED_TRACE("killed after " + std::to_string(kill_after_ms) + " ms");
+  const int kill_after_ms = std::uniform_int_distribution<int>(0, 3000)(seed);
+  SCOPED_TRACE("killed " + std::to_string(kill_after_ms) + " ms after the copy first appeared");
 
   const pid_t pid = spawn_plenumbra(plus3_run(dir, script, 10000000, (dir / "cap").string()), dir / "err.txt");
   ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms));
-  ASSERT_EQ(kill(pid, SIGKILL), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status)) << plena::test::read_text(dir / "err.txt");
-
+  // The drive never rests from the first SAVE on: the copy has to appear all the same,
+  // and keeps being rewritten while the program saves.
   const fs::path copy = dir / "saves" / "zx-spectrum-plus3" / working_copy_name(disk);
-  ASSERT_TRUE(fs::exists(copy)) << plena::test::read_text(dir / "err.txt");
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  int status = 0;
+  bool ended = false;
+  while (!fs::exists(copy) && std::chrono::steady_clock::now() < give_up && !ended) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const bool appeared = fs::exists(copy);
+  if (!ended) {
+    if (appeared) std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms));
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(appeared) << plena::test::read_text(dir / "err.txt");
+  EXPECT_TRUE(WIFSIGNALED(status)) << plena::test::read_text(dir / "err.txt");
   std::set<std::string> names;
   EXPECT_TRUE(catalogue_of(read_bytes(copy), names));
   EXPECT_TRUE(names.contains("A")) << names.size();
