@@ -59,7 +59,10 @@ int run_headless_road(const Options& options, Logger& logger, SessionSetup setup
   }
   if (!result) {
     const SessionError& error = result.error();
-    logger.error(msg::run_failed, error.message, error_kind_name(static_cast<std::uint32_t>(error.kind)));
+    // The session logs what it reports; an error is printed once.
+    if (!error.logged) {
+      logger.error(msg::run_failed, error.message, error_kind_name(static_cast<std::uint32_t>(error.kind)));
+    }
     if (!error.detail.empty()) logger.error(msg::run_suggestion, error.detail, error.detail);
     return host_exit_code(static_cast<std::int64_t>(error.kind));
   }
@@ -72,7 +75,8 @@ int run_headless_road(const Options& options, Logger& logger, SessionSetup setup
   json_path += ".json";
   logger.info(msg::headless_done, result->frames, machine_id, result->video_crc32, result->audio_crc32,
               path_to_utf8(json_path));
-  return exit_success;
+  // What the machine wrote and could not be saved was logged as it happened.
+  return result->output_lost ? exit_output_failed : exit_success;
 }
 
 }  // namespace plena::cli

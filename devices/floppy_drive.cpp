@@ -39,6 +39,7 @@ bool FloppyDrive::insert_disk(media::DiskImage&& image) {
   write_protected = image.write_protected || write_protect_switch;
   reads_weak = image.weak_data;
   disk = std::move(image);
+  drop_unsettled();
   loaded = true;
   modified = false;
   flipped = false;
@@ -62,6 +63,7 @@ void FloppyDrive::eject() {
   modified = false;
   flipped = false;
   disk.reset();
+  drop_unsettled();
   track_selected = false;
 }
 
@@ -251,6 +253,8 @@ bool FloppyDrive::write_cell(std::uint16_t value) {
   }
   bool written = false;
   if (!write_protected) {
+    const bool seen = std::ranges::any_of(unsettled_tracks_, [&](const auto& kept) { return kept.first == track_index; });
+    if (!seen) unsettled_tracks_.emplace_back(track_index, *track);
     track->data[position] = static_cast<std::uint8_t>(value);
     if (position < track->flags.size()) {
       track->flags[position] = value >= 0x100 ? media::cell_mark : 0;
@@ -303,7 +307,25 @@ void FloppyDrive::rehome() {
   }
 }
 
+void FloppyDrive::settle_writes() {
+  if (unsettled_tracks_.empty()) return;
+  drop_unsettled();
+  // A copy taken while the command ran left these cells out, and may have cleared the
+  // modified flag: the finished write has still to be saved.
+  if (disk) modified = true;
+}
+
+media::DiskImage FloppyDrive::settled_disk() const {
+  if (!disk) return {};
+  media::DiskImage copy = *disk;
+  for (const auto& [index, before] : unsettled_tracks_) {
+    if (index < copy.tracks.size()) copy.tracks[index] = before;
+  }
+  return copy;
+}
+
 void FloppyDrive::sanitize() {
+  drop_unsettled();
   if (disk) {
     write_protected = disk->write_protected || write_protect_switch;
   } else {

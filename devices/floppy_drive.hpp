@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "media/disk_image.hpp"
 #include "sdk/state_reader.hpp"
@@ -40,6 +42,13 @@ class FloppyDrive {
   void update_track(unsigned divisor);
   void read_cell();
   bool write_cell(std::uint16_t value);
+
+  // The controller's command that wrote cells has ended: what it wrote is whole.
+  void settle_writes();
+  // The disk as it stood before the command still writing began, so that a copy taken
+  // in the middle of a sector never holds half of it. Without such a command, the disk.
+  media::DiskImage settled_disk() const;
+  bool writing() const { return !unsettled_tracks_.empty(); }
 
   void reset();
   // A controller reset puts the head back on cylinder 0 and re-reads the disk's lines.
@@ -89,6 +98,9 @@ class FloppyDrive {
 
  private:
   std::uint64_t ms(std::uint64_t milliseconds) const { return ms_to_tstates(clock_hz, milliseconds); }
+  void drop_unsettled() { unsettled_tracks_.clear(); }
+  // Each track the running command wrote, as it was before its first cell changed.
+  std::vector<std::pair<std::uint64_t, media::DiskTrack>> unsettled_tracks_;
   bool readable_disk_cylinders(std::uint32_t disk_cylinders) const;
   std::uint32_t step_limit() const;
   media::DiskTrack* current_track();

@@ -76,6 +76,7 @@ std::uint8_t Upd765::parameter_count() const {
 }
 
 void Upd765::reset() {
+  for (FloppyDrive* unit : units_) unit->settle_writes();
   current_unit = 0;
   FloppyDrive& first = *units_[0];
   first.selected = true;
@@ -405,6 +406,7 @@ void Upd765::start_command() {
 }
 
 void Upd765::result_phase() {
+  for (FloppyDrive* unit : units_) unit->settle_writes();
   cycle = result_count();
   if (cycle > 0) {
     intrq = 1;

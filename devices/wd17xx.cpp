@@ -73,6 +73,7 @@ void Wd17xx::arm_idle_event() {
 }
 
 void Wd17xx::end_command() {
+  for (FloppyDrive* unit : units_) unit->settle_writes();
   status &= static_cast<std::uint8_t>(~busy);
   state = 0;
   arm_idle_event();
@@ -93,6 +94,7 @@ void Wd17xx::clear_drq() {
 }
 
 void Wd17xx::reset() {
+  for (FloppyDrive* unit : units_) unit->settle_writes();
   direction_in = false;
   head_load = false;
   if (motor_from_head_load) {
@@ -210,6 +212,7 @@ void Wd17xx::write_command(std::uint8_t value, std::uint64_t time) {
   run_to(time);
   intrq = false;
   if ((value & 0xF0) == 0xD0) {
+    for (FloppyDrive* unit : units_) unit->settle_writes();
     events.remove(event_execution);
     state = 0;
     read_id = false;
@@ -289,6 +292,7 @@ void Wd17xx::handle_event(std::uint8_t kind) {
       break;
     case event_lost_data:
       if (state >= 4 && state <= 8) {
+        for (FloppyDrive* unit : units_) unit->settle_writes();
         state = 0;
         read_id = false;
         status = static_cast<std::uint8_t>((status & 0xFA) + lost_data);

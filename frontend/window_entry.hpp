@@ -37,6 +37,7 @@ struct WindowError {
   std::optional<ErrorKind> error_kind;  // present for session errors
   std::string message;                  // complete, in Spanish
   std::string detail;                   // for wrong_machine: the machine the content needs
+  bool logged = false;                  // the session has logged it already
 };
 
 // The window application failed itself.
@@ -45,7 +46,7 @@ inline WindowError window_error(std::string message) {
 }
 // An error the session or the core host reported.
 inline WindowError window_error_from_event(const SessionError& error) {
-  return WindowError{WindowErrorKind::session, error.kind, error.message, error.detail};
+  return WindowError{WindowErrorKind::session, error.kind, error.message, error.detail, error.logged};
 }
 
 std::expected<void, WindowError> run_window_app(Launcher& launcher, std::optional<SessionSetup> setup,

@@ -86,8 +86,12 @@ TypingStatus EmulationSession::typing_snapshot() const {
 }
 
 void EmulationSession::report_error(SessionError error) {
-  config_.logger.error(session_msg::report_log, error.message,
-                       error_kind_name(static_cast<uint32_t>(error.kind)));
+  if (error.output_lost) {
+    config_.logger.error(session_msg::output_lost_log, error.message);
+  } else {
+    config_.logger.error(session_msg::report_log, error.message, error_kind_name(static_cast<uint32_t>(error.kind)));
+  }
+  error.logged = true;
   post(events::ErrorReported{std::move(error)});
 }
 
@@ -287,9 +291,7 @@ void EmulationSession::sync_media_and_status(CoreHost& host) {
   sync_save_memory(host);
   auto listed = host.media_list();
   if (!listed) return;
-  bool write_back = has_pending_writes();
-  for (const MediaUnitInfo& unit : *listed) write_back = write_back || (unit.modified != 0 && unit.active == 0);
-  if (write_back) {
+  if (write_back_due(*listed)) {
     write_back_media(host, true);
     listed = host.media_list();
     if (!listed) return;

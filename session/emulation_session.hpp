@@ -125,7 +125,7 @@ class alignas(64) EmulationSession {
   void load_machine_save_memory(CoreHost& host);
   void sync_save_memory(CoreHost& host);
   void write_back_media(CoreHost& host, bool periodic);
-  bool has_pending_writes() const;
+  bool write_back_due(const std::vector<MediaUnitInfo>& units) const;
   void autosave_sram(CoreHost& host);
   void forget_unit(uint32_t unit, bool save_memory_too);
   void forget_all_units();

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/bios_index.hpp"
@@ -51,6 +53,11 @@ class Launcher {
   std::unique_ptr<ConfigStore> config;
   std::vector<std::string> extensions;  // every extension some definition takes, first seen first
   std::optional<archive::BiosIndex> bios;
+
+ private:
+  // A layer's machine when the catalogue has it; otherwise none, warned once per launcher.
+  std::optional<std::string> known_layer_machine(const std::optional<std::string>& machine, ConfigScope scope);
+  std::set<std::pair<ConfigScope, std::string>> warned_layer_machines_;
 };
 
 // The definition's disk extensions when the name is a disk of it, else its tape

@@ -10,6 +10,7 @@ using T = std::string_view;
 inline constexpr T no_working_copy = "{}: no hay copia de trabajo para ese medio";
 inline constexpr T opened_working_copy = "{}: se abre su copia de trabajo de {}";
 inline constexpr T written_back = "{}: lo escrito quedo en {}";
+inline constexpr T copy_held_elsewhere = "{}: su copia de trabajo {} esta en uso por otra ejecucion; esta usa {}";
 inline constexpr T save_memory_size = "{}: tiene {} bytes y la memoria de guardado {}; no se usa";
 // A save-memory file that cannot be used is moved aside, never written over.
 inline constexpr T set_aside = "{}: se guarda aparte como {}";

@@ -20,6 +20,10 @@ constexpr uint32_t machine_save_memory_kind = 1;
 constexpr uint32_t medium_save_memory_kind = 256;
 constexpr uint32_t tape_kind = 1;
 constexpr uint32_t max_aside_names = 1000;
+// A drive that never rests (a program saving in a loop) is still written back after this
+// many periodic passes, about a second of machine time; the core hands over the medium
+// without the write still under way, so the copy is never caught halfway.
+constexpr uint32_t busy_write_back_passes = 5;
 
 bool same_bytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return std::ranges::equal(a, b);
@@ -48,6 +52,10 @@ void MediaPersistence::report(ErrorKind kind, std::string message) const {
   if (events_.report) events_.report(SessionError{kind, std::move(message), {}});
 }
 
+void MediaPersistence::report_lost(std::string message) const {
+  if (events_.report) events_.report(SessionError{ErrorKind::internal, std::move(message), {}, true});
+}
+
 std::set<fs::path> MediaPersistence::copies_in_use(std::optional<uint32_t> except, MediaPort& port) {
   std::set<fs::path> out;
   auto units = port.media_list();
@@ -71,6 +79,11 @@ bool MediaPersistence::use_working_copy(Content& content, std::optional<uint32_t
   if (!opened) {
     report(ErrorKind::internal, opened.error().message);
     return false;
+  }
+  if (const auto& held = copies_.copy_held_elsewhere()) {
+    if (auto own = copies_.copy_of_opened(content.name)) {
+      logger_.warn(messages::copy_held_elsewhere, content.name, path_message_text(*held), path_message_text(*own));
+    }
   }
   if (*opened) logger_.info(messages::opened_working_copy, content.name, path_message_text(copies_.folder()));
   return true;
@@ -138,9 +151,14 @@ void MediaPersistence::write_back_media(MediaPort& port, bool periodic) {
   if (auto units = port.media_list()) {
     for (uint32_t u = 0; u < units->size(); ++u) {
       const MediaUnitInfo& m = (*units)[u];
-      if (!m.modified) continue;
+      if (!m.modified) {
+        busy_passes_.erase(u);
+        continue;
+      }
       const bool failed_before = std::ranges::find(failed_write_back_, u) != failed_write_back_.end();
-      if (periodic && (failed_before || m.active)) continue;
+      if (periodic && failed_before) continue;
+      if (periodic && m.active && ++busy_passes_[u] < busy_write_back_passes) continue;
+      busy_passes_.erase(u);
       auto bytes = port.media_save(u);
       if (!bytes) {
         if (events_.report) events_.report(bytes.error());
@@ -182,7 +200,7 @@ void MediaPersistence::write_pending(bool periodic) {
       it = pending_writes_.erase(it);
       continue;
     }
-    if (!entry.reported) report(ErrorKind::internal, error);
+    if (!entry.reported) report_lost(error);
     entry.reported = true;
     entry.last_error = std::move(error);
     ++it;
@@ -193,14 +211,15 @@ void MediaPersistence::finish(MediaPort& port) {
   write_back_media(port, false);
   autosave_sram(port);
   for (auto& [key, entry] : pending_writes_) {
-    report(ErrorKind::internal, fmt::format(messages::lost_at_end, entry.name, entry.last_error));
+    report_lost(fmt::format(messages::lost_at_end, entry.name, entry.last_error));
   }
   pending_writes_.clear();
 }
 
 bool MediaPersistence::write_back_due(const std::vector<MediaUnitInfo>& units) const {
+  // A busy unit counts too: its passes are what bound how long its writes wait.
   for (const MediaUnitInfo& m : units) {
-    if (m.modified && !m.active) return true;
+    if (m.modified) return true;
   }
   return has_unreported_writes();
 }
@@ -227,7 +246,7 @@ bool MediaPersistence::set_aside(const fs::path& path) {
     logger_.warn(messages::set_aside, path_message_text(path), path_message_text(target));
     return true;
   }
-  report(ErrorKind::internal, fmt::format(messages::set_aside_failed, path_message_text(path)));
+  report_lost(fmt::format(messages::set_aside_failed, path_message_text(path)));
   return false;
 }
 
@@ -280,7 +299,7 @@ void MediaPersistence::sync_save_memory(MediaPort& port) {
       known.last_bytes.assign(view.begin(), view.end());
       known.reported = false;
     } else if (!known.reported) {
-      report(ErrorKind::internal, written.error().message);
+      report_lost(written.error().message);
       known.reported = true;
     }
   }
@@ -310,13 +329,14 @@ void MediaPersistence::autosave_sram(MediaPort& port) {
     machine_save_reported_ = false;
     machine_save_memory_.assign(view->begin(), view->end());
   } else if (!machine_save_reported_) {
-    report(ErrorKind::internal, written.error().message);
+    report_lost(written.error().message);
     machine_save_reported_ = true;
   }
 }
 
 void MediaPersistence::forget_all_units() {
   failed_write_back_.clear();
+  busy_passes_.clear();
   save_memory_entries_.clear();
 }
 

@@ -68,8 +68,8 @@ class MediaPersistence {
   // reported by name, never dropped in silence.
   void finish(MediaPort& port);
 
-  // Whether the periodic write-back has work: a modified unit at rest or an unreported
-  // pending write.
+  // Whether the periodic write-back has work: a modified unit (at rest, or busy and
+  // waiting its turn) or an unreported pending write.
   bool write_back_due(const std::vector<MediaUnitInfo>& units) const;
 
   // LoadContent: the machine's media all change.
@@ -110,6 +110,8 @@ class MediaPersistence {
   enum class SaveFileRead { loaded, absent, set_aside, blocked };
 
   void report(ErrorKind kind, std::string message) const;
+  // A file of the run that could not be written.
+  void report_lost(std::string message) const;
   void write_pending(bool periodic);
   SaveFileRead read_save_file(const std::filesystem::path& path, std::span<uint8_t> view);
   bool set_aside(const std::filesystem::path& path);
@@ -122,6 +124,8 @@ class MediaPersistence {
   std::filesystem::path current_content_path_;
   std::map<std::string, std::filesystem::path> original_paths_;
   std::vector<uint32_t> failed_write_back_;
+  // Periodic passes each busy, modified unit has waited.
+  std::map<uint32_t, uint32_t> busy_passes_;
   std::map<PendingKey, PendingWrite> pending_writes_;
   std::map<uint32_t, SaveMemoryEntry> save_memory_entries_;
   std::vector<uint8_t> machine_save_memory_;

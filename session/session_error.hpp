@@ -15,6 +15,11 @@ struct SessionError {
   std::string message;
   // After a wrong_machine load: the machine the core said the content belongs to.
   std::string detail;
+  // Something the run makes (a working copy, a save-memory file) could not be written.
+  // The machine goes on; the run ends as an output not written.
+  bool output_lost = false;
+  // The session has logged it already; whoever ends the run does not log it again.
+  bool logged = false;
 };
 
 }  // namespace plena

@@ -42,7 +42,9 @@ void EmulationSession::write_back_media(CoreHost& host, bool periodic) {
   media_->write_back_media(port, periodic);
 }
 
-bool EmulationSession::has_pending_writes() const { return media_->has_unreported_writes(); }
+bool EmulationSession::write_back_due(const std::vector<MediaUnitInfo>& units) const {
+  return media_->write_back_due(units);
+}
 
 void EmulationSession::autosave_sram(CoreHost& host) {
   HostMediaPort port(host);

@@ -7,6 +7,11 @@ namespace plena::session_msg {
 using T = std::string_view;
 
 inline constexpr T report_log = "emulacion: {} ({})";
+// What could not be written is no fault of the program: no kind is named.
+inline constexpr T output_lost_log = "emulacion: {}";
+// A configuration layer naming a machine the catalogue lacks (an older build's, a hand
+// edit): the layer's word and the id.
+inline constexpr T config_machine_unknown = "config {}: la maquina {} no esta en el catalogo, se ignora";
 inline constexpr T no_core_or_machine = "sesion sin core o sin maquina";
 inline constexpr T thread_exception = "excepcion en el hilo de emulacion: {}";
 inline constexpr T thread_exception_unknown = "excepcion desconocida en el hilo de emulacion";

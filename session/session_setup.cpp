@@ -10,6 +10,7 @@
 #include "session/archive_containers.hpp"
 #include "session/config_options.hpp"
 #include "session/launcher.hpp"
+#include "session/session_messages.hpp"
 #include "util/crc32.hpp"
 #include "util/path_text.hpp"
 
@@ -30,6 +31,19 @@ std::unexpected<LaunchError> fail(LaunchErrorKind kind, std::string message) {
 }
 
 }  // namespace
+
+std::optional<std::string> Launcher::known_layer_machine(const std::optional<std::string>& machine, ConfigScope scope) {
+  if (!machine) return std::nullopt;
+  const auto& definitions = catalogue.definitions;
+  if (std::any_of(definitions.begin(), definitions.end(),
+                  [&](const MachineDefinition& definition) { return definition.id == *machine; })) {
+    return machine;
+  }
+  if (warned_layer_machines_.emplace(scope, *machine).second) {
+    logger.warn(session_msg::config_machine_unknown, config_scope_word(scope), *machine);
+  }
+  return std::nullopt;
+}
 
 std::expected<SessionSetup, LaunchError> Launcher::make_session_config(const LaunchRequest& request) {
   const ArchiveContainers containers;
@@ -54,9 +68,13 @@ std::expected<SessionSetup, LaunchError> Launcher::make_session_config(const Lau
   };
   ConfigLayer game = game_layer(setup.content_crc32);
 
+  // A machine a layer names but the catalogue lacks would block every run that relies on
+  // it: it counts as not named, and the choice goes on as on a first start.
+  const std::optional<std::string> game_machine = known_layer_machine(game.machine, ConfigScope::game);
+  const std::optional<std::string> global_machine = known_layer_machine(global.machine, ConfigScope::global);
   std::string chosen(default_machine);
-  const std::array<const std::optional<std::string>*, 4> choices{&request.machine, &game.machine, &request.fallback,
-                                                                 &global.machine};
+  const std::array<const std::optional<std::string>*, 4> choices{&request.machine, &game_machine, &request.fallback,
+                                                                 &global_machine};
   for (const auto* candidate : choices) {
     if (*candidate) {
       chosen = **candidate;

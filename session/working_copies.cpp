@@ -66,7 +66,24 @@ bool is_plain_file(const fs::path& path) {
   return !ec && fs::is_regular_file(status);
 }
 
+fs::path lock_path_of(const fs::path& copy) {
+  fs::path out = copy;
+  out += ".lock";
+  return out;
+}
+
 WorkingCopies::WorkingCopies(fs::path folder) : folder_(std::move(folder)) {}
+
+bool WorkingCopies::claim(const fs::path& copy) {
+  if (locks_.contains(copy)) return true;
+  FileLock lock;
+  switch (lock.try_lock(lock_path_of(copy))) {
+    case FileLock::Outcome::busy: return false;
+    case FileLock::Outcome::taken: locks_.emplace(copy, std::move(lock)); return true;
+    case FileLock::Outcome::unavailable: return true;
+  }
+  return true;
+}
 
 bool WorkingCopies::path_recorded(const fs::path& path) const {
   for (const auto& [key, copy] : table_) {
@@ -78,6 +95,7 @@ bool WorkingCopies::path_recorded(const fs::path& path) const {
 std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content,
                                                                 const std::set<fs::path>& in_use) {
   const Key key{std::nullopt, content.name};
+  held_elsewhere_.reset();
   if (!content.path.empty()) {
     // A copy opened again from the saves folder is its own working copy.
     const fs::path file_part = content.path.filename();
@@ -88,8 +106,11 @@ std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content
     }
     if (file_name && *file_name == content.name && content.path.has_parent_path() &&
         same_file(content.path.parent_path(), folder_) && !in_use.contains(content.path)) {
-      table_[key] = content.path;
-      return false;
+      if (claim(content.path)) {
+        table_[key] = content.path;
+        return false;
+      }
+      held_elsewhere_ = content.path;
     }
   }
   const uint32_t crc = crc32_of(content.bytes);
@@ -102,7 +123,9 @@ std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content
     copy = folder_ / *file_name;
     bool taken = false;
     for (const fs::path& used : in_use) taken = taken || lexically_same(used, copy);
-    if (!taken) break;
+    if (taken) continue;
+    if (claim(copy)) break;
+    if (!held_elsewhere_) held_elsewhere_ = copy;
   }
   table_[key] = copy;
 
@@ -129,7 +152,8 @@ std::optional<std::string> WorkingCopies::new_medium_name(std::string_view base,
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(candidate, ec);
     if (!ec && fs::exists(status)) taken = true;
-    if (taken) continue;
+    // Another run may have named the same blank medium and not written it yet.
+    if (taken || !claim(candidate)) continue;
     table_[Key{std::nullopt, name}] = candidate;
     return name;
   }
@@ -140,6 +164,12 @@ void WorkingCopies::place(uint32_t unit, const std::string& name) {
   if (opened == table_.end()) return;
   table_[Key{unit, name}] = opened->second;
   table_.erase(opened);
+}
+
+std::optional<fs::path> WorkingCopies::copy_of_opened(const std::string& name) const {
+  const auto opened = table_.find(Key{std::nullopt, name});
+  if (opened == table_.end()) return std::nullopt;
+  return opened->second;
 }
 
 std::optional<fs::path> WorkingCopies::copy_of(uint32_t unit, const std::string& name) {

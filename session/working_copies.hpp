@@ -11,6 +11,7 @@
 
 #include "defs/content_file.hpp"
 #include "util/file_io.hpp"
+#include "util/file_lock.hpp"
 
 namespace plena {
 
@@ -29,6 +30,10 @@ class WorkingCopies {
   std::expected<bool, FileError> open_working_copy(Content& content,
                                                    const std::set<std::filesystem::path>& in_use = {});
 
+  // The copy another run held when the last open_working_copy passed it over for one of
+  // this run's own; none when the copy was free.
+  const std::optional<std::filesystem::path>& copy_held_elsewhere() const { return held_elsewhere_; }
+
   // A free "{base} {n}.{extension}" name for a blank medium; its copy is recorded.
   // None when the parts would leave the folder (a separator in them).
   std::optional<std::string> new_medium_name(std::string_view base, std::string_view extension);
@@ -37,6 +42,9 @@ class WorkingCopies {
   // there; until then a unit reporting that name takes the copy opened last.
   void place(uint32_t unit, const std::string& name);
   bool placed(uint32_t unit, const std::string& name) const { return table_.contains(Key{unit, name}); }
+
+  // The copy recorded for the medium opened last under `name`, before it is placed.
+  std::optional<std::filesystem::path> copy_of_opened(const std::string& name) const;
 
   // The copy of the medium that `unit` reports under `name`.
   std::optional<std::filesystem::path> copy_of(uint32_t unit, const std::string& name);
@@ -49,10 +57,21 @@ class WorkingCopies {
     auto operator<=>(const Key&) const = default;
   };
   bool path_recorded(const std::filesystem::path& path) const;
+  // Locks the copy for this run; false only when another run holds it. A lock that cannot
+  // be had at all (a folder that cannot be written) does not stop the copy's use: its
+  // writes fail and are reported.
+  bool claim(const std::filesystem::path& copy);
 
   std::filesystem::path folder_;
   std::map<Key, std::filesystem::path> table_;
+  // Every copy this run has used stays locked until the run ends, so that a second run on
+  // the same medium never writes over what this one wrote.
+  std::map<std::filesystem::path, FileLock> locks_;
+  std::optional<std::filesystem::path> held_elsewhere_;
 };
+
+// The lock file of a working copy: its path with ".lock" appended.
+std::filesystem::path lock_path_of(const std::filesystem::path& copy);
 
 // "{stem} [{crc:08x}]{.extension}" from the last component of the medium's name.
 std::string working_copy_file_name(std::string_view medium_name, uint32_t crc, uint32_t copy_number = 1);

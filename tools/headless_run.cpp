@@ -52,6 +52,23 @@ class AudioTap {
   uint64_t count_ = 0;
 };
 
+// Stops the session and waits for its end, when the media are written back for the last
+// time; true when something could not be written.
+bool finish_session(EmulationSession& session, int64_t timeout_ns) {
+  bool lost = false;
+  if (!session.commands.push(commands::Stop{}, send_timeout_ms)) return lost;
+  const int64_t start = steady_now_ns();
+  for (;;) {
+    const uint64_t ticket = session.output_ready.ticket();
+    for (SessionEvent& event : session.events.take_all()) {
+      if (auto* error = std::get_if<events::ErrorReported>(&event)) lost = lost || error->error.output_lost;
+      if (std::holds_alternative<events::SessionEnded>(event)) return lost;
+    }
+    if (steady_now_ns() - start > timeout_ns) return lost;
+    session.output_ready.wait_for(ticket, output_wait_ns);
+  }
+}
+
 }  // namespace
 
 uint32_t visible_frame_crc32(const VideoFrame& frame) {
@@ -97,6 +114,10 @@ std::expected<HeadlessResult, SessionError> run_headless(SessionConfig config, c
         result.sample_rate = started->sample_rate;
         result.channels = started->channels;
       } else if (auto* error = std::get_if<events::ErrorReported>(&event)) {
+        if (error->error.output_lost) {
+          result.output_lost = true;
+          continue;
+        }
         return std::unexpected(std::move(error->error));
       } else if (std::holds_alternative<events::SessionEnded>(event)) {
         return std::unexpected(failure(ErrorKind::internal, headless_msg::ended_early));
@@ -116,6 +137,7 @@ std::expected<HeadlessResult, SessionError> run_headless(SessionConfig config, c
       result.load_end = done->load_end;
       result.audio_crc32 = audio.crc();
       result.audio_samples = audio.count();
+      if (finish_session(*session, timeout_ns)) result.output_lost = true;
       return result;
     }
     const int64_t now = steady_now_ns();

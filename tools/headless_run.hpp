@@ -26,6 +26,9 @@ struct HeadlessResult {
   uint32_t sample_rate = 0;
   uint32_t channels = 0;
   bool load_end = false;
+  // Something the machine wrote (a working copy, a save-memory file) could not be saved;
+  // the session has logged what.
+  bool output_lost = false;
 };
 
 inline constexpr uint64_t headless_timeout_ms = 30000;
@@ -35,8 +38,9 @@ inline constexpr uint64_t headless_timeout_ms = 30000;
 uint32_t visible_frame_crc32(const VideoFrame& frame);
 
 // Runs the machine of the configuration, paused at start, through one RunFrames
-// command and gathers its last picture and all its sound. The session has ended when
-// this returns.
+// command and gathers its last picture and all its sound, then stops the session so that
+// what the machine wrote is saved. The session has ended when this returns. A file the
+// run could not write does not cut it short: it is told in `output_lost`.
 std::expected<HeadlessResult, SessionError> run_headless(SessionConfig config, const HeadlessRequest& request,
                                                          uint64_t timeout_ms);
 

@@ -251,7 +251,8 @@ sdk::Result<std::vector<std::uint8_t>> CpcCoreMachine::media_save(std::uint32_t 
         return std::unexpected(refuse(PLENA_STATUS_UNSUPPORTED, std::string(msg::save_no_disk)));
       }
       machine->fdc->fdc.run_to(machine->cpu.tstates);
-      return media::find_disk_writer(media::disk_formats, *drive.disk, disk_files[target == Unit::disk_a ? 0 : 1]);
+      return media::find_disk_writer(media::disk_formats, drive.settled_disk(),
+                                     disk_files[target == Unit::disk_a ? 0 : 1]);
     }
     case Unit::cartridge:
       return std::unexpected(refuse(PLENA_STATUS_UNSUPPORTED, std::string(msg::cartridge_not_written)));

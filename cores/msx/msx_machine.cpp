@@ -388,6 +388,12 @@ const media::DiskImage* MsxMachine::disk_image(std::uint64_t drive) const {
   return held != nullptr && held->loaded ? held->disk_image() : nullptr;
 }
 
+std::optional<media::DiskImage> MsxMachine::settled_disk(std::uint64_t drive) const {
+  const devices::FloppyDrive* held = disk != nullptr && drive < disk->drive_count() ? disk->drive(drive) : nullptr;
+  if (held == nullptr || !held->loaded || !held->disk) return std::nullopt;
+  return held->settled_disk();
+}
+
 void MsxMachine::clear_disk_written(std::uint64_t drive) {
   if (disk != nullptr && drive < disk->drive_count()) {
     disk->clear_disk_written(drive);

@@ -114,6 +114,8 @@ class MsxMachine {
 
   MsxDriveView drive_view(std::uint64_t drive) const;
   const media::DiskImage* disk_image(std::uint64_t drive) const;
+  // The disk without the cells of a write still under way.
+  std::optional<media::DiskImage> settled_disk(std::uint64_t drive) const;
 
   // The cassette: the motor and the input level follow the tape player.
   void sync_tape(std::uint64_t t);

@@ -227,8 +227,8 @@ sdk::Result<std::vector<std::uint8_t>> MsxCoreMachine::media_save(std::uint32_t 
     return std::move(*written);
   }
   if (target.kind == MsxUnitKind::disk) {
-    const media::DiskImage* image = machine->disk_image(target.index);
-    if (image == nullptr) {
+    const std::optional<media::DiskImage> image = machine->settled_disk(target.index);
+    if (!image) {
       return std::unexpected(refuse(PLENA_STATUS_UNSUPPORTED, std::string(msg::save_no_disk)));
     }
     return media::find_disk_writer(media::msx_disk_formats, *image, disk_files[target.index]);

@@ -246,7 +246,7 @@ sdk::Result<std::vector<std::uint8_t>> SpectrumCoreMachine::media_save(std::uint
   if (disk_unit(unit)) {
     const devices::FloppyDrive* drive = machine.drive_at(unit - 1);
     if (drive != nullptr && drive->loaded && drive->disk) {
-      return media::find_disk_writer(media::disk_formats, *drive->disk, unit == 1 ? disk_a_file : disk_b_file);
+      return media::find_disk_writer(media::disk_formats, drive->settled_disk(), unit == 1 ? disk_a_file : disk_b_file);
     }
   }
   if (unit != 0) {

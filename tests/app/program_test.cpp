@@ -137,6 +137,21 @@ TEST(Program, RunFailuresGiveTheirExitCodes) {
   EXPECT_FALSE(std::filesystem::exists(prefix + ".bmp"));
 }
 
+// An error the session reports is in the log already: the failed run prints it once.
+TEST(Program, ASessionErrorIsPrintedOnce) {
+  plena::test::TempDir dir;
+  const auto script = dir.write("guion.json", R"({"schema_version": 1, "options": {"nosuch": 1}, "inputs": []})");
+  const Outcome o = run_plenumbra({"test-pattern", "-headless", "-frames", "3", "-input_file", script.string(), "-output",
+                                   (dir / "out").string(), "-datadir", dir.path().string()});
+  EXPECT_EQ(o.code, 1) << o.err;
+  std::size_t lines = 0;
+  for (std::size_t at = o.err.find("opcion invalida: nosuch"); at != std::string::npos;
+       at = o.err.find("opcion invalida: nosuch", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << o.err;
+}
+
 // A window that cannot start: SDL finds no such video driver (or the build has no window).
 TEST(Program, WindowThatCannotStartExitsWith8) {
   plena::test::TempDir dir;

@@ -499,5 +499,41 @@ TEST(Upd765, AWrittenTrackSurvivesTheDskWriter) {
   }
 }
 
+// A copy taken while a sector is being written holds the sector as it was; once the
+// command ends, the copy holds the whole new sector and the drive asks to be saved again.
+TEST(Upd765, ACopyTakenMidWriteHoldsNoHalfSector) {
+  const auto file = spectrum_disk_file();
+  Plus3 p;
+  p.motor_on();
+  p.specify();
+  seek_to(p, 5);
+  const auto before = media::find_sector_data(*p.fdi.drive_a.disk, 5, 3, 512);
+  ASSERT_TRUE(before);
+  const std::vector<std::uint8_t> old_sector(before->begin(), before->end());
+  p.command({0x45, 0x00, 5, 0, 3, 2, 3, 0x2A, 0xFF});
+  auto data = pattern(512, 3);
+  p.write_execution(std::vector<std::uint8_t>(data.begin(), data.begin() + 200));
+  ASSERT_EQ(p.fdc.state, 1);
+  EXPECT_TRUE(p.fdi.drive_a.writing());
+
+  const auto sector_of = [&](const media::DiskImage& disk) {
+    const auto saved = media::write_dsk(disk, file);
+    EXPECT_TRUE(saved);
+    const auto image = media::read_dsk(*saved, {});
+    EXPECT_TRUE(image);
+    const auto sector = media::find_sector_data(*image, 5, 3, 512);
+    EXPECT_TRUE(sector);
+    return std::vector<std::uint8_t>(sector->begin(), sector->end());
+  };
+  EXPECT_EQ(sector_of(p.fdi.drive_a.settled_disk()), old_sector);
+  p.fdi.drive_a.modified = false;  // what a save in between does
+
+  p.write_execution(std::vector<std::uint8_t>(data.begin() + 200, data.end()));
+  p.results(7);
+  EXPECT_FALSE(p.fdi.drive_a.writing());
+  EXPECT_TRUE(p.fdi.drive_a.modified);
+  EXPECT_EQ(sector_of(p.fdi.drive_a.settled_disk()), data);
+}
+
 }  // namespace
 }  // namespace plena::devices

@@ -152,6 +152,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"Default", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "zx-spectrum-48k"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A layer naming a machine the catalogue lacks (written by another build, or by hand)
+// is passed over as if it named none, with one warning however many launches follow.
+TEST_F(MakeSessionConfig, ALayerMachineNotInTheCatalogueFallsBackWithOneWarning) {
+  const auto tape = root.write("juego.tap", tape_bytes);
+  ConfigLayer global;
+  global.machine = "maquina-de-otra-version";
+  store->set({ConfigScope::global, {}, std::nullopt}, global);
+  ConfigLayer game;
+  game.machine = "otra-que-no-esta";
+  store->set({ConfigScope::game, {}, crc32_of(tape_bytes)}, game);
+
+  for (int launch = 0; launch < 3; ++launch) {
+    const auto bare = launcher.make_session_config({});
+    ASSERT_TRUE(bare) << bare.error().message;
+    EXPECT_EQ(bare->config.definition->id, "zx-spectrum-48k");
+    const auto with_file = launcher.make_session_config({std::nullopt, "fallback-m", tape});
+    ASSERT_TRUE(with_file) << with_file.error().message;
+    EXPECT_EQ(with_file->config.definition->id, "fallback-m");
+  }
+  const auto warned = [&](std::string_view text) { return std::ranges::count(log, std::string(text)); };
+  EXPECT_EQ(warned("aviso: config global: la maquina maquina-de-otra-version no esta en el catalogo, se ignora"), 1);
+  EXPECT_EQ(warned("aviso: config juego: la maquina otra-que-no-esta no esta en el catalogo, se ignora"), 1);
+}
+
 struct ErrorCase {
   const char* name;
   std::optional<std::string> machine;

@@ -32,6 +32,7 @@ TEST_F(MediaWriteBack, ModifiedMediumReachesItsCopyAndTheOriginalStays) {
   EXPECT_TRUE(errors.empty());
 
   // The next session opens the copy in place of the original.
+  store.reset();
   auto next = make_store();
   Content again = original("juego.tap", "ORIGINAL");
   ASSERT_TRUE(next->use_working_copy(again, std::nullopt, port));
@@ -47,7 +48,6 @@ TEST_F(MediaWriteBack, PeriodicWriteBackWaitsForAMediumAtRest) {
   store->content_placed("juego.tap", std::nullopt, port);
   port.modify(tape, bytes_of("GRABANDO"));
   port.units[tape].active = 1;
-  EXPECT_TRUE(store->write_back_due(port.units) == false);
   store->write_back_media(port, true);
   EXPECT_EQ(port.save_calls, 0);
   port.units[tape].active = 0;
@@ -56,15 +56,40 @@ TEST_F(MediaWriteBack, PeriodicWriteBackWaitsForAMediumAtRest) {
   EXPECT_EQ(read_text(copy_path("juego.tap", "ORIGINAL")), "GRABANDO");
 }
 
+// A program that saves in a loop keeps its drive busy for good: its writes still reach
+// the copy, after a bounded number of periodic passes, and again after each such wait.
+TEST_F(MediaWriteBack, AMediumThatNeverRestsIsWrittenBackAfterABoundedWait) {
+  auto store = make_store();
+  Content content = original("disco.dsk", "VACIO");
+  ASSERT_TRUE(store->use_working_copy(content, 0, port));
+  const uint32_t disk = port.add_unit(2, "disco.dsk");
+  store->content_placed("disco.dsk", disk, port);
+  port.units[disk].active = 1;
+  const fs::path copy = copy_path("disco.dsk", "VACIO");
+  for (const char* text : {"PRIMERO", "SEGUNDO"}) {
+    port.modify(disk, bytes_of(text));
+    const int calls_before = port.save_calls;
+    int passes = 0;
+    while (port.save_calls == calls_before && passes < 100) {
+      ASSERT_TRUE(store->write_back_due(port.units));
+      store->write_back_media(port, true);
+      ++passes;
+    }
+    EXPECT_EQ(passes, 5) << text;
+    EXPECT_EQ(read_text(copy), text);
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(MediaWriteBack, AFailedWriteKeepsTheBytesUntilItSucceeds) {
+  // A file where the saves folder should be makes every write fail.
+  fs::create_directories(saves.parent_path());
+  dir.write(saves.lexically_relative(dir.path()), "estorbo");
   auto store = make_store();
   Content content = original("juego.tap", "ORIGINAL");
   ASSERT_TRUE(store->use_working_copy(content, 0, port));
   const uint32_t tape = port.add_unit(1, "juego.tap");
   port.modify(tape, bytes_of("PARTIDA"));
-  // A file where the saves folder should be makes every write fail.
-  fs::create_directories(saves.parent_path());
-  dir.write(saves.lexically_relative(dir.path()), "estorbo");
 
   store->write_back_media(port, false);
   ASSERT_EQ(errors.size(), 1u);

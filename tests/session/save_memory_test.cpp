@@ -39,6 +39,7 @@ TEST_F(SaveMemory, MediumSaveMemoryRoundTripsThroughItsSavFile) {
   EXPECT_EQ(sav().filename(), working_copy_file_name("juego.sav", crc32_of(bytes_of("ROM"))));
 
   port.memories[medium_memory] = bytes_of("....");
+  store.reset();  // the next session starts once this one has ended
   auto next = with_cartridge();
   next->sync_save_memory(port);
   EXPECT_EQ(port.memories[medium_memory], bytes_of("HI-1"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "util/crc32.hpp"
 
 #include "support/temp_dir.hpp"
@@ -91,6 +93,45 @@ TEST(WorkingCopies, NewMediumNamesSkipTakenNames) {
   for (const char* extension : {"../x", "a/b", "a\\b", "c:d"}) {
     EXPECT_EQ(copies.new_medium_name("Cinta nueva", extension), std::nullopt) << extension;
   }
+}
+
+// Two runs on the same original: the copy stays the first run's for as long as it runs,
+// the second gets a copy of its own and is told which one it passed over.
+TEST(WorkingCopies, ACopyAnotherRunHoldsIsPassedOver) {
+  test::TempDir dir;
+  const uint32_t crc = crc32_of(bytes_of("ORIGINAL"));
+  const fs::path own = dir / working_copy_file_name("juego.dsk", crc);
+  const fs::path second_copy = dir / working_copy_file_name("juego.dsk", crc, 2);
+  dir.write(own.filename(), "DEL PRIMERO");
+  auto first = std::make_unique<WorkingCopies>(dir.path());
+  Content a{2, "juego.dsk", bytes_of("ORIGINAL"), {}};
+  ASSERT_EQ(first->open_working_copy(a), true);
+  EXPECT_EQ(first->copy_held_elsewhere(), std::nullopt);
+  EXPECT_TRUE(fs::exists(lock_path_of(own)));
+
+  WorkingCopies second(dir.path());
+  Content b{2, "juego.dsk", bytes_of("ORIGINAL"), {}};
+  ASSERT_EQ(second.open_working_copy(b), false);
+  EXPECT_EQ(b.bytes, bytes_of("ORIGINAL"));
+  EXPECT_EQ(second.copy_of(0, "juego.dsk"), second_copy);
+  EXPECT_EQ(second.copy_held_elsewhere(), own);
+  // The copy itself, opened from the saves folder, is passed over the same way.
+  Content direct{2, own.filename().string(), bytes_of("DEL PRIMERO"), own};
+  ASSERT_TRUE(second.open_working_copy(direct));
+  EXPECT_EQ(second.copy_held_elsewhere(), own);
+  EXPECT_NE(second.copy_of(1, own.filename().string()), own);
+  // Blank media another run has named are skipped too.
+  EXPECT_EQ(first->new_medium_name("Disco nuevo", "dsk"), "Disco nuevo 1.dsk");
+  EXPECT_EQ(second.new_medium_name("Disco nuevo", "dsk"), "Disco nuevo 2.dsk");
+
+  // Once the first run ends its lock is gone, and so is its lock file.
+  first.reset();
+  EXPECT_FALSE(fs::exists(lock_path_of(own)));
+  WorkingCopies third(dir.path());
+  Content c{2, "juego.dsk", bytes_of("ORIGINAL"), {}};
+  ASSERT_EQ(third.open_working_copy(c), true);
+  EXPECT_EQ(c.bytes, bytes_of("DEL PRIMERO"));
+  EXPECT_EQ(third.copy_held_elsewhere(), std::nullopt);
 }
 
 TEST(WorkingCopies, SavMemoryLiesBesideTheCopy) {

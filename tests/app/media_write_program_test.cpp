@@ -1,0 +1,265 @@
+// What a machine writes to its disk, seen as a user sees it: the +3 saving from BASIC
+// through the real ROMs, runs killed, run side by side, or given a data root that cannot
+// be written.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "media/disk_image.hpp"
+#include "media/dsk.hpp"
+#include "support/run_executable.hpp"
+#include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
+#include "util/crc32.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using plena::test::TempDir;
+
+// A data root with the +3 ROMs and a blank +3 disk beside it; false when the ROMs are absent.
+bool plus3_root(const TempDir& dir, std::vector<std::uint8_t>& disk) {
+  fs::create_directories(dir / "bios");
+  for (const char* name : {"40092.ic7", "40093.ic8"}) {
+    const auto rom = plena::test::testdata_file(std::string("roms/") + name);
+    if (!rom) return false;
+    fs::copy_file(*rom, dir / "bios" / name);
+  }
+  disk = *plena::media::new_formatted_disk({});
+  dir.write("blanco.dsk", std::vector<unsigned char>(disk.begin(), disk.end()));
+  return true;
+}
+
+// Keys by frame: out of the loader the boot starts, into +3 BASIC, then the text typed
+// key by key with ENTER for each line.
+std::string typing_script(std::string_view text) {
+  nlohmann::json inputs = nlohmann::json::array();
+  std::uint64_t frame = 400;
+  auto press = [&](std::vector<std::string> keys) {
+    inputs.push_back({{"frame", frame}, {"port", 0}, {"keys", keys}});
+    frame += 4;
+    inputs.push_back({{"frame", frame}, {"port", 0}, {"keys", nlohmann::json::array()}});
+    frame += 4;
+  };
+  press({"caps_shift", "space"});
+  frame += 20;
+  press({"caps_shift", "space"});
+  frame += 100;
+  press({"caps_shift", "6"});
+  press({"enter"});
+  frame += 100;
+  for (char c : text) {
+    if (c == '\n') {
+      press({"enter"});
+      frame += 50;
+    } else if (c == ' ') {
+      press({"space"});
+    } else if (c == '"') {
+      press({"symbol_shift", "p"});
+    } else if (c == ':') {
+      press({"symbol_shift", "z"});
+    } else {
+      press({std::string(1, c)});
+    }
+  }
+  return nlohmann::json{{"schema_version", 1}, {"inputs", inputs}}.dump();
+}
+
+std::vector<std::string> plus3_run(const TempDir& dir, const fs::path& script, std::uint64_t frames,
+                                   const std::string& output) {
+  return {"zx-spectrum-plus3", (dir / "blanco.dsk").string(), "-headless", "-frames", std::to_string(frames),
+          "-input_file", script.string(), "-output", output, "-datadir", dir.path().string()};
+}
+
+// The program started without waiting, its streams in files.
+pid_t spawn_plenumbra(const std::vector<std::string>& args, const fs::path& err_path) {
+  std::vector<std::string> all{PLENUMBRA_EXE};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, PLENUMBRA_EXE, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int wait_exit_code(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string working_copy_name(const std::vector<std::uint8_t>& disk, int number = 1) {
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x", plena::crc32_of(disk));
+  return number == 1 ? "blanco [" + std::string(crc) + "].dsk"
+                     : "blanco [" + std::string(crc) + "] (" + std::to_string(number) + ").dsk";
+}
+
+std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+  const std::string text = plena::test::read_text(path);
+  return {text.begin(), text.end()};
+}
+
+// The +3DOS catalogue of a 173K disk, checked as a careful reader would: every entry's
+// blocks on the disk and owned once, every file's first record a valid +3DOS header.
+// Returns the names of the files, or a failure.
+testing::AssertionResult catalogue_of(const std::vector<std::uint8_t>& file, std::set<std::string>& names) {
+  const auto image = plena::media::read_dsk(file, {});
+  if (!image) return testing::AssertionFailure() << "the image does not parse: " << image.error().message;
+  auto sector = [&](std::uint32_t logical) {
+    return plena::media::find_sector_data(*image, 1 + logical / 9, static_cast<std::uint8_t>(logical % 9 + 1), 512);
+  };
+  std::set<int> owned;
+  for (std::uint32_t s = 0; s < 4; ++s) {
+    const auto dir = sector(s);
+    if (!dir) return testing::AssertionFailure() << "directory sector " << s << " unreadable";
+    for (std::size_t e = 0; e < 16; ++e) {
+      const std::uint8_t* entry = dir->data() + e * 32;
+      if (entry[0] == 0xE5) continue;
+      if (entry[0] > 15) return testing::AssertionFailure() << "entry " << e << " has user " << int(entry[0]);
+      std::string name;
+      for (int i = 1; i <= 11; ++i) {
+        const char c = static_cast<char>(entry[i] & 0x7F);
+        if (c < 0x20 || c > 0x7E) return testing::AssertionFailure() << "entry " << e << " has a damaged name";
+        if (c != ' ') name += (i == 9 ? std::string(".") + c : std::string(1, c));
+      }
+      for (int i = 16; i < 32; ++i) {
+        if (entry[i] == 0) continue;
+        if (entry[i] < 2 || entry[i] >= 175) return testing::AssertionFailure() << name << ": block outside the disk";
+        if (!owned.insert(entry[i]).second) return testing::AssertionFailure() << name << ": block owned twice";
+      }
+      if (entry[12] != 0 || entry[14] != 0 || entry[16] == 0) continue;
+      const auto first = sector(entry[16] * 2u);
+      if (!first) return testing::AssertionFailure() << name << ": first record unreadable";
+      unsigned sum = 0;
+      for (int i = 0; i < 127; ++i) sum += (*first)[i];
+      if (std::string(first->begin(), first->begin() + 8) != "PLUS3DOS" || (sum & 0xFF) != (*first)[127]) {
+        return testing::AssertionFailure() << name << ": no whole +3DOS header";
+      }
+      names.insert(name);
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+// A program that saves for ever keeps the drive busy; killed at any moment, it leaves a
+// working copy that holds an earlier, whole state of the disk.
+TEST(MediaWriteProgram, AKillDuringContinuousSavingLeavesAWholeCopy) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) GTEST_SKIP() << "test data absent: +3 ROMs";
+  const fs::path script = dir.write("guarda.json", typing_script("10 save \"a\": go to 10\nrun\n"));
+  std::random_device seed;
+  const int kill_after_ms = std::uniform_int_distribution<int>(0, 3000)(seed);
+  SCOPED_TRACE("killed " + std::to_string(kill_after_ms) + " ms after the copy first appeared");
+
+  const pid_t pid = spawn_plenumbra(plus3_run(dir, script, 10000000, (dir / "cap").string()), dir / "err.txt");
+  ASSERT_GT(pid, 0);
+  // The drive never rests from the first SAVE on: the copy has to appear all the same,
+  // and keeps being rewritten while the program saves.
+  const fs::path copy = dir / "saves" / "zx-spectrum-plus3" / working_copy_name(disk);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  int status = 0;
+  bool ended = false;
+  while (!fs::exists(copy) && std::chrono::steady_clock::now() < give_up && !ended) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const bool appeared = fs::exists(copy);
+  if (!ended) {
+    if (appeared) std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms));
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(appeared) << plena::test::read_text(dir / "err.txt");
+  EXPECT_TRUE(WIFSIGNALED(status)) << plena::test::read_text(dir / "err.txt");
+  std::set<std::string> names;
+  EXPECT_TRUE(catalogue_of(read_bytes(copy), names));
+  EXPECT_TRUE(names.contains("A")) << names.size();
+}
+
+// Two runs on one disk and one data root at once: the second works on a copy of its own
+// and says so, and what each program saved survives.
+TEST(MediaWriteProgram, TwoRunsOnOneDiskKeepWhatEachWrote) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) GTEST_SKIP() << "test data absent: +3 ROMs";
+  // The ROM index is built once before the two runs race for it.
+  ASSERT_EQ(plena::test::run_executable(PLENUMBRA_EXE, {"-verifyroms", "zx-spectrum-plus3", "-datadir",
+                                                        dir.path().string()}).code, 0);
+  const fs::path script_a = dir.write("a.json", typing_script("10 save \"a\"\nrun\n"));
+  const fs::path script_b = dir.write("b.json", typing_script("10 save \"b\"\nrun\n"));
+  const pid_t first = spawn_plenumbra(plus3_run(dir, script_a, 2500, (dir / "a").string()), dir / "a.txt");
+  const pid_t second = spawn_plenumbra(plus3_run(dir, script_b, 2500, (dir / "b").string()), dir / "b.txt");
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(wait_exit_code(first), 0) << plena::test::read_text(dir / "a.txt");
+  EXPECT_EQ(wait_exit_code(second), 0) << plena::test::read_text(dir / "b.txt");
+
+  const fs::path saves = dir / "saves" / "zx-spectrum-plus3";
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator(saves)) files.insert(entry.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{working_copy_name(disk), working_copy_name(disk, 2)}));
+  std::set<std::string> saved;
+  for (int number : {1, 2}) {
+    std::set<std::string> names;
+    EXPECT_TRUE(catalogue_of(read_bytes(saves / working_copy_name(disk, number)), names));
+    EXPECT_EQ(names.size(), 1u);
+    saved.insert(names.begin(), names.end());
+  }
+  EXPECT_EQ(saved, (std::set<std::string>{"A", "B"}));
+  const std::string told = "esta en uso por otra ejecucion; esta usa ";
+  const int telling = (plena::test::read_text(dir / "a.txt").find(told) != std::string::npos ? 1 : 0) +
+                      (plena::test::read_text(dir / "b.txt").find(told) != std::string::npos ? 1 : 0);
+  EXPECT_EQ(telling, 1);
+}
+
+// Saves as a file where the folder should be: the disk cannot be written back. The run
+// still ends its frames and writes its capture, each failure is printed once and tagged
+// as no fault of the program, and the exit code says an output was not written.
+TEST(MediaWriteProgram, AnUnwritableSavesFolderEndsWithSevenAndTheCapture) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) GTEST_SKIP() << "test data absent: +3 ROMs";
+  dir.write("saves", "no es una carpeta");
+  const fs::path script = dir.write("guarda.json", typing_script("10 save \"a\"\nrun\n"));
+  const auto o = plena::test::run_executable(PLENUMBRA_EXE, plus3_run(dir, script, 2000, (dir / "cap").string()));
+  EXPECT_EQ(o.code, 7) << o.err;
+  EXPECT_TRUE(fs::exists(dir / "cap.bmp"));
+  EXPECT_TRUE(fs::exists(dir / "cap.json"));
+  EXPECT_NE(o.err.find("blanco.dsk: lo escrito no se pudo guardar y se pierde: "), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("(internal)"), std::string::npos) << o.err;
+  // Each line once.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < o.err.size();) {
+    const std::size_t end = o.err.find('\n', at);
+    lines.push_back(o.err.substr(at, end - at));
+    at = end == std::string::npos ? o.err.size() : end + 1;
+  }
+  for (const std::string& line : lines) EXPECT_EQ(std::ranges::count(lines, line), 1) << line;
+}
+
+}  // namespace
