@@ -63,15 +63,15 @@ void Upd765::save_state(sdk::StateWriter& out) const { sdk::save_block(out, bloc
 void Upd765::load_state(sdk::StateReader& in) { sdk::load_block(in, block_name, block_version, *this, fields); }
 
 bool Upd765::loaded_state_valid() const {
-  if (command > 16 || state > 2 || intrq > 4 || events.count > FdcEventList::capacity || current_unit > 3 || us > 3 || hd > 1 ||
-      scan > 2 || id_length > 8 || static_cast<std::int32_t>(data_offset) < 0) {
+  if (command > 16 || state > phase_result || intrq > irq_seek_end || events.count > FdcEventList::capacity || current_unit > 3 || us > 3 || hd > 1 ||
+      scan > scan_high_or_equal || id_length > 8 || static_cast<std::int32_t>(data_offset) < 0) {
     return false;
   }
   // "cycle" indexes the parameters in the command phase and the results in the result phase.
-  if (cycle > (state == 2 ? result_count() : state == 0 ? parameter_count() : 8u)) {
+  if (cycle > (state == phase_result ? result_count() : state == phase_command ? parameter_count() : 8u)) {
     return false;
   }
-  if (state == 2 && cycle == 0) {
+  if (state == phase_result && cycle == 0) {
     return false;
   }
   return std::all_of(events.slots.begin(), events.slots.end(), [](const FdcEventList::Event& e) { return e.kind <= event_seek; });
