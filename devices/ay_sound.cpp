@@ -230,67 +230,38 @@ void AySound::sanitize() {
   next_step_ = std::min(next_step_, frame_cycles_);
 }
 
-void AySound::save_state(sdk::StateWriter& writer) const {
-  writer.begin_block("ay-sound", kBlockVersion);
-  writer.put_u8(selected_);
-  writer.put_u64(next_step_);
-  writer.end_block();
-
-  writer.begin_block("ay-psg", kBlockVersion);
-  writer.put_bytes(psg_.registers);
-  for (unsigned c = 0; c < 3; ++c) {
-    writer.put_u32(psg_.tone_count[c]);
-    writer.put_bool(psg_.tone_high[c]);
-  }
-  writer.put_u8(psg_.noise_count);
-  writer.put_u32(psg_.noise_shift);
-  writer.put_bool(psg_.noise_high);
-  writer.put_u32(psg_.envelope_count);
-  writer.put_u8(psg_.envelope_step);
-  writer.put_i8(psg_.envelope_direction);
-  writer.end_block();
-
-  left_.save_state(writer);
-  if (right_) {
-    right_->save_state(writer);
+template <class Io, class Self>
+void AySound::walk(Io& io, Self& self) {
+  io.block("ay-sound", kBlockVersion, self, [](auto& io, auto& s) {
+    io.field("selected", s.selected_);
+    io.field("next_step", s.next_step_);
+  });
+  io.block("ay-psg", kBlockVersion, self.psg_, [](auto& io, auto& psg) {
+    io.field("registers", psg.registers);
+    for (unsigned c = 0; c < 3; ++c) {
+      io.field("tone_count", psg.tone_count[c]);
+      io.field("tone_high", psg.tone_high[c]);
+    }
+    io.field("noise_count", psg.noise_count);
+    io.field("noise_shift", psg.noise_shift);
+    io.field("noise_high", psg.noise_high);
+    io.field("envelope_count", psg.envelope_count);
+    io.field("envelope_step", psg.envelope_step);
+    io.field("envelope_direction", psg.envelope_direction);
+  });
+  self.left_.state(io);
+  if (self.right_) {
+    self.right_->state(io);
   }
 }
 
+void AySound::save_state(sdk::StateWriter& writer) const {
+  sdk::StateSave io(writer);
+  walk(io, *this);
+}
+
 void AySound::load_state(sdk::StateReader& reader) {
-  std::uint8_t selected = 0;
-  std::uint64_t next_step = 0;
-  reader.begin_block("ay-sound", kBlockVersion);
-  reader.read_u8("selected", selected);
-  reader.read_u64("next_step", next_step);
-  reader.end_block();
-
-  AyPsg psg = psg_;
-  reader.begin_block("ay-psg", kBlockVersion);
-  reader.read_bytes("registers", psg.registers);
-  for (unsigned c = 0; c < 3; ++c) {
-    reader.read_u32("tone_count", psg.tone_count[c]);
-    reader.read_bool("tone_high", psg.tone_high[c]);
-  }
-  reader.read_u8("noise_count", psg.noise_count);
-  reader.read_u32("noise_shift", psg.noise_shift);
-  reader.read_bool("noise_high", psg.noise_high);
-  reader.read_u32("envelope_count", psg.envelope_count);
-  reader.read_u8("envelope_step", psg.envelope_step);
-  reader.read_i8("envelope_direction", psg.envelope_direction);
-  reader.end_block();
-
-  const auto left = LevelSampler::read_saved(reader);
-  const auto right = right_ ? LevelSampler::read_saved(reader) : LevelSampler::Saved{};
-  if (reader.failed()) {
-    return;
-  }
-  selected_ = selected;
-  next_step_ = next_step;
-  psg_ = psg;
-  left_.restore(left);
-  if (right_) {
-    right_->restore(right);
-  }
+  sdk::load_whole(reader, [this](sdk::StateLoad& io) { walk(io, *this); });
 }
 
 }  // namespace plena

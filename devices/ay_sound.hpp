@@ -7,8 +7,7 @@
 
 #include "devices/ay_psg.hpp"
 #include "devices/level_sampler.hpp"
-#include "sdk/state_reader.hpp"
-#include "sdk/state_writer.hpp"
+#include "sdk/state_fields.hpp"
 
 namespace plena {
 
@@ -74,6 +73,9 @@ class AySound {
   std::uint64_t next_step() const noexcept { return next_step_; }
 
  private:
+  template <class Io, class Self>
+  static void walk(Io& io, Self& self);
+
   using Amplitudes = std::array<std::int64_t, 3>;
   void catch_up(std::uint64_t t);
   Amplitudes amplitudes() const;

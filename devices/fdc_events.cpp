@@ -4,22 +4,6 @@
 
 namespace plena::devices {
 
-void FdcEventList::save(sdk::StateWriter& out) const {
-  out.put_u8(count);
-  for (const Event& event : slots) {
-    out.put_u64(event.at);
-    out.put_u8(event.kind);
-  }
-}
-
-void FdcEventList::load(sdk::StateReader& in) {
-  in.read_u8("event_count", count);
-  for (Event& event : slots) {
-    in.read_u64("event_at", event.at);
-    in.read_u8("event_kind", event.kind);
-  }
-}
-
 void FdcEventList::pull_up(std::uint64_t time, std::uint64_t span) {
   for (Event& event : slots) {
     if (event.at < time && time - event.at > span) {

@@ -4,8 +4,7 @@
 #include <span>
 
 #include "devices/floppy_drive.hpp"
-#include "sdk/state_reader.hpp"
-#include "sdk/state_writer.hpp"
+#include "sdk/state_fields.hpp"
 
 namespace plena::devices {
 
@@ -31,9 +30,15 @@ struct FdcEventList {
   // The earliest entry due at or before time (the earlier entry on equal times), or -1.
   int earliest_due(std::uint64_t time) const;
   Event take(int index);
-  // The count, then every slot (used or not), as both controllers' state blocks hold them.
-  void save(sdk::StateWriter& out) const;
-  void load(sdk::StateReader& in);
+};
+
+// The count, then every slot (used or not), as both controllers' state blocks hold them.
+inline constexpr auto fdc_event_fields = [](auto& io, auto& events) {
+  io.field("event_count", events.count);
+  for (auto& event : events.slots) {
+    io.field("event_at", event.at);
+    io.field("event_kind", event.kind);
+  }
 };
 
 // The drive whose next event is the earliest at or before time (the lower unit on equal

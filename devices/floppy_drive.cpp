@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sdk/state_fields.hpp"
+
 namespace plena::devices {
 
 namespace {
@@ -9,7 +11,29 @@ namespace {
 constexpr char block_name[] = "floppy-drive";
 constexpr std::uint16_t block_version = 2;
 
-std::uint64_t stored_event(bool pending, std::uint64_t at) { return pending ? at + 1 : 0; }
+constexpr auto fields = [](auto& io, auto& drive) {
+  io.field("loaded", drive.loaded);
+  io.field("selected", drive.selected);
+  io.field("ready", drive.ready);
+  io.field("motor_on", drive.motor_on);
+  io.field("head_loaded", drive.head_loaded);
+  io.field("track0", drive.track0);
+  io.field("index", drive.index);
+  io.field("write_protected", drive.write_protected);
+  io.field("unreadable", drive.unreadable);
+  io.field("reads_weak", drive.reads_weak);
+  io.field("modified", drive.modified);
+  io.field("head", drive.head);
+  io.field("cylinder", drive.cylinder);
+  io.field("position", drive.position);
+  io.field("track_length", drive.track_length);
+  io.field("data", drive.data);
+  io.field("random", drive.random);
+  io.pending_time("motor_event", drive.motor_event_pending, drive.motor_event_at);
+  io.field("index_pulse", drive.index_pulse);
+  io.field("index_count", drive.index_count);
+  io.pending_time("index_event", drive.index_event_pending, drive.index_event_at);
+};
 
 }  // namespace
 
@@ -363,55 +387,8 @@ void FloppyDrive::pull_up_events(std::uint64_t time, std::uint64_t span) {
   }
 }
 
-void FloppyDrive::save_state(sdk::StateWriter& out) const {
-  out.begin_block(block_name, block_version);
-  for (bool flag : {loaded, selected, ready, motor_on, head_loaded, track0, index, write_protected, unreadable,
-                    reads_weak, modified}) {
-    out.put_bool(flag);
-  }
-  out.put_u32(head);
-  out.put_u32(cylinder);
-  out.put_u32(position);
-  out.put_u32(track_length);
-  out.put_u16(data);
-  out.put_u32(random);
-  out.put_u64(stored_event(motor_event_pending, motor_event_at));
-  out.put_bool(index_pulse);
-  out.put_u32(index_count);
-  out.put_u64(stored_event(index_event_pending, index_event_at));
-  out.end_block();
-}
+void FloppyDrive::save_state(sdk::StateWriter& out) const { sdk::save_block(out, block_name, block_version, *this, fields); }
 
-void FloppyDrive::load_state(sdk::StateReader& in) {
-  in.begin_block(block_name, block_version);
-  in.read_bool("loaded", loaded);
-  in.read_bool("selected", selected);
-  in.read_bool("ready", ready);
-  in.read_bool("motor_on", motor_on);
-  in.read_bool("head_loaded", head_loaded);
-  in.read_bool("track0", track0);
-  in.read_bool("index", index);
-  in.read_bool("write_protected", write_protected);
-  in.read_bool("unreadable", unreadable);
-  in.read_bool("reads_weak", reads_weak);
-  in.read_bool("modified", modified);
-  in.read_u32("head", head);
-  in.read_u32("cylinder", cylinder);
-  in.read_u32("position", position);
-  in.read_u32("track_length", track_length);
-  in.read_u16("data", data);
-  in.read_u32("random", random);
-  std::uint64_t motor_event = stored_event(motor_event_pending, motor_event_at);
-  in.read_u64("motor_event", motor_event);
-  in.read_bool("index_pulse", index_pulse);
-  in.read_u32("index_count", index_count);
-  std::uint64_t index_event = stored_event(index_event_pending, index_event_at);
-  in.read_u64("index_event", index_event);
-  in.end_block();
-  motor_event_pending = motor_event != 0;
-  motor_event_at = motor_event - (motor_event_pending ? 1 : 0);
-  index_event_pending = index_event != 0;
-  index_event_at = index_event - (index_event_pending ? 1 : 0);
-}
+void FloppyDrive::load_state(sdk::StateReader& in) { sdk::load_block(in, block_name, block_version, *this, fields); }
 
 }  // namespace plena::devices

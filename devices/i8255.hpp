@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "sdk/state_reader.hpp"
-#include "sdk/state_writer.hpp"
+#include "sdk/state_fields.hpp"
 
 namespace plena::cores {
 
@@ -19,6 +18,16 @@ struct I8255 {
 };
 
 // The "i8255" block, version 1: control, latch A, latch B, latch C, one byte each.
+template <class Io, class Ppi>
+void i8255_block(Io& io, Ppi& ppi) {
+  io.block("i8255", 1, ppi, [](auto& io, auto& p) {
+    io.field("control", p.control);
+    io.field("latch_a", p.latch_a);
+    io.field("latch_b", p.latch_b);
+    io.field("latch_c", p.latch_c);
+  });
+}
+
 void write_i8255_state(const I8255& ppi, sdk::StateWriter& out);
 void read_i8255_state(I8255& ppi, sdk::StateReader& in);
 

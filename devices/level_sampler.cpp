@@ -86,38 +86,27 @@ void LevelSampler::sanitize() {
   last_t_ = std::min(last_t_, frame_cycles_);
 }
 
+template <class Io, class Self>
+void LevelSampler::walk(Io& io, Self& self) {
+  io.block("beeper", kBlockVersion, self, [](auto& io, auto& s) {
+    io.field("level", s.level_);
+    io.field("last_t", s.last_t_);
+    io.field("position", s.position_);
+    io.field("accumulator", s.accumulator_);
+  });
+}
+
+void LevelSampler::state(sdk::StateSave& io) const { walk(io, *this); }
+
+void LevelSampler::state(sdk::StateLoad& io) { walk(io, *this); }
+
 void LevelSampler::save_state(sdk::StateWriter& writer) const {
-  writer.begin_block("beeper", kBlockVersion);
-  writer.put_i16(level_);
-  writer.put_u64(last_t_);
-  writer.put_u64(position_);
-  writer.put_i64(accumulator_);
-  writer.end_block();
-}
-
-LevelSampler::Saved LevelSampler::read_saved(sdk::StateReader& reader) {
-  Saved saved;
-  reader.begin_block("beeper", kBlockVersion);
-  reader.read_i16("level", saved.level);
-  reader.read_u64("last_t", saved.last_t);
-  reader.read_u64("position", saved.position);
-  reader.read_i64("accumulator", saved.accumulator);
-  reader.end_block();
-  return saved;
-}
-
-void LevelSampler::restore(const Saved& saved) {
-  level_ = saved.level;
-  last_t_ = saved.last_t;
-  position_ = saved.position;
-  accumulator_ = saved.accumulator;
+  sdk::StateSave io(writer);
+  state(io);
 }
 
 void LevelSampler::load_state(sdk::StateReader& reader) {
-  const Saved saved = read_saved(reader);
-  if (!reader.failed()) {
-    restore(saved);
-  }
+  sdk::load_whole(reader, [this](sdk::StateLoad& io) { state(io); });
 }
 
 }  // namespace plena

@@ -3,8 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "sdk/state_reader.hpp"
-#include "sdk/state_writer.hpp"
+#include "sdk/state_fields.hpp"
 
 namespace plena {
 
@@ -55,17 +54,13 @@ class LevelSampler {
   // Samples a frame may hold; later ones are dropped.
   std::uint64_t room() const noexcept { return room_; }
 
-  // What a "beeper" block holds, for owners that read several blocks before taking any.
-  struct Saved {
-    std::int16_t level = 0;
-    std::uint64_t last_t = 0;
-    std::uint64_t position = 0;
-    std::int64_t accumulator = 0;
-  };
-  static Saved read_saved(sdk::StateReader& reader);
-  void restore(const Saved& saved);
+  // The "beeper" block in either direction, for owners that walk it among their own blocks.
+  void state(sdk::StateSave& io) const;
+  void state(sdk::StateLoad& io);
 
  private:
+  template <class Io, class Self>
+  static void walk(Io& io, Self& self);
   void integrate(std::uint64_t cycles);
   void append(std::int64_t sample);
 

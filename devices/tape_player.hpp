@@ -73,6 +73,7 @@ class TapePlayer {
 
  private:
   void reset_position();
+  void stage_position();
   void enter_next_block();
   bool stops_here() const;
   bool pulse_is_consistent() const;

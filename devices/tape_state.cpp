@@ -1,6 +1,7 @@
 // The deck's state block "tape" and the checks after a load.
 #include "media/tape_bits.hpp"
 #include "devices/tape_player.hpp"
+#include "sdk/state_fields.hpp"
 
 namespace plena {
 namespace {
@@ -35,7 +36,35 @@ PulseLimit current_pulse_limit(const TapePlayer& p) {
   return {};
 }
 
+constexpr auto fields = [](auto& io, auto& p) {
+  io.field("playing", p.playing);
+  io.field("level", p.level);
+  io.field("block", p.loaded_block);
+  io.field("phase", p.loaded_phase);
+  io.field("counter", p.counter);
+  io.field("next_edge", p.next_edge);
+  io.field("pending", p.loaded_pending);
+  io.field("boundary", p.boundary);
+  io.field("last_change", p.last_change);
+  io.field("remainder", p.remainder);
+  io.field("pending_length", p.loaded_pending_length);
+  io.field("natural_edges", p.natural_edges);
+  io.field("repeat", p.repeat);
+  io.field("pulse", p.pulse);
+  io.field("carry", p.carry);
+  io.field("paused", p.paused);
+  io.field("paused_remaining", p.paused_remaining);
+};
+
 }  // namespace
+
+// The position travels in the loaded_* fields, which resume_after_load checks before use.
+void TapePlayer::stage_position() {
+  loaded_block = block;
+  loaded_phase = phase;
+  loaded_pending = static_cast<std::uint8_t>(pending);
+  loaded_pending_length = pending_length;
+}
 
 bool TapePlayer::pulse_is_consistent() const {
   if (pulse == 0) return true;
@@ -64,92 +93,14 @@ void TapePlayer::resume_after_load() {
 }
 
 void TapePlayer::save_state(sdk::StateWriter& writer) {
-  loaded_block = block;
-  loaded_phase = phase;
-  loaded_pending = static_cast<std::uint8_t>(pending);
-  loaded_pending_length = pending_length;
-  writer.begin_block(tape_state_block, tape_state_version);
-  writer.put_bool(playing);
-  writer.put_bool(level);
-  writer.put_u64(loaded_block);
-  writer.put_u8(loaded_phase);
-  writer.put_u32(counter);
-  writer.put_u64(next_edge);
-  writer.put_u8(loaded_pending);
-  writer.put_bool(boundary);
-  writer.put_u64(last_change);
-  writer.put_u64(remainder);
-  writer.put_u8(loaded_pending_length);
-  writer.put_u64(natural_edges);
-  writer.put_u32(repeat);
-  writer.put_u32(pulse);
-  writer.put_u32(carry);
-  writer.put_bool(paused);
-  writer.put_u64(paused_remaining);
-  writer.end_block();
+  stage_position();
+  sdk::save_block(writer, tape_state_block, tape_state_version, *this, fields);
 }
 
 void TapePlayer::load_state(sdk::StateReader& reader) {
-  loaded_block = block;
-  loaded_phase = phase;
-  loaded_pending = static_cast<std::uint8_t>(pending);
-  loaded_pending_length = pending_length;
-  // Read into copies so that a failed load leaves the deck as it was.
-  TapePlayer next;
-  next.playing = playing;
-  next.level = level;
-  next.loaded_block = loaded_block;
-  next.loaded_phase = loaded_phase;
-  next.counter = counter;
-  next.next_edge = next_edge;
-  next.loaded_pending = loaded_pending;
-  next.boundary = boundary;
-  next.last_change = last_change;
-  next.remainder = remainder;
-  next.loaded_pending_length = loaded_pending_length;
-  next.natural_edges = natural_edges;
-  next.repeat = repeat;
-  next.pulse = pulse;
-  next.carry = carry;
-  next.paused = paused;
-  next.paused_remaining = paused_remaining;
-  reader.begin_block(tape_state_block, tape_state_version);
-  reader.read_bool("playing", next.playing);
-  reader.read_bool("level", next.level);
-  reader.read_u64("block", next.loaded_block);
-  reader.read_u8("phase", next.loaded_phase);
-  reader.read_u32("counter", next.counter);
-  reader.read_u64("next_edge", next.next_edge);
-  reader.read_u8("pending", next.loaded_pending);
-  reader.read_bool("boundary", next.boundary);
-  reader.read_u64("last_change", next.last_change);
-  reader.read_u64("remainder", next.remainder);
-  reader.read_u8("pending_length", next.loaded_pending_length);
-  reader.read_u64("natural_edges", next.natural_edges);
-  reader.read_u32("repeat", next.repeat);
-  reader.read_u32("pulse", next.pulse);
-  reader.read_u32("carry", next.carry);
-  reader.read_bool("paused", next.paused);
-  reader.read_u64("paused_remaining", next.paused_remaining);
-  reader.end_block();
-  if (reader.failed()) return;
-  playing = next.playing;
-  level = next.level;
-  loaded_block = next.loaded_block;
-  loaded_phase = next.loaded_phase;
-  counter = next.counter;
-  next_edge = next.next_edge;
-  loaded_pending = next.loaded_pending;
-  boundary = next.boundary;
-  last_change = next.last_change;
-  remainder = next.remainder;
-  loaded_pending_length = next.loaded_pending_length;
-  natural_edges = next.natural_edges;
-  repeat = next.repeat;
-  pulse = next.pulse;
-  carry = next.carry;
-  paused = next.paused;
-  paused_remaining = next.paused_remaining;
+  stage_position();
+  // A failed load leaves the deck as it was.
+  sdk::load_whole(reader, [this](sdk::StateLoad& io) { io.block(tape_state_block, tape_state_version, *this, fields); });
 }
 
 }  // namespace plena

@@ -61,26 +61,27 @@ void Typist::stop() {
   wait_ = 0;
 }
 
+// The state and step travel in pending_*, which resume_after_load checks against the list.
+template <class Io, class Self>
+void Typist::walk(Io& io, Self& self) {
+  self.pending_state_ = static_cast<std::uint8_t>(self.state_);
+  self.pending_step_ = self.step_;
+  io.block("typist", state_version, self, [](auto& io, auto& t) {
+    io.field("state", t.pending_state_);
+    io.field("step", t.pending_step_);
+    io.field("delay", t.delay_);
+    io.field("wait", t.wait_);
+  });
+}
+
 void Typist::save_state(sdk::StateWriter& writer) {
-  pending_state_ = static_cast<std::uint8_t>(state_);
-  pending_step_ = step_;
-  writer.begin_block("typist", state_version);
-  writer.put_u8(pending_state_);
-  writer.put_u64(pending_step_);
-  writer.put_u32(delay_);
-  writer.put_u32(wait_);
-  writer.end_block();
+  sdk::StateSave io(writer);
+  walk(io, *this);
 }
 
 void Typist::load_state(sdk::StateReader& reader) {
-  pending_state_ = static_cast<std::uint8_t>(state_);
-  pending_step_ = step_;
-  reader.begin_block("typist", state_version);
-  reader.read_u8("state", pending_state_);
-  reader.read_u64("step", pending_step_);
-  reader.read_u32("delay", delay_);
-  reader.read_u32("wait", wait_);
-  reader.end_block();
+  sdk::StateLoad io(reader);
+  walk(io, *this);
 }
 
 void Typist::resume_after_load() {

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "devices/typed_text.hpp"
-#include "sdk/state_reader.hpp"
-#include "sdk/state_writer.hpp"
+#include "sdk/state_fields.hpp"
 
 namespace plena {
 
@@ -39,6 +38,9 @@ class Typist {
   std::uint64_t size() const noexcept { return keys_.size(); }
 
  private:
+  template <class Io, class Self>
+  static void walk(Io& io, Self& self);
+
   std::vector<KeyPress> keys_;
   TypistState state_ = TypistState::idle;
   std::uint64_t step_ = 0;

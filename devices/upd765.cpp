@@ -6,6 +6,9 @@ namespace plena::devices {
 
 namespace {
 
+// RECALIBRATE steps out at most this many times looking for track 0.
+constexpr std::uint32_t recalibrate_steps = 77;
+
 enum Kind : std::uint8_t {
   kind_read_data = 0,
   kind_read_track = 1,
@@ -100,8 +103,8 @@ void Upd765::reset() {
   non_dma = true;
   head_loaded = false;
   read_id = false;
-  intrq = 0;
-  state = 0;
+  intrq = irq_none;
+  state = phase_command;
   cycle = 0;
   events.clear();
 }
@@ -136,8 +139,8 @@ void Upd765::handle_event(std::uint8_t event_kind) {
       break;
     case event_timeout:
       // The processor left a sector (or a format record) unfinished.
-      status_register[0] |= 0x40;
-      status_register[1] |= 0x10;
+      status_register[0] |= st0_abnormal;
+      status_register[1] |= st1_overrun;
       result_phase();
       break;
     case event_seek:
@@ -153,7 +156,7 @@ void Upd765::write_data(std::uint8_t value, std::uint64_t time) {
   if ((main_status & rqm) == 0 || (main_status & dio) != 0) {
     return;
   }
-  if ((main_status & cb) != 0 && state == 1) {
+  if ((main_status & cb) != 0 && state == phase_execution) {
     switch (kind()) {
       case kind_write_data:
         execution_write(value);
@@ -169,7 +172,7 @@ void Upd765::write_data(std::uint8_t value, std::uint64_t time) {
     }
     return;
   }
-  if (state != 0) {
+  if (state != phase_command) {
     return;
   }
   if (cycle == 0) {
@@ -179,7 +182,7 @@ void Upd765::write_data(std::uint8_t value, std::uint64_t time) {
     mf = (value & 0x40) != 0;
     sk = (value & 0x20) != 0;
     main_status |= cb;
-    if (intrq == 0 && command == row_sense_interrupt) {
+    if (intrq == irq_none && command == row_sense_interrupt) {
       command_register = 0;
       command = row_invalid;
     }
@@ -198,14 +201,14 @@ std::uint8_t Upd765::read_data(std::uint64_t time) {
   if (main_status < (rqm | dio)) {
     return 0xFF;
   }
-  if (state == 1) {
+  if (state == phase_execution) {
     std::uint8_t value = 0xFF;
     if (kind() == kind_read_data || kind() == kind_read_track) {
       execution_read(value);
     }
     return value;
   }
-  if (state != 2) {
+  if (state != phase_result) {
     return 0xFF;
   }
   const std::uint32_t count = result_count();
@@ -226,10 +229,10 @@ std::uint8_t Upd765::read_data(std::uint64_t time) {
   }
   --cycle;
   if (cycle == 0) {
-    state = 0;
+    state = phase_command;
     main_status &= static_cast<std::uint8_t>(~(dio | cb));
-    if (intrq != 3 && intrq != 4) {
-      intrq = 0;
+    if (intrq != irq_seek_not_ready && intrq != irq_seek_end) {
+      intrq = irq_none;
     }
   }
   return value;
@@ -237,7 +240,7 @@ std::uint8_t Upd765::read_data(std::uint64_t time) {
 
 void Upd765::terminal_count(std::uint64_t time) {
   run_to(time);
-  if (state != 1) {
+  if (state != phase_execution) {
     return;
   }
   remove_events(event_execution);
@@ -254,7 +257,7 @@ void Upd765::set_rlen() {
 }
 
 void Upd765::start_command() {
-  state = 1;
+  state = phase_execution;
   main_status &= static_cast<std::uint8_t>(~rqm);
   if (non_dma) {
     main_status |= exm;
@@ -302,8 +305,8 @@ void Upd765::start_command() {
     case kind_write_data:
     case kind_format:
       if (drive().write_protected) {
-        status_register[1] |= 0x02;
-        status_register[0] |= 0x40;
+        status_register[1] |= st1_not_writable;
+        status_register[0] |= st0_abnormal;
         result_phase();
         break;
       }
@@ -317,7 +320,7 @@ void Upd765::start_command() {
       break;
     case kind_scan: {
       const std::uint8_t condition = (command_register >> 2) & 3;
-      scan = condition == 0 ? 0 : condition == 3 ? 2 : 1;
+      scan = condition == 0 ? scan_equal : condition == 3 ? scan_high_or_equal : scan_low_or_equal;
       set_rlen();
       first_rw = true;
       begin_execution();
@@ -329,10 +332,10 @@ void Upd765::start_command() {
     case kind_recalibrate:
       if ((main_status & (1u << us)) == 0) {
         rec[us] = pcn[us];
-        pcn[us] = 77;
+        pcn[us] = recalibrate_steps;
         data_register[1] = 0;
         ncn[us] = 0;
-        seek[us] = 2;
+        seek[us] = seek_recalibrating;
         seek_step(true);
       }
       result_phase();
@@ -340,7 +343,7 @@ void Upd765::start_command() {
     case kind_seek:
       if ((main_status & (1u << us)) == 0) {
         ncn[us] = data_register[1];
-        seek[us] = 1;
+        seek[us] = seek_seeking;
         seek_step(true);
       }
       result_phase();
@@ -348,19 +351,21 @@ void Upd765::start_command() {
     case kind_sense_interrupt: {
       const std::uint8_t before = status_register[0];
       for (unsigned u = 0; u < 4; ++u) {
-        if (seek[u] < 4) {
+        if (seek[u] < seek_ended) {
           continue;
         }
-        std::uint8_t st0 = static_cast<std::uint8_t>((before & 0x1F) + 0x20);
-        if (seek[u] == 6) {
-          st0 = before | 0xE8;
-        } else if (seek[u] == 5) {
-          st0 = (before & 0x1F) | 0x60;
+        // The interrupt code and seek end go over the head and unit of the last command.
+        constexpr std::uint8_t head_and_unit = 0x1F;
+        std::uint8_t st0 = static_cast<std::uint8_t>((before & head_and_unit) + st0_seek_end);
+        if (seek[u] == seek_ended_not_ready) {
+          st0 = before | st0_invalid | st0_abnormal | st0_seek_end | st0_not_ready;
+        } else if (seek[u] == seek_ended_check) {
+          st0 = (before & head_and_unit) | st0_abnormal | st0_seek_end;
         }
         status_register[0] = st0;
-        seek[u] = 0;
+        seek[u] = seek_idle;
         seek_age[u] = 0;
-        sense_int_res = {static_cast<std::uint8_t>(st0 & 0xFB), static_cast<std::uint8_t>(pcn[u])};
+        sense_int_res = {static_cast<std::uint8_t>(st0 & ~st0_head), static_cast<std::uint8_t>(pcn[u])};
         break;
       }
       result_phase();
@@ -389,8 +394,8 @@ void Upd765::start_command() {
     }
     case kind_sense_drive: {
       const FloppyDrive& d = drive();
-      status_register[3] = static_cast<std::uint8_t>((hd * 4 + us) | (d.write_protected ? 0x40 : 0) |
-                                                     (d.ready ? 0x20 : 0) | (d.track0 ? 0x10 : 0));
+      status_register[3] = static_cast<std::uint8_t>((hd * 4 + us) | (d.write_protected ? st3_write_protected : 0) |
+                                                     (d.ready ? st3_ready : 0) | (d.track0 ? st3_track0 : 0));
       result_phase();
       break;
     }
@@ -399,7 +404,7 @@ void Upd765::start_command() {
       result_phase();
       break;
     default:
-      status_register[0] = 0x80;
+      status_register[0] = st0_invalid;
       result_phase();
       break;
   }
@@ -409,11 +414,11 @@ void Upd765::result_phase() {
   for (FloppyDrive* unit : units_) unit->settle_writes();
   cycle = result_count();
   if (cycle > 0) {
-    intrq = 1;
-    state = 2;
+    intrq = irq_result;
+    state = phase_result;
     main_status = static_cast<std::uint8_t>((main_status & 0x1F) | rqm | dio);
   } else {
-    state = 0;
+    state = phase_command;
     main_status = static_cast<std::uint8_t>((main_status & 0x0F) | rqm);
   }
   remove_events(event_timeout);
@@ -472,8 +477,8 @@ void Upd765::execution_step() {
 
 // Ending at EOT: the sector after the last one is R = 1 of the next cylinder.
 void Upd765::end_at_eot() {
-  status_register[0] |= 0x40;
-  status_register[1] |= 0x80;
+  status_register[0] |= st0_abnormal;
+  status_register[1] |= st1_end_of_cylinder;
   data_register[1] = static_cast<std::uint8_t>(data_register[1] + 1);
   data_register[3] = 1;
   result_phase();
@@ -488,7 +493,7 @@ bool Upd765::switch_head_at_eot() {
   hd ^= 1;
   data_register[2] ^= 1;
   data_register[3] = 1;
-  status_register[0] = static_cast<std::uint8_t>((status_register[0] & ~0x04) | hd << 2);
+  status_register[0] = static_cast<std::uint8_t>((status_register[0] & ~st0_head) | hd << 2);
   if (drive().sides > 1) {
     drive().select_head(hd);
   }
@@ -509,37 +514,37 @@ void Upd765::seek_step(bool start) {
         unit = u;
       }
     }
-    if (seek[unit] == 0 || seek[unit] >= 4) {
+    if (seek[unit] == seek_idle || seek[unit] >= seek_ended) {
       return;
     }
   }
   FloppyDrive& d = *units_[unit];
-  const bool recalibrating = seek[unit] == 2;
+  const bool recalibrating = seek[unit] == seek_recalibrating;
   if (pcn[unit] == ncn[unit]) {
     if (recalibrating && !d.track0) {
-      status_register[0] |= 0x10;
-      end_seek(unit, 5, 4);
+      status_register[0] |= st0_equipment_check;
+      end_seek(unit, seek_ended_check, irq_seek_end);
     } else {
       if (recalibrating) {
         pcn[unit] = 0;
       }
-      end_seek(unit, 4, 4);
+      end_seek(unit, seek_ended, irq_seek_end);
     }
     return;
   }
   if (recalibrating) {
     if (d.track0) {
       pcn[unit] = 0;
-      end_seek(unit, 4, 4);
+      end_seek(unit, seek_ended, irq_seek_end);
       return;
     }
     if (!d.ready) {
-      pcn[unit] = rec[unit] + pcn[unit] - 77;
-      end_seek(unit, 6, 3);
+      pcn[unit] = rec[unit] + pcn[unit] - recalibrate_steps;
+      end_seek(unit, seek_ended_not_ready, irq_seek_not_ready);
       return;
     }
   } else if (!d.ready) {
-    end_seek(unit, 6, 3);
+    end_seek(unit, seek_ended_not_ready, irq_seek_not_ready);
     return;
   }
   const bool inward = pcn[unit] < ncn[unit];

@@ -20,6 +20,55 @@ class Upd765 {
   static constexpr std::uint8_t exm = 0x20;
   static constexpr std::uint8_t cb = 0x10;
 
+  // Phases, the "state" field.
+  static constexpr std::uint8_t phase_command = 0;
+  static constexpr std::uint8_t phase_execution = 1;
+  static constexpr std::uint8_t phase_result = 2;
+
+  // Interrupt causes, the "intrq" field; a seek's cause outlasts the result phase of the
+  // next command, until SENSE INTERRUPT STATUS reads it.
+  static constexpr std::uint8_t irq_none = 0;
+  static constexpr std::uint8_t irq_result = 1;
+  static constexpr std::uint8_t irq_seek_not_ready = 3;
+  static constexpr std::uint8_t irq_seek_end = 4;
+
+  // Seek states per unit, the "seek" field; the ended ones wait for SENSE INTERRUPT STATUS.
+  static constexpr std::uint32_t seek_idle = 0;
+  static constexpr std::uint32_t seek_seeking = 1;
+  static constexpr std::uint32_t seek_recalibrating = 2;
+  static constexpr std::uint32_t seek_ended = 4;
+  static constexpr std::uint32_t seek_ended_check = 5;
+  static constexpr std::uint32_t seek_ended_not_ready = 6;
+
+  // Scan conditions, the "scan" field.
+  static constexpr std::uint8_t scan_equal = 0;
+  static constexpr std::uint8_t scan_low_or_equal = 1;
+  static constexpr std::uint8_t scan_high_or_equal = 2;
+
+  // Status register bits. ST0 bits 7-6 are the interrupt code.
+  static constexpr std::uint8_t st0_abnormal = 0x40;
+  static constexpr std::uint8_t st0_invalid = 0x80;
+  static constexpr std::uint8_t st0_seek_end = 0x20;
+  static constexpr std::uint8_t st0_equipment_check = 0x10;
+  static constexpr std::uint8_t st0_not_ready = 0x08;
+  static constexpr std::uint8_t st0_head = 0x04;
+  static constexpr std::uint8_t st1_end_of_cylinder = 0x80;
+  static constexpr std::uint8_t st1_data_error = 0x20;
+  static constexpr std::uint8_t st1_overrun = 0x10;
+  static constexpr std::uint8_t st1_no_data = 0x04;
+  static constexpr std::uint8_t st1_not_writable = 0x02;
+  static constexpr std::uint8_t st1_missing_mark = 0x01;
+  static constexpr std::uint8_t st2_control_mark = 0x40;
+  static constexpr std::uint8_t st2_data_error = 0x20;
+  static constexpr std::uint8_t st2_wrong_cylinder = 0x10;
+  static constexpr std::uint8_t st2_scan_hit = 0x08;
+  static constexpr std::uint8_t st2_scan_not_satisfied = 0x04;
+  static constexpr std::uint8_t st2_bad_cylinder = 0x02;
+  static constexpr std::uint8_t st2_missing_data_mark = 0x01;
+  static constexpr std::uint8_t st3_write_protected = 0x40;
+  static constexpr std::uint8_t st3_ready = 0x20;
+  static constexpr std::uint8_t st3_track0 = 0x10;
+
   // Controller event kinds; seek steps have their own so they never take a command's step.
   static constexpr std::uint8_t event_execution = 0;
   static constexpr std::uint8_t event_head_unload = 1;
@@ -55,8 +104,8 @@ class Upd765 {
   std::uint32_t hld_time = 254;
   bool non_dma = true;
   bool first_rw = false;
-  std::uint8_t intrq = 0;
-  std::uint8_t state = 0;
+  std::uint8_t intrq = irq_none;
+  std::uint8_t state = phase_command;
   std::uint32_t id_track = 0;
   std::uint32_t id_head = 0;
   std::uint32_t id_sector = 0;

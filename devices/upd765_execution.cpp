@@ -8,19 +8,6 @@ namespace plena::devices {
 
 namespace {
 
-constexpr std::uint8_t st0_abnormal = 0x40;
-constexpr std::uint8_t st1_end_of_cylinder = 0x80;
-constexpr std::uint8_t st1_data_error = 0x20;
-constexpr std::uint8_t st1_no_data = 0x04;
-constexpr std::uint8_t st1_missing_mark = 0x01;
-constexpr std::uint8_t st2_control_mark = 0x40;
-constexpr std::uint8_t st2_data_error = 0x20;
-constexpr std::uint8_t st2_wrong_cylinder = 0x10;
-constexpr std::uint8_t st2_scan_hit = 0x08;
-constexpr std::uint8_t st2_scan_not_satisfied = 0x04;
-constexpr std::uint8_t st2_bad_cylinder = 0x02;
-constexpr std::uint8_t st2_missing_data_mark = 0x01;
-
 // A search call never reads more cells than this; a revolution is at most 12,500.
 constexpr std::uint32_t max_search_cells = 100000;
 
@@ -401,7 +388,7 @@ void Upd765::scan_byte(std::uint8_t b) {
   }
   if (m != b) {
     status_register[2] &= static_cast<std::uint8_t>(~st2_scan_hit);
-    if (scan == 0 || (scan == 1 && b < m) || (scan == 2 && m < b)) {
+    if (scan == scan_equal || (scan == scan_low_or_equal && b < m) || (scan == scan_high_or_equal && m < b)) {
       status_register[2] |= st2_scan_not_satisfied;
     }
   }

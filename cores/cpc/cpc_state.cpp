@@ -14,205 +14,109 @@ constexpr std::uint16_t asic_version = 1;
 constexpr std::uint16_t crtc_version = 2;
 constexpr std::uint16_t keyboard_version = 1;
 
-void write_cpc_block(CpcMachine& m, sdk::StateWriter& out) {
-  out.begin_block("cpc", cpc_version);
-  out.put_u64(m.frame_count);
-  out.put_u64(m.frame_start);
-  out.put_u64(m.next_video_time);
-  out.put_u8(m.ram_config);
-  out.put_u8(m.upper_rom_select);
-  out.put_u8(m.hsync_blank);
-  out.put_u8(m.vsync_blank);
-  out.put_i32(m.column);
-  out.put_i32(m.line);
-  out.put_u16(m.rows_scanned);
-  out.put_u16(m.rows_scanned_last_frame);
-  out.put_bool(m.play_pressed);
-  out.put_bool(m.tape_level);
-  out.put_bool(m.loop_read_valid);
-  out.put_u16(m.loop_read_pc);
-  out.put_u64(m.loop_read_t);
-  out.put_u8(m.loop_read_r);
-  out.put_u8(m.loop_read_counter);
-  out.put_bool(m.loop_read_level);
-  out.put_i32(m.line_start_x);
-  out.put_bytes(m.ram());
-  out.end_block();
-}
+constexpr auto cpc_fields = [](auto& io, auto& m) {
+  io.field("frame", m.frame_count);
+  io.field("frame_start", m.frame_start);
+  io.field("next_char", m.next_video_time);
+  io.field("ram_config", m.ram_config);
+  io.field("upper_rom", m.upper_rom_select);
+  io.field("ga_hblank", m.hsync_blank);
+  io.field("ga_vblank", m.vsync_blank);
+  io.field("monitor_col", m.column);
+  io.field("monitor_row", m.line);
+  io.field("rows_read", m.rows_scanned);
+  io.field("rows_read_last", m.rows_scanned_last_frame);
+  io.field("play_pressed", m.play_pressed);
+  io.field("tape_level", m.tape_level);
+  io.field("loop_read_valid", m.loop_read_valid);
+  io.field("loop_read_pc", m.loop_read_pc);
+  io.field("loop_read_t", m.loop_read_t);
+  io.field("loop_read_r", m.loop_read_r);
+  io.field("loop_read_counter", m.loop_read_counter);
+  io.field("loop_read_level", m.loop_read_level);
+  io.field("line_x0", m.line_start_x);
+  io.field("ram", m.ram());
+};
 
-void read_cpc_block(CpcMachine& m, sdk::StateReader& in) {
-  in.begin_block("cpc", cpc_version);
-  in.read_u64("frame", m.frame_count);
-  in.read_u64("frame_start", m.frame_start);
-  in.read_u64("next_char", m.next_video_time);
-  in.read_u8("ram_config", m.ram_config);
-  in.read_u8("upper_rom", m.upper_rom_select);
-  in.read_u8("ga_hblank", m.hsync_blank);
-  in.read_u8("ga_vblank", m.vsync_blank);
-  in.read_i32("monitor_col", m.column);
-  in.read_i32("monitor_row", m.line);
-  in.read_u16("rows_read", m.rows_scanned);
-  in.read_u16("rows_read_last", m.rows_scanned_last_frame);
-  in.read_bool("play_pressed", m.play_pressed);
-  in.read_bool("tape_level", m.tape_level);
-  in.read_bool("loop_read_valid", m.loop_read_valid);
-  in.read_u16("loop_read_pc", m.loop_read_pc);
-  in.read_u64("loop_read_t", m.loop_read_t);
-  in.read_u8("loop_read_r", m.loop_read_r);
-  in.read_u8("loop_read_counter", m.loop_read_counter);
-  in.read_bool("loop_read_level", m.loop_read_level);
-  in.read_i32("line_x0", m.line_start_x);
-  in.read_bytes("ram", m.ram());
-  in.end_block();
-}
+constexpr auto gate_array_fields = [](auto& io, auto& ga) {
+  io.field("selected", ga.pen);
+  io.field("palette", ga.ink);
+  io.field("mode", ga.mode);
+  io.field("requested_mode", ga.requested_mode);
+  io.field("lower_rom", ga.lower_rom_enabled);
+  io.field("upper_rom", ga.upper_rom_enabled);
+  io.field("counter", ga.line_counter);
+  io.field("vsync_delay", ga.vsync_delay);
+  io.field("interrupt", ga.interrupt_pending);
+};
 
-void write_gate_array_block(const GateArray& ga, sdk::StateWriter& out) {
-  out.begin_block("gate-array", gate_array_version);
-  out.put_u8(ga.pen);
-  out.put_bytes(ga.ink);
-  out.put_u8(ga.mode);
-  out.put_u8(ga.requested_mode);
-  out.put_bool(ga.lower_rom_enabled);
-  out.put_bool(ga.upper_rom_enabled);
-  out.put_u8(ga.line_counter);
-  out.put_u8(ga.vsync_delay);
-  out.put_bool(ga.interrupt_pending);
-  out.end_block();
-}
-
-void read_gate_array_block(GateArray& ga, sdk::StateReader& in) {
-  in.begin_block("gate-array", gate_array_version);
-  in.read_u8("selected", ga.pen);
-  in.read_bytes("palette", ga.ink);
-  in.read_u8("mode", ga.mode);
-  in.read_u8("requested_mode", ga.requested_mode);
-  in.read_bool("lower_rom", ga.lower_rom_enabled);
-  in.read_bool("upper_rom", ga.upper_rom_enabled);
-  in.read_u8("counter", ga.line_counter);
-  in.read_u8("vsync_delay", ga.vsync_delay);
-  in.read_bool("interrupt", ga.interrupt_pending);
-  in.end_block();
-}
-
-void write_asic_block(const Asic& asic, sdk::StateWriter& out) {
-  out.begin_block("asic", asic_version);
-  out.put_bytes(asic.page);
-  out.put_u8(asic.unlock_state);
-  out.put_bool(asic.unlocked);
-  out.put_u8(asic.rmr2);
-  for (const Asic::DmaChannel& channel : asic.dma) {
-    out.put_u16(channel.repeat_count);
-    out.put_u16(channel.loop_address);
-    out.put_u16(channel.pause_count);
-    out.put_u8(channel.prescale_count);
+constexpr auto asic_fields = [](auto& io, auto& asic) {
+  io.field("page", asic.page);
+  io.field("unlock_step", asic.unlock_state);
+  io.field("unlocked", asic.unlocked);
+  io.field("rmr2", asic.rmr2);
+  for (auto& channel : asic.dma) {
+    io.field("dma_loop_count", channel.repeat_count);
+    io.field("dma_loop_address", channel.loop_address);
+    io.field("dma_pause", channel.pause_count);
+    io.field("dma_prescale", channel.prescale_count);
   }
-  out.put_u8(asic.dma_int_pending);
-  out.put_u8(asic.last_int_source);
-  out.end_block();
-}
+  io.field("dma_irq", asic.dma_int_pending);
+  io.field("raster_cause", asic.last_int_source);
+};
 
-void read_asic_block(Asic& asic, sdk::StateReader& in) {
-  in.begin_block("asic", asic_version);
-  in.read_bytes("page", asic.page);
-  in.read_u8("unlock_step", asic.unlock_state);
-  in.read_bool("unlocked", asic.unlocked);
-  in.read_u8("rmr2", asic.rmr2);
-  for (Asic::DmaChannel& channel : asic.dma) {
-    in.read_u16("dma_loop_count", channel.repeat_count);
-    in.read_u16("dma_loop_address", channel.loop_address);
-    in.read_u16("dma_pause", channel.pause_count);
-    in.read_u8("dma_prescale", channel.prescale_count);
-  }
-  in.read_u8("dma_irq", asic.dma_int_pending);
-  in.read_u8("raster_cause", asic.last_int_source);
-  in.end_block();
-}
+constexpr auto crtc_fields = [](auto& io, auto& crtc) {
+  io.field("registers", crtc.r);
+  io.field("selected", crtc.selected);
+  io.field("hcc", crtc.hcc);
+  io.field("vcc", crtc.vcc);
+  io.field("vlc", crtc.ra);
+  io.field("vtac", crtc.adjust_count);
+  io.field("in_adjust", crtc.in_adjust);
+  io.field("hsc", crtc.hsync_count);
+  io.field("vsc", crtc.vsync_count);
+  io.field("hsync", crtc.hsync);
+  io.field("vsync", crtc.vsync);
+  io.field("hdisp", crtc.hdisp);
+  io.field("vdisp", crtc.vdisp);
+  io.field("ma", crtc.ma);
+  io.field("ma_row", crtc.line_ma);
+  io.field("ma_next_row", crtc.next_line_ma);
+  io.field("raster_offset", crtc.vscroll);
+};
 
-void write_crtc_block(const Crtc& crtc, sdk::StateWriter& out) {
-  out.begin_block("mc6845", crtc_version);
-  out.put_bytes(crtc.r);
-  for (std::uint8_t value : {crtc.selected, crtc.hcc, crtc.vcc, crtc.ra, crtc.adjust_count}) {
-    out.put_u8(value);
+// The machine's own members, then the chips' blocks in the order the machine holds them.
+template <class Io>
+void walk(Io& io, CpcMachine& m) {
+  io.block("cpc", cpc_version, m, cpc_fields);
+  sdk::z80_block(io, m.cpu);
+  io.block("gate-array", gate_array_version, m.gate_array, gate_array_fields);
+  if (m.has_asic) {
+    io.block("asic", asic_version, m.asic, asic_fields);
   }
-  out.put_bool(crtc.in_adjust);
-  out.put_u8(crtc.hsync_count);
-  out.put_u8(crtc.vsync_count);
-  for (bool flag : {crtc.hsync, crtc.vsync, crtc.hdisp, crtc.vdisp}) {
-    out.put_bool(flag);
+  io.block("mc6845", crtc_version, m.crtc, crtc_fields);
+  i8255_block(io, m.ppi);
+  io.part(m.ay);
+  io.block("keyboard", keyboard_version, m, [](auto& io, auto& m) { io.field("rows", m.key_matrix); });
+  io.part(m.tape);
+  io.part(m.tape_sound);
+  if (m.fdc) {
+    io.part(m.fdc->drive_a);
+    if (m.fdc->drive_b) io.part(*m.fdc->drive_b);
+    io.part(m.fdc->fdc);
   }
-  out.put_u16(crtc.ma);
-  out.put_u16(crtc.line_ma);
-  out.put_u16(crtc.next_line_ma);
-  out.put_u8(crtc.vscroll);
-  out.end_block();
-}
-
-void read_crtc_block(Crtc& crtc, sdk::StateReader& in) {
-  in.begin_block("mc6845", crtc_version);
-  in.read_bytes("registers", crtc.r);
-  in.read_u8("selected", crtc.selected);
-  in.read_u8("hcc", crtc.hcc);
-  in.read_u8("vcc", crtc.vcc);
-  in.read_u8("vlc", crtc.ra);
-  in.read_u8("vtac", crtc.adjust_count);
-  in.read_bool("in_adjust", crtc.in_adjust);
-  in.read_u8("hsc", crtc.hsync_count);
-  in.read_u8("vsc", crtc.vsync_count);
-  in.read_bool("hsync", crtc.hsync);
-  in.read_bool("vsync", crtc.vsync);
-  in.read_bool("hdisp", crtc.hdisp);
-  in.read_bool("vdisp", crtc.vdisp);
-  in.read_u16("ma", crtc.ma);
-  in.read_u16("ma_row", crtc.line_ma);
-  in.read_u16("ma_next_row", crtc.next_line_ma);
-  in.read_u8("raster_offset", crtc.vscroll);
-  in.end_block();
 }
 
 }  // namespace
 
 void write_machine_state(CpcMachine& m, sdk::StateWriter& out) {
-  write_cpc_block(m, out);
-  sdk::write_z80_block(out, m.cpu);
-  write_gate_array_block(m.gate_array, out);
-  if (m.has_asic) {
-    write_asic_block(m.asic, out);
-  }
-  write_crtc_block(m.crtc, out);
-  write_i8255_state(m.ppi, out);
-  m.ay.save_state(out);
-  out.begin_block("keyboard", keyboard_version);
-  out.put_bytes(m.key_matrix);
-  out.end_block();
-  m.tape.save_state(out);
-  m.tape_sound.save_state(out);
-  if (m.fdc) {
-    m.fdc->drive_a.save_state(out);
-    if (m.fdc->drive_b) m.fdc->drive_b->save_state(out);
-    m.fdc->fdc.save_state(out);
-  }
+  sdk::StateSave io(out);
+  walk(io, m);
 }
 
 void read_state(CpcMachine& m, sdk::StateReader& in) {
-  read_cpc_block(m, in);
-  sdk::read_z80_block(in, m.cpu);
-  read_gate_array_block(m.gate_array, in);
-  if (m.has_asic) {
-    read_asic_block(m.asic, in);
-  }
-  read_crtc_block(m.crtc, in);
-  read_i8255_state(m.ppi, in);
-  m.ay.load_state(in);
-  in.begin_block("keyboard", keyboard_version);
-  in.read_bytes("rows", m.key_matrix);
-  in.end_block();
-  m.tape.load_state(in);
-  m.tape_sound.load_state(in);
-  if (m.fdc) {
-    m.fdc->drive_a.load_state(in);
-    if (m.fdc->drive_b) m.fdc->drive_b->load_state(in);
-    m.fdc->fdc.load_state(in);
-  }
+  sdk::StateLoad io(in);
+  walk(io, m);
 }
 
 void CpcCoreMachine::save_state(sdk::StateWriter& writer) {

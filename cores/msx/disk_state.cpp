@@ -9,59 +9,36 @@ namespace {
 constexpr std::uint16_t philips_version = 1;
 constexpr std::uint16_t tc8566_version = 1;
 
-void write_drives(const MsxDiskDrives& drives, sdk::StateWriter& w) {
-  drives.drive_a.save_state(w);
+template <class Io>
+void drives_state(Io& io, MsxDiskDrives& drives) {
+  io.part(drives.drive_a);
   if (drives.drive_b) {
-    drives.drive_b->save_state(w);
-  }
-}
-
-void read_drives(MsxDiskDrives& drives, sdk::StateReader& r) {
-  drives.drive_a.load_state(r);
-  if (drives.drive_b) {
-    drives.drive_b->load_state(r);
+    io.part(*drives.drive_b);
   }
 }
 
 }  // namespace
 
-void write_disk_state(MsxMachine& m, sdk::StateWriter& w) {
+template <class Io>
+void disk_state(Io& io, MsxMachine& m) {
   if (PhilipsFdc* philips = m.philips_fdc()) {
-    w.begin_block("philips-fdc", philips_version);
-    w.put_u8(philips->side);
-    w.put_u8(philips->drive_register);
-    // Both lines, also with one drive.
-    w.put_bool(philips->changed[0]);
-    w.put_bool(philips->changed[1]);
-    w.end_block();
-    philips->fdc.save_state(w);
-    write_drives(*philips, w);
+    io.block("philips-fdc", philips_version, *philips, [](auto& io, auto& fdc) {
+      io.field("side", fdc.side);
+      io.field("drive_register", fdc.drive_register);
+      // Both lines, also with one drive.
+      io.field("changed", fdc.changed[0]);
+      io.field("changed", fdc.changed[1]);
+    });
+    io.part(philips->fdc);
+    drives_state(io, *philips);
   } else if (Tc8566Fdc* tc8566 = m.tc8566_fdc()) {
-    w.begin_block("tc8566-fdc", tc8566_version);
-    w.put_u8(tc8566->control0);
-    w.end_block();
-    tc8566->fdc.save_state(w);
-    write_drives(*tc8566, w);
+    io.block("tc8566-fdc", tc8566_version, *tc8566, [](auto& io, auto& fdc) { io.field("control0", fdc.control0); });
+    io.part(tc8566->fdc);
+    drives_state(io, *tc8566);
   }
 }
 
-void read_disk_state(MsxMachine& m, sdk::StateReader& r) {
-  if (PhilipsFdc* philips = m.philips_fdc()) {
-    r.begin_block("philips-fdc", philips_version);
-    r.read_u8("side", philips->side);
-    r.read_u8("drive_register", philips->drive_register);
-    r.read_bool("changed", philips->changed[0]);
-    r.read_bool("changed", philips->changed[1]);
-    r.end_block();
-    philips->fdc.load_state(r);
-    read_drives(*philips, r);
-  } else if (Tc8566Fdc* tc8566 = m.tc8566_fdc()) {
-    r.begin_block("tc8566-fdc", tc8566_version);
-    r.read_u8("control0", tc8566->control0);
-    r.end_block();
-    tc8566->fdc.load_state(r);
-    read_drives(*tc8566, r);
-  }
-}
+template void disk_state(sdk::StateSave& io, MsxMachine& m);
+template void disk_state(sdk::StateLoad& io, MsxMachine& m);
 
 }  // namespace plena::cores::msx

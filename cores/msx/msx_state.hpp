@@ -5,8 +5,7 @@
 #include "cores/msx/cartridge_slot.hpp"
 #include "cores/msx/msx_machine.hpp"
 #include "sdk/adapter_support.hpp"
-#include "sdk/state_reader.hpp"
-#include "sdk/state_writer.hpp"
+#include "sdk/state_fields.hpp"
 
 namespace plena::cores::msx {
 
@@ -23,24 +22,21 @@ void write_state(MsxMachine& machine, sdk::StateWriter& writer);
 // block, finishes the reader and runs the after-load step.
 void read_state(MsxMachine& machine, sdk::StateReader& reader);
 
+// The chips' blocks, for an Io of sdk::StateSave or sdk::StateLoad.
 // One "msx-cartridge" block and, for an SCC cartridge, its "scc" block.
-void write_cartridge_state(const CartridgeSlot& slot, sdk::StateWriter& writer);
-void read_cartridge_state(CartridgeSlot& slot, sdk::StateReader& reader);
-
+template <class Io>
+void cartridge_state(Io& io, CartridgeSlot& slot);
 // The video chip's block ("tms9918" or "v9938"), straight from the chip's fields.
-void write_video_state(const VideoChip& vdp, sdk::StateWriter& writer);
-void read_video_state(VideoChip& vdp, sdk::StateReader& reader);
-
+template <class Io>
+void video_state(Io& io, VideoChip& vdp);
 // The disk interface's block, its controller's and one per drive; nothing without one.
-void write_disk_state(MsxMachine& machine, sdk::StateWriter& writer);
-void read_disk_state(MsxMachine& machine, sdk::StateReader& reader);
-
-// The clock's block; the clock is first brought up to `now`, the CPU's count.
-void write_clock_state(Rp5c01& clock, std::uint64_t now, sdk::StateWriter& writer);
-void read_clock_state(Rp5c01& clock, sdk::StateReader& reader);
-
+template <class Io>
+void disk_state(Io& io, MsxMachine& machine);
+// The clock's block; before saving, the clock is brought up to `now`, the CPU's count.
+template <class Io>
+void clock_state(Io& io, Rp5c01& clock, std::uint64_t now);
 // The FM chip's block, every field as the chip holds it.
-void write_fm_state(const Ym2413State& fm, sdk::StateWriter& writer);
-void read_fm_state(Ym2413State& fm, sdk::StateReader& reader);
+template <class Io>
+void fm_state(Io& io, Ym2413State& fm);
 
 }  // namespace plena::cores::msx

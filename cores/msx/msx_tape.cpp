@@ -2,6 +2,7 @@
 
 #include "cores/msx/msx_machine.hpp"
 #include "media/cas_tape.hpp"
+#include "media/tap_file.hpp"
 
 namespace plena::cores::msx {
 
@@ -15,19 +16,13 @@ constexpr std::uint8_t flags_success = 0x40;
 constexpr std::uint8_t flags_failure = 0x01;
 constexpr std::size_t framed_kind = 8;
 
-// What the BIOS saves: a block of the standard ROM timing, as the tape writers take it.
+// What the BIOS saves: a block of the standard ROM timing, as the tape writers take it, with
+// the short leader whatever its first byte.
 media::DataBlock recorded_block(std::vector<std::uint8_t> bytes) {
-  media::DataBlock block;
-  block.pilot_pulse = 2168;
-  block.pilot_count = 3223;
-  block.sync1 = 667;
-  block.sync2 = 735;
-  block.zero_pulse = 855;
-  block.one_pulse = 1710;
-  block.used_bits = 8;
-  block.pause_ms = 1000;
-  block.data = std::move(bytes);
-  block.rom_timing = true;
+  constexpr std::uint16_t pause_ms = 1000;
+  constexpr std::uint16_t short_leader = 3223;
+  media::DataBlock block = media::spectrum_rom_block(std::move(bytes), pause_ms);
+  block.pilot_count = short_leader;
   return block;
 }
 

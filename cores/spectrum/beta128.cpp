@@ -1,5 +1,7 @@
 #include "cores/spectrum/beta128.hpp"
 
+#include "sdk/state_fields.hpp"
+
 namespace plena::cores::spectrum {
 
 namespace {
@@ -118,27 +120,27 @@ void Beta128::restore(std::span<const std::uint8_t, 5> registers, std::uint64_t 
   apply_system(registers[1]);
 }
 
+template <class Io>
+void Beta128::walk(Io& io) {
+  io.block("beta128", state_version, *this, [](auto& io, auto& beta) {
+    io.field("paged", beta.paged);
+    io.field("system", beta.system);
+    io.field("last_access", beta.staged_last_access);
+  });
+  io.part(drive_a);
+  io.part(drive_b);
+  io.part(controller);
+}
+
 void Beta128::save_state(sdk::StateWriter& w) {
   staged_last_access = last_access ? *last_access + 1 : 0;
-  w.begin_block("beta128", state_version);
-  w.put_bool(paged);
-  w.put_u8(system);
-  w.put_u64(staged_last_access);
-  w.end_block();
-  drive_a.save_state(w);
-  drive_b.save_state(w);
-  controller.save_state(w);
+  sdk::StateSave io(w);
+  walk(io);
 }
 
 void Beta128::load_state(sdk::StateReader& in) {
-  in.begin_block("beta128", state_version);
-  in.read_bool("paged", paged);
-  in.read_u8("system", system);
-  in.read_u64("last_access", staged_last_access);
-  in.end_block();
-  drive_a.load_state(in);
-  drive_b.load_state(in);
-  controller.load_state(in);
+  sdk::StateLoad io(in);
+  walk(io);
 }
 
 void Beta128::after_load() {

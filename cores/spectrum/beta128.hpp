@@ -49,6 +49,8 @@ class Beta128 {
   std::uint64_t staged_last_access = 0;
 
  private:
+  template <class Io>
+  void walk(Io& io);
   void apply_system(std::uint8_t value);
 };
 

@@ -3,6 +3,7 @@
 
 #include "cores/spectrum/spectrum_machine.hpp"
 #include "devices/tape_loader_detection.hpp"
+#include "media/tap_file.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -10,6 +11,44 @@ namespace {
 
 constexpr std::uint16_t save_routine = 0x04D0;
 constexpr std::uint16_t load_routine = 0x056B;
+// The opcodes the 48K ROM has there (EX AF,AF' and RET NZ): another ROM paged in is not trapped.
+constexpr std::uint8_t save_routine_opcode = 0x08;
+constexpr std::uint8_t load_routine_opcode = 0xC0;
+// Where the ROM's routines return through once the byte loop is done: SA/LD-RET for a save,
+// the end of LD-BYTES for a load.
+constexpr std::uint16_t save_return = 0x053E;
+constexpr std::uint16_t load_return = 0x05E2;
+constexpr std::uint16_t saved_block_pause_ms = 1000;
+// What LD-BYTES leaves in BC and AF' when it returns.
+constexpr std::uint16_t loaded_bc = 0xB001;
+constexpr std::uint16_t loaded_af2 = 0x0145;
+
+// The code window the loop matchers look at: from 40 bytes before PC to 15 after it.
+constexpr std::size_t window_size = 56;
+constexpr std::uint16_t window_before_pc = 40;
+// The sampling loop starts 6 bytes before the address after its IN.
+constexpr std::size_t sampling_loop_before_pc = 6;
+
+// Loader detection: reads of a playing tape that look like no loader before it stops, the
+// gaps (T-states) between reads that loaders keep, and the qualifying reads in a row that
+// start a stopped tape.
+constexpr std::uint32_t reads_before_stop = 10;
+constexpr std::uint64_t polling_gap = 1000;
+constexpr std::uint64_t sampling_gap = 501;
+constexpr std::uint32_t sampling_loop_reads = 128;
+constexpr std::uint32_t loader_loop_reads = 10;
+
+// Register fix-ups that finish an accelerated edge loop as if it had waited for the edge
+// itself: loops 1 and 2 leave B at one of two counts, loop 3 counts B down from A' and loops
+// 4 and 5 count L up, each by a short or a long pulse's worth, then leave the loop.
+constexpr std::uint8_t edge_count_low = 0x00;
+constexpr std::uint8_t edge_count_high = 0xFE;
+constexpr std::uint8_t loop3_short_count = 10;
+constexpr std::uint8_t loop3_long_count = 20;
+constexpr std::uint16_t loop3_exit = 9;
+constexpr std::uint8_t loop45_short_count = 23;
+constexpr std::uint8_t loop45_long_count = 47;
+constexpr std::uint16_t loop45_exit = 4;
 
 // The ROM's sampling loop around its IN A,(0xFE): INC D; RET Z; LD A,0x7F; IN A,(0xFE);
 // RRA; NOP; XOR E; AND 0x20; JR Z back to the INC D. The window starts 6 bytes before the
@@ -27,6 +66,14 @@ std::uint8_t cp1_flags(std::uint8_t x) {
   if (x == 0x80) f |= 0x04;
   if (x == 0) f |= 0x01;
   return f;
+}
+
+std::array<std::uint8_t, window_size> code_window(const SpectrumMachine& m, std::uint16_t pc) {
+  std::array<std::uint8_t, window_size> window{};
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    window[i] = m.peek(static_cast<std::uint16_t>(pc - window_before_pc + i));
+  }
+  return window;
 }
 
 }  // namespace
@@ -65,29 +112,21 @@ void SpectrumMachine::step(std::uint64_t limit) {
 }
 
 void SpectrumMachine::save_trap() {
-  if (peek(save_routine) != 0x08 || cpu.de > 0xFFFD) {
+  if (peek(save_routine) != save_routine_opcode || cpu.de > 0xFFFD) {
     return;
   }
-  media::DataBlock block;
   const auto flag = static_cast<std::uint8_t>(cpu.af >> 8);
-  block.data.reserve(static_cast<std::size_t>(cpu.de) + 2);
-  block.data.push_back(flag);
+  std::vector<std::uint8_t> data;
+  data.reserve(static_cast<std::size_t>(cpu.de) + 2);
+  data.push_back(flag);
   std::uint8_t checksum = flag;
   for (std::uint32_t i = 0; i < cpu.de; ++i) {
     const std::uint8_t byte = peek(static_cast<std::uint16_t>(cpu.ix + i));
-    block.data.push_back(byte);
+    data.push_back(byte);
     checksum ^= byte;
   }
-  block.data.push_back(checksum);
-  block.pilot_pulse = 2168;
-  block.pilot_count = flag < 0x80 ? 8063 : 3223;
-  block.sync1 = 667;
-  block.sync2 = 735;
-  block.zero_pulse = 855;
-  block.one_pulse = 1710;
-  block.used_bits = 8;
-  block.pause_ms = 1000;
-  block.rom_timing = true;
+  data.push_back(checksum);
+  media::DataBlock block = media::spectrum_rom_block(std::move(data), saved_block_pause_ms);
   if (!tape.inserted) {
     load_tape_blocks({});
     tape_created = true;
@@ -95,7 +134,7 @@ void SpectrumMachine::save_trap() {
   tape.append_block(block);
   recorded_blocks.push_back(RecordedBlock{std::move(block)});
   tape_written = true;
-  cpu.pc = 0x053E;
+  cpu.pc = save_return;
 }
 
 void SpectrumMachine::start_tape() {
@@ -107,7 +146,7 @@ void SpectrumMachine::start_tape() {
 }
 
 void SpectrumMachine::load_trap() {
-  if (!tape.inserted || tape.playing || peek(load_routine) != 0xC0) {
+  if (!tape.inserted || tape.playing || peek(load_routine) != load_routine_opcode) {
     return;
   }
   const media::DataBlock* block =
@@ -128,12 +167,12 @@ void SpectrumMachine::load_trap() {
     set_a_f(0, static_cast<std::uint8_t>(cpu.af & 0xFE));
     cpu.bc = static_cast<std::uint16_t>((cpu.bc & 0xFF00) | 0x01);
     set_hl(h, l);
-    cpu.af2 = 0x0145;
+    cpu.af2 = loaded_af2;
   };
   bool loaded = true;
   if (cpu.de == 0) {
     set_a_f(flag, cp1_flags(flag));
-    cpu.bc = 0xB001;
+    cpu.bc = loaded_bc;
     set_hl(flag, flag);
   } else if ((cpu.af2 >> 8) != flag) {
     fail(flag, flag);
@@ -161,14 +200,14 @@ void SpectrumMachine::load_trap() {
     if (loaded) {
       const std::uint8_t v = parity ^ bytes.back();
       set_a_f(v, cp1_flags(v));
-      cpu.bc = 0xB001;
+      cpu.bc = loaded_bc;
       cpu.de = 0;
       cpu.ix = static_cast<std::uint16_t>(cpu.ix + length);
       set_hl(v, bytes[bytes.size() - 2]);
-      cpu.af2 = 0x0145;
+      cpu.af2 = loaded_af2;
     }
   }
-  cpu.pc = 0x05E2;
+  cpu.pc = load_return;
   const bool next_standard = tape.block + 1 < tape.blocks.size() && [&] {
     const auto* next = std::get_if<media::DataBlock>(&tape.blocks[tape.block + 1]);
     return next != nullptr && next->rom_timing;
@@ -194,7 +233,7 @@ void SpectrumMachine::apply_fixup() {
     case 2: {
       std::uint8_t c = static_cast<std::uint8_t>(cpu.bc);
       c = fixup_level != 0 ? static_cast<std::uint8_t>(c & ~m) : static_cast<std::uint8_t>(c | m);
-      const std::uint8_t b = ((fixup_loop != 2) != fixup_long) ? 0x00 : 0xFE;
+      const std::uint8_t b = ((fixup_loop != 2) != fixup_long) ? edge_count_low : edge_count_high;
       cpu.bc = static_cast<std::uint16_t>(b << 8 | c);
       cpu.af |= 0x01;
       cpu.pc = static_cast<std::uint16_t>(peek(cpu.sp) | peek(static_cast<std::uint16_t>(cpu.sp + 1)) << 8);
@@ -203,19 +242,19 @@ void SpectrumMachine::apply_fixup() {
     }
     case 3: {
       const auto a2 = static_cast<std::uint8_t>(cpu.af2 >> 8);
-      const auto b = static_cast<std::uint8_t>(a2 - (fixup_long ? 20 : 10));
+      const auto b = static_cast<std::uint8_t>(a2 - (fixup_long ? loop3_long_count : loop3_short_count));
       cpu.bc = static_cast<std::uint16_t>(b << 8 | (cpu.bc & 0xFF));
-      cpu.pc = static_cast<std::uint16_t>(accel_pc + 9);
+      cpu.pc = static_cast<std::uint16_t>(accel_pc + loop3_exit);
       break;
     }
     case 4:
     case 5: {
-      const auto l = static_cast<std::uint8_t>((cpu.hl & 0xFF) + (fixup_long ? 47 : 23));
+      const auto l = static_cast<std::uint8_t>((cpu.hl & 0xFF) + (fixup_long ? loop45_long_count : loop45_short_count));
       cpu.hl = static_cast<std::uint16_t>((cpu.hl & 0xFF00) | l);
       if (fixup_loop == 5) {
         cpu.af = static_cast<std::uint16_t>(l << 8 | (cpu.af & 0xFF));
       }
-      cpu.pc = static_cast<std::uint16_t>(accel_pc + 4);
+      cpu.pc = static_cast<std::uint16_t>(accel_pc + loop45_exit);
       break;
     }
     default: break;
@@ -254,11 +293,8 @@ void SpectrumMachine::advance_tape(std::uint64_t time) {
 
 void SpectrumMachine::detect_loader(std::uint64_t t) {
   const std::uint64_t r = frame_start + t;
-  std::array<std::uint8_t, 56> window{};
   const std::uint16_t pc = cpu.pc;
-  for (std::size_t i = 0; i < window.size(); ++i) {
-    window[i] = peek(static_cast<std::uint16_t>(pc - 40 + i));
-  }
+  const std::array<std::uint8_t, window_size> window = code_window(*this, pc);
   const bool blocks_remain = tape.block < tape.blocks.size();
   if (!auto_play || !blocks_remain) {
     loader_reads = 0;
@@ -272,27 +308,27 @@ void SpectrumMachine::detect_loader(std::uint64_t t) {
   loader_last_b = b;
   bool pattern = true;
   for (std::size_t i = 0; i < sampling_loop.size(); ++i) {
-    pattern = pattern && window[40 - 6 + i] == sampling_loop[i];
+    pattern = pattern && window[window_before_pc - sampling_loop_before_pc + i] == sampling_loop[i];
   }
   const std::span<const std::uint8_t> code(window);
   if (tape.playing) {
     const bool looks = is_loader_loop(code, pc) || pattern || is_ear_test(code) ||
-                       (dt <= 1000 && (db == 0 || db == 1 || db == 0xFF));
+                       (dt <= polling_gap && (db == 0 || db == 1 || db == 0xFF));
     if (looks) {
       loader_reads = 0;
-    } else if (++loader_reads >= 10) {
+    } else if (++loader_reads >= reads_before_stop) {
       tape.playing = false;
       tape.paused = false;
       loader_reads = 0;
     }
   } else {
     std::uint32_t threshold = 0;
-    if (pattern && dt < 501) {
-      threshold = 128;
+    if (pattern && dt < sampling_gap) {
+      threshold = sampling_loop_reads;
     } else if (is_loader_loop(code, pc)) {
-      threshold = 10;
-    } else if (is_ear_test(code) && dt < 501 && (db == 1 || db == 0xFF)) {
-      threshold = 10;
+      threshold = loader_loop_reads;
+    } else if (is_ear_test(code) && dt < sampling_gap && (db == 1 || db == 0xFF)) {
+      threshold = loader_loop_reads;
     }
     if (threshold == 0) {
       loader_reads = 0;
@@ -315,10 +351,7 @@ void SpectrumMachine::accelerate_edge(std::uint64_t t) {
   if (accel_loop != 0 && pc == accel_pc) {
     kind = accel_loop;
   } else {
-    std::array<std::uint8_t, 56> window{};
-    for (std::size_t i = 0; i < window.size(); ++i) {
-      window[i] = peek(static_cast<std::uint16_t>(pc - 40 + i));
-    }
+    const std::array<std::uint8_t, window_size> window = code_window(*this, pc);
     const std::uint16_t found = is_edge_loop(std::span<const std::uint8_t>(window), pc);
     kind = static_cast<std::uint8_t>(found);
     accel_loop = kind;

@@ -1,6 +1,7 @@
 #include "cores/spectrum/sp0256.hpp"
 
 #include <algorithm>
+#include "sdk/state_fields.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -292,56 +293,41 @@ void Sp0256::decode() {
   interp = r[14] != 0 || r[15] != 0;
 }
 
+template <class Io, class Self>
+void Sp0256::walk(Io& io, Self& self) {
+  io.block("sp0256", state_version, self, [](auto& io, auto& chip) {
+    io.field("rpt", chip.rpt);
+    io.field("cnt", chip.cnt);
+    io.field("per", chip.per);
+    io.field("rng", chip.rng);
+    io.field("amp", chip.amp);
+    io.field("interp", chip.interp);
+    for (unsigned k = 0; k < 6; ++k) {
+      io.field("f", chip.f[k]);
+      io.field("b", chip.b[k]);
+      io.field("z0", chip.z0[k]);
+      io.field("z1", chip.z1[k]);
+    }
+    io.field("r", chip.r);
+    io.field("silent", chip.silent);
+    io.field("lrq", chip.lrq);
+    io.field("ald", chip.ald);
+    io.field("pc", chip.pc);
+    io.field("stack", chip.stack);
+    io.field("halted", chip.halted);
+    io.field("mode", chip.mode);
+    io.field("page", chip.page);
+  });
+}
+
 void Sp0256::save_state(sdk::StateWriter& w) const {
-  w.begin_block("sp0256", state_version);
-  w.put_i32(rpt);
-  w.put_i32(cnt);
-  w.put_u32(per);
-  w.put_u32(rng);
-  w.put_i32(amp);
-  w.put_bool(interp);
-  for (unsigned k = 0; k < 6; ++k) {
-    w.put_i16(f[k]);
-    w.put_i16(b[k]);
-    w.put_i16(z0[k]);
-    w.put_i16(z1[k]);
-  }
-  w.put_bytes(r);
-  w.put_bool(silent);
-  w.put_bool(lrq);
-  w.put_u32(ald);
-  w.put_u32(pc);
-  w.put_u32(stack);
-  w.put_bool(halted);
-  w.put_u32(mode);
-  w.put_u32(page);
-  w.end_block();
+  sdk::StateSave io(w);
+  walk(io, *this);
 }
 
 void Sp0256::load_state(sdk::StateReader& in) {
-  in.begin_block("sp0256", state_version);
-  in.read_i32("rpt", rpt);
-  in.read_i32("cnt", cnt);
-  in.read_u32("per", per);
-  in.read_u32("rng", rng);
-  in.read_i32("amp", amp);
-  in.read_bool("interp", interp);
-  for (unsigned k = 0; k < 6; ++k) {
-    in.read_i16("f", f[k]);
-    in.read_i16("b", b[k]);
-    in.read_i16("z0", z0[k]);
-    in.read_i16("z1", z1[k]);
-  }
-  in.read_bytes("r", r);
-  in.read_bool("silent", silent);
-  in.read_bool("lrq", lrq);
-  in.read_u32("ald", ald);
-  in.read_u32("pc", pc);
-  in.read_u32("stack", stack);
-  in.read_bool("halted", halted);
-  in.read_u32("mode", mode);
-  in.read_u32("page", page);
-  in.end_block();
+  sdk::StateLoad io(in);
+  walk(io, *this);
 }
 
 void Sp0256::after_load() {

@@ -53,6 +53,8 @@ class Sp0256 {
   std::uint32_t page = 0x8000;
 
  private:
+  template <class Io, class Self>
+  static void walk(Io& io, Self& self);
   std::uint8_t rom_byte(std::uint32_t address) const;
   std::uint32_t fetch(std::uint32_t address, unsigned bits) const;
   void do_return();

@@ -1,6 +1,7 @@
 #include "cores/spectrum/uspeech.hpp"
 
 #include <algorithm>
+#include "sdk/state_fields.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -82,24 +83,25 @@ void Uspeech::end_frame(std::uint64_t frame_length) {
   next_sample = next_sample > elapsed ? next_sample - elapsed : 0;
 }
 
+template <class Io, class Self>
+void Uspeech::walk(Io& io, Self& self) {
+  io.block("uspeech", state_version, self, [](auto& io, auto& u) {
+    io.field("paged", u.paged);
+    io.field("chip_clock", u.chip_clock);
+    io.field("next_sample", u.next_sample);
+  });
+  io.part(self.chip);
+  io.part(self.sampler);
+}
+
 void Uspeech::save_state(sdk::StateWriter& w) const {
-  w.begin_block("uspeech", state_version);
-  w.put_bool(paged);
-  w.put_u32(chip_clock);
-  w.put_u64(next_sample);
-  w.end_block();
-  chip.save_state(w);
-  sampler.save_state(w);
+  sdk::StateSave io(w);
+  walk(io, *this);
 }
 
 void Uspeech::load_state(sdk::StateReader& in) {
-  in.begin_block("uspeech", state_version);
-  in.read_bool("paged", paged);
-  in.read_u32("chip_clock", chip_clock);
-  in.read_u64("next_sample", next_sample);
-  in.end_block();
-  chip.load_state(in);
-  sampler.load_state(in);
+  sdk::StateLoad io(in);
+  walk(io, *this);
 }
 
 void Uspeech::after_load() {

@@ -52,6 +52,10 @@ class Uspeech {
   bool paged = false;
   std::uint32_t chip_clock = normal_clock;
   std::uint64_t next_sample = 0;
+
+ private:
+  template <class Io, class Self>
+  static void walk(Io& io, Self& self);
 };
 
 }  // namespace plena::cores::spectrum

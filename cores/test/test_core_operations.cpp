@@ -5,6 +5,7 @@
 #include "cores/test/test_messages.hpp"
 #include "cores/test/test_pattern_machine.hpp"
 #include "sdk/bytes.hpp"
+#include "sdk/state_fields.hpp"
 #include "util/file_name.hpp"
 
 namespace plena::cores::test {
@@ -125,38 +126,32 @@ sdk::Result<void> TestPatternMachine::set_input(std::uint32_t port, const plena_
   return {};
 }
 
+template <class Io, class Self>
+void TestPatternMachine::walk(Io& io, Self& self) {
+  io.block(state_block, state_version, self, [](auto& io, auto& m) {
+    io.field("tick", m.tick_);
+    io.field("frame", m.frame_);
+    io.field("seed", m.seed_);
+    io.field("buttons", m.buttons_);
+    io.field("tone_hz", m.tone_hz_);
+    io.field("phase", m.phase_);
+    io.field("level_high", m.level_high_);
+    io.field("axis0", m.axis0_);
+    io.field("axis1", m.axis1_);
+    io.field("mouse_x", m.mouse_x_);
+    io.field("mouse_y", m.mouse_y_);
+    io.field("fire", m.fire_);
+  });
+}
+
 void TestPatternMachine::save_state(sdk::StateWriter& writer) const {
-  writer.begin_block(state_block, state_version);
-  writer.put_u64(tick_);
-  writer.put_u64(frame_);
-  sdk::append_u32_le(writer.bytes(), seed_);
-  writer.put_u64(buttons_);
-  sdk::append_u32_le(writer.bytes(), tone_hz_);
-  sdk::append_u32_le(writer.bytes(), phase_);
-  writer.put_bool(level_high_);
-  writer.put_i16(axis0_);
-  writer.put_i16(axis1_);
-  sdk::append_u32_le(writer.bytes(), static_cast<std::uint32_t>(mouse_x_));
-  sdk::append_u32_le(writer.bytes(), static_cast<std::uint32_t>(mouse_y_));
-  writer.put_bool(fire_);
-  writer.end_block();
+  sdk::StateSave io(writer);
+  walk(io, *this);
 }
 
 void TestPatternMachine::load_state(sdk::StateReader& reader) {
-  reader.begin_block(state_block, state_version);
-  reader.read_u64("tick", tick_);
-  reader.read_u64("frame", frame_);
-  reader.read_u32("seed", seed_);
-  reader.read_u64("buttons", buttons_);
-  reader.read_u32("tone_hz", tone_hz_);
-  reader.read_u32("phase", phase_);
-  reader.read_bool("level_high", level_high_);
-  reader.read_i16("axis0", axis0_);
-  reader.read_i16("axis1", axis1_);
-  reader.read_i32("mouse_x", mouse_x_);
-  reader.read_i32("mouse_y", mouse_y_);
-  reader.read_bool("fire", fire_);
-  reader.end_block();
+  sdk::StateLoad io(reader);
+  walk(io, *this);
 }
 
 sdk::Result<plena_memory_view> TestPatternMachine::memory(std::uint32_t kind) {

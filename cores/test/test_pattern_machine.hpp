@@ -95,6 +95,8 @@ class TestPatternMachine {
   const std::string& last_trace_line() const { return last_trace_line_; }
 
  private:
+  template <class Io, class Self>
+  static void walk(Io& io, Self& self);
   void end_frame();
   void produce_sound();
   void write_trace_line();

@@ -69,12 +69,12 @@ struct Plus3 {
   // Execution-phase bytes to the processor until the result phase (or `limit` bytes).
   std::vector<std::uint8_t> read_execution(std::size_t limit = 100000) {
     std::vector<std::uint8_t> data;
-    while (data.size() < limit && poll(0xC0) && fdc.state == 1) data.push_back(fdc.read_data(t)), t += 40;
+    while (data.size() < limit && poll(0xC0) && fdc.state == Upd765::phase_execution) data.push_back(fdc.read_data(t)), t += 40;
     return data;
   }
   void write_execution(const std::vector<std::uint8_t>& bytes) {
     for (std::uint8_t b : bytes) {
-      if (!poll(0x80) || fdc.state != 1) return;
+      if (!poll(0x80) || fdc.state != Upd765::phase_execution) return;
       fdc.write_data(b, t);
       t += 40;
     }
@@ -128,14 +128,14 @@ TEST(Upd765, SeekStepsAtTheStepRateAndReportsItsEnd) {
   EXPECT_EQ(p.fdc.main_status & 0x01, 0x00);
   p.t = start + 5 * 21281;
   EXPECT_EQ(p.sense_interrupt(), (std::vector<std::uint8_t>{0x20, 5}));
-  EXPECT_EQ(p.fdc.seek[0], 0u);
+  EXPECT_EQ(p.fdc.seek[0], Upd765::seek_idle);
 }
 
 TEST(Upd765, SeekOnADriveThatIsNotReady) {
   Plus3 p;
   p.specify();
   p.command({0x0F, 0x00, 0x05});
-  EXPECT_EQ(p.fdc.seek[0], 6u);
+  EXPECT_EQ(p.fdc.seek[0], Upd765::seek_ended_not_ready);
   EXPECT_EQ(p.fdi.drive_a.cylinder, 0u);
   const auto r = p.sense_interrupt();
   EXPECT_EQ(r[0] & 0xE8, 0xE8);
@@ -156,7 +156,7 @@ TEST(Upd765, RecalibrateGivesUpAfterSeventySevenSteps) {
   fdi.fdc.write_data(0x00, t);
   fdi.fdc.run_to(t + ms(16) * 80);
   EXPECT_EQ(d.cylinder, 3u);
-  EXPECT_EQ(fdi.fdc.seek[0], 5u);
+  EXPECT_EQ(fdi.fdc.seek[0], Upd765::seek_ended_check);
   t += ms(16) * 80;
   fdi.fdc.write_data(0x08, t);
   EXPECT_EQ(fdi.fdc.read_data(t), 0x70);  // SE and EC
@@ -166,7 +166,7 @@ TEST(Upd765, RecalibrateGivesUpAfterSeventySevenSteps) {
   fdi.fdc.write_data(0x00, t);
   fdi.fdc.run_to(t + ms(16) * 10);
   EXPECT_EQ(d.cylinder, 0u);
-  EXPECT_EQ(fdi.fdc.seek[0], 4u);
+  EXPECT_EQ(fdi.fdc.seek[0], Upd765::seek_ended);
 }
 
 TEST(Upd765, TwoUnitsSeekInTurn) {
@@ -191,8 +191,8 @@ TEST(Upd765, TwoUnitsSeekInTurn) {
   }
   fdi.fdc.run_to(t + ms(6) * 4);
   EXPECT_EQ(fdi.fdc.main_status & 0x03, 0);
-  EXPECT_EQ(fdi.fdc.seek[0], 4u);
-  EXPECT_EQ(fdi.fdc.seek[1], 4u);
+  EXPECT_EQ(fdi.fdc.seek[0], Upd765::seek_ended);
+  EXPECT_EQ(fdi.fdc.seek[1], Upd765::seek_ended);
 }
 
 std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed) {
@@ -335,9 +335,9 @@ TEST(Upd765, AProcessorThatStopsReadingGetsAnOverrun) {
   p.fdc.read_data(p.t);
   const std::uint64_t started = p.t;
   p.fdc.run_to(started + ms(399));
-  EXPECT_EQ(p.fdc.state, 1);
+  EXPECT_EQ(p.fdc.state, Upd765::phase_execution);
   p.fdc.run_to(started + ms(401));
-  EXPECT_EQ(p.fdc.state, 2);
+  EXPECT_EQ(p.fdc.state, Upd765::phase_result);
   p.t = started + ms(401);
   const auto result = p.results(7);
   EXPECT_EQ(result[0] & 0xC0, 0x40);
@@ -350,7 +350,7 @@ TEST(Upd765, FormatWithNoSectorsEndsAtTheFirstIdByte) {
   p.specify();
   p.command({0x4D, 0x00, 0x02, 0x00, 0x2A, 0xE5});
   p.write_execution({0});
-  EXPECT_EQ(p.fdc.state, 2);
+  EXPECT_EQ(p.fdc.state, Upd765::phase_result);
   p.results(7);
   EXPECT_TRUE(media::decode_track_sectors(p.fdi.drive_a.disk->tracks[0]).empty());
 }
@@ -382,7 +382,7 @@ TEST(Upd765, ScanEqualFindsTheMatchingSector) {
   p.results(7);
   p.command({0x51, 0x00, 0, 0, 2, 2, 9, 0x2A, 1});
   const auto target = pattern(512, 9);
-  for (int i = 0; i < 4 && p.fdc.state == 1; ++i) p.write_execution(target);
+  for (int i = 0; i < 4 && p.fdc.state == Upd765::phase_execution; ++i) p.write_execution(target);
   const auto result = p.results(7);
   // Sector 4 hit; the sectors before it did not satisfy the scan.
   EXPECT_EQ(result[2] & 0x0C, 0x0C);
@@ -397,12 +397,12 @@ TEST(Upd765, TerminalCountEndsTheTransfer) {
   p.command({0x46, 0x00, 0, 0, 1, 2, 9, 0x2A, 0xFF});
   EXPECT_EQ(p.read_execution(512).size(), 512u);
   p.fdc.terminal_count(p.t);
-  EXPECT_EQ(p.fdc.state, 2);
+  EXPECT_EQ(p.fdc.state, Upd765::phase_result);
   const auto result = p.results(7);
   EXPECT_EQ(result[0] & 0xC0, 0x00);
   EXPECT_EQ(result[5], 2);  // the sector after the one read
   p.fdc.terminal_count(p.t);  // outside the execution phase nothing happens
-  EXPECT_EQ(p.fdc.state, 0);
+  EXPECT_EQ(p.fdc.state, Upd765::phase_command);
 }
 
 TEST(Upd765, EveryCommandEnds) {
@@ -418,10 +418,10 @@ TEST(Upd765, EveryCommandEnds) {
         const std::uint64_t deadline = p.t + ms(10000);
         p.out(static_cast<std::uint8_t>(opcode | flags));
         // Parameters, then whatever the command asks for or offers until it is done.
-        while (p.t < deadline && (p.fdc.state != 0 || p.fdc.cycle != 0 || (p.fdc.main_status & 0x1F) != 0)) {
+        while (p.t < deadline && (p.fdc.state != Upd765::phase_command || p.fdc.cycle != 0 || (p.fdc.main_status & 0x1F) != 0)) {
           p.fdc.run_to(p.t);
           const std::uint8_t ms_bits = p.fdc.main_status & 0xC0;
-          if (p.fdc.state == 0 && ms_bits == 0x80) {
+          if (p.fdc.state == Upd765::phase_command && ms_bits == 0x80) {
             const std::uint32_t i = p.fdc.cycle;
             p.fdc.write_data(i == 1 ? 0x00 : i == 6 ? eot : i == 2 ? 0 : i == 4 ? 1 : 2, p.t);
           } else if (ms_bits == 0xC0) {
@@ -432,7 +432,7 @@ TEST(Upd765, EveryCommandEnds) {
           p.t += 200;
         }
         EXPECT_LT(p.t, deadline);
-        EXPECT_EQ(p.fdc.state, 0);
+        EXPECT_EQ(p.fdc.state, Upd765::phase_command);
       }
     }
   }
@@ -462,10 +462,10 @@ TEST(Upd765, StateRoundTripsAndABadOneResets) {
   EXPECT_EQ(*again.finish(), *bytes);
 
   // A result phase of a 7-byte command cannot have 8 bytes left.
-  q.fdc.state = 2;
+  q.fdc.state = Upd765::phase_result;
   q.fdc.cycle = 8;
   q.fdi.sanitize();
-  EXPECT_EQ(q.fdc.state, 0);
+  EXPECT_EQ(q.fdc.state, Upd765::phase_command);
   EXPECT_EQ(q.fdc.main_status, 0x80);
   EXPECT_EQ(q.fdc.events.count, 0);
   q.fdc.events.slots[5].kind = 4;

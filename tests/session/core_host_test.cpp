@@ -149,7 +149,7 @@ TEST_F(CoreHostTest, StatusesBecomeErrorKinds) {
   EXPECT_TRUE(host.check_core_result(PLENA_STATUS_OK).has_value());
   for (int32_t status = 1; status <= 10; ++status) {
     fail_with(status, "texto");
-    auto result = host.check_core_result(host.core->table->reset(host.instance, 0));
+    auto result = host.check_core_result(host.core->table->reset(host.instance, PLENA_RESET_SOFT));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(static_cast<int32_t>(result.error().kind), status - 1);
     EXPECT_EQ(result.error().message, "texto");
