@@ -61,8 +61,13 @@ TEST(MsxMedia, UnitsOfTheCf3000) {
   EXPECT_EQ(m.core.error(), "media_control: un cartucho no tiene controles");
   EXPECT_EQ(api().media_control(m.core.get(), 0, 4), PLENA_STATUS_UNSUPPORTED);
   EXPECT_EQ(m.core.error(), "media_control: una cinta no se da vuelta");
-  plena_media_position position{};
-  EXPECT_EQ(api().media_position(m.core.get(), 2, &position), PLENA_STATUS_UNSUPPORTED);
+  // A cartridge slot has no position: it answers zeros, as every family's does.
+  plena_media_position position{1, 1, 1};
+  EXPECT_EQ(api().media_position(m.core.get(), 2, &position), PLENA_STATUS_OK) << m.core.error();
+  EXPECT_EQ(position.position, 0u);
+  EXPECT_EQ(position.length, 0u);
+  EXPECT_EQ(position.active, 0);
+  EXPECT_EQ(api().media_position(m.core.get(), 3, &position), PLENA_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(m.core.error(), "media_position: esa unidad no es una cinta ni un disco");
   std::size_t length = 0;
   EXPECT_EQ(api().media_save(m.core.get(), 1, nullptr, &length), PLENA_STATUS_UNSUPPORTED);
