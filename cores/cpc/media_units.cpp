@@ -20,15 +20,8 @@ sdk::CoreError refuse(plena_status status, std::string text) { return sdk::CoreE
 
 // A new CPC data disk: one side, 40 cylinders of nine 512-byte sectors from 0xC1.
 media::NewDiskFormat cpc_data_disk() {
-  media::NewDiskFormat format;
-  format.sides = 1;
-  format.cylinders = 40;
-  format.sectors_per_track = 9;
-  format.first_sector = 0xC1;
-  format.size_code = 2;
-  format.gap3 = 0x52;
-  format.filler = 0xE5;
-  return format;
+  return media::NewDiskFormat{.sides = 1, .cylinders = 40, .sectors_per_track = 9, .first_sector = 0xC1,
+                              .size_code = 2, .gap3 = 0x52, .filler = 0xE5};
 }
 
 }  // namespace
