@@ -75,6 +75,22 @@ inline constexpr T xrgb8888_refused = "el programa no acepta el formato XRGB8888
 inline constexpr T peek_beyond = "peek: direccion mayor que 0xFFFF";
 inline constexpr T poke_not_ram = "poke: la direccion no es RAM";
 
+// The media units of every family with a tape deck, drives or cartridge slots.
+inline constexpr T tape_label = "Cinta";
+inline constexpr T disk_a_label = "Disco A";
+inline constexpr T disk_b_label = "Disco B";
+inline constexpr T cartridge_label = "Cartucho";
+inline constexpr T no_such_unit = "{}: esa unidad no existe";
+inline constexpr T not_a_tape = "{}: esa unidad no es una cinta";
+inline constexpr T no_blank_cartridge = "no hay cartuchos en blanco";
+inline constexpr T tape_not_turned = "media_control: una cinta no se da vuelta";
+inline constexpr T tape_no_protect = "media_control: la cinta no tiene proteccion contra escritura";
+inline constexpr T save_no_tape = "media_save: no hay cinta puesta";
+inline constexpr T save_no_disk = "media_save: esa unidad no tiene un disco";
+inline constexpr T tape_not_savable = "{}: ese formato de cinta no se puede guardar";
+inline constexpr T medium_error = "{}: {}";
+inline constexpr T seek_past_end = "media_seek: la cinta no tiene el bloque {}";
+
 // Options and input devices every keyboard family shares.
 inline constexpr T option_unknown = "opcion desconocida: {}";
 inline constexpr T option_not_bool = "{}: debe ser true o false";

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cores/cpc/cpc_config.hpp"
+#include "cores/cpc/cpc_messages.hpp"
 #include "cores/cpc/cpc_machine.hpp"
 #include "devices/typist.hpp"
 #include "media/disk_image.hpp"
@@ -19,6 +20,7 @@
 #include "sdk/cpu_reports.hpp"
 #include "sdk/host_link.hpp"
 #include "sdk/key_rows.hpp"
+#include "sdk/media_units.hpp"
 #include "sdk/port_options.hpp"
 #include "sdk/state_reader.hpp"
 #include "sdk/state_writer.hpp"
@@ -29,21 +31,12 @@ namespace plena::cores::cpc {
 enum class TypingOrigin : std::uint8_t { boot_keys = 0, text = 1 };
 
 // One instance of the core: the machine and everything the host sees around it.
-class CpcCoreMachine {
+class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
  public:
   CpcCoreMachine(CpcConfig definition, sdk::HostLink link);
 
   void reset(std::uint32_t kind);
   sdk::Result<void> load_content(const sdk::ContentView& content);
-  std::span<const plena_media_unit> media_list();
-  sdk::Result<void> media_insert(std::uint32_t unit, const sdk::ContentView& content);
-  sdk::Result<void> media_eject(std::uint32_t unit);
-  sdk::Result<plena_media_position> media_position(std::uint32_t unit) const;
-  sdk::Result<void> media_control(std::uint32_t unit, std::uint32_t order);
-  sdk::Result<std::vector<std::uint8_t>> media_save(std::uint32_t unit);
-  void media_saved(std::uint32_t unit);
-  sdk::Result<std::string> media_blocks(std::uint32_t unit) const;
-  sdk::Result<void> media_seek(std::uint32_t unit, std::uint32_t block);
   sdk::Result<void> type_text(std::string_view text);
   std::string typing_status() const;
   void typing_stop();
@@ -77,10 +70,33 @@ class CpcCoreMachine {
   // Stops the typing the core drives; the typist's key list stays.
   void drop_typing();
   bool fast_loading() const;
-  // What a unit number names on this machine.
-  enum class Unit { none, tape, disk_a, disk_b, cartridge };
-  Unit unit_of(std::uint32_t unit) const;
-  devices::FloppyDrive* drive_of(Unit unit) const;
+
+  // The media units for the shared media operations, and their steps.
+  using MediaTable = sdk::MediaTable<TapePlayer, devices::FloppyDrive, media::MediaFile>;
+  static constexpr sdk::MediaRules media_rules{
+      .position_no_unit = msg::not_tape_or_disk, .save_no_unit = msg::save_no_unit,
+      .save_cartridge = msg::cartridge_not_written, .tape_only_no_unit = sdk::msg::not_a_tape,
+      .cartridge_orders = msg::cartridge_no_controls, .drive_orders = msg::disk_has_no_player,
+      .cartridge_position = false};
+  MediaTable media_table() const;
+  sdk::Result<media::Tape> check_tape(std::string_view extension, const sdk::ContentView& content) const;
+  sdk::Result<void> blank_tape(std::string_view extension) const;
+  void eject_tape();
+  void play_tape();
+  void stop_tape();
+  void rewind_tape() { machine->rewind_tape(); }
+  void seek_tape(std::uint32_t block);
+  sdk::Result<std::vector<std::uint8_t>> write_tape() const;
+  void tape_saved() { machine->tape_modified = false; }
+  nlohmann::json tape_block_entry(const media::TapeBlock& block) const;
+  sdk::Result<media::DiskImage> read_disk(std::string_view extension, const sdk::ContentView& content) const;
+  sdk::Result<std::vector<std::uint8_t>> blank_disk(std::string_view extension) const;
+  void eject_disk(unsigned drive);
+  void protect_disk(unsigned drive, bool on) { machine->set_write_protect(drive, on); }
+  void set_disk_side(unsigned drive, bool side_b) { machine->set_disk_side(drive, side_b ? 1 : 0); }
+  sdk::Result<std::vector<std::uint8_t>> write_disk(unsigned drive) const;
+  void disk_saved(unsigned drive);
+  void eject_cartridge();
   // Enter at the firmware's "press play" prompt while header blocks remain on the tape.
   void answer_prompt();
 
@@ -108,10 +124,12 @@ class CpcCoreMachine {
   media::MediaFile tape_file;
   std::array<media::MediaFile, 2> disk_files;
   std::array<plena_input_device, sdk::max_joystick_ports + 1> device_list{};
-  std::array<plena_media_unit, 4> media_units{};
+  sdk::MediaRecords media_records{};
   sdk::TraceOutput trace_output;
 
  private:
+  // Drive 0 or 1 of a machine that has it.
+  devices::FloppyDrive& floppy(unsigned drive) const;
   sdk::Result<void> load_snapshot(const sdk::ContentView& content);
   sdk::Result<void> load_tape(const sdk::ContentView& content, std::string_view extension);
   sdk::Result<void> load_disk(const sdk::ContentView& content, std::string_view extension);

@@ -56,20 +56,12 @@ inline constexpr T content_unknown = "contenido no reconocido para el CPC: '{}'"
 inline constexpr T boot_not_typable = "{}: no se puede tipear el arranque ({}); el disco queda puesto";
 
 // Media units.
-inline constexpr T no_such_unit = "{}: esa unidad no existe";
-inline constexpr T no_blank_cartridge = "no hay cartuchos en blanco";
 inline constexpr T blank_disk_extension = "disco nuevo: el CPC usa discos .{}";
 inline constexpr T blank_tape_extension = "cinta nueva: el CPC graba cintas .{}";
 inline constexpr T not_tape_or_disk = "media_position: esa unidad no es una cinta ni un disco";
+inline constexpr T save_no_unit = "media_save: esa unidad no existe";
 inline constexpr T cartridge_no_controls = "media_control: un cartucho no tiene controles";
 inline constexpr T disk_has_no_player = "media_control: la unidad de disco no tiene reproductor";
-inline constexpr T tape_not_turned = "media_control: una cinta no se da vuelta";
-inline constexpr T tape_no_protect = "media_control: la cinta no tiene proteccion contra escritura";
-inline constexpr T save_no_tape = "media_save: no hay cinta puesta";
-inline constexpr T tape_not_savable = "{}: ese formato de cinta no se puede guardar";
-inline constexpr T save_no_disk = "media_save: esa unidad no tiene un disco";
 inline constexpr T cartridge_not_written = "media_save: un cartucho no se escribe";
-inline constexpr T not_a_tape = "{}: esa unidad no es una cinta";
-inline constexpr T seek_past_end = "media_seek: la cinta no tiene el bloque {}";
 
 }  // namespace plena::cores::cpc::msg

@@ -132,7 +132,7 @@ sdk::Result<void> MsxCoreMachine::load_content(const sdk::ContentView& content) 
     }
     clear_cartridges();
     machine->power_on();
-    put_tape(std::move(*blocks), content, ext);
+    insert_tape(std::move(*blocks), content, ext);
     if (kind == 0) {
       sdk::send_log(host, PLENA_LOG_WARN, fmt::format(msg::tape_kind_unknown, content.name));
       cancel_typing();

@@ -10,25 +10,19 @@
 
 #include "cores/msx/msx_config.hpp"
 #include "cores/msx/msx_machine.hpp"
+#include "cores/msx/msx_messages.hpp"
 #include "devices/typist.hpp"
 #include "media/media_file.hpp"
 #include "sdk/key_rows.hpp"
 #include "sdk/adapter_support.hpp"
 #include "sdk/cpu_reports.hpp"
 #include "sdk/host_link.hpp"
+#include "sdk/media_units.hpp"
 #include "sdk/plena_core.h"
 #include "sdk/state_reader.hpp"
 #include "sdk/state_writer.hpp"
 
 namespace plena::cores::msx {
-
-enum class MsxUnitKind : std::uint8_t { none, tape, disk, cartridge };
-
-// A media unit number resolved: its kind and the drive or cartridge slot it is.
-struct MsxUnit {
-  MsxUnitKind kind = MsxUnitKind::none;
-  std::uint32_t index = 0;
-};
 
 // The program a disk starts: kind 0 nothing to type, 1 a BASIC program, 2 a binary; the
 // name as NAME.EXT.
@@ -43,22 +37,12 @@ BootProgram list_disk_files(const media::DiskImage& image);
 
 // One instance of the core: the machine and what the host sees around it: input, typing,
 // media, options, state and save memory.
-class MsxCoreMachine {
+class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
  public:
   MsxCoreMachine(MsxConfig definition, sdk::HostLink link);
 
   sdk::Result<void> reset(std::uint32_t kind);
   sdk::Result<void> load_content(const sdk::ContentView& content);
-  std::span<const plena_media_unit> media_list();
-  sdk::Result<void> media_insert(std::uint32_t unit, const sdk::ContentView& content);
-  sdk::Result<void> media_eject(std::uint32_t unit);
-  sdk::Result<plena_media_position> media_position(std::uint32_t unit) const;
-  sdk::Result<void> media_control(std::uint32_t unit, std::uint32_t order);
-  sdk::Result<std::vector<std::uint8_t>> media_save(std::uint32_t unit) const;
-  // After the host wrote the saved medium: only then does it count as saved.
-  void media_saved(std::uint32_t unit);
-  sdk::Result<std::string> media_blocks(std::uint32_t unit) const;
-  sdk::Result<void> media_seek(std::uint32_t unit, std::uint32_t block);
   void run_frame();
   void run_ticks(std::uint64_t ticks) { machine->run_ticks(ticks); }
   plena_video_frame video() const;
@@ -75,7 +59,35 @@ class MsxCoreMachine {
   void cancel_typing();
   sdk::Result<void> insert_cartridge(std::size_t slot, const sdk::ContentView& content);
   void eject_cartridge(std::size_t slot);
-  MsxUnit unit_of(std::uint32_t unit) const;
+
+  // The media units for the shared media operations, and their steps.
+  using MediaTable = sdk::MediaTable<TapePlayer, devices::FloppyDrive, media::MediaFile>;
+  // The drives read both sides of a disk with their two heads: none is ever turned over.
+  static constexpr sdk::MediaRules media_rules{
+      .position_no_unit = msg::position_not_media, .save_no_unit = msg::save_not_drive,
+      .save_cartridge = msg::save_not_drive, .tape_only_no_unit = sdk::msg::not_a_tape,
+      .cartridge_orders = msg::cartridge_no_controls, .drive_orders = msg::drive_only_protects,
+      .drives_turn_over = false, .cartridge_position = false};
+  MediaTable media_table() const;
+  sdk::Result<media::Tape> check_tape(std::string_view extension, const sdk::ContentView& content) const;
+  sdk::Result<void> blank_tape(std::string_view extension) const;
+  void insert_tape(media::Tape blocks, const sdk::ContentView& content, std::string_view extension);
+  void eject_tape();
+  void play_tape() { machine->press_play(true); }
+  void stop_tape() { machine->press_play(false); }
+  void rewind_tape() { machine->rewind_tape(); }
+  void seek_tape(std::uint32_t block) { machine->seek_tape(block); }
+  sdk::Result<std::vector<std::uint8_t>> write_tape() const;
+  // Only once the host has written the saved medium does it count as saved.
+  void tape_saved() { machine->tape_written = false; }
+  nlohmann::json tape_block_entry(const media::TapeBlock& block) const;
+  sdk::Result<media::DiskImage> read_disk(std::string_view extension, const sdk::ContentView& content) const;
+  sdk::Result<std::vector<std::uint8_t>> blank_disk(std::string_view extension) const;
+  void insert_disk(std::uint32_t drive, media::DiskImage image, const sdk::ContentView& content, bool blank);
+  void eject_disk(std::uint32_t drive);
+  void protect_disk(std::uint32_t drive, bool on) { machine->set_disk_protect(drive, on); }
+  sdk::Result<std::vector<std::uint8_t>> write_disk(std::uint32_t drive) const;
+  void disk_saved(std::uint32_t drive);
   bool has_tape() const noexcept;
   // The tape's lines typed one per return of the BIOS to its input prompt.
   void boot_content(std::vector<KeyLine> lines);
@@ -119,11 +131,10 @@ class MsxCoreMachine {
   std::array<std::string, 2> cartridge_names;
   media::MediaFile tape_file;
   std::array<media::MediaFile, 2> disk_files;
-  std::vector<plena_media_unit> media_units;
+  sdk::MediaRecords media_records{};
 
  private:
   void typist_step();
-  void put_tape(media::Tape blocks, const sdk::ContentView& content, std::string extension);
   void clear_cartridges();
   bool fast_loading() const;
 };

@@ -57,22 +57,12 @@ inline constexpr T booting = "{}: se arranca {}";
 inline constexpr T boot_not_typable = "{}: no se puede tipear el arranque de {} ({})";
 
 // Media units.
-inline constexpr T no_blank_cartridge = "no hay cartuchos en blanco";
 inline constexpr T blank_disk = "disco nuevo: el MSX usa discos .{}";
 inline constexpr T blank_tape = "cinta nueva: el MSX graba cintas .{}";
-inline constexpr T no_such_unit = "{}: esa unidad no existe";
 inline constexpr T position_not_media = "media_position: esa unidad no es una cinta ni un disco";
-inline constexpr T unknown_order = "media_control: orden desconocida";
 inline constexpr T cartridge_no_controls = "media_control: un cartucho no tiene controles";
 inline constexpr T drive_only_protects = "media_control: la disquetera del MSX solo se protege contra escritura";
-inline constexpr T tape_not_turned = "media_control: una cinta no se da vuelta";
-inline constexpr T tape_no_protect = "media_control: la cinta no tiene proteccion contra escritura";
-inline constexpr T save_no_tape = "media_save: no hay cinta puesta";
-inline constexpr T tape_not_savable = "{}: ese formato de cinta no se puede guardar";
-inline constexpr T save_no_disk = "media_save: esa unidad no tiene un disco";
 inline constexpr T save_not_drive = "media_save: esa unidad no es una disquetera";
-inline constexpr T not_a_tape = "{}: esa unidad no es una cinta";
-inline constexpr T seek_past_end = "media_seek: la cinta no tiene el bloque {}";
 
 // Options.
 inline constexpr T unknown_option = "opcion desconocida: {}";

@@ -31,9 +31,10 @@ sdk::Result<plena_memory_view> MsxCoreMachine::memory(std::uint32_t kind) {
   if (kind < kind_first_unit) {
     return refuse(msg::memory_kind_unknown);
   }
-  const MsxUnit unit = unit_of(kind - kind_first_unit);
-  if (unit.kind == MsxUnitKind::cartridge) {
-    std::vector<std::uint8_t>& sram = machine->cartridges[unit.index].sram;
+  const MediaTable table = media_table();
+  const auto* unit = table.find(kind - kind_first_unit);
+  if (unit != nullptr && unit->kind == sdk::UnitKind::cartridge) {
+    std::vector<std::uint8_t>& sram = machine->cartridges[unit->index].sram;
     if (!sram.empty()) {
       return plena_memory_view{sram.data(), sram.size()};
     }

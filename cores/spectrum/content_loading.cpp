@@ -120,7 +120,7 @@ sdk::Result<void> SpectrumCoreMachine::load_snapshot(const sdk::ContentView& con
 // A tape or a disk boots a machine just switched on, without the cartridge.
 void SpectrumCoreMachine::power_on_for_medium() {
   if (machine.cartridge) {
-    remove_cartridge();
+    eject_cartridge();
   } else {
     machine.power_on();
   }

@@ -40,7 +40,7 @@ sdk::Result<void> SpectrumCoreMachine::insert_cartridge(const sdk::ContentView& 
   return {};
 }
 
-void SpectrumCoreMachine::remove_cartridge() {
+void SpectrumCoreMachine::eject_cartridge() {
   if (!machine.cartridge) {
     return;
   }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cores/spectrum/spectrum_config.hpp"
+#include "cores/spectrum/spectrum_messages.hpp"
 #include "cores/spectrum/spectrum_machine.hpp"
 #include "cores/spectrum/spectrum_models.hpp"
 #include "devices/spectrum_typer.hpp"
@@ -21,6 +22,7 @@
 #include "sdk/cpu_reports.hpp"
 #include "sdk/host_link.hpp"
 #include "sdk/input_map.hpp"
+#include "sdk/media_units.hpp"
 #include "sdk/port_options.hpp"
 #include "sdk/state_reader.hpp"
 #include "sdk/state_writer.hpp"
@@ -28,7 +30,7 @@
 namespace plena::cores::spectrum {
 
 // The flag of a medium record that must be written back (a new blank disk).
-inline constexpr std::uint32_t medium_modified = 1;
+inline constexpr std::uint32_t medium_modified = sdk::medium_modified;
 // What every disk read passes: no index marks, the copy-protection layouts recognised.
 inline constexpr media::DiskReadOptions disk_read_options{false, true};
 
@@ -51,21 +53,12 @@ struct TyperObservation {
 std::optional<LightGunKind> light_gun_kind_of(std::string_view id);
 
 // The per-instance object of the Spectrum core.
-class SpectrumCoreMachine {
+class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
  public:
   SpectrumCoreMachine(SpectrumConfig&& config, sdk::HostLink host);
 
   void reset(std::uint32_t kind);
   sdk::Result<void> load_content(const sdk::ContentView& content);
-  std::span<const plena_media_unit> media_list();
-  sdk::Result<void> media_insert(std::uint32_t unit, const sdk::ContentView& content);
-  sdk::Result<void> media_eject(std::uint32_t unit);
-  sdk::Result<plena_media_position> media_position(std::uint32_t unit) const;
-  sdk::Result<void> media_control(std::uint32_t unit, std::uint32_t order);
-  sdk::Result<std::vector<std::uint8_t>> media_save(std::uint32_t unit) const;
-  void media_saved(std::uint32_t unit);
-  sdk::Result<std::string> media_blocks(std::uint32_t unit) const;
-  sdk::Result<void> media_seek(std::uint32_t unit, std::uint32_t block);
   void run_frame();
   void run_ticks(std::uint64_t ticks);
   plena_video_frame video() const;
@@ -88,7 +81,7 @@ class SpectrumCoreMachine {
   // Medium steps shared by content loading and the media units.
   void typing_reset();
   sdk::Result<void> insert_cartridge(const sdk::ContentView& content);
-  void remove_cartridge();
+  void eject_cartridge();
   sdk::Result<media::Tape> check_tape(std::string_view extension, const sdk::ContentView& content) const;
   void insert_tape(media::Tape blocks, const sdk::ContentView& content, std::string_view extension);
   void insert_disk(unsigned drive, media::DiskImage image, const sdk::ContentView& content, bool modified);
@@ -99,9 +92,29 @@ class SpectrumCoreMachine {
   };
   std::optional<LinkedFile> request_linked_file(const std::string& name) const;
   void log_warning(std::string_view text) const;
-  // The unit index of the cartridge slot, when the definition has one.
-  std::optional<std::uint32_t> cartridge_unit() const;
-  bool disk_unit(std::uint32_t unit) const;
+
+  // The media units for the shared media operations, and their steps.
+  using MediaTable = sdk::MediaTable<TapePlayer, devices::FloppyDrive, media::MediaFile>;
+  static constexpr sdk::MediaRules media_rules{
+      .position_no_unit = msg::position_no_unit, .save_no_unit = msg::save_no_unit,
+      .save_cartridge = sdk::msg::save_no_disk, .tape_only_no_unit = sdk::msg::not_a_tape,
+      .cartridge_orders = msg::cartridge_no_orders, .drive_orders = msg::disk_has_no_player};
+  MediaTable media_table() const;
+  sdk::Result<void> blank_tape(std::string_view extension) const;
+  void eject_tape();
+  void play_tape() { machine.play_tape(); }
+  void stop_tape() { machine.stop_tape(); }
+  void rewind_tape() { machine.rewind_tape(); }
+  void seek_tape(std::uint32_t block) { machine.seek_tape(block); }
+  sdk::Result<std::vector<std::uint8_t>> write_tape() const;
+  void tape_saved() { machine.tape_written = false; }
+  nlohmann::json tape_block_entry(const media::TapeBlock& block) const;
+  sdk::Result<media::DiskImage> read_disk(std::string_view extension, const sdk::ContentView& content) const;
+  sdk::Result<std::vector<std::uint8_t>> blank_disk(std::string_view extension) const;
+  void protect_disk(unsigned drive, bool on);
+  void set_disk_side(unsigned drive, bool side_b) { machine.set_disk_side(drive, side_b); }
+  sdk::Result<std::vector<std::uint8_t>> write_disk(unsigned drive) const;
+  void disk_saved(unsigned drive);
   void install_mikroplus_rom(RomSpan image);
   bool fast_state() const;
   TyperObservation observe() const;
@@ -157,7 +170,7 @@ class SpectrumCoreMachine {
   media::MediaFile disk_a_file;
   media::MediaFile disk_b_file;
   std::string cartridge_name;
-  std::array<plena_media_unit, 4> media_units{};
+  sdk::MediaRecords media_records{};
   sdk::TraceOutput trace_output;
 
  private:

@@ -81,19 +81,12 @@ inline constexpr T snapshot_48k_on_16k = "snapshot de 48K en un Spectrum de 16K"
 inline constexpr T snapshot_needs_plus2a = "snapshot de {}: esta maquina no tiene el puerto 0x1FFD ni las ROM del +2A";
 inline constexpr T cartridge_size = "cartucho de Interface 2: tiene que tener entre 1 y 16384 bytes";
 inline constexpr T ace_tape = "{}: la cinta es de la Jupiter Ace ({})";
-inline constexpr T no_such_unit = "{}: esa unidad no existe";
-inline constexpr T no_blank_cartridge = "no hay cartuchos en blanco";
 inline constexpr T blank_tape_unknown = "cinta nueva: formato .{} desconocido";
 inline constexpr T blank_disk_unknown = "disco nuevo: no se puede crear un disco .{}";
+inline constexpr T position_no_unit = "media_position: esa unidad no existe";
+inline constexpr T save_no_unit = "media_save: esa unidad no existe";
 inline constexpr T disk_has_no_player = "media_control: la unidad de disco no tiene reproductor";
 inline constexpr T cartridge_no_orders = "media_control: el cartucho no tiene ordenes";
-inline constexpr T tape_not_turned = "media_control: una cinta no se da vuelta";
-inline constexpr T tape_no_protect = "media_control: la cinta no tiene proteccion contra escritura";
-inline constexpr T save_no_disk = "media_save: esa unidad no tiene un disco";
-inline constexpr T save_no_tape = "media_save: no hay cinta puesta";
-inline constexpr T tape_not_savable = "{}: ese formato de cinta no se puede guardar";
-inline constexpr T not_a_tape = "{}: esa unidad no es una cinta";
-inline constexpr T seek_past_end = "media_seek: la cinta no tiene el bloque {}";
 
 // Typing and BASIC programs.
 inline constexpr T nothing_typable = "type_text: ningun caracter del texto se puede tipear en el Spectrum";

@@ -34,15 +34,20 @@ class ModelSession final : public Session {
   sdk::Result<void> type_text(std::string_view text) override;
   std::string typing_status() const override;
   void typing_stop() override;
-  std::span<const plena_media_unit> media_list() override;
-  sdk::Result<void> media_insert(std::uint32_t unit, const sdk::ContentView& content) override;
-  sdk::Result<void> media_eject(std::uint32_t unit) override;
-  sdk::Result<void> media_control(std::uint32_t unit, std::uint32_t order) override;
-  sdk::Result<std::vector<std::uint8_t>> media_save(std::uint32_t unit) override;
-  void media_saved(std::uint32_t unit) override;
-  sdk::Result<std::string> media_blocks(std::uint32_t unit) const override;
-  sdk::Result<void> media_seek(std::uint32_t unit, std::uint32_t block) override;
-  sdk::Result<plena_media_position> media_position(std::uint32_t unit) const override;
+  MediaTable media_table() const override;
+  sdk::Result<media::Tape> check_tape(std::string_view extension, const sdk::ContentView& content) const override;
+  sdk::Result<void> blank_tape(std::string_view extension) const override;
+  void insert_tape(media::Tape blocks, const sdk::ContentView& content, std::string_view extension) override {
+    insert_tape_blocks(std::move(blocks), content, extension);
+  }
+  void eject_tape() override;
+  void play_tape() override;
+  void stop_tape() override;
+  void rewind_tape() override;
+  void seek_tape(std::uint32_t block) override;
+  sdk::Result<std::vector<std::uint8_t>> write_tape() override;
+  void tape_saved() override;
+  nlohmann::json tape_block_entry(const media::TapeBlock& block) const override;
   bool run_frame() override;
   void run_ticks(std::uint64_t ticks) override;
   plena_video_frame video() const override;
@@ -78,7 +83,6 @@ class ModelSession final : public Session {
   const KeyboardLayout* keyboard_layout;
   sdk::KeySet host_keys{};
   std::array<plena_input_device, sdk::max_joystick_ports + 1> device_list{};
-  plena_media_unit media_unit{};
   media::MediaFile tape_file;
   sdk::TraceOutput trace_output;
 

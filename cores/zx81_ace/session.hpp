@@ -7,7 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cores/zx81_ace/zx81_ace_messages.hpp"
+#include "devices/floppy_drive.hpp"
+#include "devices/tape_player.hpp"
+#include "media/media_file.hpp"
+#include "media/tape_block.hpp"
 #include "sdk/adapter_support.hpp"
+#include "sdk/media_units.hpp"
 #include "sdk/plena_core.h"
 #include "sdk/state_reader.hpp"
 #include "sdk/state_writer.hpp"
@@ -17,7 +23,7 @@ namespace plena::cores::zx81_ace {
 // One instance of the core: the operations the adapter forwards once it has checked the C
 // arguments. Results the adapter copies out (units, devices, texts) stay valid until the
 // next call of the same operation.
-class Session {
+class Session : public sdk::MediaUnits<Session> {
  public:
   virtual ~Session() = default;
 
@@ -26,15 +32,24 @@ class Session {
   virtual sdk::Result<void> type_text(std::string_view text) = 0;
   virtual std::string typing_status() const = 0;
   virtual void typing_stop() = 0;
-  virtual std::span<const plena_media_unit> media_list() = 0;
-  virtual sdk::Result<void> media_insert(std::uint32_t unit, const sdk::ContentView& content) = 0;
-  virtual sdk::Result<void> media_eject(std::uint32_t unit) = 0;
-  virtual sdk::Result<void> media_control(std::uint32_t unit, std::uint32_t order) = 0;
-  virtual sdk::Result<std::vector<std::uint8_t>> media_save(std::uint32_t unit) = 0;
-  virtual void media_saved(std::uint32_t unit) = 0;
-  virtual sdk::Result<std::string> media_blocks(std::uint32_t unit) const = 0;
-  virtual sdk::Result<void> media_seek(std::uint32_t unit, std::uint32_t block) = 0;
-  virtual sdk::Result<plena_media_position> media_position(std::uint32_t unit) const = 0;
+
+  // The one tape unit for the shared media operations, and its steps.
+  using MediaTable = sdk::MediaTable<TapePlayer, devices::FloppyDrive, media::MediaFile>;
+  static constexpr sdk::MediaRules media_rules{
+      .position_no_unit = msg::position_no_unit, .save_no_unit = msg::save_no_unit,
+      .tape_only_no_unit = sdk::msg::no_such_unit};
+  virtual MediaTable media_table() const = 0;
+  virtual sdk::Result<media::Tape> check_tape(std::string_view extension, const sdk::ContentView& content) const = 0;
+  virtual sdk::Result<void> blank_tape(std::string_view extension) const = 0;
+  virtual void insert_tape(media::Tape blocks, const sdk::ContentView& content, std::string_view extension) = 0;
+  virtual void eject_tape() = 0;
+  virtual void play_tape() = 0;
+  virtual void stop_tape() = 0;
+  virtual void rewind_tape() = 0;
+  virtual void seek_tape(std::uint32_t block) = 0;
+  virtual sdk::Result<std::vector<std::uint8_t>> write_tape() = 0;
+  virtual void tape_saved() = 0;
+  virtual nlohmann::json tape_block_entry(const media::TapeBlock& block) const = 0;
   virtual bool run_frame() = 0;
   virtual void run_ticks(std::uint64_t ticks) = 0;
   virtual plena_video_frame video() const = 0;
@@ -54,6 +69,8 @@ class Session {
 
   // The adapter's name for set_trace.
   void trace(plena_trace_fn fn, void* user) { set_trace(fn, user); }
+
+  sdk::MediaRecords media_records{};
 };
 
 }  // namespace plena::cores::zx81_ace

@@ -9,17 +9,12 @@
 #include "media/tap_file.hpp"
 #include "media/tzx_file.hpp"
 #include "media/zx81_tape.hpp"
-#include "util/file_name.hpp"
 
 namespace plena::cores::zx81_ace {
 
 namespace {
 
 constexpr std::string_view spectrum_id = "zx-spectrum-48k";
-
-sdk::CoreError no_unit(std::string_view operation) {
-  return {PLENA_STATUS_INVALID_ARGUMENT, fmt::format(msg::no_such_unit, operation)};
-}
 
 // A ZX81 program as a .p file stores it: one bit per symbol of a two-symbol alphabet, the
 // name ended by the first byte with bit 7 set.
@@ -91,55 +86,35 @@ void ModelSession<Model>::insert_tape_blocks(media::Tape blocks, const sdk::Cont
 }
 
 template <class Model>
-std::span<const plena_media_unit> ModelSession<Model>::media_list() {
-  const TapePlayer& tape = machine->tape;
-  media_unit = plena_media_unit{};
-  media_unit.kind = PLENA_MEDIA_TAPE;
-  media_unit.label = msg::tape_label.data();
-  media_unit.medium = tape.inserted && !tape_file.file_name.empty() ? tape_file.file_name.c_str() : nullptr;
-  media_unit.loaded = tape.inserted ? 1 : 0;
+typename ModelSession<Model>::MediaTable ModelSession<Model>::media_table() const {
+  MediaTable table;
+  bool modified = false;
   if constexpr (Model::ace) {
-    media_unit.modified = machine->tape_modified ? 1 : 0;
+    modified = machine->tape_modified;
   }
-  return std::span<const plena_media_unit>(&media_unit, 1);
+  table.add({.kind = sdk::UnitKind::tape, .deck = &machine->tape, .file = &tape_file, .modified = modified});
+  return table;
 }
 
 template <class Model>
-sdk::Result<void> ModelSession<Model>::media_insert(std::uint32_t unit, const sdk::ContentView& content) {
-  if (unit != 0) {
-    return std::unexpected(no_unit("media_insert"));
+sdk::Result<media::Tape> ModelSession<Model>::check_tape(std::string_view extension,
+                                                         const sdk::ContentView& content) const {
+  if constexpr (Model::ace) {
+    return check_ace_tape(host, extension, content);
+  } else {
+    return media::find_tape_reader(Model::tape_formats(), extension, content);
   }
-  const std::string extension = lowercase_extension(content.name);
-  if (content.bytes.empty()) {
-    if constexpr (Model::ace) {
-      const auto* row = find_media_format(Model::tape_formats(), extension);
-      if (row != nullptr && row->writer != nullptr) {
-        insert_tape_blocks({}, content, extension);
-        return {};
-      }
-    }
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED,
-                                          fmt::format(msg::no_blank_tapes, Model::display_name, extension)});
-  }
-  sdk::Result<media::Tape> read = [&] {
-    if constexpr (Model::ace) {
-      return check_ace_tape(host, extension, content);
-    } else {
-      return media::find_tape_reader(Model::tape_formats(), extension, content);
-    }
-  }();
-  if (!read) {
-    return std::unexpected(std::move(read.error()));
-  }
-  insert_tape_blocks(std::move(*read), content, extension);
-  return {};
 }
 
 template <class Model>
-sdk::Result<void> ModelSession<Model>::media_eject(std::uint32_t unit) {
-  if (unit != 0) {
-    return std::unexpected(no_unit("media_eject"));
-  }
+sdk::Result<void> ModelSession<Model>::blank_tape(std::string_view extension) const {
+  // Only the Ace records, so only the Ace takes a blank tape.
+  const auto* row = Model::ace ? find_media_format(Model::tape_formats(), extension) : nullptr;
+  return sdk::check_blank_tape(row, fmt::format(msg::no_blank_tapes, Model::display_name, extension));
+}
+
+template <class Model>
+void ModelSession<Model>::eject_tape() {
   if constexpr (Model::ace) {
     machine->eject_tape();
   } else {
@@ -148,65 +123,48 @@ sdk::Result<void> ModelSession<Model>::media_eject(std::uint32_t unit) {
     machine->ear = false;
   }
   tape_file = media::MediaFile{};
-  return {};
 }
 
 template <class Model>
-sdk::Result<void> ModelSession<Model>::media_control(std::uint32_t unit, std::uint32_t order) {
-  if (unit != 0) {
-    return std::unexpected(no_unit("media_control"));
-  }
+void ModelSession<Model>::play_tape() {
   TapePlayer& tape = machine->tape;
-  switch (order) {
-    case PLENA_MEDIA_PLAY:
-      if (!tape.playing && tape.block < tape.blocks.size()) {
-        tape.play(machine->cpu.tstates);
-      }
-      return {};
-    case PLENA_MEDIA_STOP:
-      if constexpr (Model::ace) {
-        machine->stop_tape();
-      } else {
-        machine->sync_tape(machine->cpu.tstates);
-        tape.playing = false;
-        tape.paused = false;
-      }
-      return {};
-    case PLENA_MEDIA_REWIND:
-      tape.rewind();
-      if constexpr (!Model::ace) {
-        machine->trap_offset = 0;
-      }
-      return {};
-    case PLENA_MEDIA_TURN_OVER:
-      return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::tape_not_flipped)});
-    case PLENA_MEDIA_PROTECT_ON:
-    case PLENA_MEDIA_PROTECT_OFF:
-      return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::tape_not_protected)});
-    default: return {};
+  if (!tape.playing && tape.block < tape.blocks.size()) {
+    tape.play(machine->cpu.tstates);
   }
 }
 
 template <class Model>
-sdk::Result<std::vector<std::uint8_t>> ModelSession<Model>::media_save(std::uint32_t unit) {
-  if (unit != 0) {
-    return std::unexpected(no_unit("media_save"));
-  }
+void ModelSession<Model>::stop_tape() {
   if constexpr (Model::ace) {
-    if (!machine->tape.inserted) {
-      return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::no_tape_in)});
-    }
-    const auto* row = find_media_format(Model::tape_formats(), tape_file.extension);
-    if (row == nullptr || row->writer == nullptr) {
-      return std::unexpected(
-          sdk::CoreError{PLENA_STATUS_UNSUPPORTED, fmt::format(msg::tape_format_not_saved, tape_file.file_name)});
-    }
-    media::TapeWriteResult written = row->writer(tape_file.bytes, machine->recorded_blocks);
-    if (!written) {
-      return std::unexpected(sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED,
-                                            fmt::format(msg::named_error, tape_file.file_name, written.error().message)});
-    }
-    return std::move(*written);
+    machine->stop_tape();
+  } else {
+    machine->sync_tape(machine->cpu.tstates);
+    machine->tape.playing = false;
+    machine->tape.paused = false;
+  }
+}
+
+template <class Model>
+void ModelSession<Model>::rewind_tape() {
+  machine->tape.rewind();
+  if constexpr (!Model::ace) {
+    machine->trap_offset = 0;
+  }
+}
+
+template <class Model>
+void ModelSession<Model>::seek_tape(std::uint32_t block) {
+  machine->tape.seek_block(block);
+  if constexpr (!Model::ace) {
+    machine->trap_offset = 0;
+  }
+}
+
+template <class Model>
+sdk::Result<std::vector<std::uint8_t>> ModelSession<Model>::write_tape() {
+  if constexpr (Model::ace) {
+    return sdk::write_tape_file(machine->tape.inserted, find_media_format(Model::tape_formats(), tape_file.extension),
+                                tape_file, machine->recorded_blocks);
   } else {
     return std::unexpected(
         sdk::CoreError{PLENA_STATUS_UNSUPPORTED, fmt::format(msg::does_not_record, Model::display_name)});
@@ -214,60 +172,19 @@ sdk::Result<std::vector<std::uint8_t>> ModelSession<Model>::media_save(std::uint
 }
 
 template <class Model>
-void ModelSession<Model>::media_saved(std::uint32_t unit) {
+void ModelSession<Model>::tape_saved() {
   if constexpr (Model::ace) {
-    if (unit == 0) machine->tape_modified = false;
-  } else {
-    (void)unit;
+    machine->tape_modified = false;
   }
 }
 
 template <class Model>
-sdk::Result<std::string> ModelSession<Model>::media_blocks(std::uint32_t unit) const {
-  if (unit != 0) {
-    return std::unexpected(no_unit("media_blocks"));
+nlohmann::json ModelSession<Model>::tape_block_entry(const media::TapeBlock& block) const {
+  nlohmann::json entry = sdk::block_entry(describe_tape_block(block));
+  if (Model::ace ? ace_header(block, entry) : zx81_header(block, entry)) {
+    entry["kind"] = "header";
   }
-  nlohmann::json list = nlohmann::json::array();
-  for (const media::TapeBlock& block : machine->tape.blocks) {
-    const TapeBlockInfo info = describe_tape_block(block);
-    nlohmann::json entry = {{"bytes", info.bytes}, {"kind", info.name}, {"ms", info.ms}};
-    const bool header = Model::ace ? ace_header(block, entry) : zx81_header(block, entry);
-    if (header) {
-      entry["kind"] = "header";
-    }
-    list.push_back(std::move(entry));
-  }
-  return list.dump();
-}
-
-template <class Model>
-sdk::Result<void> ModelSession<Model>::media_seek(std::uint32_t unit, std::uint32_t block) {
-  if (unit != 0) {
-    return std::unexpected(no_unit("media_seek"));
-  }
-  TapePlayer& tape = machine->tape;
-  if (block >= tape.blocks.size()) {
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT,
-                                          fmt::format(msg::no_such_block, std::uint64_t{block} + 1)});
-  }
-  tape.seek_block(block);
-  if constexpr (!Model::ace) {
-    machine->trap_offset = 0;
-  }
-  return {};
-}
-
-template <class Model>
-sdk::Result<plena_media_position> ModelSession<Model>::media_position(std::uint32_t unit) const {
-  if (unit != 0) {
-    return std::unexpected(no_unit("media_position"));
-  }
-  const TapePlayer& tape = machine->tape;
-  plena_media_position position{};
-  position.position = tape.block;
-  position.length = tape.blocks.size();
-  position.active = tape.playing ? 1 : 0;
-  return position;
+  return entry;
 }
 
 template class ModelSession<Zx81Model>;

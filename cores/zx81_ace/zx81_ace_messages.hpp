@@ -32,16 +32,11 @@ inline constexpr T nothing_typable = "type_text: ningun caracter del texto se pu
 inline constexpr T characters_skipped = "type_text: se saltearon {} caracteres que {} no tiene";
 
 // The tape unit.
-inline constexpr T tape_label = "Cinta";
-inline constexpr T no_such_unit = "{}: esa unidad no existe";
+inline constexpr T position_no_unit = "media_position: esa unidad no existe";
+inline constexpr T save_no_unit = "media_save: esa unidad no existe";
 inline constexpr T tape_of_other_machine = "{}: la cinta es de otra maquina ({})";
 inline constexpr T no_blank_tapes = "{} no crea cintas .{} en blanco";
-inline constexpr T tape_not_flipped = "media_control: una cinta no se da vuelta";
-inline constexpr T tape_not_protected = "media_control: la cinta no tiene proteccion contra escritura";
 inline constexpr T does_not_record = "{} no graba en la cinta";
-inline constexpr T no_tape_in = "media_save: no hay cinta puesta";
-inline constexpr T tape_format_not_saved = "{}: ese formato de cinta no se puede guardar";
-inline constexpr T no_such_block = "media_seek: la cinta no tiene el bloque {}";
 
 // Input and memory.
 inline constexpr T no_such_port = "set_input: {} no tiene el puerto {}";

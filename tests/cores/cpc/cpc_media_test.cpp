@@ -351,6 +351,19 @@ TEST(CpcMedia, ThePlusTypesItsMenuKeyFirst) {
   EXPECT_FALSE(core_of(core).typist.idle());
 }
 
+TEST(CpcMedia, TheCartridgeSlotHasNoPosition) {
+  RecordingHost host;
+  host.roms["plus_en.bin"] = Bytes(0x20000, 0);
+  CoreInstance core(api(), "cpc-6128-plus", host, plena::test::shipped_definition("cpc-6128-plus"));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  ASSERT_EQ(core.units().size(), 4u);
+  plena_media_position position{};
+  EXPECT_EQ(api().media_position(core.get(), 3, &position), PLENA_STATUS_UNSUPPORTED);
+  EXPECT_EQ(core.error(), "media_position: esa unidad no es una cinta ni un disco");
+  EXPECT_EQ(api().media_position(core.get(), 4, &position), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(core.error(), "media_position: esa unidad no es una cinta ni un disco");
+}
+
 TEST(CpcMedia, UnitOperations) {
   RecordingHost host;
   host.roms["cpc6128.rom"] = Bytes(0x8000, 0);

@@ -64,6 +64,8 @@ TEST(MsxMedia, UnitsOfTheCf3000) {
   plena_media_position position{};
   EXPECT_EQ(api().media_position(m.core.get(), 2, &position), PLENA_STATUS_UNSUPPORTED);
   EXPECT_EQ(m.core.error(), "media_position: esa unidad no es una cinta ni un disco");
+  EXPECT_EQ(api().media_position(m.core.get(), 3, &position), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(m.core.error(), "media_position: esa unidad no es una cinta ni un disco");
   std::size_t length = 0;
   EXPECT_EQ(api().media_save(m.core.get(), 1, nullptr, &length), PLENA_STATUS_UNSUPPORTED);
   EXPECT_EQ(m.core.error(), "media_save: esa unidad no es una disquetera");

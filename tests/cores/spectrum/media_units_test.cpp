@@ -145,5 +145,21 @@ TEST(SpectrumMediaUnits, ControlOrders) {
   EXPECT_EQ(pentagon.core->error(), "media_save: esa unidad no tiene un disco");
 }
 
+// A number that names no unit is an invalid argument for every operation, media_save
+// included; the cartridge slot is there but holds nothing to save, and has no position.
+TEST(SpectrumMediaUnits, NumbersBeyondTheUnits) {
+  Machine m48("zx-spectrum-48k");
+  std::size_t size = 0;
+  EXPECT_EQ(m48.api().media_save(m48.get(), 2, nullptr, &size), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(m48.core->error(), "media_save: esa unidad no existe");
+  EXPECT_EQ(m48.api().media_save(m48.get(), 1, nullptr, &size), PLENA_STATUS_UNSUPPORTED);
+  EXPECT_EQ(m48.core->error(), "media_save: esa unidad no tiene un disco");
+  plena_media_position position{1, 1, 1};
+  EXPECT_EQ(m48.api().media_position(m48.get(), 1, &position), PLENA_STATUS_OK);
+  EXPECT_EQ(position.length, 0u);
+  EXPECT_EQ(m48.api().media_position(m48.get(), 2, &position), PLENA_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(m48.core->error(), "media_position: esa unidad no existe");
+}
+
 }  // namespace
 }  // namespace plena::cores::spectrum
