@@ -13,6 +13,7 @@
 #include "session/pacing.hpp"
 #include "session/queue_clock.hpp"
 #include "session/session_messages.hpp"
+#include "session/two_call.hpp"
 #include "session/typing_calls.hpp"
 
 namespace plena {
@@ -170,10 +171,33 @@ void EmulationSession::run_loop(const std::stop_token& stop) {
   post(events::SessionEnded{});
 }
 
+bool EmulationSession::chosen_at_start(CoreHost& host, const std::string& id) const {
+  const auto& declared = config_.definition->options;
+  if (std::none_of(declared.begin(), declared.end(), [&](const MachineOption& option) { return option.id == id; })) {
+    return false;
+  }
+  // The definition declares it, but the running core does not list it among the options
+  // it changes: the option reshapes the machine through the definition before it is built.
+  const auto listed = fetch_core_text(
+      [&](char* buffer, std::size_t* length) { return host.core->table->options(host.instance, buffer, length); });
+  if (!listed) return true;
+  const nlohmann::json runtime = parse_core_json(*listed);
+  if (!runtime.is_array()) return true;
+  return std::none_of(runtime.begin(), runtime.end(), [&](const nlohmann::json& option) {
+    return option.is_object() && option.contains("id") && option["id"] == id;
+  });
+}
+
 bool EmulationSession::start_machine(CoreHost& host) {
   if (config_.input_script) {
     for (const auto& [id, value] : config_.input_script->options) {
-      if (auto set = host.set_option(id, value); !set) report_error(std::move(set.error()));
+      if (auto set = host.set_option(id, value); !set) {
+        if (chosen_at_start(host, id)) {
+          report_error(SessionError{set.error().kind, fmt::format(session_msg::option_chosen_at_start, id), {}});
+        } else {
+          report_error(std::move(set.error()));
+        }
+      }
     }
   }
   if (config_.initial_content) {

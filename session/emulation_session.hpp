@@ -65,6 +65,9 @@ class alignas(64) EmulationSession {
   void run_loop(const std::stop_token& stop);
   bool start_machine(CoreHost& host);
   void run_one_frame(CoreHost& host, const std::stop_token& stop);
+  // An option the definition declares but the core cannot set while it runs: one that is
+  // applied to the definition when the machine is built.
+  bool chosen_at_start(CoreHost& host, const std::string& id) const;
   // The start-up text and program, once their frame has come.
   void start_up_typing(CoreHost& host);
   // Follows the start-up program's job in a fresh typing status: a job that failed is

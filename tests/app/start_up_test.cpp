@@ -1,5 +1,6 @@
-// What a run types and loads at start, through the program's own road on the real ROMs:
-// the final capture's screen is read back as text. Skipped without the shared test data.
+// What a run types, loads and sets at start, through the program's own road on the real
+// ROMs: the final capture's screen is read back as text. Skipped without the shared test
+// data.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -200,6 +201,37 @@ TEST(StartUpProgram, AMachineThatNeverReachesItsPromptIsReported) {
   EXPECT_NE(result->err.find("programa BASIC del arranque: no se cargo: la maquina no llego al prompt del BASIC"),
             std::string::npos)
       << result->err;
+}
+
+// An input script sets the options a machine changes while it runs; one that reshapes the
+// machine is refused with where it is chosen instead.
+TEST(InputScriptOptions, OptionsChosenAtStartSayWhereTheyAreChosen) {
+  struct Case {
+    const Machine* machine;
+    const char* options;
+    const char* refusal;  // empty when the run goes through
+  };
+  const std::vector<Case> cases = {
+      {&cpc_6128, R"({"fast_load": true, "tape_sound": false})", ""},
+      {&cpc_6128, R"({"crtc_type": "0"})", "opcion crtc_type: la maquina la elige al arrancar, no durante la corrida"},
+      {&spectrum_48k, R"({"issue": "2"})", "opcion issue: la maquina la elige al arrancar, no durante la corrida"},
+      {&spectrum_48k, R"({"uspeech": true})", "opcion uspeech: la maquina la elige al arrancar, no durante la corrida"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    plena::test::TempDir root;
+    const auto script =
+        root.write("guion.json", std::string(R"({"schema_version": 1, "options": )") + c.options + R"(, "inputs": []})");
+    const auto result = run(root, *c.machine, {"-input_file", script.string()}, 10);
+    if (!result) GTEST_SKIP() << "test data absent for " << c.machine->id;
+    if (std::string(c.refusal).empty()) {
+      EXPECT_EQ(result->code, 0) << result->err;
+    } else {
+      EXPECT_NE(result->code, 0);
+      EXPECT_NE(result->err.find(c.refusal), std::string::npos) << result->err;
+      EXPECT_NE(result->err.find("config/<maquina>/system.json o en la ventana Hardware"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace
