@@ -105,6 +105,8 @@ void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, 
   line_index_ = 0;
   line_prepared_ = false;
   machine_idle_ = false;
+  awaiting_prompt_ = false;
+  prompt_reached_ = false;
   idle_frames_ = 0;
   stable_frames_ = 0;
   awaiting_effect_ = false;
@@ -125,12 +127,21 @@ void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, 
   }
 }
 
+void SpectrumTyper::await_prompt(TypingStatus status) {
+  reset({}, false, TypingErrorAction::skip, std::move(status));
+  status_.outcome = TypingOutcome::running;
+  phase_ = SpectrumTyperPhase::typing;
+  awaiting_prompt_ = true;
+}
+
 void SpectrumTyper::stop() {
+  prompt_reached_ = false;
   phase_ = SpectrumTyperPhase::inactive;
   status_.outcome = TypingOutcome::stopped;
 }
 
 void SpectrumTyper::fail(TypingStatus status) {
+  prompt_reached_ = false;
   phase_ = SpectrumTyperPhase::inactive;
   status_ = std::move(status);
 }
@@ -171,6 +182,11 @@ KeyCombo SpectrumTyper::typing(const SpectrumTyperInput& input) {
     menu_enter_ = on_basic;
     editor128_ = true;
     return press_and_watch(keys, WatchKind::watch_screen, false, input);
+  }
+  if (awaiting_prompt_) {
+    prompt_reached_ = true;
+    phase_ = SpectrumTyperPhase::inactive;
+    return {};
   }
   if (!line_prepared_) {
     line_prepared_ = true;

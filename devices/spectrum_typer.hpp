@@ -48,6 +48,11 @@ class SpectrumTyper {
   void stop();
   // Leaves the typer idle with the status of a job that failed before any key was typed.
   void fail(TypingStatus status);
+  // Starts a job with nothing to type yet: the typer waits for the machine as it does before
+  // a first line (leaving the 128K start menu for 128 BASIC) and then stops there, reporting
+  // through prompt_reached(), so that the core can write a program into memory at the prompt.
+  void await_prompt(TypingStatus status);
+  bool prompt_reached() const noexcept { return prompt_reached_; }
 
   bool active() const noexcept { return phase_ != SpectrumTyperPhase::inactive; }
   SpectrumTyperPhase phase() const noexcept { return phase_; }
@@ -81,6 +86,8 @@ class SpectrumTyper {
   bool editor128_ = false;
   // start-up
   bool machine_idle_ = false;
+  bool awaiting_prompt_ = false;
+  bool prompt_reached_ = false;
   std::uint32_t idle_frames_ = 0;
   // pressing
   std::uint32_t frames_since_press_ = 0;

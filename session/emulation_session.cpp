@@ -13,6 +13,8 @@
 #include "session/pacing.hpp"
 #include "session/queue_clock.hpp"
 #include "session/session_messages.hpp"
+#include "session/two_call.hpp"
+#include "session/typing_calls.hpp"
 
 namespace plena {
 
@@ -173,10 +175,33 @@ void EmulationSession::run_loop(const std::stop_token& stop) {
   post(events::SessionEnded{});
 }
 
+bool EmulationSession::chosen_at_start(CoreHost& host, const std::string& id) const {
+  const auto& declared = config_.definition->options;
+  if (std::none_of(declared.begin(), declared.end(), [&](const MachineOption& option) { return option.id == id; })) {
+    return false;
+  }
+  // The definition declares it, but the running core does not list it among the options
+  // it changes: the option reshapes the machine through the definition before it is built.
+  const auto listed = fetch_core_text(
+      [&](char* buffer, std::size_t* length) { return host.core->table->options(host.instance, buffer, length); });
+  if (!listed) return true;
+  const nlohmann::json runtime = parse_core_json(*listed);
+  if (!runtime.is_array()) return true;
+  return std::none_of(runtime.begin(), runtime.end(), [&](const nlohmann::json& option) {
+    return option.is_object() && option.contains("id") && option["id"] == id;
+  });
+}
+
 bool EmulationSession::start_machine(CoreHost& host) {
   if (config_.input_script) {
     for (const auto& [id, value] : config_.input_script->options) {
-      if (auto set = host.set_option(id, value); !set) report_error(std::move(set.error()));
+      if (auto set = host.set_option(id, value); !set) {
+        if (chosen_at_start(host, id)) {
+          report_error(SessionError{set.error().kind, fmt::format(session_msg::option_chosen_at_start, id), {}});
+        } else {
+          report_error(std::move(set.error()));
+        }
+      }
     }
   }
   if (config_.initial_content) {
@@ -209,19 +234,7 @@ bool EmulationSession::start_machine(CoreHost& host) {
 }
 
 void EmulationSession::run_one_frame(CoreHost& host, const std::stop_token& stop) {
-  if (frames_run_ >= config_.type_at_frame) {
-    if (!config_.type_text.empty()) {
-      const std::string text = std::exchange(config_.type_text, std::string());
-      if (auto typed = host.type_text(text); !typed) report_error(std::move(typed.error()));
-    }
-    if (config_.basic_program) {
-      commands::BasicLoad load;
-      load.program = std::move(config_.basic_program->text);
-      load.options = config_.basic_program->options;
-      config_.basic_program.reset();
-      basic_load_and_poll(host, load);
-    }
-  }
+  if (frames_run_ >= config_.type_at_frame) start_up_typing(host);
   for (SessionError& error : plena::apply_input(host, input_block, input_mutex)) report_error(std::move(error));
   apply_script_events(host);
   if (!active_cheats_.empty()) apply_cheats(host, active_cheats_);
@@ -243,6 +256,55 @@ void EmulationSession::run_one_frame(CoreHost& host, const std::stop_token& stop
   }
   pace(host, stop);
   if (run_frames_active_) run_frames_bookkeeping(host);
+}
+
+void EmulationSession::start_up_typing(CoreHost& host) {
+  // The program goes first and the text after its job: a program load cancels whatever is
+  // being typed, and the text is often the command that runs the program.
+  if (config_.basic_program) {
+    commands::BasicLoad load;
+    load.program = std::move(config_.basic_program->text);
+    load.options = config_.basic_program->options;
+    config_.basic_program.reset();
+    if (auto loaded = plena::basic_load(host, load.program, load.options); !loaded) {
+      report_error(std::move(loaded.error()));
+    } else {
+      start_program_running_ = true;
+    }
+    poll_typing_status(host);
+    // Without a typing status the job cannot be followed; the text then goes at once.
+    if (!typing_polling_) start_program_running_ = false;
+  }
+  if (!config_.type_text.empty() && !start_program_running_) {
+    const std::string text = std::exchange(config_.type_text, std::string());
+    if (auto typed = host.type_text(text); !typed) report_error(std::move(typed.error()));
+  }
+}
+
+void EmulationSession::follow_start_program(const TypingStatus& status) {
+  if (!start_program_running_ || status.outcome == TypingOutcome::running) return;
+  start_program_running_ = false;
+  const bool failed = status.outcome == TypingOutcome::failed ||
+                      (status.outcome == TypingOutcome::stopped && !status.issues.empty());
+  if (!failed) return;
+  std::string_view reason = session_msg::reason_other;
+  std::uint64_t line = 0;
+  if (!status.issues.empty()) {
+    line = status.issues.back().line;
+    switch (status.issues.back().code) {
+      case TypingIssueCode::not_at_prompt: reason = session_msg::reason_not_at_prompt; break;
+      case TypingIssueCode::memory: reason = session_msg::reason_memory; break;
+      case TypingIssueCode::no_response: reason = session_msg::reason_no_response; break;
+      case TypingIssueCode::character: reason = session_msg::reason_character; break;
+      case TypingIssueCode::line_number: reason = session_msg::reason_line_number; break;
+      case TypingIssueCode::syntax: reason = session_msg::reason_syntax; break;
+      default: break;
+    }
+  }
+  report_error(SessionError{ErrorKind::invalid_argument,
+                            line == 0 ? fmt::format(session_msg::start_program_failed, reason)
+                                      : fmt::format(session_msg::start_program_failed_line, reason, line),
+                            {}});
 }
 
 void EmulationSession::apply_script_events(CoreHost& host) {
@@ -308,6 +370,7 @@ void EmulationSession::poll_typing_status(CoreHost& host) {
     if (status.error().kind != ErrorKind::unsupported) report_error(std::move(status.error()));
     return;
   }
+  follow_start_program(*status);
   std::lock_guard lock(typing_mutex_);
   if (*status != typing_progress_) typing_progress_ = std::move(*status);
 }

@@ -65,6 +65,14 @@ class alignas(64) EmulationSession {
   void run_loop(const std::stop_token& stop);
   bool start_machine(CoreHost& host);
   void run_one_frame(CoreHost& host, const std::stop_token& stop);
+  // An option the definition declares but the core cannot set while it runs: one that is
+  // applied to the definition when the machine is built.
+  bool chosen_at_start(CoreHost& host, const std::string& id) const;
+  // The start-up text and program, once their frame has come.
+  void start_up_typing(CoreHost& host);
+  // Follows the start-up program's job in a fresh typing status: a job that failed is
+  // reported, and any job that ended lets the start-up text be typed.
+  void follow_start_program(const TypingStatus& status);
   void apply_script_events(CoreHost& host);
   void run_frames_bookkeeping(CoreHost& host);
   void sync_media_and_status(CoreHost& host);
@@ -142,6 +150,8 @@ class alignas(64) EmulationSession {
   mutable std::mutex typing_mutex_;
   TypingStatus typing_progress_;
   bool typing_polling_ = true;
+  // The start-up program was handed to the core and its job has not ended yet.
+  bool start_program_running_ = false;
   bool paused_ = false;
   uint64_t run_frames_left_ = 0;
   bool run_frames_active_ = false;

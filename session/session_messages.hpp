@@ -21,5 +21,17 @@ inline constexpr T rewind_point_damaged = "no se pudo rebobinar: el punto guarda
 inline constexpr T state_of_other_machine = "el estado es de la maquina '{}', no de '{}'";
 inline constexpr T new_medium_no_unit = "medio nuevo: la unidad {} no existe";
 inline constexpr T saved_as = "{}: guardado como {}";
+inline constexpr T option_chosen_at_start =
+    "opcion {}: la maquina la elige al arrancar, no durante la corrida (se fija en config/<maquina>/system.json o en la "
+    "ventana Hardware)";
+inline constexpr T start_program_failed = "programa BASIC del arranque: no se cargo: {}";
+inline constexpr T start_program_failed_line = "programa BASIC del arranque: no se cargo: {} (linea {})";
+inline constexpr T reason_not_at_prompt = "la maquina no llego al prompt del BASIC";
+inline constexpr T reason_memory = "no entra en la memoria";
+inline constexpr T reason_no_response = "la maquina dejo de tomar teclas";
+inline constexpr T reason_character = "tiene un caracter que la maquina no puede tipear";
+inline constexpr T reason_line_number = "pasa del numero de linea mas alto";
+inline constexpr T reason_syntax = "la maquina rechazo una linea";
+inline constexpr T reason_other = "vea el estado del tipeo";
 
 }  // namespace plena::session_msg

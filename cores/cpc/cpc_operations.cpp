@@ -36,7 +36,11 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
   if (sequence.skipped > 0) {
     log_warning(fmt::format(msg::characters_skipped, sequence.skipped));
   }
-  typist.start(hold_keys(sequence.keys, 2, 2), TypistStart::now);
+  // A text given while the start-up typing of a loaded program still waits for the firmware
+  // takes its place and waits the same way: typed before the firmware reads the keyboard, it
+  // would be lost, and typed beside the start-up keys the two would mix.
+  const bool boot_waiting = typing_origin == TypingOrigin::boot_keys && typist.state() == TypistState::waiting_for_machine;
+  typist.start(hold_keys(sequence.keys, 2, 2), boot_waiting ? TypistStart::when_ready : TypistStart::now);
   typing_origin = TypingOrigin::text;
   typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
   apply_input();

@@ -35,6 +35,9 @@ constexpr std::uint8_t token_new = 0xE6;
 constexpr std::uint8_t token_run = 0xF7;
 constexpr std::uint32_t free_margin = 80;
 constexpr std::uint32_t highest_line = 9999;
+// The ROM scans the keyboard a few frames before its editor takes keys, which is why boot
+// keys start with the same pause.
+constexpr std::uint32_t settle_frames = 8;
 
 TypedLine command_line(std::uint8_t token) { return TypedLine{0, 0, false, {TokenCell{token, token_keyword}}}; }
 
@@ -45,6 +48,7 @@ void add_issue(TypingStatus& status, std::uint64_t line, TypingIssueCode code, s
 }  // namespace
 
 void SpectrumCoreMachine::cancel_typing() {
+  pending_program.reset();
   typist.stop();
   if (basic_typer.active()) basic_typer.stop();
   held_keys = {};
@@ -61,7 +65,12 @@ sdk::Result<void> SpectrumCoreMachine::type_text(std::string_view text) {
     plena_log_request request{PLENA_LOG_WARN, warning.c_str(), warning.size()};
     host.send(PLENA_HOST_LOG, &request);
   }
-  typist.start(std::move(sequence.keys), TypistStart::now);
+  // Keys pressed while the ROM is still setting itself up are never read; a text given then,
+  // like a start-up command, waits for the keyboard scan as boot keys do (and takes their place).
+  if (starting) {
+    sequence.keys.front().wait = std::max(sequence.keys.front().wait, settle_frames);
+  }
+  typist.start(std::move(sequence.keys), starting ? TypistStart::when_ready : TypistStart::now);
   typist_job = 2;
   basic_job = false;
   text_job_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
@@ -83,6 +92,23 @@ sdk::Result<void> SpectrumCoreMachine::basic_load(std::string_view program, std:
   cancel_typing();
   basic_job = true;
   basic_fast = options->fast;
+  if (options->method == TypingMethod::inject && machine.frame == 0 && !at_basic_prompt(editor128())) {
+    // Asked for before the machine has run since its power-on (a program given at start-up),
+    // the injection cannot find the prompt yet: it waits for it as typing does, and the
+    // program is read once there, where the editor in charge is known.
+    TypingStatus status;
+    status.program = true;
+    status.lines_total = split_text_lines(program).size();
+    pending_program = PendingProgram{std::string(program), *options, 0};
+    basic_typer.await_prompt(std::move(status));
+    apply_input();
+    return {};
+  }
+  start_basic_job(program, *options);
+  return {};
+}
+
+void SpectrumCoreMachine::start_basic_job(std::string_view program, const TypingOptions& options) {
   const bool basic128 = editor128();
 
   TypingStatus status;
@@ -93,16 +119,15 @@ sdk::Result<void> SpectrumCoreMachine::basic_load(std::string_view program, std:
     status.outcome = TypingOutcome::failed;
     basic_typer.fail(std::move(status));
     apply_input();
-    return sdk::Result<void>{};
   };
-  if (options->numbering) {
-    if (auto issue = number_lines(text_lines, *options->numbering, highest_line)) {
+  if (options.numbering) {
+    if (auto issue = number_lines(text_lines, *options.numbering, highest_line)) {
       status.issues.push_back(std::move(*issue));
       return failed();
     }
   }
   std::vector<TypedLine> lines;
-  const bool stop_on_unknown = options->on_unknown_char == TypingErrorAction::stop;
+  const bool stop_on_unknown = options.on_unknown_char == TypingErrorAction::stop;
   for (const NumberedLine& text_line : text_lines) {
     auto tokens = tokenise_line(text_line.text, basic128, stop_on_unknown);
     if (!tokens) {
@@ -118,25 +143,40 @@ sdk::Result<void> SpectrumCoreMachine::basic_load(std::string_view program, std:
                               std::move(tokens->cells)});
   }
 
-  if (options->method == TypingMethod::inject) {
-    inject_program(lines, options->new_program, basic128, status);
+  if (options.method == TypingMethod::inject) {
+    inject_program(lines, options.new_program, basic128, status);
     if (status.outcome == TypingOutcome::failed) return failed();
     std::erase_if(lines, [](const TypedLine& line) { return line.has_number; });
-  } else if (options->new_program) {
+  } else if (options.new_program) {
     lines.insert(lines.begin(), command_line(token_new));
   }
-  if (options->run) lines.push_back(command_line(token_run));
-  basic_typer.reset(std::move(lines), basic128, options->on_syntax_error, std::move(status));
+  if (options.run) lines.push_back(command_line(token_run));
+  basic_typer.reset(std::move(lines), basic128, options.on_syntax_error, std::move(status));
   apply_input();
-  return {};
 }
 
-void SpectrumCoreMachine::inject_program(std::span<const TypedLine> lines, bool new_program, bool basic128,
-                                         TypingStatus& status) {
-  const auto not_at_prompt = [&status] {
-    add_issue(status, 0, TypingIssueCode::not_at_prompt);
-    status.outcome = TypingOutcome::failed;
-  };
+void SpectrumCoreMachine::follow_pending_program() {
+  if (basic_typer.prompt_reached()) {
+    const PendingProgram job = std::move(*pending_program);
+    pending_program.reset();
+    start_basic_job(job.text, job.options);
+    return;
+  }
+  if (!basic_typer.active()) {
+    pending_program.reset();
+    return;
+  }
+  if (++pending_program->frames < pending_program_frames) return;
+  TypingStatus status = basic_typer.status();
+  status.issues.push_back(TypingIssue{0, TypingIssueCode::not_at_prompt, {}});
+  status.outcome = TypingOutcome::failed;
+  pending_program.reset();
+  basic_typer.fail(std::move(status));
+  held_keys = {};
+  apply_input();
+}
+
+bool SpectrumCoreMachine::at_basic_prompt(bool basic128) const {
   bool at_prompt = !machine.cartridge && machine.ula.rows_read_last == 0xFF &&
                    (machine.peek(sysvar_flagx) & 0x20) == 0;
   if (at_prompt && basic128) {
@@ -150,6 +190,16 @@ void SpectrumCoreMachine::inject_program(std::span<const TypedLine> lines, bool 
         machine.peek(err_sp) | machine.peek(static_cast<std::uint16_t>(err_sp + 1)) << 8);
     at_prompt = machine.paged_basic_rom() == machine.tape_rom && handler == main_loop_return;
   }
+  return at_prompt;
+}
+
+void SpectrumCoreMachine::inject_program(std::span<const TypedLine> lines, bool new_program, bool basic128,
+                                         TypingStatus& status) {
+  const auto not_at_prompt = [&status] {
+    add_issue(status, 0, TypingIssueCode::not_at_prompt);
+    status.outcome = TypingOutcome::failed;
+  };
+  const bool at_prompt = at_basic_prompt(basic128);
   if (!at_prompt || machine.ram_banks < 1 || machine.ram_banks == 4 || machine.ram_banks == 5) {
     return not_at_prompt();
   }

@@ -114,6 +114,8 @@ sdk::Result<void> SpectrumCoreMachine::load_snapshot(const sdk::ContentView& con
   }
   cartridge_name.clear();
   typing_reset();
+  // A snapshot is a machine already running its program.
+  starting = false;
   return {};
 }
 
@@ -123,6 +125,7 @@ void SpectrumCoreMachine::power_on_for_medium() {
     eject_cartridge();
   } else {
     machine.power_on();
+    starting = true;
   }
 }
 

@@ -51,6 +51,7 @@ void SpectrumCoreMachine::reset(std::uint32_t kind) {
   } else {
     machine.reset();
   }
+  starting = true;
   release_keys();
 }
 
@@ -101,6 +102,9 @@ bool SpectrumCoreMachine::fast_state() const {
 }
 
 void SpectrumCoreMachine::run_frame() {
+  if (pending_program) {
+    follow_pending_program();
+  }
   if (basic_typer.active()) {
     const KeyCombo keys = basic_typer.step(typer_input());
     held_keys = {keys.key1, keys.key2};
@@ -119,6 +123,9 @@ void SpectrumCoreMachine::run_frame() {
   if (machine.tape_created) {
     machine.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "tap").value_or(""), "tap", {}, 0};
+  }
+  if (machine.ula.rows_read_last == 0xFF) {
+    starting = false;
   }
   fast_report.update(host, fast_state());
 }

@@ -127,6 +127,11 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   std::string typing_status() const;
   void typing_stop();
   void inject_program(std::span<const TypedLine> lines, bool new_program, bool basic128, TypingStatus& status);
+  // The machine waits at its BASIC prompt, ready for a program written into memory.
+  bool at_basic_prompt(bool basic128) const;
+  void start_basic_job(std::string_view program, const TypingOptions& options);
+  // Once per frame while a program waits for the prompt: loads it there, or gives up.
+  void follow_pending_program();
   // The 128K editor is in charge of the keyboard.
   bool editor128() const;
 
@@ -154,6 +159,9 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   bool disk_boot_trdos;
   Typist typist;
   std::uint8_t typist_job = 0;
+  // The machine is starting: since its last power-on or reset it has not yet scanned the
+  // whole keyboard. Text typed meanwhile waits for that scan instead of being lost.
+  bool starting = true;
   std::array<std::string_view, 2> held_keys{};
   sdk::InputMap input;
   std::vector<std::uint64_t> port_buttons;
@@ -161,6 +169,15 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   const KeyboardLayout* keyboard;
   std::optional<BasicDialect> basic_dialect;
   SpectrumTyper basic_typer;
+  // A program to write into memory once the typer has brought the machine to its prompt.
+  struct PendingProgram {
+    std::string text;
+    TypingOptions options;
+    std::uint32_t frames = 0;
+  };
+  std::optional<PendingProgram> pending_program;
+  // 30 seconds at 50 Hz: past that the machine is not on its way to the prompt.
+  static constexpr std::uint32_t pending_program_frames = 1500;
   bool basic_job = false;
   bool basic_fast = false;
   std::uint8_t text_job_outcome = 0;

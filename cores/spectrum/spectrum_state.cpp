@@ -103,6 +103,7 @@ void SpectrumCoreMachine::load_state(sdk::StateReader& reader) {
 void SpectrumCoreMachine::after_load_state() {
   machine.after_load();
   typist.resume_after_load();
+  starting = false;
   // A BASIC job types against the program it started on; the loaded machine holds another.
   if (basic_typer.active()) {
     basic_typer.stop();

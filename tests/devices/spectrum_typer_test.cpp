@@ -161,6 +161,33 @@ TEST(SpectrumTyper, TheStartMenuIsLeftForBasicFirst) {
   EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
 }
 
+// Waiting for the prompt types nothing on the 48K, leaves the 128K menu for 128 BASIC, and
+// stops once the machine is there, the job still running for whoever writes the program.
+TEST(SpectrumTyper, AwaitingThePromptStopsThereWithoutTyping) {
+  for (const bool menu : {false, true}) {
+    SCOPED_TRACE(menu ? "128K menu" : "48K");
+    SpectrumTyper typer;
+    TypingStatus start;
+    start.lines_total = 2;
+    typer.await_prompt(start);
+    EXPECT_TRUE(typer.active());
+    EXPECT_EQ(typer.status().outcome, TypingOutcome::running);
+    ScriptedSpectrum machine;
+    machine.basic128 = menu;
+    machine.menu = menu;
+    run(typer, machine);
+    EXPECT_FALSE(typer.active());
+    EXPECT_TRUE(typer.prompt_reached());
+    const std::vector<std::string> menu_keys = {"caps_shift+6", "enter"};
+    EXPECT_EQ(keys_of(machine), menu ? menu_keys : std::vector<std::string>{});
+    EXPECT_EQ(typer.status().outcome, TypingOutcome::running);
+    EXPECT_EQ(typer.status().lines_total, 2u);
+    // A job started afterwards forgets the prompt it reached.
+    typer.reset({print_line()}, menu, TypingErrorAction::skip, TypingStatus{});
+    EXPECT_FALSE(typer.prompt_reached());
+  }
+}
+
 TEST(SpectrumTyper, ARejected128kLineIsErasedAndCounted) {
   SpectrumTyper typer;
   TypedLine line{4, 12, true, characters("abc")};  // five cells with its number

@@ -90,6 +90,49 @@ TEST(SpectrumBasic, InjectedAndTypedProgramsRunAndListBack) {
   }
 }
 
+// Asked for at power-on, before the ROM has built BASIC, an injection waits for the prompt
+// (past the 128K start menu, where the program is read with 128K keywords) instead of
+// failing; typed text given then waits for the keyboard scan instead of being lost.
+TEST(SpectrumBasic, AtPowerOnInjectionAndTypingWaitForTheMachine) {
+  struct Case {
+    const char* id;
+    std::vector<const char*> roms;
+  };
+  for (const Case& c : {Case{"zx-spectrum-48k", {"spectrum.rom"}}, Case{"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}}}) {
+    SCOPED_TRACE(c.id);
+    Machine m(c.id, c.roms);
+    PLENA_REQUIRE_MACHINE(m);
+    ASSERT_EQ(m.load("10 PRINT \"HOLA\"", R"({"method":"inject","run":true})"), PLENA_STATUS_OK);
+    EXPECT_EQ(m.status()["outcome"], "running") << m.status().dump();
+    m.finish_job(3000);
+    EXPECT_EQ(m.status()["outcome"], "done") << m.status().dump();
+    m.core->run_frames(50);
+    EXPECT_NE(m.screen().find("HOLA"), std::string::npos) << m.screen();
+    EXPECT_EQ(m.core->text(m.api().basic_list), "10 PRINT \"HOLA\"\n");
+  }
+  Machine m("zx-spectrum-48k", {"spectrum.rom"});
+  PLENA_REQUIRE_MACHINE(m);
+  ASSERT_EQ(m.api().type_text(m.get(), "p6*7\n"), PLENA_STATUS_OK);
+  m.core->run_frames(300);
+  EXPECT_NE(m.screen().find("42"), std::string::npos) << m.screen();
+}
+
+// A machine that never reaches its prompt ends the waiting injection after a bounded wait,
+// as an injection at a machine away from its prompt ends.
+TEST(SpectrumBasic, AtPowerOnInjectionGivesUpOnAMachineThatNeverGetsThere) {
+  test::SpectrumHost host;
+  host.roms["spectrum.rom"] = test::looping_rom();
+  test::SpectrumCore core("zx-spectrum-48k", host);
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK);
+  ASSERT_EQ(core.api().basic_load(core.get(), "10 PRINT 1", R"({"method":"inject"})"), PLENA_STATUS_OK);
+  const auto outcome = [&] { return nlohmann::json::parse(core.text(core.api().typing_status)); };
+  core.run_frames(1000);
+  EXPECT_EQ(outcome()["outcome"], "running");
+  core.run_frames(600);
+  EXPECT_EQ(outcome(), nlohmann::json::parse(R"({"outcome":"failed","program":true,"lines_done":0,"lines_total":1,
+                                                 "issues":[{"line":0,"code":"not_at_prompt","detail":""}]})"));
+}
+
 TEST(SpectrumBasic, TypedIntoThe128kEditorItRuns) {
   Machine m("zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"});
   PLENA_REQUIRE_MACHINE(m);
