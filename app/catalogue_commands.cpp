@@ -1,5 +1,6 @@
 #include "app/catalogue_commands.hpp"
 
+#include <cerrno>
 #include <optional>
 #include <string_view>
 
@@ -13,7 +14,19 @@
 
 namespace plena::cli {
 
-int run_catalogue_command(const Options& options, Logger& logger, Launcher& launcher, std::ostream& out) {
+namespace {
+
+// Why the standard output took no more text, from the error of the write that failed.
+std::string_view output_failure_reason(int error) {
+  switch (error) {
+    case ENOSPC: return msg::output_no_space;
+    case EPIPE: return msg::output_closed;
+    case EBADF: return msg::output_not_open;
+    default: return msg::output_write_error;
+  }
+}
+
+int print_catalogue(const Options& options, Logger& logger, Launcher& launcher, std::ostream& out) {
   const auto& machines = launcher.catalogue.definitions;
   std::optional<std::string_view> pattern;
   if (options.command_argument) pattern = *options.command_argument;
@@ -37,6 +50,17 @@ int run_catalogue_command(const Options& options, Logger& logger, Launcher& laun
     default:
       return exit_internal;  // help, showusage and version are answered before this stage
   }
+}
+
+}  // namespace
+
+int run_catalogue_command(const Options& options, Logger& logger, Launcher& launcher, std::ostream& out) {
+  // A write that succeeds leaves errno alone, so only the failed one can set it here.
+  errno = 0;
+  const int code = print_catalogue(options, logger, launcher, out);
+  const int error = errno;
+  if (code == exit_output_failed && out.fail()) logger.error(msg::output_not_written, output_failure_reason(error));
+  return code;
 }
 
 }  // namespace plena::cli

@@ -77,7 +77,8 @@ std::expected<void, std::string> write_cache(const std::filesystem::path& cache_
 std::expected<BiosIndex, std::string> parse_bios_cache(std::span<const std::uint8_t> text) {
   // No exceptions and no comments: a syntax error, invalid UTF-8 included, gives a discarded value.
   const json doc = json::parse(text.begin(), text.end(), nullptr, false, false);
-  if (doc.is_discarded() || !doc.is_object()) return std::unexpected(other_version());
+  if (doc.is_discarded()) return std::unexpected(std::string(msg::cache_not_json));
+  if (!doc.is_object()) return std::unexpected(std::string(msg::cache_not_object));
   const auto version = doc.find("schema_version");
   if (version == doc.end() || !is_integer(*version) || *version != schema_version)
     return std::unexpected(other_version());
@@ -118,7 +119,8 @@ BiosIndex load_bios_index(const std::filesystem::path& bios_folder, const std::f
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::status(cache_path, ec)) && !ec) {
     auto bytes = read_file(cache_path, max_cache_bytes);
-    auto parsed = bytes ? parse_bios_cache(*bytes) : std::unexpected(other_version());
+    auto parsed = bytes ? parse_bios_cache(*bytes)
+                        : std::unexpected(fmt::format(fmt::runtime(msg::cache_unreadable), bytes.error().message));
     if (parsed) {
       saved = std::move(*parsed);
     } else {

@@ -98,7 +98,7 @@ std::vector<const BiosEntry*> load_bios_files(RomLoadContext& context, std::span
     if (entry->required) {
       missing.push_back(entry);
     } else {
-      logger.log(LogLevel::info, msg::bios_optional_missing, entry->name, entry->crc32, machine_id);
+      logger.log(LogLevel::debug, msg::bios_optional_missing, entry->name, entry->crc32, machine_id);
     }
   }
   return missing;

@@ -8,12 +8,15 @@
 #include "util/ascii.hpp"
 #include "util/file_io.hpp"
 #include "util/file_name.hpp"
+#include "util/text_decode.hpp"
 
 namespace plena {
 
 namespace {
 
 using OpenedContainer = std::unique_ptr<Container>;
+
+constexpr std::string_view content_member_not_utf8 = "{}: el nombre de \"{}\" no es texto UTF-8";
 
 std::expected<OpenedContainer, ContentError> open_container(const ContainerAccess& containers,
                                                            const std::filesystem::path& path) {
@@ -27,9 +30,16 @@ std::expected<OpenedContainer, ContentError> open_container(const ContainerAcces
 
 std::expected<Content, ContentError> load_member(Container& container, std::size_t index,
                                                  const std::filesystem::path& path) {
+    const std::string& name = container.members()[index].name;
+    // A ZIP stores names as bytes; one in another character set cannot name the medium to
+    // the machine, its working copy or the logs, which all take UTF-8.
+    if (!is_valid_utf8(name)) {
+        return std::unexpected(ContentError{
+            1, fmt::format(content_member_not_utf8, path_message_text(path), printable_excerpt(name, 64))});
+    }
     auto bytes = container.read(index);
     if (!bytes) return std::unexpected(ContentError{1, bytes.error().message});
-    return Content{0, container.members()[index].name, std::move(*bytes), path};
+    return Content{0, name, std::move(*bytes), path};
 }
 
 std::size_t extension_rank(std::span<const std::string> extensions, std::string_view name) {

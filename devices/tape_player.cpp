@@ -36,6 +36,7 @@ void TapePlayer::reset_position() {
 
 void TapePlayer::set_blocks(media::Tape tape) {
   blocks = std::move(tape);
+  ++revision;
   inserted = true;
   reset_position();
 }
@@ -47,7 +48,10 @@ bool TapePlayer::seek_block(std::uint64_t index) {
   return true;
 }
 
-void TapePlayer::append_block(media::TapeBlock added) { blocks.push_back(std::move(added)); }
+void TapePlayer::append_block(media::TapeBlock added) {
+  blocks.push_back(std::move(added));
+  ++revision;
+}
 
 void TapePlayer::eject() {
   set_blocks({});

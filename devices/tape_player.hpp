@@ -43,6 +43,9 @@ class TapePlayer {
   std::uint8_t loaded_phase = 0;
   std::uint8_t loaded_pending = 0;
   std::uint8_t loaded_pending_length = 0;
+  // Counts every change of `blocks` made through the player, so an owner may keep an index
+  // over them and know when it is stale. Not part of the state: blocks are not saved.
+  std::uint64_t revision = 0;
 
   // Replaces the tape and rewinds it, stopped at block 0.
   void set_blocks(media::Tape tape);

@@ -140,6 +140,17 @@ std::expected<std::vector<DskTrackEntry>, FormatError> read_dsk_track_list(std::
   std::uint64_t longest = longest_track;
   for (std::uint64_t t = 0; t < track_count; ++t) {
     if (offset >= size || starts_with(file, offset, "Offset-Info\r\n")) {
+      // The file may stop after its last stored track, but not before a track its header
+      // says is stored: that is a cut copy, and its tracks would be lost without a word.
+      if (offset >= size) {
+        for (std::uint64_t later = t; later < track_count; ++later) {
+          if (!extended || file[0x34 + later] != 0) {
+            return fail(format_truncated, later + 1 == track_count
+                                              ? fmt::format(msg::dsk_track_cut, later)
+                                              : fmt::format(msg::dsk_tracks_cut, later, track_count - 1));
+          }
+        }
+      }
       cylinders = static_cast<std::uint32_t>(t / sides + t % sides);
       break;
     }
@@ -189,6 +200,11 @@ std::expected<std::vector<DskTrackEntry>, FormatError> read_dsk_track_list(std::
         sector.stored_length = sector_size(sector.n);
       }
       entry.sectors.push_back(sector);
+    }
+    std::uint64_t stored = 0;
+    for (const DskSectorEntry& sector : entry.sectors) stored += sector.stored_length;
+    if (entry.data_offset + stored > size) {
+      return fail(format_truncated, fmt::format(msg::dsk_sectors_cut, t, entry.data_offset + stored - size));
     }
     entry.layout_kind = options.special_layouts ? layout_kind(entry.sectors, t) : 0;
     longest = std::max(longest, estimate_track(entry, options));

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "media/disk_formats.hpp"
 #include "media/media_messages.hpp"
+#include "media/tape_formats.hpp"
 
 namespace plena::media {
 
@@ -12,6 +14,20 @@ sdk::CoreError content_error(std::string_view name, FormatError error) {
   const plena_status status =
       error.code == format_unsupported ? PLENA_STATUS_MEDIA_UNSUPPORTED : PLENA_STATUS_CONTENT_UNRECOGNIZED;
   return {status, fmt::format(msg::content_error, name, error.message)};
+}
+
+bool has_format_reader(std::string_view kind, std::string_view extension) {
+  if (kind == "tape") {
+    for (const auto table : {sinclair_tape_formats, ace_tape_formats, cpc_tape_formats, msx_tape_formats}) {
+      if (find_media_format(table, extension) != nullptr) return true;
+    }
+    return false;
+  }
+  if (kind == "disk") {
+    return find_media_format(disk_formats, extension) != nullptr ||
+           find_media_format(msx_disk_formats, extension) != nullptr;
+  }
+  return true;
 }
 
 sdk::Result<Tape> find_tape_reader(std::span<const MediaFormat<TapeReader, TapeWriter>> table,

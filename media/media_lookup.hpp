@@ -19,6 +19,11 @@ sdk::CoreError content_error(std::string_view name, FormatError error);
 sdk::Result<Tape> find_tape_reader(std::span<const MediaFormat<TapeReader, TapeWriter>> table,
                                    std::string_view extension, const sdk::ContentView& content);
 
+// Whether any family's table reads the extension as a medium of that kind: "tape" and
+// "disk" are judged by their tables; the other kinds have none and count as read. A
+// definition may declare extensions that nothing reads yet, and the listings say so.
+bool has_format_reader(std::string_view kind, std::string_view extension);
+
 // Tells the host (request 9) which machine the content needs, when it listens, and gives
 // wrong_machine with the message either way.
 sdk::CoreError report_wrong_machine(const sdk::HostLink& host, std::string_view machine_id, std::string message);

@@ -59,9 +59,13 @@ DiskReadResult read_scl(std::span<const std::uint8_t> file, const DiskReadOption
   sys[0xE5] = static_cast<std::uint8_t>(trdos_free_sectors - sectors);
   sys[0xE6] = static_cast<std::uint8_t>((trdos_free_sectors - sectors) >> 8);
   sys[0xF4] = deleted;
-  // Files whose sectors the archive does not hold (the checksum is taken in first) get zeros.
+  // The directory says how many sectors follow; an archive without them is a cut copy
+  // whose files would load as zeros.
   const std::uint64_t wanted = sectors * trdos_sector_size;
-  const std::uint64_t held = std::min(wanted, file.size() - directory_end);
+  if (file.size() - directory_end < wanted) {
+    return fail(format_truncated, fmt::format(msg::scl_files_cut, wanted - (file.size() - directory_end)));
+  }
+  const std::uint64_t held = wanted;
   dump.insert(dump.end(), file.begin() + static_cast<std::ptrdiff_t>(directory_end),
               file.begin() + static_cast<std::ptrdiff_t>(directory_end + held));
   dump.resize(trdos_track_size + wanted, 0);

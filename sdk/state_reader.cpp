@@ -7,6 +7,7 @@
 
 #include "sdk/bytes.hpp"
 #include "sdk/messages.hpp"
+#include "util/ascii.hpp"
 
 namespace plena::sdk {
 
@@ -44,7 +45,7 @@ void StateReader::begin_block(std::string_view name, std::uint16_t version) {
   const std::size_t name_length = p[0];
   const std::string_view found(reinterpret_cast<const char*>(p + 1), name_length);
   if (found != name) {
-    fail(fmt::format(msg::block_other_name, name, found));
+    fail(fmt::format(msg::block_other_name, name, printable_excerpt(found)));
     return;
   }
   const std::uint16_t found_version = load_u16_le(p + 1 + name_length);

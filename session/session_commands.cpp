@@ -9,6 +9,7 @@
 #include "session/media_messages.hpp"
 #include "session/queue_clock.hpp"
 #include "session/session_messages.hpp"
+#include "util/ascii.hpp"
 #include "util/file_io.hpp"
 #include "util/path_text.hpp"
 
@@ -159,7 +160,7 @@ bool EmulationSession::on(CoreHost& host, commands::LoadState& command) {
   if (file->machine_id != config_.definition->id) {
     report_error(SessionError{
         ErrorKind::state_incompatible,
-        fmt::format(session_msg::state_of_other_machine, file->machine_id, config_.definition->id), {}});
+        fmt::format(session_msg::state_of_other_machine, printable_excerpt(file->machine_id), config_.definition->id), {}});
     return true;
   }
   const plena_status status = host.core->table->load_state(host.instance, file->state.data(), file->state.size());

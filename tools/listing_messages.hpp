@@ -14,6 +14,7 @@ inline constexpr char media_machine[] = "Maquina:";
 inline constexpr char media_medium[] = "Medio:";
 inline constexpr char media_extensions[] = "Extensiones:\n";
 inline constexpr char media_none[] = "(ninguno)\n";
+inline constexpr char media_not_read[] = "(todavia sin lector: {})";
 inline constexpr char kind_tape[] = "cinta";
 inline constexpr char kind_disk[] = "disco";
 inline constexpr char kind_cartridge[] = "cartucho";

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "media/media_lookup.hpp"
 #include "tools/listing_frame.hpp"
 #include "tools/listing_messages.hpp"
 #include "tools/machine_media.hpp"
+#include "util/ascii.hpp"
 
 namespace plena::cli {
 
@@ -32,10 +34,17 @@ void print_machine_media(const MachineDefinition& definition, std::ostream& out)
   for (const MediaKindExtensions& kind : kinds) {
     std::string line = pad_column(first ? std::string_view(definition.id) : std::string_view{}, first_column);
     line += pad_column(kind_word(kind.kind), second_column);
-    for (std::size_t i = 0; i < kind.extensions.size(); ++i) {
-      if (i > 0) line += ' ';
-      line += '.';
-      line += kind.extensions[i];
+    // Extensions the definition declares but no reader takes would only end in an error.
+    std::string unread;
+    for (const std::string& extension : kind.extensions) {
+      std::string& list = media::has_format_reader(kind.kind, ascii_lower(extension)) ? line : unread;
+      if (list.size() > 0 && list.back() != ' ') list += ' ';
+      list += '.';
+      list += extension;
+    }
+    if (!unread.empty()) {
+      if (line.back() != ' ') line += "  ";
+      line += fmt::format(msg::media_not_read, unread);
     }
     line += '\n';
     out << line;

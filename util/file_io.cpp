@@ -1,5 +1,6 @@
 #include "util/file_io.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
@@ -19,6 +20,9 @@ std::string_view kind_text(FileErrorKind kind) {
   return "no se pudo leer";
 }
 
+constexpr std::string_view folder_text = "es una carpeta, no un archivo";
+constexpr std::string_view link_loop_text = "el enlace da vueltas sin llegar a un archivo";
+
 std::unexpected<FileError> fail(FileErrorKind kind, const std::filesystem::path& path) {
   return std::unexpected(make_file_error(kind, path, kind_text(kind)));
 }
@@ -36,9 +40,13 @@ std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesys
                                                               std::uint64_t limit) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
-    return fail(FileErrorKind::missing, path);
+  // A folder or a link that never reaches a file is as good as missing, but saying so
+  // would send the user looking for a file that is there.
+  if (ec.value() == ELOOP) return std::unexpected(make_file_error(FileErrorKind::missing, path, link_loop_text));
+  if (std::filesystem::is_directory(status)) {
+    return std::unexpected(make_file_error(FileErrorKind::missing, path, folder_text));
   }
+  if (ec || !std::filesystem::exists(status)) return fail(FileErrorKind::missing, path);
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return fail(FileErrorKind::unreadable, path);
   if (size > max_read_size || size > limit) return fail(FileErrorKind::too_large, path);

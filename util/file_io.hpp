@@ -10,7 +10,7 @@
 namespace plena {
 
 enum class FileErrorKind : std::int32_t {
-  missing = 0,     // "no existe el archivo" (also a folder)
+  missing = 0,     // "no existe el archivo"; a folder or a link loop says what it is
   unreadable = 1,  // "no se pudo leer"
   unwritable = 2,  // "no se pudo escribir"
   too_large = 3,   // "archivo demasiado grande"

@@ -72,6 +72,9 @@ class Zx81Machine {
   void tape_trap(std::uint16_t pc);
   // The .p program block the tape is at (pause and level blocks passed over), or none.
   const media::GeneralBlock* find_fast_block(std::uint64_t* index = nullptr) const;
+  // Blocks the search above has looked at since construction, so the tests and the
+  // benchmark can see that it stays linear in the tape's length.
+  std::uint64_t blocks_examined() const { return program_search.examined; }
 
   // A character cell made by a display fetch: the T-state its first pixel shows and its
   // pattern, set bits black.
@@ -138,6 +141,18 @@ class Zx81Machine {
   // The earlier of the next line pulse and the end of the current line: the only moments
   // the line timing has work to do.
   std::uint64_t next_line_event = 207;
+  // How far the program-block search got: the blocks from `from` up to `to` of the tape at
+  // `revision` are all pause or level blocks. The ROM's byte routine is called thousands of
+  // times while such blocks play, and a fresh search each time would cost the square of
+  // their number on a tape made of many of them.
+  struct ProgramSearch {
+    bool valid = false;
+    std::uint64_t revision = 0;
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::uint64_t examined = 0;
+  };
+  mutable ProgramSearch program_search;
 
   void update_line_event() { next_line_event = std::min(next_hsync, line_start + 208); }
   void draw_cells(std::uint32_t* row, std::uint32_t from, std::uint32_t to);

@@ -28,12 +28,21 @@ const media::GeneralBlock* program_block(const media::TapeBlock& block) {
 }  // namespace
 
 const media::GeneralBlock* Zx81Machine::find_fast_block(std::uint64_t* index) const {
+  ProgramSearch& search = program_search;
   std::uint64_t b = tape.block;
+  if (search.valid && search.revision == tape.revision && search.from <= b && b <= search.to) {
+    b = search.to;
+  } else {
+    search = ProgramSearch{true, tape.revision, b, b, search.examined};
+  }
   while (b < tape.blocks.size() &&
          (tape.blocks[b].index() == pause_kind || tape.blocks[b].index() == level_kind)) {
     ++b;
+    ++search.examined;
   }
+  search.to = b;
   if (b >= tape.blocks.size()) return nullptr;
+  ++search.examined;
   if (index != nullptr) *index = b;
   return program_block(tape.blocks[b]);
 }

@@ -107,20 +107,21 @@ TEST_P(BiosCacheDiscards, AreLoggedThenTheFolderIsIndexedAndTheCacheRewritten) {
 }
 
 constexpr const char* other_version = "indice de otra version (se espera la 1)";
+constexpr const char* not_json = "el archivo no es JSON valido (danado o cortado)";
 #define FILE_OBJ(body) R"({"schema_version":1,"files":[)" body "]}"
 
 const Discard discards[] = {
-    {"", other_version},
-    {"{\"files\":[],\"schema_version\":1", other_version},
-    {"[]", other_version},
+    {"", not_json},
+    {"{\"files\":[],\"schema_version\":1", not_json},
+    {"[]", "el archivo no tiene un objeto JSON"},
     {R"({"files":[]})", other_version},
     {R"({"files":[],"schema_version":2})", other_version},
     {R"({"files":[],"schema_version":"1"})", other_version},
     {R"({"files":[],"schema_version":1.0})", other_version},
     {R"({"files":[],"schema_version":null})", other_version},
     {R"({"files":[],"schema_version":[1]})", other_version},
-    {"{\"files\":[],\"schema_version\":1} // comentario", other_version},
-    {"{\"files\":[\"\xff\"],\"schema_version\":1}", other_version},
+    {"{\"files\":[],\"schema_version\":1} // comentario", not_json},
+    {"{\"files\":[\"\xff\"],\"schema_version\":1}", not_json},
     {R"({"schema_version":1})", "falta la lista files"},
     {R"({"schema_version":1,"files":{}})", "falta la lista files"},
     {FILE_OBJ(R"(3)"), "archivo del indice incompleto"},

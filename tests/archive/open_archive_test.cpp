@@ -48,7 +48,7 @@ TEST(OpenArchive, FailuresBeforeParsing) {
       {tape, {}, ArchiveErrorKind::not_found, tape.string() + ": no es un contenedor .zip ni .7z"},
       {dir / "nada.zip", {}, ArchiveErrorKind::not_found, "no existe el archivo: " + (dir / "nada.zip").string()},
       {dir / "carpeta.zip", {}, ArchiveErrorKind::not_found,
-       "no existe el archivo: " + (dir / "carpeta.zip").string()},
+       "es una carpeta, no un archivo: " + (dir / "carpeta.zip").string()},
       {big, {99, 0x4000000, 0x10000}, ArchiveErrorKind::too_large, "archivo demasiado grande: " + big.string()},
       {big, {100, 0x4000000, 0x10000}, ArchiveErrorKind::invalid,
        big.string() + ": no es un .zip (sin directorio central)"},

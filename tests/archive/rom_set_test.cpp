@@ -84,7 +84,7 @@ TEST(ResolveBios, MissingSpectrum128kRomsGiveTheMessageWordForWord) {
             "BIOS faltante para zx-spectrum-128k: zx128_0.rom (CRC32 e76799d2, 16384 bytes); zx128_1.rom (CRC32 "
             "b96a36be, 16384 bytes). Copie la ROM en la carpeta bios/ (cualquier nombre, suelta o en .zip/.7z). Sirve "
             "cualquiera de las variantes completa (english, spanish).");
-  EXPECT_TRUE(log.has(LogLevel::info, "bios: falta plus_d.rom (CRC32 12345678), opcional para zx-spectrum-128k"));
+  EXPECT_TRUE(log.has(LogLevel::debug, "bios: falta plus_d.rom (CRC32 12345678), opcional para zx-spectrum-128k"));
 }
 
 TEST(ResolveBios, VariantRules) {

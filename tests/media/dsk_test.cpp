@@ -54,6 +54,12 @@ TEST(Dsk, HeaderAndTrackListFaults) {
   short_info[256 + 0x15] = 40;  // 24 + 320 bytes of entries, the file ends first
   short_info.resize(256 + 300);
   FixtureTrack thirty = plain_track(0, 0, 30, 0);
+  // Copies cut short: inside the sectors of a track, and before tracks the header stores.
+  auto cut_sectors = make_extended_dsk(1, 1, {plain_track(0, 0, 1)});
+  cut_sectors.resize(cut_sectors.size() - 100);
+  auto cut_tracks = make_extended_dsk(1, 3, {plain_track(0, 0, 1), plain_track(1, 0, 1), plain_track(2, 0, 1)});
+  cut_tracks.resize(256 + 768);
+  auto cut_standard = make_standard_dsk(2, 2, {plain_track(0, 0, 1), plain_track(0, 1, 1), plain_track(1, 0, 1)});
   const Case cases[] = {
       {"255 bytes", std::vector<std::uint8_t>(255, 0), 0, "falta la cabecera del disco"},
       {"no signature", bad_signature, 1, "no es un .dsk (falta la firma)"},
@@ -65,6 +71,9 @@ TEST(Dsk, HeaderAndTrackListFaults) {
       {"short sector list", short_info, 0, "pista 0: faltan datos de sectores"},
       {"standard block 256 for 30 sectors", make_standard_dsk(1, 1, {thirty}, 256), 0,
        "pista 0: faltan datos de sectores"},
+      {"cut in the sectors", cut_sectors, 0, "pista 0: el archivo esta cortado, faltan 100 bytes de sus sectores"},
+      {"cut before stored tracks", cut_tracks, 0, "el archivo esta cortado: faltan las pistas 1 a 2"},
+      {"standard cut before its last track", cut_standard, 0, "el archivo esta cortado: falta la pista 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -126,6 +126,21 @@ TEST(Trdos, TrdGeometryFromTypeAndSize) {
   }
 }
 
+// Dumps may stop after the last used sector, not before it.
+TEST(Trdos, TrdCutBeforeItsFilesEndIsRefused) {
+  std::vector<std::uint8_t> file(3 * 4096, 0);
+  file[0x8E1] = 2;
+  file[0x8E2] = 3;  // the first free sector: logical track 3, sector 2
+  file[0x8E3] = 0x19;
+  file[0x8E7] = 0x10;
+  const auto cut = read_trd(file, {});
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().code, 0);
+  EXPECT_EQ(cut.error().message, ".trd: el archivo esta cortado: los archivos del disco llegan al byte 12800 y tiene 12288");
+  file.resize(3 * 4096 + 512);
+  EXPECT_TRUE(read_trd(file, {}));
+}
+
 TEST(Trdos, TrdSavesTheCylindersInUseAndNamesAMissingSector) {
   std::vector<std::uint8_t> file(40 * 4096, 0);
   file[0x8E3] = 0x19;
@@ -182,6 +197,8 @@ TEST(Trdos, SclFaults) {
   short_directory.resize(9 + 14 + 5);
   std::vector<std::pair<std::uint8_t, std::uint8_t>> too_big(9, {'f', 255});
   too_big.push_back({'g', 250});
+  std::vector<std::uint8_t> cut_files = scl_file({{'x', 2}});
+  cut_files.resize(cut_files.size() - 4 - 300);  // no checksum, and 300 bytes of the file gone
   const Case cases[] = {
       {"8 bytes", {'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R'}, 1, ".scl: falta la firma SINCLAIR"},
       {"other signature", {'S', 'I', 'N', 'C', 'L', 'A', 'I', 'X', 1}, 1, ".scl: falta la firma SINCLAIR"},
@@ -189,6 +206,7 @@ TEST(Trdos, SclFaults) {
       {"129 files", many, 1, ".scl: 129 archivos (1 a 128)"},
       {"short directory", short_directory, 0, ".scl: faltan entradas del directorio"},
       {"2545 sectors", scl_file(too_big), 2, ".scl: los archivos no entran en un disco"},
+      {"files cut short", cut_files, 0, ".scl: el archivo esta cortado: faltan 300 bytes de sus archivos"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

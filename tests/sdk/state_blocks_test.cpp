@@ -256,6 +256,11 @@ TEST(StateReader, ErrorsAndTheFirstOneWins) {
   truncated_payload.pop_back();
   const Bytes partial_header = {0x04, 't', 'e'};
   const Bytes bad_flag = block_bytes("test", 2, {0x02});
+  // A damaged state: a name of 255 bytes 0xFF, then a version and a size.
+  Bytes garbage_name(1 + 255 + 2 + 4, 0xFF);
+  std::string escaped_ff;
+  for (int i = 0; i < 32; ++i) escaped_ff += "\\xff";
+  const Bytes control_name = block_bytes(std::string_view("a\x01\\\x1b[2J", 7), 1, {});
 
   auto read_z80 = [](StateReader& r) {
     std::uint16_t w = 0;
@@ -277,6 +282,11 @@ TEST(StateReader, ErrorsAndTheFirstOneWins) {
        "estado incompatible: bloque 'spectrum' version 8 (este programa usa la 9)"},
       {"another block", good, [](StateReader& r) { r.begin_block("ula", 3); },
        "estado incompatible: se esperaba el bloque 'ula' y hay 'z80'"},
+      // Names from the file reach the terminal escaped and cut short.
+      {"garbage block name", garbage_name, [](StateReader& r) { r.begin_block("ula", 3); },
+       "estado incompatible: se esperaba el bloque 'ula' y hay '" + escaped_ff + "...'"},
+      {"control bytes in the name", control_name, [](StateReader& r) { r.begin_block("ula", 3); },
+       "estado incompatible: se esperaba el bloque 'ula' y hay 'a\\x01\\\\\\x1b[2J'"},
       {"flag byte of 2", bad_flag,
        [](StateReader& r) {
          bool b = false;

@@ -37,6 +37,15 @@ TEST_F(ListingProgram, MachineListings) {
             "Maquina:            Medio:      Extensiones:\n"
             "zx81                cinta       .p .81 .p81 .tzx\n");
 
+  // Declared tape formats that nothing reads are set apart, not offered as if they loaded.
+  const Outcome spectrum = run({"-listmedia", "zx-spectrum-48k"});
+  EXPECT_EQ(spectrum.code, 0) << spectrum.err;
+  EXPECT_EQ(spectrum.out,
+            "Maquina:            Medio:      Extensiones:\n"
+            "zx-spectrum-48k     cartucho    .rom\n"
+            "                    snapshot    .sna .z80 .szx\n"
+            "                    cinta       .tap .tzx  (todavia sin lector: .csw .wav)\n");
+
   const Outcome roms = run({"-listroms", "gx4000"});
   EXPECT_EQ(roms.code, 0) << roms.err;
   EXPECT_EQ(roms.out, "gx4000 (GX4000) no necesita ROMs de arranque.\n");
@@ -99,9 +108,33 @@ TEST_F(ListingProgram, MachineInformationDocuments) {
 TEST_F(ListingProgram, UnwritableOutputGives7) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   for (const char* command : {"-listfull", "-listmedia", "-listroms", "-validate", "-listsystems"}) {
-    EXPECT_EQ(run({command}, "/dev/full").code, 7) << command;
+    const Outcome o = run({command}, "/dev/full");
+    EXPECT_EQ(o.code, 7) << command;
+    EXPECT_NE(o.err.find("error: no se pudo escribir la salida: no queda espacio donde va la salida\n"),
+              std::string::npos)
+        << command << ": " << o.err;
   }
   EXPECT_EQ(run({"-systeminfo", "zx81"}, "/dev/full").code, 7);
+}
+
+// A damaged index of the bios folder is rebuilt, and the log says what was wrong with it.
+TEST_F(ListingProgram, DamagedBiosIndexIsRebuiltWithItsReason) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"{\"files\":[],\"schema_ver", "el archivo no es JSON valido (danado o cortado)"},
+      {"[1, 2]", "el archivo no tiene un objeto JSON"},
+      {"{\"files\":[],\"schema_version\":7}", "indice de otra version (se espera la 1)"},
+  };
+  for (const auto& c : cases) {
+    dir.write("root/config/bios-index.json", std::string_view(c.text));
+    const Outcome o = run({"-verifyroms", "zx81"});
+    EXPECT_EQ(o.code, 5) << o.err;
+    EXPECT_NE(o.err.find(std::string("bios: se descarta el indice guardado (") + c.reason + "); se arma de nuevo\n"),
+              std::string::npos)
+        << o.err;
+  }
 }
 
 }  // namespace

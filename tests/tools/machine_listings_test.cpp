@@ -65,7 +65,7 @@ TEST(MachineListings, GoldenOutputOfTheCompiledCatalogue) {
        "Maquina:            Medio:      Extensiones:\n"
        "zx-spectrum-48k     cartucho    .rom\n"
        "                    snapshot    .sna .z80 .szx\n"
-       "                    cinta       .tap .tzx .csw .wav\n"},
+       "                    cinta       .tap .tzx  (todavia sin lector: .csw .wav)\n"},
       {"listmedia zx81", listmedia, "ZX81",
        "Maquina:            Medio:      Extensiones:\n"
        "zx81                cinta       .p .81 .p81 .tzx\n"},

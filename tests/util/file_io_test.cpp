@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -40,13 +42,21 @@ TEST(ReadFile, EmptyFileGivesEmptyVector) {
   EXPECT_TRUE(got->empty());
 }
 
-TEST(ReadFile, MissingFileAndFolderAreKindMissing) {
+TEST(ReadFile, MissingFileFolderAndLinkLoopAreKindMissingAndSaySo) {
   TempDir dir;
-  for (const fs::path& path : {dir / "no-esta.tap", dir.path()}) {
+  std::vector<std::pair<fs::path, std::string>> cases = {{dir / "no-esta.tap", "no existe el archivo: "},
+                                                         {dir.path(), "es una carpeta, no un archivo: "}};
+#ifndef _WIN32
+  fs::create_directory_symlink(dir.path(), dir / "enlace");
+  fs::create_symlink(dir / "bucle.tap", dir / "bucle.tap");
+  cases.push_back({dir / "enlace", "es una carpeta, no un archivo: "});
+  cases.push_back({dir / "bucle.tap", "el enlace da vueltas sin llegar a un archivo: "});
+#endif
+  for (const auto& [path, text] : cases) {
     auto got = read_file(path, 100);
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().kind, FileErrorKind::missing);
-    EXPECT_EQ(got.error().message, "no existe el archivo: " + path_to_utf8(path));
+    EXPECT_EQ(got.error().message, text + path_to_utf8(path));
   }
 }
 

@@ -131,6 +131,31 @@ TEST(Zx81TrapTest, ReturnToTheNameLoopMovesToTheNextBlock) {
   EXPECT_EQ(m->cpu.sp, 0x7F00);
 }
 
+// The ROM calls its byte routine over and over while a tape of pauses plays past: the
+// search for the program block must not start again from the tape's position each time.
+TEST(Zx81TrapTest, SearchingATapeOfManyPausesStaysLinear) {
+  constexpr std::uint64_t pauses = 20'000;
+  auto m = at_byte_trap();
+  m->tape.set_blocks(media::Tape(pauses, media::PauseBlock{1}));
+  for (std::uint64_t block = 0; block < pauses; block += 7) {
+    ASSERT_TRUE(m->tape.seek_block(block));
+    for (int call = 0; call < 5; ++call) m->tape_trap(0x0356);
+    m->tape_trap(0x034C);
+  }
+  EXPECT_EQ(m->trap_offset, 0U);
+  EXPECT_LE(m->blocks_examined(), 2 * pauses);
+
+  // A block added to the tape, or another tape, is seen at once.
+  m->tape.append_block(program({0x61}));
+  m->tape_trap(0x0356);
+  EXPECT_EQ(m->cpu.bc & 0xFF, 0x61);
+  EXPECT_EQ(m->tape.block, pauses);
+  m->cpu.sp = 0x7F00;
+  m->tape.set_blocks({media::PauseBlock{1}, program({0x62})});
+  m->tape_trap(0x0356);
+  EXPECT_EQ(m->cpu.bc & 0xFF, 0x62);
+}
+
 TEST(Zx81TrapTest, TapeStartsAndStopsAroundTheLoader) {
   auto m = at_byte_trap();
   m->rom[0x0207] = 0x21;

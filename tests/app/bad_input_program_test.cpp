@@ -1,0 +1,99 @@
+// Bad input through the built program, as a user hands it over: what the program says
+// and the exit code it ends with. Cases that need a machine's ROM are skipped without the
+// shared test data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/archive_fixtures.hpp"
+#include "media/dsk.hpp"
+#include "support/run_executable.hpp"
+#include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
+
+namespace {
+
+using Outcome = plena::test::ExecutableOutcome;
+
+// A data root of its own, with the named ROMs of the test data in its bios folder.
+class BadInputProgram : public ::testing::Test {
+ protected:
+  bool add_roms(const std::vector<const char*>& names) {
+    std::filesystem::create_directories(dir / "root" / "bios");
+    for (const char* name : names) {
+      const auto file = plena::test::testdata_file(std::string("roms/") + name);
+      if (!file) return false;
+      std::filesystem::copy_file(*file, dir / "root" / "bios" / name);
+    }
+    return true;
+  }
+
+  Outcome run(std::vector<std::string> args) {
+    args.insert(args.end(), {"-headless", "-frames", "2", "-output", (dir / "captura").string(), "-datadir",
+                             (dir / "root").string()});
+    return plena::test::run_executable(PLENUMBRA_EXE, args);
+  }
+
+  plena::test::TempDir dir;
+};
+
+TEST_F(BadInputProgram, AFolderOrALinkLoopAsMediumSaysWhatItIs) {
+  std::filesystem::create_directories(dir / "juego.tap");
+  std::filesystem::create_symlink(dir / "bucle.tap", dir / "bucle.tap");
+  const struct {
+    std::filesystem::path path;
+    std::string text;
+  } cases[] = {
+      {dir / "juego.tap", "es una carpeta, no un archivo: "},
+      {dir / "bucle.tap", "el enlace da vueltas sin llegar a un archivo: "},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run({"zx81", c.path.string()});
+    EXPECT_EQ(o.code, 2) << o.err;
+    EXPECT_NE(o.err.find("error: " + c.text + c.path.string() + "\n"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("no existe"), std::string::npos) << o.err;
+  }
+}
+
+// A member name that is not UTF-8 is the container's fault, not the program's.
+TEST_F(BadInputProgram, AZipMemberNamedInAnotherCharacterSetIsBadContent) {
+  const auto zip = plena::test::make_zip({{"juego\xA4.p", {0x00, 0x0A, 0x26, 0x80}, 0, 0}});
+  const std::filesystem::path path = dir.write("juego.zip", zip.bytes);
+  const Outcome o = run({"zx81", path.string()});
+  EXPECT_TRUE(o.code == 2 || o.code == 3) << o.code << ": " << o.err;
+  EXPECT_EQ(o.err.find("interno"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("(internal)"), std::string::npos) << o.err;
+}
+
+TEST_F(BadInputProgram, OptionalRomsMissingAreNotReportedOnEveryRun) {
+  if (!add_roms({"spectrum.rom"})) GTEST_SKIP() << "test data absent: spectrum.rom";
+  const Outcome o = run({"zx-spectrum-48k"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err.find("opcional"), std::string::npos) << o.err;
+}
+
+// A .dsk that ends before the tracks its own header announces is refused with the track.
+TEST_F(BadInputProgram, ADiskCutShortIsRefusedNamingTheTrack) {
+  if (!add_roms({"cpc6128.rom", "cpcados.rom"})) GTEST_SKIP() << "test data absent: the CPC 6128 ROMs";
+  auto disk = plena::media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
+  ASSERT_TRUE(disk) << disk.error().message;
+  const std::size_t block = std::size_t{(*disk)[0x34]} * 256;
+  const struct {
+    const char* name;
+    std::size_t size;
+    std::string message;
+  } cases[] = {
+      {"mitad.dsk", 1000, "mitad.dsk: pista 0: el archivo esta cortado, faltan 4120 bytes de sus sectores"},
+      {"dos.dsk", 256 + 2 * block, "dos.dsk: el archivo esta cortado: faltan las pistas 2 a 39"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<unsigned char> cut(disk->begin(), disk->begin() + static_cast<std::ptrdiff_t>(c.size));
+    const Outcome o = run({"cpc-6128", dir.write(c.name, cut).string()});
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+}
+
+}  // namespace
