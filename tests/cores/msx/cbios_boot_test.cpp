@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "cores/msx/cbios_machines.hpp"
+#include "cores/msx/core_fixture.hpp"
 #include "cores/msx/msx_family.hpp"
 #include "support/core_host.hpp"
 
@@ -18,7 +19,7 @@ using plena::test::CoreInstance;
 using plena::test::RecordingHost;
 using test::Cbios;
 
-const plena_core_api& api() { return *plena_core_entry_msx(); }
+using test::api;
 
 struct BootCase {
   Cbios kind;
