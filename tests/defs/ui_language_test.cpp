@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
+#include "data/ui_text.hpp"
+
 namespace plena {
 namespace {
 
@@ -59,7 +63,8 @@ TEST(WindowLabel, ReadsTheInterfaceTextInTheCurrentLanguage) {
     const UiLanguage before = current_ui_language();
     set_current_ui_language(UiLanguage::de);
     EXPECT_EQ(window_label(0, "menu"), "Datei###menu0");
-    EXPECT_EQ(window_label(471, "menu"), "###menu471");
+    // A number past the table has no text; the label keeps only its id.
+    EXPECT_EQ(window_label(ui_text_count, "menu"), fmt::format("###menu{}", ui_text_count));
     set_current_ui_language(UiLanguage::es);
     EXPECT_EQ(window_label(0, "menu"), "Archivo###menu0");
     set_current_ui_language(before);
