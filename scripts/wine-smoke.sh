@@ -54,6 +54,8 @@ if [ -f "$testdata/roms/spectrum.rom" ] && command -v zmakebas >/dev/null; then
   printf '10 PRINT "PLENUMBRA"\n20 GO TO 10\n' >"$work/tape/program.bas"
   zmakebas -a 10 -n program -o "$work/tape/program.tap" "$work/tape/program.bas"
   extra+=(-tape "$(winepath -w "$work/tape" 2>/dev/null)")
+elif [ "${PLENUMBRA_REQUIRE_ALL:-0}" = 1 ]; then
+  die "no roms/spectrum.rom in $testdata or no zmakebas, and PLENUMBRA_REQUIRE_ALL=1 needs the tape recorder run"
 else
   say "no roms/spectrum.rom in $testdata or no zmakebas: the tape recorder run is left out"
 fi

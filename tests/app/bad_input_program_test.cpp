@@ -68,7 +68,7 @@ TEST_F(BadInputProgram, AZipMemberNamedInAnotherCharacterSetIsBadContent) {
 }
 
 TEST_F(BadInputProgram, OptionalRomsMissingAreNotReportedOnEveryRun) {
-  if (!add_roms({"spectrum.rom"})) GTEST_SKIP() << "test data absent: spectrum.rom";
+  if (!add_roms({"spectrum.rom"})) PLENA_SKIP_ABSENT() << "test data absent: spectrum.rom";
   const Outcome o = run({"zx-spectrum-48k"});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.err.find("opcional"), std::string::npos) << o.err;
@@ -76,7 +76,7 @@ TEST_F(BadInputProgram, OptionalRomsMissingAreNotReportedOnEveryRun) {
 
 // A .dsk that ends before the tracks its own header announces is refused with the track.
 TEST_F(BadInputProgram, ADiskCutShortIsRefusedNamingTheTrack) {
-  if (!add_roms({"cpc6128.rom", "cpcados.rom"})) GTEST_SKIP() << "test data absent: the CPC 6128 ROMs";
+  if (!add_roms({"cpc6128.rom", "cpcados.rom"})) PLENA_SKIP_ABSENT() << "test data absent: the CPC 6128 ROMs";
   auto disk = plena::media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
   ASSERT_TRUE(disk) << disk.error().message;
   const std::size_t block = std::size_t{(*disk)[0x34]} * 256;

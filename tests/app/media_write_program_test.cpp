@@ -170,7 +170,7 @@ testing::AssertionResult catalogue_of(const std::vector<std::uint8_t>& file, std
 TEST(MediaWriteProgram, AKillDuringContinuousSavingLeavesAWholeCopy) {
   TempDir dir;
   std::vector<std::uint8_t> disk;
-  if (!plus3_root(dir, disk)) GTEST_SKIP() << "test data absent: +3 ROMs";
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
   const fs::path script = dir.write("guarda.json", typing_script("10 save \"a\": go to 10\nrun\n"));
   std::random_device seed;
   const int kill_after_ms = std::uniform_int_distribution<int>(0, 3000)(seed);
@@ -206,7 +206,7 @@ TEST(MediaWriteProgram, AKillDuringContinuousSavingLeavesAWholeCopy) {
 TEST(MediaWriteProgram, TwoRunsOnOneDiskKeepWhatEachWrote) {
   TempDir dir;
   std::vector<std::uint8_t> disk;
-  if (!plus3_root(dir, disk)) GTEST_SKIP() << "test data absent: +3 ROMs";
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
   // The ROM index is built once before the two runs race for it.
   ASSERT_EQ(plena::test::run_executable(PLENUMBRA_EXE, {"-verifyroms", "zx-spectrum-plus3", "-datadir",
                                                         dir.path().string()}).code, 0);
@@ -243,7 +243,7 @@ TEST(MediaWriteProgram, TwoRunsOnOneDiskKeepWhatEachWrote) {
 TEST(MediaWriteProgram, AnUnwritableSavesFolderEndsWithSevenAndTheCapture) {
   TempDir dir;
   std::vector<std::uint8_t> disk;
-  if (!plus3_root(dir, disk)) GTEST_SKIP() << "test data absent: +3 ROMs";
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
   dir.write("saves", "no es una carpeta");
   const fs::path script = dir.write("guarda.json", typing_script("10 save \"a\"\nrun\n"));
   const auto o = plena::test::run_executable(PLENUMBRA_EXE, plus3_run(dir, script, 2000, (dir / "cap").string()));

@@ -14,6 +14,7 @@
 #include "app/usage.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(Program, HelpAndUsage) {
 }
 
 TEST(Program, UnwritableOutputGivesSeven) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  if (access("/dev/full", W_OK) != 0) PLENA_SKIP_ABSENT() << "no /dev/full";
   const Outcome o = run_plenumbra({"-version"}, "/dev/full");
   EXPECT_EQ(o.code, 7);
 }

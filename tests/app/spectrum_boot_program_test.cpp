@@ -39,7 +39,7 @@ TEST(SpectrumBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
     std::filesystem::create_directories(root / "bios");
     for (const char* name : golden.roms) {
       const auto file = plena::test::testdata_file(std::string("roms/") + name);
-      if (!file) GTEST_SKIP() << "test data absent: roms/" << name;
+      if (!file) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
       std::filesystem::copy_file(*file, root / "bios" / name);
     }
     const auto outcome = plena::test::run_executable(
@@ -56,8 +56,8 @@ TEST(SpectrumBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
 // A program zmakebas saved, given to the 48K as content: the boot keys load it and it runs.
 TEST(SpectrumBootProgram, TheFortyEightKLoadsATapeGivenAsContent) {
   const auto rom = plena::test::testdata_file("roms/spectrum.rom");
-  if (!rom) GTEST_SKIP() << "test data absent: roms/spectrum.rom";
-  if (!std::filesystem::exists("/usr/bin/zmakebas")) GTEST_SKIP() << "zmakebas absent";
+  if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
+  if (!std::filesystem::exists("/usr/bin/zmakebas")) PLENA_SKIP_ABSENT() << "zmakebas absent";
   plena::test::TempDir root;
   std::filesystem::create_directories(root / "bios");
   std::filesystem::copy_file(*rom, root / "bios" / "spectrum.rom");

@@ -125,7 +125,7 @@ std::optional<std::filesystem::path> spectrum_tape(const plena::test::TempDir& r
 TEST(StartUpTyping, ACommandIsTypedOnceTheMachineIsReady) {
   plena::test::TempDir root;
   const auto tape = spectrum_tape(root);
-  if (!tape) GTEST_SKIP() << "zmakebas absent";
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas absent";
   const auto disk = root.write("disco.dsk", cpc_data_disk());
   struct Case {
     const Machine* machine;
@@ -146,7 +146,7 @@ TEST(StartUpTyping, ACommandIsTypedOnceTheMachineIsReady) {
     SCOPED_TRACE(c.machine->id + std::string(" ") + c.arguments.back());
     plena::test::TempDir data;
     const auto result = run(data, *c.machine, c.arguments, 400);
-    if (!result) GTEST_SKIP() << "test data absent for " << c.machine->id;
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent for " << c.machine->id;
     ASSERT_EQ(result->code, 0) << result->err;
     for (const std::string& text : c.shown) EXPECT_TRUE(shows(result->screen, text)) << text << "\n" << joined(result->screen);
     for (const std::string& text : c.not_shown) {
@@ -178,7 +178,7 @@ TEST(StartUpProgram, AnInjectedProgramWaitsForThePrompt) {
     plena::test::TempDir data;
     const auto result =
         run(data, *c.machine, {"-basic_file", program.string(), "-basic_method", "inject", "-ab", c.command}, 700);
-    if (!result) GTEST_SKIP() << "test data absent for " << c.machine->id;
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent for " << c.machine->id;
     ASSERT_EQ(result->code, 0) << result->err;
     for (const std::string& text : c.shown) EXPECT_TRUE(shows(result->screen, text)) << text << "\n" << joined(result->screen);
   }
@@ -196,7 +196,7 @@ TEST(StartUpProgram, AMachineThatNeverReachesItsPromptIsReported) {
   const auto cartridge = root.write("bucle.rom", loop);
   const auto result = run(root, spectrum_48k,
                           {cartridge.string(), "-basic_file", program.string(), "-basic_method", "inject"}, 1600);
-  if (!result) GTEST_SKIP() << "test data absent: roms/spectrum.rom";
+  if (!result) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
   EXPECT_NE(result->code, 0);
   EXPECT_NE(result->err.find("programa BASIC del arranque: no se cargo: la maquina no llego al prompt del BASIC"),
             std::string::npos)
@@ -223,7 +223,7 @@ TEST(InputScriptOptions, OptionsChosenAtStartSayWhereTheyAreChosen) {
     const auto script =
         root.write("guion.json", std::string(R"({"schema_version": 1, "options": )") + c.options + R"(, "inputs": []})");
     const auto result = run(root, *c.machine, {"-input_file", script.string()}, 10);
-    if (!result) GTEST_SKIP() << "test data absent for " << c.machine->id;
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent for " << c.machine->id;
     if (std::string(c.refusal).empty()) {
       EXPECT_EQ(result->code, 0) << result->err;
     } else {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cli {
 namespace {
@@ -59,7 +60,7 @@ TEST(TraceFile, AMissingFolderFailsWithThePathAndLeavesTheSink) {
 }
 
 TEST(TraceFile, AFailedWriteShowsWhenClosed) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  if (access("/dev/full", W_OK) != 0) PLENA_SKIP_ABSENT() << "no /dev/full";
   std::optional<TraceFile> file;
   TraceSink sink;
   ASSERT_TRUE(open_trace(std::filesystem::path("/dev/full"), file, sink).has_value());

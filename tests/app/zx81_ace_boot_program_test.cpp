@@ -45,7 +45,7 @@ TEST(Zx81AceBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
   for (const Golden& golden : goldens) {
     SCOPED_TRACE(golden.machine);
     plena::test::TempDir root;
-    if (!copy_roms(root, golden.roms)) GTEST_SKIP() << "test data absent: the " << golden.machine << " ROM";
+    if (!copy_roms(root, golden.roms)) PLENA_SKIP_ABSENT() << "test data absent: the " << golden.machine << " ROM";
     const auto outcome = plena::test::run_executable(
         PLENUMBRA_EXE, {golden.machine, "-headless", "-frames", "200", "-output", (root / "boot").string(),
                         "-datadir", root.path().string()});
@@ -63,7 +63,7 @@ TEST(Zx81AceBootProgram, APFileLoads) {
   std::vector<std::uint8_t> program;
   {
     RecordingHost host;
-    if (!add_real_roms(host, "zx81")) GTEST_SKIP() << "test data absent: the zx81 ROM";
+    if (!add_real_roms(host, "zx81")) PLENA_SKIP_ABSENT() << "test data absent: the zx81 ROM";
     Zx81AceCore core("zx81", host);
     // The ROM clears and checks its RAM for about 150 frames before it takes keys, and
     // needs some 30 more to enter a line.

@@ -184,9 +184,9 @@ class SpectrumTyperRom : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto path = test::testdata_file("roms/spectrum.rom");
-    if (!path) GTEST_SKIP() << "test data absent: roms/spectrum.rom";
+    if (!path) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
     const auto tool = test::find_tool("zmakebas");
-    if (!tool) GTEST_SKIP() << "tool absent: zmakebas";
+    if (!tool) PLENA_SKIP_ABSENT() << "tool absent: zmakebas";
     rom_ = test::read_bytes(*path);
     expected_ = zmakebas_program(*tool, "10 PRINT \"A\"\n20 GO TO 10\n");
     ASSERT_FALSE(expected_.empty());

@@ -94,7 +94,7 @@ TEST(ConfirmBox, ReturnAcceptsEscapeDeclinesAndNoScreenDeclines) {
     EXPECT_FALSE(confirm_box("Plenumbra", "¿Seguro?", "Si", "Cancelar"));
     return;
   }
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) PLENA_SKIP_ABSENT() << "xdotool is missing";
   const struct {
     const char* key;
     bool accepted;
@@ -273,7 +273,7 @@ class SwitchApp : public DialogApp {
  protected:
   void SetUp() override {
     const auto rom = test::testdata_file("roms/spectrum.rom");
-    if (!rom) GTEST_SKIP() << "test data absent: roms/spectrum.rom";
+    if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
     std::filesystem::create_directories(root.path() / "bios");
     std::filesystem::copy_file(*rom, root.path() / "bios" / "spectrum.rom");
     DialogApp::SetUp();
@@ -292,7 +292,7 @@ class SwitchApp : public DialogApp {
 };
 
 TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
-  if (tap.empty()) GTEST_SKIP() << "zmakebas is missing";
+  if (tap.empty()) PLENA_SKIP_ABSENT() << "zmakebas is missing";
   LaunchRequest request;
   request.machine = "zx-spectrum-48k";
   auto made = launcher.make_session_config(request);
@@ -302,7 +302,7 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   root.write("notas.txt", std::string("nada"));
   const auto zip = root.path() / "juego.zip";
   const std::string zip_command = "cd '" + root.path().string() + "' && zip -q juego.zip prog.tap notas.txt";
-  if (std::system(zip_command.c_str()) != 0) GTEST_SKIP() << "zip is missing";
+  if (std::system(zip_command.c_str()) != 0) PLENA_SKIP_ABSENT() << "zip is missing";
   app.preferences.tape_autoload = false;
   pick(FileDialogPurpose::InsertTape, 0, zip);
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
@@ -333,12 +333,12 @@ class TwoFamiliesApp : public SwitchApp {
   void SetUp() override {
     SwitchApp::SetUp();
     if (IsSkipped()) return;
-    if (tap.empty()) GTEST_SKIP() << "zmakebas is missing";
+    if (tap.empty()) PLENA_SKIP_ABSENT() << "zmakebas is missing";
     for (const auto& rom : std::filesystem::directory_iterator(*test::testdata_file("roms"))) {
       std::filesystem::copy_file(rom.path(), root.path() / "bios" / rom.path().filename(),
                                  std::filesystem::copy_options::skip_existing);
     }
-    if (!std::filesystem::exists(root.path() / "bios" / "cpc464.rom")) GTEST_SKIP() << "test data absent: roms/cpc464.rom";
+    if (!std::filesystem::exists(root.path() / "bios" / "cpc464.rom")) PLENA_SKIP_ABSENT() << "test data absent: roms/cpc464.rom";
     cpc = find_definition(launcher.catalogue.definitions, "cpc-464");
     ASSERT_NE(cpc, nullptr);
     tap_crc = crc32_of(*read_file(tap, 1 << 20));

@@ -26,11 +26,11 @@ class MachineKeysApp : public WindowAppTest {
     if (!driver || std::string_view(driver) != "x11" || !std::getenv("DISPLAY")) {
       GTEST_SKIP() << "needs the X server of the xvfb run";
     }
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) PLENA_SKIP_ABSENT() << "xdotool is missing";
     std::filesystem::create_directories(root.path() / "bios");
     for (const char* name : roms) {
       const auto file = test::testdata_file(std::filesystem::path("roms") / name);
-      if (!file) GTEST_SKIP() << "test data absent: roms/" << name;
+      if (!file) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
       std::filesystem::copy_file(*file, root.path() / "bios" / name);
       if (rom.empty()) rom = *read_file(*file, 1 << 20);
     }

@@ -16,6 +16,7 @@
 #include "fuzz/zx81_ace_session.hpp"
 #include "support/z80_assembler.hpp"
 #include "util/file_io.hpp"
+#include "support/testdata.hpp"
 
 // The seeds of the CPC state and content targets and of the ZX81/Ace content target are
 // states and media that the real ROMs made. Where PLENUMBRA_FUZZ_SEEDS names a folder, the
@@ -238,7 +239,7 @@ std::string make_seeds(Made& made) {
 TEST(FuzzSeeds, RealRomsMakeThemWhereAsked) {
   Made made;
   const std::string absent = make_seeds(made);
-  if (!absent.empty()) GTEST_SKIP() << absent;
+  if (!absent.empty()) PLENA_SKIP_ABSENT() << absent;
   for (const auto& [name, state] : made.cpc_state) {
     EXPECT_GT(state.size(), 0x10000u) << name;
   }

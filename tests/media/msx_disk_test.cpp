@@ -14,6 +14,7 @@
 #include "media/msx_disk.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::media {
 namespace {
@@ -153,7 +154,7 @@ TEST(MsxDisk, SignedFilesGoThroughTheDskReaderAndWriter) {
 
 TEST(MsxDisk, BootProgramIsItsAssembledSource) {
   const std::string pasmo = tool("pasmo");
-  if (pasmo.empty()) GTEST_SKIP() << "pasmo absent";
+  if (pasmo.empty()) PLENA_SKIP_ABSENT() << "pasmo absent";
   test::TempDir dir;
   const auto out = dir / "boot.bin";
   const auto run = test::run_executable(
@@ -251,7 +252,7 @@ TEST(MsxDisk, BootProgramLoadsTheSystemOrReportsTheFault) {
 TEST(MsxDisk, MtoolsReadsTheBlankDiskAndAFileSurvivesARawSave) {
   const std::string mdir = tool("mdir");
   const std::string mcopy = tool("mcopy");
-  if (mdir.empty() || mcopy.empty()) GTEST_SKIP() << "mtools absent";
+  if (mdir.empty() || mcopy.empty()) PLENA_SKIP_ABSENT() << "mtools absent";
   setenv("MTOOLS_SKIP_CHECK", "1", 1);
   test::TempDir dir;
   const auto disk = dir.write("blank.dsk", new_msx_disk());

@@ -8,6 +8,7 @@
 
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
 
 // The Debian tape tools the tests compare against; a test skips when its tool is absent.
 namespace plena::test {
@@ -43,5 +44,5 @@ inline std::filesystem::path zmakebas_tape(const std::string& zmakebas, const Te
 
 #define PLENA_REQUIRE_TOOL(var, name)                          \
   const auto var##_found = ::plena::test::find_tool(name);     \
-  if (!var##_found) GTEST_SKIP() << "tool absent: " << (name); \
+  if (!var##_found) PLENA_SKIP_ABSENT() << "tool absent: " << (name); \
   const std::string var = *var##_found

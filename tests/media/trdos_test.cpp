@@ -7,6 +7,7 @@
 #include "media/trdos.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::media {
 namespace {
@@ -360,7 +361,7 @@ std::string tool(const char* name) {
 
 TEST(Trdos, Scl2trdAgreesWithOurArchive) {
   const std::string scl2trd = tool("scl2trd");
-  if (scl2trd.empty()) GTEST_SKIP() << "scl2trd (fuse-emulator-utils) absent";
+  if (scl2trd.empty()) PLENA_SKIP_ABSENT() << "scl2trd (fuse-emulator-utils) absent";
   const auto ours = write_scl(read_trd_ok(trd_with_files({{"first   ", 'B', 5}, {"second  ", 'C', 20}})), {});
   ASSERT_TRUE(ours);
   test::TempDir dir;

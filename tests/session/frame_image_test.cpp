@@ -8,6 +8,7 @@
 #include "session/frame_image.hpp"
 #include "support/pil_image.hpp"
 #include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
 
 namespace plena {
 namespace {
@@ -175,7 +176,7 @@ TEST(AppendU32Le, LeastSignificantFirst) {
 
 TEST(EncodeBmp, AStandardReaderOpensTheFile) {
   const std::string python = test::python_with_pil();
-  if (python.empty()) GTEST_SKIP() << "python3 with PIL absent";
+  if (python.empty()) PLENA_SKIP_ABSENT() << "python3 with PIL absent";
   test::TempDir dir;
   auto bmp = encode_bmp(xrgb_frame(37, 5));
   ASSERT_TRUE(bmp.has_value());

@@ -1,6 +1,7 @@
 #include "support/testdata.hpp"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace plena::test {
 
@@ -19,6 +20,11 @@ std::optional<std::filesystem::path> testdata_file(const std::filesystem::path& 
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return std::nullopt;
   return path;
+}
+
+bool require_all() {
+  const char* value = std::getenv("PLENUMBRA_REQUIRE_ALL");
+  return value != nullptr && std::string_view(value) == "1";
 }
 
 }  // namespace plena::test

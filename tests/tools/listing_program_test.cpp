@@ -8,6 +8,7 @@
 
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(ListingProgram, MachineInformationDocuments) {
 }
 
 TEST_F(ListingProgram, UnwritableOutputGives7) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  if (access("/dev/full", W_OK) != 0) PLENA_SKIP_ABSENT() << "no /dev/full";
   for (const char* command : {"-listfull", "-listmedia", "-listroms", "-validate", "-listsystems"}) {
     const Outcome o = run({command}, "/dev/full");
     EXPECT_EQ(o.code, 7) << command;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cores/cpc/core_fixture.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::cpc {
 namespace {
@@ -69,7 +70,7 @@ TEST(CpcAdapter, CreateRefusesForeignIdsAndHostsWithoutXrgb) {
 
 TEST(CpcAdapter, The6128AsksTheHostInOrder) {
   RecordingHost host;
-  if (!add_real_roms(host, "cpc-6128")) GTEST_SKIP() << "CPC 6128 ROMs absent";
+  if (!add_real_roms(host, "cpc-6128")) PLENA_SKIP_ABSENT() << "CPC 6128 ROMs absent";
   CoreInstance core(api(), "cpc-6128", host, plena::test::shipped_definition("cpc-6128"));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   EXPECT_EQ(host.requests, (std::vector<std::uint32_t>{3, 4, 7, 7, 5}));

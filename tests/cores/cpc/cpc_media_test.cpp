@@ -16,6 +16,7 @@
 #include "support/z80_assembler.hpp"
 #include "util/crc32.hpp"
 #include "util/file_io.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::cpc {
 namespace {
@@ -108,7 +109,7 @@ TEST(CpcMedia, BootPictures) {
 TEST(CpcMedia, WindowRunCapturesReady) {
   if (!PLENUMBRA_WINDOW) GTEST_SKIP() << "built without the window";
   if (!plena::test::testdata_file("roms/cpc6128.rom") || !plena::test::testdata_file("roms/cpcados.rom")) {
-    GTEST_SKIP() << "CPC 6128 ROMs absent";
+    PLENA_SKIP_ABSENT() << "CPC 6128 ROMs absent";
   }
   plena::test::TempDir root;
   std::filesystem::create_directories(root / "bios");
@@ -136,7 +137,7 @@ TEST(CpcMedia, WindowRunCapturesReady) {
 // fresh 464 with no key from the test: the core answers the second prompt itself.
 TEST(CpcMedia, TapeSavedAndLoadedAgain) {
   RecordingHost host;
-  if (!add_real_roms(host, "cpc-464")) GTEST_SKIP() << "cpc464.rom absent";
+  if (!add_real_roms(host, "cpc-464")) PLENA_SKIP_ABSENT() << "cpc464.rom absent";
   host.medium_name = "prueba.cdt";
   Bytes tape;
   {
@@ -206,7 +207,7 @@ TEST(CpcMedia, TapeSavedAndLoadedAgain) {
 
 TEST(CpcMedia, DiskSavedAndStartedAgain) {
   RecordingHost host;
-  if (!add_real_roms(host, "cpc-6128")) GTEST_SKIP() << "CPC 6128 ROMs absent";
+  if (!add_real_roms(host, "cpc-6128")) PLENA_SKIP_ABSENT() << "CPC 6128 ROMs absent";
   Bytes disk;
   {
     CoreInstance core(api(), "cpc-6128", host, plena::test::shipped_definition("cpc-6128"));
@@ -273,9 +274,9 @@ text:   db "PLENUMBRA", 13, 10, 0
 
 TEST(CpcMedia, SystemDiskStartsItsBootSector) {
   RecordingHost host;
-  if (!add_real_roms(host, "cpc-6128")) GTEST_SKIP() << "CPC 6128 ROMs absent";
+  if (!add_real_roms(host, "cpc-6128")) PLENA_SKIP_ABSENT() << "CPC 6128 ROMs absent";
   const Bytes disk = system_disk();
-  if (disk.empty()) GTEST_SKIP() << "pasmo absent";
+  if (disk.empty()) PLENA_SKIP_ABSENT() << "pasmo absent";
   CoreInstance core(api(), "cpc-6128", host, plena::test::shipped_definition("cpc-6128"));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   ASSERT_EQ(core.load("sistema.dsk", disk), PLENA_STATUS_OK) << core.error();

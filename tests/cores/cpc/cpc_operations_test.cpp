@@ -6,6 +6,7 @@
 #include "cores/cpc/core_fixture.hpp"
 #include "cores/cpc/screen_text.hpp"
 #include "util/file_io.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::cpc {
 namespace {
@@ -187,7 +188,7 @@ TEST(CpcOperations, ASecondTextThenHostKeys) {
 
 TEST(CpcOperations, TypedTextReachesBasic) {
   RecordingHost host;
-  if (!add_real_roms(host, "cpc-464")) GTEST_SKIP() << "cpc464.rom absent";
+  if (!add_real_roms(host, "cpc-464")) PLENA_SKIP_ABSENT() << "cpc464.rom absent";
   CoreInstance core(api(), "cpc-464", host, plena::test::shipped_definition("cpc-464"));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   core.run_frames(100);

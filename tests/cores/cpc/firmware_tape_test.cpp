@@ -120,7 +120,7 @@ bool read_back(CpcMachine& machine) {
 
 TEST(CpcFirmwareTape, CasOutThenCasInThroughTheTraps) {
   auto booted = booted_464();
-  if (!booted) GTEST_SKIP() << "cpc464.rom or pasmo absent";
+  if (!booted) PLENA_SKIP_ABSENT() << "cpc464.rom or pasmo absent";
   CpcMachine& machine = *booted->machine;
   type(machine, "call &4000\n");
   run_until_marker(machine, 1);
@@ -143,7 +143,7 @@ TEST(CpcFirmwareTape, CasOutThenCasInThroughTheTraps) {
 
 TEST(CpcFirmwareTape, RealTimeLoadingFollowsTheMotor) {
   auto booted = booted_464();
-  if (!booted) GTEST_SKIP() << "cpc464.rom or pasmo absent";
+  if (!booted) PLENA_SKIP_ABSENT() << "cpc464.rom or pasmo absent";
   CpcMachine& machine = *booted->machine;
   type(machine, "call &4000\n");
   run_until_marker(machine, 1);
@@ -172,7 +172,7 @@ TEST(CpcFirmwareTape, RealTimeLoadingFollowsTheMotor) {
 
 TEST(CpcFirmwareTape, NothingLoadsWithPlayReleased) {
   auto booted = booted_464();
-  if (!booted) GTEST_SKIP() << "cpc464.rom or pasmo absent";
+  if (!booted) PLENA_SKIP_ABSENT() << "cpc464.rom or pasmo absent";
   CpcMachine& machine = *booted->machine;
   type(machine, "call &4000\n");
   run_until_marker(machine, 1);

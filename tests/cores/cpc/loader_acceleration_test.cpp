@@ -19,7 +19,7 @@ TEST(CpcLoaderSignature, TheFirmwareLoopInTheRealRoms) {
                                  {"roms/cpc6128.rom", 0x2B57}}) {
     SCOPED_TRACE(name);
     const auto path = plena::test::testdata_file(name);
-    if (!path) GTEST_SKIP() << "test data absent: " << name;
+    if (!path) PLENA_SKIP_ABSENT() << "test data absent: " << name;
     const auto rom = read_file(*path, 0x8000);
     ASSERT_TRUE(rom.has_value());
     const auto peek = [&](std::uint16_t address) { return address < rom->size() ? (*rom)[address] : std::uint8_t{0}; };

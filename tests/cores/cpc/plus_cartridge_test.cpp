@@ -12,6 +12,7 @@
 #include "defs/keyboard_layout.hpp"
 #include "support/z80_assembler.hpp"
 #include "util/file_io.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::cpc {
 namespace {
@@ -199,7 +200,7 @@ Bytes system_cartridge(const std::string& source) {
 }
 
 TEST(CpcPlusCartridge, TheConsoleShowsPaletteSpriteAndRasterSplit) {
-  if (!std::filesystem::exists("/usr/bin/pasmo")) GTEST_SKIP() << "pasmo absent";
+  if (!std::filesystem::exists("/usr/bin/pasmo")) PLENA_SKIP_ABSENT() << "pasmo absent";
   const Bytes bank = one_bank(console_program());
   ASSERT_FALSE(bank.empty());
   RecordingHost host;
@@ -240,7 +241,7 @@ TEST(CpcPlusCartridge, TheConsoleShowsPaletteSpriteAndRasterSplit) {
 }
 
 TEST(CpcPlusCartridge, ATypedKeyReachesTheSystemCartridge) {
-  if (!std::filesystem::exists("/usr/bin/pasmo")) GTEST_SKIP() << "pasmo absent";
+  if (!std::filesystem::exists("/usr/bin/pasmo")) PLENA_SKIP_ABSENT() << "pasmo absent";
   RecordingHost host;
   host.roms["plus_en.bin"] = system_cartridge(scanner_program);
   CoreInstance core(api(), "cpc-6128-plus", host, plena::test::shipped_definition("cpc-6128-plus"));
@@ -263,7 +264,7 @@ TEST(CpcPlusCartridge, ATypedKeyReachesTheSystemCartridge) {
 // The real system cartridge: the host's f1 leaves the menu for BASIC, which takes typed text.
 TEST(CpcPlusCartridge, TheRealSystemCartridgeTakesTypedKeys) {
   RecordingHost host;
-  if (!test::add_real_roms(host, "cpc-6128-plus")) GTEST_SKIP() << "plus_en.bin absent";
+  if (!test::add_real_roms(host, "cpc-6128-plus")) PLENA_SKIP_ABSENT() << "plus_en.bin absent";
   CoreInstance core(api(), "cpc-6128-plus", host, plena::test::shipped_definition("cpc-6128-plus"));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   const auto bank = read_file(*plena::test::testdata_file("roms/plus_en.bin"), 0x20000);

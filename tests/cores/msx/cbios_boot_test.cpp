@@ -11,6 +11,7 @@
 #include "cores/msx/core_fixture.hpp"
 #include "cores/msx/msx_family.hpp"
 #include "support/core_host.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -50,7 +51,7 @@ TEST(CbiosBoot, TheMsx2MachinesShowTheLogoThenTheirText) {
                             BootCase{Cbios::msx2plus, "msx-phc70fd2", "msx2plus", 0xC8F07001, 0x1E961691}}) {
     SCOPED_TRACE(c.name);
     RecordingHost host;
-    if (!test::add_cbios(host, c.kind)) GTEST_SKIP() << "cbios is not installed";
+    if (!test::add_cbios(host, c.kind)) PLENA_SKIP_ABSENT() << "cbios is not installed";
     CoreInstance core(api(), c.model, host, test::cbios_definition(c.kind));
     ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
     ASSERT_TRUE(host.geometry.has_value());

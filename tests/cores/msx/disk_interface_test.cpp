@@ -8,6 +8,7 @@
 #include "cores/msx/machine_fixture.hpp"
 #include "cores/msx/mtools_disk.hpp"
 #include "media/msx_disk.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -193,7 +194,7 @@ stop:
 TEST(MsxDiskBus, PhilipsProgramReadsAndWritesAnMtoolsDisk) {
   std::vector<std::uint8_t> content;
   const std::vector<std::uint8_t> file = disk_with_file(16 * sector_size, content);
-  if (file.empty()) GTEST_SKIP() << "mtools absent";
+  if (file.empty()) PLENA_SKIP_ABSENT() << "mtools absent";
   PLENA_ASSEMBLE(bios, philips_program(1, 1, 1));
   auto machine = make_machine("msx-nms8250", bios);
   auto image = media::read_msx_dsk(file, {});
@@ -261,7 +262,7 @@ stop:
 TEST(MsxDiskBus, Tc8566ProgramReadsAnMtoolsDiskUntilTheTerminalCount) {
   std::vector<std::uint8_t> content;
   const std::vector<std::uint8_t> file = disk_with_file(16 * sector_size, content);
-  if (file.empty()) GTEST_SKIP() << "mtools absent";
+  if (file.empty()) PLENA_SKIP_ABSENT() << "mtools absent";
   PLENA_ASSEMBLE(bios, tc8566_program(1, 1, 3));
   auto machine = make_machine("msx-phc70fd2", bios);
   auto image = media::read_msx_dsk(file, {});

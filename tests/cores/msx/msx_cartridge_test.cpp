@@ -7,6 +7,7 @@
 #include "core_fixture.hpp"
 #include "cores/msx/tms9918.hpp"
 #include "support/z80_assembler.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -68,7 +69,7 @@ void dump(const Picture& p, const char* name) {
 
 TEST(MsxCartridge, PlainCartridgeColoursTheWholePicture) {
   RecordingHost host;
-  if (!test::add_cbios(host, test::Cbios::msx1)) GTEST_SKIP() << "cbios is not installed";
+  if (!test::add_cbios(host, test::Cbios::msx1)) PLENA_SKIP_ABSENT() << "cbios is not installed";
   auto rom = cartridge(header() + R"(
   ld a,0F4h
   out (99h),a
@@ -83,7 +84,7 @@ loop:
   org 7FFFh
   db 0
 )", 0x4000);
-  if (!rom) GTEST_SKIP() << rom.error();
+  if (!rom) PLENA_SKIP_ABSENT() << rom.error();
   CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(test::Cbios::msx1));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   ASSERT_EQ(core.load("azul.rom", *rom), PLENA_STATUS_OK) << core.error();
@@ -97,7 +98,7 @@ loop:
 
 TEST(MsxCartridge, Ascii8BanksWalkThroughTheirColours) {
   RecordingHost host;
-  if (!test::add_cbios(host, test::Cbios::msx1)) GTEST_SKIP() << "cbios is not installed";
+  if (!test::add_cbios(host, test::Cbios::msx1)) PLENA_SKIP_ABSENT() << "cbios is not installed";
   auto rom = cartridge(header() + std::string(page2_to_cartridge) + R"(
   ld a,1
   ld (6800h),a
@@ -128,7 +129,7 @@ next:
   ld (7000h),a
   jr main
 )", 0x20000);
-  if (!rom) GTEST_SKIP() << rom.error();
+  if (!rom) PLENA_SKIP_ABSENT() << rom.error();
   for (std::size_t bank = 1; bank < 16; ++bank) (*rom)[bank * 0x2000] = static_cast<std::uint8_t>(0xF0 | bank);
   CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(test::Cbios::msx1));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
@@ -158,7 +159,7 @@ next:
 
 TEST(MsxCartridge, SccSquareWaveHasItsPeriod) {
   RecordingHost host;
-  if (!test::add_cbios(host, test::Cbios::msx1)) GTEST_SKIP() << "cbios is not installed";
+  if (!test::add_cbios(host, test::Cbios::msx1)) PLENA_SKIP_ABSENT() << "cbios is not installed";
   auto rom = cartridge(header() + std::string(page2_to_cartridge) + R"(
   ld a,3
   ld (0B000h),a
@@ -186,7 +187,7 @@ down:
 loop:
   jr loop
 )", 0x20000);
-  if (!rom) GTEST_SKIP() << rom.error();
+  if (!rom) PLENA_SKIP_ABSENT() << rom.error();
   CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(test::Cbios::msx1));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   ASSERT_EQ(core.load("onda.rom", *rom), PLENA_STATUS_OK) << core.error();

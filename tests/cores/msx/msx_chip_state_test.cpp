@@ -14,6 +14,7 @@
 #include "support/state_blocks.hpp"
 #include "support/z80_assembler.hpp"
 #include "util/file_io.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -169,7 +170,7 @@ struct Machine {
 // The machines of the state fuzz target, with a program at work on the disk models.
 TEST(MsxChipState, MachinesWithBothCartridgesRunOnIdenticallyFromTheirState) {
   const Bytes disk = sector_disk();
-  if (disk.empty()) GTEST_SKIP() << "mtools absent";
+  if (disk.empty()) PLENA_SKIP_ABSENT() << "mtools absent";
   for (const Machine& m : {Machine{"phc70fd2", StateModel::phc70fd2, tc8566_fm_program, true},
                            Machine{"nms8250", StateModel::nms8250, wd2793_program, false},
                            Machine{"msx1", StateModel::msx1, nullptr, false}}) {
@@ -178,7 +179,7 @@ TEST(MsxChipState, MachinesWithBothCartridgesRunOnIdenticallyFromTheirState) {
     Bytes program = test::waiting_rom();
     if (m.program != nullptr) {
       auto assembled = plena::test::assemble_z80(m.program());
-      if (!assembled) GTEST_SKIP() << assembled.error();
+      if (!assembled) PLENA_SKIP_ABSENT() << assembled.error();
       program = *assembled;
     }
     CoreInstance core(api(), test::model_id(m.model), host, test::state_definition(m.model, host, program));
@@ -210,12 +211,12 @@ TEST(MsxChipState, MachinesWithBothCartridgesRunOnIdenticallyFromTheirState) {
 // the next frames end in time and the program reads on.
 TEST(MsxChipState, DiskEventsFarBehindTheCpuCountFallDueAtIt) {
   const Bytes disk = sector_disk();
-  if (disk.empty()) GTEST_SKIP() << "mtools absent";
+  if (disk.empty()) PLENA_SKIP_ABSENT() << "mtools absent";
   for (const Machine& m : {Machine{"phc70fd2", StateModel::phc70fd2, tc8566_fm_program, true},
                            Machine{"nms8250", StateModel::nms8250, wd2793_program, false}}) {
     SCOPED_TRACE(m.name);
     auto program = plena::test::assemble_z80(m.program());
-    if (!program) GTEST_SKIP() << program.error();
+    if (!program) PLENA_SKIP_ABSENT() << program.error();
     RecordingHost host;
     CoreInstance core(api(), test::model_id(m.model), host, test::state_definition(m.model, host, *program));
     ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
@@ -254,7 +255,7 @@ void put_u64(Bytes& state, std::size_t at, std::uint64_t value) {
 // The FM chip's bytes are taken as they come; its time is bounded by the CPU's.
 TEST(MsxChipState, LoadedFmChipIsBoundByTheCpuCount) {
   auto program = plena::test::assemble_z80(tc8566_fm_program());
-  if (!program) GTEST_SKIP() << program.error();
+  if (!program) PLENA_SKIP_ABSENT() << program.error();
   struct Case {
     const char* name;
     void (*bend)(Bytes& fm, std::uint64_t tstates);

@@ -8,6 +8,7 @@
 #include "cores/msx/tms9918.hpp"
 #include "sdk/core_adapter.hpp"
 #include "support/core_host.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -30,7 +31,7 @@ TEST(MsxCore, Palette) {
 
 TEST(MsxCore, CreateAsksTheHostInOrder) {
   RecordingHost host;
-  if (!add_cbios(host)) GTEST_SKIP() << "cbios is not installed";
+  if (!add_cbios(host)) PLENA_SKIP_ABSENT() << "cbios is not installed";
   CoreInstance core(api(), "msx-cf3000", host, cbios_definition());
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   EXPECT_EQ(host.requests, (std::vector<std::uint32_t>{3, 4, 7, 7, 5}));
@@ -84,7 +85,7 @@ TEST(MsxCore, CbiosStartsTwiceTheSame) {
   std::vector<std::uint32_t> crcs;
   for (int run = 0; run < 2; ++run) {
     RecordingHost host;
-    if (!add_cbios(host)) GTEST_SKIP() << "cbios is not installed";
+    if (!add_cbios(host)) PLENA_SKIP_ABSENT() << "cbios is not installed";
     CoreInstance core(api(), "msx-cf3000", host, cbios_definition());
     ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
     core.run_frames(300);

@@ -17,6 +17,7 @@
 #include "support/temp_dir.hpp"
 #include "tools/capture.hpp"
 #include "tools/headless_run.hpp"
+#include "support/testdata.hpp"
 
 extern "C" const plena_core_api* plena_core_entry_msx(void);
 
@@ -52,7 +53,7 @@ class MsxHeadlessRun : public ::testing::TestWithParam<HeadlessCase> {};
 TEST_P(MsxHeadlessRun, CapturesTheLogo) {
   const HeadlessCase& run = GetParam();
   for (const std::string& name : test::cbios_roms(run.kind)) {
-    if (!std::filesystem::exists(test::cbios_folder / name)) GTEST_SKIP() << "cbios is not installed";
+    if (!std::filesystem::exists(test::cbios_folder / name)) PLENA_SKIP_ABSENT() << "cbios is not installed";
   }
   nlohmann::json document = test::cbios_definition(run.kind);
   document["id"] = run.model;

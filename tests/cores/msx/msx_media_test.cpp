@@ -4,6 +4,7 @@
 #include "cores/msx/mtools_disk.hpp"
 #include "media/cas_tape.hpp"
 #include "support/z80_assembler.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -131,7 +132,7 @@ TEST(MsxMedia, TapeContentTypesItsCommand) {
 // stand-in of the right size.
 TEST(MsxMedia, DisksOfTheNms8250) {
   const std::vector<std::uint8_t> file = test::mtools_disk({{"JUEGO.BAS", std::string("\xFF\x01\x80\x00\x00", 5)}});
-  if (file.empty()) GTEST_SKIP() << "mtools absent";
+  if (file.empty()) PLENA_SKIP_ABSENT() << "mtools absent";
   RecordingHost host;
   nlohmann::json definition = test::idle_definition("msx-nms8250", host);
   host.roms["d23128ec.ic118"] = std::vector<std::uint8_t>(0x4000, 0xFF);
@@ -170,7 +171,7 @@ TEST(MsxMedia, BootLinesWaitForTheInputHook) {
         prompting ? "  di\n  ld a,82h\n  out (0ABh),a\n  ld a,50h\n  out (0A8h),a\n  ld sp,0F000h\n"
                     "  ld a,0C9h\n  ld (0FF0Ch),a\nloop:\n  call 0FF0Ch\n  jr loop\n"
                   : "  di\nloop:\n  jr loop\n");
-    if (!bios) GTEST_SKIP() << bios.error();
+    if (!bios) PLENA_SKIP_ABSENT() << bios.error();
     std::vector<std::uint8_t> rom = *bios;
     rom.resize(0x8000, 0xFF);
     host.roms["idle.rom"] = rom;

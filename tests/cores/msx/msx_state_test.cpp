@@ -12,6 +12,7 @@
 #include "cores/msx/state_fixture.hpp"
 #include "support/state_blocks.hpp"
 #include "support/z80_assembler.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -105,12 +106,12 @@ TEST(MsxState, CbiosMachinesRunOnIdenticallyFromTheirState) {
                            Machine{"msx2", test::Cbios::msx2, "msx-nms8250", false}}) {
     SCOPED_TRACE(m.name);
     RecordingHost host;
-    if (!test::add_cbios(host, m.kind)) GTEST_SKIP() << "cbios is not installed";
+    if (!test::add_cbios(host, m.kind)) PLENA_SKIP_ABSENT() << "cbios is not installed";
     CoreInstance core(api(), m.id, host, test::cbios_definition(m.kind));
     ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
     if (m.scc) {
       auto rom = scc_cartridge();
-      if (!rom) GTEST_SKIP() << rom.error();
+      if (!rom) PLENA_SKIP_ABSENT() << rom.error();
       ASSERT_EQ(core.load("barrido.rom", *rom), PLENA_STATUS_OK) << core.error();
       ASSERT_EQ(machine_of(core.get()).machine->cartridges[0].kind, MapperKind::konami_scc);
     }

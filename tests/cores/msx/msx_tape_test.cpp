@@ -4,6 +4,7 @@
 #include "machine_fixture.hpp"
 #include "media/cas_tape.hpp"
 #include "support/z80_assembler.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -78,9 +79,9 @@ std::vector<std::uint8_t> tape_file() {
 
 TEST(MsxTape, BiosHooksReadAndSaveBlocks) {
   RecordingHost host;
-  if (!test::add_cbios(host, test::Cbios::msx1)) GTEST_SKIP() << "cbios is not installed";
+  if (!test::add_cbios(host, test::Cbios::msx1)) PLENA_SKIP_ABSENT() << "cbios is not installed";
   auto assembled = plena::test::assemble_z80(hook_cartridge);
-  if (!assembled) GTEST_SKIP() << assembled.error();
+  if (!assembled) PLENA_SKIP_ABSENT() << assembled.error();
   std::vector<std::uint8_t> rom(assembled->begin() + 0x4000, assembled->end());
   rom.resize(0x4000, 0xFF);
   CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(test::Cbios::msx1));
@@ -187,7 +188,7 @@ nlohmann::json hook_bios_definition(RecordingHost& host, const std::vector<std::
 TEST(MsxTape, SavingWithoutATapeInsertsOne) {
   RecordingHost host;
   auto bios = plena::test::assemble_z80(hook_bios);
-  if (!bios) GTEST_SKIP() << bios.error();
+  if (!bios) PLENA_SKIP_ABSENT() << bios.error();
   host.medium_name = "grabada.cas";
   CoreInstance core(api(), "msx-cf3000", host, hook_bios_definition(host, *bios));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
@@ -220,7 +221,7 @@ void call_hook(MsxMachine& machine, std::size_t hook) {
 
 TEST(MsxTape, HookEdges) {
   auto bios = plena::test::assemble_z80(std::string(hook_bios) + "\n  org 200h\n  dw 1234h\n");
-  if (!bios) GTEST_SKIP() << bios.error();
+  if (!bios) PLENA_SKIP_ABSENT() << bios.error();
   auto machine = test::make_machine("msx-cf3000", *bios);
   ASSERT_TRUE(machine->tape_hooks[4].valid);
   const std::uint64_t t = machine->cpu.tstates;
@@ -255,7 +256,7 @@ TEST(MsxTape, FastLoadingIsReportedWhileTheTapePlays) {
   RecordingHost host;
   // The PPI's port C as output with the motor bit low: the motor runs.
   auto bios = plena::test::assemble_z80("  di\n  ld a,82h\n  out (0ABh),a\n  xor a\n  out (0AAh),a\nloop:\n  jr loop\n");
-  if (!bios) GTEST_SKIP() << bios.error();
+  if (!bios) PLENA_SKIP_ABSENT() << bios.error();
   CoreInstance core(api(), "msx-cf3000", host, hook_bios_definition(host, *bios));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   ASSERT_EQ(core.load("corta.cas", cas_file({{1, 2, 3}}), PLENA_MEDIA_TAPE, 0), PLENA_STATUS_OK) << core.error();

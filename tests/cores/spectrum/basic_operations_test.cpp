@@ -71,7 +71,7 @@ struct Machine {
 };
 
 #define PLENA_REQUIRE_MACHINE(m) \
-  if (!(m).core) GTEST_SKIP() << "test data absent: ROMs"; \
+  if (!(m).core) PLENA_SKIP_ABSENT() << "test data absent: ROMs"; \
   ASSERT_EQ((m).core->status(), PLENA_STATUS_OK)
 
 TEST(SpectrumBasic, InjectedAndTypedProgramsRunAndListBack) {

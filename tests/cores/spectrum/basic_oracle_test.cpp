@@ -29,9 +29,9 @@ class BasicOracles : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto rom = plena::test::testdata_file("roms/spectrum.rom");
-    if (!rom) GTEST_SKIP() << "test data absent: roms/spectrum.rom";
+    if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
     const auto tool = plena::test::find_tool("zmakebas");
-    if (!tool) GTEST_SKIP() << "tool absent: zmakebas";
+    if (!tool) PLENA_SKIP_ABSENT() << "tool absent: zmakebas";
     zmakebas_ = *tool;
     sandbox_ = make_number_sandbox(plena::test::read_bytes(*rom));
   }
@@ -131,7 +131,7 @@ TEST_F(BasicOracles, TheFixtureProgramEqualsZmakebasSaveForDefFn) {
 
 TEST_F(BasicOracles, ListingEqualsListbasic) {
   const auto listbasic = plena::test::find_tool("listbasic");
-  if (!listbasic) GTEST_SKIP() << "tool absent: listbasic";
+  if (!listbasic) PLENA_SKIP_ABSENT() << "tool absent: listbasic";
   const Bytes tape = zmakebas({"-a", "10", "-n", "programa"}, fixture, "programa.tap");
   ASSERT_FALSE(tape.empty());
   const auto listed = plena::test::run_executable(*listbasic, {(dir_ / "programa.tap").string()});

@@ -37,7 +37,7 @@ TEST(SpectrumRomBoot, ModelsReachTheirFirstScreen) {
       present = present && file && host.add_rom_file(*file);
     }
     if (!present) {
-      GTEST_SKIP() << "test data absent: ROMs of " << boot.id;
+      PLENA_SKIP_ABSENT() << "test data absent: ROMs of " << boot.id;
     }
     test::SpectrumCore core(boot.id, host);
     ASSERT_EQ(core.status(), PLENA_STATUS_OK) << plena_core_entry_spectrum()->last_error(nullptr);

@@ -5,6 +5,7 @@
 
 #include "cores/spectrum/real_media.hpp"
 #include "cores/spectrum/snapshot_files.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::spectrum {
 namespace {
@@ -40,12 +41,12 @@ test::SnapshotSource capture(const SpectrumMachine& m, bool is_128k) {
 
 TEST(SpectrumSnapshotReload, EveryFormatBringsTheMachineBack) {
   const auto snapconv = plena::test::find_tool("snapconv");
-  if (!snapconv) GTEST_SKIP() << "snapconv absent";
+  if (!snapconv) PLENA_SKIP_ABSENT() << "snapconv absent";
   for (const Model& model : {Model{"zx-spectrum-48k", {"spectrum.rom"}, false},
                              Model{"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, true}}) {
     SCOPED_TRACE(model.id);
     SpectrumHost host;
-    if (!test::add_test_roms(host, model.roms)) GTEST_SKIP() << "test data absent";
+    if (!test::add_test_roms(host, model.roms)) PLENA_SKIP_ABSENT() << "test data absent";
     SpectrumCore running(model.id, host);
     ASSERT_EQ(running.status(), PLENA_STATUS_OK);
     running.run_frames(150);

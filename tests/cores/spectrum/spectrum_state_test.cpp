@@ -10,6 +10,7 @@
 #include "cores/spectrum/speech_roms.hpp"
 #include "media/trdos.hpp"
 #include "util/crc32.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::spectrum {
 namespace {
@@ -179,7 +180,7 @@ TEST(SpectrumState, EveryModelReplaysTheSameFrames) {
   for (const Model& model : models()) {
     SCOPED_TRACE(model.name);
     auto run = start(model);
-    if (!run) GTEST_SKIP() << "test data absent";
+    if (!run) PLENA_SKIP_ABSENT() << "test data absent";
     SpectrumCore& core = *run->core;
     plena::test::TempDir dir;
     model.setup(core, run->host, dir);
@@ -205,7 +206,7 @@ struct Refusal {
 
 TEST(SpectrumState, RefusedStatesLeaveTheMachineAsItWas) {
   auto run = start(models()[0]);
-  if (!run) GTEST_SKIP() << "test data absent";
+  if (!run) PLENA_SKIP_ABSENT() << "test data absent";
   SpectrumCore& core = *run->core;
   core.run_frames(100);
   const Bytes good = state_of(core);
@@ -232,7 +233,7 @@ TEST(SpectrumState, RefusedStatesLeaveTheMachineAsItWas) {
 TEST(SpectrumState, AStateOfAnotherMachineIsRefused) {
   auto small = start(models()[0]);
   auto big = start(models()[2]);
-  if (!small || !big) GTEST_SKIP() << "test data absent";
+  if (!small || !big) PLENA_SKIP_ABSENT() << "test data absent";
   small->core->run_frames(50);
   big->core->run_frames(50);
   const Bytes before = state_of(*big->core);
@@ -252,13 +253,13 @@ TEST(SpectrumState, AStateOfAnotherMachineIsRefused) {
   bare["media"].erase("disk");
   auto without = start(pentagon, &bare);
   auto with = start(pentagon);
-  if (!without || !with) GTEST_SKIP() << "test data absent";
+  if (!without || !with) PLENA_SKIP_ABSENT() << "test data absent";
   EXPECT_EQ(load(*with->core, state_of(*without->core)), PLENA_STATUS_STATE_INCOMPATIBLE);
 }
 
 TEST(SpectrumState, LoadedValuesAreBounded) {
   auto run = start(models()[1]);
-  if (!run) GTEST_SKIP() << "test data absent";
+  if (!run) PLENA_SKIP_ABSENT() << "test data absent";
   SpectrumCore& core = *run->core;
   core.run_frames(20);
   Bytes state = state_of(core);
@@ -277,7 +278,7 @@ TEST(SpectrumState, LoadedValuesAreBounded) {
 
 TEST(SpectrumState, TypingAfterALoad) {
   auto run = start(models()[0]);
-  if (!run) GTEST_SKIP() << "test data absent";
+  if (!run) PLENA_SKIP_ABSENT() << "test data absent";
   SpectrumCore& core = *run->core;
   core.run_frames(100);
   // A typist position beyond the keys the typist holds now stops it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cores/spectrum/real_media.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::spectrum {
 namespace {
@@ -22,11 +23,11 @@ class TapeLoading : public ::testing::TestWithParam<TapeCase> {};
 TEST_P(TapeLoading, TheProgramRuns) {
   const TapeCase& c = GetParam();
   SpectrumHost host;
-  if (!test::add_test_roms(host, c.roms)) GTEST_SKIP() << "test data absent: ROMs of " << c.machine;
+  if (!test::add_test_roms(host, c.roms)) PLENA_SKIP_ABSENT() << "test data absent: ROMs of " << c.machine;
   plena::test::TempDir dir;
   const bool tzx = std::string_view(c.tape) == "prueba.tzx";
   const auto tape = tzx ? test::prueba_tzx(dir) : test::prueba_tap(dir);
-  if (!tape) GTEST_SKIP() << "zmakebas or tapeconv absent";
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas or tapeconv absent";
   if (tzx) {
     // tzxlist confirms what tapeconv made: a header and its data as standard blocks.
     const auto tzxlist = plena::test::find_tool("tzxlist");

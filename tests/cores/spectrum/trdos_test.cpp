@@ -5,6 +5,7 @@
 #include "cores/spectrum/real_media.hpp"
 #include "media/trdos.hpp"
 #include "support/z80_assembler.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::spectrum {
 namespace {
@@ -68,7 +69,7 @@ std::optional<Bytes> assembled(std::string_view source) {
 TEST(SpectrumTrdos, AStandInRomReadsTheSystemSectorThroughThePorts) {
   const auto system = assembled(system_stub);
   const auto trdos = assembled(trdos_stub);
-  if (!system || !trdos) GTEST_SKIP() << "pasmo absent";
+  if (!system || !trdos) PLENA_SKIP_ABSENT() << "pasmo absent";
   const Bytes disk = media::new_trdos_disk();
   for (const char* id : {"pentagon-128k", "scorpion-zs256"}) {
     SCOPED_TRACE(id);
@@ -128,11 +129,11 @@ Bytes trd_with_program(std::string_view name, const Bytes& program) {
 
 TEST(SpectrumTrdos, TheRealTrdosRunsTheProgramOfADisk) {
   SpectrumHost host;
-  if (!test::add_test_roms(host, {"128p-0.rom", "zx128_1.rom", "trd503.rom"})) GTEST_SKIP() << "test data absent";
+  if (!test::add_test_roms(host, {"128p-0.rom", "zx128_1.rom", "trd503.rom"})) PLENA_SKIP_ABSENT() << "test data absent";
   host.roms["128p-1.rom"] = host.roms.at("zx128_1.rom");
   plena::test::TempDir dir;
   const auto tap = test::prueba_tap(dir);
-  if (!tap) GTEST_SKIP() << "zmakebas absent";
+  if (!tap) PLENA_SKIP_ABSENT() << "zmakebas absent";
   const Bytes program = tap_program(*tap);
   for (const char* name : {"boot", "prueba"}) {
     SCOPED_TRACE(name);

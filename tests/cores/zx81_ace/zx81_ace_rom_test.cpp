@@ -7,12 +7,13 @@
 
 #include "cores/zx81_ace/screen_text.hpp"
 #include "cores/zx81_ace/zx81_ace_core.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::zx81_ace::test {
 namespace {
 
 #define REQUIRE_ROMS(host, id) \
-  if (!add_real_roms(host, id)) GTEST_SKIP() << "test data absent: the " << (id) << " ROM"
+  if (!add_real_roms(host, id)) PLENA_SKIP_ABSENT() << "test data absent: the " << (id) << " ROM"
 
 std::string zx81_screen(const Zx81AceCore& core) {
   return joined(zx81_screen_text([&](std::uint16_t a) { return core.peek(a); }));

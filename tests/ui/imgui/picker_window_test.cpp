@@ -52,7 +52,7 @@ class PickerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto rom = test::testdata_file("roms/cpc464.rom");
-        if (!rom) GTEST_SKIP() << "test data absent: roms/cpc464.rom";
+        if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/cpc464.rom";
         ASSERT_TRUE(driver.ok()) << driver.error();
         entries = catalogue_entries(*rom);
         ASSERT_FALSE(entries.empty());
