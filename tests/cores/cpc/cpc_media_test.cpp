@@ -12,9 +12,9 @@
 #include "cores/cpc/program_road.hpp"
 #include "cores/cpc/screen_text.hpp"
 #include "media/dsk_fixture.hpp"
+#include "support/picture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/z80_assembler.hpp"
-#include "util/crc32.hpp"
 #include "util/file_io.hpp"
 #include "support/testdata.hpp"
 
@@ -39,11 +39,10 @@ std::vector<std::string> screen(const CoreInstance& core, const char* rom) {
   return test::screen_text(*core_of(core).machine, lower_rom(rom));
 }
 
-std::uint32_t picture_crc(const CoreInstance& core) {
+plena::test::Picture picture(const CoreInstance& core) {
   plena_video_frame frame{};
   api().video(core.get(), &frame);
-  return crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(frame.pixels),
-                            static_cast<std::size_t>(frame.pitch) * frame.height));
+  return plena::test::picture_of(frame);
 }
 
 void type(CoreInstance& core, const std::string& text) {
@@ -94,12 +93,14 @@ TEST(CpcMedia, BootPictures) {
     EXPECT_TRUE(test::shows(lines, c.banner)) << c.id;
     EXPECT_TRUE(test::shows(lines, c.basic)) << c.id;
     EXPECT_TRUE(test::shows(lines, "Ready")) << c.id;
-    EXPECT_EQ(picture_crc(core), c.crc) << c.id;
+    const std::string reference = std::string("cores/cpc/boot-") + c.id;
+    EXPECT_TRUE(plena::test::matches_reference(reference, picture(core), c.crc));
     plena::test::TempDir root;
     const auto run = test::run_program(root, c.id, "", 150, "arranque");
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(run->code, 0) << run->err;
     EXPECT_EQ(run->capture["video_crc32"], fmt::format("{:08x}", c.crc)) << c.id;
+    EXPECT_TRUE(plena::test::capture_matches_reference(reference, root / "arranque.bmp", c.crc));
   }
 }
 
@@ -130,7 +131,8 @@ TEST(CpcMedia, WindowRunCapturesReady) {
   const auto capture = nlohmann::json::parse(plena::test::read_text(root / "ventana.json"));
   EXPECT_EQ(capture["frame"], 150);
   EXPECT_EQ(capture["video_crc32"], "07e38263");
-  EXPECT_TRUE(std::filesystem::exists(root / "ventana.bmp"));
+  EXPECT_TRUE(
+      plena::test::capture_matches_reference("cores/cpc/window-cpc-6128", root / "ventana.bmp", 0x07e38263));
 }
 
 // A program in two files saved through the firmware onto a new tape, then loaded on a
@@ -181,6 +183,8 @@ TEST(CpcMedia, TapeSavedAndLoadedAgain) {
   // Looked at: the banner, both "Press PLAY then any key:" and "Loading ... block 1" pairs,
   // PLENUMBRA and Ready.
   EXPECT_EQ(run->capture["video_crc32"], "92fd448e");
+  EXPECT_TRUE(
+      plena::test::capture_matches_reference("cores/cpc/tape-program-cpc-464", dir / "cinta.bmp", 0x92fd448e));
 
   for (const bool fast : {true, false}) {
     RecordingHost loader;
@@ -239,6 +243,8 @@ TEST(CpcMedia, DiskSavedAndStartedAgain) {
   EXPECT_EQ(run->code, 0) << run->err;
   // Looked at: the banner, run"DISC.BAS, PLENUMBRA and Ready.
   EXPECT_EQ(run->capture["video_crc32"], "125d3649");
+  EXPECT_TRUE(
+      plena::test::capture_matches_reference("cores/cpc/disk-program-cpc-6128", dir / "disco.bmp", 0x125d3649));
 }
 
 // A system-format disk: 40 tracks of nine sectors numbered from 0x41, an empty directory,

@@ -1,15 +1,12 @@
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cores/cpc/machine_fixture.hpp"
 #include "cores/cpc/pixels.hpp"
-#include "session/frame_image.hpp"
-#include "util/crc32.hpp"
-#include "util/file_io.hpp"
+#include "support/picture.hpp"
 
 namespace plena::cores::cpc {
 namespace {
@@ -123,17 +120,8 @@ TEST(CpcPicture, PlusFrameOfModesColoursAndSprites) {
   // The 27 colours, black among them; the blanking falls outside the stored picture.
   EXPECT_EQ(colours.size(), 27u);
 
-  VideoFrame image;
-  image.width = frame_width;
-  image.height = frame_height;
-  image.pitch = frame_width * 4;
-  image.pixel_format = PLENA_PIXEL_XRGB8888;
-  image.pixels.resize(frame.size() * 4);
-  std::memcpy(image.pixels.data(), frame.data(), image.pixels.size());
-  const auto bmp = encode_bmp(image);
-  ASSERT_TRUE(bmp.has_value());
-  ASSERT_TRUE(write_file("cpc_plus_picture.bmp", *bmp).has_value());
-  EXPECT_EQ(crc32_of(image.pixels), 1744027205u);
+  const auto picture = plena::test::picture_of(frame.data(), frame_width, frame_height, frame_width);
+  EXPECT_TRUE(plena::test::matches_reference("cores/cpc/plus-modes-colours-sprites", picture));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cores/cpc/program_road.hpp"
 #include "cores/cpc/screen_text.hpp"
 #include "defs/keyboard_layout.hpp"
+#include "support/picture.hpp"
 #include "support/z80_assembler.hpp"
 #include "util/file_io.hpp"
 #include "support/testdata.hpp"
@@ -238,6 +239,8 @@ TEST(CpcPlusCartridge, TheConsoleShowsPaletteSpriteAndRasterSplit) {
   EXPECT_EQ(run->code, 0) << run->err;
   // Looked at: the grey border, the four stripes with pen 0 red in the band, the disc.
   EXPECT_EQ(run->capture["video_crc32"], "1dd5c75d");
+  EXPECT_TRUE(
+      plena::test::capture_matches_reference("cores/cpc/gx4000-console-cartridge", dir / "cartucho.bmp", 0x1dd5c75d));
 }
 
 TEST(CpcPlusCartridge, ATypedKeyReachesTheSystemCartridge) {
