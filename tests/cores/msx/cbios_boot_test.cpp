@@ -1,16 +1,12 @@
-// C-BIOS boots on the test-only machines; the pictures were looked at before their CRCs
-// were recorded. Skipped without Debian's cbios package.
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
+// C-BIOS boots on the test-only machines; the reference pictures beside this test were
+// looked at before they were kept. Skipped without Debian's cbios package.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "cores/msx/cbios_machines.hpp"
 #include "cores/msx/core_fixture.hpp"
 #include "cores/msx/msx_family.hpp"
 #include "support/core_host.hpp"
+#include "support/picture.hpp"
 #include "support/testdata.hpp"
 
 namespace plena::cores::msx {
@@ -22,37 +18,15 @@ using test::Cbios;
 
 using test::api;
 
-struct BootCase {
-  Cbios kind;
-  const char* model;
-  const char* name;  // dump file stem under $PLENUMBRA_MSX_DUMP
-  std::uint32_t logo_crc;  // after 120 frames
-  std::uint32_t text_crc;  // after 300 frames
-};
-
-std::uint32_t frame_crc(const plena_video_frame& frame) {
-  return static_cast<std::uint32_t>(
-      ::crc32(0, reinterpret_cast<const Bytef*>(frame.pixels), frame.width * frame.height * 4));
-}
-
-void dump(const plena_video_frame& frame, const std::string& name) {
-  const char* folder = std::getenv("PLENUMBRA_MSX_DUMP");
-  if (folder == nullptr) return;
-  const std::string path = std::string(folder) + "/" + name + ".raw";
-  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(frame.pixels, 4, std::size_t{frame.width} * frame.height, file);
-    std::fclose(file);
-  }
-}
-
 // The logo in a bitmap mode, then the "No cartridge found" text screen.
 TEST(CbiosBoot, TheMsx2MachinesShowTheLogoThenTheirText) {
-  for (const BootCase& c : {BootCase{Cbios::msx2, "msx-nms8250", "msx2", 0xC8F07001, 0x1E961691},
-                            BootCase{Cbios::msx2plus, "msx-phc70fd2", "msx2plus", 0xC8F07001, 0x1E961691}}) {
-    SCOPED_TRACE(c.name);
+  // Both models show the same pictures, so one reference serves both.
+  for (const auto& [kind, model] :
+       {std::pair{Cbios::msx2, "msx-nms8250"}, std::pair{Cbios::msx2plus, "msx-phc70fd2"}}) {
+    SCOPED_TRACE(model);
     RecordingHost host;
-    if (!test::add_cbios(host, c.kind)) PLENA_SKIP_ABSENT() << "cbios is not installed";
-    CoreInstance core(api(), c.model, host, test::cbios_definition(c.kind));
+    if (!test::add_cbios(host, kind)) PLENA_SKIP_ABSENT() << "cbios is not installed";
+    CoreInstance core(api(), model, host, test::cbios_definition(kind));
     ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
     ASSERT_TRUE(host.geometry.has_value());
     EXPECT_EQ(host.geometry->width, 576u);
@@ -64,12 +38,10 @@ TEST(CbiosBoot, TheMsx2MachinesShowTheLogoThenTheirText) {
     EXPECT_EQ(frame.width, 576u);
     EXPECT_EQ(frame.height, 240u);
     EXPECT_EQ(frame.pitch, 576u * 4);
-    dump(frame, std::string(c.name) + "-logo");
-    EXPECT_EQ(frame_crc(frame), c.logo_crc);
+    EXPECT_TRUE(plena::test::matches_reference("cores/msx/cbios-msx2-logo", plena::test::picture_of(frame)));
     core.run_frames(180);
     ASSERT_EQ(api().video(core.get(), &frame), PLENA_STATUS_OK);
-    dump(frame, std::string(c.name) + "-text");
-    EXPECT_EQ(frame_crc(frame), c.text_crc);
+    EXPECT_TRUE(plena::test::matches_reference("cores/msx/cbios-msx2-text", plena::test::picture_of(frame)));
   }
 }
 

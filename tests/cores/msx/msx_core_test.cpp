@@ -1,13 +1,13 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "cores/msx/cbios_machines.hpp"
 #include "cores/msx/msx_family.hpp"
 #include "cores/msx/tms9918.hpp"
 #include "sdk/core_adapter.hpp"
 #include "support/core_host.hpp"
+#include "support/picture.hpp"
 #include "support/testdata.hpp"
 
 namespace plena::cores::msx {
@@ -82,7 +82,7 @@ TEST(MsxCore, CreateRefusals) {
 }
 
 TEST(MsxCore, CbiosStartsTwiceTheSame) {
-  std::vector<std::uint32_t> crcs;
+  std::vector<plena::test::Picture> pictures;
   for (int run = 0; run < 2; ++run) {
     RecordingHost host;
     if (!add_cbios(host)) PLENA_SKIP_ABSENT() << "cbios is not installed";
@@ -92,17 +92,11 @@ TEST(MsxCore, CbiosStartsTwiceTheSame) {
     plena_video_frame frame{};
     ASSERT_EQ(api().video(core.get(), &frame), PLENA_STATUS_OK);
     EXPECT_EQ(frame.pitch, frame.width * 4);
-    crcs.push_back(static_cast<std::uint32_t>(
-        ::crc32(0, reinterpret_cast<const Bytef*>(frame.pixels), frame.width * frame.height * 4)));
-    if (const char* out = std::getenv("PLENUMBRA_MSX_DUMP")) {
-      std::FILE* file = std::fopen(out, "wb");
-      std::fwrite(frame.pixels, 4, std::size_t{frame.width} * frame.height, file);
-      std::fclose(file);
-    }
+    pictures.push_back(plena::test::picture_of(frame));
   }
-  EXPECT_EQ(crcs[0], crcs[1]);
-  // The "No cartridge found" text screen, looked at when it was recorded.
-  EXPECT_EQ(crcs[0], 0x53C1F214u);
+  EXPECT_TRUE(pictures[0].pixels == pictures[1].pixels);
+  // The "No cartridge found" text screen.
+  EXPECT_TRUE(plena::test::matches_reference("cores/msx/cbios-msx1-text", pictures[0]));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The C-BIOS machines through the tree's headless road: a test catalogue holding the
 // C-BIOS definition under the model's id, the core registered as the program registers
-// it, the run of run_headless and the capture of write_capture. The CRCs were recorded
-// after looking at the captured pictures. Skipped without Debian's cbios package.
+// it, the run of run_headless and the capture of write_capture. The reference pictures
+// beside this test were looked at before they were kept. Skipped without Debian's cbios
+// package.
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +15,7 @@
 #include "defs/definition_catalogue.hpp"
 #include "sdk/plena_core.h"
 #include "session/core_host.hpp"
+#include "support/picture.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/capture.hpp"
 #include "tools/headless_run.hpp"
@@ -45,7 +47,8 @@ struct HeadlessCase {
   const char* model;
   std::uint64_t frames;
   std::uint32_t width;
-  const char* video_crc32;
+  std::uint32_t video_crc32;
+  const char* picture;  // the reference in pictures/ beside this test
 };
 
 class MsxHeadlessRun : public ::testing::TestWithParam<HeadlessCase> {};
@@ -86,21 +89,18 @@ TEST_P(MsxHeadlessRun, CapturesTheLogo) {
     nlohmann::ordered_json record;
     record["video_crc32"] = fmt::format("{:08x}", result->video_crc32);
     ASSERT_TRUE(write_capture(folder / "logo", result->frame, record).has_value());
-    EXPECT_TRUE(std::filesystem::exists(folder / "logo.bmp"));
-    if (const char* keep = std::getenv("PLENUMBRA_MSX_DUMP")) {
-      std::filesystem::copy_file(folder / "logo.bmp",
-                                 std::filesystem::path(keep) / (std::string(run.model) + ".bmp"),
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
+    EXPECT_TRUE(plena::test::capture_matches_reference(std::string("cores/msx/") + run.picture, folder / "logo.bmp",
+                                                       run.video_crc32));
   }
   EXPECT_EQ(crcs[0], crcs[1]);
-  EXPECT_EQ(fmt::format("{:08x}", crcs[0]), run.video_crc32);
+  EXPECT_EQ(crcs[0], run.video_crc32);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cbios, MsxHeadlessRun,
-                         ::testing::Values(HeadlessCase{Cbios::msx1, "msx-cf3000", 120, 288, "f6fa76ed"},
-                                           HeadlessCase{Cbios::msx2, "msx-nms8250", 120, 576, "c8f07001"},
-                                           HeadlessCase{Cbios::msx2plus, "msx-phc70fd2", 120, 576, "c8f07001"}));
+                         ::testing::Values(
+                             HeadlessCase{Cbios::msx1, "msx-cf3000", 120, 288, 0xf6fa76ed, "cbios-msx1-logo"},
+                             HeadlessCase{Cbios::msx2, "msx-nms8250", 120, 576, 0xc8f07001, "cbios-msx2-logo"},
+                             HeadlessCase{Cbios::msx2plus, "msx-phc70fd2", 120, 576, 0xc8f07001, "cbios-msx2-logo"}));
 
 }  // namespace
 }  // namespace plena::cores::msx

@@ -1,14 +1,14 @@
 // Programs assembled here run as the system ROM of an MSX2 machine and draw through the
 // command engine: a filled screen, a rectangle and a line, read back with POINT and LMCM.
-// The pictures were looked at before their CRCs were recorded. Skipped without pasmo.
+// The reference pictures beside this test were looked at before they were kept. Skipped
+// without pasmo.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "cores/msx/machine_fixture.hpp"
+#include "support/picture.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -123,12 +123,11 @@ struct Screen {
   const char* registers;
   int fill, rect, ink;
   std::uint8_t point;  // the rectangle's colour as POINT reads it
-  std::uint32_t crc;
 };
 
 TEST(V9938Program, DrawsAndReadsBackInG4AndG7) {
-  for (const Screen& s : {Screen{"g4", "0x06, 0, 0x40, 1, 0x1F, 2, 0x80, 9, 0x04, 7", 0x55, 8, 15, 8, 0xAC89FAD2},
-                          Screen{"g7", "0x0E, 0, 0x40, 1, 0x1F, 2, 0x80, 9, 0x03, 7", 0x49, 0x1C, 0xFF, 0x1C, 0x0372E0CD}}) {
+  for (const Screen& s : {Screen{"g4", "0x06, 0, 0x40, 1, 0x1F, 2, 0x80, 9, 0x04, 7", 0x55, 8, 15, 8},
+                          Screen{"g7", "0x0E, 0, 0x40, 1, 0x1F, 2, 0x80, 9, 0x03, 7", 0x49, 0x1C, 0xFF, 0x1C}}) {
     SCOPED_TRACE(s.name);
     PLENA_ASSEMBLE(bios, program(s.registers, s.fill, s.rect, s.ink));
     auto machine = test::make_machine("msx-nms8250", bios);
@@ -137,16 +136,8 @@ TEST(V9938Program, DrawsAndReadsBackInG4AndG7) {
     EXPECT_EQ(machine->peek(0xE001), s.point);
     EXPECT_EQ(machine->peek(0xE002), s.point);
     const VideoChip& vdp = machine->vdp;
-    const auto crc = static_cast<std::uint32_t>(
-        ::crc32(0, reinterpret_cast<const Bytef*>(vdp.frame()), vdp.width() * vdp.height() * 4));
-    if (const char* folder = std::getenv("PLENUMBRA_MSX_DUMP")) {
-      const std::string path = std::string(folder) + "/" + s.name + ".raw";
-      if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(vdp.frame(), 4, std::size_t{vdp.width()} * vdp.height(), file);
-        std::fclose(file);
-      }
-    }
-    EXPECT_EQ(crc, s.crc);
+    const auto picture = plena::test::picture_of(vdp.frame(), vdp.width(), vdp.height(), vdp.width());
+    EXPECT_TRUE(plena::test::matches_reference(std::string("cores/msx/v9938-") + s.name, picture));
   }
 }
 
