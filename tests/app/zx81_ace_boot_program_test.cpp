@@ -1,6 +1,7 @@
 // The ZX81 and the Jupiter Ace through the headless road on their real ROMs: the boot
-// pictures and a program loaded from a .p file made here. The CRCs were recorded after
-// looking at the captures. Skipped without the shared test data.
+// pictures and a program loaded from a .p file made here. The captures' CRCs and the
+// reference pictures beside this test were kept after looking at the captures.
+// Skipped without the shared test data.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "cores/zx81_ace/zx81_ace_core.hpp"
+#include "support/picture.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
@@ -24,7 +27,7 @@ using plena::cores::zx81_ace::test::Zx81AceCore;
 struct Golden {
   const char* machine;
   std::vector<const char*> roms;
-  const char* video_crc32;
+  std::uint32_t video_crc32;
 };
 
 bool copy_roms(const plena::test::TempDir& root, const std::vector<const char*>& names) {
@@ -39,8 +42,8 @@ bool copy_roms(const plena::test::TempDir& root, const std::vector<const char*>&
 
 TEST(Zx81AceBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
   const std::vector<Golden> goldens = {
-      {"zx81", {"zx81b.rom"}, "a506b5e4"},
-      {"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, "6bca5e08"},
+      {"zx81", {"zx81b.rom"}, 0xa506b5e4},
+      {"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, 0x6bca5e08},
   };
   for (const Golden& golden : goldens) {
     SCOPED_TRACE(golden.machine);
@@ -51,9 +54,11 @@ TEST(Zx81AceBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
                         "-datadir", root.path().string()});
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     const auto capture = nlohmann::json::parse(plena::test::read_text(root / "boot.json"));
-    EXPECT_EQ(capture["video_crc32"], golden.video_crc32);
+    EXPECT_EQ(capture["video_crc32"], fmt::format("{:08x}", golden.video_crc32));
     EXPECT_EQ(capture["width"], 352);
     EXPECT_EQ(capture["height"], 288);
+    EXPECT_TRUE(plena::test::capture_matches_reference(std::string("app/boot-") + golden.machine, root / "boot.bmp",
+                                                       golden.video_crc32));
   }
 }
 
@@ -85,6 +90,7 @@ TEST(Zx81AceBootProgram, APFileLoads) {
   ASSERT_EQ(outcome.code, 0) << outcome.err;
   const auto capture = nlohmann::json::parse(plena::test::read_text(root / "carga.json"));
   EXPECT_EQ(capture["video_crc32"], "4cbf5147");
+  EXPECT_TRUE(plena::test::capture_matches_reference("app/zx81-p-file-program", root / "carga.bmp", 0x4cbf5147));
 }
 
 }  // namespace
