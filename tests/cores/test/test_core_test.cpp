@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/picture.hpp"
 #include "test_host.hpp"
 
 namespace plena::cores::test {
@@ -47,7 +48,9 @@ TEST(TestCore, CreateAsksTheHostInOrder) {
 TEST(TestCore, TraceLinesOfTheStoredDefinition) {
   TestCore core;
   ASSERT_EQ(core.status(), PLENA_STATUS_OK);
-  EXPECT_EQ(core.picture_crc(), 0xfcaa4195u);
+  plena_video_frame frame{};
+  ASSERT_EQ(core.api().video(core.get(), &frame), PLENA_STATUS_OK);
+  EXPECT_TRUE(plena::test::matches_reference("cores/test/after-create", plena::test::picture_of(frame), 0xfcaa4195u));
   core.start_trace();
   EXPECT_TRUE(core.lines().empty());
   ASSERT_EQ(core.run_frames(50), PLENA_STATUS_OK);
