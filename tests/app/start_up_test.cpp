@@ -171,6 +171,7 @@ TEST(StartUpTyping, ACommandIsTypedOnceTheMachineIsReady) {
       {&cpc_464, {"-ab", "PRINT 6*7\\n"}, {"PRINT 6*7", "42"}, {}},
       // The Plus passes its start menu first, into BASIC.
       {&cpc_6128_plus, {"-ab", "PRINT 6*7\\n"}, {"PRINT 6*7", "42"}, {}},
+      {&cpc_6128_plus, {disk.string(), "-ab", "RUN\"GAME\"\\n"}, {"RUN\"GAME\"", "JUEGO"}, {"DISCO", "run\""}},
       // In K mode p is PRINT.
       {&zx81, {"-ab", "p6*7\\n"}, {"42", "0/0"}, {}},
   };
