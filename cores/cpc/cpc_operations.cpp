@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "cores/cpc/cpc_core_machine.hpp"
@@ -15,6 +17,8 @@ namespace {
 // The firmware scans every keyboard row from about its 55th frame on.
 constexpr std::uint64_t first_ready_frame = 55;
 constexpr std::uint16_t all_rows = 0x3FF;
+// Boot keys start with the same pause after the first scan.
+constexpr std::uint32_t settle_frames = 8;
 // Frames the firmware's "Press PLAY then any key" waits before the core answers it.
 constexpr std::uint32_t prompt_frames = 50;
 // Half a second at 4 MHz after the last disk access still counts as loading.
@@ -36,11 +40,19 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
   if (sequence.skipped > 0) {
     log_warning(fmt::format(msg::characters_skipped, sequence.skipped));
   }
-  // A text given while the start-up typing of a loaded program still waits for the firmware
-  // takes its place and waits the same way: typed before the firmware reads the keyboard, it
-  // would be lost, and typed beside the start-up keys the two would mix.
+  // A text given while the firmware is still starting (or while the start-up typing of a
+  // loaded program still waits for it, whose place it takes) waits for the firmware's
+  // keyboard scan as boot keys do: typed before that scan it would be lost, and typed beside
+  // the start-up keys the two would mix.
   const bool boot_waiting = typing_origin == TypingOrigin::boot_keys && typist.state() == TypistState::waiting_for_machine;
-  typist.start(hold_keys(sequence.keys, 2, 2), boot_waiting ? TypistStart::when_ready : TypistStart::now);
+  const bool wait = starting || boot_waiting;
+  std::vector<KeyPress> keys = hold_keys(sequence.keys, 2, 2);
+  if (wait) {
+    keys.front().wait = std::max(keys.front().wait, settle_frames);
+    // The Plus starts in its system cartridge's menu, which the text passes as boot keys do.
+    if (cartridge_name.empty()) keys = with_menu_keys(std::move(keys));
+  }
+  typist.start(std::move(keys), wait ? TypistStart::when_ready : TypistStart::now);
   typing_origin = TypingOrigin::text;
   typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
   apply_input();
@@ -65,14 +77,18 @@ void CpcCoreMachine::typing_stop() {
 
 void CpcCoreMachine::run_frame() {
   CpcMachine& m = *machine;
+  const bool scanned = m.frame_count >= first_ready_frame && m.rows_scanned_last_frame == all_rows;
+  if (starting && (scanned || starting_frames >= starting_frames_limit)) {
+    starting = false;
+  }
   if (typist.idle()) {
     if (!typing_keys.key1.empty() || !typing_keys.key2.empty()) {
       typing_keys = {};
       apply_input();
     }
   } else {
-    const bool ready = m.frame_count >= first_ready_frame && m.rows_scanned_last_frame == all_rows;
-    typing_keys = typist.next_frame(ready);
+    // A waiting text has only the start to wait for.
+    typing_keys = typist.next_frame(typing_origin == TypingOrigin::text ? !starting : scanned);
     apply_input();
   }
 
@@ -92,6 +108,7 @@ void CpcCoreMachine::run_frame() {
   if (answer_tape_prompt) {
     answer_prompt();
   }
+  if (starting) ++starting_frames;
   fast_report.update(host, fast_loading());
 }
 

@@ -132,6 +132,10 @@ void CpcCoreMachine::load_state(sdk::StateReader& reader) {
 void CpcCoreMachine::after_load_state() {
   machine->after_load();
   typist.resume_after_load();
+  // A text still waiting was given while the firmware started; anything else is a machine
+  // at work.
+  mark_starting();
+  starting = typing_origin == TypingOrigin::text && typist.state() == TypistState::waiting_for_machine;
   apply_input();
 }
 

@@ -32,6 +32,7 @@ sdk::Result<void> MsxCoreMachine::reset(std::uint32_t kind) {
   } else {
     machine->reset();
   }
+  mark_starting();
   cancel_typing();
   return {};
 }
@@ -54,6 +55,7 @@ sdk::Result<void> MsxCoreMachine::insert_cartridge(std::size_t slot, const sdk::
                             identity.by_crc ? msg::by_crc : std::string_view{}));
   cartridge_names[slot] = std::string(content.name);
   machine->power_on();
+  mark_starting();
   cancel_typing();
   return {};
 }
@@ -65,9 +67,13 @@ void MsxCoreMachine::eject_cartridge(std::size_t slot) {
   machine->cartridges[slot].clear();
   cartridge_names[slot].clear();
   machine->power_on();
+  mark_starting();
   cancel_typing();
 }
 void MsxCoreMachine::run_frame() {
+  if (starting && (machine->prompts > 0 || starting_frames >= starting_frames_limit)) {
+    starting = false;
+  }
   if (typist.idle() && boot_next < boot_lines.size() && machine->prompts > boot_prompts) {
     boot_prompts = machine->prompts;
     typist.start(boot_lines[boot_next], TypistStart::now);
@@ -86,6 +92,7 @@ void MsxCoreMachine::run_frame() {
     const auto name = sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cas");
     tape_file = media::MediaFile{name.value_or(std::string()), "cas", {}, 0};
   }
+  if (starting) ++starting_frames;
   fast_load_report.update(host, fast_loading());
 }
 

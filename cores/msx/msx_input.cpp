@@ -79,7 +79,13 @@ sdk::Result<void> MsxCoreMachine::type_text(std::string_view text) {
   if (sequence.skipped > 0) {
     sdk::send_log(host, PLENA_LOG_WARN, fmt::format(msg::characters_skipped, sequence.skipped));
   }
-  typist.start(hold_keys(sequence.keys, typed_hold_frames, typed_min_wait), TypistStart::now);
+  // The text takes the place of the content's start-up lines still to come; given while the
+  // BIOS starts, it waits for the BIOS to ask for keys as they would, since keys pressed
+  // before then are lost.
+  boot_lines.clear();
+  boot_next = 0;
+  typist.start(hold_keys(sequence.keys, typed_hold_frames, typed_min_wait),
+               starting ? TypistStart::when_ready : TypistStart::now);
   typing_from_host = 1;
   typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
   return {};
@@ -110,7 +116,8 @@ void MsxCoreMachine::cancel_typing() {
 }
 
 void MsxCoreMachine::typist_step() {
-  const KeyCombo keys = typist.next_frame(true);
+  // A waiting text has only the start to wait for.
+  const KeyCombo keys = typist.next_frame(typing_from_host == 0 || !starting);
   typed_keys = {keys.key1, keys.key2};
   apply_input();
 }

@@ -125,7 +125,7 @@ void SpectrumCoreMachine::power_on_for_medium() {
     eject_cartridge();
   } else {
     machine.power_on();
-    starting = true;
+    mark_starting();
   }
 }
 

@@ -51,14 +51,15 @@ void SpectrumCoreMachine::reset(std::uint32_t kind) {
   } else {
     machine.reset();
   }
-  starting = true;
+  mark_starting();
   release_keys();
 }
 
 void SpectrumCoreMachine::typist_step() {
   // The machine waits for keys once a keyboard scan found none held. Typed text waits for the
   // ROM to take each key (FLAGS bit 5 still set) before pressing the next.
-  const bool ready = machine.ula.rows_read_last == 0xFF;
+  // A waiting text has only the start to wait for.
+  const bool ready = machine.ula.rows_read_last == 0xFF || (typist_job == 2 && !starting);
   std::optional<bool> key_pending;
   if (typist_job == 2) {
     key_pending = (machine.peek(flags_address) & 0x20) != 0;
@@ -124,7 +125,7 @@ void SpectrumCoreMachine::run_frame() {
     machine.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "tap").value_or(""), "tap", {}, 0};
   }
-  if (machine.ula.rows_read_last == 0xFF) {
+  if (starting && (machine.ula.rows_read_last == 0xFF || ++starting_frames >= starting_frames_limit)) {
     starting = false;
   }
   fast_report.update(host, fast_state());

@@ -103,7 +103,10 @@ void SpectrumCoreMachine::load_state(sdk::StateReader& reader) {
 void SpectrumCoreMachine::after_load_state() {
   machine.after_load();
   typist.resume_after_load();
-  starting = false;
+  // A text still waiting was given while the machine started; anything else is a machine at
+  // work.
+  mark_starting();
+  starting = typist_job == 2 && typist.state() == TypistState::waiting_for_machine;
   // A BASIC job types against the program it started on; the loaded machine holds another.
   if (basic_typer.active()) {
     basic_typer.stop();

@@ -15,6 +15,9 @@ namespace {
 // for both ROMs' keyboard scans to see it once.
 constexpr std::uint32_t typed_hold_frames = 3;
 constexpr std::uint32_t typed_minimum_wait = 6;
+// Frames between the ROM's first wait for a key and a start-up text's first key, as boot
+// keys give them.
+constexpr std::uint32_t settle_frames = 8;
 
 template <class Model>
 void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
@@ -57,12 +60,15 @@ sdk::Result<void> ModelSession<Model>::reset(std::uint32_t kind) {
     machine->reset();
   } else {
     machine->cpu.reset();
+    // The key wait seen before the reset says nothing of the restarted ROM.
+    machine->key_wait = machine->key_wait_last = false;
     if constexpr (!Model::ace) {
       machine->nmi_generator = false;
       machine->nmi_hsync = 0;
       machine->nmi_wait = 0;
     }
   }
+  mark_starting();
   idle_typist();
   apply_input();
   return {};
@@ -78,7 +84,11 @@ sdk::Result<void> ModelSession<Model>::type_text(std::string_view text) {
   if (sequence.skipped > 0) {
     log_warning(host, fmt::format(msg::characters_skipped, sequence.skipped, Model::display_name));
   }
-  typist.start(hold_keys(sequence.keys, typed_hold_frames, typed_minimum_wait), TypistStart::now);
+  std::vector<KeyPress> keys = hold_keys(sequence.keys, typed_hold_frames, typed_minimum_wait);
+  // Keys pressed before the ROM first waits for one are never read: a text given while the
+  // machine starts waits for that moment, as boot keys do (and takes their place).
+  if (starting) keys.front().wait = std::max(keys.front().wait, settle_frames);
+  typist.start(std::move(keys), starting ? TypistStart::when_ready : TypistStart::now);
   typing_origin = 1;
   typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
   // The keys held so far belong to the job this one replaces.
@@ -114,14 +124,17 @@ void ModelSession<Model>::feed_typist() {
     }
     return;
   }
-  typing_keys = typist.next_frame(machine->key_wait_last);
+  // A waiting text has only the start to wait for.
+  typing_keys = typist.next_frame(typing_origin == 1 ? !starting : machine->key_wait_last);
   apply_input();
 }
 
 template <class Model>
 bool ModelSession<Model>::run_frame() {
+  if (starting && (machine->key_wait_last || starting_frames >= starting_frames_limit)) starting = false;
   feed_typist();
   machine->run_frame();
+  if (starting) ++starting_frames;
   if constexpr (Model::ace) {
     if (machine->tape_created) {
       machine->tape_created = false;

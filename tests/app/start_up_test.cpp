@@ -3,10 +3,12 @@
 // data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media/dsk_fixture.hpp"
@@ -25,6 +27,9 @@ struct Machine {
   plena::test::TextScreen screen;
   const char* charset_rom;  // the ROM holding the character set, from code 0x20 at `charset_at`
   std::size_t charset_at;
+  // The characters of the ROM's set in its own order when that is not ASCII's ('\x01' for
+  // those that have no ASCII form).
+  std::string_view charset_order = {};
 };
 
 const Machine spectrum_48k{"zx-spectrum-48k", {"spectrum.rom"}, {48, 48, 32, 24, 1}, "spectrum.rom", 0x3D00};
@@ -33,6 +38,15 @@ const Machine pentagon{"pentagon-128k", {"128p-0.rom", "zx128_1.rom", "trd503.ro
                        0x3D00};
 // Mode 1: 40 columns, each pixel two capture pixels wide.
 const Machine cpc_6128{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, {64, 36, 40, 25, 2}, "cpc6128.rom", 0x3900};
+const Machine cpc_464{"cpc-464", {"cpc464.rom"}, {64, 36, 40, 25, 2}, "cpc464.rom", 0x3900};
+// The Plus firmware draws the 6128's characters.
+const Machine cpc_6128_plus{"cpc-6128-plus", {"plus_en.bin", "cpc6128.rom"}, {64, 36, 40, 25, 2}, "cpc6128.rom", 0x3900};
+const Machine zx81{"zx81",
+                   {"zx81b.rom"},
+                   {48, 48, 32, 24, 1},
+                   "zx81b.rom",
+                   0x1E00,
+                   "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\"\x01$:?()><=+-*/;,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
 
 struct Run {
   int code = -1;
@@ -64,9 +78,20 @@ std::optional<Run> run(const plena::test::TempDir& root, const Machine& machine,
   const auto outcome = plena::test::run_executable(PLENUMBRA_EXE, arguments);
   Run result{outcome.code, outcome.err, {}};
   const std::vector<std::uint8_t> rom = file_bytes(root / "bios" / machine.charset_rom);
-  if (rom.size() >= machine.charset_at + 96 * 8 && std::filesystem::exists(root / "final.bmp")) {
-    result.screen = plena::test::capture_text(root / "final.bmp", machine.screen,
-                                              std::span(rom).subspan(machine.charset_at, 96 * 8));
+  const std::size_t glyphs_in_rom = machine.charset_order.empty() ? 96 : machine.charset_order.size();
+  if (rom.size() >= machine.charset_at + glyphs_in_rom * 8 && std::filesystem::exists(root / "final.bmp")) {
+    std::vector<std::uint8_t> glyphs(rom.begin() + static_cast<std::ptrdiff_t>(machine.charset_at),
+                                     rom.begin() + static_cast<std::ptrdiff_t>(machine.charset_at + 96 * 8));
+    if (!machine.charset_order.empty()) {
+      std::fill(glyphs.begin(), glyphs.end(), 0);
+      for (std::size_t index = 0; index < machine.charset_order.size(); ++index) {
+        const auto code = static_cast<unsigned char>(machine.charset_order[index]);
+        if (code < 0x20 || code > 0x7F) continue;
+        std::copy_n(rom.begin() + static_cast<std::ptrdiff_t>(machine.charset_at + index * 8), 8,
+                    glyphs.begin() + static_cast<std::ptrdiff_t>((code - 0x20) * 8));
+      }
+    }
+    result.screen = plena::test::capture_text(root / "final.bmp", machine.screen, glyphs);
   }
   return result;
 }
@@ -141,6 +166,14 @@ TEST(StartUpTyping, ACommandIsTypedOnceTheMachineIsReady) {
       // The 128K's start menu takes ENTER for its first entry, the tape loader.
       {&spectrum_128k, {"-ab", "\\n"}, {"To cancel - press BREAK twice"}, {}},
       {&cpc_6128, {disk.string(), "-ab", "RUN\"GAME\"\\n"}, {"RUN\"GAME\"", "JUEGO"}, {"DISCO", "run\""}},
+      // Without content the firmware scans its keyboard only from about its 55th frame.
+      {&cpc_6128, {"-ab", "PRINT 6*7\\n"}, {"PRINT 6*7", "42"}, {}},
+      {&cpc_464, {"-ab", "PRINT 6*7\\n"}, {"PRINT 6*7", "42"}, {}},
+      // The Plus passes its start menu first, into BASIC.
+      {&cpc_6128_plus, {"-ab", "PRINT 6*7\\n"}, {"PRINT 6*7", "42"}, {}},
+      {&cpc_6128_plus, {disk.string(), "-ab", "RUN\"GAME\"\\n"}, {"RUN\"GAME\"", "JUEGO"}, {"DISCO", "run\""}},
+      // In K mode p is PRINT.
+      {&zx81, {"-ab", "p6*7\\n"}, {"42", "0/0"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.machine->id + std::string(" ") + c.arguments.back());

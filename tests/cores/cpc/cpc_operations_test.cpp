@@ -145,6 +145,8 @@ TEST(CpcOperations, AFrameNeverRunsPastItsLongestLength) {
 
 TEST(CpcOperations, TypingReportsItsOutcome) {
   Blank6128 cpc;
+  // Blank ROMs never scan the keyboard: past the start's wait a text goes at once.
+  cpc.core.run_frames(CpcCoreMachine::starting_frames_limit);
   const auto status = [&] { return nlohmann::json::parse(cpc.core.text(api().typing_status))["outcome"]; };
   EXPECT_EQ(status(), "none");
   EXPECT_EQ(api().type_text(cpc.core.get(), ""), PLENA_STATUS_INVALID_ARGUMENT);
@@ -173,6 +175,7 @@ TEST(CpcOperations, TypingReportsItsOutcome) {
 TEST(CpcOperations, ASecondTextThenHostKeys) {
   Blank6128 cpc;
   CpcCoreMachine& core = core_of(cpc.core);
+  cpc.core.run_frames(CpcCoreMachine::starting_frames_limit);
   ASSERT_EQ(api().type_text(cpc.core.get(), "abc"), PLENA_STATUS_OK);
   cpc.core.run_frames(2);
   ASSERT_EQ(api().type_text(cpc.core.get(), "xyz"), PLENA_STATUS_OK);
@@ -186,19 +189,30 @@ TEST(CpcOperations, ASecondTextThenHostKeys) {
   EXPECT_EQ(core.machine->key_matrix[0], 0x01);
 }
 
+// A text reaches BASIC when typed into a machine at work, and one given as the machine
+// restarts waits for the firmware's keyboard scan instead of being lost in its start.
 TEST(CpcOperations, TypedTextReachesBasic) {
-  RecordingHost host;
-  if (!add_real_roms(host, "cpc-464")) PLENA_SKIP_ABSENT() << "cpc464.rom absent";
-  CoreInstance core(api(), "cpc-464", host, plena::test::shipped_definition("cpc-464"));
-  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
-  core.run_frames(100);
-  ASSERT_EQ(api().type_text(core.get(), "print 6*7\n"), PLENA_STATUS_OK);
-  core.run_frames(80);
-  const auto rom = read_file(*plena::test::testdata_file("roms/cpc464.rom"), 0x8000);
-  ASSERT_TRUE(rom.has_value());
-  const auto lines = test::screen_text(*core_of(core).machine, *rom);
-  EXPECT_TRUE(test::shows(lines, "print 6*7"));
-  EXPECT_TRUE(test::shows(lines, " 42"));
+  struct Case {
+    const char* name;
+    int reset_kind;  // -1: no reset before typing
+  };
+  const Case cases[] = {{"at work", -1}, {"after a reset", PLENA_RESET_SOFT}, {"after a power cycle", PLENA_RESET_POWER_CYCLE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost host;
+    if (!add_real_roms(host, "cpc-464")) PLENA_SKIP_ABSENT() << "cpc464.rom absent";
+    CoreInstance core(api(), "cpc-464", host, plena::test::shipped_definition("cpc-464"));
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    core.run_frames(100);
+    if (c.reset_kind >= 0) ASSERT_EQ(api().reset(core.get(), static_cast<std::uint32_t>(c.reset_kind)), PLENA_STATUS_OK);
+    ASSERT_EQ(api().type_text(core.get(), "print 6*7\n"), PLENA_STATUS_OK);
+    core.run_frames(c.reset_kind >= 0 ? 200 : 80);
+    const auto rom = read_file(*plena::test::testdata_file("roms/cpc464.rom"), 0x8000);
+    ASSERT_TRUE(rom.has_value());
+    const auto lines = test::screen_text(*core_of(core).machine, *rom);
+    EXPECT_TRUE(test::shows(lines, "print 6*7"));
+    EXPECT_TRUE(test::shows(lines, " 42"));
+  }
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ TEST(MsxInput, QuoteIsShiftedOnEachLayout) {
     plena_input_state keys{};
     keys.keys[3] = 0x01;  // key 24: "c" on both layouts
     api().set_input(core.get(), 0, &keys);
+    machine_of(core.get()).machine->prompts = 1;  // a BIOS that has asked for keys
     ASSERT_EQ(api().type_text(core.get(), "\"\n"), PLENA_STATUS_OK);
     bool quote = false;
     bool enter = false;
@@ -94,6 +95,7 @@ TEST(MsxInput, TypingStatusAndSkippedCharacters) {
   RecordingHost host;
   CoreInstance core(api(), "msx-vg8020", host, test::idle_definition("msx-vg8020", host));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  machine_of(core.get()).machine->prompts = 1;  // a BIOS that has asked for keys
   EXPECT_EQ(api().type_text(core.get(), "\xC3\xA1\xC3\xA9"), PLENA_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(core.error(), "type_text: ningun caracter del texto se puede tipear en el MSX");
   EXPECT_EQ(core.text(api().typing_status), R"({"issues":[],"lines_done":0,"lines_total":0,"outcome":"none","program":false})");
@@ -105,6 +107,41 @@ TEST(MsxInput, TypingStatusAndSkippedCharacters) {
   ASSERT_EQ(api().type_text(core.get(), "abc"), PLENA_STATUS_OK);
   ASSERT_EQ(api().typing_stop(core.get()), PLENA_STATUS_OK);
   EXPECT_NE(core.text(api().typing_status).find("\"stopped\""), std::string::npos);
+}
+
+// Keys pressed before the BIOS first asks for keys are lost: a text given while it starts
+// waits for its input hook, as the content's start-up lines do, and takes their place.
+TEST(MsxInput, ATextGivenAtStartWaitsForTheBiosAndReplacesTheStartUpLines) {
+  for (const bool tape : {false, true}) {
+    SCOPED_TRACE(tape ? "tape" : "no content");
+    RecordingHost host;
+    CoreInstance core(api(), "msx-vg8020", host, test::idle_definition("msx-vg8020", host));
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    MsxCoreMachine& m = machine_of(core.get());
+    if (tape) {
+      std::vector<std::uint8_t> basic_header(10, 0xD3);
+      for (const char c : std::string("JUEGO ")) basic_header.push_back(static_cast<std::uint8_t>(c));
+      ASSERT_EQ(core.load("juego.cas", test::cas_file({basic_header, {1}})), PLENA_STATUS_OK) << core.error();
+      ASSERT_FALSE(m.boot_lines.empty());
+    }
+    ASSERT_EQ(api().type_text(core.get(), "ab"), PLENA_STATUS_OK);
+    for (int frame = 0; frame < 30; ++frame) {
+      core.run_frames(1);
+      ASSERT_EQ(m.machine->rows, (std::array<std::uint8_t, 16>{})) << "frame " << frame;
+    }
+    m.machine->prompts = 1;  // the BIOS reaches its input hook
+    std::string typed;
+    std::string_view last;
+    for (int frame = 0; frame < 200; ++frame) {
+      core.run_frames(1);
+      const std::string_view key = m.typed_keys[1].empty() ? m.typed_keys[0] : m.typed_keys[1];
+      if (!key.empty() && last.empty()) typed += std::string(key) + " ";
+      last = key;
+      // Each later prompt would start the next start-up line.
+      ++m.machine->prompts;
+    }
+    EXPECT_EQ(typed, "a b ");
+  }
 }
 
 TEST(MsxInput, TypingStopLeavesABootLine) {

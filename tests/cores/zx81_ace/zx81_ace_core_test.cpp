@@ -157,6 +157,8 @@ TEST(Zx81AceCoreTest, TypingStatusFollowsTextJobsOnly) {
   RecordingHost host;
   add_looping_roms(host);
   Zx81AceCore core("zx81", host);
+  // A looping ROM never waits for a key: past the start's wait a text goes at once.
+  core.run_frames(Zx81Session::starting_frames_limit);
   const auto outcome = [&] { return nlohmann::json::parse(core.text(core.api().typing_status))["outcome"]; };
   EXPECT_EQ(outcome(), "none");
   ASSERT_EQ(core.type("ab"), PLENA_STATUS_OK);

@@ -31,6 +31,31 @@ TEST(Zx81AceRomTest, TheZx81BootsToItsCursor) {
   EXPECT_EQ(zx81_screen(core), "k");
 }
 
+// A text given while the ROM starts (power-on, a reset, a power cycle) waits until the ROM
+// first waits for a key instead of being lost while it clears its RAM.
+TEST(Zx81AceRomTest, ATextGivenAtStartWaitsForTheRom) {
+  struct Case {
+    const char* name;
+    int reset_kind;  // -1: typed at power-on
+  };
+  const Case cases[] = {{"power-on", -1}, {"reset", PLENA_RESET_SOFT}, {"power cycle", PLENA_RESET_POWER_CYCLE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost host;
+    REQUIRE_ROMS(host, "zx81");
+    Zx81AceCore core("zx81", host);
+    if (c.reset_kind >= 0) {
+      core.run_frames(200);
+      ASSERT_EQ(core.api().reset(core.get(), static_cast<std::uint32_t>(c.reset_kind)), PLENA_STATUS_OK);
+    }
+    // In K mode p is PRINT.
+    ASSERT_EQ(core.type("p6*7\n"), PLENA_STATUS_OK);
+    core.run_until_typed();
+    core.run_frames(50);
+    EXPECT_TRUE(zx81_screen(core).starts_with("42")) << zx81_screen(core);
+  }
+}
+
 TEST(Zx81AceRomTest, AProgramTypedSavedAndLoadedBack) {
   std::vector<std::uint8_t> file;
   {
