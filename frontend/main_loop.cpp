@@ -165,11 +165,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           }
         } else if constexpr (std::is_same_v<Event, events::MediaBlocksReady>) {
           tape_blocks = payload.blocks;
-          if (chrome) {
-            chrome->set_tape_blocks(tape_blocks);
-          } else if (ui) {
-            ui->tape_state.set_blocks(tape_blocks);
-          }
+          tools.set_tape_blocks(tape_blocks);
         } else if constexpr (std::is_same_v<Event, events::RewindList>) {
           if (!rewind_list_requested) return;
           rewind_list_requested = false;
@@ -178,11 +174,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           show_status(payload.done ? format_text(current_ui_text(text_stepped_back), payload.periods_back)
                                    : std::string(current_ui_text(text_nothing_to_step_back)));
         } else if constexpr (std::is_same_v<Event, events::RamSearchResults>) {
-          if (chrome) {
-            chrome->refresh_cheats(std::move(payload.report));
-          } else if (ui) {
-            ui->cheats_state.set_search_report(std::move(payload.report));
-          }
+          tools.set_search_report(std::move(payload.report));
         } else if constexpr (std::is_same_v<Event, events::BasicListing>) {
           if (!listing_requested) return;
           listing_requested = false;

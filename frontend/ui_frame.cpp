@@ -115,29 +115,10 @@ void WindowApp::run_ui_frame(bool final_capture) {
   draw_picture(final_capture);
   settle_tape_identity();
 
-  const bool tape_open = chrome ? chrome->tape_recorder_open() : ui && ui->tape_state.open;
-  if (tape_open) {
-    if (chrome) {
-      chrome->set_tape_status(tape_status());
-    } else {
-      ui->tape_state.set_status(tape_status());
-    }
-  }
-  const PictureSettings picture{preferences.brightness, preferences.contrast, preferences.saturation,
-                                preferences.gamma};
-  if (chrome) {
-    if (chrome->picture_settings_open()) chrome->set_picture_settings(picture);
-  } else if (ui && ui->picture_state.open && !ui->picture_state.edit_pending && ui->picture_state.values != picture) {
-    ui->picture_state.values = picture;
-  }
-  const bool basic_open = chrome ? chrome->basic_program_open() : ui && ui->basic_state.open;
-  if (basic_open) {
-    if (chrome) {
-      chrome->set_typing_status(basic_status());
-    } else {
-      ui->basic_state.set_status(basic_status());
-    }
-  }
+  if (tools.tape_recorder_open()) tools.set_tape_status(tape_status());
+  tools.follow_picture_settings(
+      PictureSettings{preferences.brightness, preferences.contrast, preferences.saturation, preferences.gamma});
+  if (tools.basic_program_open()) tools.set_typing_status(basic_status());
 
   const UiModel model = build_ui_model();
   if (chrome) {
@@ -151,8 +132,7 @@ void WindowApp::run_ui_frame(bool final_capture) {
   take_picture_requests();
   take_basic_requests();
 
-  const bool cheats_open = chrome ? chrome->cheats_open() : ui && ui->cheats_state.window_open;
-  if (cheats_open && steady_ns() - last_search_report_ns >= search_report_interval_ns) {
+  if (tools.cheats_open() && steady_ns() - last_search_report_ns >= search_report_interval_ns) {
     last_search_report_ns = steady_ns();
     post(commands::MemorySearchReport{}, 0);
   }
@@ -200,20 +180,11 @@ void WindowApp::settle_tape_identity() {
   tape_paused = false;
   tape_blocks.clear();
   if (tape && tape->loaded && tape_blocks_supported && post(commands::MediaBlocks{drive})) return;
-  if (chrome) {
-    chrome->set_tape_blocks({});
-  } else if (ui) {
-    ui->tape_state.set_blocks({});
-  }
+  tools.set_tape_blocks({});
 }
 
 void WindowApp::take_cheat_requests() {
-  CheatsModelRequests requests;
-  if (chrome) {
-    requests = chrome->take_cheat_requests();
-  } else if (ui) {
-    requests = std::exchange(ui->pending_cheats, CheatsModelRequests{});
-  }
+  CheatsModelRequests requests = tools.take_cheat_requests();
   if (requests.new_search) post(commands::MemorySearchStart{*requests.new_search == 1});
   if (requests.refine) {
     post(commands::MemorySearchRefine{requests.refine->mode, static_cast<std::int32_t>(requests.refine->value)});
@@ -234,12 +205,7 @@ void WindowApp::take_cheat_requests() {
 }
 
 void WindowApp::take_tape_requests() {
-  TapeRecorderRequests taken;
-  if (chrome) {
-    taken = chrome->take_tape_requests();
-  } else if (ui) {
-    taken = std::exchange(ui->pending_tape, TapeRecorderRequests{});
-  }
+  const TapeRecorderRequests taken = tools.take_tape_requests();
   if (taken == TapeRecorderRequests{}) return;
   UiRequests requests;
   requests.tape_seek_block = taken.seek_block;
@@ -268,17 +234,7 @@ void WindowApp::take_tape_requests() {
 }
 
 void WindowApp::take_picture_requests() {
-  std::optional<PictureSettings> values;
-  bool save = false;
-  if (chrome) {
-    PictureRequests taken = chrome->take_picture_requests();
-    if (taken.changed) values = taken.values;
-    save = taken.finished;
-  } else if (ui) {
-    PictureSettingsRequests taken = std::exchange(ui->pending_picture, PictureSettingsRequests{});
-    if (taken.changed) values = taken.values;
-    save = taken.commit;
-  }
+  const auto [values, save] = tools.take_picture_requests();
   if (values) {
     preferences.brightness = values->brightness;
     preferences.contrast = values->contrast;
@@ -290,12 +246,7 @@ void WindowApp::take_picture_requests() {
 }
 
 void WindowApp::take_basic_requests() {
-  BasicProgramRequests taken;
-  if (chrome) {
-    taken = chrome->take_basic_requests();
-  } else if (ui) {
-    taken = std::exchange(ui->pending_basic, BasicProgramRequests{});
-  }
+  BasicProgramRequests taken = tools.take_basic_requests();
   if (taken.browse) open_file_dialog(FileDialogPurpose::BasicProgramFile, 0);
   if (taken.load && session) {
     std::filesystem::path path;

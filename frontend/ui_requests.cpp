@@ -163,13 +163,8 @@ class RequestHandler {
     std::vector<MachineChooserEntry> entries;
     app_.load_machine_config(entries);
     const std::string running = app_.current_run.definition ? app_.current_run.definition->id : std::string();
-    if (app_.chrome) {
-      app_.pending_machine_choice =
-          app_.chrome->choose_machine(std::move(entries), running, app_.game_profile_active, false);
-    } else if (app_.ui) {
-      app_.ui->picker_state.set_entries(std::move(entries), running, app_.game_profile_active, false);
-      app_.ui->pending_machine.reset();
-    }
+    app_.tools.show_machine_chooser(std::move(entries), running, app_.game_profile_active,
+                                    app_.pending_machine_choice);
   }
   void operator()(ui_request::ConfigureInputs) { app_.open_input(); }
   void operator()(ui_request::InsertTape) { app_.open_file_dialog(FileDialogPurpose::InsertTape, 0); }
@@ -226,31 +221,13 @@ class RequestHandler {
   }
   void operator()(ui_request::ShowPictureSettings) {
     const UiPreferences& p = app_.preferences;
-    const PictureSettings values{p.brightness, p.contrast, p.saturation, p.gamma};
-    if (app_.chrome) {
-      app_.chrome->show_picture_settings(values);
-    } else if (app_.ui) {
-      auto& state = app_.ui->picture_state;
-      if (!state.open) {
-        state.values = values;
-        state.open = true;
-        state.edit_pending = false;
-      }
-      state.focus_request = true;
-    }
+    app_.tools.show_picture_settings(PictureSettings{p.brightness, p.contrast, p.saturation, p.gamma});
   }
   void operator()(ui_request::ShowTapeRecorder) {
     if (!drive_of(kind_tape, 0)) {
       app_.show_status(text_of(text_no_recorder));
-    } else if (app_.chrome) {
-      app_.chrome->show_tape_recorder();
-      app_.chrome->set_tape_blocks(app_.tape_blocks);
-    } else if (app_.ui) {
-      auto& state = app_.ui->tape_state;
-      if (!state.open) state.clear();
-      state.open = true;
-      state.focus_request = true;
-      state.set_blocks(app_.tape_blocks);
+    } else {
+      app_.tools.show_tape_recorder(app_.tape_blocks);
     }
   }
   void operator()(const ui_request::InsertCartridge& r) {
@@ -262,18 +239,10 @@ class RequestHandler {
     }
   }
   void operator()(ui_request::ShowKeys) {
-    if (app_.chrome) {
-      app_.chrome->show_keys(build_keys_help(app_.build_ui_model()));
-    } else if (app_.ui) {
-      app_.ui->keys_open = true;
-    }
+    app_.tools.show_keys([this] { return app_.build_ui_model(); });
   }
   void operator()(ui_request::ShowAbout) {
-    if (app_.chrome) {
-      app_.chrome->show_about(app_.build_ui_model().about_text);
-    } else if (app_.ui) {
-      app_.ui->about_open = true;
-    }
+    app_.tools.show_about([this] { return app_.build_ui_model(); });
   }
   void operator()(ui_request::ReindexBios) {
     app_.launcher.bios.reset();
@@ -297,14 +266,7 @@ class RequestHandler {
     }
   }
   void operator()(ui_request::CopyImage) { app_.copy_image(); }
-  void operator()(ui_request::ShowBasicProgram) {
-    if (app_.chrome) {
-      app_.chrome->show_basic_program();
-    } else if (app_.ui) {
-      app_.ui->basic_state.open = true;
-      app_.ui->basic_state.focus_request = true;
-    }
-  }
+  void operator()(ui_request::ShowBasicProgram) { app_.tools.show_basic_program(); }
   void operator()(ui_request::StopTyping) {
     if (app_.session) status_if_sent(app_.post(commands::TypingStop{}), text_of(text_typing_stopped));
   }

@@ -28,6 +28,7 @@
 #include "frontend/host_input.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
+#include "frontend/tool_windows.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
 #include "session/cheats.hpp"
@@ -328,6 +329,7 @@ class WindowApp {
   std::string status_text;
   std::int64_t status_time_ns = 0;
   std::unique_ptr<ImGuiUi> ui;
+  ToolWindows tools{chrome, ui};
   std::unique_ptr<CrtOverlay> crt_overlay;
   CornerMask corner_mask;
   std::vector<std::string> recent_files;
