@@ -110,7 +110,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   }
   joystick_device_ids = input_section.joysticks;
   joystick_device_overrides.assign(joystick_device_ids.size(), std::nullopt);
-  states_folder = config.states_folder;
+  slots.set_folder(config.states_folder);
 
   session = std::make_unique<EmulationSession>(std::move(config));
   screen_rect = read_video_screen(current_run.document);

@@ -337,8 +337,8 @@ UiModel WindowApp::build_ui_model() const {
       for (auto& [pc, machine] : build_key_legend(*host)) model.key_legends.push_back({std::move(pc), std::move(machine)});
     }
   }
-  model.state_slot = static_cast<std::uint32_t>(state_slot);
-  model.slot_used = state_slot_used;
+  model.state_slot = static_cast<std::uint32_t>(slots.chosen());
+  model.slot_used = slots.used();
   model.recent_files = recent_files;
   model.fps = fps;
   model.about_text = format_text(current_ui_text(about_text_id), options.version);

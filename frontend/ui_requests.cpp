@@ -148,9 +148,7 @@ class RequestHandler {
                                    saved.error().message));
     }
   }
-  void operator()(const ui_request::SelectSlot& r) {
-    app_.state_slot = static_cast<int>(std::clamp<std::uint32_t>(r.slot, 1, 9));
-  }
+  void operator()(const ui_request::SelectSlot& r) { app_.slots.choose(r.slot); }
   void operator()(ui_request::SaveState) { app_.save_state_slot(); }
   void operator()(ui_request::LoadState) { app_.load_state_slot(); }
   void operator()(ui_request::SaveStateAs) { app_.open_file_dialog(FileDialogPurpose::SaveStateFile, 0); }

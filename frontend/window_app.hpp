@@ -28,6 +28,7 @@
 #include "frontend/host_input.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
+#include "frontend/state_slots.hpp"
 #include "frontend/tool_windows.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
@@ -199,7 +200,6 @@ class WindowApp {
   void change_volume(float volume);
 
   // Save-state slots and screenshots, named after the running content.
-  std::filesystem::path state_slot_path(int slot) const;
   void scan_state_slots();
   std::filesystem::path screenshot_folder() const;
   void take_screenshot();
@@ -275,9 +275,7 @@ class WindowApp {
   std::vector<std::vector<std::string>> port_device_ids;
   std::vector<std::string> joystick_device_ids;
   std::vector<std::optional<std::string>> joystick_device_overrides;
-  std::filesystem::path states_folder;
-  std::array<bool, state_slot_count> state_slot_used{};
-  int state_slot = 1;
+  StateSlots slots;
   bool game_profile_active = false;
   PadKeyMap pad_key_sets;
   std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;

@@ -98,7 +98,7 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
 // F4 on a slot that holds nothing says so in the interface's language, as the greyed menu
 // item does, and asks the machine for nothing; once the slot holds a state it loads.
 TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError) {
-  app.state_slot = 3;
+  app.slots.choose(3);
   app.scan_state_slots();
   ASSERT_FALSE(app.build_ui_model().slot_used[2]);
 
