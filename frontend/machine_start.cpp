@@ -79,7 +79,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   unthrottled = false;
   rewind_list.reset();
   rewind_list_requested = false;
-  tape_blocks.clear();
+  tape_deck.forget_blocks();
   listing_requested = false;
 
   SessionConfig& config = setup.config;
@@ -125,7 +125,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
     blank_tape_format = machine_blank_media(kinds, machine_info, "tape");
     blank_disk_format = machine_blank_media(kinds, machine_info, "disk");
   }
-  tape_blocks_supported = machine_has_tape_blocks(machine_info);
+  tape_deck.set_blocks_supported(machine_has_tape_blocks(machine_info));
 
   std::optional<events::MachineStarted> started;
   std::optional<WindowError> failure;

@@ -164,8 +164,8 @@ void WindowApp::handle_session_event(SessionEvent& event) {
               break;
           }
         } else if constexpr (std::is_same_v<Event, events::MediaBlocksReady>) {
-          tape_blocks = payload.blocks;
-          tools.set_tape_blocks(tape_blocks);
+          tape_deck.take_blocks(payload.blocks);
+          tools.set_tape_blocks(tape_deck.blocks());
         } else if constexpr (std::is_same_v<Event, events::RewindList>) {
           if (!rewind_list_requested) return;
           rewind_list_requested = false;

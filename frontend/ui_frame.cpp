@@ -76,7 +76,7 @@ TapeStatus WindowApp::tape_status() const {
   status.playing = tape->active != 0;
   status.current_block = tape->position;
   status.block_count = tape->length;
-  status.paused = tape_paused;
+  status.paused = tape_deck.paused();
   status.options = {machine_flag(current_run, "fast_load"), preferences.tape_autoload,
                     machine_flag(current_run, "tape_auto_play"), preferences.tape_detailed,
                     machine_flag(current_run, "tape_sound")};
@@ -91,12 +91,7 @@ std::optional<std::uint32_t> WindowApp::next_tape_block() const {
   const std::vector<MediaUnitInfo> units = session->media_snapshot();
   const MediaUnitInfo* tape = first_of_kind(units, kind_tape);
   if (!tape) return std::nullopt;
-  for (std::uint64_t block = tape->position + 1; block < tape_blocks.size() && block <= UINT32_MAX; ++block) {
-    if (preferences.tape_detailed || tape_block_carries_data(tape_blocks[block].kind)) {
-      return static_cast<std::uint32_t>(block);
-    }
-  }
-  return std::nullopt;
+  return tape_deck.next_block(*tape, preferences.tape_detailed);
 }
 
 BasicProgramStatus WindowApp::basic_status() const {
@@ -162,24 +157,8 @@ void WindowApp::settle_tape_identity() {
   const std::vector<MediaUnitInfo> units = session->media_snapshot();
   std::uint32_t drive = 0;
   const MediaUnitInfo* tape = first_of_kind(units, kind_tape, &drive);
-  TapeIdentity identity;
-  if (tape && tape->loaded) {
-    if (tape_paused) {
-      if (!tape->active) {
-        tape_pause_seen_stopped = true;
-      } else if (tape_pause_seen_stopped) {
-        tape_paused = false;
-      }
-    }
-    identity = TapeIdentity{tape->medium_name, tape->length};
-  } else {
-    tape_paused = false;
-  }
-  if (tape_identity == identity) return;
-  tape_identity = identity;
-  tape_paused = false;
-  tape_blocks.clear();
-  if (tape && tape->loaded && tape_blocks_supported && post(commands::MediaBlocks{drive})) return;
+  if (!tape_deck.settle(tape)) return;
+  if (tape && tape->loaded && tape_deck.blocks_supported() && post(commands::MediaBlocks{drive})) return;
   tools.set_tape_blocks({});
 }
 
@@ -353,7 +332,7 @@ UiModel WindowApp::build_ui_model() const {
         tape.block = unit.position;
         tape.block_count = unit.length;
         tape.can_create = blank_tape_format.has_value();
-        tape.paused = tape_paused;
+        tape.paused = tape_deck.paused();
         tape.next_block = next_tape_block();
         model.tape = tape;
       } else if (unit.kind == kind_disk) {

@@ -206,8 +206,7 @@ class RequestHandler {
                      format_text(current_ui_text(text_tape_at_block), std::uint64_t{*r.seek_block} + 1));
     }
     if (r.control) app_.post(commands::MediaControl{*tape, *r.control});
-    app_.tape_paused = r.pause;
-    app_.tape_pause_seen_stopped = false;
+    app_.tape_deck.ordered(r.pause);
   }
   void operator()(ui_request::NewTape) {
     if (const auto tape = drive_of(kind_tape, 0)) {
@@ -225,7 +224,7 @@ class RequestHandler {
     if (!drive_of(kind_tape, 0)) {
       app_.show_status(text_of(text_no_recorder));
     } else {
-      app_.tools.show_tape_recorder(app_.tape_blocks);
+      app_.tools.show_tape_recorder(app_.tape_deck.blocks());
     }
   }
   void operator()(const ui_request::InsertCartridge& r) {

@@ -29,6 +29,7 @@
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
+#include "frontend/tape_deck.hpp"
 #include "frontend/tool_windows.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
@@ -55,14 +56,6 @@ struct RunInfo {
   std::string content_name;
   std::optional<std::uint32_t> playlist_unit;
   std::string playlist_name;  // the medium of the current entry, as the drive names it
-};
-
-// The tape last seen in the tape drive.
-struct TapeIdentity {
-  std::string name;
-  std::uint64_t block_count = 0;
-
-  bool operator==(const TapeIdentity&) const = default;
 };
 
 // A modal question: title, text, the accepting button and the declining one.
@@ -283,9 +276,7 @@ class WindowApp {
   bool keyboard_by_character = false;
   std::vector<Cheat> cheats;
   std::int64_t last_search_report_ns = 0;
-  std::optional<TapeIdentity> tape_identity;
-  bool tape_paused = false;
-  bool tape_pause_seen_stopped = false;
+  TapeDeck tape_deck;
   bool resume_after_step_back = false;
   bool listing_to_file = false;
   double fps = 0;
@@ -349,8 +340,6 @@ class WindowApp {
   std::array<float, 2> mouse_motion{};  // relative motion while captured, window units
   Gamepads gamepads;
   MachineInput machine_input;
-  std::vector<MediaBlockInfo> tape_blocks;
-  bool tape_blocks_supported = false;
   std::optional<std::string> blank_tape_format;
   std::optional<std::string> blank_disk_format;
   const KeyboardLayout* keyboard_layout = nullptr;

@@ -129,7 +129,7 @@ TEST_F(ReportingApp, TapeBlockListReachesTheOpenTapeRecorder) {
   header.name = "counter";
   header.bytes = 19;
   app.session->events.push(events::MediaBlocksReady{0, {header, header}, 0});
-  ASSERT_TRUE(passes_until([&] { return !app.tape_blocks.empty(); }, 200));
+  ASSERT_TRUE(passes_until([&] { return !app.tape_deck.blocks().empty(); }, 200));
   ASSERT_EQ(app.ui->tape_state.blocks.size(), 2u);
   EXPECT_EQ(app.ui->tape_state.blocks[0].name, "counter");
 }
