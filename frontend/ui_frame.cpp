@@ -109,19 +109,32 @@ void WindowApp::run_ui_frame(bool final_capture) {
   apply_ui_requests(waiting);
   draw_picture(final_capture);
   settle_tape_identity();
+  refresh_tool_windows();
+  run_front_ends(mode);
+  take_tool_window_answers();
+  if (renderer) SDL_RenderPresent(renderer);
+  count_fps();
+  in_ui_frame = false;
+}
 
-  if (tools.tape_recorder_open()) tools.set_tape_status(tape_status());
-  tools.follow_picture_settings(
-      PictureSettings{preferences.brightness, preferences.contrast, preferences.saturation, preferences.gamma});
-  if (tools.basic_program_open()) tools.set_typing_status(basic_status());
-
+// Both front ends see the same model; the native chrome's requests are carried out first.
+void WindowApp::run_front_ends(MenuMode mode) {
   const UiModel model = build_ui_model();
   if (chrome) {
     chrome->refresh(model);
     apply_ui_requests(chrome->take_requests());
   }
   if (ui) apply_ui_requests(ui->frame(model, mode));
+}
 
+void WindowApp::refresh_tool_windows() {
+  if (tools.tape_recorder_open()) tools.set_tape_status(tape_status());
+  tools.follow_picture_settings(
+      PictureSettings{preferences.brightness, preferences.contrast, preferences.saturation, preferences.gamma});
+  if (tools.basic_program_open()) tools.set_typing_status(basic_status());
+}
+
+void WindowApp::take_tool_window_answers() {
   take_cheat_requests();
   take_tape_requests();
   take_picture_requests();
@@ -147,9 +160,6 @@ void WindowApp::run_ui_frame(bool final_capture) {
       }
     }
   }
-  if (renderer) SDL_RenderPresent(renderer);
-  count_fps();
-  in_ui_frame = false;
 }
 
 void WindowApp::settle_tape_identity() {

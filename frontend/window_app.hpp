@@ -351,6 +351,13 @@ class WindowApp {
   bool listing_requested = false;
 
  private:
+  // The main loop's steps that have no other caller.
+  void handle_sdl_events();
+  bool take_new_frame();
+  bool idle();
+  void refresh_tool_windows();
+  void run_front_ends(MenuMode mode);
+  void take_tool_window_answers();
   void start_up_chooser();
   std::optional<MachineChoice> ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                   const std::string& preselected);
