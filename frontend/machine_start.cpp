@@ -113,9 +113,8 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   slots.set_folder(config.states_folder);
 
   session = std::make_unique<EmulationSession>(std::move(config));
-  screen_rect = read_video_screen(current_run.document);
-  definition_width = definition_size(current_run.document, "/video/width");
-  definition_height = definition_size(current_run.document, "/video/height");
+  video.set_definition(definition_size(current_run.document, "/video/width"),
+                       definition_size(current_run.document, "/video/height"), read_video_screen(current_run.document));
 
   const nlohmann::json machine_info = current_machine_info();
   blank_tape_format.reset();

@@ -30,6 +30,7 @@
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/tape_deck.hpp"
+#include "frontend/video_shape.hpp"
 #include "frontend/tool_windows.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
@@ -299,12 +300,7 @@ class WindowApp {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   FramePresenter presenter;
-  std::optional<ScreenRect> screen_rect;
-  std::uint32_t definition_width = 0;
-  std::uint32_t definition_height = 0;
-  std::uint32_t video_width = 320;
-  std::uint32_t video_height = 240;
-  double video_aspect = 0.0;
+  VideoShape video;
   std::unique_ptr<EmulationSession> session;
   // Destroyed before the session: no audio callback may read a ring that is gone.
   AudioOutput audio;

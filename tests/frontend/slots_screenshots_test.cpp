@@ -161,9 +161,7 @@ TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
 }
 
 TEST_F(SlotsApp, ClipboardPictureIsCutToTheScreenOnlyAtTheFullSize) {
-  app.screen_rect = ScreenRect{48, 48, 224, 144};
-  app.definition_width = 320;
-  app.definition_height = 240;
+  app.video.set_definition(320, 240, ScreenRect{48, 48, 224, 144});
   app.preferences.border = BorderSize::small;  // 144 / 24 = 6 pixels of border
   app.preferences.aspect = AspectMode::square;
   const VideoFrame frame = solid_frame(320, 240, 4.0 / 3.0);
