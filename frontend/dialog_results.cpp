@@ -150,11 +150,7 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
       break;
     }
     case FileDialogPurpose::BasicProgramFile:
-      if (chrome) {
-        chrome->set_basic_file(path_message_text(path));
-      } else if (ui) {
-        ui->basic_state.file_path = path_message_text(path);
-      }
+      tools.set_basic_file(path_message_text(path));
       break;
     case FileDialogPurpose::SaveBasicListing: {
       const std::filesystem::path target = listing_save_path(path);

@@ -65,7 +65,7 @@ std::filesystem::path WindowApp::dialog_folder(FileDialogPurpose purpose) const 
       }
     case FileDialogPurpose::LoadStateFile:
     case FileDialogPurpose::SaveStateFile:
-      return states_folder;
+      return slots.folder();
     default:
       return current_run.content_path ? current_run.content_path->parent_path() : std::filesystem::path();
   }

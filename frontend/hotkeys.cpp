@@ -210,18 +210,20 @@ void WindowApp::toggle_machine_keyboard() {
                           focus_key_name(preferences.shortcuts.focus_key)));
 }
 
-void WindowApp::save_state_slot() { post(commands::SaveState{state_slot_path(state_slot)}); }
+void WindowApp::save_state_slot() {
+  post(commands::SaveState{slots.path(current_run.content_name, slots.chosen())});
+}
 
 void WindowApp::load_state_slot() {
   // The same test that greys the menu item, made afresh: the file may have come or gone
   // since the last scan.
   scan_state_slots();
-  const int slot = std::clamp(state_slot, 1, static_cast<int>(state_slot_count));
-  if (!state_slot_used[static_cast<std::size_t>(slot - 1)]) {
+  const int slot = slots.chosen();
+  if (!slots.used()[static_cast<std::size_t>(slot - 1)]) {
     show_status(format_text(current_ui_text(text_slot_empty), slot));
     return;
   }
-  post(commands::LoadState{state_slot_path(slot)});
+  post(commands::LoadState{slots.path(current_run.content_name, slot)});
 }
 
 void WindowApp::reset_machine(std::uint32_t kind) {

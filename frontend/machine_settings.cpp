@@ -81,16 +81,11 @@ void WindowApp::load_profile_cheats() {
   }
   post(commands::SetCheats{cheat_pokes(cheats, cheat_mode_frame)});
   if (auto once = cheat_pokes(cheats, cheat_mode_once); !once.empty()) post(commands::PokeOnce{std::move(once)});
-  const bool open = chrome ? chrome->cheats_open() : ui && ui->cheats_state.window_open;
-  if (open) show_cheats();
+  if (tools.cheats_open()) show_cheats();
 }
 
 void WindowApp::show_cheats() {
-  if (chrome) {
-    chrome->show_cheats(cheats, game_profile_active);
-  } else if (ui) {
-    ui->cheats_state.load_profile_cheats(cheats, game_profile_active);
-  }
+  tools.show_cheats(cheats, game_profile_active);
   post(commands::MemorySearchReport{});
   last_search_report_ns = steady_ns();
 }

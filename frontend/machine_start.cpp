@@ -79,7 +79,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   unthrottled = false;
   rewind_list.reset();
   rewind_list_requested = false;
-  tape_blocks.clear();
+  tape_deck.forget_blocks();
   listing_requested = false;
 
   SessionConfig& config = setup.config;
@@ -110,12 +110,11 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   }
   joystick_device_ids = input_section.joysticks;
   joystick_device_overrides.assign(joystick_device_ids.size(), std::nullopt);
-  states_folder = config.states_folder;
+  slots.set_folder(config.states_folder);
 
   session = std::make_unique<EmulationSession>(std::move(config));
-  screen_rect = read_video_screen(current_run.document);
-  definition_width = definition_size(current_run.document, "/video/width");
-  definition_height = definition_size(current_run.document, "/video/height");
+  video.set_definition(definition_size(current_run.document, "/video/width"),
+                       definition_size(current_run.document, "/video/height"), read_video_screen(current_run.document));
 
   const nlohmann::json machine_info = current_machine_info();
   blank_tape_format.reset();
@@ -125,7 +124,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
     blank_tape_format = machine_blank_media(kinds, machine_info, "tape");
     blank_disk_format = machine_blank_media(kinds, machine_info, "disk");
   }
-  tape_blocks_supported = machine_has_tape_blocks(machine_info);
+  tape_deck.set_blocks_supported(machine_has_tape_blocks(machine_info));
 
   std::optional<events::MachineStarted> started;
   std::optional<WindowError> failure;

@@ -42,30 +42,38 @@ AudioFill WindowApp::audio_fill() const {
 
 PassOutcome WindowApp::run_pass() {
   PassOutcome outcome;
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    if (!ui_takes_event(event)) handle_sdl_event(event);
-  }
+  handle_sdl_events();
   handle_session_events();
   recover_wrong_machine();
   background_pause();
   apply_dialog_results();
   update_machine_input();
   audio.pace();
-  if (session && session->frame_buffers.take_newest()) {
-    outcome.took_frame = true;
-    if (frame_skip.skip_new_frame(audio_fill(), unthrottled)) {
-      outcome.skipped_frame = true;
-      return outcome;
-    }
+  outcome.took_frame = take_new_frame();
+  if (outcome.took_frame && frame_skip.skip_new_frame(audio_fill(), unthrottled)) {
+    // Drawing waits for the sound to catch up, and the pass skips its sleep to come back sooner.
+    outcome.skipped_frame = true;
+    return outcome;
   }
   run_ui_frame(options.capture_prefix.has_value() && frame_limit_reached);
-  if (!outcome.took_frame) {
-    SDL_Delay(1);
-    outcome.slept = true;
-  }
+  if (!outcome.took_frame) outcome.slept = idle();
   if (frame_limit_reached) running = false;
   return outcome;
+}
+
+void WindowApp::handle_sdl_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (!ui_takes_event(event)) handle_sdl_event(event);
+  }
+}
+
+bool WindowApp::take_new_frame() { return session && session->frame_buffers.take_newest(); }
+
+// Nothing new came: a short sleep keeps the loop from spinning.
+bool WindowApp::idle() {
+  SDL_Delay(1);
+  return true;
 }
 
 void WindowApp::handle_sdl_event(const SDL_Event& event) {
@@ -164,12 +172,8 @@ void WindowApp::handle_session_event(SessionEvent& event) {
               break;
           }
         } else if constexpr (std::is_same_v<Event, events::MediaBlocksReady>) {
-          tape_blocks = payload.blocks;
-          if (chrome) {
-            chrome->set_tape_blocks(tape_blocks);
-          } else if (ui) {
-            ui->tape_state.set_blocks(tape_blocks);
-          }
+          tape_deck.take_blocks(payload.blocks);
+          tools.set_tape_blocks(tape_deck.blocks());
         } else if constexpr (std::is_same_v<Event, events::RewindList>) {
           if (!rewind_list_requested) return;
           rewind_list_requested = false;
@@ -178,11 +182,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           show_status(payload.done ? format_text(current_ui_text(text_stepped_back), payload.periods_back)
                                    : std::string(current_ui_text(text_nothing_to_step_back)));
         } else if constexpr (std::is_same_v<Event, events::RamSearchResults>) {
-          if (chrome) {
-            chrome->refresh_cheats(std::move(payload.report));
-          } else if (ui) {
-            ui->cheats_state.set_search_report(std::move(payload.report));
-          }
+          tools.set_search_report(std::move(payload.report));
         } else if constexpr (std::is_same_v<Event, events::BasicListing>) {
           if (!listing_requested) return;
           listing_requested = false;

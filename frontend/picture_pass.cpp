@@ -11,15 +11,6 @@ namespace {
 
 constexpr std::uint8_t kind_lightgun = 4;
 
-double border_fraction(BorderSize border, bool fullscreen) {
-  if (fullscreen) return 1.0 / 64.0;
-  switch (border) {
-    case BorderSize::medium: return 1.0 / 6.0;
-    case BorderSize::large: return 1.0 / 4.0;
-    default: return 1.0 / 24.0;
-  }
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> WindowApp::port_device_kinds() const {
@@ -54,10 +45,7 @@ std::optional<std::uint32_t> WindowApp::mouse_port() const {
 }
 
 ScreenCrop WindowApp::screen_crop(std::uint32_t frame_width, std::uint32_t frame_height) const {
-  if (!screen_rect || frame_width != definition_width || frame_height != definition_height) return {};
-  const auto border = static_cast<std::uint32_t>(
-      std::max<long long>(1, std::llround(screen_rect->height * border_fraction(preferences.border, fullscreen))));
-  return {screen_rect->x, screen_rect->y, screen_rect->width, screen_rect->height, border, true};
+  return video.screen_crop(frame_width, frame_height, preferences.border, fullscreen);
 }
 
 void WindowApp::draw_picture(bool capture) {

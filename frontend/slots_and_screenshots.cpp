@@ -28,16 +28,7 @@ bool name_taken(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path WindowApp::state_slot_path(int slot) const {
-  return states_folder / cli::utf8_to_wide(fmt::format("{}.{}.state", content_file_name(current_run.content_name), slot));
-}
-
-void WindowApp::scan_state_slots() {
-  for (std::size_t i = 0; i < state_slot_used.size(); ++i) {
-    std::error_code error;
-    state_slot_used[i] = std::filesystem::is_regular_file(state_slot_path(static_cast<int>(i) + 1), error);
-  }
-}
+void WindowApp::scan_state_slots() { slots.scan(current_run.content_name); }
 
 std::filesystem::path WindowApp::screenshot_folder() const {
   std::filesystem::path folder = launcher.folders.screenshots;

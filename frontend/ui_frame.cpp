@@ -76,7 +76,7 @@ TapeStatus WindowApp::tape_status() const {
   status.playing = tape->active != 0;
   status.current_block = tape->position;
   status.block_count = tape->length;
-  status.paused = tape_paused;
+  status.paused = tape_deck.paused();
   status.options = {machine_flag(current_run, "fast_load"), preferences.tape_autoload,
                     machine_flag(current_run, "tape_auto_play"), preferences.tape_detailed,
                     machine_flag(current_run, "tape_sound")};
@@ -91,12 +91,7 @@ std::optional<std::uint32_t> WindowApp::next_tape_block() const {
   const std::vector<MediaUnitInfo> units = session->media_snapshot();
   const MediaUnitInfo* tape = first_of_kind(units, kind_tape);
   if (!tape) return std::nullopt;
-  for (std::uint64_t block = tape->position + 1; block < tape_blocks.size() && block <= UINT32_MAX; ++block) {
-    if (preferences.tape_detailed || tape_block_carries_data(tape_blocks[block].kind)) {
-      return static_cast<std::uint32_t>(block);
-    }
-  }
-  return std::nullopt;
+  return tape_deck.next_block(*tape, preferences.tape_detailed);
 }
 
 BasicProgramStatus WindowApp::basic_status() const {
@@ -114,45 +109,38 @@ void WindowApp::run_ui_frame(bool final_capture) {
   apply_ui_requests(waiting);
   draw_picture(final_capture);
   settle_tape_identity();
+  refresh_tool_windows();
+  run_front_ends(mode);
+  take_tool_window_answers();
+  if (renderer) SDL_RenderPresent(renderer);
+  count_fps();
+  in_ui_frame = false;
+}
 
-  const bool tape_open = chrome ? chrome->tape_recorder_open() : ui && ui->tape_state.open;
-  if (tape_open) {
-    if (chrome) {
-      chrome->set_tape_status(tape_status());
-    } else {
-      ui->tape_state.set_status(tape_status());
-    }
-  }
-  const PictureSettings picture{preferences.brightness, preferences.contrast, preferences.saturation,
-                                preferences.gamma};
-  if (chrome) {
-    if (chrome->picture_settings_open()) chrome->set_picture_settings(picture);
-  } else if (ui && ui->picture_state.open && !ui->picture_state.edit_pending && ui->picture_state.values != picture) {
-    ui->picture_state.values = picture;
-  }
-  const bool basic_open = chrome ? chrome->basic_program_open() : ui && ui->basic_state.open;
-  if (basic_open) {
-    if (chrome) {
-      chrome->set_typing_status(basic_status());
-    } else {
-      ui->basic_state.set_status(basic_status());
-    }
-  }
-
+// Both front ends see the same model; the native chrome's requests are carried out first.
+void WindowApp::run_front_ends(MenuMode mode) {
   const UiModel model = build_ui_model();
   if (chrome) {
     chrome->refresh(model);
     apply_ui_requests(chrome->take_requests());
   }
   if (ui) apply_ui_requests(ui->frame(model, mode));
+}
 
+void WindowApp::refresh_tool_windows() {
+  if (tools.tape_recorder_open()) tools.set_tape_status(tape_status());
+  tools.follow_picture_settings(
+      PictureSettings{preferences.brightness, preferences.contrast, preferences.saturation, preferences.gamma});
+  if (tools.basic_program_open()) tools.set_typing_status(basic_status());
+}
+
+void WindowApp::take_tool_window_answers() {
   take_cheat_requests();
   take_tape_requests();
   take_picture_requests();
   take_basic_requests();
 
-  const bool cheats_open = chrome ? chrome->cheats_open() : ui && ui->cheats_state.window_open;
-  if (cheats_open && steady_ns() - last_search_report_ns >= search_report_interval_ns) {
+  if (tools.cheats_open() && steady_ns() - last_search_report_ns >= search_report_interval_ns) {
     last_search_report_ns = steady_ns();
     post(commands::MemorySearchReport{}, 0);
   }
@@ -172,9 +160,6 @@ void WindowApp::run_ui_frame(bool final_capture) {
       }
     }
   }
-  if (renderer) SDL_RenderPresent(renderer);
-  count_fps();
-  in_ui_frame = false;
 }
 
 void WindowApp::settle_tape_identity() {
@@ -182,38 +167,13 @@ void WindowApp::settle_tape_identity() {
   const std::vector<MediaUnitInfo> units = session->media_snapshot();
   std::uint32_t drive = 0;
   const MediaUnitInfo* tape = first_of_kind(units, kind_tape, &drive);
-  TapeIdentity identity;
-  if (tape && tape->loaded) {
-    if (tape_paused) {
-      if (!tape->active) {
-        tape_pause_seen_stopped = true;
-      } else if (tape_pause_seen_stopped) {
-        tape_paused = false;
-      }
-    }
-    identity = TapeIdentity{tape->medium_name, tape->length};
-  } else {
-    tape_paused = false;
-  }
-  if (tape_identity == identity) return;
-  tape_identity = identity;
-  tape_paused = false;
-  tape_blocks.clear();
-  if (tape && tape->loaded && tape_blocks_supported && post(commands::MediaBlocks{drive})) return;
-  if (chrome) {
-    chrome->set_tape_blocks({});
-  } else if (ui) {
-    ui->tape_state.set_blocks({});
-  }
+  if (!tape_deck.settle(tape)) return;
+  if (tape && tape->loaded && tape_deck.blocks_supported() && post(commands::MediaBlocks{drive})) return;
+  tools.set_tape_blocks({});
 }
 
 void WindowApp::take_cheat_requests() {
-  CheatsModelRequests requests;
-  if (chrome) {
-    requests = chrome->take_cheat_requests();
-  } else if (ui) {
-    requests = std::exchange(ui->pending_cheats, CheatsModelRequests{});
-  }
+  CheatsModelRequests requests = tools.take_cheat_requests();
   if (requests.new_search) post(commands::MemorySearchStart{*requests.new_search == 1});
   if (requests.refine) {
     post(commands::MemorySearchRefine{requests.refine->mode, static_cast<std::int32_t>(requests.refine->value)});
@@ -234,12 +194,7 @@ void WindowApp::take_cheat_requests() {
 }
 
 void WindowApp::take_tape_requests() {
-  TapeRecorderRequests taken;
-  if (chrome) {
-    taken = chrome->take_tape_requests();
-  } else if (ui) {
-    taken = std::exchange(ui->pending_tape, TapeRecorderRequests{});
-  }
+  const TapeRecorderRequests taken = tools.take_tape_requests();
   if (taken == TapeRecorderRequests{}) return;
   UiRequests requests;
   requests.tape_seek_block = taken.seek_block;
@@ -268,17 +223,7 @@ void WindowApp::take_tape_requests() {
 }
 
 void WindowApp::take_picture_requests() {
-  std::optional<PictureSettings> values;
-  bool save = false;
-  if (chrome) {
-    PictureRequests taken = chrome->take_picture_requests();
-    if (taken.changed) values = taken.values;
-    save = taken.finished;
-  } else if (ui) {
-    PictureSettingsRequests taken = std::exchange(ui->pending_picture, PictureSettingsRequests{});
-    if (taken.changed) values = taken.values;
-    save = taken.commit;
-  }
+  const auto [values, save] = tools.take_picture_requests();
   if (values) {
     preferences.brightness = values->brightness;
     preferences.contrast = values->contrast;
@@ -290,12 +235,7 @@ void WindowApp::take_picture_requests() {
 }
 
 void WindowApp::take_basic_requests() {
-  BasicProgramRequests taken;
-  if (chrome) {
-    taken = chrome->take_basic_requests();
-  } else if (ui) {
-    taken = std::exchange(ui->pending_basic, BasicProgramRequests{});
-  }
+  BasicProgramRequests taken = tools.take_basic_requests();
   if (taken.browse) open_file_dialog(FileDialogPurpose::BasicProgramFile, 0);
   if (taken.load && session) {
     std::filesystem::path path;
@@ -386,8 +326,8 @@ UiModel WindowApp::build_ui_model() const {
       for (auto& [pc, machine] : build_key_legend(*host)) model.key_legends.push_back({std::move(pc), std::move(machine)});
     }
   }
-  model.state_slot = static_cast<std::uint32_t>(state_slot);
-  model.slot_used = state_slot_used;
+  model.state_slot = static_cast<std::uint32_t>(slots.chosen());
+  model.slot_used = slots.used();
   model.recent_files = recent_files;
   model.fps = fps;
   model.about_text = format_text(current_ui_text(about_text_id), options.version);
@@ -402,7 +342,7 @@ UiModel WindowApp::build_ui_model() const {
         tape.block = unit.position;
         tape.block_count = unit.length;
         tape.can_create = blank_tape_format.has_value();
-        tape.paused = tape_paused;
+        tape.paused = tape_deck.paused();
         tape.next_block = next_tape_block();
         model.tape = tape;
       } else if (unit.kind == kind_disk) {

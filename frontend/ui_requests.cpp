@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <variant>
 
 #include <fmt/format.h>
 
 #include "defs/ui_language.hpp"
+#include "frontend/ui_request_list.hpp"
 #include "frontend/window_app.hpp"
 #include "ui/keys_help.hpp"
 #include "util/path_text.hpp"
@@ -71,237 +73,229 @@ std::string WindowApp::drive_name(std::uint64_t ordinal) const {
   return format_text(current_ui_text(text_drive), name);
 }
 
-// Every field in its fixed order; a later field sees what the earlier ones did. Swapping
-// ports, the machine keyboard, reset, power, pasting the clipboard, a step back, the
-// slot's save and load and the list steps go through the hotkeys' handlers.
-void WindowApp::apply_ui_requests(const UiRequests& requests) {
-  const auto drive_of = [this](std::uint32_t kind, std::uint64_t ordinal) -> std::optional<std::uint32_t> {
-    const std::vector<std::uint32_t> indices = drive_indices(kind);
-    if (ordinal >= indices.size()) return std::nullopt;
-    return indices[ordinal];
-  };
-  const auto status_if_sent = [this](bool sent, std::string text) {
-    show_status(sent ? std::move(text) : text_of(text_not_sent));
-  };
+namespace {
 
-  if (requests.port_device) {
-    apply_port_device(fmt::format("{}{}", "joystick", requests.port_device->port + 1),
-                      nlohmann::json(requests.port_device->device_id));
+// One handler per request kind: a kind without its handler does not compile.
+class RequestHandler {
+ public:
+  explicit RequestHandler(WindowApp& app) : app_(app) {}
+
+  void operator()(const ui_request::SetPortDevice& r) {
+    app_.apply_port_device(fmt::format("{}{}", "joystick", r.port + 1), nlohmann::json(r.device_id));
   }
-  if (requests.toggle_pause) post(paused ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
-  if (requests.advance_frame && !options.frame_limit) {
-    if (paused) {
-      post(commands::RunFrames{1, true, std::nullopt});
+  void operator()(ui_request::TogglePause) {
+    app_.post(app_.paused ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
+  }
+  void operator()(ui_request::AdvanceFrame) {
+    if (app_.options.frame_limit) return;
+    if (app_.paused) {
+      app_.post(commands::RunFrames{1, true, std::nullopt});
     } else {
-      post(commands::Pause{});
+      app_.post(commands::Pause{});
     }
   }
-  if (requests.swap_ports) swap_ports();
-  if (requests.keyboard_by_character && host_keyboard_map && current_run.definition) {
-    const bool by_character = *requests.keyboard_by_character;
-    keyboard_by_character = by_character;
-    host_keyboard_map->set_mode(by_character ? KeyboardMode::character : KeyboardMode::position);
-    show_status(format_text(current_ui_text(text_keyboard),
-                            current_ui_text(by_character ? text_by_character : text_by_position)));
-    save_machine_input(game_profile_active ? ConfigScope::game : ConfigScope::system,
-                       nlohmann::json{{"keyboard_mode", by_character ? "character" : "position"}});
+  void operator()(ui_request::SwapPorts) { app_.swap_ports(); }
+  void operator()(const ui_request::SetKeyboardMode& r) {
+    if (!app_.host_keyboard_map || !app_.current_run.definition) return;
+    app_.keyboard_by_character = r.by_character;
+    app_.host_keyboard_map->set_mode(r.by_character ? KeyboardMode::character : KeyboardMode::position);
+    app_.show_status(format_text(current_ui_text(text_keyboard),
+                                 current_ui_text(r.by_character ? text_by_character : text_by_position)));
+    app_.save_machine_input(app_.game_profile_active ? ConfigScope::game : ConfigScope::system,
+                            nlohmann::json{{"keyboard_mode", r.by_character ? "character" : "position"}});
   }
-  if (requests.toggle_machine_keyboard) toggle_machine_keyboard();
-  if (requests.reset) reset_machine(0);
-  if (requests.power_cycle) reset_machine(1);
-  if (requests.paste_text) paste_clipboard();
-  if (requests.paste_text_file) open_file_dialog(FileDialogPurpose::PasteTextFile, 0);
-  if (requests.step_back) rewind_step();
-  if (requests.choose_step_back) {
-    if (!preferences.rewind) {
-      show_status(text_of(text_step_back_off));
-    } else if (!rewind_list_requested) {
-      resume_after_step_back = !paused;
-      if (!paused) post(commands::Pause{});
-      rewind_list_requested = post(commands::ListRewind{});
+  void operator()(ui_request::ToggleMachineKeyboard) { app_.toggle_machine_keyboard(); }
+  void operator()(ui_request::Reset) { app_.reset_machine(0); }
+  void operator()(ui_request::PowerCycle) { app_.reset_machine(1); }
+  void operator()(ui_request::PasteText) { app_.paste_clipboard(); }
+  void operator()(ui_request::PasteTextFile) { app_.open_file_dialog(FileDialogPurpose::PasteTextFile, 0); }
+  void operator()(ui_request::StepBack) { app_.rewind_step(); }
+  void operator()(ui_request::ChooseStepBack) {
+    if (!app_.preferences.rewind) {
+      app_.show_status(text_of(text_step_back_off));
+    } else if (!app_.rewind_list_requested) {
+      app_.resume_after_step_back = !app_.paused;
+      if (!app_.paused) app_.post(commands::Pause{});
+      app_.rewind_list_requested = app_.post(commands::ListRewind{});
     }
   }
-  if (requests.open_file) open_file_dialog(FileDialogPurpose::OpenContent, 0);
-  if (requests.open_recent) {
+  void operator()(ui_request::OpenFile) { app_.open_file_dialog(FileDialogPurpose::OpenContent, 0); }
+  void operator()(const ui_request::OpenRecent& r) {
     try {
-      pending_open_path = cli::utf8_to_wide(*requests.open_recent);
+      app_.pending_open_path = cli::utf8_to_wide(r.path);
     } catch (const std::exception&) {
       // A recent entry that is not UTF-8 names no file this program wrote down.
     }
   }
-  if (requests.toggle_fullscreen) toggle_fullscreen();
-  if (requests.preferences) apply_preferences(*requests.preferences);
-  if (requests.sound_output && current_run.definition) {
-    const bool tv = *requests.sound_output == 1;
-    audio.set_sound_output(tv);
-    const SoundOutput own = current_run.definition->tv_audio ? SoundOutput::tv : SoundOutput::none;
+  void operator()(ui_request::ToggleFullscreen) { app_.toggle_fullscreen(); }
+  void operator()(const ui_request::SetPreferences& r) { app_.apply_preferences(r.preferences); }
+  void operator()(const ui_request::SetSoundOutput& r) {
+    const MachineDefinition* definition = app_.current_run.definition;
+    if (!definition) return;
+    const bool tv = r.output == 1;
+    app_.audio.set_sound_output(tv);
+    const SoundOutput own = definition->tv_audio ? SoundOutput::tv : SoundOutput::none;
     const nlohmann::json patch = write_sound_output(tv ? SoundOutput::tv : SoundOutput::none, own);
     std::expected<void, ConfigSaveError> saved;
-    if (launcher.config) {
-      saved = launcher.config->save(ConfigTarget{ConfigScope::system, current_run.definition->id, {}}, patch);
+    if (app_.launcher.config) {
+      saved = app_.launcher.config->save(ConfigTarget{ConfigScope::system, definition->id, {}}, patch);
     }
     if (saved) {
-      show_status(format_text(current_ui_text(text_sound_output),
-                              current_ui_text(tv ? text_tv_speaker : text_unfiltered)));
+      app_.show_status(format_text(current_ui_text(text_sound_output),
+                                   current_ui_text(tv ? text_tv_speaker : text_unfiltered)));
     } else {
-      show_status(format_text(current_ui_text(text_not_saved), path_message_text(saved.error().path),
-                              saved.error().message));
+      app_.show_status(format_text(current_ui_text(text_not_saved), path_message_text(saved.error().path),
+                                   saved.error().message));
     }
   }
-  if (requests.state_slot) state_slot = static_cast<int>(std::clamp<std::uint32_t>(*requests.state_slot, 1, 9));
-  if (requests.save_state) save_state_slot();
-  if (requests.load_state) load_state_slot();
-  if (requests.save_state_as) open_file_dialog(FileDialogPurpose::SaveStateFile, 0);
-  if (requests.load_state_from) open_file_dialog(FileDialogPurpose::LoadStateFile, 0);
-  if (requests.screenshot) take_screenshot();
-  if (requests.speed && post(commands::SetSpeed{*requests.speed})) speed = *requests.speed;
-  if (requests.show_hardware) {
+  void operator()(const ui_request::SelectSlot& r) { app_.slots.choose(r.slot); }
+  void operator()(ui_request::SaveState) { app_.save_state_slot(); }
+  void operator()(ui_request::LoadState) { app_.load_state_slot(); }
+  void operator()(ui_request::SaveStateAs) { app_.open_file_dialog(FileDialogPurpose::SaveStateFile, 0); }
+  void operator()(ui_request::LoadStateFrom) { app_.open_file_dialog(FileDialogPurpose::LoadStateFile, 0); }
+  void operator()(ui_request::Screenshot) { app_.take_screenshot(); }
+  void operator()(const ui_request::SetSpeed& r) {
+    if (app_.post(commands::SetSpeed{r.speed})) app_.speed = r.speed;
+  }
+  void operator()(ui_request::ShowHardware) {
     std::vector<MachineChooserEntry> entries;
-    load_machine_config(entries);
-    const std::string running = current_run.definition ? current_run.definition->id : std::string();
-    if (chrome) {
-      pending_machine_choice = chrome->choose_machine(std::move(entries), running, game_profile_active, false);
-    } else if (ui) {
-      ui->picker_state.set_entries(std::move(entries), running, game_profile_active, false);
-      ui->pending_machine.reset();
+    app_.load_machine_config(entries);
+    const std::string running = app_.current_run.definition ? app_.current_run.definition->id : std::string();
+    app_.tools.show_machine_chooser(std::move(entries), running, app_.game_profile_active,
+                                    app_.pending_machine_choice);
+  }
+  void operator()(ui_request::ConfigureInputs) { app_.open_input(); }
+  void operator()(ui_request::InsertTape) { app_.open_file_dialog(FileDialogPurpose::InsertTape, 0); }
+  void operator()(const ui_request::InsertDisk& r) { app_.open_file_dialog(FileDialogPurpose::InsertDisk, r.ordinal); }
+  void operator()(const ui_request::EjectDisk& r) {
+    if (const auto drive = drive_of(kind_disk, r.ordinal)) {
+      status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(text_disk_ejected));
     }
   }
-  if (requests.configure_inputs) open_input();
-  if (requests.insert_tape) open_file_dialog(FileDialogPurpose::InsertTape, 0);
-  if (requests.insert_disk) open_file_dialog(FileDialogPurpose::InsertDisk, *requests.insert_disk);
-  if (requests.eject_disk) {
-    if (const auto drive = drive_of(kind_disk, *requests.eject_disk)) {
-      status_if_sent(post(commands::MediaEject{*drive}), text_of(text_disk_ejected));
+  void operator()(const ui_request::FlipDisk& r) {
+    if (const auto drive = drive_of(kind_disk, r.ordinal)) {
+      status_if_sent(app_.post(commands::MediaControl{*drive, order_flip}), text_of(text_disk_flipped));
     }
   }
-  if (requests.flip_disk) {
-    if (const auto drive = drive_of(kind_disk, *requests.flip_disk)) {
-      status_if_sent(post(commands::MediaControl{*drive, order_flip}), text_of(text_disk_flipped));
+  void operator()(const ui_request::NewDisk& r) {
+    if (const auto drive = drive_of(kind_disk, r.ordinal)) {
+      app_.new_blank_medium(*drive, app_.blank_disk_format,
+                            format_text(current_ui_text(text_new_disk), app_.drive_name(r.ordinal)));
     }
   }
-  if (requests.new_disk) {
-    if (const auto drive = drive_of(kind_disk, *requests.new_disk)) {
-      new_blank_medium(*drive, blank_disk_format,
-                       format_text(current_ui_text(text_new_disk), drive_name(*requests.new_disk)));
-    }
-  }
-  if (requests.toggle_write_protect) {
-    if (const auto drive = drive_of(kind_disk, *requests.toggle_write_protect)) {
-      const std::vector<MediaUnitInfo> units = session->media_snapshot();
+  void operator()(const ui_request::ToggleWriteProtect& r) {
+    if (const auto drive = drive_of(kind_disk, r.ordinal)) {
+      const std::vector<MediaUnitInfo> units = app_.session->media_snapshot();
       const bool protect = *drive < units.size() && !units[*drive].write_protected;
-      post(commands::MediaControl{*drive, protect ? order_protect : order_unprotect});
-      show_status(format_text(current_ui_text(protect ? text_protected : text_unprotected),
-                              drive_name(*requests.toggle_write_protect)));
+      app_.post(commands::MediaControl{*drive, protect ? order_protect : order_unprotect});
+      app_.show_status(
+          format_text(current_ui_text(protect ? text_protected : text_unprotected), app_.drive_name(r.ordinal)));
     }
   }
-  if (requests.save_disk_as) {
-    if (const auto drive = drive_of(kind_disk, *requests.save_disk_as)) open_file_dialog(FileDialogPurpose::SaveMedium, *drive);
+  void operator()(const ui_request::SaveDiskAs& r) {
+    if (const auto drive = drive_of(kind_disk, r.ordinal)) app_.open_file_dialog(FileDialogPurpose::SaveMedium, *drive);
   }
-  if (requests.list_step) playlist_step(*requests.list_step);
-  if (requests.list_entry) insert_media(*requests.list_entry);
-  if (const auto tape = drive_of(kind_tape, 0)) {
-    if (requests.eject_tape) status_if_sent(post(commands::MediaEject{*tape}), text_of(text_tape_ejected));
-    if (requests.tape_seek_block) {
-      const std::uint32_t block = *requests.tape_seek_block;
-      status_if_sent(post(commands::MediaSeek{*tape, block}),
-                     format_text(current_ui_text(text_tape_at_block), std::uint64_t{block} + 1));
+  void operator()(const ui_request::ListStep& r) { app_.playlist_step(r.step); }
+  void operator()(const ui_request::ListEntry& r) { app_.insert_media(r.entry); }
+  void operator()(const ui_request::TapeOrder& r) {
+    const auto tape = drive_of(kind_tape, 0);
+    if (!tape) return;
+    if (r.eject) status_if_sent(app_.post(commands::MediaEject{*tape}), text_of(text_tape_ejected));
+    if (r.seek_block) {
+      status_if_sent(app_.post(commands::MediaSeek{*tape, *r.seek_block}),
+                     format_text(current_ui_text(text_tape_at_block), std::uint64_t{*r.seek_block} + 1));
     }
-    if (requests.tape_control) post(commands::MediaControl{*tape, *requests.tape_control});
-    if (requests.tape_control || requests.tape_seek_block || requests.eject_tape) {
-      tape_paused = requests.tape_pause;
-      tape_pause_seen_stopped = false;
-    }
-    if (requests.new_tape) new_blank_medium(*tape, blank_tape_format, text_of(text_new_tape));
-    if (requests.save_tape_as) open_file_dialog(FileDialogPurpose::SaveMedium, *tape);
+    if (r.control) app_.post(commands::MediaControl{*tape, *r.control});
+    app_.tape_deck.ordered(r.pause);
   }
-  if (requests.show_picture_settings) {
-    const PictureSettings values{preferences.brightness, preferences.contrast, preferences.saturation,
-                                 preferences.gamma};
-    if (chrome) {
-      chrome->show_picture_settings(values);
-    } else if (ui) {
-      if (!ui->picture_state.open) {
-        ui->picture_state.values = values;
-        ui->picture_state.open = true;
-        ui->picture_state.edit_pending = false;
-      }
-      ui->picture_state.focus_request = true;
+  void operator()(ui_request::NewTape) {
+    if (const auto tape = drive_of(kind_tape, 0)) {
+      app_.new_blank_medium(*tape, app_.blank_tape_format, text_of(text_new_tape));
     }
   }
-  if (requests.show_tape_recorder) {
+  void operator()(ui_request::SaveTapeAs) {
+    if (const auto tape = drive_of(kind_tape, 0)) app_.open_file_dialog(FileDialogPurpose::SaveMedium, *tape);
+  }
+  void operator()(ui_request::ShowPictureSettings) {
+    const UiPreferences& p = app_.preferences;
+    app_.tools.show_picture_settings(PictureSettings{p.brightness, p.contrast, p.saturation, p.gamma});
+  }
+  void operator()(ui_request::ShowTapeRecorder) {
     if (!drive_of(kind_tape, 0)) {
-      show_status(text_of(text_no_recorder));
-    } else if (chrome) {
-      chrome->show_tape_recorder();
-      chrome->set_tape_blocks(tape_blocks);
-    } else if (ui) {
-      if (!ui->tape_state.open) ui->tape_state.clear();
-      ui->tape_state.open = true;
-      ui->tape_state.focus_request = true;
-      ui->tape_state.set_blocks(tape_blocks);
-    }
-  }
-  if (requests.insert_cartridge) open_file_dialog(FileDialogPurpose::InsertCartridge, *requests.insert_cartridge);
-  if (requests.eject_cartridge) {
-    if (const auto drive = drive_of(kind_cartridge, *requests.eject_cartridge)) {
-      status_if_sent(post(commands::MediaEject{*drive}), text_of(text_cartridge_ejected));
-    }
-  }
-  if (requests.show_keys) {
-    if (chrome) {
-      chrome->show_keys(build_keys_help(build_ui_model()));
-    } else if (ui) {
-      ui->keys_open = true;
-    }
-  }
-  if (requests.show_about) {
-    if (chrome) {
-      chrome->show_about(build_ui_model().about_text);
-    } else if (ui) {
-      ui->about_open = true;
-    }
-  }
-  if (requests.reindex_bios) {
-    launcher.bios.reset();
-    launcher.bios_index();
-    show_status(text_of(text_bios_reindexed));
-  }
-  if (requests.reset_settings && confirm &&
-      confirm(options.product_name, current_ui_text(text_reset_question), current_ui_text(text_reset_button),
-              current_ui_text(text_cancel))) {
-    apply_preferences(UiPreferences{});
-    recent_files.clear();
-    std::expected<void, ConfigSaveError> removed;
-    if (launcher.config) removed = launcher.config->remove(ConfigTarget{});
-    if (removed) {
-      show_status(text_of(text_settings_reset));
+      app_.show_status(text_of(text_no_recorder));
     } else {
-      show_status(format_text(current_ui_text(text_reset_failed), path_message_text(removed.error().path),
-                              removed.error().message));
+      app_.tools.show_tape_recorder(app_.tape_deck.blocks());
     }
   }
-  if (requests.copy_image) copy_image();
-  if (requests.load_basic_file) {
-    if (chrome) {
-      chrome->show_basic_program();
-    } else if (ui) {
-      ui->basic_state.open = true;
-      ui->basic_state.focus_request = true;
+  void operator()(const ui_request::InsertCartridge& r) {
+    app_.open_file_dialog(FileDialogPurpose::InsertCartridge, r.ordinal);
+  }
+  void operator()(const ui_request::EjectCartridge& r) {
+    if (const auto drive = drive_of(kind_cartridge, r.ordinal)) {
+      status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(text_cartridge_ejected));
     }
   }
-  if (requests.stop_typing && session) status_if_sent(post(commands::TypingStop{}), text_of(text_typing_stopped));
-  if (requests.save_basic_text && session) {
-    listing_to_file = true;
-    listing_requested = true;
-    post(commands::BasicList{});
+  void operator()(ui_request::ShowKeys) {
+    app_.tools.show_keys([this] { return app_.build_ui_model(); });
   }
-  if (requests.copy_listing && session) {
-    listing_to_file = false;
-    listing_requested = true;
-    post(commands::BasicList{});
+  void operator()(ui_request::ShowAbout) {
+    app_.tools.show_about([this] { return app_.build_ui_model(); });
   }
-  if (requests.show_cheats) show_cheats();
-  if (requests.quit) running = false;
+  void operator()(ui_request::ReindexBios) {
+    app_.launcher.bios.reset();
+    app_.launcher.bios_index();
+    app_.show_status(text_of(text_bios_reindexed));
+  }
+  void operator()(ui_request::ResetSettings) {
+    if (!app_.confirm || !app_.confirm(app_.options.product_name, current_ui_text(text_reset_question),
+                                       current_ui_text(text_reset_button), current_ui_text(text_cancel))) {
+      return;
+    }
+    app_.apply_preferences(UiPreferences{});
+    app_.recent_files.clear();
+    std::expected<void, ConfigSaveError> removed;
+    if (app_.launcher.config) removed = app_.launcher.config->remove(ConfigTarget{});
+    if (removed) {
+      app_.show_status(text_of(text_settings_reset));
+    } else {
+      app_.show_status(format_text(current_ui_text(text_reset_failed), path_message_text(removed.error().path),
+                                   removed.error().message));
+    }
+  }
+  void operator()(ui_request::CopyImage) { app_.copy_image(); }
+  void operator()(ui_request::ShowBasicProgram) { app_.tools.show_basic_program(); }
+  void operator()(ui_request::StopTyping) {
+    if (app_.session) status_if_sent(app_.post(commands::TypingStop{}), text_of(text_typing_stopped));
+  }
+  void operator()(ui_request::SaveBasicText) { ask_listing(true); }
+  void operator()(ui_request::CopyListing) { ask_listing(false); }
+  void operator()(ui_request::ShowCheats) { app_.show_cheats(); }
+  void operator()(ui_request::Quit) { app_.running = false; }
+
+ private:
+  std::optional<std::uint32_t> drive_of(std::uint32_t kind, std::uint64_t ordinal) const {
+    const std::vector<std::uint32_t> indices = app_.drive_indices(kind);
+    if (ordinal >= indices.size()) return std::nullopt;
+    return indices[ordinal];
+  }
+  void status_if_sent(bool sent, std::string text) { app_.show_status(sent ? std::move(text) : text_of(text_not_sent)); }
+  void ask_listing(bool to_file) {
+    if (!app_.session) return;
+    app_.listing_to_file = to_file;
+    app_.listing_requested = true;
+    app_.post(commands::BasicList{});
+  }
+
+  WindowApp& app_;
+};
+
+}  // namespace
+
+// Swapping ports, the machine keyboard, reset, power, pasting the clipboard, a step back,
+// the slot's save and load and the list steps go through the hotkeys' handlers.
+void WindowApp::apply_ui_requests(const UiRequests& requests) {
+  RequestHandler handler(*this);
+  for (const UiRequest& request : request_list(requests)) std::visit(handler, request);
 }
 
 }  // namespace plena::frontend

@@ -28,6 +28,10 @@
 #include "frontend/host_input.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
+#include "frontend/state_slots.hpp"
+#include "frontend/tape_deck.hpp"
+#include "frontend/video_shape.hpp"
+#include "frontend/tool_windows.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
 #include "session/cheats.hpp"
@@ -53,14 +57,6 @@ struct RunInfo {
   std::string content_name;
   std::optional<std::uint32_t> playlist_unit;
   std::string playlist_name;  // the medium of the current entry, as the drive names it
-};
-
-// The tape last seen in the tape drive.
-struct TapeIdentity {
-  std::string name;
-  std::uint64_t block_count = 0;
-
-  bool operator==(const TapeIdentity&) const = default;
 };
 
 // A modal question: title, text, the accepting button and the declining one.
@@ -111,18 +107,9 @@ class WindowApp {
   void load_machine_config(std::vector<MachineChooserEntry>& entries);
   // Opening content and switching machines.
   void open_content(const std::filesystem::path& path);
-  // The machine that runs afterwards when the change worked; none when the previous
-  // machine runs again or the run must end (`pending_error`).
-  std::optional<std::string> switch_machine(SessionSetup setup);
-  // The setup of the machine the content needs, when the user agrees and it can start.
-  std::optional<SessionSetup> resolve_machine(const std::string& machine_id, const ContentRecord& content);
-  void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
-                           std::int32_t media_kind, std::uint64_t text_id);
   // The answers parked since the last pass: picked file, machine choice, step-back list,
   // recent file.
   void apply_dialog_results();
-  void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
-  void apply_machine_choice(MachineChoice choice);
   // The interface model of this frame, as far as the window knows it.
   UiModel build_ui_model() const;
 
@@ -131,76 +118,44 @@ class WindowApp {
   // Takes the machine's picture size (0 counts as 320 x 240); refuses sizes the window
   // arithmetic cannot hold.
   std::expected<void, WindowError> take_video_geometry(const VideoGeometry& geometry);
-  void compute_max_scale();
-  void fit_window();
   void toggle_fullscreen();
   void change_scale(int requested);
-  void update_title();
   std::string title_text() const;
-  void pick_ui_language();
-  UnitSize current_unit_size() const;
 
   // Machine start and the status line.
   std::expected<void, WindowError> start_machine(SessionSetup setup, bool first_start);
   void show_status(std::string text);
-  nlohmann::json current_machine_info() const;
-  static bool SDLCALL live_resize_watch(void* data, SDL_Event* event);
 
   // One pass of the main loop.
   PassOutcome run_pass();
-  void handle_sdl_event(const SDL_Event& event);
   void handle_session_event(SessionEvent& event);
   void background_pause();
   // The interface half of a pass: the waiting requests, the picture, the tool windows,
   // both front ends and their requests, the presentation and the frame rate.
   void run_ui_frame(bool final_capture);
-  // The picture into the renderer's output, without presenting; the final capture runs
-  // inside it when asked for.
-  void draw_picture(bool capture);
-  void capture_final();
   // A repaint outside the loop's pass (live resizing, the chrome's modal loops).
   void redraw();
-  MenuMode menu_mode() const;
-  ScreenCrop screen_crop(std::uint32_t frame_width, std::uint32_t frame_height) const;
-  void draw_light_gun_crosshair();
-  bool ui_wants_mouse() const;
-  // Hands the event to the drawn interface; true when the interface keeps it from the machine.
-  bool ui_takes_event(const SDL_Event& event);
-  // The device kind plugged into each joystick port, and the port the host mouse drives.
-  std::vector<std::uint8_t> port_device_kinds() const;
+  // The port the host mouse drives.
   std::optional<std::uint32_t> mouse_port() const;
 
-  // Host input: the keyboard, mouse and gamepad events, the input pass that writes what
-  // changed into the session, and the mouse capture for emulated mice and paddles.
+  // Host input: the keyboard, mouse and gamepad events.
   void handle_input_event(const SDL_Event& event);
   void handle_key_down(const SDL_KeyboardEvent& key);
   void handle_key_up(const SDL_KeyboardEvent& key);
-  void update_machine_input();
-  std::span<const GamepadSample> sample_gamepads();
-  void mouse_capture(bool on);
-  bool mouse_can_be_captured() const;
-  bool ui_wants_keyboard() const;
 
   // Hotkey actions; the menu's requests call the same handlers.
   void run_hotkey(HotkeyAction action);
-  void run_fixed_key(FixedKey key);
-  void end_turbo();
   void toggle_machine_keyboard();
   void save_state_slot();
   void load_state_slot();
   void reset_machine(std::uint32_t kind);
   void rewind_step();
   void playlist_step(std::int32_t step);
-  void cycle_joystick(std::uint32_t port);
   void swap_ports();
   void paste_clipboard();
-  void toggle_mute();
-  void change_volume(float volume);
 
   // Save-state slots and screenshots, named after the running content.
-  std::filesystem::path state_slot_path(int slot) const;
   void scan_state_slots();
-  std::filesystem::path screenshot_folder() const;
   void take_screenshot();
   // The frame as a BMP file in the shape the window shows it; `cut_border` keeps only the
   // screen and the border the window shows around it.
@@ -210,11 +165,7 @@ class WindowApp {
   // Settings actions: each carries one change to the machine, the window and the
   // configuration files; none fails beyond a status text or a log line.
   void apply_preferences(UiPreferences next);
-  void save_preferences();
-  void save_recent_files(const std::filesystem::path& opened);
-  void save_game_profile(const RunInfo& content, std::string_view machine_id);
   bool save_machine_input(ConfigScope scope, nlohmann::json input);
-  void apply_machine_settings(const InputEditorResult& result);
   // A machine option; for "joystick<n>" the device waits for the session to confirm it.
   void apply_port_device(std::string option, nlohmann::json value);
   void paste_text(std::string text, std::uint64_t empty_text_id);
@@ -227,13 +178,7 @@ class WindowApp {
   void show_cheats();
 
   // The interface frame's parts.
-  TapeStatus tape_status() const;
-  std::optional<std::uint32_t> next_tape_block() const;
-  BasicProgramStatus basic_status() const;
-  void settle_tape_identity();
   void take_cheat_requests();
-  void take_tape_requests();
-  void take_picture_requests();
   void take_basic_requests();
   void count_fps();
 
@@ -247,15 +192,10 @@ class WindowApp {
   bool post(SessionCommand command, std::int64_t wait_ms = 100);
   // The input settings dialog of the running machine.
   void open_input();
-  InputSettings input_settings() const;
   // What the dialogs and the clipboard do for the requests.
   void open_file_dialog(FileDialogPurpose purpose, std::uint64_t number);
-  std::filesystem::path dialog_folder(FileDialogPurpose purpose) const;
   void insert_media(std::uint64_t entry);
   void copy_image();
-
-  // The audio side of the skip rule; a stream sets it once it is open.
-  AudioFill audio_fill() const;
 
   // Members, in destruction-relevant order (destroyed in reverse).
   WindowOptions options;
@@ -274,9 +214,7 @@ class WindowApp {
   std::vector<std::vector<std::string>> port_device_ids;
   std::vector<std::string> joystick_device_ids;
   std::vector<std::optional<std::string>> joystick_device_overrides;
-  std::filesystem::path states_folder;
-  std::array<bool, state_slot_count> state_slot_used{};
-  int state_slot = 1;
+  StateSlots slots;
   bool game_profile_active = false;
   PadKeyMap pad_key_sets;
   std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
@@ -284,9 +222,7 @@ class WindowApp {
   bool keyboard_by_character = false;
   std::vector<Cheat> cheats;
   std::int64_t last_search_report_ns = 0;
-  std::optional<TapeIdentity> tape_identity;
-  bool tape_paused = false;
-  bool tape_pause_seen_stopped = false;
+  TapeDeck tape_deck;
   bool resume_after_step_back = false;
   bool listing_to_file = false;
   double fps = 0;
@@ -309,12 +245,7 @@ class WindowApp {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   FramePresenter presenter;
-  std::optional<ScreenRect> screen_rect;
-  std::uint32_t definition_width = 0;
-  std::uint32_t definition_height = 0;
-  std::uint32_t video_width = 320;
-  std::uint32_t video_height = 240;
-  double video_aspect = 0.0;
+  VideoShape video;
   std::unique_ptr<EmulationSession> session;
   // Destroyed before the session: no audio callback may read a ring that is gone.
   AudioOutput audio;
@@ -328,6 +259,7 @@ class WindowApp {
   std::string status_text;
   std::int64_t status_time_ns = 0;
   std::unique_ptr<ImGuiUi> ui;
+  ToolWindows tools{chrome, ui};
   std::unique_ptr<CrtOverlay> crt_overlay;
   CornerMask corner_mask;
   std::vector<std::string> recent_files;
@@ -349,8 +281,6 @@ class WindowApp {
   std::array<float, 2> mouse_motion{};  // relative motion while captured, window units
   Gamepads gamepads;
   MachineInput machine_input;
-  std::vector<MediaBlockInfo> tape_blocks;
-  bool tape_blocks_supported = false;
   std::optional<std::string> blank_tape_format;
   std::optional<std::string> blank_disk_format;
   const KeyboardLayout* keyboard_layout = nullptr;
@@ -362,14 +292,87 @@ class WindowApp {
   bool listing_requested = false;
 
  private:
+  // Content and machine switching.
+  // The machine that runs afterwards when the change worked; none when the previous
+  // machine runs again or the run must end (`pending_error`).
+  std::optional<std::string> switch_machine(SessionSetup setup);
+  // The setup of the machine the content needs, when the user agrees and it can start.
+  std::optional<SessionSetup> resolve_machine(const std::string& machine_id, const ContentRecord& content);
+  void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
+                           std::int32_t media_kind, std::uint64_t text_id);
+  void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
+  void apply_machine_choice(MachineChoice choice);
+  std::filesystem::path dialog_folder(FileDialogPurpose purpose) const;
+  nlohmann::json current_machine_info() const;
+
+  // Window sizing and title.
+  void compute_max_scale();
+  void fit_window();
+  void update_title();
+  void pick_ui_language();
+  UnitSize current_unit_size() const;
+  static bool SDLCALL live_resize_watch(void* data, SDL_Event* event);
+
+  // The main loop's steps.
+  void handle_sdl_events();
+  void handle_sdl_event(const SDL_Event& event);
+  void handle_session_events();
+  void recover_wrong_machine();
+  bool take_new_frame();
+  bool idle();
+  // The audio side of the skip rule; a stream sets it once it is open.
+  AudioFill audio_fill() const;
+
+  // The interface frame's steps.
+  // The picture into the renderer's output, without presenting; the final capture runs
+  // inside it when asked for.
+  void draw_picture(bool capture);
+  void capture_final();
+  MenuMode menu_mode() const;
+  ScreenCrop screen_crop(std::uint32_t frame_width, std::uint32_t frame_height) const;
+  void draw_light_gun_crosshair();
+  void settle_tape_identity();
+  void refresh_tool_windows();
+  void run_front_ends(MenuMode mode);
+  void take_tool_window_answers();
+  void take_tape_requests();
+  void take_picture_requests();
+  TapeStatus tape_status() const;
+  std::optional<std::uint32_t> next_tape_block() const;
+  BasicProgramStatus basic_status() const;
+
+  // Host input.
+  // Hands the event to the drawn interface; true when the interface keeps it from the machine.
+  bool ui_takes_event(const SDL_Event& event);
+  bool ui_wants_mouse() const;
+  bool ui_wants_keyboard() const;
+  std::vector<std::uint8_t> port_device_kinds() const;
+  void update_machine_input();
+  std::span<const GamepadSample> sample_gamepads();
+  void mouse_capture(bool on);
+  bool mouse_can_be_captured() const;
+  void run_fixed_key(FixedKey key);
+  void end_turbo();
+  void cycle_joystick(std::uint32_t port);
+  void toggle_mute();
+  void change_volume(float volume);
+  InputSettings input_settings() const;
+
+  // Settings written back.
+  std::filesystem::path screenshot_folder() const;
+  void save_preferences();
+  void save_recent_files(const std::filesystem::path& opened);
+  void save_game_profile(const RunInfo& content, std::string_view machine_id);
+  void apply_machine_settings(const InputEditorResult& result);
+
+  // Start-up.
   void start_up_chooser();
   std::optional<MachineChoice> ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                   const std::string& preselected);
   void build_keyboard_map();
   std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
-  void handle_session_events();
-  void recover_wrong_machine();
+
   std::optional<std::string> suggested_machine_;
   std::optional<RunInfo> failed_run_;
 };

@@ -17,8 +17,7 @@ constexpr std::uint64_t paused_text = 150;
 }  // namespace
 
 UnitSize WindowApp::current_unit_size() const {
-  return unit_size(PictureGeometry{video_width, video_height, video_aspect, screen_rect}, preferences.border,
-                   preferences.aspect);
+  return unit_size(video.picture(), preferences.border, preferences.aspect);
 }
 
 void WindowApp::compute_max_scale() {
@@ -44,14 +43,7 @@ void WindowApp::compute_max_scale() {
 }
 
 std::expected<void, WindowError> WindowApp::take_video_geometry(const VideoGeometry& geometry) {
-  const std::uint32_t width = geometry.width == 0 ? 320 : geometry.width;
-  const std::uint32_t height = geometry.height == 0 ? 240 : geometry.height;
-  if (width >= video_size_limit || height >= video_size_limit) {
-    return std::unexpected(window_error(std::string(msg::bad_geometry)));
-  }
-  video_width = width;
-  video_height = height;
-  video_aspect = geometry.aspect;
+  if (!video.take(geometry)) return std::unexpected(window_error(std::string(msg::bad_geometry)));
   return {};
 }
 

@@ -68,8 +68,8 @@ class SpectrumKeysApp : public MachineKeysApp {
   // The text lines of the screen in the shown frame: a dark pixel is an ink pixel.
   std::vector<std::string> screen_lines() const {
     const VideoFrame& frame = app.session->frame_buffers.front_frame();
-    if (!app.screen_rect || frame.pixel_format != 1 || frame.width == 0) return {};
-    const ScreenRect& rect = *app.screen_rect;
+    if (!app.video.screen() || frame.pixel_format != 1 || frame.width == 0) return {};
+    const ScreenRect& rect = *app.video.screen();
     const std::uint32_t step_x = rect.width / 256;
     const std::uint32_t step_y = rect.height / 192;
     if (step_x == 0 || step_y == 0 || rect.x + rect.width > frame.width || rect.y + rect.height > frame.height) return {};
@@ -157,8 +157,8 @@ class AceKeysApp : public MachineKeysApp {
   // The shown picture inside the machine's screen rectangle, as one CRC.
   std::uint32_t screen_crc() const {
     const VideoFrame& frame = app.session->frame_buffers.front_frame();
-    if (!app.screen_rect || frame.width == 0) return 0;
-    const ScreenRect& rect = *app.screen_rect;
+    if (!app.video.screen() || frame.width == 0) return 0;
+    const ScreenRect& rect = *app.video.screen();
     std::vector<std::uint8_t> picture;
     for (std::uint32_t line = rect.y; line < rect.y + rect.height && line < frame.height; ++line) {
       const std::uint8_t* row = frame.pixels.data() + std::size_t{line} * frame.pitch + std::size_t{rect.x} * 4;

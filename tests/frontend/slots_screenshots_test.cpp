@@ -84,14 +84,14 @@ class SlotsApp : public StartedApp {
 };
 
 TEST_F(SlotsApp, SlotPathsAreNamedAfterTheContent) {
-  EXPECT_EQ(app.states_folder, states());
+  EXPECT_EQ(app.slots.folder(), states());
   app.current_run.content_name = "Demo";
-  EXPECT_EQ(app.state_slot_path(3), states() / "Demo.3.state");
+  EXPECT_EQ(app.slots.path(app.current_run.content_name, 3), states() / "Demo.3.state");
   app.current_run.content_name = "../../fuera?";
-  EXPECT_EQ(app.state_slot_path(1), states() / "fuera_.1.state");
+  EXPECT_EQ(app.slots.path(app.current_run.content_name, 1), states() / "fuera_.1.state");
   app.current_run.content_name.clear();
   for (int slot = 1; slot <= 9; ++slot) {
-    EXPECT_EQ(app.state_slot_path(slot), states() / ("sin-contenido." + std::to_string(slot) + ".state"));
+    EXPECT_EQ(app.slots.path(app.current_run.content_name, slot), states() / ("sin-contenido." + std::to_string(slot) + ".state"));
   }
 }
 
@@ -103,7 +103,7 @@ TEST_F(SlotsApp, ScanSeesRegularFilesAndLinksToThem) {
   std::filesystem::create_symlink(states() / "nada", states() / "sin-contenido.7.state");
   app.scan_state_slots();
   const std::array<bool, 9> expected = {false, false, false, true, true, false, false, false, false};
-  EXPECT_EQ(app.state_slot_used, expected);
+  EXPECT_EQ(app.slots.used(), expected);
   EXPECT_EQ(app.build_ui_model().slot_used, expected);
 }
 
@@ -161,9 +161,7 @@ TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
 }
 
 TEST_F(SlotsApp, ClipboardPictureIsCutToTheScreenOnlyAtTheFullSize) {
-  app.screen_rect = ScreenRect{48, 48, 224, 144};
-  app.definition_width = 320;
-  app.definition_height = 240;
+  app.video.set_definition(320, 240, ScreenRect{48, 48, 224, 144});
   app.preferences.border = BorderSize::small;  // 144 / 24 = 6 pixels of border
   app.preferences.aspect = AspectMode::square;
   const VideoFrame frame = solid_frame(320, 240, 4.0 / 3.0);

@@ -52,8 +52,8 @@ TEST_F(WindowAppTest, QuitDuringTheChooserStartsNothing) {
 
 TEST_F(StartedApp, StartOpensTheWindowAtTheMachinesSize) {
   ASSERT_NE(app.window, nullptr);
-  EXPECT_EQ(app.video_width, 320u);
-  EXPECT_EQ(app.video_height, 240u);
+  EXPECT_EQ(app.video.width(), 320u);
+  EXPECT_EQ(app.video.height(), 240u);
   // A second start replaces the machine: its frames come from the new session only.
   EmulationSession* first = app.session.get();
   ASSERT_TRUE(app.start_machine(setup(), false).has_value());
@@ -81,8 +81,8 @@ TEST_F(StartedApp, ScaleIsClampedBetweenOneAndTheMaximum) {
 
 TEST_F(StartedApp, PictureOfNoSizeIsSizedAs320By240) {
   ASSERT_TRUE(app.take_video_geometry(VideoGeometry{0, 0, 0, 0, 0.0}).has_value());
-  EXPECT_EQ(app.video_width, 320u);
-  EXPECT_EQ(app.video_height, 240u);
+  EXPECT_EQ(app.video.width(), 320u);
+  EXPECT_EQ(app.video.height(), 240u);
 }
 
 TEST_F(StartedApp, HugeGeometryIsRefused) {

@@ -98,7 +98,7 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
 // F4 on a slot that holds nothing says so in the interface's language, as the greyed menu
 // item does, and asks the machine for nothing; once the slot holds a state it loads.
 TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError) {
-  app.state_slot = 3;
+  app.slots.choose(3);
   app.scan_state_slots();
   ASSERT_FALSE(app.build_ui_model().slot_used[2]);
 
@@ -129,7 +129,7 @@ TEST_F(ReportingApp, TapeBlockListReachesTheOpenTapeRecorder) {
   header.name = "counter";
   header.bytes = 19;
   app.session->events.push(events::MediaBlocksReady{0, {header, header}, 0});
-  ASSERT_TRUE(passes_until([&] { return !app.tape_blocks.empty(); }, 200));
+  ASSERT_TRUE(passes_until([&] { return !app.tape_deck.blocks().empty(); }, 200));
   ASSERT_EQ(app.ui->tape_state.blocks.size(), 2u);
   EXPECT_EQ(app.ui->tape_state.blocks[0].name, "counter");
 }

@@ -1,0 +1,28 @@
+#include "frontend/state_slots.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "util/file_name.hpp"
+#include "util/path_text.hpp"
+
+namespace plena::frontend {
+
+void StateSlots::choose(std::uint32_t slot) {
+  chosen_ = static_cast<int>(std::clamp<std::uint32_t>(slot, 1, state_slot_count));
+}
+
+std::filesystem::path StateSlots::path(std::string_view content_name, int slot) const {
+  return folder_ / cli::utf8_to_wide(fmt::format("{}.{}.state", content_file_name(content_name), slot));
+}
+
+void StateSlots::scan(std::string_view content_name) {
+  for (std::size_t i = 0; i < used_.size(); ++i) {
+    std::error_code error;
+    used_[i] = std::filesystem::is_regular_file(path(content_name, static_cast<int>(i) + 1), error);
+  }
+}
+
+}  // namespace plena::frontend

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "ui/ui_model.hpp"
+
+namespace plena::frontend {
+
+// The save-state slots of the running machine: its states folder, the slot chosen and
+// which slots hold a file for the running content.
+class StateSlots {
+ public:
+  void set_folder(std::filesystem::path folder) { folder_ = std::move(folder); }
+  const std::filesystem::path& folder() const { return folder_; }
+  // Out-of-range choices take the nearest slot.
+  void choose(std::uint32_t slot);
+  int chosen() const { return chosen_; }
+  // The slot's file, named after the content ("sin-contenido" without one).
+  std::filesystem::path path(std::string_view content_name, int slot) const;
+  // Looks at the folder afresh: files may come and go behind the program's back.
+  void scan(std::string_view content_name);
+  const std::array<bool, state_slot_count>& used() const { return used_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::array<bool, state_slot_count> used_{};
+  int chosen_ = 1;
+};
+
+}  // namespace plena::frontend

@@ -1,0 +1,63 @@
+// The window's memory of the tape drive: which tape it saw, its blocks and a user's pause.
+#include <gtest/gtest.h>
+
+#include "frontend/tape_deck.hpp"
+
+namespace plena::frontend {
+namespace {
+
+MediaUnitInfo tape(std::string name, bool active, std::uint64_t length = 4) {
+  MediaUnitInfo unit;
+  unit.kind = 1;
+  unit.loaded = 1;
+  unit.medium_name = std::move(name);
+  unit.length = length;
+  unit.active = active ? 1 : 0;
+  return unit;
+}
+
+bool settle(TapeDeck& deck, const MediaUnitInfo& unit) { return deck.settle(&unit); }
+
+TEST(TapeDeck, APauseHoldsUntilTheTapeWasSeenStoppedAndMovesAgain) {
+  TapeDeck deck;
+  EXPECT_TRUE(settle(deck, tape("juego", true)));  // the first tape seen is a new tape
+  deck.ordered(true);
+  EXPECT_FALSE(settle(deck, tape("juego", true)));  // the stop has not reached the deck yet
+  EXPECT_TRUE(deck.paused());
+  settle(deck, tape("juego", false));
+  EXPECT_TRUE(deck.paused());
+  settle(deck, tape("juego", true));  // moving again: someone played it
+  EXPECT_FALSE(deck.paused());
+}
+
+TEST(TapeDeck, AnotherTapeOrNoTapeForgetsThePauseAndTheBlocks) {
+  TapeDeck deck;
+  settle(deck, tape("juego", false));
+  deck.take_blocks({MediaBlockInfo{}, MediaBlockInfo{}});
+  deck.ordered(true);
+  EXPECT_TRUE(settle(deck, tape("juego", false, 5)));  // same name, other length: another tape
+  EXPECT_FALSE(deck.paused());
+  EXPECT_TRUE(deck.blocks().empty());
+  deck.take_blocks({MediaBlockInfo{}});
+  deck.ordered(true);
+  EXPECT_TRUE(deck.settle(nullptr));
+  EXPECT_FALSE(deck.paused());
+  EXPECT_TRUE(deck.blocks().empty());
+  EXPECT_FALSE(deck.settle(nullptr));
+}
+
+TEST(TapeDeck, NextBlockSkipsBlocksWithoutDataUnlessDetailed) {
+  TapeDeck deck;
+  std::vector<MediaBlockInfo> blocks(4);
+  blocks[1].kind = MediaBlockKind::pause;
+  blocks[2].kind = MediaBlockKind::data;
+  deck.take_blocks(blocks);
+  MediaUnitInfo unit = tape("juego", false);
+  EXPECT_EQ(deck.next_block(unit, false), 2u);
+  EXPECT_EQ(deck.next_block(unit, true), 1u);
+  unit.position = 3;
+  EXPECT_EQ(deck.next_block(unit, true), std::nullopt);
+}
+
+}  // namespace
+}  // namespace plena::frontend
