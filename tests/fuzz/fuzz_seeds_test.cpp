@@ -301,6 +301,58 @@ TEST(FuzzSeeds, CpcContentLoadsWhereItsSelectorsPutIt) {
   }
 }
 
+// The content targets keep one machine per model across inputs: after each seed and its
+// frames, the machine is back to the state it was built with, with every unit empty, so
+// that no input sees what an earlier one left behind.
+TEST(FuzzSeeds, KeptCpcMachinesGoBackToTheirFirstStateAfterEachContentSeed) {
+  const plena_core_api& api = *plena_core_entry_cpc();
+  for (const char* file : {"cdt_464_load", "dsk_6128_insert_a", "cpr_gx4000_load", "sna_plus_load"}) {
+    SCOPED_TRACE(file);
+    const Bytes input = seed("fuzz_cpc_content", file);
+    ASSERT_GT(input.size(), 3u);
+    KeptInstance kept;
+    kept.keep(api, make_cpc(cpc_models[input[0] % std::size(cpc_models)]));
+    use_content(api, kept.instance, cpc_content_names[input[1] % std::size(cpc_content_names)], input[2],
+                std::span(input).subspan(3), 2);
+    std::uint32_t count = 0;
+    api.media_list(kept.instance, nullptr, &count);
+    std::vector<plena_media_unit> units(count);
+    api.media_list(kept.instance, units.data(), &count);
+    EXPECT_TRUE(std::any_of(units.begin(), units.end(), [](const plena_media_unit& u) { return u.loaded != 0; }) ||
+                std::string(file) == "sna_plus_load");
+    kept.restore(api);
+    api.media_list(kept.instance, units.data(), &count);
+    for (const plena_media_unit& unit : units) EXPECT_EQ(unit.loaded, 0) << unit.label;
+    Bytes state;
+    save_into(api, kept.instance, state);
+    EXPECT_TRUE(state == kept.fresh);
+    api.destroy(kept.instance);
+  }
+}
+
+TEST(FuzzSeeds, KeptZx81AceSessionsGoBackToTheirFirstStateAfterEachContentSeed) {
+  RomHost host;
+  for (const char* file : {"p_zx81_load", "tap_ace_load"}) {
+    SCOPED_TRACE(file);
+    const Bytes input = seed("fuzz_zx81_ace_content", file);
+    ASSERT_GT(input.size(), 2u);
+    const Zx81AceChoice choice = zx81_ace_choice(input[0], input[1]);
+    KeptSession kept;
+    kept.keep(make_session(host, choice.id, choice.ram));
+    const sdk::ContentView content{choice.kind, choice.name, std::span<const std::uint8_t>(input).subspan(2)};
+    ASSERT_TRUE(kept.session->media_insert(0, content).has_value());
+    ASSERT_TRUE(kept.session->media_control(0, PLENA_MEDIA_PLAY).has_value());
+    for (int frame = 0; frame < 3; ++frame) kept.session->run_frame();
+    kept.restore();
+    for (const plena_media_unit& unit : kept.session->media_list()) EXPECT_EQ(unit.loaded, 0) << unit.label;
+    sdk::StateWriter writer;
+    kept.session->save_state(writer);
+    const auto state = writer.finish();
+    ASSERT_TRUE(state.has_value());
+    EXPECT_TRUE(*state == kept.fresh);
+  }
+}
+
 TEST(FuzzSeeds, Zx81AceContentLoadsIntoItsModel) {
   RomHost host;
   for (const char* file : {"p_zx81_load", "tap_ace_load"}) {
