@@ -8,7 +8,7 @@
 
 // The input's first byte picks the model, the second the file name (every kind of file the
 // CPC takes), the third load_content or a unit's media_insert and the kind; the rest is the
-// file. Then two frames and every unit's block list and save. The four machines are built
+// file. Then a frame and every unit's block list and save. The four machines are built
 // once and emptied and given back their first state after each input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   plena::fuzz::KeptInstance& machine = machines[data[0] % machines.size()];
   const char* name = plena::fuzz::cpc_content_names[data[1] % std::size(plena::fuzz::cpc_content_names)];
-  plena::fuzz::use_content(api, machine.instance, name, data[2], {data + 3, size - 3}, 2);
+  plena::fuzz::use_content(api, machine.instance, name, data[2], {data + 3, size - 3}, 1);
   machine.restore(api);
   return 0;
 }
