@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -280,6 +281,22 @@ TEST(FuzzSeeds, CpcStatesLoadIntoTheTargetsMachines) {
       api.destroy(instance);
     }
   }
+}
+
+// The state target gives each input to the machine whose first state is nearest in size:
+// each seed must reach the machine of its shape.
+TEST(FuzzSeeds, CpcStatesGoToTheMachineOfTheirShape) {
+  const plena_core_api& api = *plena_core_entry_cpc();
+  std::array<KeptInstance, std::size(cpc_models)> kept;
+  for (std::size_t i = 0; i < kept.size(); ++i) kept[i].keep(api, make_cpc(cpc_models[i]));
+  const std::pair<const char*, std::size_t> rows[] = {
+      {"cpc464_saved.state", 0}, {"cpc6128_cat.state", 1}, {"cpc6128plus_boot.state", 2}, {"gx4000_asic.state", 3}};
+  for (const auto& [file, model] : rows) {
+    SCOPED_TRACE(file);
+    const Bytes state = seed("fuzz_cpc_state", file);
+    EXPECT_EQ(&nearest_in_size(kept, state.size()), &kept[model]);
+  }
+  for (KeptInstance& k : kept) api.destroy(k.instance);
 }
 
 // The content seeds: the model, file name and unit their selector bytes pick take them.
