@@ -68,24 +68,31 @@ inline void save_into(const plena_core_api& api, plena_instance* instance, std::
 
 // A machine built once and given back its first state after every input, so that an input
 // costs its own work rather than building a machine: the ROMs, picture buffers and
-// definitions are made once. Every unit is emptied and any typing stopped before the state
-// is read back, since media and typing are not part of a state.
+// definitions are made once. The units that were empty when it was kept are emptied and
+// any typing stopped before the state is read back, since media and typing are not part of
+// a state (what the machine records onto a tape stays with the deck).
 struct KeptInstance {
   plena_instance* instance = nullptr;
   std::vector<std::uint8_t> fresh;
   std::vector<std::uint8_t> scratch;
+  std::vector<std::uint32_t> empty_units;
 
   void keep(const plena_core_api& api, plena_instance* made) {
     if (made == nullptr) std::abort();
     instance = made;
     save_into(api, instance, fresh);
     scratch.reserve(fresh.size());
+    std::uint32_t count = 0;
+    api.media_list(instance, nullptr, &count);
+    std::vector<plena_media_unit> units(count);
+    api.media_list(instance, units.data(), &count);
+    for (std::uint32_t unit = 0; unit < count; ++unit) {
+      if (units[unit].loaded == 0) empty_units.push_back(unit);
+    }
   }
 
   void restore(const plena_core_api& api) {
-    std::uint32_t count = 0;
-    api.media_list(instance, nullptr, &count);
-    for (std::uint32_t unit = 0; unit < count; ++unit) (void)api.media_eject(instance, unit);
+    for (std::uint32_t unit : empty_units) (void)api.media_eject(instance, unit);
     (void)api.typing_stop(instance);
     if (api.load_state(instance, fresh.data(), fresh.size()) != PLENA_STATUS_OK) std::abort();
   }

@@ -17,8 +17,9 @@ extern "C" const plena_core_api* plena_core_entry_msx(void);
 // TC8566AF and FM chip (waiting ROMs), each holding a Konami SCC cartridge and an ASCII8
 // cartridge with 8 KB of save RAM; an input goes to the machine whose state is nearest in
 // size. A refusal must be state_incompatible; whatever load_state accepts runs a frame,
-// within two frames of CPU cycles, lists its media and is saved again. The machines are built once: a refused state leaves a machine
-// as it was, and an accepted one is followed by the state the machine had when built.
+// within two frames of CPU cycles, lists its media and is saved again. The machines are
+// built once: a refused state leaves a machine as it was, and an accepted one is followed
+// by its units as built and the state the machine had when built.
 namespace {
 
 namespace msx = plena::cores::msx;
@@ -27,11 +28,8 @@ using msx::test::StateModel;
 constexpr std::array<StateModel, 4> models{StateModel::msx1, StateModel::msx2, StateModel::nms8250,
                                            StateModel::phc70fd2};
 
-struct Kept {
+struct Kept : plena::fuzz::KeptInstance {
   plena::test::RecordingHost host;
-  plena_instance* instance = nullptr;
-  std::vector<std::uint8_t> fresh;
-  std::vector<std::uint8_t> scratch;
 };
 
 msx::MsxCoreMachine& core_of(plena_instance* instance) {
@@ -42,9 +40,10 @@ void build(Kept& kept, StateModel model) {
   const std::string text = msx::test::state_definition(model, kept.host).dump();
   const plena_create_params params{msx::test::model_id(model), text.c_str(), &plena::test::RecordingHost::callback,
                                    &kept.host};
-  if (plena_core_entry_msx()->create(&params, &kept.instance) != PLENA_STATUS_OK) std::abort();
-  if (!msx::test::insert_state_cartridges(*core_of(kept.instance).machine)) std::abort();
-  plena::fuzz::save_into(*plena_core_entry_msx(), kept.instance, kept.fresh);
+  plena_instance* instance = nullptr;
+  if (plena_core_entry_msx()->create(&params, &instance) != PLENA_STATUS_OK) std::abort();
+  if (!msx::test::insert_state_cartridges(*core_of(instance).machine)) std::abort();
+  kept.keep(*plena_core_entry_msx(), instance);
 }
 
 std::array<Kept, models.size()>& kept() {
@@ -73,9 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t count = 0;
   api.media_list(instance, nullptr, &count);
   plena::fuzz::save_into(api, instance, kept_machine.scratch);
-  if (api.load_state(instance, kept_machine.fresh.data(), kept_machine.fresh.size()) != PLENA_STATUS_OK) {
-    std::abort();
-  }
+  kept_machine.restore(api);
   // The host keeps what it was asked; only what the machine was built with matters here.
   kept_machine.host.requests.clear();
   kept_machine.host.logs.clear();

@@ -8,10 +8,11 @@
 #include "fuzz/spectrum_core_host.hpp"
 
 // Outside state bytes into one of a 48K, a 128K with the uSpeech, a +3 and a Pentagon built
-// on synthetic ROMs, the one whose state is nearest in size: a refusal must be state_incompatible, and whatever is accepted is bounded
-// by the after-load step, then runs frames, lists its media and saves again. The machines
-// are built once: a refused state leaves a machine as it was, and an accepted one is
-// followed by the state the machine had when built.
+// on synthetic ROMs, the one whose state is nearest in size: a refusal must be
+// state_incompatible, and whatever is accepted is bounded by the after-load step, then runs
+// two frames, lists its media and saves again. The machines are built once: a refused state
+// leaves a machine as it was, and an accepted one is followed by empty units and the state
+// the machine had when built.
 namespace {
 
 struct Model {
@@ -24,11 +25,8 @@ constexpr std::array<Model, 4> models{{{"zx-spectrum-48k", false},
                                        {"zx-spectrum-plus3", false},
                                        {"pentagon-128k", false}}};
 
-struct Fitted {
+struct Fitted : plena::fuzz::KeptInstance {
   plena::fuzz::SpectrumRoms roms;
-  plena_instance* instance = nullptr;
-  std::vector<std::uint8_t> fresh;
-  std::vector<std::uint8_t> scratch;
 };
 
 std::array<Fitted, models.size()>& fitted() {
@@ -40,8 +38,7 @@ std::array<Fitted, models.size()>& fitted() {
         document["chips"].push_back(
             {{"type", "uspeech"}, {"params", {{"rom", "currah.rom"}, {"speech_rom", "sp0256a-al2.bin"}}}});
       }
-      made[i].instance = plena::fuzz::create_spectrum(models[i].id, document, made[i].roms);
-      plena::fuzz::save_into(*plena_core_entry_spectrum(), made[i].instance, made[i].fresh);
+      made[i].keep(*plena_core_entry_spectrum(), plena::fuzz::create_spectrum(models[i].id, document, made[i].roms));
     }
     return made;
   }();
@@ -62,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t count = 0;
   api.media_list(instance, nullptr, &count);
   plena::fuzz::save_into(api, instance, machine.scratch);
-  if (api.load_state(instance, machine.fresh.data(), machine.fresh.size()) != PLENA_STATUS_OK) std::abort();
+  machine.restore(api);
   return 0;
 }
