@@ -4,6 +4,7 @@
 // so that fuzzed media meet the traps.
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,32 @@ inline std::unique_ptr<cores::zx81_ace::Session> make_session(RomHost& host, std
   auto made = cores::zx81_ace::Zx81AceFamily::create(id, document, sdk::HostLink{&RomHost::callback, &host});
   return made ? std::move(*made) : nullptr;
 }
+
+// A session built once and given back its first state after every input, with its tape
+// unit emptied and any typing stopped first, since neither is part of a state.
+struct KeptSession {
+  std::unique_ptr<cores::zx81_ace::Session> session;
+  std::vector<std::uint8_t> fresh;
+
+  void keep(std::unique_ptr<cores::zx81_ace::Session> made) {
+    if (!made) std::abort();
+    session = std::move(made);
+    sdk::StateWriter writer;
+    session->save_state(writer);
+    auto state = writer.finish();
+    if (!state) std::abort();
+    fresh = std::move(*state);
+  }
+
+  void restore() {
+    (void)session->media_eject(0);
+    session->typing_stop();
+    sdk::StateReader reader(fresh);
+    session->load_state(reader);
+    if (!reader.finish()) std::abort();
+    session->after_load_state();
+  }
+};
 
 // What the content target's two selector bytes pick: the extension of the name and the
 // kind from the first, the model (with the RAM it is given) from the second.

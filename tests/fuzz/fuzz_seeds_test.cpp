@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -282,6 +283,22 @@ TEST(FuzzSeeds, CpcStatesLoadIntoTheTargetsMachines) {
   }
 }
 
+// The state target gives each input to the machine whose first state is nearest in size:
+// each seed must reach the machine of its shape.
+TEST(FuzzSeeds, CpcStatesGoToTheMachineOfTheirShape) {
+  const plena_core_api& api = *plena_core_entry_cpc();
+  std::array<KeptInstance, std::size(cpc_models)> kept;
+  for (std::size_t i = 0; i < kept.size(); ++i) kept[i].keep(api, make_cpc(cpc_models[i]));
+  const std::pair<const char*, std::size_t> rows[] = {
+      {"cpc464_saved.state", 0}, {"cpc6128_cat.state", 1}, {"cpc6128plus_boot.state", 2}, {"gx4000_asic.state", 3}};
+  for (const auto& [file, model] : rows) {
+    SCOPED_TRACE(file);
+    const Bytes state = seed("fuzz_cpc_state", file);
+    EXPECT_EQ(&nearest_in_size(kept, state.size()), &kept[model]);
+  }
+  for (KeptInstance& k : kept) api.destroy(k.instance);
+}
+
 // The content seeds: the model, file name and unit their selector bytes pick take them.
 TEST(FuzzSeeds, CpcContentLoadsWhereItsSelectorsPutIt) {
   const plena_core_api& api = *plena_core_entry_cpc();
@@ -298,6 +315,58 @@ TEST(FuzzSeeds, CpcContentLoadsWhereItsSelectorsPutIt) {
         route.unit == 0 ? api.load_content(instance, &content) : api.media_insert(instance, route.unit - 1, &content);
     EXPECT_EQ(status, PLENA_STATUS_OK) << api.last_error(instance);
     api.destroy(instance);
+  }
+}
+
+// The content targets keep one machine per model across inputs: after each seed and its
+// frames, the machine is back to the state it was built with, with every unit empty, so
+// that no input sees what an earlier one left behind.
+TEST(FuzzSeeds, KeptCpcMachinesGoBackToTheirFirstStateAfterEachContentSeed) {
+  const plena_core_api& api = *plena_core_entry_cpc();
+  for (const char* file : {"cdt_464_load", "dsk_6128_insert_a", "cpr_gx4000_load", "sna_plus_load"}) {
+    SCOPED_TRACE(file);
+    const Bytes input = seed("fuzz_cpc_content", file);
+    ASSERT_GT(input.size(), 3u);
+    KeptInstance kept;
+    kept.keep(api, make_cpc(cpc_models[input[0] % std::size(cpc_models)]));
+    use_content(api, kept.instance, cpc_content_names[input[1] % std::size(cpc_content_names)], input[2],
+                std::span(input).subspan(3), 2);
+    std::uint32_t count = 0;
+    api.media_list(kept.instance, nullptr, &count);
+    std::vector<plena_media_unit> units(count);
+    api.media_list(kept.instance, units.data(), &count);
+    EXPECT_TRUE(std::any_of(units.begin(), units.end(), [](const plena_media_unit& u) { return u.loaded != 0; }) ||
+                std::string(file) == "sna_plus_load");
+    kept.restore(api);
+    api.media_list(kept.instance, units.data(), &count);
+    for (const plena_media_unit& unit : units) EXPECT_EQ(unit.loaded, 0) << unit.label;
+    Bytes state;
+    save_into(api, kept.instance, state);
+    EXPECT_TRUE(state == kept.fresh);
+    api.destroy(kept.instance);
+  }
+}
+
+TEST(FuzzSeeds, KeptZx81AceSessionsGoBackToTheirFirstStateAfterEachContentSeed) {
+  RomHost host;
+  for (const char* file : {"p_zx81_load", "tap_ace_load"}) {
+    SCOPED_TRACE(file);
+    const Bytes input = seed("fuzz_zx81_ace_content", file);
+    ASSERT_GT(input.size(), 2u);
+    const Zx81AceChoice choice = zx81_ace_choice(input[0], input[1]);
+    KeptSession kept;
+    kept.keep(make_session(host, choice.id, choice.ram));
+    const sdk::ContentView content{choice.kind, choice.name, std::span<const std::uint8_t>(input).subspan(2)};
+    ASSERT_TRUE(kept.session->media_insert(0, content).has_value());
+    ASSERT_TRUE(kept.session->media_control(0, PLENA_MEDIA_PLAY).has_value());
+    for (int frame = 0; frame < 3; ++frame) kept.session->run_frame();
+    kept.restore();
+    for (const plena_media_unit& unit : kept.session->media_list()) EXPECT_EQ(unit.loaded, 0) << unit.label;
+    sdk::StateWriter writer;
+    kept.session->save_state(writer);
+    const auto state = writer.finish();
+    ASSERT_TRUE(state.has_value());
+    EXPECT_TRUE(*state == kept.fresh);
   }
 }
 

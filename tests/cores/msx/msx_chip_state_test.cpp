@@ -173,7 +173,8 @@ TEST(MsxChipState, MachinesWithBothCartridgesRunOnIdenticallyFromTheirState) {
   if (disk.empty()) PLENA_SKIP_ABSENT() << "mtools absent";
   for (const Machine& m : {Machine{"phc70fd2", StateModel::phc70fd2, tc8566_fm_program, true},
                            Machine{"nms8250", StateModel::nms8250, wd2793_program, false},
-                           Machine{"msx1", StateModel::msx1, nullptr, false}}) {
+                           Machine{"msx1", StateModel::msx1, nullptr, false},
+                           Machine{"msx2", StateModel::msx2, nullptr, false}}) {
     SCOPED_TRACE(m.name);
     RecordingHost host;
     Bytes program = test::waiting_rom();
@@ -308,7 +309,8 @@ TEST(MsxChipState, TheFuzzSeedsLoadIntoTheirMachines) {
   const std::filesystem::path folder = std::filesystem::path(PLENUMBRA_SOURCE_DIR) / "fuzz/seeds/fuzz_msx_state";
   for (const auto& [file, model] : {std::pair{"phc70fd2.state", StateModel::phc70fd2},
                                     std::pair{"nms8250.state", StateModel::nms8250},
-                                    std::pair{"msx1.state", StateModel::msx1}}) {
+                                    std::pair{"msx1.state", StateModel::msx1},
+                                    std::pair{"msx2.state", StateModel::msx2}}) {
     SCOPED_TRACE(file);
     const auto seed = read_file(folder / file, 1 << 20);
     ASSERT_TRUE(seed.has_value());
