@@ -260,7 +260,9 @@ TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
   SDL_free(data);
   EXPECT_EQ(got, *expected);
   const auto shape = test::pil_image_shape(root.write("portapapeles.bmp", std::string(got.begin(), got.end())));
-  if (shape) EXPECT_TRUE(shape->ends_with(" RGB")) << *shape;
+  if (shape) {
+    EXPECT_TRUE(shape->ends_with(" RGB")) << *shape;
+  }
 
   ASSERT_TRUE(set_clipboard_text("10 PRINT 1\n").has_value());
   char* text = SDL_GetClipboardText();

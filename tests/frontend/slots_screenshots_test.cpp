@@ -118,7 +118,9 @@ TEST_F(SlotsApp, ScreenshotIsTheShownFrameAsBmp) {
   ASSERT_TRUE(read.has_value()) << app.status_text;
   EXPECT_EQ(*read, *expected);
   EXPECT_EQ(app.status_text, "screenshot: " + first.string());
-  if (const auto shape = test::pil_image_shape(first)) EXPECT_EQ(*shape, "320 240 RGB");
+  if (const auto shape = test::pil_image_shape(first)) {
+    EXPECT_EQ(*shape, "320 240 RGB");
+  }
   // The next one takes the next number; a freed number is taken again.
   app.take_screenshot();
   EXPECT_TRUE(std::filesystem::exists(shots() / "sin-contenido-0002.bmp"));

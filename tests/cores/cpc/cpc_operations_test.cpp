@@ -204,7 +204,9 @@ TEST(CpcOperations, TypedTextReachesBasic) {
     CoreInstance core(api(), "cpc-464", host, plena::test::shipped_definition("cpc-464"));
     ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
     core.run_frames(100);
-    if (c.reset_kind >= 0) ASSERT_EQ(api().reset(core.get(), static_cast<std::uint32_t>(c.reset_kind)), PLENA_STATUS_OK);
+    if (c.reset_kind >= 0) {
+      ASSERT_EQ(api().reset(core.get(), static_cast<std::uint32_t>(c.reset_kind)), PLENA_STATUS_OK);
+    }
     ASSERT_EQ(api().type_text(core.get(), "print 6*7\n"), PLENA_STATUS_OK);
     core.run_frames(c.reset_kind >= 0 ? 200 : 80);
     const auto rom = read_file(*plena::test::testdata_file("roms/cpc464.rom"), 0x8000);

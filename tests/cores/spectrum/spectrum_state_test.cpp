@@ -222,7 +222,9 @@ TEST(SpectrumState, RefusedStatesLeaveTheMachineAsItWas) {
     Bytes bad = good;
     row.damage(bad);
     EXPECT_EQ(load(core, bad), PLENA_STATUS_STATE_INCOMPATIBLE);
-    if (!row.message.empty()) EXPECT_EQ(core.error(), row.message);
+    if (!row.message.empty()) {
+      EXPECT_EQ(core.error(), row.message);
+    }
     EXPECT_EQ(state_of(core), good);
   }
   EXPECT_EQ(core.api().load_state(core.get(), nullptr, 0), PLENA_STATUS_STATE_INCOMPATIBLE);

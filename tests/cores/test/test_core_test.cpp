@@ -148,7 +148,7 @@ TEST(TestCore, ARefusedStateLeavesTheMachineAsItWas) {
   auto version = good;
   version[5] = 1;
   auto short_block = good;
-  short_block.pop_back();
+  short_block.resize(short_block.size() - 1);
   short_block[7] = 49;
   auto long_block = good;
   long_block.push_back(0);

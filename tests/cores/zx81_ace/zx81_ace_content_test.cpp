@@ -16,10 +16,10 @@ namespace {
 
 // An .ace image whose RAM top asks for 1 KB and a 32 KB pack.
 std::vector<std::uint8_t> ace_snapshot_needing_32k() {
-  std::vector<std::uint8_t> file(0x6000, 0);
+  std::vector<std::uint8_t> file(0x6000 + 2, 0);
   file[0x80] = 0x00;
   file[0x81] = 0xC0;
-  file.insert(file.end(), {0xED, 0x00});
+  file[0x6000] = 0xED;  // the end marker after the image
   return file;
 }
 

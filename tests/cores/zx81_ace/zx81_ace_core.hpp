@@ -1,5 +1,7 @@
 #pragma once
 // The zx81-ace core behind its operation table, with the shared recording host.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,10 +83,11 @@ inline bool add_real_roms(RecordingHost& host, std::string_view id) {
 // An Ace .tap: a dictionary header named `name` (padded to 10) and a 4-byte body.
 inline std::vector<std::uint8_t> ace_tap(std::string name) {
   name.resize(10, ' ');
-  std::vector<std::uint8_t> file = {26, 0, 0};
-  file.insert(file.end(), name.begin(), name.end());
-  file.resize(file.size() + 15, 0);
-  file.insert(file.end(), {5, 0, 1, 2, 3, 4, 4});
+  std::vector<std::uint8_t> file(28 + 7, 0);
+  file[0] = 26;
+  std::copy(name.begin(), name.end(), file.begin() + 3);
+  constexpr std::array<std::uint8_t, 7> body = {5, 0, 1, 2, 3, 4, 4};
+  std::ranges::copy(body, file.begin() + 28);
   return file;
 }
 
