@@ -78,7 +78,7 @@ sdk::Result<void> CpcCoreMachine::load_snapshot(const sdk::ContentView& content)
         error(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::content_error, content.name, applied.error())));
   }
   // A snapshot is a machine already running its program.
-  starting = false;
+  start_up.starting = false;
   drop_typing();
   apply_input();
   return {};
@@ -93,7 +93,7 @@ sdk::Result<void> CpcCoreMachine::load_tape(const sdk::ContentView& content, std
     return system;
   }
   machine->power_on();
-  mark_starting();
+  start_up.restart();
   insert_tape(std::move(*blocks), content, extension);
   type_boot_keys(with_menu_keys(config.tape_boot_keys));
   answer_tape_prompt = machine->tape_auto_play && !config.tape_boot_keys.empty();
@@ -110,7 +110,7 @@ sdk::Result<void> CpcCoreMachine::load_disk(const sdk::ContentView& content, std
     return system;
   }
   machine->power_on();
-  mark_starting();
+  start_up.restart();
   insert_disk(0, std::move(*image), content, false);
   std::vector<KeyPress> keys;
   if (program.no_program) {

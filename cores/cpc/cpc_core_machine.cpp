@@ -62,7 +62,7 @@ void CpcCoreMachine::reset(std::uint32_t kind) {
     // The rows read before the reset say nothing of the restarted firmware.
     machine->rows_scanned = machine->rows_scanned_last_frame = 0;
   }
-  mark_starting();
+  start_up.restart();
   drop_typing();
   apply_input();
 }
@@ -106,7 +106,7 @@ sdk::Result<void> CpcCoreMachine::insert_cartridge(const sdk::ContentView& conte
   machine->load_rom(*image);
   cartridge_name = std::string(content.name);
   machine->power_on();
-  mark_starting();
+  start_up.restart();
   drop_typing();
   apply_input();
   return {};

@@ -110,17 +110,11 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   std::string cartridge_name;
   Typist typist;
   TypingOrigin typing_origin = TypingOrigin::boot_keys;
-  // Since its last power-on or reset the firmware has not yet scanned the keyboard: a text
-  // typed meanwhile waits for that scan. Not saved: a loaded state tells it by its typist.
-  bool starting = true;
-  std::uint32_t starting_frames = 0;
-  void mark_starting() {
-    starting = true;
-    starting_frames = 0;
-  }
+  // Ends when the firmware first scans the keyboard.
+  StartUpWait start_up;
   // Five seconds, long past any firmware's start: a machine that has not scanned its whole
   // keyboard by then (a game cartridge, blank ROMs) never will, and waiting text goes anyway.
-  static constexpr std::uint32_t starting_frames_limit = 250;
+  static constexpr std::uint32_t start_up_limit = 250;
   bool answer_tape_prompt = false;
   std::uint32_t tape_prompt_frames = 0;
   // A copy of the held step: its names view the layout's constant tables, never the

@@ -45,7 +45,7 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
   // keyboard scan as boot keys do: typed before that scan it would be lost, and typed beside
   // the start-up keys the two would mix.
   const bool boot_waiting = typing_origin == TypingOrigin::boot_keys && typist.state() == TypistState::waiting_for_machine;
-  const bool wait = starting || boot_waiting;
+  const bool wait = start_up.starting || boot_waiting;
   std::vector<KeyPress> keys = hold_keys(sequence.keys, 2, 2);
   if (wait) {
     keys.front().wait = std::max(keys.front().wait, settle_frames);
@@ -78,8 +78,8 @@ void CpcCoreMachine::typing_stop() {
 void CpcCoreMachine::run_frame() {
   CpcMachine& m = *machine;
   const bool scanned = m.frame_count >= first_ready_frame && m.rows_scanned_last_frame == all_rows;
-  if (starting && (scanned || starting_frames >= starting_frames_limit)) {
-    starting = false;
+  if (start_up.starting && (scanned || start_up.frames >= start_up_limit)) {
+    start_up.starting = false;
   }
   if (typist.idle()) {
     if (!typing_keys.key1.empty() || !typing_keys.key2.empty()) {
@@ -88,7 +88,7 @@ void CpcCoreMachine::run_frame() {
     }
   } else {
     // A waiting text has only the start to wait for.
-    typing_keys = typist.next_frame(typing_origin == TypingOrigin::text ? !starting : scanned);
+    typing_keys = typist.next_frame(typing_origin == TypingOrigin::text ? !start_up.starting : scanned);
     apply_input();
   }
 
@@ -108,7 +108,7 @@ void CpcCoreMachine::run_frame() {
   if (answer_tape_prompt) {
     answer_prompt();
   }
-  if (starting) ++starting_frames;
+  if (start_up.starting) ++start_up.frames;
   fast_report.update(host, fast_loading());
 }
 

@@ -134,8 +134,8 @@ void CpcCoreMachine::after_load_state() {
   typist.resume_after_load();
   // A text still waiting was given while the firmware started; anything else is a machine
   // at work.
-  mark_starting();
-  starting = typing_origin == TypingOrigin::text && typist.state() == TypistState::waiting_for_machine;
+  start_up.restart();
+  start_up.starting = typing_origin == TypingOrigin::text && typist.state() == TypistState::waiting_for_machine;
   apply_input();
 }
 

@@ -133,7 +133,7 @@ void CpcCoreMachine::eject_cartridge() {
   }
   cartridge_name.clear();
   machine->power_on();
-  mark_starting();
+  start_up.restart();
   drop_typing();
   apply_input();
 }

@@ -32,7 +32,7 @@ sdk::Result<void> MsxCoreMachine::reset(std::uint32_t kind) {
   } else {
     machine->reset();
   }
-  mark_starting();
+  start_up.restart();
   cancel_typing();
   return {};
 }
@@ -55,7 +55,7 @@ sdk::Result<void> MsxCoreMachine::insert_cartridge(std::size_t slot, const sdk::
                             identity.by_crc ? msg::by_crc : std::string_view{}));
   cartridge_names[slot] = std::string(content.name);
   machine->power_on();
-  mark_starting();
+  start_up.restart();
   cancel_typing();
   return {};
 }
@@ -67,12 +67,12 @@ void MsxCoreMachine::eject_cartridge(std::size_t slot) {
   machine->cartridges[slot].clear();
   cartridge_names[slot].clear();
   machine->power_on();
-  mark_starting();
+  start_up.restart();
   cancel_typing();
 }
 void MsxCoreMachine::run_frame() {
-  if (starting && (machine->prompts > 0 || starting_frames >= starting_frames_limit)) {
-    starting = false;
+  if (start_up.starting && (machine->prompts > 0 || start_up.frames >= start_up_limit)) {
+    start_up.starting = false;
   }
   if (typist.idle() && boot_next < boot_lines.size() && machine->prompts > boot_prompts) {
     boot_prompts = machine->prompts;
@@ -92,7 +92,7 @@ void MsxCoreMachine::run_frame() {
     const auto name = sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cas");
     tape_file = media::MediaFile{name.value_or(std::string()), "cas", {}, 0};
   }
-  if (starting) ++starting_frames;
+  if (start_up.starting) ++start_up.frames;
   fast_load_report.update(host, fast_loading());
 }
 

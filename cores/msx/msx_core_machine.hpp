@@ -118,17 +118,11 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
   std::vector<std::uint64_t> port_states;
   Typist typist;
   std::uint8_t typing_from_host = 0;
-  // Since its last power-on or reset the BIOS has not yet asked for keys at its input hook:
-  // a text typed meanwhile waits for that. Not saved: a loaded state tells it by its typist.
-  bool starting = true;
-  std::uint32_t starting_frames = 0;
-  void mark_starting() {
-    starting = true;
-    starting_frames = 0;
-  }
+  // Ends when the BIOS first asks for keys at its input hook.
+  StartUpWait start_up;
   // Ten seconds, long past the BIOS's start to BASIC: a machine that has not asked for keys
   // by then (a game cartridge) never will at its hook, and waiting text goes anyway.
-  static constexpr std::uint32_t starting_frames_limit = 600;
+  static constexpr std::uint32_t start_up_limit = 600;
   std::array<std::string_view, 2> typed_keys{};
   std::uint8_t typing_outcome = 0;
   std::vector<plena_input_device> device_list;

@@ -85,7 +85,7 @@ sdk::Result<void> MsxCoreMachine::type_text(std::string_view text) {
   boot_lines.clear();
   boot_next = 0;
   typist.start(hold_keys(sequence.keys, typed_hold_frames, typed_min_wait),
-               starting ? TypistStart::when_ready : TypistStart::now);
+               start_up.starting ? TypistStart::when_ready : TypistStart::now);
   typing_from_host = 1;
   typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
   return {};
@@ -117,7 +117,7 @@ void MsxCoreMachine::cancel_typing() {
 
 void MsxCoreMachine::typist_step() {
   // A waiting text has only the start to wait for.
-  const KeyCombo keys = typist.next_frame(typing_from_host == 0 || !starting);
+  const KeyCombo keys = typist.next_frame(typing_from_host == 0 || !start_up.starting);
   typed_keys = {keys.key1, keys.key2};
   apply_input();
 }

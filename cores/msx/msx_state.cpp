@@ -136,8 +136,8 @@ void MsxCoreMachine::after_load_state() {
   machine->after_load();
   typist.resume_after_load();
   // A text still waiting was given while the BIOS started; anything else is a machine at work.
-  mark_starting();
-  starting = typing_from_host != 0 && typist.state() == TypistState::waiting_for_machine;
+  start_up.restart();
+  start_up.starting = typing_from_host != 0 && typist.state() == TypistState::waiting_for_machine;
   // The boot lines belong to the content this instance started, not to the loaded machine.
   boot_lines.clear();
   boot_next = 0;

@@ -67,10 +67,10 @@ sdk::Result<void> SpectrumCoreMachine::type_text(std::string_view text) {
   }
   // Keys pressed while the ROM is still setting itself up are never read; a text given then,
   // like a start-up command, waits for the keyboard scan as boot keys do (and takes their place).
-  if (starting) {
+  if (start_up.starting) {
     sequence.keys.front().wait = std::max(sequence.keys.front().wait, settle_frames);
   }
-  typist.start(std::move(sequence.keys), starting ? TypistStart::when_ready : TypistStart::now);
+  typist.start(std::move(sequence.keys), start_up.starting ? TypistStart::when_ready : TypistStart::now);
   typist_job = 2;
   basic_job = false;
   text_job_outcome = static_cast<std::uint8_t>(TypingOutcome::done);

@@ -115,7 +115,7 @@ sdk::Result<void> SpectrumCoreMachine::load_snapshot(const sdk::ContentView& con
   cartridge_name.clear();
   typing_reset();
   // A snapshot is a machine already running its program.
-  starting = false;
+  start_up.starting = false;
   return {};
 }
 
@@ -125,7 +125,7 @@ void SpectrumCoreMachine::power_on_for_medium() {
     eject_cartridge();
   } else {
     machine.power_on();
-    mark_starting();
+    start_up.restart();
   }
 }
 

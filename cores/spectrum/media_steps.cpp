@@ -35,7 +35,7 @@ sdk::Result<void> SpectrumCoreMachine::insert_cartridge(const sdk::ContentView& 
   std::copy(content.bytes.begin(), content.bytes.end(), page.begin());
   machine.cartridge = true;
   machine.power_on();
-  mark_starting();
+  start_up.restart();
   cartridge_name = std::string(content.name);
   typing_reset();
   return {};
@@ -47,7 +47,7 @@ void SpectrumCoreMachine::eject_cartridge() {
   }
   machine.cartridge = false;
   machine.power_on();
-  mark_starting();
+  start_up.restart();
   cartridge_name.clear();
   typing_reset();
 }

@@ -51,7 +51,7 @@ void SpectrumCoreMachine::reset(std::uint32_t kind) {
   } else {
     machine.reset();
   }
-  mark_starting();
+  start_up.restart();
   release_keys();
 }
 
@@ -59,7 +59,7 @@ void SpectrumCoreMachine::typist_step() {
   // The machine waits for keys once a keyboard scan found none held. Typed text waits for the
   // ROM to take each key (FLAGS bit 5 still set) before pressing the next.
   // A waiting text has only the start to wait for.
-  const bool ready = machine.ula.rows_read_last == 0xFF || (typist_job == 2 && !starting);
+  const bool ready = machine.ula.rows_read_last == 0xFF || (typist_job == 2 && !start_up.starting);
   std::optional<bool> key_pending;
   if (typist_job == 2) {
     key_pending = (machine.peek(flags_address) & 0x20) != 0;
@@ -125,8 +125,8 @@ void SpectrumCoreMachine::run_frame() {
     machine.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "tap").value_or(""), "tap", {}, 0};
   }
-  if (starting && (machine.ula.rows_read_last == 0xFF || ++starting_frames >= starting_frames_limit)) {
-    starting = false;
+  if (start_up.starting && (machine.ula.rows_read_last == 0xFF || ++start_up.frames >= start_up_limit)) {
+    start_up.starting = false;
   }
   fast_report.update(host, fast_state());
 }

@@ -159,18 +159,11 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   bool disk_boot_trdos;
   Typist typist;
   std::uint8_t typist_job = 0;
-  // The machine is starting: since its last power-on or reset it has not yet scanned the
-  // whole keyboard. Text typed meanwhile waits for that scan instead of being lost. Not
-  // saved: a loaded state tells it by its typist.
-  bool starting = true;
-  std::uint32_t starting_frames = 0;
-  void mark_starting() {
-    starting = true;
-    starting_frames = 0;
-  }
+  // Ends when the ROM first scans the whole keyboard.
+  StartUpWait start_up;
   // Five seconds, long past the ROM's start: a program that has not scanned the whole
   // keyboard by then (a cartridge game) may never, and waiting text goes anyway.
-  static constexpr std::uint32_t starting_frames_limit = 250;
+  static constexpr std::uint32_t start_up_limit = 250;
   std::array<std::string_view, 2> held_keys{};
   sdk::InputMap input;
   std::vector<std::uint64_t> port_buttons;

@@ -105,8 +105,8 @@ void SpectrumCoreMachine::after_load_state() {
   typist.resume_after_load();
   // A text still waiting was given while the machine started; anything else is a machine at
   // work.
-  mark_starting();
-  starting = typist_job == 2 && typist.state() == TypistState::waiting_for_machine;
+  start_up.restart();
+  start_up.starting = typist_job == 2 && typist.state() == TypistState::waiting_for_machine;
   // A BASIC job types against the program it started on; the loaded machine holds another.
   if (basic_typer.active()) {
     basic_typer.stop();

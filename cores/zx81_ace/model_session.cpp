@@ -68,7 +68,7 @@ sdk::Result<void> ModelSession<Model>::reset(std::uint32_t kind) {
       machine->nmi_wait = 0;
     }
   }
-  mark_starting();
+  start_up.restart();
   idle_typist();
   apply_input();
   return {};
@@ -87,8 +87,8 @@ sdk::Result<void> ModelSession<Model>::type_text(std::string_view text) {
   std::vector<KeyPress> keys = hold_keys(sequence.keys, typed_hold_frames, typed_minimum_wait);
   // Keys pressed before the ROM first waits for one are never read: a text given while the
   // machine starts waits for that moment, as boot keys do (and takes their place).
-  if (starting) keys.front().wait = std::max(keys.front().wait, settle_frames);
-  typist.start(std::move(keys), starting ? TypistStart::when_ready : TypistStart::now);
+  if (start_up.starting) keys.front().wait = std::max(keys.front().wait, settle_frames);
+  typist.start(std::move(keys), start_up.starting ? TypistStart::when_ready : TypistStart::now);
   typing_origin = 1;
   typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
   // The keys held so far belong to the job this one replaces.
@@ -125,16 +125,16 @@ void ModelSession<Model>::feed_typist() {
     return;
   }
   // A waiting text has only the start to wait for.
-  typing_keys = typist.next_frame(typing_origin == 1 ? !starting : machine->key_wait_last);
+  typing_keys = typist.next_frame(typing_origin == 1 ? !start_up.starting : machine->key_wait_last);
   apply_input();
 }
 
 template <class Model>
 bool ModelSession<Model>::run_frame() {
-  if (starting && (machine->key_wait_last || starting_frames >= starting_frames_limit)) starting = false;
+  if (start_up.starting && (machine->key_wait_last || start_up.frames >= start_up_limit)) start_up.starting = false;
   feed_typist();
   machine->run_frame();
-  if (starting) ++starting_frames;
+  if (start_up.starting) ++start_up.frames;
   if constexpr (Model::ace) {
     if (machine->tape_created) {
       machine->tape_created = false;

@@ -76,17 +76,11 @@ class ModelSession final : public Session {
   std::unique_ptr<Machine> machine;
   Typist typist;
   std::uint8_t typing_origin = 0;  // 0 boot keys, 1 type_text
-  // Since its last reset the ROM has not yet waited for a key: a text typed meanwhile waits
-  // for that. Not saved: a loaded state tells it by its typist.
-  bool starting = true;
-  std::uint32_t starting_frames = 0;
-  void mark_starting() {
-    starting = true;
-    starting_frames = 0;
-  }
+  // Ends when the ROM first waits for a key.
+  StartUpWait start_up;
   // Five seconds, long past either ROM's start: a machine that has not waited for a key by
   // then (blank or foreign ROMs) never will, and waiting text goes anyway.
-  static constexpr std::uint32_t starting_frames_limit = 250;
+  static constexpr std::uint32_t start_up_limit = 250;
   KeyCombo typing_keys;
   std::uint8_t typing_outcome = 0;
   sdk::InputMap& input;

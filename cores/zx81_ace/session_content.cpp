@@ -87,7 +87,7 @@ sdk::Result<void> ModelSession<Model>::load_tape(const sdk::ContentView& content
     keys = config.boot_tape_keys;
   }
   machine->reset();
-  mark_starting();
+  start_up.restart();
   insert_tape_blocks(std::move(blocks), content, extension);
   typist.start(std::move(keys), TypistStart::when_ready);
   typing_origin = 0;
@@ -117,7 +117,7 @@ sdk::Result<void> ModelSession<Model>::load_snapshot(const sdk::ContentView& con
       return std::unexpected(sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED,
                                             fmt::format(msg::named_error, content.name, applied.error())});
     }
-    starting = false;
+    start_up.starting = false;
     idle_typist();
     if (!config.boot_snapshot_keys.empty() && machine->at_prompt() && machine->input_line_has_text()) {
       typist.start(config.boot_snapshot_keys, TypistStart::now);

@@ -91,8 +91,8 @@ void ModelSession<Model>::after_load_state() {
   typist.resume_after_load();
   // A text still waiting was given while the machine started; anything else is a machine at
   // work.
-  mark_starting();
-  starting = typing_origin == 1 && typist.state() == TypistState::waiting_for_machine;
+  start_up.restart();
+  start_up.starting = typing_origin == 1 && typist.state() == TypistState::waiting_for_machine;
   apply_input();
 }
 

@@ -146,7 +146,7 @@ TEST(CpcOperations, AFrameNeverRunsPastItsLongestLength) {
 TEST(CpcOperations, TypingReportsItsOutcome) {
   Blank6128 cpc;
   // Blank ROMs never scan the keyboard: past the start's wait a text goes at once.
-  cpc.core.run_frames(CpcCoreMachine::starting_frames_limit);
+  cpc.core.run_frames(CpcCoreMachine::start_up_limit);
   const auto status = [&] { return nlohmann::json::parse(cpc.core.text(api().typing_status))["outcome"]; };
   EXPECT_EQ(status(), "none");
   EXPECT_EQ(api().type_text(cpc.core.get(), ""), PLENA_STATUS_INVALID_ARGUMENT);
@@ -175,7 +175,7 @@ TEST(CpcOperations, TypingReportsItsOutcome) {
 TEST(CpcOperations, ASecondTextThenHostKeys) {
   Blank6128 cpc;
   CpcCoreMachine& core = core_of(cpc.core);
-  cpc.core.run_frames(CpcCoreMachine::starting_frames_limit);
+  cpc.core.run_frames(CpcCoreMachine::start_up_limit);
   ASSERT_EQ(api().type_text(cpc.core.get(), "abc"), PLENA_STATUS_OK);
   cpc.core.run_frames(2);
   ASSERT_EQ(api().type_text(cpc.core.get(), "xyz"), PLENA_STATUS_OK);

@@ -158,7 +158,7 @@ TEST(Zx81AceCoreTest, TypingStatusFollowsTextJobsOnly) {
   add_looping_roms(host);
   Zx81AceCore core("zx81", host);
   // A looping ROM never waits for a key: past the start's wait a text goes at once.
-  core.run_frames(Zx81Session::starting_frames_limit);
+  core.run_frames(Zx81Session::start_up_limit);
   const auto outcome = [&] { return nlohmann::json::parse(core.text(core.api().typing_status))["outcome"]; };
   EXPECT_EQ(outcome(), "none");
   ASSERT_EQ(core.type("ab"), PLENA_STATUS_OK);
