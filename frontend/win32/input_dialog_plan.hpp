@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/input_editor.hpp"
+#include "data/ui_text.hpp"
 
 namespace plena::frontend::win32 {
 
@@ -35,9 +36,9 @@ struct InputCategoryView {
   bool switch_mode = false;   // the focus key: program keys
   bool left_stick = false;    // a gamepad
   bool machine_keys = false;  // a gamepad on a machine with a keyboard
-  std::uint16_t reset_text = 0;
-  std::uint16_t hint_text = 0;
-  std::array<std::uint16_t, 2> headers{};
+  UiText reset_text{};
+  UiText hint_text{};
+  std::array<UiText, 2> headers{};
 };
 InputCategoryView plan_input_category(const InputEditor& editor);
 
