@@ -154,7 +154,7 @@ constexpr std::array<KeyLegend, 5> amstrad_cpc_legends = {
     {text(UiText::input_shift_ctrl, "SHIFT / CONTROL"), text(UiText::keys_backspace, "DEL"),
      text(UiText::input_delete, "CLR"), text(UiText::keys_end, "COPY"),
      text(UiText::input_numeric_keypad, "f0-f9, f., ENTER")}};
-constexpr std::array<KeyLegend, 1> gx4000_legends = {{text(UiText::input_key_p, "PAUSE")}};
+constexpr std::array<KeyLegend, 1> gx4000_legends = {{text(UiText::input_p_key, "PAUSE")}};
 constexpr std::array<KeyLegend, 6> msx_int_legends = {
     {text(UiText::input_left_alt, "GRAPH"), text(UiText::input_right_alt, "CODE"),
      text(UiText::input_right_ctrl, "DEAD KEY"), literal("F7 / F8", "SELECT / STOP"),

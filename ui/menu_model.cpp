@@ -26,11 +26,12 @@ struct ChoiceRow {
     UiText text;
 };
 
-constexpr std::array<ChoiceRow, 3> border_rows = {{{0, UiText::small}, {1, UiText::medium}, {2, UiText::large}}};
+constexpr std::array<ChoiceRow, 3> border_rows = {
+    {{0, UiText::border_small}, {1, UiText::border_medium}, {2, UiText::border_large}}};
 constexpr std::array<ChoiceRow, 3> aspect_rows = {
-    {{0, UiText::original}, {1, UiText::aspect_tv}, {2, UiText::square_pixels}}};
+    {{0, UiText::aspect_original}, {1, UiText::aspect_tv}, {2, UiText::aspect_square_pixels}}};
 constexpr std::array<ChoiceRow, 3> fit_rows = {
-    {{0, UiText::fit_without_distorting}, {1, UiText::integer_scale_even_lines}, {2, UiText::stretch_fill_everything}}};
+    {{0, UiText::fit_without_distorting}, {1, UiText::fit_integer_scale}, {2, UiText::fit_stretch}}};
 
 // Native menu ids carry the index in 8 bits, so entries past 256 could not be told apart.
 constexpr std::size_t recent_limit = 256;

@@ -15,7 +15,9 @@ constexpr std::size_t control_rows = 6;
 constexpr std::size_t pad_key_rows = 8;
 constexpr std::size_t first_pad_key_row = 6;
 
-constexpr std::array<std::uint16_t, pointer_row_count> pointer_labels = {202, 204, 205, 209};
+constexpr std::array<UiText, pointer_row_count> pointer_labels = {
+    UiText::input_pc_mouse_on, UiText::input_mouse_sensitivity, UiText::input_gamepad_stick,
+    UiText::input_stick_sensitivity};
 
 bool device_shown(const InputEditor& editor) { return !editor.hotkeys_page && !editor.pointer_page; }
 
@@ -127,8 +129,8 @@ void set_left_stick(InputEditor& editor, bool on) {
   if (gamepad_shown(editor)) editor.mappings[editor.device].stick = on;
 }
 
-std::uint16_t pointer_row_label(std::size_t row) noexcept {
-  return row < pointer_labels.size() ? pointer_labels[row] : 0;
+UiText pointer_row_label(std::size_t row) noexcept {
+  return row < pointer_labels.size() ? pointer_labels[row] : UiText{};
 }
 
 std::vector<std::string> pointer_row_items(const InputEditor& editor, std::size_t row) {

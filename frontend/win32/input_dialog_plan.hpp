@@ -59,7 +59,7 @@ void choose_port(InputEditor& editor, std::size_t item);
 void set_left_stick(InputEditor& editor, bool on);
 
 // Pointer row r (0 mouse port, 1 mouse sensitivity, 2 gamepad stick, 3 stick sensitivity).
-std::uint16_t pointer_row_label(std::size_t row) noexcept;
+UiText pointer_row_label(std::size_t row) noexcept;
 std::vector<std::string> pointer_row_items(const InputEditor& editor, std::size_t row);
 // The item showing the current setting; none when the setting is not in the list.
 std::optional<std::size_t> pointer_row_selection(const InputEditor& editor, std::size_t row);
