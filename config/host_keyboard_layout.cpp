@@ -138,34 +138,32 @@ constexpr auto msx_jp_rows = join(msx_common_rows, std::array<HostKeyRow, 28>{{
     plain(k_kp_comma, "kp_comma"), plain(k_kp_period, "kp_period"),
 }});
 
-// Interface texts of the PC side.
-constexpr std::uint16_t t_shift = 248, t_enter = 251, t_backspace = 117, t_shift_ctrl = 249, t_delete = 252,
-                        t_end = 136, t_keypad = 253, t_p_key = 254, t_left_alt = 241, t_right_alt = 242,
-                        t_right_ctrl = 244, t_home_insert_delete = 255;
-
 // A legend names one of the first 470 interface texts; any higher number reads empty.
 constexpr std::uint16_t legend_text_limit = 470;
 
-constexpr KeyLegend text(std::uint16_t id, std::string_view machine) { return {id, true, {}, machine}; }
+constexpr KeyLegend text(UiText id, std::string_view machine) { return {ui_text_id(id), true, {}, machine}; }
 constexpr KeyLegend literal(std::string_view pc, std::string_view machine) { return {0, false, pc, machine}; }
 
 constexpr std::array<KeyLegend, 2> zx_spectrum_legends = {
-    {text(t_shift_ctrl, "CAPS SHIFT / SYMBOL SHIFT"), text(t_backspace, "DELETE")}};
+    {text(UiText::input_shift_ctrl, "CAPS SHIFT / SYMBOL SHIFT"), text(UiText::keys_backspace, "DELETE")}};
 constexpr std::array<KeyLegend, 3> zx81_legends = {
-    {text(t_shift, "SHIFT"), text(t_enter, "NEWLINE"), text(t_backspace, "RUBOUT")}};
+    {text(UiText::input_shift, "SHIFT"), text(UiText::input_enter, "NEWLINE"), text(UiText::keys_backspace, "RUBOUT")}};
 constexpr std::array<KeyLegend, 2> jupiter_ace_legends = {
-    {text(t_shift_ctrl, "SHIFT / SYMBOL SHIFT"), text(t_backspace, "DELETE")}};
+    {text(UiText::input_shift_ctrl, "SHIFT / SYMBOL SHIFT"), text(UiText::keys_backspace, "DELETE")}};
 constexpr std::array<KeyLegend, 5> amstrad_cpc_legends = {
-    {text(t_shift_ctrl, "SHIFT / CONTROL"), text(t_backspace, "DEL"), text(t_delete, "CLR"), text(t_end, "COPY"),
-     text(t_keypad, "f0-f9, f., ENTER")}};
-constexpr std::array<KeyLegend, 1> gx4000_legends = {{text(t_p_key, "PAUSE")}};
+    {text(UiText::input_shift_ctrl, "SHIFT / CONTROL"), text(UiText::keys_backspace, "DEL"),
+     text(UiText::input_delete, "CLR"), text(UiText::keys_end, "COPY"),
+     text(UiText::input_numeric_keypad, "f0-f9, f., ENTER")}};
+constexpr std::array<KeyLegend, 1> gx4000_legends = {{text(UiText::input_p_key, "PAUSE")}};
 constexpr std::array<KeyLegend, 6> msx_int_legends = {
-    {text(t_left_alt, "GRAPH"), text(t_right_alt, "CODE"), text(t_right_ctrl, "DEAD KEY"),
-     literal("F7 / F8", "SELECT / STOP"), text(t_backspace, "BS"), text(t_home_insert_delete, "HOME / INS / DEL")}};
+    {text(UiText::input_left_alt, "GRAPH"), text(UiText::input_right_alt, "CODE"),
+     text(UiText::input_right_ctrl, "DEAD KEY"), literal("F7 / F8", "SELECT / STOP"),
+     text(UiText::keys_backspace, "BS"), text(UiText::input_home_insert_delete, "HOME / INS / DEL")}};
 constexpr std::array<KeyLegend, 7> msx_jp_legends = {
-    {text(t_left_alt, "GRAPH"), text(t_right_alt, "KANA"), text(t_right_ctrl, "_"), literal("F7 / F8", "SELECT / STOP"),
-     text(t_backspace, "BS"), text(t_home_insert_delete, "HOME / INS / DEL"),
-     text(t_keypad, "KP 0-9, + - * / .")}};
+    {text(UiText::input_left_alt, "GRAPH"), text(UiText::input_right_alt, "KANA"), text(UiText::input_right_ctrl, "_"),
+     literal("F7 / F8", "SELECT / STOP"), text(UiText::keys_backspace, "BS"),
+     text(UiText::input_home_insert_delete, "HOME / INS / DEL"),
+     text(UiText::input_numeric_keypad, "KP 0-9, + - * / .")}};
 
 constexpr std::array<HostKeyboardLayout, 7> layouts = {{
     {"zx-spectrum", zx_spectrum_rows, zx_spectrum_legends},
@@ -196,7 +194,7 @@ std::vector<std::pair<std::string, std::string>> build_key_legend(const HostKeyb
     if (!row.use_text) {
       pc = row.literal;
     } else if (row.text_id < legend_text_limit) {
-      pc = current_ui_text(row.text_id);
+      pc = ui_text_cell(row.text_id, current_ui_language());
     }
     legend.emplace_back(std::move(pc), std::string(row.machine));
   }

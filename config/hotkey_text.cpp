@@ -1,6 +1,7 @@
 #include "config/hotkey_text.hpp"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "defs/ui_language.hpp"
@@ -9,32 +10,35 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint16_t text_ctrl = 247;
-constexpr std::uint16_t text_shift = 248;
-constexpr std::uint16_t text_unassigned = 283;
-constexpr std::uint16_t text_key_number = 284;
+constexpr std::array<UiText, hotkey_action_count> action_texts = {
+    UiText::keys_show_hide_menu, UiText::save_state, UiText::keys_open_file, UiText::load_state, UiText::reset,
+    UiText::power_cycle, UiText::pause, UiText::advance_frame, UiText::keys_step_back, UiText::keys_next_in_list,
+    UiText::keys_previous_in_list, UiText::screenshot, UiText::keys_next_joystick_port_1,
+    UiText::keys_next_joystick_port_2, UiText::swap_ports, UiText::keys_full_screen, UiText::paste_text,
+    UiText::turbo_while_held, UiText::mute, UiText::volume_up, UiText::volume_down, UiText::play_or_stop_tape,
+    UiText::copy_image};
 
-constexpr std::array<std::uint16_t, hotkey_action_count> action_texts = {
-    118, 11, 119, 12, 62, 63, 60, 78, 122, 125, 126, 18, 127, 128, 81, 120, 21, 463, 67, 69, 70, 464, 20};
-
-constexpr std::array<std::uint16_t, focus_key_count> focus_key_texts = {132, 133, 134, 135, 136};
+constexpr std::array<UiText, focus_key_count> focus_key_texts = {
+    UiText::keys_scroll_lock, UiText::keys_print_screen, UiText::keys_menu, UiText::keys_pause, UiText::keys_end};
 // The notes after menu, pause and end; the first two keys have none.
-constexpr std::array<std::uint16_t, focus_key_count> focus_key_notes = {0, 0, 137, 138, 139};
+constexpr std::array<std::optional<UiText>, focus_key_count> focus_key_notes = {
+    std::nullopt, std::nullopt, UiText::keys_application_key, UiText::keys_warning_break,
+    UiText::keys_warning_machine_key};
 
 // Keys whose name the program words itself, so they read alike in every language.
-constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 12> own_key_texts = {{
-    {40, 251},
-    {44, 250},
-    {79, 240},
-    {80, 239},
-    {81, 238},
-    {82, 237},
-    {224, 243},
-    {225, 245},
-    {226, 241},
-    {228, 244},
-    {229, 246},
-    {230, 242},
+constexpr std::array<std::pair<std::uint16_t, UiText>, 12> own_key_texts = {{
+    {40, UiText::input_enter},
+    {44, UiText::input_space},
+    {79, UiText::input_right_arrow},
+    {80, UiText::input_left_arrow},
+    {81, UiText::input_down_arrow},
+    {82, UiText::input_up_arrow},
+    {224, UiText::input_left_ctrl},
+    {225, UiText::input_left_shift},
+    {226, UiText::input_left_alt},
+    {228, UiText::input_right_ctrl},
+    {229, UiText::input_right_shift},
+    {230, UiText::input_right_alt},
 }};
 
 }  // namespace
@@ -45,15 +49,15 @@ std::string key_text(std::uint16_t scancode, ScancodeNameFn names) {
   }
   const auto name = names != nullptr ? names(scancode) : std::string_view{};
   if (!name.empty()) return std::string(name);
-  return format_text(current_ui_text(text_key_number), scancode);
+  return format_text(current_ui_text(UiText::input_key_number), scancode);
 }
 
 std::string chord_text(const KeyChord& chord, ScancodeNameFn names) {
-  if (chord.scancode == 0) return std::string(current_ui_text(text_unassigned));
+  if (chord.scancode == 0) return std::string(current_ui_text(UiText::input_unassigned));
   std::string text;
-  if (chord.ctrl) (text += current_ui_text(text_ctrl)) += '+';
+  if (chord.ctrl) (text += current_ui_text(UiText::input_ctrl)) += '+';
   if (chord.alt) text += "Alt+";  // the same word in every language
-  if (chord.shift) (text += current_ui_text(text_shift)) += '+';
+  if (chord.shift) (text += current_ui_text(UiText::input_shift)) += '+';
   return text + key_text(chord.scancode, names);
 }
 
@@ -70,8 +74,8 @@ std::string focus_key_label(FocusKey key) {
 std::string focus_key_option_text(FocusKey key) {
   auto text = focus_key_label(key);
   const auto index = static_cast<std::size_t>(key);
-  if (index < focus_key_notes.size() && focus_key_notes[index] != 0) {
-    (text += ' ') += current_ui_text(focus_key_notes[index]);
+  if (index < focus_key_notes.size() && focus_key_notes[index]) {
+    (text += ' ') += current_ui_text(*focus_key_notes[index]);
   }
   return text;
 }

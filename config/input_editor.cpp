@@ -14,22 +14,15 @@ constexpr std::size_t control_rows = 6;
 constexpr std::size_t first_pad_key_row = 6;
 constexpr std::size_t last_pad_key_row = 13;
 
-constexpr std::uint16_t text_first_control = 224;  // Up, Down, Left, Right, Fire 1, Fire 2
-constexpr std::uint16_t text_keyboard_set = 230;
-constexpr std::uint16_t text_pad_key = 233;
-constexpr std::uint16_t text_port_clash = 465;
-constexpr std::uint16_t text_mouse_automatic = 203;
-constexpr std::uint16_t text_not_connected = 219;
-constexpr std::uint16_t text_port = 79;
-constexpr std::uint16_t text_port_missing = 220;
-constexpr std::array<std::uint16_t, 3> stick_texts = {206, 207, 208};
+constexpr std::array<UiText, 3> stick_texts = {UiText::input_stick_left, UiText::input_stick_right,
+                                               UiText::input_stick_none};
 
 bool is_modifier(std::size_t scancode) { return scancode >= 224 && scancode <= 231; }
 
 bool held(std::span<const bool> keys, std::size_t scancode) { return scancode < keys.size() && keys[scancode]; }
 
 std::string keyboard_set_name(std::size_t set) {
-  return format_text(current_ui_text(text_keyboard_set), static_cast<char>('A' + set));
+  return format_text(current_ui_text(UiText::input_keyboard_set), static_cast<char>('A' + set));
 }
 
 }  // namespace
@@ -169,7 +162,7 @@ std::string InputEditor::port_conflict_text() const {
   for (std::size_t a = 0; a < keyboard_set_count; ++a) {
     for (std::size_t b = a + 1; b < keyboard_set_count; ++b) {
       if (mappings[a].port != 0 && mappings[a].port == mappings[b].port) {
-        return format_text(current_ui_text(text_port_clash), keyboard_set_name(a), keyboard_set_name(b));
+        return format_text(current_ui_text(UiText::port_clash), keyboard_set_name(a), keyboard_set_name(b));
       }
     }
   }
@@ -180,9 +173,10 @@ std::string InputEditor::row_label(std::size_t r) const {
   if (hotkeys_page && !pointer_page) {
     return r < hotkey_action_count ? hotkey_action_label(static_cast<HotkeyAction>(r)) : std::string();
   }
-  if (r < control_rows) return std::string(current_ui_text(static_cast<std::uint16_t>(text_first_control + r)));
+  // The control rows follow the texts Up, Down, Left, Right, Fire 1, Fire 2 in order.
+  if (r < control_rows) return std::string(current_ui_text(ui_text_after(UiText::input_up, r)));
   if (has_pad_key_rows() && r >= first_pad_key_row && r <= last_pad_key_row) {
-    return format_text(current_ui_text(text_pad_key), r - first_pad_key_row + 1);
+    return format_text(current_ui_text(UiText::input_pad_key), r - first_pad_key_row + 1);
   }
   return {};
 }
@@ -203,13 +197,14 @@ void InputEditor::result(InputEditorResult& out) {
 }
 
 std::string mouse_port_label(const InputEditor& editor, std::uint8_t port) {
-  if (port == 0) return std::string(current_ui_text(text_mouse_automatic));
+  if (port == 0) return std::string(current_ui_text(UiText::input_mouse_automatic));
   return port_label(editor, port);
 }
 
 std::string port_label(const InputEditor& editor, std::uint8_t port) {
-  if (port == 0) return std::string(current_ui_text(text_not_connected));
-  return format_text(current_ui_text(port <= editor.port_count ? text_port : text_port_missing), port);
+  if (port == 0) return std::string(current_ui_text(UiText::input_not_connected));
+  return format_text(current_ui_text(port <= editor.port_count ? UiText::port_number : UiText::input_port_missing),
+                     port);
 }
 
 std::string stick_label(std::uint8_t stick) {

@@ -9,22 +9,18 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint16_t text_unassigned = 283;
-constexpr std::uint16_t text_button_number = 285;
-constexpr std::uint16_t text_axis_number = 286;
-// Buttons 0..14 read 257..271 in order; the touchpad (20) has its own row.
-constexpr std::uint16_t text_first_button = 257;
+// Buttons 0..14 read the button texts from the bottom button on, in order; the touchpad
+// (20) has its own row.
 constexpr std::uint16_t named_buttons = 15;
 constexpr std::uint16_t touchpad_button = 20;
-constexpr std::uint16_t text_touchpad = 272;
 // Per axis: the text when pushed negative, then positive; the triggers read alike.
-constexpr std::array<std::array<std::uint16_t, 2>, gamepad_axis_count> axis_texts = {{
-    {273, 274},
-    {275, 276},
-    {277, 278},
-    {279, 280},
-    {281, 281},
-    {282, 282},
+constexpr std::array<std::array<UiText, 2>, gamepad_axis_count> axis_texts = {{
+    {UiText::input_left_stick_left, UiText::input_left_stick_right},
+    {UiText::input_left_stick_up, UiText::input_left_stick_down},
+    {UiText::input_right_stick_left, UiText::input_right_stick_right},
+    {UiText::input_right_stick_up, UiText::input_right_stick_down},
+    {UiText::input_left_trigger, UiText::input_left_trigger},
+    {UiText::input_right_trigger, UiText::input_right_trigger},
 }};
 
 std::string key_label(std::string_view id, const KeyboardLayout& layout) {
@@ -37,18 +33,19 @@ std::string key_label(std::string_view id, const KeyboardLayout& layout) {
 std::string binding_text(InputSource source, ScancodeNameFn names) {
   switch (source.kind) {
     case InputSourceKind::none:
-      return std::string(current_ui_text(text_unassigned));
+      return std::string(current_ui_text(UiText::input_unassigned));
     case InputSourceKind::key:
       return key_text(source.index, names);
     case InputSourceKind::button:
-      if (source.index < named_buttons) return std::string(current_ui_text(text_first_button + source.index));
-      if (source.index == touchpad_button) return std::string(current_ui_text(text_touchpad));
-      return format_text(current_ui_text(text_button_number), source.index);
+      if (source.index < named_buttons)
+        return std::string(current_ui_text(ui_text_after(UiText::input_button_a, source.index)));
+      if (source.index == touchpad_button) return std::string(current_ui_text(UiText::input_button_touchpad));
+      return format_text(current_ui_text(UiText::input_button_number), source.index);
     case InputSourceKind::axis_negative:
     case InputSourceKind::axis_positive: {
       const bool positive = source.kind == InputSourceKind::axis_positive;
       if (source.index < gamepad_axis_count) return std::string(current_ui_text(axis_texts[source.index][positive]));
-      return format_text(current_ui_text(text_axis_number), source.index, positive ? "+" : "-");
+      return format_text(current_ui_text(UiText::input_axis_number), source.index, positive ? "+" : "-");
     }
   }
   return {};

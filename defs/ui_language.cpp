@@ -70,12 +70,18 @@ std::string_view ui_text_cell(std::uint64_t text_id, UiLanguage language) noexce
     return rows[text_id].texts[column];
 }
 
-std::string_view current_ui_text(std::uint64_t text_id) noexcept {
-    return ui_text_cell(text_id, current_ui_language());
+std::string_view ui_text_cell(UiText text, UiLanguage language) noexcept {
+    return ui_text_cell(ui_text_id(text), language);
+}
+
+std::string_view current_ui_text(UiText text) noexcept { return ui_text_cell(text, current_ui_language()); }
+
+std::string window_label(UiText text, std::string_view suffix) {
+    return window_label(current_ui_text(text), suffix, ui_text_id(text));
 }
 
 std::string window_label(std::uint16_t text_id, std::string_view suffix) {
-    return window_label(current_ui_text(text_id), suffix, text_id);
+    return window_label(ui_text_cell(text_id, current_ui_language()), suffix, text_id);
 }
 
 }  // namespace plena

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "data/ui_text.hpp"
+
 namespace plena {
 
 // The six interface languages, in the column order of every translated text.
@@ -31,10 +33,12 @@ std::optional<UiLanguage> find_ui_language(std::string_view code);
 // The language `code` names, else the fallback, or English without one.
 UiLanguage parse_ui_language(std::string_view code, std::optional<UiLanguage> fallback);
 
-// The interface text `text_id` in a language, or in the current one; an id with no row
-// gives an empty text.
+// The interface text `text` in a language, or in the current one.
+std::string_view ui_text_cell(UiText text, UiLanguage language) noexcept;
+std::string_view current_ui_text(UiText text) noexcept;
+
+// The same by number, for ids read from tables: an id with no row gives an empty text.
 std::string_view ui_text_cell(std::uint64_t text_id, UiLanguage language) noexcept;
-std::string_view current_ui_text(std::uint64_t text_id) noexcept;
 
 // Formats like fmt; a malformed format text, or one naming an argument that is not
 // there, comes back unchanged instead of failing.
@@ -52,8 +56,13 @@ std::string format_text(std::string_view format, const Args&... arguments) {
 // id outside the table.
 std::string window_label(std::string_view text, std::string_view suffix, std::uint16_t text_id);
 
-// The same for the interface text `text_id` in the current language: an id with no
-// row gives an empty text before the marks.
+// The same for the interface text `text` in the current language.
+std::string window_label(UiText text, std::string_view suffix);
+
+// The same by number: an id with no row gives an empty text before the marks.
 std::string window_label(std::uint16_t text_id, std::string_view suffix);
 
 }  // namespace plena
+
+// Number forms still used by the window application until it names its texts.
+#include "defs/ui_text_numbers.hpp"

@@ -7,6 +7,7 @@
 
 #include "config/hotkey_bindings.hpp"
 #include "config/key_names.hpp"
+#include "data/ui_text.hpp"
 #include "ui/ui_model.hpp"
 
 namespace plena::frontend {
@@ -42,8 +43,8 @@ std::int32_t volume_percent(float volume);
 // Always eleven items in five groups.
 std::vector<ToolbarItem> build_toolbar(const UiModel& model, ScancodeNameFn names = sdl_scancode_name);
 
-// The label of `text_id`, with the bound chord of `action` in parentheses.
-std::string toolbar_tooltip(const UiModel& model, std::uint16_t text_id, std::optional<HotkeyAction> action,
+// The label of `text`, with the bound chord of `action` in parentheses.
+std::string toolbar_tooltip(const UiModel& model, UiText text, std::optional<HotkeyAction> action,
                             ScancodeNameFn names = sdl_scancode_name);
 
 std::vector<StatusPart> build_status_parts(const UiModel& model);

@@ -10,39 +10,31 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::array<std::uint64_t, 3> button_texts = {311, 324, 24};
-constexpr std::array<std::uint64_t, 2> method_texts = {312, 313};
-constexpr std::array<std::uint64_t, 4> option_texts = {314, 316, 317, 318};
+constexpr std::array<UiText, 3> button_texts = {UiText::basic_browse, UiText::basic_load, UiText::stop_typing};
+constexpr std::array<UiText, 2> method_texts = {UiText::basic_mode_type, UiText::basic_mode_load};
+constexpr std::array<UiText, 4> option_texts = {UiText::basic_number_lines_from, UiText::basic_new_first,
+                                                UiText::basic_run_when_done, UiText::basic_type_fast};
 
-constexpr std::uint64_t text_none_chosen = 310;
-constexpr std::uint64_t text_choose_file = 326;
-constexpr std::uint64_t text_typing = 327;
-constexpr std::uint64_t text_done = 328;
-constexpr std::uint64_t text_stopped = 329;
-constexpr std::uint64_t text_failed = 330;
-constexpr std::uint64_t text_no_basic = 331;
-constexpr std::uint64_t text_added_command = 341;
-
-// Issue codes 0 to 8: the text with a line number (332 to 340) and whether the detail
-// fills a second placeholder.
+// Issue codes 0 to 8: the text with a line number and whether the detail fills a second
+// placeholder.
 struct IssueText {
-  std::uint64_t id;
+  UiText id;
   bool detail;
 };
 constexpr std::array<IssueText, 9> issue_texts = {{
-    {332, false},
-    {333, true},
-    {334, true},
-    {335, true},
-    {336, true},
-    {337, false},
-    {338, false},
-    {339, false},
-    {340, false},
+    {UiText::basic_error_syntax, false},
+    {UiText::basic_error_character, true},
+    {UiText::basic_error_escape, true},
+    {UiText::basic_error_line_number, true},
+    {UiText::basic_error_number, true},
+    {UiText::basic_error_too_long, false},
+    {UiText::basic_error_no_memory, false},
+    {UiText::basic_error_not_at_prompt, false},
+    {UiText::basic_error_stopped_taking_keys, false},
 }};
 
 template <std::size_t N>
-std::string text_of(const std::array<std::uint64_t, N>& table, std::uint8_t index) {
+std::string text_of(const std::array<UiText, N>& table, std::uint8_t index) {
   return index < table.size() ? std::string(ui_text(table[index])) : std::string();
 }
 
@@ -58,7 +50,7 @@ std::string basic_issue_text(const TypingIssue& issue) {
   // A line 0 is the NEW or RUN the loader added, not a line of the file.
   const bool added = issue.line == 0 &&
                      (issue.code == TypingIssueCode::syntax || issue.code == TypingIssueCode::no_response);
-  if (added) return std::string(ui_text(text_added_command));
+  if (added) return std::string(ui_text(UiText::basic_added_command_failed));
   const auto& row = issue_texts[code];
   if (row.detail) return format_text(ui_text(row.id), issue.line, issue.detail);
   return format_text(ui_text(row.id), issue.line);
@@ -70,26 +62,26 @@ std::uint32_t clamp_line_number(std::int64_t typed) {
 }
 
 std::string BasicProgramModel::file_label() const {
-  if (file_path.empty()) return std::string(ui_text(text_none_chosen));
+  if (file_path.empty()) return std::string(ui_text(UiText::basic_none_chosen));
   const auto cut = file_path.find_last_of("/\\");
   return cut == std::string::npos ? file_path : file_path.substr(cut + 1);
 }
 
 std::string BasicProgramModel::status_text() const {
-  if (!has_basic) return std::string(ui_text(text_no_basic));
-  if (!status.program) return std::string(ui_text(text_choose_file));
-  const auto progress = [&](std::uint64_t id) { return format_text(ui_text(id), status.lines_done, status.lines_total); };
+  if (!has_basic) return std::string(ui_text(UiText::basic_no_basic));
+  if (!status.program) return std::string(ui_text(UiText::basic_choose_file));
+  const auto progress = [&](UiText id) { return format_text(ui_text(id), status.lines_done, status.lines_total); };
   switch (status.outcome) {
     case TypingOutcome::none:
-      return std::string(ui_text(text_choose_file));
+      return std::string(ui_text(UiText::basic_choose_file));
     case TypingOutcome::running:
-      return progress(text_typing);
+      return progress(UiText::basic_typing);
     case TypingOutcome::done:
-      return progress(text_done);
+      return progress(UiText::basic_done);
     case TypingOutcome::stopped:
-      return progress(text_stopped);
+      return progress(UiText::basic_stopped);
     case TypingOutcome::failed:
-      return std::string(ui_text(text_failed));
+      return std::string(ui_text(UiText::basic_failed));
   }
   return {};
 }

@@ -10,12 +10,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint64_t text_no_search = 375;
-constexpr std::uint64_t text_candidates = 376;
-constexpr std::uint64_t text_too_many_candidates = 377;
-constexpr std::uint64_t text_cheat_name = 389;
-constexpr std::uint64_t text_value_range = 391;
-
 // The session lists the candidates only up to this many.
 constexpr std::uint64_t listed_candidates = 100;
 
@@ -35,7 +29,7 @@ int digit_value(char c) {
     return 99;
 }
 
-std::string range_error(std::uint32_t limit) { return format_text(ui_text(text_value_range), limit); }
+std::string range_error(std::uint32_t limit) { return format_text(ui_text(UiText::cheats_value_range), limit); }
 
 CheatPoke poke_of(const Cheat& cheat) {
     return {cheat.address, static_cast<std::uint8_t>(cheat.wide ? 1 : 0), cheat.value};
@@ -78,9 +72,9 @@ std::optional<std::uint32_t> parse_cheat_number(std::string_view text, std::uint
 }
 
 std::string candidates_text(const CheatSearchHeader& search) {
-    if (!search.active) return std::string(ui_text(text_no_search));
-    if (search.count <= listed_candidates) return format_text(ui_text(text_candidates), search.count);
-    return format_text(ui_text(text_too_many_candidates), search.count, listed_candidates);
+    if (!search.active) return std::string(ui_text(UiText::cheats_no_search));
+    if (search.count <= listed_candidates) return format_text(ui_text(UiText::cheats_candidates), search.count);
+    return format_text(ui_text(UiText::cheats_too_many_candidates), search.count, listed_candidates);
 }
 
 void CheatsModel::set_cheats(std::vector<Cheat> list, bool game) {
@@ -154,7 +148,7 @@ std::expected<Cheat, std::string> CheatsModel::cheat_from_fields(std::uint32_t a
     const auto value = parse_cheat_number(value_text, limit);
     if (!value) return std::unexpected(range_error(limit));
     std::string name(trim_blanks(name_text));
-    if (name.empty()) name = format_text(ui_text(text_cheat_name), cheats.size() + 1);
+    if (name.empty()) name = format_text(ui_text(UiText::cheats_cheat_name), cheats.size() + 1);
     return Cheat{std::move(name), address, wide, *value, mode, true};
 }
 

@@ -13,11 +13,11 @@ const std::array<std::string, 2> archive_extensions = {"zip", "7z"};
 const std::string list_extension = "m3u";
 
 std::string kind_label(const std::string& kind) {
-    static constexpr std::array<std::pair<std::string_view, std::uint16_t>, 4> labels = {{
-        {"cartridge", 152},
-        {"snapshot", 153},
-        {"disk", 154},
-        {"tape", 155},
+    static constexpr std::array<std::pair<std::string_view, UiText>, 4> labels = {{
+        {"cartridge", UiText::filter_cartridges},
+        {"snapshot", UiText::filter_snapshots},
+        {"disk", UiText::filter_disks},
+        {"tape", UiText::filter_tapes},
     }};
     for (const auto& [name, text] : labels) {
         if (name == kind) return std::string(ui_text(text));
@@ -48,9 +48,9 @@ std::vector<FileFilter> build_file_filters(std::string_view title, std::span<con
     if (kinds.size() >= 2) {
         for (const auto& kind : kinds) filters.push_back(make_filter(kind_label(kind.kind), kind.extensions));
     }
-    filters.push_back(make_filter(ui_text(156), archive_extensions));
-    if (with_lists) filters.push_back({std::string(ui_text(157)), list_extension});
-    filters.push_back({std::string(ui_text(158)), "*"});
+    filters.push_back(make_filter(ui_text(UiText::filter_compressed_files), archive_extensions));
+    if (with_lists) filters.push_back({std::string(ui_text(UiText::filter_lists)), list_extension});
+    filters.push_back({std::string(ui_text(UiText::filter_all_files)), "*"});
     return filters;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/input_editor.hpp"
+#include "data/ui_text.hpp"
 
 namespace plena::frontend {
 
@@ -14,7 +15,7 @@ std::string input_port_label(const InputEditor& editor, std::uint8_t map);
 
 // A button or check box label of the input windows: the text without its access-key marks
 // and a final "...", then "###text" and the id, so the id stays across languages.
-std::string input_text_row(std::uint16_t text_id);
+std::string input_text_row(UiText text);
 
 // Stores an accepted dialog's settings into the pending record, over what it held.
 void assign_input_settings(std::optional<InputEditorResult>& into, InputEditorResult from);

@@ -6,15 +6,7 @@
 
 namespace plena::frontend {
 
-namespace {
-
-constexpr std::uint16_t text_ctrl = 247;
-
-}  // namespace
-
-KeysHelpRow keys_help_row(std::string_view key, std::uint16_t text_id) {
-    return {std::string(key), std::string(ui_text(text_id))};
-}
+KeysHelpRow keys_help_row(std::string_view key, UiText text) { return {std::string(key), std::string(ui_text(text))}; }
 
 std::vector<KeysHelpRow> build_keys_help(const UiModel& model, ScancodeNameFn names) {
     std::vector<KeysHelpRow> rows;
@@ -28,20 +20,23 @@ std::vector<KeysHelpRow> build_keys_help(const UiModel& model, ScancodeNameFn na
     }
 
     if (model.can_type) {
-        rows.push_back(keys_help_row(focus_key_label(bindings.focus_key), 129));
+        rows.push_back(keys_help_row(focus_key_label(bindings.focus_key), UiText::keys_machine_keyboard));
     } else {
         // The keys a machine without a keyboard answers to.
-        const std::string ctrl(ui_text(text_ctrl));
-        rows.push_back(keys_help_row("P", 60));
-        rows.push_back(keys_help_row("M", 67));
-        rows.push_back(keys_help_row("+ / -", 123));
-        rows.push_back(keys_help_row(ctrl + "+O", 119));
-        rows.push_back(keys_help_row(ctrl + "+R", 62));
-        rows.push_back(keys_help_row(format_text("{0}++ / {0}+-", ctrl), 124));
+        const std::string ctrl(ui_text(UiText::input_ctrl));
+        rows.push_back(keys_help_row("P", UiText::pause));
+        rows.push_back(keys_help_row("M", UiText::mute));
+        rows.push_back(keys_help_row("+ / -", UiText::keys_volume));
+        rows.push_back(keys_help_row(ctrl + "+O", UiText::keys_open_file));
+        rows.push_back(keys_help_row(ctrl + "+R", UiText::reset));
+        rows.push_back(keys_help_row(format_text("{0}++ / {0}+-", ctrl), UiText::keys_zoom));
     }
 
-    rows.push_back({std::string(ui_text(116)), std::string(ui_text(121))});
-    if (model.pointer_device_offered) rows.push_back({std::string(ui_text(130)), std::string(ui_text(131))});
+    rows.push_back(
+        {std::string(ui_text(UiText::keys_arrows_plus_alt)), std::string(ui_text(UiText::keys_keyboard_joystick))});
+    if (model.pointer_device_offered)
+        rows.push_back(
+            {std::string(ui_text(UiText::keys_middle_mouse_button)), std::string(ui_text(UiText::keys_capture_mouse))});
     for (const auto& legend : model.key_legends) {
         rows.push_back({legend.pc_key, format_text("{} ({})", legend.machine_key, model.machine_name)});
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/key_names.hpp"
+#include "data/ui_text.hpp"
 #include "ui/ui_model.hpp"
 
 namespace plena::frontend {
@@ -18,7 +19,7 @@ struct KeysHelpRow {
     bool operator==(const KeysHelpRow&) const = default;
 };
 
-KeysHelpRow keys_help_row(std::string_view key, std::uint16_t text_id);
+KeysHelpRow keys_help_row(std::string_view key, UiText text);
 
 // The bound hotkeys, the fixed keys, the keyboard joystick, the mouse capture and the
 // machine's key legends, in display order.

@@ -13,17 +13,6 @@
 
 namespace plena::frontend {
 
-namespace {
-
-constexpr std::uint64_t text_info_line = 180;
-constexpr std::uint64_t text_no_bios_needed = 177;
-constexpr std::uint64_t text_bios_complete = 178;
-constexpr std::uint64_t text_files_missing = 179;
-constexpr std::uint64_t text_missing_file = 181;
-constexpr std::uint64_t text_decimal_separator = 183;
-
-}  // namespace
-
 std::string_view machine_group_text(const MachineDefinition& definition) {
     return definition.family.empty() ? definition.manufacturer : definition.family;
 }
@@ -82,24 +71,25 @@ std::string MachineChooserModel::info_text() const {
     const MachineDefinition& definition = *entry.definition;
     std::string clock = fmt::format("{:.2f} MHz", static_cast<double>(definition.clock_hz) / 1'000'000.0);
     if (const auto point = clock.find('.'); point != std::string::npos) {
-        clock.replace(point, 1, ui_text(text_decimal_separator));
+        clock.replace(point, 1, ui_text(UiText::chooser_decimal_separator));
     }
     std::string bios;
     if (definition.bios.empty()) {
-        bios = ui_text(text_no_bios_needed);
+        bios = ui_text(UiText::chooser_no_bios_needed);
     } else if (!entry.missing_bios.empty()) {
-        bios = format_text(ui_text(text_files_missing), entry.missing_bios.size());
+        bios = format_text(ui_text(UiText::chooser_files_missing), entry.missing_bios.size());
     } else {
-        bios = ui_text(text_bios_complete);
+        bios = ui_text(UiText::chooser_complete);
     }
-    return format_text(ui_text(text_info_line), definition.manufacturer, ascii_upper(definition.cpu_type), clock, bios);
+    return format_text(ui_text(UiText::chooser_info_line), definition.manufacturer, ascii_upper(definition.cpu_type),
+                       clock, bios);
 }
 
 std::vector<std::string> MachineChooserModel::bios_lines() const {
     std::vector<std::string> lines;
     for (const BiosEntry* file : entries.at(selected).missing_bios) {
-        lines.push_back(
-            format_text(ui_text(text_missing_file), file->name, fmt::format("{:08x}", file->crc32), file->size));
+        lines.push_back(format_text(ui_text(UiText::chooser_missing_file), file->name,
+                                    fmt::format("{:08x}", file->crc32), file->size));
     }
     return lines;
 }

@@ -22,19 +22,20 @@ std::vector<MenuItem> tape_items(const UiModel& model, ScancodeNameFn names) {
     const auto& tape = *model.tape;
     const bool loaded = tape.loaded;
     std::vector<MenuItem> items = {
-        action(91, C::insert_tape),
-        action(97, C::new_tape, 0, tape.can_create),
-        action(92, C::eject_tape, 0, loaded),
-        action(99, C::save_tape_as, 0, loaded),
+        action(UiText::insert_tape, C::insert_tape),
+        action(UiText::new_tape, C::new_tape, 0, tape.can_create),
+        action(UiText::eject_tape, C::eject_tape, 0, loaded),
+        action(UiText::save_as, C::save_tape_as, 0, loaded),
         separator(),
-        action(93, C::tape_play, 0, loaded, tape.playing),
-        action(94, C::tape_stop, 0, loaded),
-        action(299, C::tape_pause, 0, loaded && (tape.playing || tape.paused), tape.paused),
-        action(95, C::tape_rewind, 0, loaded),
-        action(300, C::tape_next_block, 0, loaded && tape.next_block.has_value()),
-        action(98, C::tape_recorder),
+        action(UiText::play, C::tape_play, 0, loaded, tape.playing),
+        action(UiText::stop, C::tape_stop, 0, loaded),
+        action(UiText::tape_pause, C::tape_pause, 0, loaded && (tape.playing || tape.paused), tape.paused),
+        action(UiText::rewind, C::tape_rewind, 0, loaded),
+        action(UiText::tape_next_block, C::tape_next_block, 0, loaded && tape.next_block.has_value()),
+        action(UiText::tape_recorder_ellipsis, C::tape_recorder),
         separator(),
-        action(96, C::toggle_rewind_tape_on_power, 0, true, model.preferences.rewind_tape_on_power),
+        action(UiText::rewind_on_power_cycle, C::toggle_rewind_tape_on_power, 0, true,
+               model.preferences.rewind_tape_on_power),
     };
     build_list_menu(model, 0, false, items, names);
     return items;
@@ -44,13 +45,13 @@ std::vector<MenuItem> drive_items(const UiModel& model, std::size_t d, ScancodeN
     const auto& drive = model.drives[d];
     const auto index = static_cast<std::uint32_t>(d);
     std::vector<MenuItem> items = {
-        action(102, C::insert_disk, index),
-        action(105, C::new_disk, index, drive.can_create),
-        action(103, C::eject_disk, index, drive.loaded),
-        action(99, C::save_disk_as, index, drive.loaded),
+        action(UiText::insert_disk, C::insert_disk, index),
+        action(UiText::new_disk, C::new_disk, index, drive.can_create),
+        action(UiText::eject_disk, C::eject_disk, index, drive.loaded),
+        action(UiText::save_as, C::save_disk_as, index, drive.loaded),
         separator(),
-        action(104, C::flip_disk, index, drive.loaded, drive.side_b),
-        action(109, C::toggle_write_protect, index, true, drive.write_protected),
+        action(UiText::flip_disk, C::flip_disk, index, drive.loaded, drive.side_b),
+        action(UiText::write_protect, C::toggle_write_protect, index, true, drive.write_protected),
     };
     build_list_menu(model, d, true, items, names);
     return items;
@@ -59,8 +60,8 @@ std::vector<MenuItem> drive_items(const UiModel& model, std::size_t d, ScancodeN
 std::vector<MenuItem> cartridge_items(const UiModel& model, std::size_t c) {
     const auto index = static_cast<std::uint32_t>(c);
     return {
-        action(107, C::insert_cartridge, index),
-        action(108, C::eject_cartridge, index, model.cartridge_slots[c].loaded),
+        action(UiText::insert_cartridge, C::insert_cartridge, index),
+        action(UiText::eject_cartridge, C::eject_cartridge, index, model.cartridge_slots[c].loaded),
     };
 }
 
@@ -73,9 +74,9 @@ void build_list_menu(const UiModel& model, std::uint64_t drive, bool for_drive, 
     // The section shows under the one medium the list feeds.
     if (for_drive ? list.drive != drive : list.drive.has_value()) return;
 
-    auto next = action(110, C::list_next);
+    auto next = action(UiText::next_in_list, C::list_next);
     next.shortcut = shortcut(model.preferences, HotkeyAction::playlist_next, names);
-    auto previous = action(111, C::list_previous);
+    auto previous = action(UiText::previous_in_list, C::list_previous);
     previous.shortcut = shortcut(model.preferences, HotkeyAction::playlist_previous, names);
     items.push_back(separator());
     items.push_back(std::move(next));
@@ -90,17 +91,17 @@ void build_list_menu(const UiModel& model, std::uint64_t drive, bool for_drive, 
 }
 
 Menu build_media_menu(const UiModel& model, ScancodeNameFn names) {
-    Menu menu{std::string(ui_text(6)), {}};
+    Menu menu{std::string(ui_text(UiText::menu_media)), {}};
     auto& items = menu.items;
 
     if (model.tape) {
-        items.push_back(submenu(std::string(ui_text(90)), tape_items(model, names)));
+        items.push_back(submenu(std::string(ui_text(UiText::tape)), tape_items(model, names)));
     } else {
-        items.push_back(submenu(std::string(ui_text(90)), {}, false));
+        items.push_back(submenu(std::string(ui_text(UiText::tape)), {}, false));
     }
 
     if (model.drives.empty()) {
-        items.push_back(submenu(std::string(ui_text(100)), {}, false));
+        items.push_back(submenu(std::string(ui_text(UiText::disk)), {}, false));
     }
     for (std::size_t d = 0; d < std::min(model.drives.size(), drive_limit); ++d) {
         items.push_back(submenu(model.drives[d].label, drive_items(model, d, names)));
@@ -108,10 +109,11 @@ Menu build_media_menu(const UiModel& model, ScancodeNameFn names) {
 
     const auto& slots = model.cartridge_slots;
     if (slots.empty()) {
-        items.push_back(submenu(std::string(ui_text(106)), {}, false));
+        items.push_back(submenu(std::string(ui_text(UiText::cartridge)), {}, false));
     }
     for (std::size_t c = 0; c < std::min(slots.size(), cartridge_limit); ++c) {
-        auto label = slots.size() == 1 ? std::string(ui_text(106)) : format_text(ui_text(256), c + 1);
+        auto label = slots.size() == 1 ? std::string(ui_text(UiText::cartridge))
+                                       : format_text(ui_text(UiText::input_cartridge_number), c + 1);
         items.push_back(submenu(std::move(label), cartridge_items(model, c)));
     }
     return menu;

@@ -7,8 +7,8 @@
 
 namespace plena::frontend::menu_items {
 
-MenuItem action(std::uint64_t text_id, MenuCommand command, std::uint32_t index, bool enabled, bool checked) {
-    return labelled_action(std::string(ui_text(text_id)), command, index, enabled, checked);
+MenuItem action(UiText text, MenuCommand command, std::uint32_t index, bool enabled, bool checked) {
+    return labelled_action(std::string(ui_text(text)), command, index, enabled, checked);
 }
 
 MenuItem labelled_action(std::string label, MenuCommand command, std::uint32_t index, bool enabled, bool checked) {

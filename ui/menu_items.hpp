@@ -7,13 +7,13 @@
 #include "config/hotkey_bindings.hpp"
 #include "config/key_names.hpp"
 #include "config/ui_preferences.hpp"
+#include "data/ui_text.hpp"
 #include "ui/menu_model.hpp"
 
 // Item makers shared by the menu builders.
 namespace plena::frontend::menu_items {
 
-MenuItem action(std::uint64_t text_id, MenuCommand command, std::uint32_t index = 0, bool enabled = true,
-                bool checked = false);
+MenuItem action(UiText text, MenuCommand command, std::uint32_t index = 0, bool enabled = true, bool checked = false);
 MenuItem labelled_action(std::string label, MenuCommand command, std::uint32_t index, bool enabled = true,
                          bool checked = false);
 MenuItem separator();

@@ -21,16 +21,17 @@ using namespace menu_items;
 using C = MenuCommand;
 using A = HotkeyAction;
 
-constexpr std::size_t ui_text_rows = 470;
-
 struct ChoiceRow {
     std::uint8_t value;
-    std::uint16_t text_id;
+    UiText text;
 };
 
-constexpr std::array<ChoiceRow, 3> border_rows = {{{0, 31}, {1, 32}, {2, 33}}};
-constexpr std::array<ChoiceRow, 3> aspect_rows = {{{0, 35}, {1, 36}, {2, 37}}};
-constexpr std::array<ChoiceRow, 3> fit_rows = {{{0, 39}, {1, 40}, {2, 41}}};
+constexpr std::array<ChoiceRow, 3> border_rows = {
+    {{0, UiText::border_small}, {1, UiText::border_medium}, {2, UiText::border_large}}};
+constexpr std::array<ChoiceRow, 3> aspect_rows = {
+    {{0, UiText::aspect_original}, {1, UiText::aspect_tv}, {2, UiText::aspect_square_pixels}}};
+constexpr std::array<ChoiceRow, 3> fit_rows = {
+    {{0, UiText::fit_without_distorting}, {1, UiText::fit_integer_scale}, {2, UiText::fit_stretch}}};
 
 // Native menu ids carry the index in 8 bits, so entries past 256 could not be told apart.
 constexpr std::size_t recent_limit = 256;
@@ -60,9 +61,8 @@ struct Builder {
     std::vector<MenuItem> choices(const std::array<ChoiceRow, N>& rows, C command, std::uint8_t current) const {
         std::vector<MenuItem> items;
         for (const auto& row : rows) {
-            // An id past the table gives an empty label, as ui_text does.
-            const auto label = row.text_id < ui_text_rows ? std::string(ui_text(row.text_id)) : std::string();
-            items.push_back(labelled_action(label, command, row.value, true, row.value == current));
+            items.push_back(
+                labelled_action(std::string(ui_text(row.text)), command, row.value, true, row.value == current));
         }
         return items;
     }
@@ -84,8 +84,8 @@ struct Builder {
     std::vector<MenuItem> slots() const {
         std::vector<MenuItem> items;
         for (std::uint32_t slot = 1; slot <= state_slot_count; ++slot) {
-            auto label = format_text(ui_text(14), slot);
-            if (model.slot_used[slot - 1]) label += ui_text(15);
+            auto label = format_text(ui_text(UiText::slot_number), slot);
+            if (model.slot_used[slot - 1]) label += ui_text(UiText::slot_used);
             items.push_back(labelled_action(std::move(label), C::select_slot, slot, true, slot == model.state_slot));
         }
         return items;
@@ -114,7 +114,7 @@ struct Builder {
     std::vector<MenuItem> languages() const {
         const auto current = find_ui_language(prefs().language);
         std::vector<MenuItem> items;
-        items.push_back(action(59, C::set_language, 0, true, !current.has_value()));
+        items.push_back(action(UiText::automatic_system_language, C::set_language, 0, true, !current.has_value()));
         for (std::size_t i = 0; i < ui_language_order.size(); ++i) {
             const auto language = ui_language_order[i];
             const auto native = ui_language_table[static_cast<std::size_t>(language)].native_name;
@@ -126,8 +126,8 @@ struct Builder {
 
     std::vector<MenuItem> sound_outputs() const {
         return {
-            action(72, C::set_sound_output, 0, true, model.sound_output == std::uint8_t{0}),
-            action(73, C::set_sound_output, 1, true, model.sound_output == std::uint8_t{1}),
+            action(UiText::unfiltered, C::set_sound_output, 0, true, model.sound_output == std::uint8_t{0}),
+            action(UiText::tv_speaker, C::set_sound_output, 1, true, model.sound_output == std::uint8_t{1}),
         };
     }
 
@@ -146,7 +146,7 @@ struct Builder {
                 }
             }
             const bool any = !devices.empty();
-            items.push_back(submenu(format_text(ui_text(79), p + 1), std::move(devices), any));
+            items.push_back(submenu(format_text(ui_text(UiText::port_number), p + 1), std::move(devices), any));
         }
         return items;
     }
@@ -154,130 +154,139 @@ struct Builder {
     Menu file() const {
         auto recent = recent_files();
         const bool any_recent = !recent.empty();
-        auto exit = action(19, C::exit);
+        auto exit = action(UiText::exit, C::exit);
         exit.shortcut = "Alt+F4";
-        return {std::string(ui_text(0)),
+        return {std::string(ui_text(UiText::menu_file)),
                 {
-                    with_shortcut(action(8, C::open), A::open),
-                    submenu(std::string(ui_text(10)), std::move(recent), any_recent),
+                    with_shortcut(action(UiText::open_ellipsis, C::open), A::open),
+                    submenu(std::string(ui_text(UiText::recent_files)), std::move(recent), any_recent),
                     separator(),
-                    with_shortcut(action(11, C::save_state), A::save_state),
-                    with_shortcut(action(12, C::load_state, 0, model.slot_used[current_slot() - 1]), A::load_state),
-                    submenu(std::string(ui_text(13)), slots()),
-                    action(16, C::save_state_as),
-                    action(17, C::load_state_from),
+                    with_shortcut(action(UiText::save_state, C::save_state), A::save_state),
+                    with_shortcut(action(UiText::load_state, C::load_state, 0, model.slot_used[current_slot() - 1]),
+                                  A::load_state),
+                    submenu(std::string(ui_text(UiText::slot)), slots()),
+                    action(UiText::save_state_as, C::save_state_as),
+                    action(UiText::load_state_from, C::load_state_from),
                     separator(),
-                    with_shortcut(action(18, C::screenshot), A::screenshot),
+                    with_shortcut(action(UiText::screenshot, C::screenshot), A::screenshot),
                     separator(),
                     std::move(exit),
                 }};
     }
 
     Menu edit() const {
-        return {std::string(ui_text(1)),
+        return {std::string(ui_text(UiText::menu_edit)),
                 {
-                    with_shortcut(action(20, C::copy_image), A::copy_image),
-                    with_shortcut(action(21, C::paste_text, 0, model.can_type), A::paste_text),
-                    action(22, C::paste_text_file, 0, model.can_type),
-                    action(24, C::stop_typing, 0, model.typing_active),
+                    with_shortcut(action(UiText::copy_image, C::copy_image), A::copy_image),
+                    with_shortcut(action(UiText::paste_text, C::paste_text, 0, model.can_type), A::paste_text),
+                    action(UiText::paste_text_file, C::paste_text_file, 0, model.can_type),
+                    action(UiText::stop_typing, C::stop_typing, 0, model.typing_active),
                     separator(),
-                    action(23, C::load_basic_file, 0, model.can_type),
-                    action(25, C::save_basic_text, 0, model.has_basic),
-                    action(26, C::copy_listing, 0, model.has_basic),
+                    action(UiText::basic_program_file, C::load_basic_file, 0, model.can_type),
+                    action(UiText::save_basic_program_text, C::save_basic_text, 0, model.has_basic),
+                    action(UiText::copy_listing, C::copy_listing, 0, model.has_basic),
                 }};
     }
 
     Menu view() const {
         const auto& p = prefs();
-        return {std::string(ui_text(2)),
+        return {std::string(ui_text(UiText::menu_view)),
                 {
-                    action(27, C::toggle_toolbar, 0, true, p.toolbar),
-                    action(28, C::toggle_status_bar, 0, true, p.status_bar),
+                    action(UiText::toolbar, C::toggle_toolbar, 0, true, p.toolbar),
+                    action(UiText::status_bar, C::toggle_status_bar, 0, true, p.status_bar),
                     separator(),
-                    with_shortcut(action(29, C::toggle_fullscreen, 0, true, model.fullscreen), A::fullscreen),
-                    submenu(std::string(ui_text(30)),
+                    with_shortcut(action(UiText::full_screen, C::toggle_fullscreen, 0, true, model.fullscreen),
+                                  A::fullscreen),
+                    submenu(std::string(ui_text(UiText::border)),
                             choices(border_rows, C::set_border, static_cast<std::uint8_t>(p.border))),
-                    submenu(std::string(ui_text(49)), zoom()),
-                    submenu(std::string(ui_text(34)),
+                    submenu(std::string(ui_text(UiText::zoom)), zoom()),
+                    submenu(std::string(ui_text(UiText::aspect_ratio)),
                             choices(aspect_rows, C::set_aspect, static_cast<std::uint8_t>(p.aspect))),
-                    submenu(std::string(ui_text(38)),
+                    submenu(std::string(ui_text(UiText::fit_to_screen)),
                             choices(fit_rows, C::set_fit, static_cast<std::uint8_t>(p.scaling))),
                     separator(),
-                    submenu(std::string(ui_text(50)),
+                    submenu(std::string(ui_text(UiText::tv_effect)),
                             {
-                                action(51, C::toggle_scanlines, 0, true, p.scanlines),
-                                action(52, C::toggle_smoothing, 0, true, p.smoothing),
-                                action(53, C::toggle_rounded_corners, 0, true, p.rounded_corners),
+                                action(UiText::scanlines, C::toggle_scanlines, 0, true, p.scanlines),
+                                action(UiText::smoothing, C::toggle_smoothing, 0, true, p.smoothing),
+                                action(UiText::rounded_corners_full_screen, C::toggle_rounded_corners, 0, true,
+                                       p.rounded_corners),
                             }),
-                    action(54, C::toggle_frame_blend, 0, true, p.frame_blend),
-                    action(42, C::picture_settings),
+                    action(UiText::frame_blending_against_flicker, C::toggle_frame_blend, 0, true, p.frame_blend),
+                    action(UiText::picture_settings_ellipsis, C::picture_settings),
                     separator(),
-                    action(55, C::toggle_vsync, 0, true, p.vsync),
-                    action(56, C::toggle_show_fps, 0, true, p.show_fps),
-                    action(57, C::toggle_indicators, 0, true, p.indicators),
+                    action(UiText::vertical_sync, C::toggle_vsync, 0, true, p.vsync),
+                    action(UiText::show_frames_per_second, C::toggle_show_fps, 0, true, p.show_fps),
+                    action(UiText::indicators_full_screen, C::toggle_indicators, 0, true, p.indicators),
                     separator(),
-                    submenu(std::string(ui_text(58)), languages()),
+                    submenu(std::string(ui_text(UiText::language)), languages()),
                 }};
     }
 
     Menu control() const {
         const bool rewind = prefs().rewind;
-        return {std::string(ui_text(3)),
-                {
-                    with_shortcut(action(60, C::pause, 0, true, model.paused), A::pause),
-                    with_shortcut(action(78, C::advance_frame), A::frame_advance),
-                    with_shortcut(action(62, C::reset), A::reset),
-                    with_shortcut(action(63, C::power_cycle), A::power_cycle),
-                    submenu(std::string(ui_text(64)), speeds()),
-                    separator(),
-                    with_shortcut(action(75, C::step_back, 0, rewind), A::rewind),
-                    action(76, C::choose_step_back, 0, rewind),
-                    action(77, C::toggle_rewind, 0, true, rewind),
-                    separator(),
-                    submenu(std::string(ui_text(71)), sound_outputs(), model.sound_output.has_value()),
-                    separator(),
-                    action(74, C::toggle_pause_in_background, 0, true, prefs().pause_in_background),
-                }};
+        return {
+            std::string(ui_text(UiText::menu_control)),
+            {
+                with_shortcut(action(UiText::pause, C::pause, 0, true, model.paused), A::pause),
+                with_shortcut(action(UiText::advance_frame, C::advance_frame), A::frame_advance),
+                with_shortcut(action(UiText::reset, C::reset), A::reset),
+                with_shortcut(action(UiText::power_cycle, C::power_cycle), A::power_cycle),
+                submenu(std::string(ui_text(UiText::speed)), speeds()),
+                separator(),
+                with_shortcut(action(UiText::step_back_few_seconds, C::step_back, 0, rewind), A::rewind),
+                action(UiText::choose_moment_go_back, C::choose_step_back, 0, rewind),
+                action(UiText::step_back_enabled, C::toggle_rewind, 0, true, rewind),
+                separator(),
+                submenu(std::string(ui_text(UiText::sound_output)), sound_outputs(), model.sound_output.has_value()),
+                separator(),
+                action(UiText::pause_when_window_inactive, C::toggle_pause_in_background, 0, true,
+                       prefs().pause_in_background),
+            }};
     }
 
     Menu input() const {
         auto items = ports();
         if (model.can_type) {
             const bool by_character = model.keyboard_by_character;
-            items.push_back(submenu(std::string(ui_text(82)), {
-                                                                  action(83, C::set_keyboard_mode, 0, true, !by_character),
-                                                                  action(84, C::set_keyboard_mode, 1, true, by_character),
-                                                              }));
-            auto keyboard = action(85, C::toggle_machine_keyboard, 0, true, model.machine_keyboard);
+            items.push_back(
+                submenu(std::string(ui_text(UiText::keyboard)),
+                        {
+                            action(UiText::keyboard_by_position, C::set_keyboard_mode, 0, true, !by_character),
+                            action(UiText::keyboard_by_character, C::set_keyboard_mode, 1, true, by_character),
+                        }));
+            auto keyboard =
+                action(UiText::machine_keyboard, C::toggle_machine_keyboard, 0, true, model.machine_keyboard);
             keyboard.shortcut = focus_key_label(prefs().shortcuts.focus_key);
             items.push_back(std::move(keyboard));
             items.push_back(separator());
         }
         if (model.port_count != 0) {
             items.push_back(
-                with_shortcut(action(81, C::swap_ports, 0, model.port_count != 1, model.ports_swapped), A::swap_ports));
+                with_shortcut(action(UiText::swap_ports, C::swap_ports, 0, model.port_count != 1, model.ports_swapped),
+                              A::swap_ports));
             items.push_back(separator());
         }
-        items.push_back(action(80, C::configure_inputs));
-        return {std::string(ui_text(4)), std::move(items)};
+        items.push_back(action(UiText::configure_inputs, C::configure_inputs));
+        return {std::string(ui_text(UiText::menu_input)), std::move(items)};
     }
 
     Menu machine() const {
-        return {std::string(ui_text(5)),
+        return {std::string(ui_text(UiText::menu_machine)),
                 {
-                    action(86, C::hardware),
-                    action(87, C::cheats),
+                    action(UiText::hardware_ellipsis, C::hardware),
+                    action(UiText::cheats_ellipsis, C::cheats),
                     separator(),
-                    action(88, C::reindex_bios),
-                    action(89, C::reset_settings),
+                    action(UiText::reindex_bios, C::reindex_bios),
+                    action(UiText::reset_settings_ellipsis, C::reset_settings),
                 }};
     }
 
     Menu help() const {
-        return {std::string(ui_text(7)),
+        return {std::string(ui_text(UiText::menu_help)),
                 {
-                    action(113, C::keys_help),
-                    action(114, C::about),
+                    action(UiText::keys_ellipsis, C::keys_help),
+                    action(UiText::about, C::about),
                 }};
     }
 };

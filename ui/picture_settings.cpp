@@ -21,7 +21,8 @@ std::int32_t PictureSettings::operator[](std::size_t index) const noexcept {
 
 std::string picture_slider_label(std::uint8_t index) {
     if (index >= picture_control_count) return {};
-    return std::string(ui_text(44 + index));
+    // The sliders follow the texts Brightness, Contrast, Saturation, Gamma in order.
+    return std::string(ui_text(ui_text_after(UiText::brightness, index)));
 }
 
 std::string picture_value_text(std::uint8_t index, std::int32_t value) {

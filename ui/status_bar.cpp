@@ -20,8 +20,9 @@ bool fresh_message(const UiModel& model) { return model.status_message_fresh && 
 std::string tape_text(const TapeView& tape) {
     // After the last block the deck sits past the end; it still reads as the last one.
     const auto block = std::min(tape.block + 1, tape.block_count);
-    const auto state = tape.playing ? 142 : (tape.paused ? 297 : 143);
-    return format_text(ui_text(141), block, tape.block_count, ui_text(state));
+    const auto state =
+        tape.playing ? UiText::status_playing : (tape.paused ? UiText::tape_paused : UiText::status_stopped);
+    return format_text(ui_text(UiText::status_tape), block, tape.block_count, ui_text(state));
 }
 
 bool speed_shown(const UiModel& model) { return model.speed != 1 || model.fast_loading; }
@@ -38,7 +39,7 @@ std::vector<StatusPart> build_status_parts(const UiModel& model) {
     } else {
         main = model.machine_name;
         if (!main.empty()) main += " - ";
-        main += model.content_name.empty() ? std::string(ui_text(147)) : model.content_name;
+        main += model.content_name.empty() ? std::string(ui_text(UiText::status_no_file)) : model.content_name;
     }
     parts.push_back({std::move(main), 0, false, true});
 
@@ -49,8 +50,9 @@ std::vector<StatusPart> build_status_parts(const UiModel& model) {
     const bool speed_icon = speed_shown(model);
     parts.push_back({format_fast_loading(model.speed, model.fast_loading), speed_icon ? icon_speed : std::uint8_t{0},
                      speed_icon, false});
-    if (model.paused) parts.push_back({std::string(ui_text(148)), icon_pause, true, false});
-    if (keyboard_shown(model)) parts.push_back({std::string(ui_text(149)), icon_keyboard, true, false});
+    if (model.paused) parts.push_back({std::string(ui_text(UiText::status_paused)), icon_pause, true, false});
+    if (keyboard_shown(model))
+        parts.push_back({std::string(ui_text(UiText::status_machine_keyboard)), icon_keyboard, true, false});
     if (model.preferences.show_fps) parts.push_back({format_fps(model.fps), 0, false, false});
     return parts;
 }
@@ -62,8 +64,8 @@ std::vector<std::string> status_line_text(const UiModel& model) {
         if (drive.loaded && drive.spinning) activity.push_back(format_drive_activity(drive));
     }
     if (speed_shown(model)) activity.push_back(format_fast_loading(model.speed, model.fast_loading));
-    if (model.paused) activity.emplace_back(ui_text(148));
-    if (keyboard_shown(model)) activity.emplace_back(ui_text(149));
+    if (model.paused) activity.emplace_back(ui_text(UiText::status_paused));
+    if (keyboard_shown(model)) activity.emplace_back(ui_text(UiText::status_machine_keyboard));
 
     std::vector<std::string> lines;
     std::string line;

@@ -13,31 +13,12 @@ namespace plena::frontend {
 
 namespace {
 
-// Content texts of the block kinds, in kind order (UI texts 345 to 359).
-constexpr std::uint64_t text_program = 345;  // then number array, character array, bytes
-constexpr std::uint64_t text_data = 349;
-constexpr std::uint64_t text_turbo = 350;
-constexpr std::uint64_t text_pure_data = 351;
-constexpr std::uint64_t text_tone = 352;
-constexpr std::uint64_t text_pulses = 353;
-constexpr std::uint64_t text_direct = 354;
-constexpr std::uint64_t text_general = 355;
-constexpr std::uint64_t text_pause = 356;
-constexpr std::uint64_t text_stop = 357;
-constexpr std::uint64_t text_level = 358;
-constexpr std::uint64_t text_unknown = 359;
-
-constexpr std::uint64_t text_playing = 142;
-constexpr std::uint64_t text_stopped = 143;
-constexpr std::uint64_t text_no_blocks = 294;
-constexpr std::uint64_t text_press_insert = 295;
-constexpr std::uint64_t text_no_tape = 296;
-constexpr std::uint64_t text_paused = 297;
-constexpr std::uint64_t text_no_recorder = 426;
-constexpr std::uint64_t text_block_of = 466;
-
-constexpr std::array<std::uint64_t, 8> button_texts = {298, 93, 299, 94, 95, 300, 301, 302};
-constexpr std::array<std::uint64_t, tape_option_count> option_texts = {303, 304, 305, 306, 307};
+constexpr std::array<UiText, 8> button_texts = {UiText::tape_record, UiText::play,       UiText::tape_pause,
+                                                UiText::stop,        UiText::rewind,     UiText::tape_next_block,
+                                                UiText::tape_eject,  UiText::tape_insert};
+constexpr std::array<UiText, tape_option_count> option_texts = {UiText::tape_fast_loading, UiText::tape_auto_load,
+                                                                UiText::tape_auto_play_stop, UiText::tape_detailed_list,
+                                                                UiText::tape_loading_noise};
 
 constexpr std::uint64_t max_seek_block = std::numeric_limits<std::uint32_t>::max();
 
@@ -74,34 +55,36 @@ void TapeRecorderRequests::merge(const TapeRecorderRequests& newer) {
 }
 
 std::string tape_block_text(const MediaBlockInfo& block) {
-    const auto with_bytes = [&](std::uint64_t id) { return format_text(ui_text(id), block.bytes); };
+    const auto with_bytes = [&](UiText id) { return format_text(ui_text(id), block.bytes); };
     switch (block.kind) {
         case MediaBlockKind::data:
-            return with_bytes(text_data);
+            return with_bytes(UiText::block_data);
         case MediaBlockKind::header: {
             const std::uint8_t type = block.header_type.value_or(3);
-            return format_text(ui_text(text_program + std::min<std::uint8_t>(type, 3)), block.name);
+            // Program, number array, character array and bytes: four rows in header-type order.
+            const auto kind = ui_text_after(UiText::block_program, std::min<std::uint8_t>(type, 3));
+            return format_text(ui_text(kind), block.name);
         }
         case MediaBlockKind::turbo:
-            return with_bytes(text_turbo);
+            return with_bytes(UiText::block_turbo_data);
         case MediaBlockKind::pure_data:
-            return with_bytes(text_pure_data);
+            return with_bytes(UiText::block_pure_data);
         case MediaBlockKind::tone:
-            return std::string(ui_text(text_tone));
+            return std::string(ui_text(UiText::block_tone));
         case MediaBlockKind::pulses:
-            return std::string(ui_text(text_pulses));
+            return std::string(ui_text(UiText::block_pulses));
         case MediaBlockKind::direct:
-            return with_bytes(text_direct);
+            return with_bytes(UiText::block_direct_recording);
         case MediaBlockKind::general:
-            return with_bytes(text_general);
+            return with_bytes(UiText::block_generalized_data);
         case MediaBlockKind::pause:
-            return std::string(ui_text(text_pause));
+            return std::string(ui_text(UiText::block_pause));
         case MediaBlockKind::stop:
-            return std::string(ui_text(text_stop));
+            return std::string(ui_text(UiText::block_stop_48k));
         case MediaBlockKind::level:
-            return std::string(ui_text(text_level));
+            return std::string(ui_text(UiText::block_signal_level));
         default:
-            return std::string(ui_text(text_unknown));
+            return std::string(ui_text(UiText::block_unknown));
     }
 }
 
@@ -259,17 +242,19 @@ std::string TapeRecorderModel::option_label(std::uint8_t option) const {
 TapeStatusText TapeRecorderModel::status_text() const {
     TapeStatusText text;
     if (!status.has_recorder) {
-        text.title = ui_text(text_no_recorder);
+        text.title = ui_text(UiText::no_tape_recorder);
         return text;
     }
     if (!status.has_tape) {
-        text.title = ui_text(text_no_tape);
+        text.title = ui_text(UiText::tape_no_tape);
         return text;
     }
     const std::uint64_t shown = std::min(status.current_block + 1, status.block_count);
     text.title = status.name;
-    text.block_line = format_text(ui_text(text_block_of), shown, status.block_count);
-    text.state = ui_text(status.playing ? text_playing : status.paused ? text_paused : text_stopped);
+    text.block_line = format_text(ui_text(UiText::block_of), shown, status.block_count);
+    text.state = ui_text(status.playing  ? UiText::status_playing
+                         : status.paused ? UiText::tape_paused
+                                         : UiText::status_stopped);
     text.progress = status.block_count == 0 ? 0.0
                                             : static_cast<double>(shown) / static_cast<double>(status.block_count);
     text.playing = status.playing;
@@ -279,7 +264,7 @@ TapeStatusText TapeRecorderModel::status_text() const {
 
 std::string TapeRecorderModel::empty_text() const {
     if (!rows.empty() || !status.has_recorder) return {};
-    return std::string(ui_text(status.has_tape ? text_no_blocks : text_press_insert));
+    return std::string(ui_text(status.has_tape ? UiText::tape_no_blocks : UiText::tape_press_insert));
 }
 
 }  // namespace plena::frontend

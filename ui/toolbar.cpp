@@ -22,9 +22,9 @@ std::int32_t volume_percent(float volume) {
     return static_cast<std::int32_t>(std::clamp(std::lround(double{volume} * 100.0), 0L, 100L));
 }
 
-std::string toolbar_tooltip(const UiModel& model, std::uint16_t text_id, std::optional<HotkeyAction> action,
+std::string toolbar_tooltip(const UiModel& model, UiText text, std::optional<HotkeyAction> action,
                             ScancodeNameFn names) {
-    std::string label(ui_text(text_id));
+    std::string label(ui_text(text));
     if (!action) return label;
     const auto index = static_cast<std::size_t>(*action);
     const auto& chords = model.preferences.shortcuts.chords;
@@ -34,8 +34,7 @@ std::string toolbar_tooltip(const UiModel& model, std::uint16_t text_id, std::op
 }
 
 std::vector<ToolbarItem> build_toolbar(const UiModel& model, ScancodeNameFn names) {
-    const auto button = [&](std::uint8_t icon, std::uint16_t text, std::optional<A> action, C kind, bool enabled,
-                            bool group) {
+    const auto button = [&](std::uint8_t icon, UiText text, std::optional<A> action, C kind, bool enabled, bool group) {
         return ToolbarItem{ToolbarItemType::button, icon, toolbar_tooltip(model, text, action, names),
                            static_cast<std::uint8_t>(kind), enabled, group, 0};
     };
@@ -45,17 +44,17 @@ std::vector<ToolbarItem> build_toolbar(const UiModel& model, ScancodeNameFn name
     const auto volume = volume_percent(model.preferences.volume);
 
     return {
-        button(0, 9, A::open, C::open, true, false),
-        button(8, 292, std::nullopt, C::tape_recorder, model.tape.has_value(), false),
-        button(1, 11, A::save_state, C::save_state, true, true),
-        button(2, 12, A::load_state, C::load_state, model.slot_used[slot - 1], false),
-        button(3, 62, A::reset, C::reset, true, true),
-        button(paused ? 5 : 4, paused ? 61 : 60, A::pause, C::pause, true, false),
-        button(6, 161, std::nullopt, C::hardware, true, true),
-        button(11, 43, std::nullopt, C::picture_settings, true, false),
-        button(7, 18, A::screenshot, C::screenshot, true, false),
-        button(muted ? 10 : 9, muted ? 462 : 67, A::mute, C::toggle_mute, true, true),
-        ToolbarItem{ToolbarItemType::slider, 9, format_text(ui_text(68), volume),
+        button(0, UiText::open, A::open, C::open, true, false),
+        button(8, UiText::tape_recorder, std::nullopt, C::tape_recorder, model.tape.has_value(), false),
+        button(1, UiText::save_state, A::save_state, C::save_state, true, true),
+        button(2, UiText::load_state, A::load_state, C::load_state, model.slot_used[slot - 1], false),
+        button(3, UiText::reset, A::reset, C::reset, true, true),
+        button(paused ? 5 : 4, paused ? UiText::resume : UiText::pause, A::pause, C::pause, true, false),
+        button(6, UiText::hardware, std::nullopt, C::hardware, true, true),
+        button(11, UiText::picture_settings, std::nullopt, C::picture_settings, true, false),
+        button(7, UiText::screenshot, A::screenshot, C::screenshot, true, false),
+        button(muted ? 10 : 9, muted ? UiText::unmute : UiText::mute, A::mute, C::toggle_mute, true, true),
+        ToolbarItem{ToolbarItemType::slider, 9, format_text(ui_text(UiText::volume), volume),
                     static_cast<std::uint8_t>(C::set_volume), true, false, volume},
     };
 }

@@ -2,11 +2,11 @@
 
 namespace plena::frontend {
 
-std::string_view ui_text(std::uint64_t id) noexcept { return current_ui_text(id); }
+std::string_view ui_text(UiText text) noexcept { return current_ui_text(text); }
 
-std::string_view ui_text(std::uint64_t id, UiLanguage language) noexcept { return ui_text_cell(id, language); }
+std::string_view ui_text(UiText text, UiLanguage language) noexcept { return ui_text_cell(text, language); }
 
-std::string ui_text_plain(std::uint64_t id) {
+std::string ui_text_plain(UiText id) {
     std::string text;
     for (const char c : ui_text(id)) {
         if (c != '&') text += c;

@@ -5,18 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "data/ui_text.hpp"
 #include "defs/ui_language.hpp"
 
 namespace plena::frontend {
 
-// The cell of row `id` in the current interface language; empty past the table's end.
-std::string_view ui_text(std::uint64_t id) noexcept;
+// The cell of `text` in the current interface language.
+std::string_view ui_text(UiText text) noexcept;
 
 // The same cell in a given language, for texts that do not follow the current one.
-std::string_view ui_text(std::uint64_t id, UiLanguage language) noexcept;
+std::string_view ui_text(UiText text, UiLanguage language) noexcept;
 
 // The cell without its access-key marks ("this &game" reads "this game").
-std::string ui_text_plain(std::uint64_t id);
+std::string ui_text_plain(UiText text);
 
 struct UiLanguageEntry {
     std::string_view code;

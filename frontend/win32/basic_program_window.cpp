@@ -35,7 +35,7 @@ void BasicProgramWindow::show(HWND owner) {
     return;
   }
   state_.opened();
-  const DialogTemplate words = make_dialog_template(ui_text_wide(308), 340, 300);
+  const DialogTemplate words = make_dialog_template(ui_text_wide(UiText::basic_title), 340, 300);
   HWND made = open_modeless_dialog(words, owner, dialog_proc, this);
   if (made == nullptr) {
     dialog_ = nullptr;
@@ -56,37 +56,49 @@ void BasicProgramWindow::update(BasicProgramStatus status) {
 
 void BasicProgramWindow::build(HWND dialog) {
   dialog_ = dialog;
-  create_control(dialog, L"Static", ui_text_wide(309), SS_LEFT, {7, 9, 40, 10}, -1);
+  create_control(dialog, L"Static", ui_text_wide(UiText::basic_file), SS_LEFT, {7, 9, 40, 10}, -1);
   file_ = create_control(dialog, L"Static", L"", SS_NOPREFIX | SS_PATHELLIPSIS, {47, 9, 222, 10}, -1);
-  create_control(dialog, L"Button", ui_text_wide(311), BS_PUSHBUTTON | WS_TABSTOP, {273, 7, 60, 14}, basic_browse_id);
-  methods_[0] = create_control(dialog, L"Button", ui_text_wide(312), radio_style, {7, 25, 326, 10}, basic_method_type_id);
-  methods_[1] = create_control(dialog, L"Button", ui_text_wide(313), radio_style, {7, 37, 326, 10}, basic_method_memory_id);
-  numbering_ = create_control(dialog, L"Button", ui_text_wide(314), box_style, {7, 51, 170, 10}, basic_numbering_id);
+  create_control(dialog, L"Button", ui_text_wide(UiText::basic_browse), BS_PUSHBUTTON | WS_TABSTOP, {273, 7, 60, 14},
+                 basic_browse_id);
+  methods_[0] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_mode_type), radio_style, {7, 25, 326, 10},
+                               basic_method_type_id);
+  methods_[1] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_mode_load), radio_style, {7, 37, 326, 10},
+                               basic_method_memory_id);
+  numbering_ = create_control(dialog, L"Button", ui_text_wide(UiText::basic_number_lines_from), box_style,
+                              {7, 51, 170, 10}, basic_numbering_id);
   start_ = create_control(dialog, L"Edit", to_wide(state_.field_text(basic_start_id)), number_style, {179, 49, 32, 13},
                           basic_start_id);
-  create_control(dialog, L"Static", ui_text_wide(315), SS_LEFT, {215, 51, 24, 10}, -1);
+  create_control(dialog, L"Static", ui_text_wide(UiText::basic_number_step), SS_LEFT, {215, 51, 24, 10}, -1);
   step_ = create_control(dialog, L"Edit", to_wide(state_.field_text(basic_step_id)), number_style, {239, 49, 32, 13},
                          basic_step_id);
-  new_ = create_control(dialog, L"Button", ui_text_wide(316), box_style, {7, 65, 326, 10}, basic_new_id);
-  run_ = create_control(dialog, L"Button", ui_text_wide(317), box_style, {7, 77, 326, 10}, basic_run_id);
-  fast_ = create_control(dialog, L"Button", ui_text_wide(318), box_style, {7, 89, 326, 10}, basic_fast_id);
-  create_control(dialog, L"Static", ui_text_wide(319), SS_LEFT, {7, 103, 130, 10}, -1);
-  unknown_[0] = create_control(dialog, L"Button", ui_text_wide(320), radio_style, {137, 103, 90, 10}, basic_unknown_skip_id);
-  unknown_[1] = create_control(dialog, L"Button", ui_text_wide(321), radio_style, {227, 103, 90, 10}, basic_unknown_stop_id);
-  create_control(dialog, L"Static", ui_text_wide(322), SS_LEFT, {7, 115, 130, 10}, -1);
-  syntax_[0] = create_control(dialog, L"Button", ui_text_wide(323), radio_style, {137, 115, 90, 10}, basic_syntax_skip_id);
-  syntax_[1] = create_control(dialog, L"Button", ui_text_wide(321), radio_style, {227, 115, 90, 10}, basic_syntax_stop_id);
-  create_control(dialog, L"Static", ui_text_wide(325), SS_LEFT, {7, 129, 326, 20}, -1);
+  new_ = create_control(dialog, L"Button", ui_text_wide(UiText::basic_new_first), box_style, {7, 65, 326, 10},
+                        basic_new_id);
+  run_ = create_control(dialog, L"Button", ui_text_wide(UiText::basic_run_when_done), box_style, {7, 77, 326, 10},
+                        basic_run_id);
+  fast_ = create_control(dialog, L"Button", ui_text_wide(UiText::basic_type_fast), box_style, {7, 89, 326, 10},
+                         basic_fast_id);
+  create_control(dialog, L"Static", ui_text_wide(UiText::basic_missing_character), SS_LEFT, {7, 103, 130, 10}, -1);
+  unknown_[0] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_skip_and_warn), radio_style,
+                               {137, 103, 90, 10}, basic_unknown_skip_id);
+  unknown_[1] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_stop), radio_style, {227, 103, 90, 10},
+                               basic_unknown_stop_id);
+  create_control(dialog, L"Static", ui_text_wide(UiText::basic_rejected_line), SS_LEFT, {7, 115, 130, 10}, -1);
+  syntax_[0] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_delete_and_go_on), radio_style,
+                              {137, 115, 90, 10}, basic_syntax_skip_id);
+  syntax_[1] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_stop), radio_style, {227, 115, 90, 10},
+                              basic_syntax_stop_id);
+  create_control(dialog, L"Static", ui_text_wide(UiText::basic_hint), SS_LEFT, {7, 129, 326, 20}, -1);
   status_ = create_control(dialog, L"Static", L"", SS_NOPREFIX, {7, 151, 326, 10}, -1);
   const std::array<std::wstring, 1> titles = {L""};
   const std::array<int, 1> widths = {326};
   issues_ = create_list_view(dialog, {7, 163, 326, 72}, basic_issues_id, titles, widths, 0, true);
   SendMessageW(issues_, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);
-  load_ = create_control(dialog, L"Button", ui_text_wide(324), BS_DEFPUSHBUTTON | WS_TABSTOP, {7, 279, 70, 14},
-                         basic_load_id);
-  stop_ = create_control(dialog, L"Button", ui_text_wide(24), BS_PUSHBUTTON | WS_TABSTOP, {81, 279, 70, 14},
-                         basic_stop_id);
-  create_control(dialog, L"Button", ui_text_wide(392), BS_PUSHBUTTON | WS_TABSTOP, {278, 279, 55, 14}, IDCANCEL);
+  load_ = create_control(dialog, L"Button", ui_text_wide(UiText::basic_load), BS_DEFPUSHBUTTON | WS_TABSTOP,
+                         {7, 279, 70, 14}, basic_load_id);
+  stop_ = create_control(dialog, L"Button", ui_text_wide(UiText::stop_typing), BS_PUSHBUTTON | WS_TABSTOP,
+                         {81, 279, 70, 14}, basic_stop_id);
+  create_control(dialog, L"Button", ui_text_wide(UiText::close), BS_PUSHBUTTON | WS_TABSTOP, {278, 279, 55, 14},
+                 IDCANCEL);
   refresh();
 }
 

@@ -30,8 +30,8 @@ void set_row_state(HWND list, std::size_t row, UINT mask, UINT state) {
 
 std::string field_text(HWND field) { return to_utf8(get_text(field)); }
 
-void add_items(HWND combo, std::initializer_list<std::uint16_t> texts) {
-  for (const std::uint16_t id : texts) {
+void add_items(HWND combo, std::initializer_list<UiText> texts) {
+  for (const UiText id : texts) {
     const std::wstring text = ui_text_wide(id);
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
@@ -55,7 +55,7 @@ void CheatsWindow::show(HWND owner, std::vector<Cheat> cheats, bool game_open) {
     SetForegroundWindow(dialog_);
     return;
   }
-  const DialogTemplate words = make_dialog_template(ui_text_wide(360), 330, 344);
+  const DialogTemplate words = make_dialog_template(ui_text_wide(UiText::cheats_title), 330, 344);
   HWND made = open_modeless_dialog(words, owner, dialog_proc, this);
   if (made == nullptr) {
     dialog_ = nullptr;
@@ -75,52 +75,59 @@ void CheatsWindow::refresh(RamSearchReport report) {
 void CheatsWindow::build(HWND dialog) {
   dialog_ = dialog;
   const CheatsModel& model = state_.model;
-  create_control(dialog, L"Static", ui_text_wide(361), SS_LEFT, {7, 7, 316, 28}, -1);
-  create_control(dialog, L"Button", ui_text_wide(362), BS_GROUPBOX, {7, 38, 316, 140}, -1);
-  HWND bytes = create_control(dialog, L"Button", ui_text_wide(363), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
-                              {14, 50, 50, 10}, cheats_bytes_id);
-  HWND pairs = create_control(dialog, L"Button", ui_text_wide(364), BS_AUTORADIOBUTTON, {69, 50, 90, 10}, cheats_pairs_id);
+  create_control(dialog, L"Static", ui_text_wide(UiText::cheats_hint), SS_LEFT, {7, 7, 316, 28}, -1);
+  create_control(dialog, L"Button", ui_text_wide(UiText::cheats_value_finder), BS_GROUPBOX, {7, 38, 316, 140}, -1);
+  HWND bytes = create_control(dialog, L"Button", ui_text_wide(UiText::cheats_size_bytes),
+                              BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, {14, 50, 50, 10}, cheats_bytes_id);
+  HWND pairs = create_control(dialog, L"Button", ui_text_wide(UiText::cheats_size_pairs), BS_AUTORADIOBUTTON,
+                              {69, 50, 90, 10}, cheats_pairs_id);
   SendMessageW(model.value_size == 1 ? pairs : bytes, BM_SETCHECK, BST_CHECKED, 0);
-  create_control(dialog, L"Button", ui_text_wide(365), BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, {226, 48, 90, 14},
-                 cheats_new_search_id);
-  create_control(dialog, L"Static", ui_text_wide(366), SS_LEFT, {14, 68, 32, 10}, -1);
+  create_control(dialog, L"Button", ui_text_wide(UiText::cheats_new_search), BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP,
+                 {226, 48, 90, 14}, cheats_new_search_id);
+  create_control(dialog, L"Static", ui_text_wide(UiText::cheats_filter_label), SS_LEFT, {14, 68, 32, 10}, -1);
   filter_list_ = create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_TABSTOP, {46, 66, 95, 100},
                                 cheats_filter_list_id);
-  add_items(filter_list_, {367, 368, 369, 370, 371, 372});
+  add_items(filter_list_, {UiText::cheats_equal_to, UiText::cheats_not_equal_to, UiText::cheats_increased,
+                           UiText::cheats_decreased, UiText::cheats_changed, UiText::cheats_unchanged});
   SendMessageW(filter_list_, CB_SETCURSEL, static_cast<WPARAM>(filter_item(model.filter)), 0);
   filter_value_ = create_control(dialog, L"Edit", to_wide(model.filter_value), field_style, {146, 66, 50, 13},
                                  cheats_filter_value_id, WS_EX_CLIENTEDGE);
-  filter_ = create_control(dialog, L"Button", ui_text_wide(374), BS_PUSHBUTTON | WS_TABSTOP, {226, 66, 90, 14},
-                           cheats_filter_id);
+  filter_ = create_control(dialog, L"Button", ui_text_wide(UiText::cheats_filter), BS_PUSHBUTTON | WS_TABSTOP,
+                           {226, 66, 90, 14}, cheats_filter_id);
   count_ = create_control(dialog, L"Static", L"", SS_LEFT, {14, 84, 302, 10}, -1);
-  const std::array<std::wstring, 2> candidate_titles = {ui_text_wide(378), ui_text_wide(379)};
+  const std::array<std::wstring, 2> candidate_titles = {ui_text_wide(UiText::cheats_address_column),
+                                                        ui_text_wide(UiText::cheats_value_column)};
   const std::array<int, 2> candidate_widths = {50, 45};
   candidates_ = create_list_view(dialog, {14, 96, 302, 62}, cheats_candidates_id, candidate_titles, candidate_widths, 0,
                                  false);
   SendMessageW(candidates_, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE_USEHEADER);
-  create_control(dialog, L"Button", ui_text_wide(380), BS_GROUPBOX, {7, 182, 316, 132}, -1);
-  note_ = create_control(dialog, L"Static", ui_text_wide(390), SS_LEFT, {14, 194, 302, 10}, -1);
+  create_control(dialog, L"Button", ui_text_wide(UiText::cheats_for_this_game), BS_GROUPBOX, {7, 182, 316, 132}, -1);
+  note_ = create_control(dialog, L"Static", ui_text_wide(UiText::cheats_not_saved_without_game), SS_LEFT,
+                         {14, 194, 302, 10}, -1);
   ShowWindow(note_, model.game_open ? SW_HIDE : SW_SHOW);
-  const std::array<std::wstring, 4> cheat_titles = {ui_text_wide(381), ui_text_wide(378), ui_text_wide(379),
-                                                    ui_text_wide(382)};
+  const std::array<std::wstring, 4> cheat_titles = {
+      ui_text_wide(UiText::cheats_name_column), ui_text_wide(UiText::cheats_address_column),
+      ui_text_wide(UiText::cheats_value_column), ui_text_wide(UiText::cheats_mode_column)};
   const std::array<int, 4> cheat_widths = {100, 50, 45, 45};
   cheats_ = create_list_view(dialog, {14, 206, 302, 54}, cheats_list_id, cheat_titles, cheat_widths, LVS_EX_CHECKBOXES,
                              false);
   SendMessageW(cheats_, LVM_SETCOLUMNWIDTH, 3, LVSCW_AUTOSIZE_USEHEADER);
-  create_control(dialog, L"Static", ui_text_wide(385), SS_LEFT, {14, 267, 32, 10}, -1);
+  create_control(dialog, L"Static", ui_text_wide(UiText::cheats_name_label), SS_LEFT, {14, 267, 32, 10}, -1);
   name_ = create_control(dialog, L"Edit", L"", field_style, {46, 265, 100, 13}, cheats_name_id, WS_EX_CLIENTEDGE);
-  create_control(dialog, L"Static", ui_text_wide(373), SS_LEFT, {151, 267, 32, 10}, -1);
+  create_control(dialog, L"Static", ui_text_wide(UiText::cheats_value_label), SS_LEFT, {151, 267, 32, 10}, -1);
   value_ = create_control(dialog, L"Edit", L"", field_style, {183, 265, 50, 13}, cheats_value_id, WS_EX_CLIENTEDGE);
   mode_list_ = create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_TABSTOP, {238, 265, 78, 100},
                               cheats_mode_list_id);
-  add_items(mode_list_, {383, 384});
-  add_ = create_control(dialog, L"Button", ui_text_wide(386), BS_PUSHBUTTON | WS_TABSTOP, {14, 283, 90, 14}, cheats_add_id);
-  change_ = create_control(dialog, L"Button", ui_text_wide(387), BS_PUSHBUTTON | WS_TABSTOP, {108, 283, 55, 14},
-                           cheats_change_id);
-  remove_ = create_control(dialog, L"Button", ui_text_wide(388), BS_PUSHBUTTON | WS_TABSTOP, {167, 283, 55, 14},
-                           cheats_remove_id);
+  add_items(mode_list_, {UiText::cheats_hold, UiText::cheats_once});
+  add_ = create_control(dialog, L"Button", ui_text_wide(UiText::cheats_add), BS_PUSHBUTTON | WS_TABSTOP,
+                        {14, 283, 90, 14}, cheats_add_id);
+  change_ = create_control(dialog, L"Button", ui_text_wide(UiText::cheats_change), BS_PUSHBUTTON | WS_TABSTOP,
+                           {108, 283, 55, 14}, cheats_change_id);
+  remove_ = create_control(dialog, L"Button", ui_text_wide(UiText::cheats_remove), BS_PUSHBUTTON | WS_TABSTOP,
+                           {167, 283, 55, 14}, cheats_remove_id);
   message_ = create_control(dialog, L"Static", L"", SS_LEFT, {7, 323, 254, 20}, -1);
-  create_control(dialog, L"Button", ui_text_wide(392), BS_PUSHBUTTON | WS_TABSTOP, {268, 323, 55, 14}, IDCANCEL);
+  create_control(dialog, L"Button", ui_text_wide(UiText::close), BS_PUSHBUTTON | WS_TABSTOP, {268, 323, 55, 14},
+                 IDCANCEL);
   refresh_candidates();
   refresh_cheat_list();
   write_editor();

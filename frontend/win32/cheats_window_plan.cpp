@@ -9,11 +9,6 @@
 
 namespace plena::frontend::win32 {
 
-namespace {
-constexpr std::uint64_t text_hold = 383;
-constexpr std::uint64_t text_once = 384;
-}  // namespace
-
 int filter_item(std::uint8_t mode) { return mode < cheats_filter_count ? mode : 0; }
 
 std::array<std::string, 2> candidate_row_texts(const RamSearchEntry& candidate) {
@@ -22,7 +17,7 @@ std::array<std::string, 2> candidate_row_texts(const RamSearchEntry& candidate) 
 
 std::array<std::string, 4> cheat_row_texts(const Cheat& cheat) {
   return {cheat.name, fmt::format("{:04X}", cheat.address), fmt::format("{}", cheat.value),
-          std::string(ui_text(cheat.mode == cheat_mode_once ? text_once : text_hold))};
+          std::string(ui_text(cheat.mode == cheat_mode_once ? UiText::cheats_once : UiText::cheats_hold))};
 }
 
 std::uint32_t cheat_state_image(bool enabled) { return (enabled ? 2u : 1u) << list_state_image_shift; }

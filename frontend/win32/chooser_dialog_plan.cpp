@@ -11,30 +11,22 @@
 namespace plena::frontend::win32 {
 
 namespace {
-constexpr std::uint16_t text_hardware = 161;
-constexpr std::uint16_t text_choose_machine = 162;
-constexpr std::uint16_t text_start = 163;
-constexpr std::uint16_t text_apply_restart = 164;
-constexpr std::uint16_t text_ok = 165;
-constexpr std::uint16_t text_restarts = 176;
-constexpr std::uint16_t text_bios_missing = 182;
-constexpr std::uint16_t text_first_tab = 184;
 constexpr int option_row_top = 77;
 constexpr int option_row_step = 18;
 constexpr std::uint32_t category_count = 4;
 }  // namespace
 
-std::uint16_t chooser_title_text(bool first_choice) noexcept {
-  return first_choice ? text_choose_machine : text_hardware;
+UiText chooser_title_text(bool first_choice) noexcept {
+  return first_choice ? UiText::chooser_title : UiText::hardware;
 }
 
-std::uint16_t chooser_confirm_text(const MachineChooserModel& model) {
-  if (model.startup) return text_start;
-  return model.restart_needed() ? text_apply_restart : text_ok;
+UiText chooser_confirm_text(const MachineChooserModel& model) {
+  if (model.startup) return UiText::chooser_start;
+  return model.restart_needed() ? UiText::chooser_apply_and_restart : UiText::chooser_ok;
 }
 
-std::optional<std::uint16_t> chooser_restart_note(const MachineChooserModel& model) {
-  if (model.restart_needed()) return text_restarts;
+std::optional<UiText> chooser_restart_note(const MachineChooserModel& model) {
+  if (model.restart_needed()) return UiText::chooser_restart_note;
   return std::nullopt;
 }
 
@@ -60,8 +52,9 @@ std::vector<std::uint32_t> chooser_tab_categories(const MachineDefinition& defin
   return categories;
 }
 
-std::uint16_t chooser_tab_text(std::uint32_t category) noexcept {
-  return static_cast<std::uint16_t>(text_first_tab + std::min(category, category_count - 1));
+UiText chooser_tab_text(std::uint32_t category) noexcept {
+  // The tab texts follow the categories in order.
+  return ui_text_after(UiText::chooser_tab_general, std::min(category, category_count - 1));
 }
 
 std::vector<OptionRowPlan> plan_option_rows(const MachineDefinition& definition, std::uint32_t category) {
@@ -108,7 +101,7 @@ std::vector<ChooserTreeGroup> plan_chooser_tree(const MachineChooserModel& model
       const MachineChooserEntry& entry = model.entries[i];
       if (machine_group_text(*entry.definition) != name || !model.matches(i)) continue;
       std::string text = machine_display_name(*entry.definition);
-      if (!entry.missing_bios.empty()) text += ui_text(text_bios_missing);
+      if (!entry.missing_bios.empty()) text += ui_text(UiText::chooser_bios_missing);
       group.items.push_back({i, i + 1, std::move(text), i == model.initial});
     }
     if (!group.items.empty()) groups.push_back(std::move(group));

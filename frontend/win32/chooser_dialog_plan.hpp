@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/ui_text.hpp"
 #include "ui/machine_chooser_model.hpp"
 
 namespace plena::frontend::win32 {
@@ -19,11 +20,11 @@ inline constexpr int first_option_control_id = 300;
 inline constexpr int trackbar_steps = 100;
 
 // "Choose machine" at the first start, "Hardware" from the menus.
-std::uint16_t chooser_title_text(bool first_choice) noexcept;
+UiText chooser_title_text(bool first_choice) noexcept;
 // "Start" in first choice; else "Apply and restart" when applying restarts, "OK" when not.
-std::uint16_t chooser_confirm_text(const MachineChooserModel& model);
+UiText chooser_confirm_text(const MachineChooserModel& model);
 // The restart note's text id, none when applying does not restart.
-std::optional<std::uint16_t> chooser_restart_note(const MachineChooserModel& model);
+std::optional<UiText> chooser_restart_note(const MachineChooserModel& model);
 
 // The trackbar position of a range option's value: a value that is not a number reads as
 // the minimum; a range without width puts the thumb at 0.
@@ -35,7 +36,7 @@ nlohmann::json range_value(const MachineOption& option, int position);
 // one tab each.
 std::vector<std::uint32_t> chooser_tab_categories(const MachineDefinition& definition);
 // The tab text of a category.
-std::uint16_t chooser_tab_text(std::uint32_t category) noexcept;
+UiText chooser_tab_text(std::uint32_t category) noexcept;
 
 // One option on the shown tab: its control id and the top of its row in dialog units.
 // Every option takes a row and an id, even of a type without an editor.

@@ -88,26 +88,29 @@ void InputConfigDialog::build(HWND dialog) {
   dialog_ = dialog;
   categories_ = create_control(dialog, L"ListBox", L"", LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, {7, 7, 100, 253},
                                categories_id, WS_EX_CLIENTEDGE);
-  port_label_ = create_control(dialog, L"Static", ui_text_wide(190), 0, {115, 9, 45, 10}, -1);
-  switch_label_ = create_control(dialog, L"Static", ui_text_wide(214), 0, {115, 9, 82, 10}, -1);
+  port_label_ = create_control(dialog, L"Static", ui_text_wide(UiText::input_connected_to), 0, {115, 9, 45, 10}, -1);
+  switch_label_ = create_control(dialog, L"Static", ui_text_wide(UiText::input_switch_mode), 0, {115, 9, 82, 10}, -1);
   switch_mode_ = create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
                                 {197, 7, 166, 100}, switch_mode_id);
   fill_combo(switch_mode_, focus_key_items(), focus_key_selection(editor_));
   port_ = create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, {160, 7, 203, 100},
                          port_id);
-  left_stick_ = create_control(dialog, L"Button", ui_text_wide(191), BS_AUTOCHECKBOX | WS_TABSTOP,
-                               {115, 24, 248, 10}, left_stick_id);
-  const std::array<std::wstring, 3> titles = {ui_text_wide(192), ui_text_wide(193), ui_text_wide(232)};
+  left_stick_ = create_control(dialog, L"Button", ui_text_wide(UiText::input_left_stick_moves),
+                               BS_AUTOCHECKBOX | WS_TABSTOP, {115, 24, 248, 10}, left_stick_id);
+  const std::array<std::wstring, 3> titles = {ui_text_wide(UiText::input_button_column),
+                                              ui_text_wide(UiText::input_control_column),
+                                              ui_text_wide(UiText::input_machine_key_column)};
   const std::array<int, 3> widths = {55, 55, 55};
   list_ = create_list_view(dialog, {115, 38, 248, 112}, list_id, titles, widths, 0, false);
-  change_ = create_control(dialog, L"Button", ui_text_wide(196), BS_PUSHBUTTON | WS_TABSTOP, {115, 155, 60, 14},
-                           change_id);
-  clear_ = create_control(dialog, L"Button", ui_text_wide(197), BS_PUSHBUTTON | WS_TABSTOP, {179, 155, 50, 14},
-                          clear_id);
-  reset_ = create_control(dialog, L"Button", ui_text_wide(198), BS_PUSHBUTTON | WS_TABSTOP, {233, 155, 130, 14},
-                          reset_id);
+  change_ = create_control(dialog, L"Button", ui_text_wide(UiText::input_change), BS_PUSHBUTTON | WS_TABSTOP,
+                           {115, 155, 60, 14}, change_id);
+  clear_ = create_control(dialog, L"Button", ui_text_wide(UiText::input_clear), BS_PUSHBUTTON | WS_TABSTOP,
+                          {179, 155, 50, 14}, clear_id);
+  reset_ = create_control(dialog, L"Button", ui_text_wide(UiText::input_reset_map), BS_PUSHBUTTON | WS_TABSTOP,
+                          {233, 155, 130, 14}, reset_id);
   const std::vector<std::string> keys = machine_key_items(editor_.layout);
-  machine_key_controls_.push_back(create_control(dialog, L"Static", ui_text_wide(234), 0, {115, 177, 82, 10}, -1));
+  machine_key_controls_.push_back(
+      create_control(dialog, L"Static", ui_text_wide(UiText::input_machine_key), 0, {115, 177, 82, 10}, -1));
   machine_keys_[0] = create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
                                     {197, 175, 70, 100}, machine_key_ids[0]);
   machine_key_controls_.push_back(machine_keys_[0]);
@@ -116,7 +119,8 @@ void InputConfigDialog::build(HWND dialog) {
                                     {279, 175, 70, 100}, machine_key_ids[1]);
   machine_key_controls_.push_back(machine_keys_[1]);
   for (HWND combo : machine_keys_) fill_combo(combo, keys, 0);
-  machine_key_controls_.push_back(create_control(dialog, L"Static", ui_text_wide(236), 0, {115, 195, 82, 10}, -1));
+  machine_key_controls_.push_back(
+      create_control(dialog, L"Static", ui_text_wide(UiText::input_save_keys_for), 0, {115, 195, 82, 10}, -1));
   HWND scope = create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_TABSTOP, {197, 193, 110, 100},
                               save_scope_id);
   fill_combo(scope, save_scope_items(editor_.game_profile), save_scope_selection(editor_));
@@ -124,9 +128,10 @@ void InputConfigDialog::build(HWND dialog) {
   for (std::size_t row = 0; row < pointer_row_count; ++row) add_pointer_row(row);
   hint_ = create_control(dialog, L"Static", L"", SS_NOPREFIX, {115, 213, 248, 47}, -1);
   warning_ = create_control(dialog, L"Static", L"", SS_NOPREFIX, {7, 264, 226, 18}, -1);
-  ok_ = create_control(dialog, L"Button", ui_text_wide(165), BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP,
+  ok_ = create_control(dialog, L"Button", ui_text_wide(UiText::chooser_ok), BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP,
                        {238, 264, 60, 14}, IDOK);
-  create_control(dialog, L"Button", ui_text_wide(166), BS_PUSHBUTTON | WS_TABSTOP, {303, 264, 60, 14}, IDCANCEL);
+  create_control(dialog, L"Button", ui_text_wide(UiText::chooser_cancel), BS_PUSHBUTTON | WS_TABSTOP,
+                 {303, 264, 60, 14}, IDCANCEL);
   fill_categories();
   show_category();
   SetFocus(categories_);
@@ -378,7 +383,8 @@ std::optional<InputEditorResult> configure_inputs_dialog(HWND owner, const Joyst
                                                          const GamepadSampler* sampler) {
   InputEditor editor(mappings, pointer, port_count, settings, bindings);
   InputConfigDialog state(editor, sampler);
-  const DialogTemplate words = make_dialog_template(ui_text_wide(188), input_dialog_width, input_dialog_height);
+  const DialogTemplate words =
+      make_dialog_template(ui_text_wide(UiText::input_title), input_dialog_width, input_dialog_height);
   DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
                           InputConfigDialog::proc, reinterpret_cast<LPARAM>(&state));
   return state.take_result();

@@ -15,23 +15,9 @@ constexpr std::size_t control_rows = 6;
 constexpr std::size_t pad_key_rows = 8;
 constexpr std::size_t first_pad_key_row = 6;
 
-constexpr std::uint16_t text_mouse_and_stick = 201;
-constexpr std::uint16_t text_program_keys = 200;
-constexpr std::uint16_t text_reset_map = 198;
-constexpr std::uint16_t text_reset_keys = 199;
-constexpr std::uint16_t text_hint_pointer = 211;
-constexpr std::uint16_t text_hint_device = 215;
-constexpr std::uint16_t text_hint_pad_keys = 216;
-constexpr std::uint16_t text_hint_program_keys = 217;
-constexpr std::uint16_t text_button = 192;
-constexpr std::uint16_t text_control = 193;
-constexpr std::uint16_t text_key = 194;
-constexpr std::uint16_t text_action = 195;
-constexpr std::uint16_t text_percent = 210;
-constexpr std::uint16_t text_this_game = 172;
-constexpr std::uint16_t text_this_system = 173;
-constexpr std::uint16_t text_no_key = 235;
-constexpr std::array<std::uint16_t, pointer_row_count> pointer_labels = {202, 204, 205, 209};
+constexpr std::array<UiText, pointer_row_count> pointer_labels = {
+    UiText::input_pc_mouse_on, UiText::input_mouse_sensitivity, UiText::input_gamepad_stick,
+    UiText::input_stick_sensitivity};
 
 bool device_shown(const InputEditor& editor) { return !editor.hotkeys_page && !editor.pointer_page; }
 
@@ -41,7 +27,8 @@ bool gamepad_shown(const InputEditor& editor) {
 
 std::vector<std::string> sensitivity_items() {
   std::vector<std::string> items;
-  for (const std::uint16_t value : pointer_sensitivity_choices) items.push_back(format_text(ui_text(text_percent), value));
+  for (const std::uint16_t value : pointer_sensitivity_choices)
+    items.push_back(format_text(ui_text(UiText::input_percent), value));
   return items;
 }
 
@@ -57,8 +44,8 @@ std::vector<std::string> input_category_labels(const InputEditor& editor) {
   for (std::uint8_t device = 0; device < host_input_device_count; ++device) {
     labels.push_back(input_port_label(editor, device));
   }
-  labels.emplace_back(ui_text(text_mouse_and_stick));
-  labels.emplace_back(ui_text(text_program_keys));
+  labels.emplace_back(ui_text(UiText::input_tab_mouse_and_stick));
+  labels.emplace_back(ui_text(UiText::input_tab_program_keys));
   return labels;
 }
 
@@ -87,16 +74,16 @@ InputCategoryView plan_input_category(const InputEditor& editor) {
   view.switch_mode = program_keys;
   view.left_stick = gamepad_shown(editor);
   view.machine_keys = editor.has_pad_key_rows();
-  view.reset_text = program_keys ? text_reset_keys : text_reset_map;
+  view.reset_text = program_keys ? UiText::input_reset_keys : UiText::input_reset_map;
   if (program_keys) {
-    view.hint_text = text_hint_program_keys;
+    view.hint_text = UiText::input_hint_program_keys;
   } else if (mouse) {
-    view.hint_text = text_hint_pointer;
+    view.hint_text = UiText::input_hint_pointer;
   } else {
-    view.hint_text = view.machine_keys ? text_hint_pad_keys : text_hint_device;
+    view.hint_text = view.machine_keys ? UiText::input_hint_pad_keys : UiText::input_hint_device;
   }
-  view.headers = program_keys ? std::array<std::uint16_t, 2>{text_action, text_key}
-                              : std::array<std::uint16_t, 2>{text_button, text_control};
+  view.headers = program_keys ? std::array<UiText, 2>{UiText::input_action_column, UiText::input_key_column}
+                              : std::array<UiText, 2>{UiText::input_button_column, UiText::input_control_column};
   return view;
 }
 
@@ -142,8 +129,8 @@ void set_left_stick(InputEditor& editor, bool on) {
   if (gamepad_shown(editor)) editor.mappings[editor.device].stick = on;
 }
 
-std::uint16_t pointer_row_label(std::size_t row) noexcept {
-  return row < pointer_labels.size() ? pointer_labels[row] : 0;
+UiText pointer_row_label(std::size_t row) noexcept {
+  return row < pointer_labels.size() ? pointer_labels[row] : UiText{};
 }
 
 std::vector<std::string> pointer_row_items(const InputEditor& editor, std::size_t row) {
@@ -226,7 +213,7 @@ std::vector<std::uint32_t> save_scope_choices(bool has_game) {
 std::vector<std::string> save_scope_items(bool has_game) {
   std::vector<std::string> items;
   for (const std::uint32_t scope : save_scope_choices(has_game)) {
-    items.push_back(ui_text_plain(scope == 2 ? text_this_game : text_this_system));
+    items.push_back(ui_text_plain(scope == 2 ? UiText::chooser_scope_game : UiText::chooser_scope_system));
   }
   return items;
 }
@@ -244,7 +231,7 @@ void choose_save_scope(InputEditor& editor, std::size_t item) {
 }
 
 std::vector<std::string> machine_key_items(const KeyboardLayout* layout) {
-  std::vector<std::string> items{std::string(ui_text(text_no_key))};
+  std::vector<std::string> items{std::string(ui_text(UiText::input_no_key))};
   if (layout != nullptr) {
     for (const LayoutKey& key : layout->keys) items.emplace_back(key.label);
   }

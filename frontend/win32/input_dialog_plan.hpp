@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/input_editor.hpp"
+#include "data/ui_text.hpp"
 
 namespace plena::frontend::win32 {
 
@@ -35,9 +36,9 @@ struct InputCategoryView {
   bool switch_mode = false;   // the focus key: program keys
   bool left_stick = false;    // a gamepad
   bool machine_keys = false;  // a gamepad on a machine with a keyboard
-  std::uint16_t reset_text = 0;
-  std::uint16_t hint_text = 0;
-  std::array<std::uint16_t, 2> headers{};
+  UiText reset_text{};
+  UiText hint_text{};
+  std::array<UiText, 2> headers{};
 };
 InputCategoryView plan_input_category(const InputEditor& editor);
 
@@ -58,7 +59,7 @@ void choose_port(InputEditor& editor, std::size_t item);
 void set_left_stick(InputEditor& editor, bool on);
 
 // Pointer row r (0 mouse port, 1 mouse sensitivity, 2 gamepad stick, 3 stick sensitivity).
-std::uint16_t pointer_row_label(std::size_t row) noexcept;
+UiText pointer_row_label(std::size_t row) noexcept;
 std::vector<std::string> pointer_row_items(const InputEditor& editor, std::size_t row);
 // The item showing the current setting; none when the setting is not in the list.
 std::optional<std::size_t> pointer_row_selection(const InputEditor& editor, std::size_t row);

@@ -69,7 +69,8 @@ INT_PTR CALLBACK key_capture_dialog_proc(HWND dialog, UINT message, WPARAM wpara
     register_capture_class();
     create_control(dialog, L"Static", ui_text_wide(capture_prompt_text(*target->editor)), 0, {7, 7, 216, 20}, -1);
     HWND field = create_control(dialog, capture_class, L"", WS_TABSTOP, {0, 0, 1, 1}, capture_field_id);
-    create_control(dialog, L"Button", ui_text_wide(166), BS_PUSHBUTTON | WS_TABSTOP, {167, 31, 56, 14}, IDCANCEL);
+    create_control(dialog, L"Button", ui_text_wide(UiText::chooser_cancel), BS_PUSHBUTTON | WS_TABSTOP,
+                   {167, 31, 56, 14}, IDCANCEL);
     SetTimer(dialog, poll_timer, gamepad_poll_ms, nullptr);
     SetFocus(field);
     return FALSE;
@@ -112,7 +113,8 @@ INT_PTR CALLBACK key_capture_dialog_proc(HWND dialog, UINT message, WPARAM wpara
 
 void run_key_capture(HWND parent, InputEditor& editor, const GamepadSampler* sampler) {
   CaptureTarget target{&editor, sampler};
-  const DialogTemplate words = make_dialog_template(ui_text_wide(218), key_capture_width, key_capture_height);
+  const DialogTemplate words =
+      make_dialog_template(ui_text_wide(UiText::input_change_control), key_capture_width, key_capture_height);
   DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), parent,
                           key_capture_dialog_proc, reinterpret_cast<LPARAM>(&target));
 }

@@ -6,9 +6,6 @@ namespace plena::frontend::win32 {
 
 namespace {
 constexpr std::uint8_t escape_scan_code = 1;
-constexpr std::uint16_t text_gamepad_prompt = 221;
-constexpr std::uint16_t text_key_prompt = 222;
-constexpr std::uint16_t text_chord_prompt = 223;
 
 // Set 1 without the extended flag, 0 to 88; 69 reads as Pause, as Windows reports it.
 constexpr std::array<std::uint8_t, 89> plain_keys = {
@@ -45,9 +42,9 @@ std::uint16_t scancode_of_key_message(std::uint8_t scan_code, bool extended) noe
   return 0;
 }
 
-std::uint16_t capture_prompt_text(const InputEditor& editor) noexcept {
-  if (editor.hotkeys_page) return text_chord_prompt;
-  return editor.device >= keyboard_set_count ? text_gamepad_prompt : text_key_prompt;
+UiText capture_prompt_text(const InputEditor& editor) noexcept {
+  if (editor.hotkeys_page) return UiText::input_chord_prompt;
+  return editor.device >= keyboard_set_count ? UiText::input_gamepad_prompt : UiText::input_key_prompt;
 }
 
 bool capture_key_press(InputEditor& editor, std::uint8_t scan_code, bool extended, HeldModifiers held) {

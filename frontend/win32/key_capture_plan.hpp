@@ -7,6 +7,7 @@
 #include <span>
 
 #include "config/input_editor.hpp"
+#include "data/ui_text.hpp"
 
 namespace plena::frontend::win32 {
 
@@ -20,7 +21,7 @@ std::uint16_t scancode_of_key_message(std::uint8_t scan_code, bool extended) noe
 
 // The prompt: a combination in program keys, a key for a keyboard set, a gamepad control
 // for a gamepad.
-std::uint16_t capture_prompt_text(const InputEditor& editor) noexcept;
+UiText capture_prompt_text(const InputEditor& editor) noexcept;
 
 struct HeldModifiers {
   bool ctrl = false;

@@ -21,7 +21,8 @@ INT_PTR CALLBACK keys_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPAR
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(dialog, DWLP_USER, lparam);
     const auto& rows = *reinterpret_cast<const std::vector<KeysHelpRow>*>(lparam);
-    const std::array<std::wstring, 2> titles = {ui_text_wide(194), ui_text_wide(195)};
+    const std::array<std::wstring, 2> titles = {ui_text_wide(UiText::input_key_column),
+                                                ui_text_wide(UiText::input_action_column)};
     const std::array<int, 2> widths = {70, 70};
     HWND list = create_list_view(dialog, {7, 7, 406, 205}, -1, titles, widths, 0, false);
     for (std::size_t n = 0; n < rows.size(); ++n) {
@@ -36,7 +37,8 @@ INT_PTR CALLBACK keys_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPAR
       const LRESULT header = SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0);
       SendMessageW(list, LVM_SETCOLUMNWIDTH, column, std::max(cells, header));
     }
-    create_control(dialog, L"Button", ui_text_wide(165), BS_DEFPUSHBUTTON | WS_TABSTOP, {363, 219, 50, 14}, IDOK);
+    create_control(dialog, L"Button", ui_text_wide(UiText::chooser_ok), BS_DEFPUSHBUTTON | WS_TABSTOP,
+                   {363, 219, 50, 14}, IDOK);
     return TRUE;
   }
   if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
@@ -62,7 +64,8 @@ void build_about(HWND dialog, AboutState& state) {
   if (!state.link.empty()) {
     create_control(dialog, WC_LINK, to_wide("<a>" + state.link + "</a>"), WS_TABSTOP, {7, 95, 236, 10}, about_link_id);
   }
-  HWND ok = create_control(dialog, L"Button", ui_text_wide(165), BS_DEFPUSHBUTTON | WS_TABSTOP, {193, 112, 50, 14}, IDOK);
+  HWND ok = create_control(dialog, L"Button", ui_text_wide(UiText::chooser_ok), BS_DEFPUSHBUTTON | WS_TABSTOP,
+                           {193, 112, 50, 14}, IDOK);
   SetFocus(ok);
 }
 
@@ -115,14 +118,14 @@ INT_PTR CALLBACK about_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPA
 }  // namespace
 
 void keys_dialog(HWND owner, const std::vector<KeysHelpRow>& rows) {
-  const DialogTemplate words = make_dialog_template(ui_text_wide(112), 420, 240);
+  const DialogTemplate words = make_dialog_template(ui_text_wide(UiText::keys), 420, 240);
   DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
                           keys_dialog_proc, reinterpret_cast<LPARAM>(&rows));
 }
 
 void about_dialog(HWND owner, std::string_view text, std::string_view link) {
   AboutState state{text, std::string(link), nullptr};
-  const DialogTemplate words = make_dialog_template(ui_text_wide(114), 250, 133);
+  const DialogTemplate words = make_dialog_template(ui_text_wide(UiText::about), 250, 133);
   DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
                           about_dialog_proc, reinterpret_cast<LPARAM>(&state));
   if (state.banner != nullptr) SDL_DestroySurface(state.banner);

@@ -23,7 +23,8 @@ constexpr int tabs_id = 105;
 constexpr int first_scope_id = 106;
 // The scope radios left to right: this game, this system, everything.
 constexpr std::array<ConfigScope, 3> radio_scopes = {ConfigScope::game, ConfigScope::system, ConfigScope::global};
-constexpr std::array<std::uint16_t, 3> radio_texts = {172, 173, 174};
+constexpr std::array<UiText, 3> radio_texts = {UiText::chooser_scope_game, UiText::chooser_scope_system,
+                                               UiText::chooser_scope_everything};
 
 class MachineChooserDialog {
  public:
@@ -67,24 +68,26 @@ void MachineChooserDialog::build(HWND dialog) {
   dialog_ = dialog;
   search_ = create_control(dialog, L"Edit", L"", ES_AUTOHSCROLL | WS_TABSTOP, {7, 7, 130, 13}, search_id,
                            WS_EX_CLIENTEDGE);
-  const std::wstring cue = ui_text_wide(167);
+  const std::wstring cue = ui_text_wide(UiText::chooser_search);
   SendMessageW(search_, EM_SETCUEBANNER, 1, reinterpret_cast<LPARAM>(cue.c_str()));
-  filter_ = create_control(dialog, L"Button", ui_text_wide(168), BS_AUTOCHECKBOX | WS_TABSTOP, {7, 24, 130, 10},
-                           filter_id);
+  filter_ = create_control(dialog, L"Button", ui_text_wide(UiText::chooser_only_complete_bios),
+                           BS_AUTOCHECKBOX | WS_TABSTOP, {7, 24, 130, 10}, filter_id);
   SendMessageW(filter_, BM_SETCHECK, model_.only_complete ? BST_CHECKED : BST_UNCHECKED, 0);
   tree_ = create_control(dialog, WC_TREEVIEWW, L"",
                          TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_TABSTOP,
                          {7, 38, 130, 187}, tree_id, WS_EX_CLIENTEDGE);
-  create_control(dialog, L"Button", ui_text_wide(169), BS_PUSHBUTTON | WS_TABSTOP, {7, 229, 63, 14}, expand_id);
-  create_control(dialog, L"Button", ui_text_wide(170), BS_PUSHBUTTON | WS_TABSTOP, {74, 229, 63, 14}, collapse_id);
+  create_control(dialog, L"Button", ui_text_wide(UiText::chooser_expand_all), BS_PUSHBUTTON | WS_TABSTOP,
+                 {7, 229, 63, 14}, expand_id);
+  create_control(dialog, L"Button", ui_text_wide(UiText::chooser_collapse_all), BS_PUSHBUTTON | WS_TABSTOP,
+                 {74, 229, 63, 14}, collapse_id);
   name_ = create_control(dialog, L"Static", L"", SS_NOPREFIX, {145, 7, 248, 10}, -1);
   info_ = create_control(dialog, L"Static", L"", SS_NOPREFIX, {145, 19, 248, 10}, -1);
   bios_ = create_control(dialog, L"Static", L"", SS_NOPREFIX, {145, 31, 248, 20}, -1);
   tabs_ = create_control(dialog, WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_TABSTOP, {145, 57, 248, 138}, tabs_id);
   if (model_.startup) {
-    create_control(dialog, L"Static", ui_text_wide(175), 0, {145, 203, 248, 10}, -1);
+    create_control(dialog, L"Static", ui_text_wide(UiText::chooser_default_note), 0, {145, 203, 248, 10}, -1);
   } else {
-    create_control(dialog, L"Static", ui_text_wide(171), 0, {145, 203, 52, 10}, -1);
+    create_control(dialog, L"Static", ui_text_wide(UiText::chooser_apply_to), 0, {145, 203, 52, 10}, -1);
     for (std::size_t r = 0; r < radios_.size(); ++r) {
       const DWORD first = r == 0 ? WS_GROUP | WS_TABSTOP : 0;
       radios_[r] = create_control(dialog, L"Button", ui_text_wide(radio_texts[r]), BS_AUTORADIOBUTTON | first,
@@ -94,9 +97,10 @@ void MachineChooserDialog::build(HWND dialog) {
     EnableWindow(radios_[0], model_.has_game);
   }
   restart_note_ = create_control(dialog, L"Static", L"", 0, {145, 216, 248, 10}, -1);
-  confirm_ = create_control(dialog, L"Button", ui_text_wide(165), BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP,
-                            {223, 229, 115, 14}, IDOK);
-  create_control(dialog, L"Button", ui_text_wide(166), BS_PUSHBUTTON | WS_TABSTOP, {343, 229, 50, 14}, IDCANCEL);
+  confirm_ = create_control(dialog, L"Button", ui_text_wide(UiText::chooser_ok),
+                            BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, {223, 229, 115, 14}, IDOK);
+  create_control(dialog, L"Button", ui_text_wide(UiText::chooser_cancel), BS_PUSHBUTTON | WS_TABSTOP,
+                 {343, 229, 50, 14}, IDCANCEL);
   fill_tree();
   show_machine();
   SetFocus(tree_);

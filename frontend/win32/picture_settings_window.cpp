@@ -12,11 +12,6 @@ namespace {
 constexpr int first_slider_id = 760;
 constexpr int first_normal_id = 770;
 constexpr int reset_id = 780;
-constexpr std::uint16_t title_text = 43;
-constexpr std::uint16_t frame_text = 469;
-constexpr std::uint16_t normal_text = 468;
-constexpr std::uint16_t reset_text = 48;
-constexpr std::uint16_t close_text = 392;
 }  // namespace
 
 PictureSettingsWindow::~PictureSettingsWindow() {
@@ -34,7 +29,7 @@ void PictureSettingsWindow::show(HWND owner, const PictureSettings& values) {
     return;
   }
   sliders_.open(values);
-  const DialogTemplate words = make_dialog_template(ui_text_wide(title_text), 326, 128);
+  const DialogTemplate words = make_dialog_template(ui_text_wide(UiText::picture_settings), 326, 128);
   HWND made = open_modeless_dialog(words, owner, dialog_proc, this);
   if (made == nullptr) {
     dialog_ = nullptr;
@@ -51,7 +46,7 @@ void PictureSettingsWindow::build(HWND dialog) {
   dialog_ = dialog;
   UINT dpi = GetDpiForWindow(dialog);
   HIMAGELIST images = make_swatch_images(icon_scale(dpi != 0 ? static_cast<int>(dpi) : 96));
-  create_control(dialog, L"Button", ui_text_wide(frame_text), BS_GROUPBOX, {7, 7, 312, 94}, -1);
+  create_control(dialog, L"Button", ui_text_wide(UiText::picture_frame), BS_GROUPBOX, {7, 7, 312, 94}, -1);
   for (std::size_t i = 0; i < picture_control_count; ++i) {
     const int y = 18 + 20 * static_cast<int>(i);
     HWND icon = create_control(dialog, L"Static", L"", SS_ICON | SS_CENTERIMAGE, {14, y + 1, 12, 15}, -1);
@@ -73,12 +68,14 @@ void PictureSettingsWindow::build(HWND dialog) {
     sliders_controls_[i] = slider;
     value_texts_[i] = create_control(dialog, L"Static", L"", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX,
                                      {240, y + 1, 32, 13}, -1, WS_EX_STATICEDGE);
-    normal_buttons_[i] = create_control(dialog, L"Button", ui_text_wide(normal_text), BS_PUSHBUTTON | WS_TABSTOP,
-                                        {276, y, 36, 13}, first_normal_id + static_cast<int>(i));
+    normal_buttons_[i] =
+        create_control(dialog, L"Button", ui_text_wide(UiText::picture_normal), BS_PUSHBUTTON | WS_TABSTOP,
+                       {276, y, 36, 13}, first_normal_id + static_cast<int>(i));
   }
-  reset_ = create_control(dialog, L"Button", ui_text_wide(reset_text), BS_PUSHBUTTON | WS_TABSTOP, {7, 107, 70, 14},
-                          reset_id);
-  create_control(dialog, L"Button", ui_text_wide(close_text), BS_PUSHBUTTON | WS_TABSTOP, {264, 107, 55, 14}, IDCANCEL);
+  reset_ = create_control(dialog, L"Button", ui_text_wide(UiText::picture_reset), BS_PUSHBUTTON | WS_TABSTOP,
+                          {7, 107, 70, 14}, reset_id);
+  create_control(dialog, L"Button", ui_text_wide(UiText::close), BS_PUSHBUTTON | WS_TABSTOP, {264, 107, 55, 14},
+                 IDCANCEL);
   update();
   if (images != nullptr) ImageList_Destroy(images);
 }

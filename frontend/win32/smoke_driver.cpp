@@ -33,7 +33,8 @@ void check_text(Tally& t) {
   t.check(wide == L"\u00F1 \u20AC \U0001D11E" && to_utf8(wide) == utf8, "texto: UTF-8 y UTF-16 de ida y vuelta");
   t.check(to_wide("").empty() && to_utf8(L"").empty(), "texto: vacio da vacio");
   t.check(to_wide("a\xFF") == L"a\uFFFD", "texto: secuencia rota reemplazada");
-  t.check(ui_text_wide(473).empty() && !ui_text_wide(472).empty() && !ui_text_wide(0).empty(),
+  t.check(ui_text_wide(static_cast<plena::UiText>(plena::ui_text_count)).empty() &&
+              !ui_text_wide(plena::UiText::slot_empty).empty() && !ui_text_wide(plena::UiText::menu_file).empty(),
           "texto: ui_text_wide vacio pasada la tabla");
 }
 

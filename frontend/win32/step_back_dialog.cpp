@@ -49,11 +49,13 @@ std::vector<int> add_thumbnails(HIMAGELIST images, std::span<const RewindListEnt
 
 void build(HWND dialog, StepBackState& state) {
   const std::vector<RewindListEntry>& entries = *state.entries;
-  create_control(dialog, L"Static", ui_text_wide(288), SS_LEFT, {7, 7, 326, 20}, -1);
-  HWND go = create_control(dialog, L"Button", ui_text_wide(289), BS_DEFPUSHBUTTON | WS_TABSTOP, {206, 229, 60, 14}, IDOK);
-  create_control(dialog, L"Button", ui_text_wide(166), BS_PUSHBUTTON | WS_TABSTOP, {273, 229, 60, 14}, IDCANCEL);
+  create_control(dialog, L"Static", ui_text_wide(UiText::step_back_hint), SS_LEFT, {7, 7, 326, 20}, -1);
+  HWND go = create_control(dialog, L"Button", ui_text_wide(UiText::step_back_go_back_here),
+                           BS_DEFPUSHBUTTON | WS_TABSTOP, {206, 229, 60, 14}, IDOK);
+  create_control(dialog, L"Button", ui_text_wide(UiText::chooser_cancel), BS_PUSHBUTTON | WS_TABSTOP,
+                 {273, 229, 60, 14}, IDCANCEL);
   if (entries.empty()) {
-    create_control(dialog, L"Static", ui_text_wide(290), SS_CENTER, {7, 31, 326, 191}, -1);
+    create_control(dialog, L"Static", ui_text_wide(UiText::step_back_no_points), SS_CENTER, {7, 31, 326, 191}, -1);
     EnableWindow(go, FALSE);
     return;
   }
@@ -121,7 +123,7 @@ INT_PTR CALLBACK step_back_dialog_proc(HWND dialog, UINT message, WPARAM wparam,
 std::optional<std::uint64_t> step_back_dialog(HWND owner, const std::vector<RewindListEntry>& entries) {
   StepBackState state;
   state.entries = &entries;
-  const DialogTemplate words = make_dialog_template(ui_text_wide(287), 340, 250);
+  const DialogTemplate words = make_dialog_template(ui_text_wide(UiText::step_back_title), 340, 250);
   DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
                           step_back_dialog_proc, reinterpret_cast<LPARAM>(&state));
   return state.result;

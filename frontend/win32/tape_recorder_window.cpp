@@ -51,7 +51,7 @@ void TapeRecorderWindow::show(HWND owner) {
   prefixed_row_.reset();
   shown_display_.reset();
   full_refill_ = true;
-  const DialogTemplate words = make_dialog_template(ui_text_wide(292), 330, 309);
+  const DialogTemplate words = make_dialog_template(ui_text_wide(UiText::tape_recorder), 330, 309);
   HWND made = open_modeless_dialog(words, owner, dialog_proc, this);
   if (made == nullptr) {
     dialog_ = nullptr;
@@ -117,20 +117,23 @@ void TapeRecorderWindow::build(HWND dialog) {
       SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
   }
-  const std::array<std::wstring, 3> titles = {ui_text_wide(342), ui_text_wide(343), ui_text_wide(344)};
+  const std::array<std::wstring, 3> titles = {ui_text_wide(UiText::block_column),
+                                              ui_text_wide(UiText::block_content_column),
+                                              ui_text_wide(UiText::block_duration_column)};
   const std::array<int, 3> widths = {40, 40, 44};
   list_ = create_list_view(dialog, {7, 89, 316, 118}, list_id, titles, widths, LVS_EX_GRIDLINES, false);
   SendMessageW(list_, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE_USEHEADER);
   empty_text_ = create_control(dialog, L"Static", L"", SS_CENTER | SS_NOPREFIX, {17, 138, 296, 20}, -1);
-  create_control(dialog, L"Static", ui_text_wide(293), SS_LEFT, {7, 209, 316, 20}, -1);
-  create_control(dialog, L"Button", ui_text_wide(467), BS_GROUPBOX, {7, 231, 316, 51}, -1);
+  create_control(dialog, L"Static", ui_text_wide(UiText::tape_hint), SS_LEFT, {7, 209, 316, 20}, -1);
+  create_control(dialog, L"Button", ui_text_wide(UiText::options), BS_GROUPBOX, {7, 231, 316, 51}, -1);
   for (std::size_t i = 0; i < options_.size(); ++i) {
     const int x = i % 2 == 0 ? 15 : 165;
     const int y = 242 + 12 * static_cast<int>(i / 2);
     options_[i] = create_control(dialog, L"Button", L"", BS_AUTOCHECKBOX | WS_TABSTOP, {x, y, 146, 10},
                                  first_option_id + static_cast<int>(i));
   }
-  create_control(dialog, L"Button", ui_text_wide(392), BS_PUSHBUTTON | WS_TABSTOP, {268, 288, 55, 14}, IDCANCEL);
+  create_control(dialog, L"Button", ui_text_wide(UiText::close), BS_PUSHBUTTON | WS_TABSTOP, {268, 288, 55, 14},
+                 IDCANCEL);
   refresh();
   if (images != nullptr) ImageList_Destroy(images);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/ui_text.hpp"
 #include "frontend/win32/dialog_template.hpp"
 #include "util/wide_text.hpp"
 
@@ -29,7 +30,7 @@ void set_text(HWND window, std::string_view text);
 std::wstring get_text(HWND window);
 
 // The interface text of that id in the current language; empty past the table.
-std::wstring ui_text_wide(std::uint16_t id);
+std::wstring ui_text_wide(UiText id);
 
 // A child control at a rectangle in the parent dialog's units, with the parent's font;
 // null when Windows refuses it.

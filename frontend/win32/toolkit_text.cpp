@@ -15,6 +15,6 @@ std::wstring get_text(HWND window) {
   return buffer;
 }
 
-std::wstring ui_text_wide(std::uint16_t id) { return to_wide(ui_text(id)); }
+std::wstring ui_text_wide(UiText id) { return to_wide(ui_text(id)); }
 
 }  // namespace plena::frontend::win32

@@ -62,11 +62,11 @@ TEST(WindowLabel, DropsAcceleratorsAndKeepsTheIdAfterTheMarks) {
 TEST(WindowLabel, ReadsTheInterfaceTextInTheCurrentLanguage) {
     const UiLanguage before = current_ui_language();
     set_current_ui_language(UiLanguage::de);
-    EXPECT_EQ(window_label(0, "menu"), "Datei###menu0");
+    EXPECT_EQ(window_label(UiText::menu_file, "menu"), "Datei###menu0");
     // A number past the table has no text; the label keeps only its id.
     EXPECT_EQ(window_label(ui_text_count, "menu"), fmt::format("###menu{}", ui_text_count));
     set_current_ui_language(UiLanguage::es);
-    EXPECT_EQ(window_label(0, "menu"), "Archivo###menu0");
+    EXPECT_EQ(window_label(UiText::menu_file, "menu"), "Archivo###menu0");
     set_current_ui_language(before);
 }
 

@@ -17,8 +17,8 @@ TEST(InputWindowTexts, PortLabelsAndTextRows) {
     EXPECT_EQ(input_port_label(editor, 1), "Juego de teclas B  (puerto 2)");
     EXPECT_EQ(input_port_label(editor, 4), "Mando 1");
     EXPECT_EQ(input_port_label(editor, 8), "");
-    EXPECT_EQ(input_text_row(196), "Cambiar###text196");
-    EXPECT_EQ(input_text_row(165), "OK###text165");
+    EXPECT_EQ(input_text_row(UiText::input_change), "Cambiar###text196");
+    EXPECT_EQ(input_text_row(UiText::chooser_ok), "OK###text165");
 }
 
 TEST(InputWindowTexts, AssignOverwritesOrEngages) {

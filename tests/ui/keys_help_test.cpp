@@ -59,7 +59,7 @@ TEST_F(KeysHelpTest, TheFixedKeysInGerman) {
     const auto all = keys(build_keys_help(console_model(), fixed_key_name));
     const std::vector<std::string> fixed(all.end() - 8, all.end() - 2);
     EXPECT_EQ(fixed, (std::vector<std::string>{"P", "M", "+ / -", "Strg+O", "Strg+R", "Strg++ / Strg+-"}));
-    EXPECT_EQ(keys_help_row("P", 60), (KeysHelpRow{"P", "Pause"}));
+    EXPECT_EQ(keys_help_row("P", UiText::pause), (KeysHelpRow{"P", "Pause"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fmt/args.h>
 
@@ -49,6 +50,35 @@ TEST(UiTextTable, HasOneRowPerIdInOrder) {
     EXPECT_EQ(rows[470].texts[english], "the machine is busy: nothing was done, try again");
     EXPECT_EQ(rows[471].texts[english], "could not open the file dialog: {}");
     EXPECT_EQ(rows[472].texts[english], "slot {} is empty");
+}
+
+// The table is written with the names, so the compiler already ties each name to its
+// row; this ties a name at the start of each area, and the last, to the text it says.
+TEST(UiTextTable, NamesReadTheTextTheySay) {
+    const std::pair<UiText, std::string_view> cases[] = {
+        {UiText::menu_file, "&File"},
+        {UiText::open_ellipsis, "Open..."},
+        {UiText::keys_arrows_plus_alt, "Arrows + Alt"},
+        {UiText::status_tape, "tape {}/{}, {}"},
+        {UiText::status_fps, "{} fps"},
+        {UiText::filter_extension_files, "{} files"},
+        {UiText::hardware, "Hardware"},
+        {UiText::input_title, "Configure inputs"},
+        {UiText::step_back_ago, "{} ago"},
+        {UiText::tape_recorder, "Tape recorder"},
+        {UiText::basic_title, "BASIC program from a file"},
+        {UiText::block_column, "Block"},
+        {UiText::cheats_title, "Cheats"},
+        {UiText::gamepad_connected, "gamepad connected: {}"},
+        {UiText::missing_bios, "{} cannot start: BIOS {} is missing (CRC32 {}). Nothing was changed."},
+        {UiText::unmute, "Unmute"},
+        {UiText::slot_empty, "slot {} is empty"},
+    };
+    for (const auto& [name, english_text] : cases) {
+        EXPECT_EQ(ui_text_cell(name, UiLanguage::en), english_text) << ui_text_id(name);
+    }
+    EXPECT_EQ(ui_text_id(UiText::slot_empty) + 1u, ui_text_count);
+    EXPECT_EQ(ui_text_after(UiText::brightness, 3), UiText::gamma);
 }
 
 TEST(UiTextTable, CellsAreNonEmptyUtf8WithTheEnglishBlanksAndLineBreaks) {

@@ -12,22 +12,22 @@ using CurrentLanguage = EnglishInterface;
 
 TEST_F(CurrentLanguage, UiTextReadsTheCurrentColumnAndNothingPastTheTable) {
     set_current_ui_language(UiLanguage::en);
-    EXPECT_EQ(ui_text(469), "Picture");
-    EXPECT_EQ(ui_text(470), "the machine is busy: nothing was done, try again");
-    EXPECT_EQ(ui_text(472), "slot {} is empty");
-    EXPECT_EQ(ui_text(473), "");
-    EXPECT_EQ(ui_text(UINT64_MAX), "");
+    EXPECT_EQ(ui_text(UiText::picture_frame), "Picture");
+    EXPECT_EQ(ui_text(UiText::not_sent), "the machine is busy: nothing was done, try again");
+    EXPECT_EQ(ui_text(UiText::slot_empty), "slot {} is empty");
+    EXPECT_EQ(ui_text(static_cast<UiText>(ui_text_count)), "");
+    EXPECT_EQ(ui_text(static_cast<UiText>(UINT16_MAX)), "");
     set_current_ui_language(UiLanguage::de);
-    EXPECT_EQ(ui_text(0), "&Datei");
-    EXPECT_EQ(ui_text(0, UiLanguage::pt), "&Arquivo");
-    EXPECT_EQ(ui_text(0, static_cast<UiLanguage>(6)), "");
+    EXPECT_EQ(ui_text(UiText::menu_file), "&Datei");
+    EXPECT_EQ(ui_text(UiText::menu_file, UiLanguage::pt), "&Arquivo");
+    EXPECT_EQ(ui_text(UiText::menu_file, static_cast<UiLanguage>(6)), "");
 }
 
 TEST_F(CurrentLanguage, AgeTextMovesTheValueWhereEachLanguageWantsIt) {
     set_current_ui_language(UiLanguage::en);
-    EXPECT_EQ(format_text(ui_text(291), "12 s"), "12 s ago");
+    EXPECT_EQ(format_text(ui_text(UiText::step_back_ago), "12 s"), "12 s ago");
     set_current_ui_language(UiLanguage::es);
-    EXPECT_EQ(format_text(ui_text(291), "12 s"), "hace 12 s");
+    EXPECT_EQ(format_text(ui_text(UiText::step_back_ago), "12 s"), "hace 12 s");
 }
 
 TEST(UiLanguageTable, ListsTheSixLanguagesInValueOrderAndTheMenuInTheSameOrder) {

@@ -16,7 +16,7 @@ std::string basic_id(std::string_view label, std::string_view id) { return fmt::
 
 constexpr float number_field_width = 90;
 
-void text_line(std::uint64_t id) {
+void text_line(UiText id) {
     const auto text = ui_text(id);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
 }
@@ -29,14 +29,13 @@ void line_number_field(const char* id, std::uint32_t& field) {
 }
 
 // One "what to do when" row: skip or stop.
-void policy_row(std::string_view key, std::uint64_t question, std::uint64_t first_answer, std::uint8_t& field,
-                bool enabled) {
+void policy_row(std::string_view key, UiText question, UiText first_answer, std::uint8_t& field, bool enabled) {
     ImGui::BeginDisabled(!enabled);
     text_line(question);
     const auto skip = basic_id(ui_text(first_answer), fmt::format("{}-skip", key));
     same_line_if_fits(box_width(skip));
     if (ImGui::RadioButton(skip.c_str(), field == 0)) field = 0;
-    const auto stop = basic_id(ui_text(321), fmt::format("{}-stop", key));
+    const auto stop = basic_id(ui_text(UiText::basic_stop), fmt::format("{}-stop", key));
     same_line_if_fits(box_width(stop));
     if (ImGui::RadioButton(stop.c_str(), field == 1)) field = 1;
     ImGui::EndDisabled();
@@ -48,10 +47,10 @@ BasicProgramRequests ImGuiUi::basic_program_window(BasicProgramModel& model) {
     BasicProgramRequests result;
     if (!model.open) return result;
     place_tool_window(600.0f, 520.0f, &model.focus_request);
-    const auto title = format_text("{}###basicprogram", ui_text(308));
+    const auto title = format_text("{}###basicprogram", ui_text(UiText::basic_title));
     bool keep_open = true;
     if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-        text_line(309);
+        text_line(UiText::basic_file);
         const auto file = model.file_label();
         same_line_if_fits(text_width(file));
         ImGui::TextUnformatted(file.c_str());
@@ -76,24 +75,26 @@ BasicProgramRequests ImGuiUi::basic_program_window(BasicProgramModel& model) {
                 ImGui::BeginDisabled(!model.numbering);
                 same_line_if_fits(number_field_width);
                 line_number_field("##basic-start", model.start);
-                same_line_if_fits(text_width(ui_text(315)) + ImGui::GetStyle().ItemSpacing.x + number_field_width);
-                text_line(315);
+                same_line_if_fits(text_width(ui_text(UiText::basic_number_step)) + ImGui::GetStyle().ItemSpacing.x +
+                                  number_field_width);
+                text_line(UiText::basic_number_step);
                 ImGui::SameLine();
                 line_number_field("##basic-step", model.step);
                 ImGui::EndDisabled();
             }
         }
 
-        policy_row("char", 319, 320, model.on_unknown_char, true);
-        policy_row("syntax", 322, 323, model.on_syntax_error, model.typing());
+        policy_row("char", UiText::basic_missing_character, UiText::basic_skip_and_warn, model.on_unknown_char, true);
+        policy_row("syntax", UiText::basic_rejected_line, UiText::basic_delete_and_go_on, model.on_syntax_error,
+                   model.typing());
 
         ImGui::Separator();
-        ImGui::TextWrapped("%s", std::string(ui_text(325)).c_str());
+        ImGui::TextWrapped("%s", std::string(ui_text(UiText::basic_hint)).c_str());
         const auto status = model.status_text();
         ImGui::TextUnformatted(status.c_str());
         const auto load = basic_id(basic_button_label(basic_button_load), "load");
         const auto stop = basic_id(basic_button_label(basic_button_stop), "stop");
-        const auto close = window_label(392, "basic");
+        const auto close = window_label(UiText::close, "basic");
         const int button_lines =
             flow_lines({button_width(load), button_width(stop), button_width(close)}, ImGui::GetContentRegionAvail().x);
         if (ImGui::BeginChild("##basic-issues", ImVec2(0, -button_lines * ImGui::GetFrameHeightWithSpacing()),

@@ -18,16 +18,20 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::array<std::uint64_t, 6> filter_texts = {367, 368, 369, 370, 371, 372};
-constexpr std::array<std::uint64_t, 2> mode_texts = {383, 384};
+constexpr std::array<UiText, 6> filter_texts = {UiText::cheats_equal_to,  UiText::cheats_not_equal_to,
+                                                UiText::cheats_increased, UiText::cheats_decreased,
+                                                UiText::cheats_changed,   UiText::cheats_unchanged};
+constexpr std::array<UiText, 2> mode_texts = {UiText::cheats_hold, UiText::cheats_once};
 constexpr float field_width = 120;
 constexpr float mode_width = 200;
 constexpr float address_column = 90;
 constexpr float value_column = 70;
 
-std::string text_of(std::uint64_t id) { return std::string(ui_text(id)); }
+std::string text_of(UiText id) { return std::string(ui_text(id)); }
 
-std::string mode_text(std::uint8_t mode) { return text_of(mode == cheat_mode_once ? 384 : 383); }
+std::string mode_text(std::uint8_t mode) {
+    return text_of(mode == cheat_mode_once ? UiText::cheats_once : UiText::cheats_hold);
+}
 
 // An edit field over a text of any length: the field holds what fits in 63 bytes, cut
 // between characters so that a name stays valid UTF-8 for the game profile.
@@ -50,12 +54,13 @@ void combo(const char* id, float width, const std::string& preview, std::size_t 
 }
 
 void finder(CheatsWindowState& state, CheatsModelRequests& requests) {
-    ImGui::SeparatorText(text_of(362).c_str());
-    if (ImGui::RadioButton(window_label(363, "cheats").c_str(), state.value_size == 0)) state.value_size = 0;
-    const auto pairs = window_label(364, "cheats");
+    ImGui::SeparatorText(text_of(UiText::cheats_value_finder).c_str());
+    if (ImGui::RadioButton(window_label(UiText::cheats_size_bytes, "cheats").c_str(), state.value_size == 0))
+        state.value_size = 0;
+    const auto pairs = window_label(UiText::cheats_size_pairs, "cheats");
     same_line_if_fits(box_width(pairs));
     if (ImGui::RadioButton(pairs.c_str(), state.value_size == 1)) state.value_size = 1;
-    const auto new_search = window_label(365, "cheats");
+    const auto new_search = window_label(UiText::cheats_new_search, "cheats");
     same_line_if_fits(button_width(new_search));
     if (ImGui::Button(new_search.c_str())) {
         state.message.clear();
@@ -64,7 +69,7 @@ void finder(CheatsWindowState& state, CheatsModelRequests& requests) {
         merge_cheats_requests(requests, std::move(search));
     }
 
-    ImGui::TextUnformatted(text_of(366).c_str());
+    ImGui::TextUnformatted(text_of(UiText::cheats_filter_label).c_str());
     same_line_if_fits(field_width);
     const std::uint8_t shown_filter = state.filter < filter_texts.size() ? state.filter : 0;
     combo("##filter", field_width, text_of(filter_texts[shown_filter]), filter_texts.size(), state.filter,
@@ -75,7 +80,7 @@ void finder(CheatsWindowState& state, CheatsModelRequests& requests) {
     ImGui::BeginDisabled(state.filter > 1);
     text_field("##filtervalue", state.filter_value);
     ImGui::EndDisabled();
-    const auto filter = window_label(374, "cheats");
+    const auto filter = window_label(UiText::cheats_filter, "cheats");
     same_line_if_fits(button_width(filter));
     ImGui::BeginDisabled(!state.search.active);
     if (ImGui::Button(filter.c_str())) state.apply_requests(state.search_request(), requests);
@@ -86,8 +91,8 @@ void finder(CheatsWindowState& state, CheatsModelRequests& requests) {
     const float line = ImGui::GetTextLineHeightWithSpacing();
     if (!ImGui::BeginTable("##candidates", 2, list_table_flags, ImVec2(0, 8 * line))) return;
     ImGui::TableSetupScrollFreeze(0, 1);
-    ImGui::TableSetupColumn(text_of(378).c_str(), ImGuiTableColumnFlags_WidthFixed, 90);
-    ImGui::TableSetupColumn(text_of(379).c_str(), ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn(text_of(UiText::cheats_address_column).c_str(), ImGuiTableColumnFlags_WidthFixed, 90);
+    ImGui::TableSetupColumn(text_of(UiText::cheats_value_column).c_str(), ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableHeadersRow();
     std::optional<std::size_t> highlighted;
     if (state.selected_candidate) {
@@ -111,8 +116,8 @@ void finder(CheatsWindowState& state, CheatsModelRequests& requests) {
 }
 
 void cheat_list(CheatsWindowState& state, CheatsModelRequests& requests) {
-    ImGui::SeparatorText(text_of(380).c_str());
-    if (!state.game_open) ImGui::TextWrapped("%s", text_of(390).c_str());
+    ImGui::SeparatorText(text_of(UiText::cheats_for_this_game).c_str());
+    if (!state.game_open) ImGui::TextWrapped("%s", text_of(UiText::cheats_not_saved_without_game).c_str());
     const float line = ImGui::GetTextLineHeightWithSpacing();
     // The name and mode columns share the room left equally while both fit their halves;
     // otherwise each gets what it needs and they share the rest, the address and value
@@ -123,12 +128,15 @@ void cheat_list(CheatsWindowState& state, CheatsModelRequests& requests) {
     for (std::size_t i = 0; i < state.cheats.size(); ++i) {
         name_need = std::max(name_need, box_width(fmt::format("{}##enabled{}", state.cheats[i].name, i)) + cell);
     }
-    const float mode_need = std::max(text_width(text_of(383)), text_width(text_of(384))) + cell;
+    const float mode_need =
+        std::max(text_width(text_of(UiText::cheats_hold)), text_width(text_of(UiText::cheats_once))) + cell;
     float address_width = address_column;
     float value_width = value_column;
     if (name_need + mode_need > avail - address_width - value_width - 4 * cell) {
-        address_width = std::min(address_column, std::max(text_width(text_of(378)), text_width("FFFF")) + cell);
-        value_width = std::min(value_column, std::max(text_width(text_of(379)), text_width("65535")) + cell);
+        address_width = std::min(
+            address_column, std::max(text_width(text_of(UiText::cheats_address_column)), text_width("FFFF")) + cell);
+        value_width = std::min(value_column,
+                               std::max(text_width(text_of(UiText::cheats_value_column)), text_width("65535")) + cell);
     }
     const float shared = avail - address_width - value_width - 4 * cell;
     float name_weight = 1;
@@ -140,10 +148,14 @@ void cheat_list(CheatsWindowState& state, CheatsModelRequests& requests) {
     }
     if (!ImGui::BeginTable("##cheats", 4, list_table_flags, ImVec2(0, 7 * line))) return;
     ImGui::TableSetupScrollFreeze(0, 1);
-    ImGui::TableSetupColumn(text_of(381).c_str(), ImGuiTableColumnFlags_WidthStretch, name_weight);
-    ImGui::TableSetupColumn(text_of(378).c_str(), ImGuiTableColumnFlags_WidthFixed, address_width);
-    ImGui::TableSetupColumn(text_of(379).c_str(), ImGuiTableColumnFlags_WidthFixed, value_width);
-    ImGui::TableSetupColumn(text_of(382).c_str(), ImGuiTableColumnFlags_WidthStretch, mode_weight);
+    ImGui::TableSetupColumn(text_of(UiText::cheats_name_column).c_str(), ImGuiTableColumnFlags_WidthStretch,
+                            name_weight);
+    ImGui::TableSetupColumn(text_of(UiText::cheats_address_column).c_str(), ImGuiTableColumnFlags_WidthFixed,
+                            address_width);
+    ImGui::TableSetupColumn(text_of(UiText::cheats_value_column).c_str(), ImGuiTableColumnFlags_WidthFixed,
+                            value_width);
+    ImGui::TableSetupColumn(text_of(UiText::cheats_mode_column).c_str(), ImGuiTableColumnFlags_WidthStretch,
+                            mode_weight);
     ImGui::TableHeadersRow();
     for (std::size_t i = 0; i < state.cheats.size(); ++i) {
         ImGui::TableNextRow();
@@ -173,10 +185,10 @@ void cheat_list(CheatsWindowState& state, CheatsModelRequests& requests) {
 void edit_row(CheatsWindowState& state, CheatsModelRequests& requests) {
     // A label moves to the next line together with its field.
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    ImGui::TextUnformatted(text_of(385).c_str());
+    ImGui::TextUnformatted(text_of(UiText::cheats_name_label).c_str());
     ImGui::SameLine();
     text_field("##name", state.name_text);
-    const auto value = text_of(373);
+    const auto value = text_of(UiText::cheats_value_label);
     same_line_if_fits(text_width(value) + spacing + field_width);
     ImGui::TextUnformatted(value.c_str());
     ImGui::SameLine();
@@ -184,8 +196,8 @@ void edit_row(CheatsWindowState& state, CheatsModelRequests& requests) {
     // The mode combo may give up some of its width to stay on the line, never so much that
     // a mode's name no longer shows whole.
     const auto& style = ImGui::GetStyle();
-    const float whole = std::max(text_width(text_of(383)), text_width(text_of(384))) + 2 * style.FramePadding.x +
-                        ImGui::GetFrameHeight();
+    const float whole = std::max(text_width(text_of(UiText::cheats_hold)), text_width(text_of(UiText::cheats_once))) +
+                        2 * style.FramePadding.x + ImGui::GetFrameHeight();
     const float rest = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x - ImGui::GetItemRectMax().x - spacing;
     float width = std::min(mode_width, ImGui::GetContentRegionAvail().x);
     if (rest >= std::min(mode_width, whole)) {
@@ -196,10 +208,11 @@ void edit_row(CheatsWindowState& state, CheatsModelRequests& requests) {
           [](std::size_t i) { return text_of(mode_texts[i]); });
 
     ImGui::BeginDisabled(!state.candidate_listed());
-    if (ImGui::Button(window_label(386, "cheats").c_str())) state.apply_requests(state.add_cheat(), requests);
+    if (ImGui::Button(window_label(UiText::cheats_add, "cheats").c_str()))
+        state.apply_requests(state.add_cheat(), requests);
     ImGui::EndDisabled();
-    const auto change = window_label(387, "cheats");
-    const auto remove = window_label(388, "cheats");
+    const auto change = window_label(UiText::cheats_change, "cheats");
+    const auto remove = window_label(UiText::cheats_remove, "cheats");
     same_line_if_fits(button_width(change));
     ImGui::BeginDisabled(!state.selected_cheat.has_value());
     if (ImGui::Button(change.c_str())) state.apply_requests(state.update_cheat(), requests);
@@ -217,15 +230,15 @@ CheatsModelRequests draw_cheats_window(CheatsWindowState& state) {
     CheatsModelRequests requests;
     if (!state.window_open) return requests;
     place_tool_window(560.0f, 560.0f, &state.focus_request);
-    const auto title = format_text("{}###cheats", ui_text(360));
+    const auto title = format_text("{}###cheats", ui_text(UiText::cheats_title));
     bool keep_open = true;
     if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-        ImGui::TextWrapped("%s", text_of(361).c_str());
+        ImGui::TextWrapped("%s", text_of(UiText::cheats_hint).c_str());
         finder(state, requests);
         cheat_list(state, requests);
         edit_row(state, requests);
         if (!state.message.empty()) ImGui::TextWrapped("%s", state.message.c_str());
-        if (ImGui::Button(window_label(392, "cheats").c_str())) keep_open = false;
+        if (ImGui::Button(window_label(UiText::close, "cheats").c_str())) keep_open = false;
     }
     ImGui::End();
     if (!keep_open) {

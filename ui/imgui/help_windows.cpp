@@ -29,7 +29,7 @@ void text(const std::string& value) { ImGui::TextUnformatted(value.data(), value
 
 void ImGuiUi::draw_keys_window(const UiModel& model) {
     place_small_window();
-    const auto title = format_text("{}###keys", ui_text(112));
+    const auto title = format_text("{}###keys", ui_text(UiText::keys));
     if (ImGui::Begin(title.c_str(), &keys_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_HorizontalScrollbar)) {
         const auto rows = build_keys_help(model);
         const auto& style = ImGui::GetStyle();
@@ -80,7 +80,7 @@ void ImGuiUi::make_banner() {
 
 void ImGuiUi::draw_about_box(const UiModel& model) {
     place_small_window();
-    const auto title = format_text("{}###about", ui_text(114));
+    const auto title = format_text("{}###about", ui_text(UiText::about));
     if (ImGui::Begin(title.c_str(), &about_open, ImGuiWindowFlags_NoCollapse)) {
         if (!banner_made_) make_banner();
         float width = 0;

@@ -28,13 +28,13 @@ constexpr float min_combo_width = 100;
 // The text column keeps at least this width; a narrower table scrolls sideways instead.
 constexpr float min_text_column = 120;
 
-std::string plain(std::uint16_t text_id) { return ui_text_plain(text_id); }
+std::string plain(UiText text_id) { return ui_text_plain(text_id); }
 
 void text(const std::string& value) { ImGui::TextUnformatted(value.data(), value.data() + value.size()); }
 
 // A label on the left, then a combo filling the line; under the label when the pane is
 // too narrow for both.
-bool begin_line_combo(std::uint16_t label_id, const char* id, const std::string& preview) {
+bool begin_line_combo(UiText label_id, const char* id, const std::string& preview) {
     const auto label = plain(label_id);
     text(label);
     if (ImGui::GetContentRegionAvail().x - text_width(label) - ImGui::GetStyle().ItemSpacing.x >= min_combo_width) {
@@ -44,8 +44,8 @@ bool begin_line_combo(std::uint16_t label_id, const char* id, const std::string&
     return ImGui::BeginCombo(id, preview.c_str());
 }
 
-void port_combo(const InputEditor& editor, std::uint8_t& port, std::uint16_t label_id, const char* id,
-                const std::string& preview, std::uint16_t none_text) {
+void port_combo(const InputEditor& editor, std::uint8_t& port, UiText label_id, const char* id,
+                const std::string& preview, UiText none_text) {
     if (!begin_line_combo(label_id, id, preview)) return;
     if (ImGui::Selectable(std::string(ui_text(none_text)).c_str(), port == 0)) port = 0;
     for (std::uint8_t p = 1; p <= port_choices; ++p) {
@@ -55,10 +55,11 @@ void port_combo(const InputEditor& editor, std::uint8_t& port, std::uint16_t lab
     ImGui::EndCombo();
 }
 
-void sensitivity_combo(std::uint16_t label_id, const char* id, char item_tag, std::uint16_t& value) {
-    if (!begin_line_combo(label_id, id, format_text(ui_text(210), value))) return;
+void sensitivity_combo(UiText label_id, const char* id, char item_tag, std::uint16_t& value) {
+    if (!begin_line_combo(label_id, id, format_text(ui_text(UiText::input_percent), value))) return;
     for (const auto choice : sensitivities) {
-        const auto label = fmt::format("{}##{}{}", format_text(ui_text(210), choice), item_tag, choice);
+        const auto label =
+            fmt::format("{}##{}{}", format_text(ui_text(UiText::input_percent), choice), item_tag, choice);
         if (ImGui::Selectable(label.c_str(), value == choice)) value = choice;
     }
     ImGui::EndCombo();
@@ -67,7 +68,7 @@ void sensitivity_combo(std::uint16_t label_id, const char* id, char item_tag, st
 void page_controls(InputEditor& editor) {
     if (editor.hotkeys_page) {
         const auto focus = editor.bindings.focus_key;
-        if (begin_line_combo(214, "##focus", focus_key_option_text(focus))) {
+        if (begin_line_combo(UiText::input_switch_mode, "##focus", focus_key_option_text(focus))) {
             for (std::uint8_t k = 0; k < focus_key_count; ++k) {
                 const auto key = static_cast<FocusKey>(k);
                 const auto label = fmt::format("{}##focus{}", focus_key_option_text(key), k);
@@ -79,22 +80,25 @@ void page_controls(InputEditor& editor) {
     }
     if (editor.pointer_page) {
         auto& pointer = editor.pointer;
-        port_combo(editor, pointer.mouse_port, 202, "##mouse_port", mouse_port_label(editor, pointer.mouse_port), 203);
-        sensitivity_combo(204, "##mouse_sens", 'm', pointer.mouse_sensitivity);
-        if (begin_line_combo(205, "##stick", stick_label(pointer.stick))) {
+        port_combo(editor, pointer.mouse_port, UiText::input_pc_mouse_on, "##mouse_port",
+                   mouse_port_label(editor, pointer.mouse_port), UiText::input_mouse_automatic);
+        sensitivity_combo(UiText::input_mouse_sensitivity, "##mouse_sens", 'm', pointer.mouse_sensitivity);
+        if (begin_line_combo(UiText::input_gamepad_stick, "##stick", stick_label(pointer.stick))) {
             for (std::uint8_t s = 0; s <= stick_none; ++s) {
                 const auto label = fmt::format("{}##stick{}", stick_label(s), s);
                 if (ImGui::Selectable(label.c_str(), pointer.stick == s)) pointer.stick = s;
             }
             ImGui::EndCombo();
         }
-        sensitivity_combo(209, "##stick_sens", 's', pointer.stick_sensitivity);
-        ImGui::TextWrapped("%s", std::string(ui_text(211)).c_str());
+        sensitivity_combo(UiText::input_stick_sensitivity, "##stick_sens", 's', pointer.stick_sensitivity);
+        ImGui::TextWrapped("%s", std::string(ui_text(UiText::input_hint_pointer)).c_str());
         return;
     }
     auto& map = editor.mappings[editor.device];
-    port_combo(editor, map.port, 190, "##port", port_label(editor, map.port), 219);
-    if (editor.device >= keyboard_set_count) ImGui::Checkbox(input_text_row(191).c_str(), &map.stick);
+    port_combo(editor, map.port, UiText::input_connected_to, "##port", port_label(editor, map.port),
+               UiText::input_not_connected);
+    if (editor.device >= keyboard_set_count)
+        ImGui::Checkbox(input_text_row(UiText::input_left_stick_moves).c_str(), &map.stick);
 }
 
 std::size_t page_rows(const InputEditor& editor) {
@@ -103,9 +107,9 @@ std::size_t page_rows(const InputEditor& editor) {
     return editor.has_pad_key_rows() ? control_rows + pad_key_rows : control_rows;
 }
 
-std::uint16_t prompt_text(const InputEditor& editor) {
-    if (editor.hotkeys_page) return 223;
-    return editor.device < keyboard_set_count ? 222 : 221;
+UiText prompt_text(const InputEditor& editor) {
+    if (editor.hotkeys_page) return UiText::input_chord_prompt;
+    return editor.device < keyboard_set_count ? UiText::input_key_prompt : UiText::input_gamepad_prompt;
 }
 
 // The machine key of one slot of a pad-key row: its index in the layout, or none.
@@ -127,7 +131,7 @@ void machine_key_combos(InputEditor& editor, std::size_t row) {
             ImGui::SameLine();
         }
         const auto current = layout_index(layout, *slots[slot]);
-        const std::string none(ui_text(235));
+        const std::string none(ui_text(UiText::input_no_key));
         const std::string preview = current ? std::string(layout.keys[*current].name) : none;
         ImGui::SetNextItemWidth(machine_key_combo);
         const auto id = fmt::format("##key{}", slot);
@@ -169,20 +173,21 @@ ControlColumns control_columns(const InputEditor& editor) {
     const auto rows = page_rows(editor);
     ControlColumns columns;
     if (editor.hotkeys_page) {
-        columns.fixed_text = text_width(ui_text(194));
+        columns.fixed_text = text_width(ui_text(UiText::input_key_column));
         for (std::size_t j = 0; j < rows; ++j) {
             columns.fixed_text = std::max(columns.fixed_text, text_width(chord_text(editor.bindings.chords[j])));
         }
     } else {
-        columns.fixed_text = text_width(ui_text(192));
+        columns.fixed_text = text_width(ui_text(UiText::input_button_column));
         for (std::size_t j = 0; j < rows; ++j) columns.fixed_text = std::max(columns.fixed_text, text_width(editor.row_label(j)));
     }
-    columns.actions = std::max(button_width(input_text_row(196)) + style.ItemSpacing.x + button_width(input_text_row(197)),
-                               button_width(input_text_row(166)));
+    columns.actions = std::max(button_width(input_text_row(UiText::input_change)) + style.ItemSpacing.x +
+                                   button_width(input_text_row(UiText::input_clear)),
+                               button_width(input_text_row(UiText::chooser_cancel)));
     columns.table = columns.fixed_text + cell + min_text_column + cell + columns.actions + cell;
     if (key_column_shown(editor)) {
-        columns.machine_key =
-            std::max(2 * machine_key_combo + text_width("+") + 2 * style.ItemSpacing.x, text_width(ui_text(232)));
+        columns.machine_key = std::max(2 * machine_key_combo + text_width("+") + 2 * style.ItemSpacing.x,
+                                       text_width(ui_text(UiText::input_machine_key_column)));
         columns.table += columns.machine_key + cell;
     }
     return columns;
@@ -206,14 +211,19 @@ void controls_table(InputEditor& editor, float below) {
     }
     if (sideways && !editor.hotkeys_page) ImGui::TableSetupScrollFreeze(1, 0);
     if (editor.hotkeys_page) {
-        ImGui::TableSetupColumn(std::string(ui_text(195)).c_str(), ImGuiTableColumnFlags_WidthStretch);
-        ImGui::TableSetupColumn(std::string(ui_text(194)).c_str(), ImGuiTableColumnFlags_WidthFixed, columns.fixed_text);
+        ImGui::TableSetupColumn(std::string(ui_text(UiText::input_action_column)).c_str(),
+                                ImGuiTableColumnFlags_WidthStretch);
+        ImGui::TableSetupColumn(std::string(ui_text(UiText::input_key_column)).c_str(),
+                                ImGuiTableColumnFlags_WidthFixed, columns.fixed_text);
     } else {
-        ImGui::TableSetupColumn(std::string(ui_text(192)).c_str(), ImGuiTableColumnFlags_WidthFixed, columns.fixed_text);
-        ImGui::TableSetupColumn(std::string(ui_text(193)).c_str(), ImGuiTableColumnFlags_WidthStretch);
+        ImGui::TableSetupColumn(std::string(ui_text(UiText::input_button_column)).c_str(),
+                                ImGuiTableColumnFlags_WidthFixed, columns.fixed_text);
+        ImGui::TableSetupColumn(std::string(ui_text(UiText::input_control_column)).c_str(),
+                                ImGuiTableColumnFlags_WidthStretch);
     }
     if (key_column) {
-        ImGui::TableSetupColumn(std::string(ui_text(232)).c_str(), ImGuiTableColumnFlags_WidthFixed, columns.machine_key);
+        ImGui::TableSetupColumn(std::string(ui_text(UiText::input_machine_key_column)).c_str(),
+                                ImGuiTableColumnFlags_WidthFixed, columns.machine_key);
     }
     ImGui::TableSetupColumn("##acciones", ImGuiTableColumnFlags_WidthFixed, columns.actions);
     ImGui::TableHeadersRow();
@@ -239,15 +249,15 @@ void controls_table(InputEditor& editor, float below) {
         }
         ImGui::TableNextColumn();
         if (capturing_row) {
-            if (ImGui::SmallButton(input_text_row(166).c_str())) editor.capturing = false;
+            if (ImGui::SmallButton(input_text_row(UiText::chooser_cancel).c_str())) editor.capturing = false;
         } else {
-            if (ImGui::SmallButton(input_text_row(196).c_str())) {
+            if (ImGui::SmallButton(input_text_row(UiText::input_change).c_str())) {
                 editor.row = j;
                 editor.armed = false;
                 editor.capturing = true;
             }
             ImGui::SameLine();
-            if (ImGui::SmallButton(input_text_row(197).c_str())) editor.clear_row(j);
+            if (ImGui::SmallButton(input_text_row(UiText::input_clear).c_str())) editor.clear_row(j);
         }
         ImGui::PopID();
     }
@@ -274,18 +284,20 @@ bool ImGuiUi::input_detail_pane(InputEditor& editor) {
             warning = wrapped.y + spacing;
         }
         const bool save_row = key_column_shown(editor);
-        const auto save_game = input_text_row(172);
-        const auto save_system = input_text_row(173);
-        const auto reset = input_text_row(editor.hotkeys_page ? 199 : 198);
-        const auto accept = input_text_row(165);
-        const auto cancel = input_text_row(166);
+        const auto save_game = input_text_row(UiText::chooser_scope_game);
+        const auto save_system = input_text_row(UiText::chooser_scope_system);
+        const auto reset = input_text_row(editor.hotkeys_page ? UiText::input_reset_keys : UiText::input_reset_map);
+        const auto accept = input_text_row(UiText::chooser_ok);
+        const auto cancel = input_text_row(UiText::chooser_cancel);
         // Below the table: the rows that follow it, each wrapped at the pane's width.
         int lines = flow_lines({button_width(reset), button_width(accept), button_width(cancel)}, pane);
-        if (save_row) lines += flow_lines({text_width(plain(236)), box_width(save_game), box_width(save_system)}, pane);
+        if (save_row)
+            lines += flow_lines(
+                {text_width(plain(UiText::input_save_keys_for)), box_width(save_game), box_width(save_system)}, pane);
         const float below = lines * row + 2 * (1 + spacing) + warning;
         controls_table(editor, std::max(4 * row + extra, below));
         if (save_row) {
-            text(plain(236));
+            text(plain(UiText::input_save_keys_for));
             same_line_if_fits(box_width(save_game));
             ImGui::BeginDisabled(!editor.game_profile);
             if (ImGui::RadioButton(save_game.c_str(), editor.save_scope == 2)) editor.set_save_scope(2);
@@ -324,12 +336,12 @@ std::optional<InputEditorResult> ImGuiUi::input_window(InputEditor& editor) {
                                    viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
                             ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
-    const auto title = format_text("{}###input", ui_text(188));
+    const auto title = format_text("{}###input", ui_text(UiText::input_title));
     bool keep_open = true;
     if (ImGui::Begin(title.c_str(), &keep_open)) {
         const auto& style = ImGui::GetStyle();
-        float widest = std::max(ImGui::CalcTextSize(std::string(ui_text(201)).c_str()).x,
-                                ImGui::CalcTextSize(std::string(ui_text(200)).c_str()).x);
+        float widest = std::max(ImGui::CalcTextSize(std::string(ui_text(UiText::input_tab_mouse_and_stick)).c_str()).x,
+                                ImGui::CalcTextSize(std::string(ui_text(UiText::input_tab_program_keys)).c_str()).x);
         for (std::uint8_t map = 0; map < host_input_device_count; ++map) {
             widest = std::max(widest, ImGui::CalcTextSize(input_port_label(editor, map).c_str()).x);
         }
@@ -349,12 +361,14 @@ std::optional<InputEditorResult> ImGuiUi::input_window(InputEditor& editor) {
                 }
             }
             ImGui::Separator();
-            if (ImGui::Selectable(fmt::format("{}##pointer", ui_text(201)).c_str(), editor.pointer_page)) {
+            if (ImGui::Selectable(fmt::format("{}##pointer", ui_text(UiText::input_tab_mouse_and_stick)).c_str(),
+                                  editor.pointer_page)) {
                 editor.pointer_page = true;
                 editor.hotkeys_page = false;
                 editor.capturing = false;
             }
-            if (ImGui::Selectable(fmt::format("{}##shortcuts", ui_text(200)).c_str(), editor.hotkeys_page)) {
+            if (ImGui::Selectable(fmt::format("{}##shortcuts", ui_text(UiText::input_tab_program_keys)).c_str(),
+                                  editor.hotkeys_page)) {
                 editor.hotkeys_page = true;
                 editor.pointer_page = false;
                 editor.capturing = false;

@@ -21,7 +21,6 @@ constexpr std::uint16_t tree_apply = 0x100;
 constexpr std::uint16_t tree_expand_all = tree_apply | 1;
 constexpr std::uint16_t tree_collapse_all = tree_apply | 0;
 constexpr std::size_t tab_count = 4;
-constexpr std::uint16_t first_tab_text = 184;
 constexpr float list_width = 220;
 // An option's control narrower than this goes under its label instead of beside it.
 constexpr float min_control_width = 100;
@@ -99,7 +98,8 @@ void detail_pane(MachineChooserModel& model, float below) {
             for (std::size_t tab = 0; tab < tab_count; ++tab) {
                 const auto on_tab = [&](const MachineOption& o) { return static_cast<std::size_t>(o.tab) == tab; };
                 if (std::none_of(options.begin(), options.end(), on_tab)) continue;
-                const auto title = window_label(static_cast<std::uint16_t>(first_tab_text + tab), "text");
+                // The tab texts follow the option tabs in order.
+                const auto title = window_label(ui_text_after(UiText::chooser_tab_general, tab), "text");
                 if (ImGui::BeginTabItem(title.c_str())) {
                     for (const auto& option : options) {
                         if (on_tab(option)) option_editor(model, option);
@@ -113,7 +113,7 @@ void detail_pane(MachineChooserModel& model, float below) {
     ImGui::EndChild();
 }
 
-void scope_radio(MachineChooserModel& model, std::uint16_t text_id, ConfigScope scope, bool enabled) {
+void scope_radio(MachineChooserModel& model, UiText text_id, ConfigScope scope, bool enabled) {
     const auto label = window_label(text_id, "text");
     same_line_if_fits(box_width(label));
     ImGui::BeginDisabled(!enabled);
@@ -130,15 +130,16 @@ float wrapped_height(std::string_view text, float width) {
 
 void ImGuiUi::machine_list(MachineChooserModel& model) {
     ImGui::SetNextItemWidth(-1);
-    if (ImGui::InputTextWithHint("##search", std::string(ui_text(167)).c_str(), picker_search_.data(),
-                                 picker_search_.size())) {
+    if (ImGui::InputTextWithHint("##search", std::string(ui_text(UiText::chooser_search)).c_str(),
+                                 picker_search_.data(), picker_search_.size())) {
         model.search.assign(picker_search_.data(), strnlen(picker_search_.data(), picker_search_.size()));
     }
     bool only_complete = model.only_complete;
-    if (ImGui::Checkbox(window_label(168, "text").c_str(), &only_complete)) model.only_complete = only_complete;
+    if (ImGui::Checkbox(window_label(UiText::chooser_only_complete_bios, "text").c_str(), &only_complete))
+        model.only_complete = only_complete;
     // Side by side when both labels fit half the pane, else one under the other.
-    const auto expand = window_label(169, "expand");
-    const auto collapse = window_label(170, "collapse");
+    const auto expand = window_label(UiText::chooser_expand_all, "expand");
+    const auto collapse = window_label(UiText::chooser_collapse_all, "collapse");
     const float avail = ImGui::GetContentRegionAvail().x;
     const float half = (avail - ImGui::GetStyle().ItemSpacing.x) / 2.0f;
     const bool paired = std::max(button_width(expand), button_width(collapse)) <= half;
@@ -185,14 +186,15 @@ std::optional<MachineChoice> ImGuiUi::machine_picker(MachineChooserModel& model)
                                    viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
                             ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
-    const auto title = format_text("{}###hardware", ui_text(model.startup ? 162 : 161));
+    const auto title = format_text("{}###hardware", ui_text(model.startup ? UiText::chooser_title : UiText::hardware));
     bool keep_open = true;
     std::optional<MachineChoice> result;
     if (ImGui::Begin(title.c_str(), &keep_open)) {
         const auto& style = ImGui::GetStyle();
         // Wide enough for the filter's check box where the window allows; machine names
         // longer than the list scroll it sideways.
-        const float wanted = box_width(window_label(168, "text")) + 2 * style.WindowPadding.x + style.ScrollbarSize;
+        const float wanted = box_width(window_label(UiText::chooser_only_complete_bios, "text")) +
+                             2 * style.WindowPadding.x + style.ScrollbarSize;
         const float width = std::max(list_width, std::min(wanted, 0.45f * ImGui::GetContentRegionAvail().x));
         if (ImGui::BeginChild("##machines", ImVec2(width, 0), ImGuiChildFlags_Borders,
                               ImGuiWindowFlags_HorizontalScrollbar)) {
@@ -202,31 +204,35 @@ std::optional<MachineChoice> ImGuiUi::machine_picker(MachineChooserModel& model)
         ImGui::SameLine();
         ImGui::BeginGroup();
         const bool restart = model.restart_needed();
-        const auto cancel = window_label(166, "text");
-        const auto accept = format_text("{}###accept", ui_text(model.startup ? 163 : restart ? 164 : 165));
+        const auto cancel = window_label(UiText::chooser_cancel, "text");
+        const auto accept = format_text("{}###accept", ui_text(model.startup ? UiText::chooser_start
+                                                               : restart     ? UiText::chooser_apply_and_restart
+                                                                             : UiText::chooser_ok));
         // Room under the details for what follows, each row wrapped at the pane's width.
         const float pane = ImGui::GetContentRegionAvail().x;
         const float row = ImGui::GetFrameHeightWithSpacing();
         float below = flow_lines({button_width(cancel), button_width(accept)}, pane) * row;
         if (model.startup) {
-            below += wrapped_height(ui_text(175), pane) + style.ItemSpacing.y;
+            below += wrapped_height(ui_text(UiText::chooser_default_note), pane) + style.ItemSpacing.y;
         } else {
-            below += flow_lines({text_width(ui_text(171)), box_width(window_label(172, "text")),
-                                 box_width(window_label(173, "text")), box_width(window_label(174, "text"))},
+            below += flow_lines({text_width(ui_text(UiText::chooser_apply_to)),
+                                 box_width(window_label(UiText::chooser_scope_game, "text")),
+                                 box_width(window_label(UiText::chooser_scope_system, "text")),
+                                 box_width(window_label(UiText::chooser_scope_everything, "text"))},
                                 pane) *
                      row;
         }
-        if (restart) below += wrapped_height(ui_text(176), pane) + style.ItemSpacing.y;
+        if (restart) below += wrapped_height(ui_text(UiText::chooser_restart_note), pane) + style.ItemSpacing.y;
         detail_pane(model, std::max(3.5f * row, below));
         if (model.startup) {
-            disabled_text_wrapped(ui_text(175));
+            disabled_text_wrapped(ui_text(UiText::chooser_default_note));
         } else {
-            text(std::string(ui_text(171)));
-            scope_radio(model, 172, ConfigScope::game, model.has_game);
-            scope_radio(model, 173, ConfigScope::system, true);
-            scope_radio(model, 174, ConfigScope::global, true);
+            text(std::string(ui_text(UiText::chooser_apply_to)));
+            scope_radio(model, UiText::chooser_scope_game, ConfigScope::game, model.has_game);
+            scope_radio(model, UiText::chooser_scope_system, ConfigScope::system, true);
+            scope_radio(model, UiText::chooser_scope_everything, ConfigScope::global, true);
         }
-        if (restart) disabled_text_wrapped(ui_text(176));
+        if (restart) disabled_text_wrapped(ui_text(UiText::chooser_restart_note));
         if (ImGui::Button(cancel.c_str())) model.open = false;
         same_line_if_fits(button_width(accept));
         const bool accepted = ImGui::Button(accept.c_str());

@@ -53,7 +53,7 @@ PictureSettingsRequests ImGuiUi::picture_window(PictureWindowState& state) {
         ImGui::SetNextWindowFocus();
         state.focus_request = false;
     }
-    const auto title = format_text("{}###imageadjust", ui_text(43));
+    const auto title = format_text("{}###imageadjust", ui_text(UiText::picture_settings));
     const auto* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
                                    viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
@@ -94,14 +94,14 @@ PictureSettingsRequests ImGuiUi::picture_window(PictureWindowState& state) {
             ImGui::SameLine(normal_column);
             const bool neutral = state.values[i] == range.neutral;
             if (neutral) ImGui::BeginDisabled();
-            const auto normal = format_text("{}###normal{}", ui_text(468), i);
+            const auto normal = format_text("{}###normal{}", ui_text(UiText::picture_normal), i);
             if (ImGui::SmallButton(normal.c_str()) && finish_edit(state, i, range.neutral, result)) result.commit = true;
             if (neutral) ImGui::EndDisabled();
         }
         ImGui::Separator();
         const bool all_neutral = state.values == PictureSettings{};
         if (all_neutral) ImGui::BeginDisabled();
-        if (ImGui::Button(window_label(48, "image").c_str())) {
+        if (ImGui::Button(window_label(UiText::picture_reset, "image").c_str())) {
             state.values = PictureSettings{};
             state.edit_pending = false;
             result.values = state.values;
@@ -110,7 +110,7 @@ PictureSettingsRequests ImGuiUi::picture_window(PictureWindowState& state) {
         }
         if (all_neutral) ImGui::EndDisabled();
         ImGui::SameLine();
-        if (ImGui::Button(window_label(392, "image").c_str())) keep_open = false;
+        if (ImGui::Button(window_label(UiText::close, "image").c_str())) keep_open = false;
     }
     ImGui::End();
     if (!keep_open) {

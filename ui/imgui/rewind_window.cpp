@@ -75,12 +75,13 @@ RewindWindowResult ImGuiUi::rewind_window(RewindWindowState& state) {
     };
 
     place_tool_window(600.0f, 420.0f, nullptr);
-    const auto title = format_text("{}###rewind", ui_text(287));
+    const auto title = format_text("{}###rewind", ui_text(UiText::step_back_title));
     bool keep_open = true;
     if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-        ImGui::TextWrapped("%s", std::string(ui_text(288)).c_str());
+        ImGui::TextWrapped("%s", std::string(ui_text(UiText::step_back_hint)).c_str());
         if (ImGui::BeginChild("##points", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), ImGuiChildFlags_Borders)) {
-            if (state.points.empty()) ImGui::TextWrapped("%s", std::string(ui_text(290)).c_str());
+            if (state.points.empty())
+                ImGui::TextWrapped("%s", std::string(ui_text(UiText::step_back_no_points)).c_str());
             std::uint32_t widest = 1;
             std::uint32_t tallest = 1;
             for (const auto& point : state.points) {
@@ -123,13 +124,14 @@ RewindWindowResult ImGuiUi::rewind_window(RewindWindowState& state) {
         }
         ImGui::EndChild();
         ImGui::BeginDisabled(state.points.empty());
-        if (ImGui::Button(window_label(289, "rewind").c_str()) && state.selected < state.points.size()) {
+        if (ImGui::Button(window_label(UiText::step_back_go_back_here, "rewind").c_str()) &&
+            state.selected < state.points.size()) {
             result.point = state.points[state.selected].id;
             close();
         }
         ImGui::EndDisabled();
         ImGui::SameLine();
-        if (ImGui::Button(window_label(166, "rewind").c_str())) {
+        if (ImGui::Button(window_label(UiText::chooser_cancel, "rewind").c_str())) {
             result.point.reset();
             close();
         }

@@ -68,9 +68,11 @@ void draw_blocks(TapeRecorderModel& model, float height, TapeRecorderRequests& r
                                       ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_ScrollY;
     if (!ImGui::BeginTable("##recorder-blocks", 3, flags, ImVec2(0, height))) return;
     ImGui::TableSetupScrollFreeze(0, 1);
-    ImGui::TableSetupColumn(std::string(ui_text(342)).c_str(), ImGuiTableColumnFlags_WidthFixed, 70);
-    ImGui::TableSetupColumn(std::string(ui_text(343)).c_str(), ImGuiTableColumnFlags_WidthStretch);
-    ImGui::TableSetupColumn(std::string(ui_text(344)).c_str(), ImGuiTableColumnFlags_WidthFixed, 80);
+    ImGui::TableSetupColumn(std::string(ui_text(UiText::block_column)).c_str(), ImGuiTableColumnFlags_WidthFixed, 70);
+    ImGui::TableSetupColumn(std::string(ui_text(UiText::block_content_column)).c_str(),
+                            ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn(std::string(ui_text(UiText::block_duration_column)).c_str(),
+                            ImGuiTableColumnFlags_WidthFixed, 80);
     ImGui::TableHeadersRow();
     const bool scroll = model.scroll_to_selection;
     model.scroll_to_selection = false;
@@ -138,7 +140,7 @@ TapeRecorderRequests ImGuiUi::tape_recorder_window(TapeRecorderModel& model) {
     TapeRecorderRequests result;
     if (!model.open) return result;
     place_tool_window(560.0f, 520.0f, &model.focus_request);
-    const auto title = format_text("{}###taperecorder", ui_text(292));
+    const auto title = format_text("{}###taperecorder", ui_text(UiText::tape_recorder));
     bool keep_open = true;
     if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
         draw_display(model.status_text());
@@ -160,7 +162,7 @@ TapeRecorderRequests ImGuiUi::tape_recorder_window(TapeRecorderModel& model) {
         // Under the list: the help, the options and the close button, the help and the
         // options wrapped at the window's width.
         const float width = ImGui::GetContentRegionAvail().x;
-        const auto help = ui_text(293);
+        const auto help = ui_text(UiText::tape_hint);
         const float help_height = ImGui::CalcTextSize(help.data(), help.data() + help.size(), false, width).y;
         const auto& style = ImGui::GetStyle();
         const float row = ImGui::GetFrameHeightWithSpacing();
@@ -181,10 +183,10 @@ TapeRecorderRequests ImGuiUi::tape_recorder_window(TapeRecorderModel& model) {
         }
 
         ImGui::TextWrapped("%s", std::string(help).c_str());
-        ImGui::SeparatorText(without_marks(ui_text(467)).c_str());
+        ImGui::SeparatorText(without_marks(ui_text(UiText::options)).c_str());
         draw_options(model, result);
         ImGui::Separator();
-        if (ImGui::Button(window_label(392, "recorder").c_str())) keep_open = false;
+        if (ImGui::Button(window_label(UiText::close, "recorder").c_str())) keep_open = false;
     }
     ImGui::End();
     if (!keep_open) {

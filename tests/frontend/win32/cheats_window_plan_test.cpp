@@ -21,8 +21,8 @@ TEST(CheatsWindow, RowTexts) {
   EXPECT_EQ(candidate_row_texts({0x1F, 7}), (std::array<std::string, 2>{"001F", "7"}));
   EXPECT_EQ(candidate_row_texts({0xBEEF, 65535}), (std::array<std::string, 2>{"BEEF", "65535"}));
   EXPECT_EQ(cheat_row_texts(Cheat{"Vidas", 0x5C3A, false, 9, cheat_mode_frame, true}),
-            (std::array<std::string, 4>{"Vidas", "5C3A", "9", std::string(ui_text(383))}));
-  EXPECT_EQ(cheat_row_texts(Cheat{"", 0x10000, true, 300, cheat_mode_once, false})[3], ui_text(384));
+            (std::array<std::string, 4>{"Vidas", "5C3A", "9", std::string(ui_text(UiText::cheats_hold))}));
+  EXPECT_EQ(cheat_row_texts(Cheat{"", 0x10000, true, 300, cheat_mode_once, false})[3], ui_text(UiText::cheats_once));
   EXPECT_EQ(cheat_row_texts(Cheat{"", 0x10000, true, 300, cheat_mode_once, false})[1], "10000");
   const std::pair<std::uint8_t, int> items[] = {{0, 0}, {2, 2}, {5, 5}, {6, 0}, {255, 0}};
   for (const auto& [mode, item] : items) EXPECT_EQ(filter_item(mode), item) << int{mode};
@@ -31,7 +31,7 @@ TEST(CheatsWindow, RowTexts) {
 TEST(CheatsWindow, ManyCandidatesLeaveTheListEmpty) {
   CheatsWindowState state;
   state.model.set_search_report(report(150, {}));
-  EXPECT_EQ(candidates_text(state.model.search), format_text(ui_text(377), 150, 100));
+  EXPECT_EQ(candidates_text(state.model.search), format_text(ui_text(UiText::cheats_too_many_candidates), 150, 100));
   EXPECT_TRUE(state.model.candidates.empty());
   EXPECT_EQ(selected_candidate_row(state.model), std::nullopt);
 }
@@ -40,7 +40,7 @@ TEST(CheatsWindow, FilterValueOutOfRangeShowsTheLimitAndMergesNothing) {
   CheatsWindowState state;
   state.model.set_search_report(report(3, {{1, 1}, {2, 2}, {3, 3}}));
   state.filter("300");
-  EXPECT_EQ(state.model.message, format_text(ui_text(391), 255));
+  EXPECT_EQ(state.model.message, format_text(ui_text(UiText::cheats_value_range), 255));
   EXPECT_EQ(state.model.filter_value, "300");
   const CheatsModelRequests none = state.take();
   EXPECT_FALSE(none.refine);
@@ -128,7 +128,7 @@ TEST(CheatsWindow, EditingTheList) {
   state.choose_mode(2);  // past the list
   EXPECT_EQ(state.model.mode, 1);
   state.add("Vidas", "300");
-  EXPECT_EQ(state.model.message, format_text(ui_text(391), 255));
+  EXPECT_EQ(state.model.message, format_text(ui_text(UiText::cheats_value_range), 255));
   EXPECT_FALSE(state.take().cheats);
   state.add("Vidas", "9");
   EXPECT_EQ(state.model.message, "");

@@ -89,7 +89,7 @@ TEST_F(ChooserDialog, ConfirmCaptionFollowsTheChanges) {
   EXPECT_EQ(ui_text(chooser_confirm_text(model)), "OK");
   model.set_option_value(reset_option, "b");
   EXPECT_EQ(ui_text(chooser_confirm_text(model)), "Apply and restart");
-  EXPECT_EQ(chooser_restart_note(model), std::optional<std::uint16_t>(176));
+  EXPECT_EQ(chooser_restart_note(model), std::optional<UiText>(UiText::chooser_restart_note));
   model.set_option_value(reset_option, "a");
   EXPECT_EQ(ui_text(chooser_confirm_text(model)), "OK");
   EXPECT_EQ(ui_text(chooser_title_text(true)), "Choose machine");

@@ -55,16 +55,21 @@ TEST_F(InputDialog, CategoriesShowTheirControls) {
     bool keyboard;
     bool port, pointer, list, switch_mode, left_stick, machine_keys;
     std::size_t rows;
-    std::uint16_t reset, hint;
+    UiText reset, hint;
     const char* header0;
     const char* header1;
   };
   const Case cases[] = {
-      {0, true, true, false, true, false, false, false, 6, 198, 215, "Button", "Control"},
-      {5, true, true, false, true, false, true, true, 14, 198, 216, "Button", "Control"},
-      {5, false, true, false, true, false, true, false, 6, 198, 215, "Button", "Control"},
-      {8, true, false, true, false, false, false, false, 0, 198, 211, "Button", "Control"},
-      {9, true, false, false, true, true, false, false, 23, 199, 217, "Action", "Key"},
+      {0, true, true, false, true, false, false, false, 6, UiText::input_reset_map, UiText::input_hint_device, "Button",
+       "Control"},
+      {5, true, true, false, true, false, true, true, 14, UiText::input_reset_map, UiText::input_hint_pad_keys,
+       "Button", "Control"},
+      {5, false, true, false, true, false, true, false, 6, UiText::input_reset_map, UiText::input_hint_device, "Button",
+       "Control"},
+      {8, true, false, true, false, false, false, false, 0, UiText::input_reset_map, UiText::input_hint_pointer,
+       "Button", "Control"},
+      {9, true, false, false, true, true, false, false, 23, UiText::input_reset_keys, UiText::input_hint_program_keys,
+       "Action", "Key"},
   };
   for (const Case& c : cases) {
     InputEditor e = make_editor(2, c.keyboard, false);
@@ -114,9 +119,9 @@ TEST_F(InputDialog, ChoicesOfTheComboBoxes) {
   ASSERT_EQ(ports.size(), 5u);
   EXPECT_EQ(ports[0], "Not connected");
   EXPECT_EQ(ports[1], "Port 1");
-  for (std::size_t p = 2; p <= 4; ++p) EXPECT_EQ(ports[p], format_text(ui_text(220), p));
+  for (std::size_t p = 2; p <= 4; ++p) EXPECT_EQ(ports[p], format_text(ui_text(UiText::input_port_missing), p));
   const std::vector<std::string> mouse_ports = pointer_row_items(editor, 0);
-  EXPECT_EQ(mouse_ports[0], ui_text(203));
+  EXPECT_EQ(mouse_ports[0], ui_text(UiText::input_mouse_automatic));
   EXPECT_EQ(mouse_ports[4], "Port 4 (this machine does not have it)");
 
   EXPECT_EQ(save_scope_choices(false), std::vector<std::uint32_t>{1});
