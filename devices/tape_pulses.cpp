@@ -31,15 +31,15 @@ PulseCode first_edge(std::uint8_t flags) {
   }
 }
 
-struct Event {
-  std::uint32_t length = 0;
-  PulseCode code = PulseCode::toggle;
-};
-
 }  // namespace
 
 // One kind's generator; the player's position fields are its memory between calls.
 struct PulseSource {
+  struct Event {
+    std::uint32_t length = 0;
+    PulseCode code = PulseCode::toggle;
+  };
+
   TapePlayer& p;
   Event event{};
 

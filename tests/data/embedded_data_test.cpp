@@ -31,7 +31,9 @@ TEST(EmbeddedFiles, TableHoldsTheDataFilesInByteOrder) {
   ASSERT_EQ(files.size(), expected_paths.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     EXPECT_EQ(files[i].path, expected_paths[i]) << "row " << i;
-    if (i > 0) EXPECT_LT(files[i - 1].path, files[i].path) << "row " << i;
+    if (i > 0) {
+      EXPECT_LT(files[i - 1].path, files[i].path) << "row " << i;
+    }
   }
 }
 

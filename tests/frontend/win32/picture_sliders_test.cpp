@@ -56,7 +56,9 @@ TEST(PictureSliders, EventsGiveChangesAndFinishedAdjustments) {
     EXPECT_EQ(sliders.values().contrast, c.contrast) << "event " << line;
     EXPECT_EQ(taken.changed, c.changed) << "event " << line;
     EXPECT_EQ(taken.finished, c.finished) << "event " << line;
-    if (taken.changed) EXPECT_EQ(taken.values, sliders.values()) << "event " << line;
+    if (taken.changed) {
+      EXPECT_EQ(taken.values, sliders.values()) << "event " << line;
+    }
   }
 }
 
