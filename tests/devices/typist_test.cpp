@@ -49,7 +49,8 @@ TEST(Typist, AKeyNotTakenHoldsTheNextOneAtMostFiftyFrames) {
   typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
   EXPECT_EQ(frames(typist, 1, {}, true), "a");
   const std::string held = frames(typist, 52, {}, true);
-  EXPECT_EQ(held, std::string(50, '.') + "b.");
+  EXPECT_EQ(held.find_first_not_of('.'), 50U);
+  EXPECT_EQ(held.substr(50), "b.");
 
   typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
   EXPECT_EQ(frames(typist, 2, {}, false), "ab");
