@@ -11,6 +11,7 @@ constexpr std::uint16_t text_key_prompt = 222;
 constexpr std::uint16_t text_chord_prompt = 223;
 
 // Set 1 without the extended flag, 0 to 88; 69 reads as Pause, as Windows reports it.
+// clang-format off
 constexpr std::array<std::uint8_t, 89> plain_keys = {
     0,   41,  30,  31,  32,  33,  34,  35,  //
     36,  37,  38,  39,  45,  46,  42,  43,  //
@@ -25,6 +26,7 @@ constexpr std::array<std::uint8_t, 89> plain_keys = {
     90,  91,  98,  99,  0,   0,   100, 68,  //
     69,
 };
+// clang-format on
 
 struct ExtendedKey {
   std::uint8_t scan_code;
