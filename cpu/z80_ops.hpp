@@ -59,6 +59,7 @@ std::uint8_t Z80<Bus>::rotate_shift(unsigned group, unsigned y, u8 v) {
   if (group == 3) return static_cast<u8>(v | (1u << y));
   unsigned res = 0;
   unsigned carry = 0;
+  // clang-format off
   switch (y & 7) {
     case 0: res = (v << 1) | (v >> 7); carry = v >> 7; break;
     case 1: res = (v >> 1) | (v << 7); carry = v & 1; break;
@@ -69,6 +70,7 @@ std::uint8_t Z80<Bus>::rotate_shift(unsigned group, unsigned y, u8 v) {
     case 6: res = (v << 1) | 1; carry = v >> 7; break;
     case 7: res = v >> 1; carry = v & 1; break;
   }
+  // clang-format on
   res &= 0xFF;
   set_flags(static_cast<u8>(SZ53P[res] | carry));
   return static_cast<u8>(res);

@@ -8,6 +8,7 @@ namespace {
 constexpr std::uint8_t escape_scan_code = 1;
 
 // Set 1 without the extended flag, 0 to 88; 69 reads as Pause, as Windows reports it.
+// clang-format off
 constexpr std::array<std::uint8_t, 89> plain_keys = {
     0,   41,  30,  31,  32,  33,  34,  35,  //
     36,  37,  38,  39,  45,  46,  42,  43,  //
@@ -22,6 +23,7 @@ constexpr std::array<std::uint8_t, 89> plain_keys = {
     90,  91,  98,  99,  0,   0,   100, 68,  //
     69,
 };
+// clang-format on
 
 struct ExtendedKey {
   std::uint8_t scan_code;
