@@ -38,10 +38,7 @@ void WindowApp::open_input() {
   const std::size_t ports = std::min<std::size_t>(joystick_ports.size(), 4);
   if (chrome) {
     // The native capture dialog's modal loop pumps no SDL events: the sampler updates the pads.
-    GamepadSampler sampler = [this] {
-      gamepads.poll(machine_input.gamepad_samples);
-      return std::span<const GamepadSample>(machine_input.gamepad_samples);
-    };
+    GamepadSampler sampler = [this] { return input.poll_gamepads(); };
     auto result = chrome->configure_inputs(preferences.input, preferences.pointer, preferences.shortcuts, ports,
                                            input_settings(), std::move(sampler));
     if (result) apply_machine_settings(*result);

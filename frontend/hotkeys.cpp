@@ -50,7 +50,7 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
     update_title();
     return;
   }
-  const bool joystick_only = host_keyboard_map.has_value() && keyboard_focus;
+  const bool joystick_only = host_keyboard_map.has_value() && input.keyboard_focus();
   if (const auto action = match_hotkey(preferences.shortcuts, scancode, key.mod, joystick_only)) {
     run_hotkey(*action);
     update_title();
@@ -66,12 +66,12 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
   if (keyboard_by_character) {
     host_keyboard_map->key_event(scancode, typed_character(key.scancode, key.mod), control_combination(key.mod));
   }
-  if (keyboard_port) machine_input.key_pressed(scancode);
+  if (keyboard_port) input.key_pressed(scancode);
 }
 
 void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
   const auto scancode = static_cast<std::uint16_t>(key.scancode);
-  if (host_keyboard_map && !machine_input.key_released(scancode)) host_keyboard_map->key_released(scancode);
+  if (host_keyboard_map && !input.key_released(scancode)) host_keyboard_map->key_released(scancode);
   const auto turbo = preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
   if (speed_before_fast_forward && key.scancode == turbo.scancode) end_turbo();
 }
@@ -204,9 +204,9 @@ void WindowApp::run_hotkey(HotkeyAction action) {
 
 void WindowApp::toggle_machine_keyboard() {
   if (!host_keyboard_map) return;
-  keyboard_focus = !keyboard_focus;
-  machine_input.forget_keyboard();
-  show_status(format_text(current_ui_text(keyboard_focus ? text_machine_keyboard_on : text_shortcuts_on),
+  input.set_keyboard_focus(!input.keyboard_focus());
+  input.forget_keyboard();
+  show_status(format_text(current_ui_text(input.keyboard_focus() ? text_machine_keyboard_on : text_shortcuts_on),
                           focus_key_name(preferences.shortcuts.focus_key)));
 }
 
@@ -274,7 +274,7 @@ void WindowApp::swap_ports() {
     return;
   }
   ports_swapped = !ports_swapped;
-  machine_input.forget_joysticks();
+  input.forget_joysticks();
   show_status(text_of(ports_swapped ? text_swapped : text_unswapped));
   save_machine_input(game_profile_active ? ConfigScope::game : ConfigScope::system,
                      nlohmann::json{{"swap_ports", ports_swapped}});

@@ -23,8 +23,8 @@ std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t 
 
 void WindowApp::load_machine_settings() {
   // Every port is written again with the settings loaded now.
-  machine_input.forget_keyboard();
-  machine_input.forget_joysticks();
+  input.forget_keyboard();
+  input.forget_joysticks();
   resolved_pad_keys.reset();
   game_profile_active = false;
   if (!current_run.definition) {

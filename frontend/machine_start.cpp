@@ -71,7 +71,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   mouse_capture(false);
   keyboard_port.reset();
   host_keyboard_map.reset();
-  keyboard_focus = false;
+  input.set_keyboard_focus(false);
   keyboard_layout = nullptr;
   joystick_ports.clear();
   pending_run.reset();
@@ -176,7 +176,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
       joystick_ports.push_back(static_cast<std::uint32_t>(i));
     }
   }
-  machine_input.reset_ports(joystick_ports.size());
+  input.reset_ports(joystick_ports.size());
   if (keyboard_port) build_keyboard_map();
   load_machine_settings();
   if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
@@ -195,7 +195,7 @@ void WindowApp::build_keyboard_map() {
     return;
   }
   host_keyboard_map.emplace(*keyboard_layout, *host);
-  keyboard_focus = input_section.keyboard_focus;
+  input.set_keyboard_focus(input_section.keyboard_focus);
 }
 
 }  // namespace plena::frontend

@@ -320,7 +320,7 @@ UiModel WindowApp::build_ui_model() const {
   model.can_type = character_keyboard;
   model.has_basic = current_run.definition && !current_run.definition->basic_dialect.empty();
   model.typing_active = session && session->typing_snapshot().outcome == TypingOutcome::running;
-  model.machine_keyboard = keyboard_focus;
+  model.machine_keyboard = input.keyboard_focus();
   if (character_keyboard) {
     if (const HostKeyboardLayout* host = host_keyboard_layout(input_section.keyboard)) {
       for (auto& [pc, machine] : build_key_legend(*host)) model.key_legends.push_back({std::move(pc), std::move(machine)});

@@ -56,7 +56,7 @@ WindowApp::~WindowApp() {
   renderer = nullptr;
   window = nullptr;
   chrome.reset();
-  gamepads.close();
+  input.close_gamepads();
   if (sdl_initialised) SDL_Quit();
 }
 

@@ -26,6 +26,7 @@
 #include "frontend/file_dialogs.hpp"
 #include "frontend/frame_presenter.hpp"
 #include "frontend/host_input.hpp"
+#include "frontend/input_router.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
@@ -277,15 +278,11 @@ class WindowApp {
   int max_scale = 1;
   PictureLayout picture_layout;
   bool cursor_hidden = false;
-  bool mouse_captured = false;
-  std::array<float, 2> mouse_motion{};  // relative motion while captured, window units
-  Gamepads gamepads;
-  MachineInput machine_input;
+  InputRouter input;
   std::optional<std::string> blank_tape_format;
   std::optional<std::string> blank_disk_format;
   const KeyboardLayout* keyboard_layout = nullptr;
   std::optional<HostKeyboardMap> host_keyboard_map;
-  bool keyboard_focus = false;
   UiRequests pending_requests;
   bool rewind_list_requested = false;
   std::optional<std::vector<RewindListEntry>> rewind_list;
@@ -348,7 +345,6 @@ class WindowApp {
   bool ui_wants_keyboard() const;
   std::vector<std::uint8_t> port_device_kinds() const;
   void update_machine_input();
-  std::span<const GamepadSample> sample_gamepads();
   void mouse_capture(bool on);
   bool mouse_can_be_captured() const;
   void run_fixed_key(FixedKey key);

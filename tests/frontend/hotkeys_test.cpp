@@ -102,7 +102,7 @@ TEST_F(HotkeyApp, MiddleClickCapturesOnlyAMouseOrPaddles) {
   middle.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
   middle.button.button = SDL_BUTTON_MIDDLE;
   app.handle_input_event(middle);
-  EXPECT_FALSE(app.mouse_captured);  // the test pattern's ports hold no pointer device
+  EXPECT_FALSE(app.input.mouse_captured());  // the test pattern's ports hold no pointer device
 }
 
 }  // namespace
