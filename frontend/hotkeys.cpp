@@ -211,7 +211,7 @@ void WindowApp::toggle_machine_keyboard() {
 }
 
 void WindowApp::save_state_slot() {
-  post(commands::SaveState{slots.path(current_run.content_name, slots.chosen())});
+  post(commands::SaveState{slots.path(content_run.current().content_name, slots.chosen())});
 }
 
 void WindowApp::load_state_slot() {
@@ -223,7 +223,7 @@ void WindowApp::load_state_slot() {
     show_status(format_text(current_ui_text(text_slot_empty), slot));
     return;
   }
-  post(commands::LoadState{slots.path(current_run.content_name, slot)});
+  post(commands::LoadState{slots.path(content_run.current().content_name, slot)});
 }
 
 void WindowApp::reset_machine(std::uint32_t kind) {
@@ -245,13 +245,13 @@ void WindowApp::rewind_step() {
 }
 
 void WindowApp::playlist_step(std::int32_t step) {
-  if (!current_run.playlist) {
+  if (!content_run.current().playlist) {
     show_status(text_of(text_no_list));
     return;
   }
-  const std::uint64_t count = current_run.playlist->entries.size();
+  const std::uint64_t count = content_run.current().playlist->entries.size();
   if (count == 0) return;
-  insert_media(playlist_target(current_run.playlist_index, count, step));
+  insert_media(playlist_target(content_run.current().playlist_index, count, step));
 }
 
 void WindowApp::cycle_joystick(std::uint32_t port) {
@@ -269,7 +269,7 @@ void WindowApp::cycle_joystick(std::uint32_t port) {
 }
 
 void WindowApp::swap_ports() {
-  if (joystick_ports.size() < 2 || !current_run.definition) {
+  if (joystick_ports.size() < 2 || !content_run.current().definition) {
     show_status(format_text(current_ui_text(text_no_joystick_port), 2));
     return;
   }

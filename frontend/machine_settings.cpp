@@ -27,16 +27,16 @@ void WindowApp::load_machine_settings() {
   input.forget_joysticks();
   resolved_pad_keys.reset();
   game_profile_active = false;
-  if (!current_run.definition) {
+  if (!content_run.current().definition) {
     pad_key_sets = PadKeyMap{};
     ports_swapped = false;
     keyboard_by_character = false;
     return;
   }
-  const ConfigLayer system = load_layer(launcher, ConfigTarget{ConfigScope::system, current_run.definition->id, {}});
+  const ConfigLayer system = load_layer(launcher, ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}});
   ConfigLayer game;
-  if (const auto crc = current_run.content_crc32) {
-    const ConfigTarget target{ConfigScope::game, current_run.definition->id, crc};
+  if (const auto crc = content_run.current().content_crc32) {
+    const ConfigTarget target{ConfigScope::game, content_run.current().definition->id, crc};
     game = load_layer(launcher, target);
     std::error_code error;
     game_profile_active = launcher.config && std::filesystem::is_regular_file(launcher.config->file_path(target), error);
@@ -58,14 +58,14 @@ void WindowApp::load_machine_settings() {
 }
 
 void WindowApp::change_machine_option(const std::string& option, bool value) {
-  if (!current_run.definition) return;
+  if (!content_run.current().definition) return;
   ConfigScope scope = ConfigScope::system;
-  if (const auto crc = current_run.content_crc32) {
-    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, current_run.definition->id, crc});
+  if (const auto crc = content_run.current().content_crc32) {
+    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
     if (game.options.is_object() && game.options.contains(option)) scope = ConfigScope::game;
   }
   MachineChoice choice;
-  choice.machine_id = current_run.definition->id;
+  choice.machine_id = content_run.current().definition->id;
   choice.scope = scope;
   choice.option_values[option] = value;
   pending_machine_choice = std::move(choice);
@@ -73,8 +73,8 @@ void WindowApp::change_machine_option(const std::string& option, bool value) {
 
 void WindowApp::load_profile_cheats() {
   cheats.clear();
-  if (const auto crc = current_run.content_crc32; crc && current_run.definition) {
-    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, current_run.definition->id, crc});
+  if (const auto crc = content_run.current().content_crc32; crc && content_run.current().definition) {
+    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
     std::uint64_t invalid = 0;
     cheats = read_cheats(game.cheats, invalid);
     if (invalid > 0) logger.log(LogLevel::warn, fmt::runtime(msg::profile_cheats_invalid), invalid);

@@ -63,7 +63,7 @@ std::vector<std::uint32_t> WindowApp::drive_indices(std::uint32_t kind) const {
 }
 
 std::string WindowApp::drive_name(std::uint64_t ordinal) const {
-  const MachineDefinition* definition = current_run.definition;
+  const MachineDefinition* definition = content_run.current().definition;
   std::string name;
   if (definition && ordinal < definition->disk_drives.size() && !definition->disk_drives[ordinal].empty()) {
     name = definition->disk_drives[ordinal];
@@ -96,7 +96,7 @@ class RequestHandler {
   }
   void operator()(ui_request::SwapPorts) { app_.swap_ports(); }
   void operator()(const ui_request::SetKeyboardMode& r) {
-    if (!app_.host_keyboard_map || !app_.current_run.definition) return;
+    if (!app_.host_keyboard_map || !app_.content_run.current().definition) return;
     app_.keyboard_by_character = r.by_character;
     app_.host_keyboard_map->set_mode(r.by_character ? KeyboardMode::character : KeyboardMode::position);
     app_.show_status(format_text(current_ui_text(text_keyboard),
@@ -130,7 +130,7 @@ class RequestHandler {
   void operator()(ui_request::ToggleFullscreen) { app_.toggle_fullscreen(); }
   void operator()(const ui_request::SetPreferences& r) { app_.apply_preferences(r.preferences); }
   void operator()(const ui_request::SetSoundOutput& r) {
-    const MachineDefinition* definition = app_.current_run.definition;
+    const MachineDefinition* definition = app_.content_run.current().definition;
     if (!definition) return;
     const bool tv = r.output == 1;
     app_.audio.set_sound_output(tv);
@@ -160,7 +160,7 @@ class RequestHandler {
   void operator()(ui_request::ShowHardware) {
     std::vector<MachineChooserEntry> entries;
     app_.load_machine_config(entries);
-    const std::string running = app_.current_run.definition ? app_.current_run.definition->id : std::string();
+    const std::string running = app_.content_run.current().definition ? app_.content_run.current().definition->id : std::string();
     app_.tools.show_machine_chooser(std::move(entries), running, app_.game_profile_active,
                                     app_.pending_machine_choice);
   }

@@ -23,6 +23,7 @@
 #include "config/pad_keys.hpp"
 #include "frontend/audio_output.hpp"
 #include "frontend/chrome_factory.hpp"
+#include "frontend/content_run.hpp"
 #include "frontend/file_dialogs.hpp"
 #include "frontend/frame_presenter.hpp"
 #include "frontend/host_input.hpp"
@@ -44,21 +45,6 @@
 namespace plena::frontend {
 
 using MenuMode = ImGuiUi::ChromeMode;
-
-// What runs now: the machine and its content, taken from the setup at every start.
-struct RunInfo {
-  const MachineDefinition* definition = nullptr;
-  nlohmann::json document;
-  std::map<std::string, nlohmann::json> option_values;
-  std::optional<std::filesystem::path> content_path;
-  std::optional<std::uint32_t> content_crc32;
-  std::string display_name;
-  std::optional<Playlist> playlist;
-  std::uint64_t playlist_index = 0;
-  std::string content_name;
-  std::optional<std::uint32_t> playlist_unit;
-  std::string playlist_name;  // the medium of the current entry, as the drive names it
-};
 
 // A modal question: title, text, the accepting button and the declining one.
 using ConfirmFunction =
@@ -206,8 +192,7 @@ class WindowApp {
   std::function<void(std::string_view)> trace_writer;
   std::optional<SessionSetup> initial_setup;
   bool ran = false;
-  RunInfo current_run;
-  std::optional<RunInfo> pending_run;
+  ContentRun content_run;
   std::optional<MachineChoice> pending_machine_choice;
   std::optional<std::filesystem::path> pending_open_path;
   InputSection input_section;
@@ -369,8 +354,6 @@ class WindowApp {
   std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
 
-  std::optional<std::string> suggested_machine_;
-  std::optional<RunInfo> failed_run_;
 };
 
 }  // namespace plena::frontend

@@ -92,7 +92,7 @@ TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
 }
 
 TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {
-  app.current_run.playlist.reset();
+  app.content_run.current().playlist.reset();
   app.playlist_step(1);
   EXPECT_EQ(app.status_text, std::string(current_ui_text(430)));
 }

@@ -27,8 +27,8 @@ class RequestsApp : public RecordingApp {
 
   // A content with a game profile already on disk.
   void give_game_profile(std::uint32_t crc) {
-    app.current_run.content_crc32 = crc;
-    app.current_run.display_name = "Juego";
+    app.content_run.current().content_crc32 = crc;
+    app.content_run.current().display_name = "Juego";
     ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", crc}, {{"name", "Juego"}}));
     app.load_machine_settings();
     ASSERT_TRUE(app.game_profile_active);
@@ -199,7 +199,7 @@ TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
   app.load_machine_settings();
   EXPECT_TRUE(app.ports_swapped);
   EXPECT_TRUE(app.keyboard_by_character);
-  app.current_run.content_crc32 = 0x11111111;
+  app.content_run.current().content_crc32 = 0x11111111;
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x11111111},
                                     {{"input", {{"swap_ports", false}}}}));
   app.load_machine_settings();
@@ -209,7 +209,7 @@ TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
 }
 
 TEST_F(RequestsApp, TapeOptionGoesToTheGameOnlyWhenItSetsIt) {
-  app.current_run.content_crc32 = 0x22222222;
+  app.content_run.current().content_crc32 = 0x22222222;
   app.change_machine_option("tape_sound", true);
   ASSERT_TRUE(app.pending_machine_choice.has_value());
   EXPECT_EQ(app.pending_machine_choice->scope, ConfigScope::system);
@@ -239,12 +239,12 @@ TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
 }
 
 TEST_F(RequestsApp, PastedProgramOrText) {
-  app.current_run.definition = definition("zx-spectrum-48k");
-  ASSERT_NE(app.current_run.definition, nullptr);
+  app.content_run.current().definition = definition("zx-spectrum-48k");
+  ASSERT_NE(app.content_run.current().definition, nullptr);
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", 399);
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
   EXPECT_EQ(app.status_text, "BASIC program: 2 lines");
-  app.current_run.definition = definition("test-pattern");
+  app.content_run.current().definition = definition("test-pattern");
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", 399);
   EXPECT_EQ(posted_of<commands::TypeText>().size(), 1u);
   EXPECT_EQ(app.status_text, "typing 23 characters");
