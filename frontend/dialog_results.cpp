@@ -81,29 +81,17 @@ void WindowApp::apply_dialog_results() {
     show_status(format_text(current_ui_text(text_dialog_failed), *dialog_error));
   }
   if (path) apply_picked_file(*path, purpose, index);
-  if (pending_machine_choice) {
-    MachineChoice choice = std::move(*pending_machine_choice);
-    pending_machine_choice.reset();
-    apply_machine_choice(std::move(choice));
-  }
-  if (rewind_list) {
-    std::vector<RewindListEntry> points = std::move(*rewind_list);
-    rewind_list.reset();
+  if (auto choice = answers.take_machine_choice()) apply_machine_choice(std::move(*choice));
+  if (auto list = answers.take_rewind_list()) {
+    std::vector<RewindListEntry> points = std::move(*list);
     if (chrome) {
       if (auto point = chrome->step_back(points)) post(commands::RewindTo{*point});
-      if (resume_after_step_back) {
-        resume_after_step_back = false;
-        post(commands::Resume{});
-      }
+      if (answers.take_resume_after_step_back()) post(commands::Resume{});
     } else if (ui) {
       ui->rewind_state.show(renderer, std::move(points));
     }
   }
-  if (pending_open_path) {
-    const std::filesystem::path opened = std::move(*pending_open_path);
-    pending_open_path.reset();
-    open_content(opened);
-  }
+  if (const auto opened = answers.take_open_path()) open_content(*opened);
 }
 
 void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index) {
@@ -154,7 +142,7 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
       break;
     case FileDialogPurpose::SaveBasicListing: {
       const std::filesystem::path target = listing_save_path(path);
-      const std::string text = std::exchange(listing_text, std::string());
+      const std::string text = answers.take_listing();
       if (auto written = write_file(target, text); written) {
         show_status(format_text(current_ui_text(text_listing_saved), path_message_text(target)));
       } else {

@@ -68,7 +68,7 @@ void WindowApp::change_machine_option(const std::string& option, bool value) {
   choice.machine_id = content_run.current().definition->id;
   choice.scope = scope;
   choice.option_values[option] = value;
-  pending_machine_choice = std::move(choice);
+  answers.set_machine_choice(std::move(choice));
 }
 
 void WindowApp::load_profile_cheats() {

@@ -77,10 +77,8 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   content_run.forget_loading();
   paused = false;
   unthrottled = false;
-  rewind_list.reset();
-  rewind_list_requested = false;
+  answers.forget_session_answers();
   tape_deck.forget_blocks();
-  listing_requested = false;
 
   SessionConfig& config = setup.config;
   config.start_paused = first_start && options.frame_limit.has_value();

@@ -171,21 +171,19 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           tape_deck.take_blocks(payload.blocks);
           tools.set_tape_blocks(tape_deck.blocks());
         } else if constexpr (std::is_same_v<Event, events::RewindList>) {
-          if (!rewind_list_requested) return;
-          rewind_list_requested = false;
-          rewind_list = std::move(payload.entries);
+          answers.rewind_list_arrived(std::move(payload.entries));
         } else if constexpr (std::is_same_v<Event, events::Rewound>) {
           show_status(payload.done ? format_text(current_ui_text(text_stepped_back), payload.periods_back)
                                    : std::string(current_ui_text(text_nothing_to_step_back)));
         } else if constexpr (std::is_same_v<Event, events::RamSearchResults>) {
           tools.set_search_report(std::move(payload.report));
         } else if constexpr (std::is_same_v<Event, events::BasicListing>) {
-          if (!listing_requested) return;
-          listing_requested = false;
+          const std::optional<bool> to_file = answers.listing_arrived();
+          if (!to_file) return;
           if (payload.text.empty()) {
             show_status(std::string(current_ui_text(text_no_program)));
-          } else if (listing_to_file) {
-            listing_text = std::move(payload.text);
+          } else if (*to_file) {
+            answers.keep_listing(std::move(payload.text));
             open_file_dialog(FileDialogPurpose::SaveBasicListing, 0);
           } else if (auto copied = set_clipboard_text(payload.text); copied) {
             show_status(std::string(current_ui_text(text_listing_copied)));

@@ -145,7 +145,7 @@ void WindowApp::take_tool_window_answers() {
     post(commands::MemorySearchReport{}, 0);
   }
   if (ui) {
-    if (ui->pending_machine) pending_machine_choice = std::exchange(ui->pending_machine, std::nullopt);
+    if (ui->pending_machine) answers.set_machine_choice(std::exchange(ui->pending_machine, std::nullopt));
     if (ui->pending_input) {
       const InputEditorResult result = std::move(*ui->pending_input);
       ui->pending_input.reset();
@@ -154,10 +154,7 @@ void WindowApp::take_tool_window_answers() {
     if (ui->pending_rewind.closed) {
       const RewindWindowResult answer = std::exchange(ui->pending_rewind, RewindWindowResult{});
       if (answer.point) post(commands::RewindTo{*answer.point});
-      if (resume_after_step_back) {
-        resume_after_step_back = false;
-        post(commands::Resume{});
-      }
+      if (answers.take_resume_after_step_back()) post(commands::Resume{});
     }
   }
 }

@@ -113,16 +113,16 @@ class RequestHandler {
   void operator()(ui_request::ChooseStepBack) {
     if (!app_.preferences.rewind) {
       app_.show_status(text_of(text_step_back_off));
-    } else if (!app_.rewind_list_requested) {
-      app_.resume_after_step_back = !app_.paused;
-      if (!app_.paused) app_.post(commands::Pause{});
-      app_.rewind_list_requested = app_.post(commands::ListRewind{});
+    } else if (!app_.answers.rewind_list_asked()) {
+      const bool resume = !app_.paused;
+      if (resume) app_.post(commands::Pause{});
+      app_.answers.ask_rewind_list(app_.post(commands::ListRewind{}), resume);
     }
   }
   void operator()(ui_request::OpenFile) { app_.open_file_dialog(FileDialogPurpose::OpenContent, 0); }
   void operator()(const ui_request::OpenRecent& r) {
     try {
-      app_.pending_open_path = cli::utf8_to_wide(r.path);
+      app_.answers.open_later(cli::utf8_to_wide(r.path));
     } catch (const std::exception&) {
       // A recent entry that is not UTF-8 names no file this program wrote down.
     }
@@ -161,8 +161,9 @@ class RequestHandler {
     std::vector<MachineChooserEntry> entries;
     app_.load_machine_config(entries);
     const std::string running = app_.content_run.current().definition ? app_.content_run.current().definition->id : std::string();
-    app_.tools.show_machine_chooser(std::move(entries), running, app_.game_profile_active,
-                                    app_.pending_machine_choice);
+    std::optional<MachineChoice> chosen = app_.answers.machine_choice();
+    app_.tools.show_machine_chooser(std::move(entries), running, app_.game_profile_active, chosen);
+    app_.answers.set_machine_choice(std::move(chosen));
   }
   void operator()(ui_request::ConfigureInputs) { app_.open_input(); }
   void operator()(ui_request::InsertTape) { app_.open_file_dialog(FileDialogPurpose::InsertTape, 0); }
@@ -281,8 +282,7 @@ class RequestHandler {
   void status_if_sent(bool sent, std::string text) { app_.show_status(sent ? std::move(text) : text_of(text_not_sent)); }
   void ask_listing(bool to_file) {
     if (!app_.session) return;
-    app_.listing_to_file = to_file;
-    app_.listing_requested = true;
+    app_.answers.ask_listing(to_file);
     app_.post(commands::BasicList{});
   }
 

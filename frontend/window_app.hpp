@@ -23,6 +23,7 @@
 #include "config/pad_keys.hpp"
 #include "frontend/audio_output.hpp"
 #include "frontend/chrome_factory.hpp"
+#include "frontend/dialog_answers.hpp"
 #include "frontend/content_run.hpp"
 #include "frontend/file_dialogs.hpp"
 #include "frontend/frame_presenter.hpp"
@@ -193,8 +194,7 @@ class WindowApp {
   std::optional<SessionSetup> initial_setup;
   bool ran = false;
   ContentRun content_run;
-  std::optional<MachineChoice> pending_machine_choice;
-  std::optional<std::filesystem::path> pending_open_path;
+  DialogAnswers answers;
   InputSection input_section;
   const JoystickTable* joystick_table = nullptr;
   std::vector<std::vector<std::string>> port_device_ids;
@@ -209,8 +209,6 @@ class WindowApp {
   std::vector<Cheat> cheats;
   std::int64_t last_search_report_ns = 0;
   TapeDeck tape_deck;
-  bool resume_after_step_back = false;
-  bool listing_to_file = false;
   double fps = 0;
   std::uint64_t fps_frames = 0;
   std::int64_t fps_time_ns = 0;
@@ -221,7 +219,6 @@ class WindowApp {
   // The file dialogs' answers, and how a dialog is shown; tests answer in its place.
   std::shared_ptr<PickedFile> picked_file = std::make_shared<PickedFile>();
   FileDialogShower file_dialog = show_sdl_file_dialog;
-  std::string listing_text;
   // Where posted commands go instead of the session's queue; tests record them here.
   CommandSink command_sink;
   bool sdl_initialised = false;
@@ -269,9 +266,6 @@ class WindowApp {
   const KeyboardLayout* keyboard_layout = nullptr;
   std::optional<HostKeyboardMap> host_keyboard_map;
   UiRequests pending_requests;
-  bool rewind_list_requested = false;
-  std::optional<std::vector<RewindListEntry>> rewind_list;
-  bool listing_requested = false;
 
  private:
   // Content and machine switching.

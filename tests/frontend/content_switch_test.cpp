@@ -225,10 +225,10 @@ TEST_F(DialogApp, TapeFiltersWithoutATapeKind) {
 
 TEST_F(DialogApp, UnknownOrIncompleteMachinesChangeNothing) {
   EmulationSession* running = app.session.get();
-  app.pending_machine_choice = MachineChoice{"no-existe", ConfigScope::global, {}};
+  app.answers.set_machine_choice(MachineChoice{"no-existe", ConfigScope::global, {}});
   app.apply_dialog_results();
   EXPECT_EQ(app.status_text, "unknown machine: no-existe");
-  app.pending_machine_choice = MachineChoice{"zx-spectrum-48k", ConfigScope::global, {}};
+  app.answers.set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::global, {}});
   app.apply_dialog_results();
   EXPECT_TRUE(app.status_text.find("cannot start") != std::string::npos) << app.status_text;
   EXPECT_EQ(app.session.get(), running);
@@ -237,7 +237,7 @@ TEST_F(DialogApp, UnknownOrIncompleteMachinesChangeNothing) {
 
 TEST_F(DialogApp, LiveOptionsReachTheRunningMachine) {
   EmulationSession* running = app.session.get();
-  app.pending_machine_choice = MachineChoice{"test-pattern", ConfigScope::system, {{"tone", "a5"}}};
+  app.answers.set_machine_choice(MachineChoice{"test-pattern", ConfigScope::system, {{"tone", "a5"}}});
   app.apply_dialog_results();
   EXPECT_EQ(app.session.get(), running);
   const auto set = posted_of<commands::SetOption>();
@@ -426,7 +426,7 @@ TEST_F(TwoFamiliesApp, OptionThatNeedsAResetRestartsTheMachineWithItsContent) {
   for (int pass = 0; pass < 2000 && app.session->frame_buffers.front_frame().frame < 25; ++pass) app.run_pass();
   ASSERT_GE(app.session->frame_buffers.front_frame().frame, 25u);
   record_commands();
-  app.pending_machine_choice = MachineChoice{"zx-spectrum-48k", ConfigScope::system, {{"issue", "2"}}};
+  app.answers.set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::system, {{"issue", "2"}}});
   app.apply_dialog_results();
   EXPECT_LT(app.session->frame_buffers.front_frame().frame, 25u);
   EXPECT_EQ(running(), "zx-spectrum-48k");

@@ -72,10 +72,10 @@ TEST_F(RequestsApp, StepBackListIsAskedForOnce) {
   app.apply_ui_requests(choose);
   EXPECT_EQ(posted_of<commands::ListRewind>().size(), 1u);
   EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
-  EXPECT_TRUE(app.resume_after_step_back);
+  EXPECT_TRUE(app.answers.resume_after_step_back());
   // Turned off: only the status.
   posted.clear();
-  app.rewind_list_requested = false;
+  app.answers.forget_session_answers();
   app.preferences.rewind = false;
   app.apply_ui_requests(choose);
   EXPECT_TRUE(posted.empty());
@@ -211,13 +211,13 @@ TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
 TEST_F(RequestsApp, TapeOptionGoesToTheGameOnlyWhenItSetsIt) {
   app.content_run.current().content_crc32 = 0x22222222;
   app.change_machine_option("tape_sound", true);
-  ASSERT_TRUE(app.pending_machine_choice.has_value());
-  EXPECT_EQ(app.pending_machine_choice->scope, ConfigScope::system);
-  EXPECT_EQ(app.pending_machine_choice->option_values.at("tape_sound"), true);
+  ASSERT_TRUE(app.answers.machine_choice().has_value());
+  EXPECT_EQ(app.answers.machine_choice()->scope, ConfigScope::system);
+  EXPECT_EQ(app.answers.machine_choice()->option_values.at("tape_sound"), true);
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x22222222},
                                     {{"options", {{"tape_sound", false}}}}));
   app.change_machine_option("tape_sound", true);
-  EXPECT_EQ(app.pending_machine_choice->scope, ConfigScope::game);
+  EXPECT_EQ(app.answers.machine_choice()->scope, ConfigScope::game);
 }
 
 TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
