@@ -187,23 +187,19 @@ class WindowApp {
 
   // Members, in destruction-relevant order (destroyed in reverse).
   WindowOptions options;
+ private:
   std::string about_link;  // looked up once: the model asks for it every frame
   Logger& logger;
+
+ public:
   Launcher& launcher;
-  std::function<void(std::string_view)> trace_writer;
   std::optional<SessionSetup> initial_setup;
-  bool ran = false;
   ContentRun content_run;
   DialogAnswers answers;
-  InputSection input_section;
-  const JoystickTable* joystick_table = nullptr;
-  std::vector<std::vector<std::string>> port_device_ids;
   std::vector<std::string> joystick_device_ids;
   std::vector<std::optional<std::string>> joystick_device_overrides;
   StateSlots slots;
   bool game_profile_active = false;
-  PadKeyMap pad_key_sets;
-  std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
   bool ports_swapped = false;
   bool keyboard_by_character = false;
   std::vector<Cheat> cheats;
@@ -236,30 +232,29 @@ class WindowApp {
   bool paused = false;
   bool fullscreen = false;
   UiPreferences preferences;
-  bool fullscreen_menu_shown = false;
   std::uint32_t speed = 1;
   std::optional<std::uint32_t> speed_before_fast_forward;
   std::string status_text;
-  std::int64_t status_time_ns = 0;
   std::unique_ptr<ImGuiUi> ui;
   ToolWindows tools{chrome, ui};
+
+ private:
+  // Textures of the renderer: destroyed before it.
   std::unique_ptr<CrtOverlay> crt_overlay;
   CornerMask corner_mask;
+
+ public:
   std::vector<std::string> recent_files;
   std::optional<SessionError> last_error;
   std::optional<WindowError> pending_error;
-  std::optional<std::expected<void, WindowError>> final_capture_result;
   std::optional<std::uint32_t> keyboard_port;
   std::vector<std::uint32_t> joystick_ports;
   FrameSkip frame_skip;
   bool auto_paused = false;
-  bool unthrottled = false;
   bool frame_limit_reached = false;
   bool in_ui_frame = false;
-  bool watch_added = false;
   int max_scale = 1;
   PictureLayout picture_layout;
-  bool cursor_hidden = false;
   InputRouter input;
   std::optional<std::string> blank_tape_format;
   std::optional<std::string> blank_disk_format;
@@ -348,6 +343,20 @@ class WindowApp {
   std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
 
+  // State of the steps above; no SDL object among it.
+  std::function<void(std::string_view)> trace_writer;
+  bool ran = false;
+  InputSection input_section;
+  const JoystickTable* joystick_table = nullptr;
+  std::vector<std::vector<std::string>> port_device_ids;
+  PadKeyMap pad_key_sets;
+  std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
+  bool fullscreen_menu_shown = false;
+  std::int64_t status_time_ns = 0;
+  std::optional<std::expected<void, WindowError>> final_capture_result;
+  bool unthrottled = false;
+  bool watch_added = false;
+  bool cursor_hidden = false;
 };
 
 }  // namespace plena::frontend
