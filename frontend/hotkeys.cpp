@@ -273,11 +273,11 @@ void WindowApp::swap_ports() {
     show_status(format_text(current_ui_text(text_no_joystick_port), 2));
     return;
   }
-  ports_swapped = !ports_swapped;
+  input.set_ports_swapped(!input.ports_swapped());
   input.forget_joysticks();
-  show_status(text_of(ports_swapped ? text_swapped : text_unswapped));
+  show_status(text_of(input.ports_swapped() ? text_swapped : text_unswapped));
   save_machine_input(game_profile_active ? ConfigScope::game : ConfigScope::system,
-                     nlohmann::json{{"swap_ports", ports_swapped}});
+                     nlohmann::json{{"swap_ports", input.ports_swapped()}});
 }
 
 void WindowApp::paste_clipboard() {

@@ -92,7 +92,6 @@ void WindowApp::update_machine_input() {
   sources.joystick_ports = joystick_ports;
   sources.port_kinds = kinds;
   sources.mouse_port = mouse_port();
-  sources.swap_ports = ports_swapped;
   sources.capturing = capturing;
   sources.keyboard = ui_keyboard ? std::span<const bool>() : keyboard;
   sources.keyboard_map = host_keyboard_map ? &*host_keyboard_map : nullptr;

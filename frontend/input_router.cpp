@@ -29,6 +29,7 @@ void InputRouter::pass(InputPassSources sources, InputBlock& block, std::mutex& 
   sources.mouse.motion_x = mouse_motion_[0];
   sources.mouse.motion_y = mouse_motion_[1];
   sources.keyboard_focus = keyboard_focus_;
+  sources.swap_ports = ports_swapped_;
   mouse_motion_ = {};
   machine_.pass(sources, block, mutex);
   for (const std::uint16_t scancode : machine_.finished_taps) {

@@ -43,6 +43,10 @@ class InputRouter {
   bool keyboard_focus() const noexcept { return keyboard_focus_; }
   void set_keyboard_focus(bool on) noexcept { keyboard_focus_ = on; }
 
+  // Joystick ports 1 and 2 trade places.
+  bool ports_swapped() const noexcept { return ports_swapped_; }
+  void set_ports_swapped(bool on) noexcept { ports_swapped_ = on; }
+
   // A key press and release meant for the machine keyboard; a release is true when it
   // waits for the machine to have had the key for a frame.
   void key_pressed(std::uint16_t scancode) { machine_.key_pressed(scancode); }
@@ -53,7 +57,7 @@ class InputRouter {
   void forget_joysticks() { machine_.forget_joysticks(); }
   void reset_ports(std::size_t port_count) { machine_.reset_ports(port_count); }
 
-  // One input pass: `sources` gets the mouse from here (its motion is then spent), the
+  // One input pass: `sources` gets the mouse, the keyboard focus and the swap from here (its motion is then spent), the
   // changed ports go into the block, and the taps the machine has now had are released
   // on `keyboard_map`.
   void pass(InputPassSources sources, InputBlock& block, std::mutex& mutex, HostKeyboardMap* keyboard_map);
@@ -64,6 +68,7 @@ class InputRouter {
   bool mouse_captured_ = false;
   std::array<float, 2> mouse_motion_{};
   bool keyboard_focus_ = false;
+  bool ports_swapped_ = false;
 };
 
 }  // namespace plena::frontend

@@ -29,7 +29,7 @@ void WindowApp::load_machine_settings() {
   game_profile_active = false;
   if (!content_run.current().definition) {
     pad_key_sets = PadKeyMap{};
-    ports_swapped = false;
+    input.set_ports_swapped(false);
     keyboard_by_character = false;
     return;
   }
@@ -44,7 +44,7 @@ void WindowApp::load_machine_settings() {
   pad_key_sets = PadKeyMap{};
   read_input_mappings(system.input, pad_key_sets);
   read_input_mappings(game.input, pad_key_sets);
-  ports_swapped = read_swap_ports(game.input).value_or(read_swap_ports(system.input).value_or(false));
+  input.set_ports_swapped(read_swap_ports(game.input).value_or(read_swap_ports(system.input).value_or(false)));
   const std::optional<KeyboardMode> mode = read_keyboard_mode(game.input) ? read_keyboard_mode(game.input)
                                                                           : read_keyboard_mode(system.input);
   keyboard_by_character = mode == KeyboardMode::character;

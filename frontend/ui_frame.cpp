@@ -311,7 +311,7 @@ UiModel WindowApp::build_ui_model() const {
   }
   model.port_selection = joystick_device_ids;
   model.port_count = joystick_ports.size();
-  model.ports_swapped = ports_swapped;
+  model.ports_swapped = input.ports_swapped();
   const bool character_keyboard = host_keyboard_map.has_value();
   model.keyboard_by_character = character_keyboard && keyboard_by_character;
   model.can_type = character_keyboard;

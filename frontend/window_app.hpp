@@ -200,7 +200,6 @@ class WindowApp {
   std::vector<std::optional<std::string>> joystick_device_overrides;
   StateSlots slots;
   bool game_profile_active = false;
-  bool ports_swapped = false;
   bool keyboard_by_character = false;
   std::vector<Cheat> cheats;
   std::int64_t last_search_report_ns = 0;

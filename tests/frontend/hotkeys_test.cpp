@@ -88,7 +88,7 @@ TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
   app.joystick_ports = {1};
   app.swap_ports();
   EXPECT_EQ(app.status_text, format_text(current_ui_text(394), 2));
-  EXPECT_FALSE(app.ports_swapped);
+  EXPECT_FALSE(app.input.ports_swapped());
 }
 
 TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {

@@ -197,13 +197,13 @@ TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::system, "test-pattern", {}},
                                     {{"input", {{"swap_ports", true}, {"keyboard_mode", "character"}}}}));
   app.load_machine_settings();
-  EXPECT_TRUE(app.ports_swapped);
+  EXPECT_TRUE(app.input.ports_swapped());
   EXPECT_TRUE(app.keyboard_by_character);
   app.content_run.current().content_crc32 = 0x11111111;
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x11111111},
                                     {{"input", {{"swap_ports", false}}}}));
   app.load_machine_settings();
-  EXPECT_FALSE(app.ports_swapped);
+  EXPECT_FALSE(app.input.ports_swapped());
   EXPECT_TRUE(app.keyboard_by_character);
   EXPECT_TRUE(app.game_profile_active);
 }
