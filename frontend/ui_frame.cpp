@@ -23,7 +23,6 @@ constexpr std::uint64_t text_not_saved = 435;
 constexpr std::uint64_t text_not_sent = 470;
 constexpr std::int64_t status_fresh_ns = 6'000'000'000;
 constexpr std::int64_t search_report_interval_ns = 500'000'000;
-constexpr std::int64_t fps_interval_ns = 1'000'000'000;
 constexpr std::uint64_t text_file_limit = 1'048'576;
 constexpr std::uint32_t kind_tape = 1;
 constexpr std::uint32_t kind_disk = 2;
@@ -264,18 +263,7 @@ void WindowApp::take_basic_requests() {
 
 void WindowApp::count_fps() {
   if (!session) return;
-  const std::uint64_t frames = session->frame_buffers.front_frame().frame;
-  const std::int64_t now = steady_ns();
-  if (frames < fps_frames) {
-    fps_frames = frames;
-    fps_time_ns = now;
-    return;
-  }
-  const std::int64_t elapsed = now - fps_time_ns;
-  if (elapsed < fps_interval_ns) return;
-  fps = static_cast<double>(frames - fps_frames) / (static_cast<double>(elapsed) / 1e9);
-  fps_frames = frames;
-  fps_time_ns = now;
+  frame_rate.count(session->frame_buffers.front_frame().frame, steady_ns());
 }
 
 UiModel WindowApp::build_ui_model() const {
@@ -326,7 +314,7 @@ UiModel WindowApp::build_ui_model() const {
   model.state_slot = static_cast<std::uint32_t>(slots.chosen());
   model.slot_used = slots.used();
   model.recent_files = recent_files;
-  model.fps = fps;
+  model.fps = frame_rate.value();
   model.about_text = format_text(current_ui_text(about_text_id), options.version);
   model.about_link = about_link;
   if (session) {

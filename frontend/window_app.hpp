@@ -204,9 +204,7 @@ class WindowApp {
   std::vector<Cheat> cheats;
   std::int64_t last_search_report_ns = 0;
   TapeDeck tape_deck;
-  double fps = 0;
-  std::uint64_t fps_frames = 0;
-  std::int64_t fps_time_ns = 0;
+  FrameRate frame_rate;
   // The modal questions and error boxes of request handling and machine switching; tests
   // answer them.
   ConfirmFunction confirm = confirm_box;

@@ -298,15 +298,13 @@ TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
 }
 
 TEST_F(RequestsApp, FramesPerSecondRestartsWhenTheFrameNumberGoesBack) {
-  app.fps_frames = 1'000'000;
-  app.fps_time_ns = 0;
+  // Measured last on a machine far into its run, two seconds ago; the running one is at a
+  // lower frame number: the measure starts again rather than counting backwards.
+  app.frame_rate.count(1'000'000, steady_ns() - 2 * FrameRate::interval_ns);
+  const double before = app.frame_rate.value();
   app.count_fps();
-  EXPECT_LT(app.fps_frames, 1'000'000u);
-  EXPECT_EQ(app.fps, 0.0);
-  app.fps_time_ns -= 2'000'000'000;
-  app.fps_frames = 0;
-  app.count_fps();
-  EXPECT_GE(app.fps, 0.0);
+  EXPECT_EQ(app.frame_rate.value(), before);
+  EXPECT_GE(before, 0.0);
 }
 
 TEST_F(RequestsApp, BasicTextFiles) {
