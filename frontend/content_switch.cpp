@@ -27,7 +27,7 @@ std::string machine_id_of(const SessionSetup& setup) {
 
 void WindowApp::open_content(const std::filesystem::path& path) {
   LaunchRequest request;
-  if (current_run.definition) request.fallback = current_run.definition->id;
+  if (content_run.current().definition) request.fallback = content_run.current().definition->id;
   request.content = path;
   auto made = launcher.make_session_config(request);
   if (!made) {
@@ -36,21 +36,21 @@ void WindowApp::open_content(const std::filesystem::path& path) {
   }
   save_recent_files(path);
   SessionSetup& setup = *made;
-  const bool same_machine = setup.config.initial_content && setup.config.definition == current_run.definition &&
-                            setup.config.document == current_run.document;
+  const bool same_machine = setup.config.initial_content && setup.config.definition == content_run.current().definition &&
+                            setup.config.document == content_run.current().document;
   if (same_machine) {
     RunInfo next;
-    next.definition = current_run.definition;
-    next.document = current_run.document;
-    next.option_values = current_run.option_values;
-    next.playlist_unit = current_run.playlist_unit;
+    next.definition = content_run.current().definition;
+    next.document = content_run.current().document;
+    next.option_values = content_run.current().option_values;
+    next.playlist_unit = content_run.current().playlist_unit;
     next.content_path = setup.content_path;
     next.content_crc32 = setup.content_crc32;
     next.display_name = setup.content_name;
     next.playlist = std::move(setup.content_list);
     next.content_name = setup.config.initial_content->name;
     if (next.playlist) next.playlist_name = next.content_name;
-    pending_run = std::move(next);
+    content_run.load(std::move(next));
     post(commands::LoadContent{std::move(*setup.config.initial_content)});
     return;
   }
@@ -61,8 +61,8 @@ void WindowApp::open_content(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
-  const std::string previous_machine = current_run.definition ? current_run.definition->id : std::string();
-  const std::optional<std::filesystem::path> previous_content = current_run.content_path;
+  const std::string previous_machine = content_run.current().definition ? content_run.current().definition->id : std::string();
+  const std::optional<std::filesystem::path> previous_content = content_run.current().content_path;
   ContentRecord content{setup.content_path, setup.content_crc32, setup.content_name};
   const std::string machine = machine_id_of(setup);
 
@@ -71,8 +71,8 @@ std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
   WindowError kept = started.error();
   if (kept.error_kind == ErrorKind::content_unrecognized || kept.error_kind == ErrorKind::wrong_machine) {
     std::string suggested = kept.detail;
-    if (current_run.definition && content.path) {
-      if (auto better = launcher.suggest_machine(*content.path, *current_run.definition)) suggested = *better;
+    if (content_run.current().definition && content.path) {
+      if (auto better = launcher.suggest_machine(*content.path, *content_run.current().definition)) suggested = *better;
     }
     if (auto resolved = resolve_machine(suggested, content)) {
       const std::string resolved_machine = machine_id_of(*resolved);
@@ -109,7 +109,7 @@ std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machin
   const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, machine_id);
   if (!definition || !launcher.core_is_registered(*definition)) return std::nullopt;
   const std::string wanted = machine_display_name(*definition);
-  const std::string running = current_run.definition ? machine_display_name(*current_run.definition) : "?";
+  const std::string running = content_run.current().definition ? machine_display_name(*content_run.current().definition) : "?";
   const std::string question =
       format_text(current_ui_text(text_switch_question), content.display_name, wanted, running, wanted);
   if (!confirm || !confirm(options.product_name, question, current_ui_text(text_switch_button),
@@ -134,8 +134,8 @@ std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machin
 
 void WindowApp::insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
                                     std::int32_t media_kind, std::uint64_t text_id) {
-  if (!current_run.definition) return;
-  const std::vector<std::string> extensions = media_extensions(*current_run.definition, kind_name);
+  if (!content_run.current().definition) return;
+  const std::vector<std::string> extensions = media_extensions(*content_run.current().definition, kind_name);
   const ArchiveContainers containers;
   auto content = load_content_file(containers, path, extensions);
   if (!content) {

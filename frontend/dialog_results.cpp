@@ -81,29 +81,17 @@ void WindowApp::apply_dialog_results() {
     show_status(format_text(current_ui_text(text_dialog_failed), *dialog_error));
   }
   if (path) apply_picked_file(*path, purpose, index);
-  if (pending_machine_choice) {
-    MachineChoice choice = std::move(*pending_machine_choice);
-    pending_machine_choice.reset();
-    apply_machine_choice(std::move(choice));
-  }
-  if (rewind_list) {
-    std::vector<RewindListEntry> points = std::move(*rewind_list);
-    rewind_list.reset();
+  if (auto choice = answers.take_machine_choice()) apply_machine_choice(std::move(*choice));
+  if (auto list = answers.take_rewind_list()) {
+    std::vector<RewindListEntry> points = std::move(*list);
     if (chrome) {
       if (auto point = chrome->step_back(points)) post(commands::RewindTo{*point});
-      if (resume_after_step_back) {
-        resume_after_step_back = false;
-        post(commands::Resume{});
-      }
+      if (answers.take_resume_after_step_back()) post(commands::Resume{});
     } else if (ui) {
       ui->rewind_state.show(renderer, std::move(points));
     }
   }
-  if (pending_open_path) {
-    const std::filesystem::path opened = std::move(*pending_open_path);
-    pending_open_path.reset();
-    open_content(opened);
-  }
+  if (const auto opened = answers.take_open_path()) open_content(*opened);
 }
 
 void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index) {
@@ -154,7 +142,7 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
       break;
     case FileDialogPurpose::SaveBasicListing: {
       const std::filesystem::path target = listing_save_path(path);
-      const std::string text = std::exchange(listing_text, std::string());
+      const std::string text = answers.take_listing();
       if (auto written = write_file(target, text); written) {
         show_status(format_text(current_ui_text(text_listing_saved), path_message_text(target)));
       } else {
@@ -166,7 +154,7 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
 }
 
 void WindowApp::apply_machine_choice(MachineChoice choice) {
-  const bool same = current_run.definition && current_run.definition->id == choice.machine_id;
+  const bool same = content_run.current().definition && content_run.current().definition->id == choice.machine_id;
   const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, choice.machine_id);
   if (!definition) {
     show_status(format_text(current_ui_text(text_unknown_machine), choice.machine_id));
@@ -180,9 +168,9 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
     }
   }
   const nlohmann::json profile =
-      make_profile_json(choice.scope, choice.machine_id, !same, choice.option_values, current_run.display_name);
+      make_profile_json(choice.scope, choice.machine_id, !same, choice.option_values, content_run.current().display_name);
   if (launcher.config && profile.is_object() && !profile.empty()) {
-    const ConfigTarget target{choice.scope, choice.machine_id, current_run.content_crc32};
+    const ConfigTarget target{choice.scope, choice.machine_id, content_run.current().content_crc32};
     if (auto saved = launcher.config->save(target, profile); !saved) {
       show_status(format_text(current_ui_text(text_not_saved), path_message_text(saved.error().path),
                               saved.error().message));
@@ -190,7 +178,7 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
   }
   LaunchRequest request;
   request.machine = choice.machine_id;
-  request.content = current_run.content_path;
+  request.content = content_run.current().content_path;
   auto made = launcher.make_session_config(request);
   if (!made) {
     show_status(made.error().message);
@@ -209,14 +197,14 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
   if (same) {
     OptionValues running;
     for (const MachineOption& option : definition->options) {
-      const auto chosen = current_run.option_values.find(option.id);
-      running[option.id] = chosen != current_run.option_values.end() ? chosen->second : option.default_value;
+      const auto chosen = content_run.current().option_values.find(option.id);
+      running[option.id] = chosen != content_run.current().option_values.end() ? chosen->second : option.default_value;
     }
     const OptionValues changed = changed_options(running, made->option_values);
     if (!options_need_restart(*definition, changed)) {
       for (const auto& [id, value] : changed) apply_port_device(id, value);
-      current_run.option_values = made->option_values;
-      current_run.document = made->config.document;
+      content_run.current().option_values = made->option_values;
+      content_run.current().document = made->config.document;
       return;
     }
   }

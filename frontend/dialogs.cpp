@@ -38,10 +38,7 @@ void WindowApp::open_input() {
   const std::size_t ports = std::min<std::size_t>(joystick_ports.size(), 4);
   if (chrome) {
     // The native capture dialog's modal loop pumps no SDL events: the sampler updates the pads.
-    GamepadSampler sampler = [this] {
-      gamepads.poll(machine_input.gamepad_samples);
-      return std::span<const GamepadSample>(machine_input.gamepad_samples);
-    };
+    GamepadSampler sampler = [this] { return input.poll_gamepads(); };
     auto result = chrome->configure_inputs(preferences.input, preferences.pointer, preferences.shortcuts, ports,
                                            input_settings(), std::move(sampler));
     if (result) apply_machine_settings(*result);
@@ -67,7 +64,7 @@ std::filesystem::path WindowApp::dialog_folder(FileDialogPurpose purpose) const 
     case FileDialogPurpose::SaveStateFile:
       return slots.folder();
     default:
-      return current_run.content_path ? current_run.content_path->parent_path() : std::filesystem::path();
+      return content_run.current().content_path ? content_run.current().content_path->parent_path() : std::filesystem::path();
   }
 }
 
@@ -79,9 +76,9 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
   std::filesystem::path location = dialog_folder(purpose);
   if (!location.empty()) location /= "";  // inside the folder, not next to it
   const std::vector<MediaUnitInfo> units = session ? session->media_snapshot() : std::vector<MediaUnitInfo>{};
-  const std::string machine = current_run.definition ? machine_display_name(*current_run.definition) : std::string();
+  const std::string machine = content_run.current().definition ? machine_display_name(*content_run.current().definition) : std::string();
   const auto kinds = [this] {
-    return current_run.definition ? machine_media_formats(*current_run.definition, current_machine_info())
+    return content_run.current().definition ? machine_media_formats(*content_run.current().definition, current_machine_info())
                                   : std::vector<MediaKindFormats>{};
   };
   const auto kind_filters = [&](std::uint64_t title, std::string_view kind) {
@@ -140,19 +137,19 @@ void WindowApp::copy_image() {
 }
 
 void WindowApp::insert_media(std::uint64_t entry) {
-  if (!session || !current_run.playlist || !current_run.definition) return;
+  if (!session || !content_run.current().playlist || !content_run.current().definition) return;
   const std::vector<MediaUnitInfo> units = session->media_snapshot();
-  if (!current_run.playlist_unit) {
+  if (!content_run.current().playlist_unit) {
     for (std::size_t i = 0; i < units.size(); ++i) {
-      const bool fits = current_run.playlist_name.empty() ? !units[i].loaded
-                                                          : units[i].medium_name == current_run.playlist_name;
+      const bool fits = content_run.current().playlist_name.empty() ? !units[i].loaded
+                                                          : units[i].medium_name == content_run.current().playlist_name;
       if (fits) {
-        current_run.playlist_unit = static_cast<std::uint32_t>(i);
+        content_run.current().playlist_unit = static_cast<std::uint32_t>(i);
         break;
       }
     }
   }
-  std::optional<std::uint32_t> drive = current_run.playlist_unit;
+  std::optional<std::uint32_t> drive = content_run.current().playlist_unit;
   if (!drive) {
     for (const std::uint32_t kind : {kind_disk, kind_tape}) {
       for (std::size_t i = 0; i < units.size() && !drive; ++i) {
@@ -161,18 +158,18 @@ void WindowApp::insert_media(std::uint64_t entry) {
     }
   }
   if (!drive) return;
-  const std::vector<PlaylistEntry>& entries = current_run.playlist->entries;
+  const std::vector<PlaylistEntry>& entries = content_run.current().playlist->entries;
   if (entry >= entries.size()) return;
   const ArchiveContainers containers;
-  const std::vector<std::string> extensions = media_extensions(*current_run.definition, "");
+  const std::vector<std::string> extensions = media_extensions(*content_run.current().definition, "");
   auto content = load_archive_member(containers, entries[entry], extensions);
   if (!content) {
     show_status(content.error().message);
     return;
   }
-  current_run.playlist_index = entry;
-  current_run.playlist_name = content->name;
-  current_run.playlist_unit = drive;
+  content_run.current().playlist_index = entry;
+  content_run.current().playlist_name = content->name;
+  content_run.current().playlist_unit = drive;
   const std::string shown = content_display_name(entries[entry]);
   const bool sent = post(commands::MediaInsert{*drive, std::move(*content)});
   show_status(sent ? format_text(current_ui_text(text_list_entry), entry + 1, entries.size(), shown)

@@ -50,7 +50,7 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
     update_title();
     return;
   }
-  const bool joystick_only = host_keyboard_map.has_value() && keyboard_focus;
+  const bool joystick_only = host_keyboard_map.has_value() && input.keyboard_focus();
   if (const auto action = match_hotkey(preferences.shortcuts, scancode, key.mod, joystick_only)) {
     run_hotkey(*action);
     update_title();
@@ -66,12 +66,12 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
   if (keyboard_by_character) {
     host_keyboard_map->key_event(scancode, typed_character(key.scancode, key.mod), control_combination(key.mod));
   }
-  if (keyboard_port) machine_input.key_pressed(scancode);
+  if (keyboard_port) input.key_pressed(scancode);
 }
 
 void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
   const auto scancode = static_cast<std::uint16_t>(key.scancode);
-  if (host_keyboard_map && !machine_input.key_released(scancode)) host_keyboard_map->key_released(scancode);
+  if (host_keyboard_map && !input.key_released(scancode)) host_keyboard_map->key_released(scancode);
   const auto turbo = preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
   if (speed_before_fast_forward && key.scancode == turbo.scancode) end_turbo();
 }
@@ -204,14 +204,14 @@ void WindowApp::run_hotkey(HotkeyAction action) {
 
 void WindowApp::toggle_machine_keyboard() {
   if (!host_keyboard_map) return;
-  keyboard_focus = !keyboard_focus;
-  machine_input.forget_keyboard();
-  show_status(format_text(current_ui_text(keyboard_focus ? text_machine_keyboard_on : text_shortcuts_on),
+  input.set_keyboard_focus(!input.keyboard_focus());
+  input.forget_keyboard();
+  show_status(format_text(current_ui_text(input.keyboard_focus() ? text_machine_keyboard_on : text_shortcuts_on),
                           focus_key_name(preferences.shortcuts.focus_key)));
 }
 
 void WindowApp::save_state_slot() {
-  post(commands::SaveState{slots.path(current_run.content_name, slots.chosen())});
+  post(commands::SaveState{slots.path(content_run.current().content_name, slots.chosen())});
 }
 
 void WindowApp::load_state_slot() {
@@ -223,7 +223,7 @@ void WindowApp::load_state_slot() {
     show_status(format_text(current_ui_text(text_slot_empty), slot));
     return;
   }
-  post(commands::LoadState{slots.path(current_run.content_name, slot)});
+  post(commands::LoadState{slots.path(content_run.current().content_name, slot)});
 }
 
 void WindowApp::reset_machine(std::uint32_t kind) {
@@ -245,13 +245,13 @@ void WindowApp::rewind_step() {
 }
 
 void WindowApp::playlist_step(std::int32_t step) {
-  if (!current_run.playlist) {
+  if (!content_run.current().playlist) {
     show_status(text_of(text_no_list));
     return;
   }
-  const std::uint64_t count = current_run.playlist->entries.size();
+  const std::uint64_t count = content_run.current().playlist->entries.size();
   if (count == 0) return;
-  insert_media(playlist_target(current_run.playlist_index, count, step));
+  insert_media(playlist_target(content_run.current().playlist_index, count, step));
 }
 
 void WindowApp::cycle_joystick(std::uint32_t port) {
@@ -269,15 +269,15 @@ void WindowApp::cycle_joystick(std::uint32_t port) {
 }
 
 void WindowApp::swap_ports() {
-  if (joystick_ports.size() < 2 || !current_run.definition) {
+  if (joystick_ports.size() < 2 || !content_run.current().definition) {
     show_status(format_text(current_ui_text(text_no_joystick_port), 2));
     return;
   }
-  ports_swapped = !ports_swapped;
-  machine_input.forget_joysticks();
-  show_status(text_of(ports_swapped ? text_swapped : text_unswapped));
+  input.set_ports_swapped(!input.ports_swapped());
+  input.forget_joysticks();
+  show_status(text_of(input.ports_swapped() ? text_swapped : text_unswapped));
   save_machine_input(game_profile_active ? ConfigScope::game : ConfigScope::system,
-                     nlohmann::json{{"swap_ports", ports_swapped}});
+                     nlohmann::json{{"swap_ports", input.ports_swapped()}});
 }
 
 void WindowApp::paste_clipboard() {

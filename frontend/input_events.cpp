@@ -22,9 +22,9 @@ bool WindowApp::mouse_can_be_captured() const {
 }
 
 void WindowApp::mouse_capture(bool on) {
-  if (on == mouse_captured) return;
+  if (on == input.mouse_captured()) return;
   if (!window) {
-    mouse_captured = false;
+    input.set_mouse_captured(false);
     return;
   }
   if (on && !mouse_can_be_captured()) return;
@@ -32,8 +32,7 @@ void WindowApp::mouse_capture(bool on) {
     logger.log(LogLevel::warn, fmt::runtime(msg::mouse_capture_failed), on ? "capturar" : "soltar", SDL_GetError());
     return;
   }
-  mouse_captured = on;
-  mouse_motion = {};
+  input.set_mouse_captured(on);
   show_status(std::string(current_ui_text(on ? text_mouse_captured : text_mouse_released)));
 }
 
@@ -46,21 +45,18 @@ void WindowApp::handle_input_event(const SDL_Event& event) {
       handle_key_up(event.key);
       break;
     case SDL_EVENT_MOUSE_MOTION:
-      if (mouse_captured) {
-        mouse_motion[0] += event.motion.xrel;
-        mouse_motion[1] += event.motion.yrel;
-      }
+      input.add_mouse_motion(event.motion.xrel, event.motion.yrel);
       break;
     case SDL_EVENT_MOUSE_BUTTON_DOWN:
-      if (event.button.button == SDL_BUTTON_MIDDLE && mouse_can_be_captured()) mouse_capture(!mouse_captured);
+      if (event.button.button == SDL_BUTTON_MIDDLE && mouse_can_be_captured()) mouse_capture(!input.mouse_captured());
       break;
     case SDL_EVENT_GAMEPAD_ADDED:
-      if (const auto name = gamepads.add(event.gdevice.which)) {
+      if (const auto name = input.add_gamepad(event.gdevice.which)) {
         show_status(format_text(current_ui_text(text_gamepad_connected), *name));
       }
       break;
     case SDL_EVENT_GAMEPAD_REMOVED:
-      gamepads.remove(event.gdevice.which);
+      input.remove_gamepad(event.gdevice.which);
       break;
     case SDL_EVENT_WINDOW_FOCUS_LOST:
       end_turbo();
@@ -71,13 +67,8 @@ void WindowApp::handle_input_event(const SDL_Event& event) {
   }
 }
 
-std::span<const GamepadSample> WindowApp::sample_gamepads() {
-  gamepads.sample(machine_input.gamepad_samples);
-  return machine_input.gamepad_samples;
-}
-
 void WindowApp::update_machine_input() {
-  sample_gamepads();
+  const std::span<const GamepadSample> pads = input.sample_gamepads();
   const bool capturing = ui && ui->input_state.open && ui->input_state.capturing;
   int count = 0;
   const bool* state = SDL_GetKeyboardState(&count);
@@ -85,11 +76,11 @@ void WindowApp::update_machine_input() {
       state != nullptr && count > 0 ? std::span<const bool>(state, static_cast<std::size_t>(count)) : std::span<const bool>();
   const bool ui_keyboard = ui_wants_keyboard();
   const bool ui_mouse = ui_wants_mouse();
-  if (capturing && ui) ui->input_state.capture_key(keyboard, machine_input.gamepad_samples);
+  if (capturing && ui) ui->input_state.capture_key(keyboard, pads);
 
   // Release check: the device went, the window went to the background, or the drawn
   // interface took the keyboard or the mouse.
-  if (mouse_captured) {
+  if (input.mouse_captured()) {
     const bool active = chrome ? chrome->is_active()
                                : window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     if (!mouse_can_be_captured() || !active || ui_keyboard || ui_mouse) mouse_capture(false);
@@ -101,9 +92,7 @@ void WindowApp::update_machine_input() {
   sources.joystick_ports = joystick_ports;
   sources.port_kinds = kinds;
   sources.mouse_port = mouse_port();
-  sources.swap_ports = ports_swapped;
   sources.capturing = capturing;
-  sources.keyboard_focus = keyboard_focus;
   sources.keyboard = ui_keyboard ? std::span<const bool>() : keyboard;
   sources.keyboard_map = host_keyboard_map ? &*host_keyboard_map : nullptr;
   sources.resolved_pad_keys = resolved_pad_keys ? &*resolved_pad_keys : nullptr;
@@ -112,21 +101,15 @@ void WindowApp::update_machine_input() {
   sources.bindings = &preferences.shortcuts;
   sources.pointer = &preferences.pointer;
   sources.picture = picture_layout;
-  sources.mouse.captured = mouse_captured;
-  sources.mouse.motion_x = mouse_motion[0];
-  sources.mouse.motion_y = mouse_motion[1];
-  mouse_motion = {};
   float x = 0;
   float y = 0;
   sources.mouse.buttons = SDL_GetMouseState(&x, &y);
-  if (!mouse_captured && window && SDL_GetMouseFocus() == window && !ui_mouse) sources.mouse.position = std::pair{x, y};
-  if (!session) return;
-  machine_input.pass(sources, session->input_block, session->input_mutex);
-  // Typed keys whose release waited for the machine's frame.
-  for (const std::uint16_t scancode : machine_input.finished_taps) {
-    if (host_keyboard_map) host_keyboard_map->key_released(scancode);
+  if (!input.mouse_captured() && window && SDL_GetMouseFocus() == window && !ui_mouse) sources.mouse.position = std::pair{x, y};
+  if (!session) {
+    input.drop_mouse_motion();
+    return;
   }
-  machine_input.finished_taps.clear();
+  input.pass(sources, session->input_block, session->input_mutex, host_keyboard_map ? &*host_keyboard_map : nullptr);
 }
 
 }  // namespace plena::frontend

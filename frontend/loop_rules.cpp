@@ -34,4 +34,17 @@ bool FrameSkip::skip_new_frame(const AudioFill& audio, bool unthrottled) {
   return false;
 }
 
+void FrameRate::count(std::uint64_t frame, std::int64_t now_ns) noexcept {
+  if (frame < frame_) {
+    frame_ = frame;
+    time_ns_ = now_ns;
+    return;
+  }
+  const std::int64_t elapsed = now_ns - time_ns_;
+  if (elapsed < interval_ns) return;
+  fps_ = static_cast<double>(frame - frame_) / (static_cast<double>(elapsed) / 1e9);
+  frame_ = frame;
+  time_ns_ = now_ns;
+}
+
 }  // namespace plena::frontend

@@ -30,4 +30,19 @@ struct FrameSkip {
   bool skip_new_frame(const AudioFill& audio, bool unthrottled);
 };
 
+// The frames per second shown in the interface, measured over at least a second.
+class FrameRate {
+ public:
+  static constexpr std::int64_t interval_ns = 1'000'000'000;
+  // The session's frame number at steady time `now_ns`; a number that went back (a new
+  // machine, a state loaded) starts the measure again.
+  void count(std::uint64_t frame, std::int64_t now_ns) noexcept;
+  double value() const noexcept { return fps_; }
+
+ private:
+  double fps_ = 0;
+  std::uint64_t frame_ = 0;
+  std::int64_t time_ns_ = 0;
+};
+
 }  // namespace plena::frontend

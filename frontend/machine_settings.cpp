@@ -23,20 +23,20 @@ std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t 
 
 void WindowApp::load_machine_settings() {
   // Every port is written again with the settings loaded now.
-  machine_input.forget_keyboard();
-  machine_input.forget_joysticks();
+  input.forget_keyboard();
+  input.forget_joysticks();
   resolved_pad_keys.reset();
   game_profile_active = false;
-  if (!current_run.definition) {
+  if (!content_run.current().definition) {
     pad_key_sets = PadKeyMap{};
-    ports_swapped = false;
+    input.set_ports_swapped(false);
     keyboard_by_character = false;
     return;
   }
-  const ConfigLayer system = load_layer(launcher, ConfigTarget{ConfigScope::system, current_run.definition->id, {}});
+  const ConfigLayer system = load_layer(launcher, ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}});
   ConfigLayer game;
-  if (const auto crc = current_run.content_crc32) {
-    const ConfigTarget target{ConfigScope::game, current_run.definition->id, crc};
+  if (const auto crc = content_run.current().content_crc32) {
+    const ConfigTarget target{ConfigScope::game, content_run.current().definition->id, crc};
     game = load_layer(launcher, target);
     std::error_code error;
     game_profile_active = launcher.config && std::filesystem::is_regular_file(launcher.config->file_path(target), error);
@@ -44,7 +44,7 @@ void WindowApp::load_machine_settings() {
   pad_key_sets = PadKeyMap{};
   read_input_mappings(system.input, pad_key_sets);
   read_input_mappings(game.input, pad_key_sets);
-  ports_swapped = read_swap_ports(game.input).value_or(read_swap_ports(system.input).value_or(false));
+  input.set_ports_swapped(read_swap_ports(game.input).value_or(read_swap_ports(system.input).value_or(false)));
   const std::optional<KeyboardMode> mode = read_keyboard_mode(game.input) ? read_keyboard_mode(game.input)
                                                                           : read_keyboard_mode(system.input);
   keyboard_by_character = mode == KeyboardMode::character;
@@ -58,23 +58,23 @@ void WindowApp::load_machine_settings() {
 }
 
 void WindowApp::change_machine_option(const std::string& option, bool value) {
-  if (!current_run.definition) return;
+  if (!content_run.current().definition) return;
   ConfigScope scope = ConfigScope::system;
-  if (const auto crc = current_run.content_crc32) {
-    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, current_run.definition->id, crc});
+  if (const auto crc = content_run.current().content_crc32) {
+    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
     if (game.options.is_object() && game.options.contains(option)) scope = ConfigScope::game;
   }
   MachineChoice choice;
-  choice.machine_id = current_run.definition->id;
+  choice.machine_id = content_run.current().definition->id;
   choice.scope = scope;
   choice.option_values[option] = value;
-  pending_machine_choice = std::move(choice);
+  answers.set_machine_choice(std::move(choice));
 }
 
 void WindowApp::load_profile_cheats() {
   cheats.clear();
-  if (const auto crc = current_run.content_crc32; crc && current_run.definition) {
-    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, current_run.definition->id, crc});
+  if (const auto crc = content_run.current().content_crc32; crc && content_run.current().definition) {
+    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
     std::uint64_t invalid = 0;
     cheats = read_cheats(game.cheats, invalid);
     if (invalid > 0) logger.log(LogLevel::warn, fmt::runtime(msg::profile_cheats_invalid), invalid);

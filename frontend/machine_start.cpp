@@ -43,7 +43,7 @@ void WindowApp::show_status(std::string text) {
 }
 
 nlohmann::json WindowApp::current_machine_info() const {
-  const MachineDefinition* definition = current_run.definition;
+  const MachineDefinition* definition = content_run.current().definition;
   if (!definition) return nlohmann::json::object();
   for (const CoreRecord& core : launcher.cores) {
     if (core.id != definition->core) continue;
@@ -71,16 +71,14 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   mouse_capture(false);
   keyboard_port.reset();
   host_keyboard_map.reset();
-  keyboard_focus = false;
+  input.set_keyboard_focus(false);
   keyboard_layout = nullptr;
   joystick_ports.clear();
-  pending_run.reset();
+  content_run.forget_loading();
   paused = false;
   unthrottled = false;
-  rewind_list.reset();
-  rewind_list_requested = false;
+  answers.forget_session_answers();
   tape_deck.forget_blocks();
-  listing_requested = false;
 
   SessionConfig& config = setup.config;
   config.start_paused = first_start && options.frame_limit.has_value();
@@ -90,18 +88,18 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   config.new_disk_name = std::string(current_ui_text(new_disk_text));
   config.trace_sink = trace_writer;
 
-  current_run = RunInfo{};
-  current_run.definition = config.definition;
-  current_run.document = config.document;
-  current_run.option_values = std::move(setup.option_values);
-  current_run.content_path = std::move(setup.content_path);
-  current_run.content_crc32 = setup.content_crc32;
-  current_run.display_name = std::move(setup.content_name);
-  current_run.playlist = std::move(setup.content_list);
-  current_run.content_name = config.initial_content ? config.initial_content->name : std::string();
-  if (current_run.playlist) current_run.playlist_name = current_run.content_name;
+  content_run.start_afresh();
+  content_run.current().definition = config.definition;
+  content_run.current().document = config.document;
+  content_run.current().option_values = std::move(setup.option_values);
+  content_run.current().content_path = std::move(setup.content_path);
+  content_run.current().content_crc32 = setup.content_crc32;
+  content_run.current().display_name = std::move(setup.content_name);
+  content_run.current().playlist = std::move(setup.content_list);
+  content_run.current().content_name = config.initial_content ? config.initial_content->name : std::string();
+  if (content_run.current().playlist) content_run.current().playlist_name = content_run.current().content_name;
 
-  auto section = parse_input_section(current_run.document);
+  auto section = parse_input_section(content_run.current().document);
   input_section = section ? std::move(*section) : InputSection{};
   joystick_table = find_joystick_table(input_section.joystick_table);
   port_device_ids = input_section.port_devices;
@@ -113,14 +111,14 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   slots.set_folder(config.states_folder);
 
   session = std::make_unique<EmulationSession>(std::move(config));
-  video.set_definition(definition_size(current_run.document, "/video/width"),
-                       definition_size(current_run.document, "/video/height"), read_video_screen(current_run.document));
+  video.set_definition(definition_size(content_run.current().document, "/video/width"),
+                       definition_size(content_run.current().document, "/video/height"), read_video_screen(content_run.current().document));
 
   const nlohmann::json machine_info = current_machine_info();
   blank_tape_format.reset();
   blank_disk_format.reset();
-  if (current_run.definition) {
-    const auto kinds = machine_media_formats(*current_run.definition, machine_info);
+  if (content_run.current().definition) {
+    const auto kinds = machine_media_formats(*content_run.current().definition, machine_info);
     blank_tape_format = machine_blank_media(kinds, machine_info, "tape");
     blank_disk_format = machine_blank_media(kinds, machine_info, "disk");
   }
@@ -155,11 +153,11 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   presenter.forget_previous();
 
   bool tv = false;
-  if (current_run.definition) {
+  if (content_run.current().definition) {
     const ConfigLayer system =
-        launcher.config ? launcher.config->load(ConfigTarget{ConfigScope::system, current_run.definition->id, {}})
+        launcher.config ? launcher.config->load(ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}})
                         : ConfigLayer{};
-    tv = read_sound_output(system.sound, current_run.definition->tv_audio ? SoundOutput::tv : SoundOutput::none) ==
+    tv = read_sound_output(system.sound, content_run.current().definition->tv_audio ? SoundOutput::tv : SoundOutput::none) ==
          SoundOutput::tv;
   }
   audio.set_sound_output(tv);
@@ -176,7 +174,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
       joystick_ports.push_back(static_cast<std::uint32_t>(i));
     }
   }
-  machine_input.reset_ports(joystick_ports.size());
+  input.reset_ports(joystick_ports.size());
   if (keyboard_port) build_keyboard_map();
   load_machine_settings();
   if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
@@ -195,7 +193,7 @@ void WindowApp::build_keyboard_map() {
     return;
   }
   host_keyboard_map.emplace(*keyboard_layout, *host);
-  keyboard_focus = input_section.keyboard_focus;
+  input.set_keyboard_focus(input_section.keyboard_focus);
 }
 
 }  // namespace plena::frontend

@@ -88,8 +88,7 @@ void WindowApp::handle_sdl_event(const SDL_Event& event) {
 }
 
 void WindowApp::handle_session_events() {
-  suggested_machine_.reset();
-  failed_run_.reset();
+  content_run.forget_refusal();
   if (!session) return;
   for (SessionEvent& event : session->events.take_all()) handle_session_event(event);
 }
@@ -101,10 +100,9 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         if constexpr (std::is_same_v<Event, events::ErrorReported>) {
           show_status(payload.error.message);
           last_error = payload.error;
-          if (pending_run) failed_run_ = std::exchange(pending_run, std::nullopt);
-          if (payload.error.kind == ErrorKind::content_unrecognized || payload.error.kind == ErrorKind::wrong_machine) {
-            suggested_machine_ = payload.error.detail;
-          }
+          const bool other_machine =
+              payload.error.kind == ErrorKind::content_unrecognized || payload.error.kind == ErrorKind::wrong_machine;
+          content_run.refused(other_machine ? std::optional(payload.error.detail) : std::nullopt);
           for (auto& pending : joystick_device_overrides) pending.reset();
         } else if constexpr (std::is_same_v<Event, events::RunFramesDone>) {
           if (options.frame_limit) {
@@ -113,15 +111,13 @@ void WindowApp::handle_session_event(SessionEvent& event) {
             show_status(format_text(current_ui_text(text_frame), payload.frames));
           }
         } else if constexpr (std::is_same_v<Event, events::ContentLoaded>) {
-          if (!pending_run) return;
-          current_run = std::move(*pending_run);
-          pending_run.reset();
+          if (!content_run.loaded()) return;
           load_machine_settings();
           load_profile_cheats();
           scan_state_slots();
           update_title();
-          show_status(format_text(current_ui_text(text_content_on_machine), current_run.display_name,
-                                  current_run.definition ? current_run.definition->id : std::string()));
+          show_status(format_text(current_ui_text(text_content_on_machine), content_run.current().display_name,
+                                  content_run.current().definition ? content_run.current().definition->id : std::string()));
         } else if constexpr (std::is_same_v<Event, events::Paused>) {
           paused = true;
           update_title();
@@ -175,21 +171,19 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           tape_deck.take_blocks(payload.blocks);
           tools.set_tape_blocks(tape_deck.blocks());
         } else if constexpr (std::is_same_v<Event, events::RewindList>) {
-          if (!rewind_list_requested) return;
-          rewind_list_requested = false;
-          rewind_list = std::move(payload.entries);
+          answers.rewind_list_arrived(std::move(payload.entries));
         } else if constexpr (std::is_same_v<Event, events::Rewound>) {
           show_status(payload.done ? format_text(current_ui_text(text_stepped_back), payload.periods_back)
                                    : std::string(current_ui_text(text_nothing_to_step_back)));
         } else if constexpr (std::is_same_v<Event, events::RamSearchResults>) {
           tools.set_search_report(std::move(payload.report));
         } else if constexpr (std::is_same_v<Event, events::BasicListing>) {
-          if (!listing_requested) return;
-          listing_requested = false;
+          const std::optional<bool> to_file = answers.listing_arrived();
+          if (!to_file) return;
           if (payload.text.empty()) {
             show_status(std::string(current_ui_text(text_no_program)));
-          } else if (listing_to_file) {
-            listing_text = std::move(payload.text);
+          } else if (*to_file) {
+            answers.keep_listing(std::move(payload.text));
             open_file_dialog(FileDialogPurpose::SaveBasicListing, 0);
           } else if (auto copied = set_clipboard_text(payload.text); copied) {
             show_status(std::string(current_ui_text(text_listing_copied)));
@@ -212,13 +206,12 @@ void WindowApp::handle_session_event(SessionEvent& event) {
 
 // A content load the running machine refused because the content wants another machine.
 void WindowApp::recover_wrong_machine() {
-  if (!suggested_machine_ || pending_error) return;
-  std::string suggested = *suggested_machine_;
-  suggested_machine_.reset();
-  const RunInfo& source = failed_run_ ? *failed_run_ : current_run;
+  if (!content_run.has_suggested_machine() || pending_error) return;
+  std::string suggested = *content_run.take_suggested_machine();
+  const RunInfo& source = content_run.refused_or_current();
   const ContentRecord content{source.content_path, source.content_crc32, source.display_name};
-  if (current_run.definition && content.path) {
-    if (auto better = launcher.suggest_machine(*content.path, *current_run.definition)) suggested = *better;
+  if (content_run.current().definition && content.path) {
+    if (auto better = launcher.suggest_machine(*content.path, *content_run.current().definition)) suggested = *better;
   }
   auto resolved = resolve_machine(suggested, content);
   if (!resolved) {

@@ -90,7 +90,7 @@ void WindowApp::draw_light_gun_crosshair() {
   const std::vector<std::uint8_t> kinds = port_device_kinds();
   const bool light_gun = port && *port < kinds.size() && kinds[*port] == kind_lightgun;
   const bool drawn_wants_mouse = ui_wants_mouse();
-  const bool wanted = light_gun && !mouse_captured && window && SDL_GetMouseFocus() == window && !drawn_wants_mouse;
+  const bool wanted = light_gun && !input.mouse_captured() && window && SDL_GetMouseFocus() == window && !drawn_wants_mouse;
   if (wanted) {
     float x = 0, y = 0;
     SDL_GetMouseState(&x, &y);

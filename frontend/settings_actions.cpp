@@ -67,10 +67,10 @@ void WindowApp::save_game_profile(const RunInfo& content, std::string_view machi
 }
 
 bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {
-  if (!current_run.definition || !launcher.config) return false;
+  if (!content_run.current().definition || !launcher.config) return false;
   nlohmann::json patch = {{"input", std::move(input)}};
-  if (scope == ConfigScope::game && !current_run.display_name.empty()) patch["name"] = current_run.display_name;
-  const ConfigTarget target{scope, current_run.definition->id, current_run.content_crc32};
+  if (scope == ConfigScope::game && !content_run.current().display_name.empty()) patch["name"] = content_run.current().display_name;
+  const ConfigTarget target{scope, content_run.current().definition->id, content_run.current().content_crc32};
   auto saved = launcher.config->save(target, patch);
   if (!saved) {
     show_status(format_text(current_ui_text(text_not_saved), path_message_text(saved.error().path),
@@ -87,7 +87,7 @@ void WindowApp::apply_machine_settings(const InputEditorResult& result) {
   next.shortcuts = result.bindings;
   apply_preferences(std::move(next));
   nlohmann::json pad_keys = write_input_mappings(result.loaded_pad_keys, result.pad_keys);
-  if (pad_keys.is_null() || pad_keys.empty() || !current_run.definition) return;
+  if (pad_keys.is_null() || pad_keys.empty() || !content_run.current().definition) return;
   const ConfigScope scope = result.save_scope == 2 ? ConfigScope::game : ConfigScope::system;
   if (save_machine_input(scope, std::move(pad_keys))) load_machine_settings();
 }
@@ -108,7 +108,7 @@ void WindowApp::paste_text(std::string text, std::uint64_t empty_text_id) {
     show_status(std::string(current_ui_text(empty_text_id)));
     return;
   }
-  const bool basic = current_run.definition && !current_run.definition->basic_dialect.empty();
+  const bool basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty();
   if (basic && starts_with_line_number(text)) {
     const std::size_t lines = split_text_lines(text).size();
     const bool sent = post(commands::BasicLoad{std::move(text), TypingOptions{}});

@@ -28,11 +28,11 @@ bool name_taken(const std::filesystem::path& path) {
 
 }  // namespace
 
-void WindowApp::scan_state_slots() { slots.scan(current_run.content_name); }
+void WindowApp::scan_state_slots() { slots.scan(content_run.current().content_name); }
 
 std::filesystem::path WindowApp::screenshot_folder() const {
   std::filesystem::path folder = launcher.folders.screenshots;
-  if (current_run.definition) folder /= cli::utf8_to_wide(current_run.definition->id);
+  if (content_run.current().definition) folder /= cli::utf8_to_wide(content_run.current().definition->id);
   return folder;
 }
 
@@ -57,7 +57,7 @@ void WindowApp::take_screenshot() {
     show_status(format_text(current_ui_text(text_screenshot_not_taken), image.error()));
     return;
   }
-  const std::string base = content_file_name(current_run.content_name);
+  const std::string base = content_file_name(content_run.current().content_name);
   const std::filesystem::path folder = screenshot_folder();
   std::optional<std::filesystem::path> target;
   for (int n = 1; n <= last_screenshot_number && !target; ++n) {

@@ -23,7 +23,6 @@ constexpr std::uint64_t text_not_saved = 435;
 constexpr std::uint64_t text_not_sent = 470;
 constexpr std::int64_t status_fresh_ns = 6'000'000'000;
 constexpr std::int64_t search_report_interval_ns = 500'000'000;
-constexpr std::int64_t fps_interval_ns = 1'000'000'000;
 constexpr std::uint64_t text_file_limit = 1'048'576;
 constexpr std::uint32_t kind_tape = 1;
 constexpr std::uint32_t kind_disk = 2;
@@ -77,12 +76,12 @@ TapeStatus WindowApp::tape_status() const {
   status.current_block = tape->position;
   status.block_count = tape->length;
   status.paused = tape_deck.paused();
-  status.options = {machine_flag(current_run, "fast_load"), preferences.tape_autoload,
-                    machine_flag(current_run, "tape_auto_play"), preferences.tape_detailed,
-                    machine_flag(current_run, "tape_sound")};
-  status.option_labels = {option_label(current_run, "fast_load", launcher.translations), {},
-                          option_label(current_run, "tape_auto_play", launcher.translations), {},
-                          option_label(current_run, "tape_sound", launcher.translations)};
+  status.options = {machine_flag(content_run.current(), "fast_load"), preferences.tape_autoload,
+                    machine_flag(content_run.current(), "tape_auto_play"), preferences.tape_detailed,
+                    machine_flag(content_run.current(), "tape_sound")};
+  status.option_labels = {option_label(content_run.current(), "fast_load", launcher.translations), {},
+                          option_label(content_run.current(), "tape_auto_play", launcher.translations), {},
+                          option_label(content_run.current(), "tape_sound", launcher.translations)};
   return status;
 }
 
@@ -96,7 +95,7 @@ std::optional<std::uint32_t> WindowApp::next_tape_block() const {
 
 BasicProgramStatus WindowApp::basic_status() const {
   BasicProgramStatus status;
-  status.has_basic = current_run.definition && !current_run.definition->basic_dialect.empty() &&
+  status.has_basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty() &&
                      host_keyboard_map.has_value();
   if (session) status.typing = session->typing_snapshot();
   return status;
@@ -145,7 +144,7 @@ void WindowApp::take_tool_window_answers() {
     post(commands::MemorySearchReport{}, 0);
   }
   if (ui) {
-    if (ui->pending_machine) pending_machine_choice = std::exchange(ui->pending_machine, std::nullopt);
+    if (ui->pending_machine) answers.set_machine_choice(std::exchange(ui->pending_machine, std::nullopt));
     if (ui->pending_input) {
       const InputEditorResult result = std::move(*ui->pending_input);
       ui->pending_input.reset();
@@ -154,10 +153,7 @@ void WindowApp::take_tool_window_answers() {
     if (ui->pending_rewind.closed) {
       const RewindWindowResult answer = std::exchange(ui->pending_rewind, RewindWindowResult{});
       if (answer.point) post(commands::RewindTo{*answer.point});
-      if (resume_after_step_back) {
-        resume_after_step_back = false;
-        post(commands::Resume{});
-      }
+      if (answers.take_resume_after_step_back()) post(commands::Resume{});
     }
   }
 }
@@ -181,8 +177,8 @@ void WindowApp::take_cheat_requests() {
   if (requests.cheats) {
     cheats = std::move(*requests.cheats);
     post(commands::SetCheats{cheat_pokes(cheats, cheat_mode_frame)});
-    if (game_profile_active && current_run.definition && launcher.config) {
-      const ConfigTarget target{ConfigScope::game, current_run.definition->id, current_run.content_crc32};
+    if (game_profile_active && content_run.current().definition && launcher.config) {
+      const ConfigTarget target{ConfigScope::game, content_run.current().definition->id, content_run.current().content_crc32};
       auto saved = launcher.config->save(target, nlohmann::json{{"cheats", write_cheats(cheats)}});
       if (!saved) {
         show_status(format_text(current_ui_text(text_not_saved), path_message_text(saved.error().path),
@@ -267,18 +263,7 @@ void WindowApp::take_basic_requests() {
 
 void WindowApp::count_fps() {
   if (!session) return;
-  const std::uint64_t frames = session->frame_buffers.front_frame().frame;
-  const std::int64_t now = steady_ns();
-  if (frames < fps_frames) {
-    fps_frames = frames;
-    fps_time_ns = now;
-    return;
-  }
-  const std::int64_t elapsed = now - fps_time_ns;
-  if (elapsed < fps_interval_ns) return;
-  fps = static_cast<double>(frames - fps_frames) / (static_cast<double>(elapsed) / 1e9);
-  fps_frames = frames;
-  fps_time_ns = now;
+  frame_rate.count(session->frame_buffers.front_frame().frame, steady_ns());
 }
 
 UiModel WindowApp::build_ui_model() const {
@@ -289,8 +274,8 @@ UiModel WindowApp::build_ui_model() const {
   model.max_scale = max_scale;
   model.speed = speed;
   model.fast_loading = unthrottled;
-  if (current_run.definition) model.machine_name = machine_display_name(*current_run.definition);
-  model.content_name = current_run.content_name;
+  if (content_run.current().definition) model.machine_name = machine_display_name(*content_run.current().definition);
+  model.content_name = content_run.current().content_name;
   model.status_message = status_text;
   model.status_message_fresh = !status_text.empty() && steady_ns() - status_time_ns < status_fresh_ns;
   model.status_bar_visible = preferences.status_bar && !fullscreen;
@@ -314,13 +299,13 @@ UiModel WindowApp::build_ui_model() const {
   }
   model.port_selection = joystick_device_ids;
   model.port_count = joystick_ports.size();
-  model.ports_swapped = ports_swapped;
+  model.ports_swapped = input.ports_swapped();
   const bool character_keyboard = host_keyboard_map.has_value();
   model.keyboard_by_character = character_keyboard && keyboard_by_character;
   model.can_type = character_keyboard;
-  model.has_basic = current_run.definition && !current_run.definition->basic_dialect.empty();
+  model.has_basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty();
   model.typing_active = session && session->typing_snapshot().outcome == TypingOutcome::running;
-  model.machine_keyboard = keyboard_focus;
+  model.machine_keyboard = input.keyboard_focus();
   if (character_keyboard) {
     if (const HostKeyboardLayout* host = host_keyboard_layout(input_section.keyboard)) {
       for (auto& [pc, machine] : build_key_legend(*host)) model.key_legends.push_back({std::move(pc), std::move(machine)});
@@ -329,7 +314,7 @@ UiModel WindowApp::build_ui_model() const {
   model.state_slot = static_cast<std::uint32_t>(slots.chosen());
   model.slot_used = slots.used();
   model.recent_files = recent_files;
-  model.fps = fps;
+  model.fps = frame_rate.value();
   model.about_text = format_text(current_ui_text(about_text_id), options.version);
   model.about_link = about_link;
   if (session) {
@@ -360,20 +345,20 @@ UiModel WindowApp::build_ui_model() const {
       }
     }
   }
-  if (current_run.playlist) {
+  if (content_run.current().playlist) {
     ListView list;
-    for (const PlaylistEntry& entry : current_run.playlist->entries) {
+    for (const PlaylistEntry& entry : content_run.current().playlist->entries) {
       list.entries.push_back(entry.member.empty() ? path_message_text(entry.path.filename())
                                                   : last_path_component(entry.member));
     }
-    list.current = current_run.playlist_index;
-    if (current_run.playlist_unit && session) {
+    list.current = content_run.current().playlist_index;
+    if (content_run.current().playlist_unit && session) {
       const std::vector<MediaUnitInfo> units = session->media_snapshot();
       std::uint64_t ordinal = 0;
-      for (std::size_t i = 0; i < units.size() && i < *current_run.playlist_unit; ++i) {
+      for (std::size_t i = 0; i < units.size() && i < *content_run.current().playlist_unit; ++i) {
         if (units[i].kind == kind_disk) ++ordinal;
       }
-      if (*current_run.playlist_unit < units.size() && units[*current_run.playlist_unit].kind == kind_disk) {
+      if (*content_run.current().playlist_unit < units.size() && units[*content_run.current().playlist_unit].kind == kind_disk) {
         list.drive = ordinal;
       }
     }

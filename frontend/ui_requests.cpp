@@ -63,7 +63,7 @@ std::vector<std::uint32_t> WindowApp::drive_indices(std::uint32_t kind) const {
 }
 
 std::string WindowApp::drive_name(std::uint64_t ordinal) const {
-  const MachineDefinition* definition = current_run.definition;
+  const MachineDefinition* definition = content_run.current().definition;
   std::string name;
   if (definition && ordinal < definition->disk_drives.size() && !definition->disk_drives[ordinal].empty()) {
     name = definition->disk_drives[ordinal];
@@ -96,7 +96,7 @@ class RequestHandler {
   }
   void operator()(ui_request::SwapPorts) { app_.swap_ports(); }
   void operator()(const ui_request::SetKeyboardMode& r) {
-    if (!app_.host_keyboard_map || !app_.current_run.definition) return;
+    if (!app_.host_keyboard_map || !app_.content_run.current().definition) return;
     app_.keyboard_by_character = r.by_character;
     app_.host_keyboard_map->set_mode(r.by_character ? KeyboardMode::character : KeyboardMode::position);
     app_.show_status(format_text(current_ui_text(text_keyboard),
@@ -113,16 +113,16 @@ class RequestHandler {
   void operator()(ui_request::ChooseStepBack) {
     if (!app_.preferences.rewind) {
       app_.show_status(text_of(text_step_back_off));
-    } else if (!app_.rewind_list_requested) {
-      app_.resume_after_step_back = !app_.paused;
-      if (!app_.paused) app_.post(commands::Pause{});
-      app_.rewind_list_requested = app_.post(commands::ListRewind{});
+    } else if (!app_.answers.rewind_list_asked()) {
+      const bool resume = !app_.paused;
+      if (resume) app_.post(commands::Pause{});
+      app_.answers.ask_rewind_list(app_.post(commands::ListRewind{}), resume);
     }
   }
   void operator()(ui_request::OpenFile) { app_.open_file_dialog(FileDialogPurpose::OpenContent, 0); }
   void operator()(const ui_request::OpenRecent& r) {
     try {
-      app_.pending_open_path = cli::utf8_to_wide(r.path);
+      app_.answers.open_later(cli::utf8_to_wide(r.path));
     } catch (const std::exception&) {
       // A recent entry that is not UTF-8 names no file this program wrote down.
     }
@@ -130,7 +130,7 @@ class RequestHandler {
   void operator()(ui_request::ToggleFullscreen) { app_.toggle_fullscreen(); }
   void operator()(const ui_request::SetPreferences& r) { app_.apply_preferences(r.preferences); }
   void operator()(const ui_request::SetSoundOutput& r) {
-    const MachineDefinition* definition = app_.current_run.definition;
+    const MachineDefinition* definition = app_.content_run.current().definition;
     if (!definition) return;
     const bool tv = r.output == 1;
     app_.audio.set_sound_output(tv);
@@ -160,9 +160,10 @@ class RequestHandler {
   void operator()(ui_request::ShowHardware) {
     std::vector<MachineChooserEntry> entries;
     app_.load_machine_config(entries);
-    const std::string running = app_.current_run.definition ? app_.current_run.definition->id : std::string();
-    app_.tools.show_machine_chooser(std::move(entries), running, app_.game_profile_active,
-                                    app_.pending_machine_choice);
+    const std::string running = app_.content_run.current().definition ? app_.content_run.current().definition->id : std::string();
+    std::optional<MachineChoice> chosen = app_.answers.machine_choice();
+    app_.tools.show_machine_chooser(std::move(entries), running, app_.game_profile_active, chosen);
+    app_.answers.set_machine_choice(std::move(chosen));
   }
   void operator()(ui_request::ConfigureInputs) { app_.open_input(); }
   void operator()(ui_request::InsertTape) { app_.open_file_dialog(FileDialogPurpose::InsertTape, 0); }
@@ -281,8 +282,7 @@ class RequestHandler {
   void status_if_sent(bool sent, std::string text) { app_.show_status(sent ? std::move(text) : text_of(text_not_sent)); }
   void ask_listing(bool to_file) {
     if (!app_.session) return;
-    app_.listing_to_file = to_file;
-    app_.listing_requested = true;
+    app_.answers.ask_listing(to_file);
     app_.post(commands::BasicList{});
   }
 

@@ -56,7 +56,7 @@ WindowApp::~WindowApp() {
   renderer = nullptr;
   window = nullptr;
   chrome.reset();
-  gamepads.close();
+  input.close_gamepads();
   if (sdl_initialised) SDL_Quit();
 }
 
@@ -115,16 +115,16 @@ std::expected<void, WindowError> WindowApp::run() {
 void WindowApp::load_machine_config(std::vector<MachineChooserEntry>& entries) {
   entries.clear();
   const ConfigLayer global = load_layer(launcher, ConfigTarget{});
-  const std::optional<std::uint32_t> crc = current_run.content_crc32;
+  const std::optional<std::uint32_t> crc = content_run.current().content_crc32;
   const ConfigLayer game = crc ? load_layer(launcher, ConfigTarget{ConfigScope::game, {}, crc}) : ConfigLayer{};
   const archive::BiosIndex& index = launcher.bios_index();
   for (const MachineDefinition& definition : launcher.catalogue.definitions) {
     if (!launcher.core_is_registered(definition)) continue;
-    const bool running_machine = &definition == current_run.definition;
+    const bool running_machine = &definition == content_run.current().definition;
     if (definition.hidden && !running_machine) continue;
     OptionValues merged;
     if (running_machine) {
-      merged = current_run.option_values;
+      merged = content_run.current().option_values;
     } else {
       const ConfigLayer system = load_layer(launcher, ConfigTarget{ConfigScope::system, definition.id, {}});
       merged = apply_config_options(definition, global, system, game, logger, crc);
@@ -223,15 +223,15 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
 
   WindowError fallback_error = error;
   std::string suggested = error.detail;
-  if (current_run.definition && content_path) {
-    if (auto better = launcher.suggest_machine(*content_path, *current_run.definition)) suggested = *better;
+  if (content_run.current().definition && content_path) {
+    if (auto better = launcher.suggest_machine(*content_path, *content_run.current().definition)) suggested = *better;
   }
   if (auto resolved =
-          resolve_machine(suggested, ContentRecord{content_path, current_run.content_crc32, current_run.display_name})) {
+          resolve_machine(suggested, ContentRecord{content_path, content_run.current().content_crc32, content_run.current().display_name})) {
     const std::string machine_id = resolved->config.definition ? resolved->config.definition->id : suggested;
     auto moved = start_machine(std::move(*resolved), true);
     if (moved) {
-      save_game_profile(current_run, machine_id);
+      save_game_profile(content_run.current(), machine_id);
       return {};
     }
     fallback_error = moved.error();

@@ -23,9 +23,12 @@
 #include "config/pad_keys.hpp"
 #include "frontend/audio_output.hpp"
 #include "frontend/chrome_factory.hpp"
+#include "frontend/dialog_answers.hpp"
+#include "frontend/content_run.hpp"
 #include "frontend/file_dialogs.hpp"
 #include "frontend/frame_presenter.hpp"
 #include "frontend/host_input.hpp"
+#include "frontend/input_router.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
@@ -43,21 +46,6 @@
 namespace plena::frontend {
 
 using MenuMode = ImGuiUi::ChromeMode;
-
-// What runs now: the machine and its content, taken from the setup at every start.
-struct RunInfo {
-  const MachineDefinition* definition = nullptr;
-  nlohmann::json document;
-  std::map<std::string, nlohmann::json> option_values;
-  std::optional<std::filesystem::path> content_path;
-  std::optional<std::uint32_t> content_crc32;
-  std::string display_name;
-  std::optional<Playlist> playlist;
-  std::uint64_t playlist_index = 0;
-  std::string content_name;
-  std::optional<std::uint32_t> playlist_unit;
-  std::string playlist_name;  // the medium of the current entry, as the drive names it
-};
 
 // A modal question: title, text, the accepting button and the declining one.
 using ConfirmFunction =
@@ -199,35 +187,24 @@ class WindowApp {
 
   // Members, in destruction-relevant order (destroyed in reverse).
   WindowOptions options;
+ private:
   std::string about_link;  // looked up once: the model asks for it every frame
   Logger& logger;
+
+ public:
   Launcher& launcher;
-  std::function<void(std::string_view)> trace_writer;
   std::optional<SessionSetup> initial_setup;
-  bool ran = false;
-  RunInfo current_run;
-  std::optional<RunInfo> pending_run;
-  std::optional<MachineChoice> pending_machine_choice;
-  std::optional<std::filesystem::path> pending_open_path;
-  InputSection input_section;
-  const JoystickTable* joystick_table = nullptr;
-  std::vector<std::vector<std::string>> port_device_ids;
+  ContentRun content_run;
+  DialogAnswers answers;
   std::vector<std::string> joystick_device_ids;
   std::vector<std::optional<std::string>> joystick_device_overrides;
   StateSlots slots;
   bool game_profile_active = false;
-  PadKeyMap pad_key_sets;
-  std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
-  bool ports_swapped = false;
   bool keyboard_by_character = false;
   std::vector<Cheat> cheats;
   std::int64_t last_search_report_ns = 0;
   TapeDeck tape_deck;
-  bool resume_after_step_back = false;
-  bool listing_to_file = false;
-  double fps = 0;
-  std::uint64_t fps_frames = 0;
-  std::int64_t fps_time_ns = 0;
+  FrameRate frame_rate;
   // The modal questions and error boxes of request handling and machine switching; tests
   // answer them.
   ConfirmFunction confirm = confirm_box;
@@ -235,7 +212,6 @@ class WindowApp {
   // The file dialogs' answers, and how a dialog is shown; tests answer in its place.
   std::shared_ptr<PickedFile> picked_file = std::make_shared<PickedFile>();
   FileDialogShower file_dialog = show_sdl_file_dialog;
-  std::string listing_text;
   // Where posted commands go instead of the session's queue; tests record them here.
   CommandSink command_sink;
   bool sdl_initialised = false;
@@ -253,43 +229,35 @@ class WindowApp {
   bool paused = false;
   bool fullscreen = false;
   UiPreferences preferences;
-  bool fullscreen_menu_shown = false;
   std::uint32_t speed = 1;
   std::optional<std::uint32_t> speed_before_fast_forward;
   std::string status_text;
-  std::int64_t status_time_ns = 0;
   std::unique_ptr<ImGuiUi> ui;
   ToolWindows tools{chrome, ui};
+
+ private:
+  // Textures of the renderer: destroyed before it.
   std::unique_ptr<CrtOverlay> crt_overlay;
   CornerMask corner_mask;
+
+ public:
   std::vector<std::string> recent_files;
   std::optional<SessionError> last_error;
   std::optional<WindowError> pending_error;
-  std::optional<std::expected<void, WindowError>> final_capture_result;
   std::optional<std::uint32_t> keyboard_port;
   std::vector<std::uint32_t> joystick_ports;
   FrameSkip frame_skip;
   bool auto_paused = false;
-  bool unthrottled = false;
   bool frame_limit_reached = false;
   bool in_ui_frame = false;
-  bool watch_added = false;
   int max_scale = 1;
   PictureLayout picture_layout;
-  bool cursor_hidden = false;
-  bool mouse_captured = false;
-  std::array<float, 2> mouse_motion{};  // relative motion while captured, window units
-  Gamepads gamepads;
-  MachineInput machine_input;
+  InputRouter input;
   std::optional<std::string> blank_tape_format;
   std::optional<std::string> blank_disk_format;
   const KeyboardLayout* keyboard_layout = nullptr;
   std::optional<HostKeyboardMap> host_keyboard_map;
-  bool keyboard_focus = false;
   UiRequests pending_requests;
-  bool rewind_list_requested = false;
-  std::optional<std::vector<RewindListEntry>> rewind_list;
-  bool listing_requested = false;
 
  private:
   // Content and machine switching.
@@ -348,7 +316,6 @@ class WindowApp {
   bool ui_wants_keyboard() const;
   std::vector<std::uint8_t> port_device_kinds() const;
   void update_machine_input();
-  std::span<const GamepadSample> sample_gamepads();
   void mouse_capture(bool on);
   bool mouse_can_be_captured() const;
   void run_fixed_key(FixedKey key);
@@ -373,8 +340,20 @@ class WindowApp {
   std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
 
-  std::optional<std::string> suggested_machine_;
-  std::optional<RunInfo> failed_run_;
+  // State of the steps above; no SDL object among it.
+  std::function<void(std::string_view)> trace_writer;
+  bool ran = false;
+  InputSection input_section;
+  const JoystickTable* joystick_table = nullptr;
+  std::vector<std::vector<std::string>> port_device_ids;
+  PadKeyMap pad_key_sets;
+  std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
+  bool fullscreen_menu_shown = false;
+  std::int64_t status_time_ns = 0;
+  std::optional<std::expected<void, WindowError>> final_capture_result;
+  bool unthrottled = false;
+  bool watch_added = false;
+  bool cursor_hidden = false;
 };
 
 }  // namespace plena::frontend

@@ -163,8 +163,8 @@ void WindowApp::change_scale(int requested) {
 
 std::string WindowApp::title_text() const {
   std::string title = options.product_name;
-  if (current_run.definition) title += " - " + machine_display_name(*current_run.definition);
-  if (!current_run.content_name.empty()) title += " - " + current_run.content_name;
+  if (content_run.current().definition) title += " - " + machine_display_name(*content_run.current().definition);
+  if (!content_run.current().content_name.empty()) title += " - " + content_run.current().content_name;
   if (paused) {
     title += ' ';
     title += current_ui_text(paused_text);

@@ -204,8 +204,8 @@ TEST_F(DialogApp, TapeWithAutoLoadOpensAsContent) {
   pick(FileDialogPurpose::InsertTape, 0, file);
   // The running machine takes it: loaded in place, current once the session says so.
   ASSERT_EQ(posted_of<commands::LoadContent>().size(), 1u);
-  ASSERT_TRUE(app.pending_run.has_value());
-  EXPECT_EQ(app.pending_run->content_path, std::optional<std::filesystem::path>(file));
+  ASSERT_TRUE(app.content_run.loading().has_value());
+  EXPECT_EQ(app.content_run.loading()->content_path, std::optional<std::filesystem::path>(file));
   ASSERT_FALSE(app.recent_files.empty());
   EXPECT_EQ(app.recent_files.front(), file.string());
 }
@@ -225,10 +225,10 @@ TEST_F(DialogApp, TapeFiltersWithoutATapeKind) {
 
 TEST_F(DialogApp, UnknownOrIncompleteMachinesChangeNothing) {
   EmulationSession* running = app.session.get();
-  app.pending_machine_choice = MachineChoice{"no-existe", ConfigScope::global, {}};
+  app.answers.set_machine_choice(MachineChoice{"no-existe", ConfigScope::global, {}});
   app.apply_dialog_results();
   EXPECT_EQ(app.status_text, "unknown machine: no-existe");
-  app.pending_machine_choice = MachineChoice{"zx-spectrum-48k", ConfigScope::global, {}};
+  app.answers.set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::global, {}});
   app.apply_dialog_results();
   EXPECT_TRUE(app.status_text.find("cannot start") != std::string::npos) << app.status_text;
   EXPECT_EQ(app.session.get(), running);
@@ -237,14 +237,14 @@ TEST_F(DialogApp, UnknownOrIncompleteMachinesChangeNothing) {
 
 TEST_F(DialogApp, LiveOptionsReachTheRunningMachine) {
   EmulationSession* running = app.session.get();
-  app.pending_machine_choice = MachineChoice{"test-pattern", ConfigScope::system, {{"tone", "a5"}}};
+  app.answers.set_machine_choice(MachineChoice{"test-pattern", ConfigScope::system, {{"tone", "a5"}}});
   app.apply_dialog_results();
   EXPECT_EQ(app.session.get(), running);
   const auto set = posted_of<commands::SetOption>();
   ASSERT_EQ(set.size(), 1u);
   EXPECT_EQ(set[0].id, "tone");
   EXPECT_EQ(set[0].value, "a5");
-  EXPECT_EQ(app.current_run.option_values.at("tone"), "a5");
+  EXPECT_EQ(app.content_run.current().option_values.at("tone"), "a5");
 }
 
 TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
@@ -325,7 +325,7 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   app.apply_ui_requests(entry);
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
   EXPECT_EQ(app.status_text, "2 of 2: otro.tap");
-  EXPECT_EQ(app.current_run.playlist_index, 1u);
+  EXPECT_EQ(app.content_run.current().playlist_index, 1u);
 }
 
 // Two families from the test ROMs: the CPC refuses a Spectrum tape and the session names
@@ -361,11 +361,11 @@ class TwoFamiliesApp : public SwitchApp {
 
   void open_and_settle(const std::filesystem::path& path) {
     app.open_content(path);
-    for (int pass = 0; pass < 200 && app.pending_run; ++pass) app.run_pass();
+    for (int pass = 0; pass < 200 && app.content_run.loading(); ++pass) app.run_pass();
     app.run_pass();
   }
 
-  std::string running() const { return app.current_run.definition ? app.current_run.definition->id : ""; }
+  std::string running() const { return app.content_run.current().definition ? app.content_run.current().definition->id : ""; }
 
   std::string game_layer_machine() const {
     const auto bytes = read_file(root.path() / "config" / "games" / fmt::format("{:08x}.json", tap_crc), 1 << 20);
@@ -394,7 +394,7 @@ TEST_F(TwoFamiliesApp, AcceptedSwitchStartsTheSuggestedMachineAndRemembersIt) {
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(questions[0].starts_with("prog.tap needs the ")) << questions[0];
   EXPECT_EQ(running(), *suggested);
-  EXPECT_EQ(app.current_run.content_path, std::optional<std::filesystem::path>(tap));
+  EXPECT_EQ(app.content_run.current().content_path, std::optional<std::filesystem::path>(tap));
   EXPECT_EQ(game_layer_machine(), *suggested);
   EXPECT_TRUE(errors.empty());
 }
@@ -413,7 +413,7 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchGoesBackToThePreviousMachineAndItsContent) 
     app.open_content(tap);
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_EQ(running(), "zx-spectrum-48k");
-    EXPECT_EQ(app.current_run.content_path, c.before);
+    EXPECT_EQ(app.content_run.current().content_path, c.before);
     EXPECT_TRUE(app.status_text.starts_with("contenido no reconocido para el CPC")) << app.status_text;
     EXPECT_FALSE(app.pending_error.has_value());
     EXPECT_EQ(game_layer_machine(), "cpc-464");
@@ -426,12 +426,12 @@ TEST_F(TwoFamiliesApp, OptionThatNeedsAResetRestartsTheMachineWithItsContent) {
   for (int pass = 0; pass < 2000 && app.session->frame_buffers.front_frame().frame < 25; ++pass) app.run_pass();
   ASSERT_GE(app.session->frame_buffers.front_frame().frame, 25u);
   record_commands();
-  app.pending_machine_choice = MachineChoice{"zx-spectrum-48k", ConfigScope::system, {{"issue", "2"}}};
+  app.answers.set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::system, {{"issue", "2"}}});
   app.apply_dialog_results();
   EXPECT_LT(app.session->frame_buffers.front_frame().frame, 25u);
   EXPECT_EQ(running(), "zx-spectrum-48k");
-  EXPECT_EQ(app.current_run.content_path, std::optional<std::filesystem::path>(tap));
-  EXPECT_EQ(app.current_run.option_values.at("issue"), "2");
+  EXPECT_EQ(app.content_run.current().content_path, std::optional<std::filesystem::path>(tap));
+  EXPECT_EQ(app.content_run.current().option_values.at("issue"), "2");
   EXPECT_TRUE(posted_of<commands::SetOption>().empty());
 }
 

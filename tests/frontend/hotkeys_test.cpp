@@ -88,11 +88,11 @@ TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
   app.joystick_ports = {1};
   app.swap_ports();
   EXPECT_EQ(app.status_text, format_text(current_ui_text(394), 2));
-  EXPECT_FALSE(app.ports_swapped);
+  EXPECT_FALSE(app.input.ports_swapped());
 }
 
 TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {
-  app.current_run.playlist.reset();
+  app.content_run.current().playlist.reset();
   app.playlist_step(1);
   EXPECT_EQ(app.status_text, std::string(current_ui_text(430)));
 }
@@ -102,7 +102,7 @@ TEST_F(HotkeyApp, MiddleClickCapturesOnlyAMouseOrPaddles) {
   middle.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
   middle.button.button = SDL_BUTTON_MIDDLE;
   app.handle_input_event(middle);
-  EXPECT_FALSE(app.mouse_captured);  // the test pattern's ports hold no pointer device
+  EXPECT_FALSE(app.input.mouse_captured());  // the test pattern's ports hold no pointer device
 }
 
 }  // namespace

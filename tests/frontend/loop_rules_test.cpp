@@ -47,5 +47,19 @@ TEST(LoopRules, SkipRuleNeedsAThrottledStreamBelowAQuarter) {
   }
 }
 
+TEST(LoopRules, FrameRateOverAtLeastASecondRestartsWhenTheFrameGoesBack) {
+  FrameRate rate;
+  rate.count(100, 0);
+  EXPECT_EQ(rate.value(), 0.0);  // the first second has not passed
+  rate.count(150, FrameRate::interval_ns - 1);
+  EXPECT_EQ(rate.value(), 0.0);
+  rate.count(200, 2 * FrameRate::interval_ns);
+  EXPECT_DOUBLE_EQ(rate.value(), 100.0);  // 200 frames over two seconds
+  rate.count(10, 3 * FrameRate::interval_ns);
+  EXPECT_DOUBLE_EQ(rate.value(), 100.0);  // a new start, not a negative count
+  rate.count(60, 4 * FrameRate::interval_ns);
+  EXPECT_DOUBLE_EQ(rate.value(), 50.0);
+}
+
 }  // namespace
 }  // namespace plena::frontend

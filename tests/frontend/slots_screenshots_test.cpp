@@ -85,13 +85,13 @@ class SlotsApp : public StartedApp {
 
 TEST_F(SlotsApp, SlotPathsAreNamedAfterTheContent) {
   EXPECT_EQ(app.slots.folder(), states());
-  app.current_run.content_name = "Demo";
-  EXPECT_EQ(app.slots.path(app.current_run.content_name, 3), states() / "Demo.3.state");
-  app.current_run.content_name = "../../fuera?";
-  EXPECT_EQ(app.slots.path(app.current_run.content_name, 1), states() / "fuera_.1.state");
-  app.current_run.content_name.clear();
+  app.content_run.current().content_name = "Demo";
+  EXPECT_EQ(app.slots.path(app.content_run.current().content_name, 3), states() / "Demo.3.state");
+  app.content_run.current().content_name = "../../fuera?";
+  EXPECT_EQ(app.slots.path(app.content_run.current().content_name, 1), states() / "fuera_.1.state");
+  app.content_run.current().content_name.clear();
   for (int slot = 1; slot <= 9; ++slot) {
-    EXPECT_EQ(app.slots.path(app.current_run.content_name, slot), states() / ("sin-contenido." + std::to_string(slot) + ".state"));
+    EXPECT_EQ(app.slots.path(app.content_run.current().content_name, slot), states() / ("sin-contenido." + std::to_string(slot) + ".state"));
   }
 }
 
@@ -141,7 +141,7 @@ TEST_F(SlotsApp, ScreenshotNeverWritesThroughALink) {
 TEST_F(SlotsApp, TenThousandScreenshotsAreTheLimit) {
   set_current_ui_language(UiLanguage::en);
   take_a_frame();
-  app.current_run.content_name = "Demo";
+  app.content_run.current().content_name = "Demo";
   std::filesystem::create_directories(shots());
   for (int n = 1; n <= 9999; ++n) std::ofstream(shots() / fmt::format("Demo-{:04}.bmp", n)).put('x');
   app.take_screenshot();

@@ -27,8 +27,8 @@ class RequestsApp : public RecordingApp {
 
   // A content with a game profile already on disk.
   void give_game_profile(std::uint32_t crc) {
-    app.current_run.content_crc32 = crc;
-    app.current_run.display_name = "Juego";
+    app.content_run.current().content_crc32 = crc;
+    app.content_run.current().display_name = "Juego";
     ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", crc}, {{"name", "Juego"}}));
     app.load_machine_settings();
     ASSERT_TRUE(app.game_profile_active);
@@ -72,10 +72,10 @@ TEST_F(RequestsApp, StepBackListIsAskedForOnce) {
   app.apply_ui_requests(choose);
   EXPECT_EQ(posted_of<commands::ListRewind>().size(), 1u);
   EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
-  EXPECT_TRUE(app.resume_after_step_back);
+  EXPECT_TRUE(app.answers.resume_after_step_back());
   // Turned off: only the status.
   posted.clear();
-  app.rewind_list_requested = false;
+  app.answers.forget_session_answers();
   app.preferences.rewind = false;
   app.apply_ui_requests(choose);
   EXPECT_TRUE(posted.empty());
@@ -197,27 +197,27 @@ TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::system, "test-pattern", {}},
                                     {{"input", {{"swap_ports", true}, {"keyboard_mode", "character"}}}}));
   app.load_machine_settings();
-  EXPECT_TRUE(app.ports_swapped);
+  EXPECT_TRUE(app.input.ports_swapped());
   EXPECT_TRUE(app.keyboard_by_character);
-  app.current_run.content_crc32 = 0x11111111;
+  app.content_run.current().content_crc32 = 0x11111111;
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x11111111},
                                     {{"input", {{"swap_ports", false}}}}));
   app.load_machine_settings();
-  EXPECT_FALSE(app.ports_swapped);
+  EXPECT_FALSE(app.input.ports_swapped());
   EXPECT_TRUE(app.keyboard_by_character);
   EXPECT_TRUE(app.game_profile_active);
 }
 
 TEST_F(RequestsApp, TapeOptionGoesToTheGameOnlyWhenItSetsIt) {
-  app.current_run.content_crc32 = 0x22222222;
+  app.content_run.current().content_crc32 = 0x22222222;
   app.change_machine_option("tape_sound", true);
-  ASSERT_TRUE(app.pending_machine_choice.has_value());
-  EXPECT_EQ(app.pending_machine_choice->scope, ConfigScope::system);
-  EXPECT_EQ(app.pending_machine_choice->option_values.at("tape_sound"), true);
+  ASSERT_TRUE(app.answers.machine_choice().has_value());
+  EXPECT_EQ(app.answers.machine_choice()->scope, ConfigScope::system);
+  EXPECT_EQ(app.answers.machine_choice()->option_values.at("tape_sound"), true);
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x22222222},
                                     {{"options", {{"tape_sound", false}}}}));
   app.change_machine_option("tape_sound", true);
-  EXPECT_EQ(app.pending_machine_choice->scope, ConfigScope::game);
+  EXPECT_EQ(app.answers.machine_choice()->scope, ConfigScope::game);
 }
 
 TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
@@ -239,12 +239,12 @@ TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
 }
 
 TEST_F(RequestsApp, PastedProgramOrText) {
-  app.current_run.definition = definition("zx-spectrum-48k");
-  ASSERT_NE(app.current_run.definition, nullptr);
+  app.content_run.current().definition = definition("zx-spectrum-48k");
+  ASSERT_NE(app.content_run.current().definition, nullptr);
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", 399);
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
   EXPECT_EQ(app.status_text, "BASIC program: 2 lines");
-  app.current_run.definition = definition("test-pattern");
+  app.content_run.current().definition = definition("test-pattern");
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", 399);
   EXPECT_EQ(posted_of<commands::TypeText>().size(), 1u);
   EXPECT_EQ(app.status_text, "typing 23 characters");
@@ -298,15 +298,13 @@ TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
 }
 
 TEST_F(RequestsApp, FramesPerSecondRestartsWhenTheFrameNumberGoesBack) {
-  app.fps_frames = 1'000'000;
-  app.fps_time_ns = 0;
+  // Measured last on a machine far into its run, two seconds ago; the running one is at a
+  // lower frame number: the measure starts again rather than counting backwards.
+  app.frame_rate.count(1'000'000, steady_ns() - 2 * FrameRate::interval_ns);
+  const double before = app.frame_rate.value();
   app.count_fps();
-  EXPECT_LT(app.fps_frames, 1'000'000u);
-  EXPECT_EQ(app.fps, 0.0);
-  app.fps_time_ns -= 2'000'000'000;
-  app.fps_frames = 0;
-  app.count_fps();
-  EXPECT_GE(app.fps, 0.0);
+  EXPECT_EQ(app.frame_rate.value(), before);
+  EXPECT_GE(before, 0.0);
 }
 
 TEST_F(RequestsApp, BasicTextFiles) {

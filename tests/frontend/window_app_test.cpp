@@ -63,7 +63,7 @@ TEST_F(StartedApp, StartOpensTheWindowAtTheMachinesSize) {
 
 TEST_F(StartedApp, TitleShowsMachineContentAndPause) {
   set_current_ui_language(UiLanguage::en);
-  app.current_run.content_name = "juego.tap";
+  app.content_run.current().content_name = "juego.tap";
   app.paused = true;
   const std::string title = app.title_text();
   EXPECT_TRUE(title.starts_with("Plenumbra - ")) << title;
@@ -282,7 +282,7 @@ TEST_F(ChromedApp, ChooserEntriesCarryEveryOptionValue) {
   const MachineDefinition* pattern = find_definition(launcher.catalogue.definitions, "test-pattern");
   ASSERT_NE(pattern, nullptr);
   ASSERT_TRUE(pattern->hidden);
-  app.current_run.definition = pattern;
+  app.content_run.current().definition = pattern;
   std::vector<MachineChooserEntry> with_running;
   app.load_machine_config(with_running);
   EXPECT_EQ(with_running.size(), entries.size() + 1);
