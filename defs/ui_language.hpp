@@ -63,6 +63,3 @@ std::string window_label(UiText text, std::string_view suffix);
 std::string window_label(std::uint16_t text_id, std::string_view suffix);
 
 }  // namespace plena
-
-// Number forms still used by the window application until it names its texts.
-#include "defs/ui_text_numbers.hpp"

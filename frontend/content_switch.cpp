@@ -13,12 +13,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint64_t text_content_on_machine_profile = 422;
-constexpr std::uint64_t text_switch_question = 431;
-constexpr std::uint64_t text_switch_button = 432;
-constexpr std::uint64_t text_cancel = 166;
-constexpr std::uint64_t text_not_sent = 470;
-
 std::string machine_id_of(const SessionSetup& setup) {
   return setup.config.definition ? setup.config.definition->id : std::string();
 }
@@ -56,7 +50,7 @@ void WindowApp::open_content(const std::filesystem::path& path) {
   }
   const std::string name = setup.content_name;
   if (auto machine = switch_machine(std::move(setup))) {
-    show_status(format_text(current_ui_text(text_content_on_machine_profile), name, *machine));
+    show_status(format_text(current_ui_text(UiText::content_on_machine_profile), name, *machine));
   }
 }
 
@@ -111,9 +105,9 @@ std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machin
   const std::string wanted = machine_display_name(*definition);
   const std::string running = content_run.current().definition ? machine_display_name(*content_run.current().definition) : "?";
   const std::string question =
-      format_text(current_ui_text(text_switch_question), content.display_name, wanted, running, wanted);
-  if (!confirm || !confirm(options.product_name, question, current_ui_text(text_switch_button),
-                           current_ui_text(text_cancel))) {
+      format_text(current_ui_text(UiText::switch_question), content.display_name, wanted, running, wanted);
+  if (!confirm || !confirm(options.product_name, question, current_ui_text(UiText::switch_button),
+                           current_ui_text(UiText::chooser_cancel))) {
     return std::nullopt;
   }
   const auto missing = archive::missing_bios_files(*definition, launcher.bios_index());
@@ -133,7 +127,7 @@ std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machin
 }
 
 void WindowApp::insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
-                                    std::int32_t media_kind, std::uint64_t text_id) {
+                                    std::int32_t media_kind, UiText text_id) {
   if (!content_run.current().definition) return;
   const std::vector<std::string> extensions = media_extensions(*content_run.current().definition, kind_name);
   const ArchiveContainers containers;
@@ -145,7 +139,7 @@ void WindowApp::insert_media_member(const std::filesystem::path& path, std::uint
   content->kind = media_kind;
   const bool sent = post(commands::MediaInsert{drive, std::move(*content)});
   show_status(sent ? format_text(current_ui_text(text_id), path_message_text(path.filename()))
-                   : std::string(current_ui_text(text_not_sent)));
+                   : std::string(current_ui_text(UiText::not_sent)));
 }
 
 }  // namespace plena::frontend

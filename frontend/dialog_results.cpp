@@ -18,23 +18,9 @@ namespace {
 constexpr std::uint32_t kind_tape = 1;
 constexpr std::uint32_t kind_disk = 2;
 constexpr std::uint32_t kind_cartridge = 3;
-constexpr std::uint64_t text_text_unreadable = 400;
-constexpr std::uint64_t text_no_text = 401;
-constexpr std::uint64_t text_listing_saved = 405;
-constexpr std::uint64_t text_listing_not_saved = 406;
-constexpr std::uint64_t text_tape_inserted = 423;
-constexpr std::uint64_t text_disk_inserted = 424;
-constexpr std::uint64_t text_cartridge_inserted = 425;
-constexpr std::uint64_t text_no_recorder = 426;
-constexpr std::uint64_t text_no_cartridges = 427;
-constexpr std::uint64_t text_no_such_drive = 428;
-constexpr std::uint64_t text_unknown_machine = 434;
-constexpr std::uint64_t text_not_saved = 435;
-constexpr std::uint64_t text_set_by_game = 436;
-constexpr std::uint64_t text_dialog_failed = 471;
 constexpr std::uint64_t text_file_limit = 1'048'576;
 
-std::string ui_text_of(std::uint64_t id) { return std::string(current_ui_text(id)); }
+std::string ui_text_of(UiText id) { return std::string(current_ui_text(id)); }
 
 std::optional<std::uint32_t> nth_of_kind(const std::vector<MediaUnitInfo>& units, std::uint32_t kind,
                                          std::uint64_t ordinal) {
@@ -78,7 +64,7 @@ void WindowApp::apply_dialog_results() {
   }
   if (dialog_error) {
     logger.log(LogLevel::warn, fmt::runtime(msg::file_dialog_failed), *dialog_error);
-    show_status(format_text(current_ui_text(text_dialog_failed), *dialog_error));
+    show_status(format_text(current_ui_text(UiText::dialog_failed), *dialog_error));
   }
   if (path) apply_picked_file(*path, purpose, index);
   if (auto choice = answers.take_machine_choice()) apply_machine_choice(std::move(*choice));
@@ -104,23 +90,23 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
       if (preferences.tape_autoload) {
         open_content(path);
       } else if (const auto drive = nth_of_kind(units, kind_tape, 0)) {
-        insert_media_member(path, *drive, "tape", kind_tape, text_tape_inserted);
+        insert_media_member(path, *drive, "tape", kind_tape, UiText::tape_inserted);
       } else {
-        show_status(ui_text_of(text_no_recorder));
+        show_status(ui_text_of(UiText::no_tape_recorder));
       }
       break;
     case FileDialogPurpose::InsertDisk:
       if (const auto drive = nth_of_kind(units, kind_disk, index)) {
-        insert_media_member(path, *drive, "disk", kind_disk, text_disk_inserted);
+        insert_media_member(path, *drive, "disk", kind_disk, UiText::disk_inserted);
       } else {
-        show_status(ui_text_of(text_no_such_drive));
+        show_status(ui_text_of(UiText::no_such_drive));
       }
       break;
     case FileDialogPurpose::InsertCartridge:
       if (const auto drive = nth_of_kind(units, kind_cartridge, index)) {
-        insert_media_member(path, *drive, "cartridge", kind_cartridge, text_cartridge_inserted);
+        insert_media_member(path, *drive, "cartridge", kind_cartridge, UiText::cartridge_inserted);
       } else {
-        show_status(ui_text_of(text_no_cartridges));
+        show_status(ui_text_of(UiText::no_cartridges));
       }
       break;
     case FileDialogPurpose::SaveMedium: {
@@ -131,9 +117,9 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
     case FileDialogPurpose::PasteTextFile: {
       auto bytes = read_file(path, text_file_limit);
       if (!bytes) {
-        show_status(format_text(current_ui_text(text_text_unreadable), bytes.error().message));
+        show_status(format_text(current_ui_text(UiText::text_unreadable), bytes.error().message));
       } else {
-        paste_text(decode_text(*bytes), text_no_text);
+        paste_text(decode_text(*bytes), UiText::no_text);
       }
       break;
     }
@@ -144,9 +130,9 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
       const std::filesystem::path target = listing_save_path(path);
       const std::string text = answers.take_listing();
       if (auto written = write_file(target, text); written) {
-        show_status(format_text(current_ui_text(text_listing_saved), path_message_text(target)));
+        show_status(format_text(current_ui_text(UiText::listing_saved), path_message_text(target)));
       } else {
-        show_status(format_text(current_ui_text(text_listing_not_saved), written.error().message));
+        show_status(format_text(current_ui_text(UiText::listing_not_saved), written.error().message));
       }
       break;
     }
@@ -157,7 +143,7 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
   const bool same = content_run.current().definition && content_run.current().definition->id == choice.machine_id;
   const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, choice.machine_id);
   if (!definition) {
-    show_status(format_text(current_ui_text(text_unknown_machine), choice.machine_id));
+    show_status(format_text(current_ui_text(UiText::unknown_machine), choice.machine_id));
     return;
   }
   if (!same) {
@@ -172,7 +158,7 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
   if (launcher.config && profile.is_object() && !profile.empty()) {
     const ConfigTarget target{choice.scope, choice.machine_id, content_run.current().content_crc32};
     if (auto saved = launcher.config->save(target, profile); !saved) {
-      show_status(format_text(current_ui_text(text_not_saved), path_message_text(saved.error().path),
+      show_status(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
                               saved.error().message));
     }
   }
@@ -189,7 +175,7 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
     if (effective == made->option_values.end() || effective->second == value) continue;
     for (const MachineOption& option : definition->options) {
       if (option.id == id) {
-        show_status(format_text(current_ui_text(text_set_by_game),
+        show_status(format_text(current_ui_text(UiText::set_by_game),
                                 translate(launcher.translations, option.label, current_ui_language())));
       }
     }

@@ -12,17 +12,6 @@ namespace {
 
 constexpr std::uint32_t kind_tape = 1;
 constexpr std::uint32_t kind_disk = 2;
-constexpr std::uint64_t text_machine_files = 151;
-constexpr std::uint64_t text_cartridges = 152;
-constexpr std::uint64_t text_disks = 154;
-constexpr std::uint64_t text_tapes = 155;
-constexpr std::uint64_t text_all_files = 158;
-constexpr std::uint64_t text_states = 159;
-constexpr std::uint64_t text_text_files = 160;
-constexpr std::uint64_t text_list_entry = 429;
-constexpr std::uint64_t text_image_copied = 460;
-constexpr std::uint64_t text_image_not_copied = 461;
-constexpr std::uint64_t text_not_sent = 470;
 
 }  // namespace
 
@@ -81,7 +70,7 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
     return content_run.current().definition ? machine_media_formats(*content_run.current().definition, current_machine_info())
                                   : std::vector<MediaKindFormats>{};
   };
-  const auto kind_filters = [&](std::uint64_t title, std::string_view kind) {
+  const auto kind_filters = [&](UiText title, std::string_view kind) {
     std::vector<MediaKindFormats> only;
     for (MediaKindFormats& formats : kinds()) {
       if (formats.kind == kind) only.push_back(std::move(formats));
@@ -91,18 +80,18 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
   switch (purpose) {
     case FileDialogPurpose::LoadStateFile:
     case FileDialogPurpose::SaveStateFile:
-      request->filters = {FileFilter{std::string(current_ui_text(text_states)), "state"}};
+      request->filters = {FileFilter{std::string(current_ui_text(UiText::filter_states)), "state"}};
       break;
     case FileDialogPurpose::PasteTextFile:
     case FileDialogPurpose::BasicProgramFile:
     case FileDialogPurpose::SaveBasicListing:
-      request->filters = {FileFilter{std::string(current_ui_text(text_text_files)), "txt;bas;lst"},
-                          FileFilter{std::string(current_ui_text(text_all_files)), "*"}};
+      request->filters = {FileFilter{std::string(current_ui_text(UiText::filter_text_files)), "txt;bas;lst"},
+                          FileFilter{std::string(current_ui_text(UiText::filter_all_files)), "*"}};
       break;
     case FileDialogPurpose::SaveMedium:
       if (index < units.size()) {
         const MediaUnitInfo& unit = units[index];
-        request->filters = {FileFilter{std::string(current_ui_text(unit.kind == kind_tape ? text_tapes : text_disks)),
+        request->filters = {FileFilter{std::string(current_ui_text(unit.kind == kind_tape ? UiText::filter_tapes : UiText::filter_disks)),
                                        file_extension_lower(unit.medium_name)}};
         if (!unit.medium_name.empty() && !location.empty()) {
           const std::string name = last_path_component(unit.medium_name);
@@ -111,11 +100,13 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
       }
       break;
     case FileDialogPurpose::OpenContent:
-      request->filters = build_file_filters(format_text(current_ui_text(text_machine_files), machine), kinds(), true);
+      request->filters = build_file_filters(format_text(current_ui_text(UiText::filter_extension_files), machine),
+          kinds(), true);
       break;
-    case FileDialogPurpose::InsertTape: request->filters = kind_filters(text_tapes, "tape"); break;
-    case FileDialogPurpose::InsertDisk: request->filters = kind_filters(text_disks, "disk"); break;
-    case FileDialogPurpose::InsertCartridge: request->filters = kind_filters(text_cartridges, "cartridge"); break;
+    case FileDialogPurpose::InsertTape: request->filters = kind_filters(UiText::filter_tapes, "tape"); break;
+    case FileDialogPurpose::InsertDisk: request->filters = kind_filters(UiText::filter_disks, "disk"); break;
+    case FileDialogPurpose::InsertCartridge: request->filters = kind_filters(UiText::filter_cartridges,
+        "cartridge"); break;
   }
   request->location = location.empty() ? std::string() : path_message_text(location);
   const bool save = purpose == FileDialogPurpose::SaveStateFile || purpose == FileDialogPurpose::SaveMedium ||
@@ -128,12 +119,12 @@ void WindowApp::copy_image() {
   const VideoFrame& shown = session ? session->frame_buffers.front_frame() : no_frame;
   auto image = frame_to_image(shown, true);
   if (!image) {
-    show_status(format_text(current_ui_text(text_image_not_copied), image.error()));
+    show_status(format_text(current_ui_text(UiText::image_not_copied), image.error()));
     return;
   }
   auto copied = ClipboardImage::copy(std::move(*image));
-  show_status(copied ? std::string(current_ui_text(text_image_copied))
-                     : format_text(current_ui_text(text_image_not_copied), copied.error()));
+  show_status(copied ? std::string(current_ui_text(UiText::image_copied))
+                     : format_text(current_ui_text(UiText::image_not_copied), copied.error()));
 }
 
 void WindowApp::insert_media(std::uint64_t entry) {
@@ -172,8 +163,8 @@ void WindowApp::insert_media(std::uint64_t entry) {
   content_run.current().playlist_unit = drive;
   const std::string shown = content_display_name(entries[entry]);
   const bool sent = post(commands::MediaInsert{*drive, std::move(*content)});
-  show_status(sent ? format_text(current_ui_text(text_list_entry), entry + 1, entries.size(), shown)
-                   : std::string(current_ui_text(text_not_sent)));
+  show_status(sent ? format_text(current_ui_text(UiText::list_entry), entry + 1, entries.size(), shown)
+                   : std::string(current_ui_text(UiText::not_sent)));
 }
 
 }  // namespace plena::frontend

@@ -11,27 +11,15 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint64_t text_no_joystick_port = 394;
-constexpr std::uint64_t text_reset = 396;
-constexpr std::uint64_t text_power_cycled = 397;
-constexpr std::uint64_t text_clipboard_empty = 399;
-constexpr std::uint64_t text_swapped = 413;
-constexpr std::uint64_t text_unswapped = 414;
-constexpr std::uint64_t text_no_tape_recorder = 426;
-constexpr std::uint64_t text_no_list = 430;
-constexpr std::uint64_t text_machine_keyboard_on = 443;
-constexpr std::uint64_t text_shortcuts_on = 444;
-constexpr std::uint64_t text_step_back_off = 451;
-constexpr std::uint64_t text_not_sent = 470;
-constexpr std::uint64_t text_slot_empty = 472;
-constexpr std::array<std::uint64_t, focus_key_count> focus_key_texts = {132, 133, 134, 135, 136};
+constexpr std::array<UiText, focus_key_count> focus_key_texts = {
+    UiText::keys_scroll_lock, UiText::keys_print_screen, UiText::keys_menu, UiText::keys_pause, UiText::keys_end};
 constexpr std::uint32_t media_kind_tape = 1;
 constexpr std::uint32_t tape_order_rewind_code = 3;
 constexpr std::uint8_t tape_play_command = 53;
 constexpr std::uint8_t tape_stop_command = 54;
 constexpr float volume_step = 0.1f;
 
-std::string text_of(std::uint64_t id) { return std::string(current_ui_text(id)); }
+std::string text_of(UiText id) { return std::string(current_ui_text(id)); }
 
 std::string focus_key_name(FocusKey key) {
   const auto index = static_cast<std::size_t>(key);
@@ -190,7 +178,7 @@ void WindowApp::run_hotkey(HotkeyAction action) {
     case HotkeyAction::tape_play_stop: {
       const UiModel model = build_ui_model();
       if (!model.tape) {
-        show_status(text_of(text_no_tape_recorder));
+        show_status(text_of(UiText::no_tape_recorder));
         return;
       }
       apply_ui_requests(request_for_command(model.tape->playing ? tape_stop_command : tape_play_command, 0, model));
@@ -206,7 +194,7 @@ void WindowApp::toggle_machine_keyboard() {
   if (!host_keyboard_map) return;
   input.set_keyboard_focus(!input.keyboard_focus());
   input.forget_keyboard();
-  show_status(format_text(current_ui_text(input.keyboard_focus() ? text_machine_keyboard_on : text_shortcuts_on),
+  show_status(format_text(current_ui_text(input.keyboard_focus() ? UiText::machine_keyboard_on : UiText::shortcuts_on),
                           focus_key_name(preferences.shortcuts.focus_key)));
 }
 
@@ -220,7 +208,7 @@ void WindowApp::load_state_slot() {
   scan_state_slots();
   const int slot = slots.chosen();
   if (!slots.used()[static_cast<std::size_t>(slot - 1)]) {
-    show_status(format_text(current_ui_text(text_slot_empty), slot));
+    show_status(format_text(current_ui_text(UiText::slot_empty), slot));
     return;
   }
   post(commands::LoadState{slots.path(content_run.current().content_name, slot)});
@@ -233,20 +221,20 @@ void WindowApp::reset_machine(std::uint32_t kind) {
     if (!tapes.empty()) post(commands::MediaControl{tapes.front(), tape_order_rewind_code});
   }
   // A reset that never reached the machine must not be reported as done.
-  show_status(text_of(!sent ? text_not_sent : kind == 0 ? text_reset : text_power_cycled));
+  show_status(text_of(!sent ? UiText::not_sent : kind == 0 ? UiText::machine_reset : UiText::power_cycled));
 }
 
 void WindowApp::rewind_step() {
   if (preferences.rewind) {
     post(commands::RewindTo{});
   } else {
-    show_status(text_of(text_step_back_off));
+    show_status(text_of(UiText::step_back_off));
   }
 }
 
 void WindowApp::playlist_step(std::int32_t step) {
   if (!content_run.current().playlist) {
-    show_status(text_of(text_no_list));
+    show_status(text_of(UiText::no_list));
     return;
   }
   const std::uint64_t count = content_run.current().playlist->entries.size();
@@ -265,17 +253,17 @@ void WindowApp::cycle_joystick(std::uint32_t port) {
     }
     return;
   }
-  show_status(format_text(current_ui_text(text_no_joystick_port), port + 1));
+  show_status(format_text(current_ui_text(UiText::no_joystick_port), port + 1));
 }
 
 void WindowApp::swap_ports() {
   if (joystick_ports.size() < 2 || !content_run.current().definition) {
-    show_status(format_text(current_ui_text(text_no_joystick_port), 2));
+    show_status(format_text(current_ui_text(UiText::no_joystick_port), 2));
     return;
   }
   input.set_ports_swapped(!input.ports_swapped());
   input.forget_joysticks();
-  show_status(text_of(input.ports_swapped() ? text_swapped : text_unswapped));
+  show_status(text_of(input.ports_swapped() ? UiText::ports_swapped : UiText::ports_unswapped));
   save_machine_input(game_profile_active ? ConfigScope::game : ConfigScope::system,
                      nlohmann::json{{"swap_ports", input.ports_swapped()}});
 }
@@ -288,7 +276,7 @@ void WindowApp::paste_clipboard() {
       SDL_free(clipboard);
     }
   }
-  paste_text(std::move(text), text_clipboard_empty);
+  paste_text(std::move(text), UiText::clipboard_empty);
 }
 
 void WindowApp::toggle_mute() {

@@ -7,14 +7,6 @@
 
 namespace plena::frontend {
 
-namespace {
-
-constexpr std::uint64_t text_gamepad_connected = 393;
-constexpr std::uint64_t text_mouse_captured = 212;
-constexpr std::uint64_t text_mouse_released = 213;
-
-}  // namespace
-
 bool WindowApp::mouse_can_be_captured() const {
   const std::optional<std::uint32_t> port = mouse_port();
   const std::vector<std::uint8_t> kinds = port_device_kinds();
@@ -33,7 +25,7 @@ void WindowApp::mouse_capture(bool on) {
     return;
   }
   input.set_mouse_captured(on);
-  show_status(std::string(current_ui_text(on ? text_mouse_captured : text_mouse_released)));
+  show_status(std::string(current_ui_text(on ? UiText::input_mouse_captured : UiText::input_mouse_released)));
 }
 
 void WindowApp::handle_input_event(const SDL_Event& event) {
@@ -52,7 +44,7 @@ void WindowApp::handle_input_event(const SDL_Event& event) {
       break;
     case SDL_EVENT_GAMEPAD_ADDED:
       if (const auto name = input.add_gamepad(event.gdevice.which)) {
-        show_status(format_text(current_ui_text(text_gamepad_connected), *name));
+        show_status(format_text(current_ui_text(UiText::gamepad_connected), *name));
       }
       break;
     case SDL_EVENT_GAMEPAD_REMOVED:

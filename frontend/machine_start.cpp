@@ -13,9 +13,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint64_t new_tape_text = 97;
-constexpr std::uint64_t new_disk_text = 105;
-constexpr std::uint64_t missing_bios_text = 433;
 constexpr std::size_t max_ports = 4;
 
 std::uint32_t definition_size(const nlohmann::json& document, const char* pointer) {
@@ -31,7 +28,7 @@ std::uint32_t definition_size(const nlohmann::json& document, const char* pointe
 
 std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name,
                                  std::uint32_t crc32) {
-  return format_text(current_ui_text(missing_bios_text), machine_display_name(definition), file_name,
+  return format_text(current_ui_text(UiText::missing_bios), machine_display_name(definition), file_name,
                      fmt::format("{:08x}", crc32));
 }
 
@@ -84,8 +81,8 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   config.start_paused = first_start && options.frame_limit.has_value();
   config.fast_load_turbo = true;
   config.rewind_enabled = preferences.rewind;
-  config.new_tape_name = std::string(current_ui_text(new_tape_text));
-  config.new_disk_name = std::string(current_ui_text(new_disk_text));
+  config.new_tape_name = std::string(current_ui_text(UiText::new_tape));
+  config.new_disk_name = std::string(current_ui_text(UiText::new_disk));
   config.trace_sink = trace_writer;
 
   content_run.start_afresh();

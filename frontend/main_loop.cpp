@@ -9,23 +9,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint64_t text_frame = 415;
-constexpr std::uint64_t text_state_saved = 418;
-constexpr std::uint64_t text_state_loaded = 419;
-constexpr std::uint64_t text_port_device = 412;
-constexpr std::uint64_t text_none = 395;
-constexpr std::uint64_t text_fast_loading = 417;
-constexpr std::uint64_t text_written_back = 420;
-constexpr std::uint64_t text_saved_as = 456;
-constexpr std::uint64_t text_original_file = 457;
-constexpr std::uint64_t text_nothing_inserted = 458;
-constexpr std::uint64_t text_stepped_back = 449;
-constexpr std::uint64_t text_nothing_to_step_back = 450;
-constexpr std::uint64_t text_content_on_machine = 421;
-constexpr std::uint64_t text_no_program = 407;
-constexpr std::uint64_t text_listing_copied = 404;
-constexpr std::uint64_t text_listing_not_saved = 406;
-constexpr std::uint64_t text_content_on_machine_profile = 422;
 constexpr std::int64_t command_wait_ms = 100;
 
 std::string file_name_text(const std::filesystem::path& path) {
@@ -108,7 +91,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           if (options.frame_limit) {
             frame_limit_reached = true;
           } else {
-            show_status(format_text(current_ui_text(text_frame), payload.frames));
+            show_status(format_text(current_ui_text(UiText::frame_number), payload.frames));
           }
         } else if constexpr (std::is_same_v<Event, events::ContentLoaded>) {
           if (!content_run.loaded()) return;
@@ -116,7 +99,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           load_profile_cheats();
           scan_state_slots();
           update_title();
-          show_status(format_text(current_ui_text(text_content_on_machine), content_run.current().display_name,
+          show_status(format_text(current_ui_text(UiText::content_on_machine), content_run.current().display_name,
                                   content_run.current().definition ? content_run.current().definition->id : std::string()));
         } else if constexpr (std::is_same_v<Event, events::Paused>) {
           paused = true;
@@ -126,9 +109,9 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           update_title();
         } else if constexpr (std::is_same_v<Event, events::StateSaved>) {
           scan_state_slots();
-          show_status(std::string(current_ui_text(text_state_saved)));
+          show_status(std::string(current_ui_text(UiText::state_saved)));
         } else if constexpr (std::is_same_v<Event, events::StateLoaded>) {
-          show_status(std::string(current_ui_text(text_state_loaded)));
+          show_status(std::string(current_ui_text(UiText::state_loaded)));
         } else if constexpr (std::is_same_v<Event, events::OptionSet>) {
           const auto port = joystick_option_port(payload.id);
           if (!port || *port - 1 >= joystick_device_overrides.size()) return;
@@ -143,28 +126,28 @@ void WindowApp::handle_session_event(SessionEvent& event) {
             for (const JoystickDevice& entry : joystick_table->devices) {
               if (entry.id == device) found = &entry;
             }
-            name = found ? std::string(found->label) : std::string(current_ui_text(text_none));
+            name = found ? std::string(found->label) : std::string(current_ui_text(UiText::no_device));
           }
-          show_status(format_text(current_ui_text(text_port_device), *port, name));
+          show_status(format_text(current_ui_text(UiText::port_device), *port, name));
         } else if constexpr (std::is_same_v<Event, events::ThrottleChanged>) {
           unthrottled = payload.unthrottled;
           if (unthrottled) {
-            show_status(std::string(current_ui_text(text_fast_loading)));
-          } else if (status_text == current_ui_text(text_fast_loading)) {
+            show_status(std::string(current_ui_text(UiText::fast_loading)));
+          } else if (status_text == current_ui_text(UiText::fast_loading)) {
             status_text.clear();
           }
         } else if constexpr (std::is_same_v<Event, events::MediumWrittenBack>) {
-          show_status(format_text(current_ui_text(text_written_back), file_name_text(payload.path)));
+          show_status(format_text(current_ui_text(UiText::written_back), file_name_text(payload.path)));
         } else if constexpr (std::is_same_v<Event, events::MediumSavedAs>) {
           switch (payload.outcome) {
             case events::SaveAsOutcome::saved:
-              show_status(format_text(current_ui_text(text_saved_as), file_name_text(payload.path)));
+              show_status(format_text(current_ui_text(UiText::saved_as), file_name_text(payload.path)));
               break;
             case events::SaveAsOutcome::original_file:
-              show_status(std::string(current_ui_text(text_original_file)));
+              show_status(std::string(current_ui_text(UiText::original_file)));
               break;
             case events::SaveAsOutcome::nothing_inserted:
-              show_status(std::string(current_ui_text(text_nothing_inserted)));
+              show_status(std::string(current_ui_text(UiText::nothing_inserted)));
               break;
           }
         } else if constexpr (std::is_same_v<Event, events::MediaBlocksReady>) {
@@ -173,22 +156,22 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         } else if constexpr (std::is_same_v<Event, events::RewindList>) {
           answers.rewind_list_arrived(std::move(payload.entries));
         } else if constexpr (std::is_same_v<Event, events::Rewound>) {
-          show_status(payload.done ? format_text(current_ui_text(text_stepped_back), payload.periods_back)
-                                   : std::string(current_ui_text(text_nothing_to_step_back)));
+          show_status(payload.done ? format_text(current_ui_text(UiText::stepped_back), payload.periods_back)
+                                   : std::string(current_ui_text(UiText::nothing_to_step_back)));
         } else if constexpr (std::is_same_v<Event, events::RamSearchResults>) {
           tools.set_search_report(std::move(payload.report));
         } else if constexpr (std::is_same_v<Event, events::BasicListing>) {
           const std::optional<bool> to_file = answers.listing_arrived();
           if (!to_file) return;
           if (payload.text.empty()) {
-            show_status(std::string(current_ui_text(text_no_program)));
+            show_status(std::string(current_ui_text(UiText::no_program)));
           } else if (*to_file) {
             answers.keep_listing(std::move(payload.text));
             open_file_dialog(FileDialogPurpose::SaveBasicListing, 0);
           } else if (auto copied = set_clipboard_text(payload.text); copied) {
-            show_status(std::string(current_ui_text(text_listing_copied)));
+            show_status(std::string(current_ui_text(UiText::listing_copied)));
           } else {
-            show_status(format_text(current_ui_text(text_listing_not_saved), copied.error()));
+            show_status(format_text(current_ui_text(UiText::listing_not_saved), copied.error()));
           }
         } else if constexpr (std::is_same_v<Event, events::SessionEnded>) {
           pending_error = window_error_from_event(
@@ -223,7 +206,7 @@ void WindowApp::recover_wrong_machine() {
     profile.content_crc32 = content.crc32;
     profile.display_name = content.display_name;
     save_game_profile(profile, *machine);
-    show_status(format_text(current_ui_text(text_content_on_machine_profile), content.display_name, *machine));
+    show_status(format_text(current_ui_text(UiText::content_on_machine_profile), content.display_name, *machine));
   }
 }
 

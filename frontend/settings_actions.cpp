@@ -12,15 +12,6 @@
 
 namespace plena::frontend {
 
-namespace {
-
-constexpr std::uint64_t text_typing = 398;
-constexpr std::uint64_t text_basic_program = 402;
-constexpr std::uint64_t text_not_saved = 435;
-constexpr std::uint64_t text_not_sent = 470;
-
-}  // namespace
-
 bool WindowApp::post(SessionCommand command, std::int64_t wait_ms) {
   if (command_sink) return command_sink(std::move(command), wait_ms);
   return session && session->send(std::move(command), wait_ms);
@@ -73,7 +64,7 @@ bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {
   const ConfigTarget target{scope, content_run.current().definition->id, content_run.current().content_crc32};
   auto saved = launcher.config->save(target, patch);
   if (!saved) {
-    show_status(format_text(current_ui_text(text_not_saved), path_message_text(saved.error().path),
+    show_status(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
                             saved.error().message));
     return false;
   }
@@ -102,7 +93,7 @@ void WindowApp::apply_port_device(std::string option, nlohmann::json value) {
   }
 }
 
-void WindowApp::paste_text(std::string text, std::uint64_t empty_text_id) {
+void WindowApp::paste_text(std::string text, UiText empty_text_id) {
   const TypedCharacters count = count_typed_characters(text);
   if (count.characters == count.carriage_returns) {
     show_status(std::string(current_ui_text(empty_text_id)));
@@ -112,13 +103,13 @@ void WindowApp::paste_text(std::string text, std::uint64_t empty_text_id) {
   if (basic && starts_with_line_number(text)) {
     const std::size_t lines = split_text_lines(text).size();
     const bool sent = post(commands::BasicLoad{std::move(text), TypingOptions{}});
-    show_status(sent ? format_text(current_ui_text(text_basic_program), lines)
-                     : std::string(current_ui_text(text_not_sent)));
+    show_status(sent ? format_text(current_ui_text(UiText::basic_program_sent), lines)
+                     : std::string(current_ui_text(UiText::not_sent)));
     return;
   }
   const bool sent = post(commands::TypeText{std::move(text)});
-  show_status(sent ? format_text(current_ui_text(text_typing), count.characters - count.carriage_returns)
-                   : std::string(current_ui_text(text_not_sent)));
+  show_status(sent ? format_text(current_ui_text(UiText::typing), count.characters - count.carriage_returns)
+                   : std::string(current_ui_text(UiText::not_sent)));
 }
 
 void WindowApp::new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format,
@@ -127,7 +118,7 @@ void WindowApp::new_blank_medium(std::uint32_t drive, const std::optional<std::s
   if (post(commands::NewMedium{drive, *format})) {
     show_status(std::move(message));
   } else {
-    show_status(std::string(current_ui_text(text_not_sent)));
+    show_status(std::string(current_ui_text(UiText::not_sent)));
   }
 }
 

@@ -13,10 +13,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint64_t text_screenshot_not_taken = 408;
-constexpr std::uint64_t text_screenshot_not_saved = 409;
-constexpr std::uint64_t text_too_many_screenshots = 410;
-constexpr std::uint64_t text_screenshot_saved = 411;
 constexpr int last_screenshot_number = 10000;
 
 // A name that is there in any form, a dangling link included: never written through.
@@ -54,7 +50,7 @@ void WindowApp::take_screenshot() {
   const VideoFrame& shown = session ? session->frame_buffers.front_frame() : no_frame;
   auto image = frame_to_image(shown, false);
   if (!image) {
-    show_status(format_text(current_ui_text(text_screenshot_not_taken), image.error()));
+    show_status(format_text(current_ui_text(UiText::screenshot_not_taken), image.error()));
     return;
   }
   const std::string base = content_file_name(content_run.current().content_name);
@@ -65,15 +61,15 @@ void WindowApp::take_screenshot() {
     if (!name_taken(candidate)) target = std::move(candidate);
   }
   if (!target) {
-    show_status(format_text(current_ui_text(text_screenshot_not_saved),
-                            current_ui_text(text_too_many_screenshots)));
+    show_status(format_text(current_ui_text(UiText::screenshot_not_saved),
+                            current_ui_text(UiText::too_many_screenshots)));
     return;
   }
   if (auto written = write_file(*target, *image); !written) {
-    show_status(format_text(current_ui_text(text_screenshot_not_saved), written.error().message));
+    show_status(format_text(current_ui_text(UiText::screenshot_not_saved), written.error().message));
     return;
   }
-  show_status(format_text(current_ui_text(text_screenshot_saved), path_message_text(*target)));
+  show_status(format_text(current_ui_text(UiText::screenshot_saved), path_message_text(*target)));
 }
 
 }  // namespace plena::frontend

@@ -13,14 +13,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint64_t about_text_id = 115;
-constexpr std::uint64_t text_none = 395;
-constexpr std::uint64_t text_text_unreadable = 400;
-constexpr std::uint64_t text_no_text = 401;
-constexpr std::uint64_t text_basic_program = 402;
-constexpr std::uint64_t text_typing_stopped = 403;
-constexpr std::uint64_t text_not_saved = 435;
-constexpr std::uint64_t text_not_sent = 470;
 constexpr std::int64_t status_fresh_ns = 6'000'000'000;
 constexpr std::int64_t search_report_interval_ns = 500'000'000;
 constexpr std::uint64_t text_file_limit = 1'048'576;
@@ -181,7 +173,7 @@ void WindowApp::take_cheat_requests() {
       const ConfigTarget target{ConfigScope::game, content_run.current().definition->id, content_run.current().content_crc32};
       auto saved = launcher.config->save(target, nlohmann::json{{"cheats", write_cheats(cheats)}});
       if (!saved) {
-        show_status(format_text(current_ui_text(text_not_saved), path_message_text(saved.error().path),
+        show_status(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
                                 saved.error().message));
       }
     }
@@ -238,26 +230,26 @@ void WindowApp::take_basic_requests() {
     try {
       path = cli::utf8_to_wide(taken.load->file_path);
     } catch (const std::exception& error) {
-      show_status(format_text(current_ui_text(text_text_unreadable), error.what()));
+      show_status(format_text(current_ui_text(UiText::text_unreadable), error.what()));
       return;
     }
     auto bytes = read_file(path, text_file_limit);
     if (!bytes) {
-      show_status(format_text(current_ui_text(text_text_unreadable), bytes.error().message));
+      show_status(format_text(current_ui_text(UiText::text_unreadable), bytes.error().message));
     } else {
       std::string text = decode_text(*bytes);
       const std::size_t lines = split_text_lines(text).size();
       if (lines == 0) {
-        show_status(std::string(current_ui_text(text_no_text)));
+        show_status(std::string(current_ui_text(UiText::no_text)));
       } else if (post(commands::BasicLoad{std::move(text), taken.load->options})) {
-        show_status(format_text(current_ui_text(text_basic_program), lines));
+        show_status(format_text(current_ui_text(UiText::basic_program_sent), lines));
       } else {
-        show_status(std::string(current_ui_text(text_not_sent)));
+        show_status(std::string(current_ui_text(UiText::not_sent)));
       }
     }
   }
   if (taken.stop && session) {
-    show_status(std::string(current_ui_text(post(commands::TypingStop{}) ? text_typing_stopped : text_not_sent)));
+    show_status(std::string(current_ui_text(post(commands::TypingStop{}) ? UiText::typing_stopped : UiText::not_sent)));
   }
 }
 
@@ -288,7 +280,8 @@ UiModel WindowApp::build_ui_model() const {
         for (const JoystickDevice& entry : joystick_table->devices) {
           if (entry.id == id) found = &entry;
         }
-        devices.push_back(PortDevice{id, found ? std::string(found->label) : std::string(current_ui_text(text_none))});
+        devices.push_back(PortDevice{id,
+            found ? std::string(found->label) : std::string(current_ui_text(UiText::no_device))});
         if (found && (static_cast<std::uint8_t>(found->device) == kind_mouse ||
                       static_cast<std::uint8_t>(found->device) == kind_paddles)) {
           model.pointer_device_offered = true;
@@ -315,7 +308,7 @@ UiModel WindowApp::build_ui_model() const {
   model.slot_used = slots.used();
   model.recent_files = recent_files;
   model.fps = frame_rate.value();
-  model.about_text = format_text(current_ui_text(about_text_id), options.version);
+  model.about_text = format_text(current_ui_text(UiText::about_text), options.version);
   model.about_link = about_link;
   if (session) {
     const std::vector<MediaUnitInfo> units = session->media_snapshot();

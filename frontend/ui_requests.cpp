@@ -20,35 +20,7 @@ constexpr std::uint32_t order_flip = 4;
 constexpr std::uint32_t order_protect = 5;
 constexpr std::uint32_t order_unprotect = 6;
 
-constexpr std::uint64_t text_unfiltered = 72;
-constexpr std::uint64_t text_tv_speaker = 73;
-constexpr std::uint64_t text_by_position = 83;
-constexpr std::uint64_t text_by_character = 84;
-constexpr std::uint64_t text_drive = 101;
-constexpr std::uint64_t text_reset_button = 448;
-constexpr std::uint64_t text_cancel = 166;
-constexpr std::uint64_t text_typing_stopped = 403;
-constexpr std::uint64_t text_keyboard = 416;
-constexpr std::uint64_t text_no_recorder = 426;
-constexpr std::uint64_t text_not_saved = 435;
-constexpr std::uint64_t text_sound_output = 437;
-constexpr std::uint64_t text_disk_ejected = 438;
-constexpr std::uint64_t text_disk_flipped = 439;
-constexpr std::uint64_t text_tape_ejected = 440;
-constexpr std::uint64_t text_cartridge_ejected = 441;
-constexpr std::uint64_t text_bios_reindexed = 442;
-constexpr std::uint64_t text_settings_reset = 445;
-constexpr std::uint64_t text_reset_failed = 446;
-constexpr std::uint64_t text_reset_question = 447;
-constexpr std::uint64_t text_step_back_off = 451;
-constexpr std::uint64_t text_new_tape = 452;
-constexpr std::uint64_t text_new_disk = 453;
-constexpr std::uint64_t text_protected = 454;
-constexpr std::uint64_t text_unprotected = 455;
-constexpr std::uint64_t text_tape_at_block = 459;
-constexpr std::uint64_t text_not_sent = 470;
-
-std::string text_of(std::uint64_t id) { return std::string(current_ui_text(id)); }
+std::string text_of(UiText id) { return std::string(current_ui_text(id)); }
 
 }  // namespace
 
@@ -70,7 +42,7 @@ std::string WindowApp::drive_name(std::uint64_t ordinal) const {
   } else {
     name = std::string(1, static_cast<char>('A' + std::min<std::uint64_t>(ordinal, 25)));
   }
-  return format_text(current_ui_text(text_drive), name);
+  return format_text(current_ui_text(UiText::drive_number), name);
 }
 
 namespace {
@@ -99,8 +71,8 @@ class RequestHandler {
     if (!app_.host_keyboard_map || !app_.content_run.current().definition) return;
     app_.keyboard_by_character = r.by_character;
     app_.host_keyboard_map->set_mode(r.by_character ? KeyboardMode::character : KeyboardMode::position);
-    app_.show_status(format_text(current_ui_text(text_keyboard),
-                                 current_ui_text(r.by_character ? text_by_character : text_by_position)));
+    app_.show_status(format_text(current_ui_text(UiText::keyboard_mode),
+                                 current_ui_text(r.by_character ? UiText::keyboard_by_character : UiText::keyboard_by_position)));
     app_.save_machine_input(app_.game_profile_active ? ConfigScope::game : ConfigScope::system,
                             nlohmann::json{{"keyboard_mode", r.by_character ? "character" : "position"}});
   }
@@ -112,7 +84,7 @@ class RequestHandler {
   void operator()(ui_request::StepBack) { app_.rewind_step(); }
   void operator()(ui_request::ChooseStepBack) {
     if (!app_.preferences.rewind) {
-      app_.show_status(text_of(text_step_back_off));
+      app_.show_status(text_of(UiText::step_back_off));
     } else if (!app_.answers.rewind_list_asked()) {
       const bool resume = !app_.paused;
       if (resume) app_.post(commands::Pause{});
@@ -141,10 +113,10 @@ class RequestHandler {
       saved = app_.launcher.config->save(ConfigTarget{ConfigScope::system, definition->id, {}}, patch);
     }
     if (saved) {
-      app_.show_status(format_text(current_ui_text(text_sound_output),
-                                   current_ui_text(tv ? text_tv_speaker : text_unfiltered)));
+      app_.show_status(format_text(current_ui_text(UiText::sound_output_for_machine),
+                                   current_ui_text(tv ? UiText::tv_speaker : UiText::unfiltered)));
     } else {
-      app_.show_status(format_text(current_ui_text(text_not_saved), path_message_text(saved.error().path),
+      app_.show_status(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
                                    saved.error().message));
     }
   }
@@ -170,18 +142,18 @@ class RequestHandler {
   void operator()(const ui_request::InsertDisk& r) { app_.open_file_dialog(FileDialogPurpose::InsertDisk, r.ordinal); }
   void operator()(const ui_request::EjectDisk& r) {
     if (const auto drive = drive_of(kind_disk, r.ordinal)) {
-      status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(text_disk_ejected));
+      status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(UiText::disk_ejected));
     }
   }
   void operator()(const ui_request::FlipDisk& r) {
     if (const auto drive = drive_of(kind_disk, r.ordinal)) {
-      status_if_sent(app_.post(commands::MediaControl{*drive, order_flip}), text_of(text_disk_flipped));
+      status_if_sent(app_.post(commands::MediaControl{*drive, order_flip}), text_of(UiText::disk_flipped));
     }
   }
   void operator()(const ui_request::NewDisk& r) {
     if (const auto drive = drive_of(kind_disk, r.ordinal)) {
       app_.new_blank_medium(*drive, app_.blank_disk_format,
-                            format_text(current_ui_text(text_new_disk), app_.drive_name(r.ordinal)));
+                            format_text(current_ui_text(UiText::new_disk_inserted), app_.drive_name(r.ordinal)));
     }
   }
   void operator()(const ui_request::ToggleWriteProtect& r) {
@@ -190,7 +162,8 @@ class RequestHandler {
       const bool protect = *drive < units.size() && !units[*drive].write_protected;
       app_.post(commands::MediaControl{*drive, protect ? order_protect : order_unprotect});
       app_.show_status(
-          format_text(current_ui_text(protect ? text_protected : text_unprotected), app_.drive_name(r.ordinal)));
+          format_text(current_ui_text(protect ? UiText::write_protected : UiText::write_protection_off),
+              app_.drive_name(r.ordinal)));
     }
   }
   void operator()(const ui_request::SaveDiskAs& r) {
@@ -201,17 +174,17 @@ class RequestHandler {
   void operator()(const ui_request::TapeOrder& r) {
     const auto tape = drive_of(kind_tape, 0);
     if (!tape) return;
-    if (r.eject) status_if_sent(app_.post(commands::MediaEject{*tape}), text_of(text_tape_ejected));
+    if (r.eject) status_if_sent(app_.post(commands::MediaEject{*tape}), text_of(UiText::tape_ejected));
     if (r.seek_block) {
       status_if_sent(app_.post(commands::MediaSeek{*tape, *r.seek_block}),
-                     format_text(current_ui_text(text_tape_at_block), std::uint64_t{*r.seek_block} + 1));
+                     format_text(current_ui_text(UiText::tape_at_block), std::uint64_t{*r.seek_block} + 1));
     }
     if (r.control) app_.post(commands::MediaControl{*tape, *r.control});
     app_.tape_deck.ordered(r.pause);
   }
   void operator()(ui_request::NewTape) {
     if (const auto tape = drive_of(kind_tape, 0)) {
-      app_.new_blank_medium(*tape, app_.blank_tape_format, text_of(text_new_tape));
+      app_.new_blank_medium(*tape, app_.blank_tape_format, text_of(UiText::new_tape_inserted));
     }
   }
   void operator()(ui_request::SaveTapeAs) {
@@ -223,7 +196,7 @@ class RequestHandler {
   }
   void operator()(ui_request::ShowTapeRecorder) {
     if (!drive_of(kind_tape, 0)) {
-      app_.show_status(text_of(text_no_recorder));
+      app_.show_status(text_of(UiText::no_tape_recorder));
     } else {
       app_.tools.show_tape_recorder(app_.tape_deck.blocks());
     }
@@ -233,7 +206,7 @@ class RequestHandler {
   }
   void operator()(const ui_request::EjectCartridge& r) {
     if (const auto drive = drive_of(kind_cartridge, r.ordinal)) {
-      status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(text_cartridge_ejected));
+      status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(UiText::cartridge_ejected));
     }
   }
   void operator()(ui_request::ShowKeys) {
@@ -245,11 +218,12 @@ class RequestHandler {
   void operator()(ui_request::ReindexBios) {
     app_.launcher.bios.reset();
     app_.launcher.bios_index();
-    app_.show_status(text_of(text_bios_reindexed));
+    app_.show_status(text_of(UiText::bios_reindexed));
   }
   void operator()(ui_request::ResetSettings) {
-    if (!app_.confirm || !app_.confirm(app_.options.product_name, current_ui_text(text_reset_question),
-                                       current_ui_text(text_reset_button), current_ui_text(text_cancel))) {
+    if (!app_.confirm || !app_.confirm(app_.options.product_name, current_ui_text(UiText::reset_question),
+                                       current_ui_text(UiText::reset_button),
+                                           current_ui_text(UiText::chooser_cancel))) {
       return;
     }
     app_.apply_preferences(UiPreferences{});
@@ -257,16 +231,16 @@ class RequestHandler {
     std::expected<void, ConfigSaveError> removed;
     if (app_.launcher.config) removed = app_.launcher.config->remove(ConfigTarget{});
     if (removed) {
-      app_.show_status(text_of(text_settings_reset));
+      app_.show_status(text_of(UiText::settings_reset));
     } else {
-      app_.show_status(format_text(current_ui_text(text_reset_failed), path_message_text(removed.error().path),
+      app_.show_status(format_text(current_ui_text(UiText::reset_failed), path_message_text(removed.error().path),
                                    removed.error().message));
     }
   }
   void operator()(ui_request::CopyImage) { app_.copy_image(); }
   void operator()(ui_request::ShowBasicProgram) { app_.tools.show_basic_program(); }
   void operator()(ui_request::StopTyping) {
-    if (app_.session) status_if_sent(app_.post(commands::TypingStop{}), text_of(text_typing_stopped));
+    if (app_.session) status_if_sent(app_.post(commands::TypingStop{}), text_of(UiText::typing_stopped));
   }
   void operator()(ui_request::SaveBasicText) { ask_listing(true); }
   void operator()(ui_request::CopyListing) { ask_listing(false); }
@@ -279,7 +253,8 @@ class RequestHandler {
     if (ordinal >= indices.size()) return std::nullopt;
     return indices[ordinal];
   }
-  void status_if_sent(bool sent, std::string text) { app_.show_status(sent ? std::move(text) : text_of(text_not_sent)); }
+  void status_if_sent(bool sent,
+      std::string text) { app_.show_status(sent ? std::move(text) : text_of(UiText::not_sent)); }
   void ask_listing(bool to_file) {
     if (!app_.session) return;
     app_.answers.ask_listing(to_file);

@@ -156,7 +156,7 @@ class WindowApp {
   bool save_machine_input(ConfigScope scope, nlohmann::json input);
   // A machine option; for "joystick<n>" the device waits for the session to confirm it.
   void apply_port_device(std::string option, nlohmann::json value);
-  void paste_text(std::string text, std::uint64_t empty_text_id);
+  void paste_text(std::string text, UiText empty_text_id);
   void new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, std::string message);
 
   // The running machine's and game's settings from the configuration layers.
@@ -267,7 +267,7 @@ class WindowApp {
   // The setup of the machine the content needs, when the user agrees and it can start.
   std::optional<SessionSetup> resolve_machine(const std::string& machine_id, const ContentRecord& content);
   void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
-                           std::int32_t media_kind, std::uint64_t text_id);
+                           std::int32_t media_kind, UiText text_id);
   void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
   void apply_machine_choice(MachineChoice choice);
   std::filesystem::path dialog_folder(FileDialogPurpose purpose) const;

@@ -10,12 +10,6 @@
 
 namespace plena::frontend {
 
-namespace {
-
-constexpr std::uint64_t paused_text = 150;
-
-}  // namespace
-
 UnitSize WindowApp::current_unit_size() const {
   return unit_size(video.picture(), preferences.border, preferences.aspect);
 }
@@ -167,7 +161,7 @@ std::string WindowApp::title_text() const {
   if (!content_run.current().content_name.empty()) title += " - " + content_run.current().content_name;
   if (paused) {
     title += ' ';
-    title += current_ui_text(paused_text);
+    title += current_ui_text(UiText::status_paused_title);
   }
   return title;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/ui_text.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -139,7 +140,7 @@ class CheatFinderApp : public WindowAppTest {
   // The program's counter goes up by one: a key ends its PAUSE.
   void count() {
     const std::uint64_t start = frame_number();
-    app.paste_text("x", 401);
+    app.paste_text("x", UiText::no_text);
     ASSERT_TRUE(passes_until([&] {
       return frame_number() >= start + 25 && app.session->typing_snapshot().outcome != TypingOutcome::running;
     })) << "the key was never typed";

@@ -2,6 +2,7 @@
 // posts recorded in place of the session's queue.
 #include <gtest/gtest.h>
 
+#include "data/ui_text.hpp"
 #include "frontend/window_app_fixture.hpp"
 
 namespace plena::frontend {
@@ -81,20 +82,20 @@ TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {
   EXPECT_EQ(app.status_text, "powered off and on");
   accept = false;
   app.reset_machine(0);
-  EXPECT_EQ(app.status_text, std::string(current_ui_text(470)));
+  EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::not_sent)));
 }
 
 TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
   app.joystick_ports = {1};
   app.swap_ports();
-  EXPECT_EQ(app.status_text, format_text(current_ui_text(394), 2));
+  EXPECT_EQ(app.status_text, format_text(current_ui_text(UiText::no_joystick_port), 2));
   EXPECT_FALSE(app.input.ports_swapped());
 }
 
 TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {
   app.content_run.current().playlist.reset();
   app.playlist_step(1);
-  EXPECT_EQ(app.status_text, std::string(current_ui_text(430)));
+  EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::no_list)));
 }
 
 TEST_F(HotkeyApp, MiddleClickCapturesOnlyAMouseOrPaddles) {

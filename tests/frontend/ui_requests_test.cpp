@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "config/host_keyboard_layout.hpp"
+#include "data/ui_text.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "support/fake_chrome.hpp"
 #include "util/file_io.hpp"
@@ -241,22 +242,22 @@ TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
 TEST_F(RequestsApp, PastedProgramOrText) {
   app.content_run.current().definition = definition("zx-spectrum-48k");
   ASSERT_NE(app.content_run.current().definition, nullptr);
-  app.paste_text("10 PRINT 1\n20 GO TO 10\n", 399);
+  app.paste_text("10 PRINT 1\n20 GO TO 10\n", UiText::clipboard_empty);
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
   EXPECT_EQ(app.status_text, "BASIC program: 2 lines");
   app.content_run.current().definition = definition("test-pattern");
-  app.paste_text("10 PRINT 1\n20 GO TO 10\n", 399);
+  app.paste_text("10 PRINT 1\n20 GO TO 10\n", UiText::clipboard_empty);
   EXPECT_EQ(posted_of<commands::TypeText>().size(), 1u);
   EXPECT_EQ(app.status_text, "typing 23 characters");
-  app.paste_text("\xC3\xB1", 399);
+  app.paste_text("\xC3\xB1", UiText::clipboard_empty);
   EXPECT_EQ(app.status_text, "typing 1 characters");
   posted.clear();
-  app.paste_text("\r\r\r", 399);
+  app.paste_text("\r\r\r", UiText::clipboard_empty);
   EXPECT_TRUE(posted.empty());
   EXPECT_EQ(app.status_text, "the clipboard has no text");
   // A text the machine did not take is not said to be typed.
   accept = false;
-  app.paste_text("hola", 399);
+  app.paste_text("hola", UiText::clipboard_empty);
   EXPECT_EQ(app.status_text, "the machine is busy: nothing was done, try again");
 }
 
