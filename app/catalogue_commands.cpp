@@ -31,24 +31,18 @@ int print_catalogue(const Options& options, Logger& logger, Launcher& launcher, 
   std::optional<std::string_view> pattern;
   if (options.command_argument) pattern = *options.command_argument;
   switch (*options.command) {
-    case OptionId::listfull:
-      return list_machines(machines, pattern, out);
-    case OptionId::listmedia:
-      return list_media(machines, pattern, out);
-    case OptionId::listroms:
-      return list_roms(machines, pattern, out);
+    case OptionId::listfull: return list_machines(machines, pattern, out);
+    case OptionId::listmedia: return list_media(machines, pattern, out);
+    case OptionId::listroms: return list_roms(machines, pattern, out);
     case OptionId::verifyroms:
       logger.info(msg::checking_roms, path_to_utf8(launcher.folders.bios));
       return verify_roms(machines, launcher.bios_index(), pattern, out);
     case OptionId::validate:
       return validate_definitions(machines, launcher.catalogue.issues, launcher.translations, out);
-    case OptionId::listsystems:
-      return list_systems(machines, launcher.cores, out);
+    case OptionId::listsystems: return list_systems(machines, launcher.cores, out);
     case OptionId::systeminfo:
-      return show_system_info(machines, options.command_argument.value_or(std::string()), launcher.cores, logger,
-                              out);
-    default:
-      return exit_internal;  // help, showusage and version are answered before this stage
+      return show_system_info(machines, options.command_argument.value_or(std::string()), launcher.cores, logger, out);
+    default: return exit_internal;  // help, showusage and version are answered before this stage
   }
 }
 

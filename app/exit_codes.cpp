@@ -17,9 +17,9 @@ constexpr std::array<int, 7> launch_table = {
 // state_incompatible, invalid_argument, buffer_too_small, unsupported, internal,
 // wrong_machine, version_mismatch, core_not_found, any other status.
 constexpr std::array<int, 13> host_table = {
-    exit_bios_missing,     exit_machine_unusable, exit_machine_unusable, exit_command_line, exit_internal,
-    exit_unsupported,      exit_internal,         exit_unsupported,      exit_internal,     exit_machine_unusable,
-    exit_unsupported,      exit_machine_unusable, exit_internal,
+    exit_bios_missing, exit_machine_unusable, exit_machine_unusable, exit_command_line, exit_internal,
+    exit_unsupported,  exit_internal,         exit_unsupported,      exit_internal,     exit_machine_unusable,
+    exit_unsupported,  exit_machine_unusable, exit_internal,
 };
 
 }  // namespace

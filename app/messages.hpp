@@ -28,7 +28,8 @@ inline constexpr std::string_view hint = "plenumbra -help muestra la ayuda; plen
 
 // The second stage: free arguments, launch, runs and trace file.
 inline constexpr std::string_view unknown_machine = "maquina desconocida o con definicion invalida: {}";
-inline constexpr std::string_view machine_already_chosen = "demasiados argumentos: {} (la maquina ya se eligio con -machine)";
+inline constexpr std::string_view machine_already_chosen =
+    "demasiados argumentos: {} (la maquina ya se eligio con -machine)";
 inline constexpr std::string_view checking_roms = "revisando las ROMs de arranque de {}";
 inline constexpr std::string_view basic_file_failed = "-basic_file {}: {}";
 inline constexpr std::string_view input_file_failed = "-input_file {}: {}";
@@ -47,7 +48,6 @@ inline constexpr std::string_view app_name = "Plenumbra";
 
 inline constexpr std::string_view internal_error = "error interno: {}";
 inline constexpr std::string_view internal_error_unknown = "error interno desconocido";
-
 
 // The short help: 14 lines; its one placeholder is the version.
 inline constexpr std::string_view short_help =

@@ -72,7 +72,8 @@ std::string fail(fmt::format_string<Args...> format, Args&&... args) {
 }
 
 // Stores the value of a non-command option; returns an error message or nothing.
-std::optional<std::string> store_value(Options& o, const OptionSpec& spec, const std::optional<std::string_view>& value) {
+std::optional<std::string> store_value(Options& o, const OptionSpec& spec,
+                                       const std::optional<std::string_view>& value) {
   const std::string_view v = value.value_or(std::string_view());
   // A path that is not UTF-8 makes the strict conversion throw; on the command line that
   // is the user's mistake, not an internal error.
@@ -128,10 +129,9 @@ std::optional<std::string> store_value(Options& o, const OptionSpec& spec, const
       if (!o.crt) return fail(msg::crt_values);
       break;
     case OptionId::loglevel: {
-      const auto level = keyword<LogLevel>(v, {{"debug", LogLevel::debug},
-                                               {"info", LogLevel::info},
-                                               {"warn", LogLevel::warn},
-                                               {"error", LogLevel::error}});
+      const auto level = keyword<LogLevel>(
+          v,
+          {{"debug", LogLevel::debug}, {"info", LogLevel::info}, {"warn", LogLevel::warn}, {"error", LogLevel::error}});
       if (!level) return fail(msg::loglevel_values);
       o.loglevel = *level;
       break;

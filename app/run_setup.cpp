@@ -28,7 +28,8 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
   if (options.basic_file) {
     auto bytes = read_file(*options.basic_file, command_file_limit);
     if (!bytes) {
-      return std::unexpected(fmt::format(msg::basic_file_failed, path_to_utf8(*options.basic_file), bytes.error().message));
+      return std::unexpected(
+          fmt::format(msg::basic_file_failed, path_to_utf8(*options.basic_file), bytes.error().message));
     }
     BasicProgram program;
     program.text = decode_text(*bytes);

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "app/attach_trace.hpp"
 #include "app/exit_codes.hpp"
 #include "app/messages.hpp"
-#include "app/attach_trace.hpp"
 #include "app/window_app.hpp"
 
 namespace plena::cli {

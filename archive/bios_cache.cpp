@@ -103,7 +103,8 @@ std::string bios_cache_text(const BiosIndex& index) {
     for (const std::string& m : file.members) members.push_back(valid_utf8(m));
     json entries = json::array();
     for (const BiosIndexEntry& e : file.entries)
-      entries.push_back(json::array({std::uint64_t{e.crc32}, std::uint64_t{e.size}, std::uint64_t{e.member}, e.offset}));
+      entries.push_back(
+          json::array({std::uint64_t{e.crc32}, std::uint64_t{e.size}, std::uint64_t{e.member}, e.offset}));
     files.push_back(json{{"entries", std::move(entries)},
                          {"members", std::move(members)},
                          {"mtime", file.mtime},

@@ -33,8 +33,8 @@ struct BiosIndexEntry {
 struct BiosIndexFile {
   std::string path;  // relative to the bios folder, UTF-8, '/' between elements
   std::uint64_t size = 0;
-  std::int64_t mtime = 0;             // 100 ns ticks since 1601-01-01 UTC; only compared
-  std::vector<std::string> members;   // "" for a loose file; archive member names as given
+  std::int64_t mtime = 0;            // 100 ns ticks since 1601-01-01 UTC; only compared
+  std::vector<std::string> members;  // "" for a loose file; archive member names as given
   std::vector<BiosIndexEntry> entries;
 
   // Appends the member and its entries: the whole member, then, for members of at most

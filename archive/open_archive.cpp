@@ -3,9 +3,9 @@
 #include "archive/archive.hpp"
 #include "archive/messages.hpp"
 #include "archive/path_text.hpp"
-#include "util/file_io.hpp"
 #include "archive/seven_zip_archive.hpp"
 #include "archive/zip_archive.hpp"
+#include "util/file_io.hpp"
 #include "util/file_name.hpp"
 
 namespace plena::archive {

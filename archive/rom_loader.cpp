@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "util/crc32.hpp"
 #include "archive/messages.hpp"
 #include "archive/path_text.hpp"
-#include "util/file_io.hpp"
 #include "archive/utf8.hpp"
+#include "util/crc32.hpp"
+#include "util/file_io.hpp"
 #include "util/text_decode.hpp"
 
 namespace plena::archive {
@@ -72,8 +72,8 @@ std::string candidate_label(const BiosCandidate& candidate) {
 }
 
 std::vector<const BiosEntry*> load_bios_files(RomLoadContext& context, std::span<const BiosEntry* const> entries,
-                                              std::string_view machine_id, const BiosIndex& index,
-                                              const Logger& logger, std::vector<RomImage>& images) {
+                                              std::string_view machine_id, const BiosIndex& index, const Logger& logger,
+                                              std::vector<RomImage>& images) {
   std::vector<const BiosEntry*> missing;
   for (const BiosEntry* entry : entries) {
     std::vector<std::uint32_t> accepted{entry->crc32};

@@ -27,16 +27,16 @@ struct RomImage {
 struct RomLoadContext {
   std::filesystem::path bios_folder;
   BiosScanLimits limits;
-  std::map<std::string, std::unique_ptr<Archive>> archives;      // by the archive's full path in UTF-8
-  std::map<std::string, std::vector<std::uint8_t>> contents;     // by path, '\n', member
+  std::map<std::string, std::unique_ptr<Archive>> archives;   // by the archive's full path in UTF-8
+  std::map<std::string, std::vector<std::uint8_t>> contents;  // by path, '\n', member
 };
 
 // Appends an image for every entry that a candidate of the index still supplies (the
 // range is read again and its CRC-32 checked) and returns the required entries that none
 // did, in list order.
 std::vector<const BiosEntry*> load_bios_files(RomLoadContext& context, std::span<const BiosEntry* const> entries,
-                                              std::string_view machine_id, const BiosIndex& index,
-                                              const Logger& logger, std::vector<RomImage>& images);
+                                              std::string_view machine_id, const BiosIndex& index, const Logger& logger,
+                                              std::vector<RomImage>& images);
 
 // "path:member", or the path alone for a loose file.
 std::string candidate_label(const BiosCandidate& candidate);

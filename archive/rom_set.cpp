@@ -55,8 +55,7 @@ RomSets bios_variants(std::span<const BiosEntry> bios) {
 }
 
 std::expected<std::vector<RomImage>, std::string> resolve_bios(std::string_view machine_id,
-                                                               std::span<const BiosEntry> bios,
-                                                               const BiosIndex& index,
+                                                               std::span<const BiosEntry> bios, const BiosIndex& index,
                                                                const std::filesystem::path& bios_folder,
                                                                const Logger& logger, const BiosScanLimits& limits) {
   RomLoadContext context{bios_folder, limits, {}, {}};
@@ -101,7 +100,8 @@ std::vector<const BiosEntry*> find_missing_files(const BiosIndex& index, std::sp
 std::vector<const BiosEntry*> missing_bios_files(std::span<const BiosEntry> bios, const BiosIndex& index) {
   const RomSets sets = bios_variants(bios);
   std::vector<const BiosEntry*> missing = find_missing_files(index, sets.common);
-  const auto best = best_variant(sets, [&](const RomVariantSet& set) { return find_missing_files(index, set.entries); });
+  const auto best =
+      best_variant(sets, [&](const RomVariantSet& set) { return find_missing_files(index, set.entries); });
   missing.insert(missing.end(), best.begin(), best.end());
   return missing;
 }

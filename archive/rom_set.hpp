@@ -31,8 +31,7 @@ RomSets bios_variants(std::span<const BiosEntry> bios);
 // set, each in definition order. Something required missing gives the message that lists
 // it and tells where to put it.
 std::expected<std::vector<RomImage>, std::string> resolve_bios(std::string_view machine_id,
-                                                               std::span<const BiosEntry> bios,
-                                                               const BiosIndex& index,
+                                                               std::span<const BiosEntry> bios, const BiosIndex& index,
                                                                const std::filesystem::path& bios_folder,
                                                                const Logger& logger, const BiosScanLimits& limits);
 

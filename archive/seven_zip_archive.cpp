@@ -77,8 +77,7 @@ SRes stream_seek(ISeekInStreamPtr p, Int64* offset, ESzSeek origin) {
     default: return SZ_ERROR_PARAM;
   }
   std::int64_t target = 0;
-  if (__builtin_add_overflow(base, *offset, &target) || target < 0 ||
-      static_cast<std::uint64_t>(target) > s.size)
+  if (__builtin_add_overflow(base, *offset, &target) || target < 0 || static_cast<std::uint64_t>(target) > s.size)
     return SZ_ERROR_READ;
   s.pos = static_cast<std::uint64_t>(target);
   *offset = target;
@@ -184,8 +183,8 @@ std::expected<std::vector<std::uint8_t>, ArchiveError> SevenZipArchive::read(std
   const std::uint8_t* cache_before = cache_;
   std::size_t offset = 0;
   std::size_t processed = 0;
-  const SRes result = SzArEx_Extract(&database_, &look_stream_.vt, static_cast<UInt32>(index), &cached_folder_,
-                                     &cache_, &cache_size_, &offset, &processed, &allocator_.vt, &allocator_.vt);
+  const SRes result = SzArEx_Extract(&database_, &look_stream_.vt, static_cast<UInt32>(index), &cached_folder_, &cache_,
+                                     &cache_size_, &offset, &processed, &allocator_.vt, &allocator_.vt);
   if (cache_ != nullptr && (cache_ != cache_before || cached_folder_ != folder_before)) ++folder_decodes_;
   if (result != SZ_OK) {
     // After a failed decode the SDK keeps the block's index with a half-filled buffer and

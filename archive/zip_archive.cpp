@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "util/crc32.hpp"
 #include "archive/messages.hpp"
+#include "util/crc32.hpp"
 
 namespace plena::archive::detail {
 namespace {
@@ -123,8 +123,7 @@ std::expected<std::vector<std::uint8_t>, ArchiveError> ZipArchive::read(std::uin
   if (local > n || n - local < 4 || u32_at(bytes_, local) != local_signature)
     return fail(K::invalid, msg::zip_local_broken);
   if (n - local < local_fixed_size) return fail(K::invalid, msg::zip_local_truncated);
-  const std::uint64_t data_start =
-      local + local_fixed_size + u16_at(bytes_, local + 26) + u16_at(bytes_, local + 28);
+  const std::uint64_t data_start = local + local_fixed_size + u16_at(bytes_, local + 26) + u16_at(bytes_, local + 28);
   if (data_start + entry.compressed_size > n) return fail(K::invalid, msg::data_truncated);
   const std::span<const std::uint8_t> compressed(bytes_.data() + data_start, entry.compressed_size);
 

@@ -27,8 +27,9 @@ class ZipArchive final : public Archive {
   ZipArchive(std::vector<std::uint8_t> bytes, std::string name, ArchiveLimits limits)
       : bytes_(std::move(bytes)), name_(std::move(name)), limits_(limits) {}
 
-  std::expected<std::vector<std::uint8_t>, ArchiveError> inflate_member(
-      std::uint64_t index, std::span<const std::uint8_t> compressed, std::uint64_t size) const;
+  std::expected<std::vector<std::uint8_t>, ArchiveError> inflate_member(std::uint64_t index,
+                                                                        std::span<const std::uint8_t> compressed,
+                                                                        std::uint64_t size) const;
 
   std::vector<std::uint8_t> bytes_;
   std::string name_;

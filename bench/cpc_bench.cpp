@@ -276,7 +276,8 @@ int bench_plus(std::uint64_t frames, Checksum& checksum) {
   plena::bench::print_frame_run("cpc-6128-plus", "cartridge", run, cpu_clock_hz);
   checksum.print();
   if (!machine.asic.unlocked || machine.asic.reg(0x2800) == 0) {
-    std::fprintf(stderr, "the cartridge did not run as planned (unlocked %d, PRI %d, PC %04x)\n", machine.asic.unlocked, machine.asic.reg(0x2800), machine.cpu.pc);
+    std::fprintf(stderr, "the cartridge did not run as planned (unlocked %d, PRI %d, PC %04x)\n", machine.asic.unlocked,
+                 machine.asic.reg(0x2800), machine.cpu.pc);
     return 1;
   }
   return 0;

@@ -291,7 +291,8 @@ int run_case(const StressCase& stress, std::uint64_t frames) {
   plena::bench::print_frame_run(stress.title, "stress.rom", run, plena::cores::msx::MsxMachine::cpu_clock);
   // The frame rate the chip runs at: its lines of 1368 master cycles, six a T-state.
   const std::uint32_t lines = machine.vdp.v9938() != nullptr ? machine.vdp.v9938()->lines : machine.vdp.tms()->lines;
-  const double refresh = 6.0 * plena::cores::msx::MsxMachine::cpu_clock / (lines * plena::cores::msx::video_line_cycles);
+  const double refresh =
+      6.0 * plena::cores::msx::MsxMachine::cpu_clock / (lines * plena::cores::msx::video_line_cycles);
   std::printf("real time at %.2f frames/s: %.1fx (picture checksum %llu)\n", refresh,
               static_cast<double>(run.frames) / run.seconds / refresh, static_cast<unsigned long long>(checksum));
   return run_headless_road(stress, definition, rom, frames + 300, refresh);

@@ -3,9 +3,9 @@
 // frame, and prints frames per second and the multiple of real time (50.08 frames/s).
 // Skipped (exit 0) without the shared test data.
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,10 +78,11 @@ int run(const char* id, const std::vector<const char*>& rom_names, const std::fi
   // On a shared machine the processor time of this process is the fairer measure.
   const double per_second = frames / seconds;
   const double per_cpu_second = frames / cpu_seconds;
-  std::printf("%s: %d frames in %.3f s = %.0f frames/s = %.1fx real time; processor time %.3f s = %.1fx"
-              " (checksum %llu)\n",
-              id, frames, seconds, per_second, per_second / 50.08, cpu_seconds, per_cpu_second / 50.08,
-              static_cast<unsigned long long>(checksum));
+  std::printf(
+      "%s: %d frames in %.3f s = %.0f frames/s = %.1fx real time; processor time %.3f s = %.1fx"
+      " (checksum %llu)\n",
+      id, frames, seconds, per_second, per_second / 50.08, cpu_seconds, per_cpu_second / 50.08,
+      static_cast<unsigned long long>(checksum));
   return 0;
 }
 
@@ -90,7 +91,8 @@ int run(const char* id, const std::vector<const char*>& rom_names, const std::fi
 int main() {
   const char* env = std::getenv("PLENUMBRA_TESTDATA");
   const std::filesystem::path folder = std::filesystem::path(env != nullptr ? env : PLENA_TESTDATA_DEFAULT) / "roms";
-  const plena::LoadedDefinitions catalogue = plena::load_definition_catalogue(plena::load_embedded_data_files().definitions);
+  const plena::LoadedDefinitions catalogue =
+      plena::load_definition_catalogue(plena::load_embedded_data_files().definitions);
   int status = run("zx-spectrum-48k", {"spectrum.rom"}, folder, catalogue);
   status |= run("zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, folder, catalogue);
   return status;

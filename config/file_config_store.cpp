@@ -32,8 +32,8 @@ bool is_schema_one(const nlohmann::json& value) {
 // Takes `key` from the document when it has the wanted JSON type; a member of another
 // type is reported and left at its default.
 template <typename Check, typename Take>
-void take_member(const nlohmann::json& document, std::string_view key, Check has_type, Take take,
-                 const Logger& logger, std::string_view word, const std::filesystem::path& path) {
+void take_member(const nlohmann::json& document, std::string_view key, Check has_type, Take take, const Logger& logger,
+                 std::string_view word, const std::filesystem::path& path) {
   const auto found = document.find(key);
   if (found == document.end()) return;
   if (!has_type(*found)) {
@@ -86,8 +86,7 @@ FileConfigStore::FileConfigStore(std::filesystem::path config_dir, Logger logger
 
 std::filesystem::path FileConfigStore::file_path(const ConfigTarget& target) const {
   switch (target.scope) {
-    case ConfigScope::global:
-      return config_dir_ / "global.json";
+    case ConfigScope::global: return config_dir_ / "global.json";
     case ConfigScope::system:
       if (!valid_machine_id(target.machine_id)) return {};
       return config_dir_ / target.machine_id / "system.json";
@@ -136,7 +135,8 @@ ConfigLayer FileConfigStore::load(const ConfigTarget& target) const {
 std::expected<void, ConfigSaveError> FileConfigStore::save(const ConfigTarget& target, const nlohmann::json& patch) {
   const auto path = file_path(target);
   if (path.empty()) return std::unexpected(ConfigSaveError{{}, std::string(config_msg::config_target_invalid)});
-  if (!patch.is_object()) return std::unexpected(ConfigSaveError{path, std::string(config_msg::config_patch_not_object)});
+  if (!patch.is_object())
+    return std::unexpected(ConfigSaveError{path, std::string(config_msg::config_patch_not_object)});
 
   std::string error;
   auto document = read_config_file(path, error);

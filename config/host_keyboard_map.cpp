@@ -33,8 +33,7 @@ bool down(std::span<const bool> host, std::uint16_t scancode) noexcept {
 
 }  // namespace
 
-HostKeyboardMap::HostKeyboardMap(const KeyboardLayout& machine, const HostKeyboardLayout& host)
-    : machine_(&machine) {
+HostKeyboardMap::HostKeyboardMap(const KeyboardLayout& machine, const HostKeyboardLayout& host) : machine_(&machine) {
   rows_.reserve(host.rows.size());
   for (const auto& source : host.rows) {
     Row row;

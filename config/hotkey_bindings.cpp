@@ -5,23 +5,24 @@ namespace plena::frontend {
 namespace {
 
 constexpr std::array<std::string_view, hotkey_action_count> action_names = {
-    "toggle_menu", "save_state",   "open",       "load_state", "reset",          "power_cycle",
-    "pause",       "frame_advance", "rewind",     "playlist_next", "playlist_previous", "screenshot",
-    "joystick_1",  "joystick_2",   "swap_ports", "fullscreen", "paste_text",     "turbo",
-    "mute",        "volume_up",    "volume_down", "tape_play_stop", "copy_image"};
+    "toggle_menu",       "save_state",     "open",          "load_state", "reset",
+    "power_cycle",       "pause",          "frame_advance", "rewind",     "playlist_next",
+    "playlist_previous", "screenshot",     "joystick_1",    "joystick_2", "swap_ports",
+    "fullscreen",        "paste_text",     "turbo",         "mute",       "volume_up",
+    "volume_down",       "tape_play_stop", "copy_image"};
 
 // The default table, in action order.
 constexpr std::array<std::uint16_t, hotkey_action_count> default_scancodes = {
     58, 59, 60, 61, 62, 62, 63, 19, 64, 65, 65, 66, 68, 69, 13, 40, 73, 73, 85, 87, 86, 65, 66};
-constexpr std::array<bool, hotkey_action_count> default_ctrl = {
-    false, false, false, false, false, false, false, false, false, false, false, false,
-    false, false, false, false, false, false, false, false, false, true,  true};
-constexpr std::array<bool, hotkey_action_count> default_alt = {
-    false, false, false, false, false, false, false, true,  false, false, false, false,
-    false, false, true,  true,  false, false, false, false, false, false, false};
-constexpr std::array<bool, hotkey_action_count> default_shift = {
-    false, false, false, false, false, true,  false, true,  false, false, true,  false,
-    false, false, false, false, true,  false, false, false, false, false, false};
+constexpr std::array<bool, hotkey_action_count> default_ctrl = {false, false, false, false, false, false, false, false,
+                                                                false, false, false, false, false, false, false, false,
+                                                                false, false, false, false, false, true,  true};
+constexpr std::array<bool, hotkey_action_count> default_alt = {false, false, false, false, false, false, false, true,
+                                                               false, false, false, false, false, false, true,  true,
+                                                               false, false, false, false, false, false, false};
+constexpr std::array<bool, hotkey_action_count> default_shift = {false, false, false, false, false, true,  false, true,
+                                                                 false, false, true,  false, false, false, false, false,
+                                                                 true,  false, false, false, false, false, false};
 
 struct FocusKeyRow {
   std::uint16_t scancode;

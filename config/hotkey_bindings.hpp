@@ -81,8 +81,7 @@ struct InputBindings {
   // The action a key press triggers: among the bound chords on `scancode` whose required
   // modifiers are all held, the one requiring the most modifiers, the lower action on a
   // tie. With `joystick_only` only the two joystick actions are looked at.
-  std::optional<HotkeyAction> match(bool joystick_only, std::uint16_t scancode, bool ctrl, bool alt,
-                                    bool shift) const;
+  std::optional<HotkeyAction> match(bool joystick_only, std::uint16_t scancode, bool ctrl, bool alt, bool shift) const;
 
   // Clears, in the machine's copy of the keyboard state, the focus key and the keys of
   // the chords being held, so they do not also reach the emulated keyboard. Entries past

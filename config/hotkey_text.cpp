@@ -10,13 +10,29 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::array<UiText, hotkey_action_count> action_texts = {
-    UiText::keys_show_hide_menu, UiText::save_state, UiText::keys_open_file, UiText::load_state, UiText::reset,
-    UiText::power_cycle, UiText::pause, UiText::advance_frame, UiText::keys_step_back, UiText::keys_next_in_list,
-    UiText::keys_previous_in_list, UiText::screenshot, UiText::keys_next_joystick_port_1,
-    UiText::keys_next_joystick_port_2, UiText::swap_ports, UiText::keys_full_screen, UiText::paste_text,
-    UiText::turbo_while_held, UiText::mute, UiText::volume_up, UiText::volume_down, UiText::play_or_stop_tape,
-    UiText::copy_image};
+constexpr std::array<UiText, hotkey_action_count> action_texts = {UiText::keys_show_hide_menu,
+                                                                  UiText::save_state,
+                                                                  UiText::keys_open_file,
+                                                                  UiText::load_state,
+                                                                  UiText::reset,
+                                                                  UiText::power_cycle,
+                                                                  UiText::pause,
+                                                                  UiText::advance_frame,
+                                                                  UiText::keys_step_back,
+                                                                  UiText::keys_next_in_list,
+                                                                  UiText::keys_previous_in_list,
+                                                                  UiText::screenshot,
+                                                                  UiText::keys_next_joystick_port_1,
+                                                                  UiText::keys_next_joystick_port_2,
+                                                                  UiText::swap_ports,
+                                                                  UiText::keys_full_screen,
+                                                                  UiText::paste_text,
+                                                                  UiText::turbo_while_held,
+                                                                  UiText::mute,
+                                                                  UiText::volume_up,
+                                                                  UiText::volume_down,
+                                                                  UiText::play_or_stop_tape,
+                                                                  UiText::copy_image};
 
 constexpr std::array<UiText, focus_key_count> focus_key_texts = {
     UiText::keys_scroll_lock, UiText::keys_print_screen, UiText::keys_menu, UiText::keys_pause, UiText::keys_end};

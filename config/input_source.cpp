@@ -48,14 +48,12 @@ std::string input_source_text(InputSource source) {
 
 bool gamepad_source_active(InputSource source, const GamepadSample& sample) noexcept {
   switch (source.kind) {
-    case InputSourceKind::button:
-      return source.index < gamepad_button_count && sample.buttons[source.index] != 0;
+    case InputSourceKind::button: return source.index < gamepad_button_count && sample.buttons[source.index] != 0;
     case InputSourceKind::axis_negative:
       return source.index < gamepad_axis_count && sample.axes[source.index] < -axis_threshold;
     case InputSourceKind::axis_positive:
       return source.index < gamepad_axis_count && sample.axes[source.index] > axis_threshold;
-    default:
-      return false;
+    default: return false;
   }
 }
 

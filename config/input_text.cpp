@@ -32,10 +32,8 @@ std::string key_label(std::string_view id, const KeyboardLayout& layout) {
 
 std::string binding_text(InputSource source, ScancodeNameFn names) {
   switch (source.kind) {
-    case InputSourceKind::none:
-      return std::string(current_ui_text(UiText::input_unassigned));
-    case InputSourceKind::key:
-      return key_text(source.index, names);
+    case InputSourceKind::none: return std::string(current_ui_text(UiText::input_unassigned));
+    case InputSourceKind::key: return key_text(source.index, names);
     case InputSourceKind::button:
       if (source.index < named_buttons)
         return std::string(current_ui_text(ui_text_after(UiText::input_button_a, source.index)));

@@ -16,7 +16,8 @@ constexpr std::array<JoystickMapping, keyboard_set_count> keyboard_defaults = {{
     {0, key(12), key(14), key(13), key(15), key(228), key(229), false},
     {0, key(96), key(90), key(92), key(94), key(98), key(99), false},
 }};
-constexpr JoystickMapping gamepad_default{1, button(11), button(12), button(13), button(14), button(0), button(1), true};
+constexpr JoystickMapping gamepad_default{1,          button(11), button(12), button(13),
+                                          button(14), button(0),  button(1),  true};
 
 constexpr std::size_t left_stick_x = 0;
 constexpr std::size_t left_stick_y = 1;

@@ -73,8 +73,7 @@ void PadKeyMap::mask_controls(const PadKeyMap& map, std::span<GamepadSample> sam
         case InputSourceKind::axis_positive:
           if (index < gamepad_axis_count && sample.axes[index] >= 0) sample.axes[index] = 0;
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }

@@ -58,9 +58,8 @@ nlohmann::json write_pointer_settings(const PointerSettings& settings) {
           {"stick_sensitivity", static_cast<std::uint64_t>(settings.stick_sensitivity)}};
 }
 
-std::optional<std::pair<std::int32_t, std::int32_t>> window_to_screen_pixel(const PictureMapping& m, float px,
-                                                                            float py, std::uint32_t width,
-                                                                            std::uint32_t height) {
+std::optional<std::pair<std::int32_t, std::int32_t>> window_to_screen_pixel(const PictureMapping& m, float px, float py,
+                                                                            std::uint32_t width, std::uint32_t height) {
   if (!(m.dst_w > 0) || !(m.dst_h > 0)) return std::nullopt;
   if (!(px >= m.dst_x && px < m.dst_x + m.dst_w && py >= m.dst_y && py < m.dst_y + m.dst_h)) return std::nullopt;
   const double sx = (static_cast<double>(px) - m.dst_x) * m.src_w / m.dst_w + m.src_x;
@@ -88,9 +87,7 @@ PortInput PointerInput::motion(PointerAccumulator& acc, std::uint8_t kind, const
   const std::size_t stick_x = settings.stick == stick_right ? 2 : 0;
 
   switch (static_cast<PointerKind>(kind)) {
-    case PointerKind::joystick:
-      state.buttons = frame.joystick_bits;
-      break;
+    case PointerKind::joystick: state.buttons = frame.joystick_bits; break;
     case PointerKind::mouse: {
       if (!held) {
         state.buttons = fire_only;

@@ -20,7 +20,6 @@ RecentList merge_recent(RecentList list, std::string_view path);
 // What the window application does when a file was opened: the absolute path goes to
 // the front of `list`, and the whole list is saved as "recent" into the global layer. The
 // list in memory changes even when the save fails; the failure is logged.
-void save_recent_files(ConfigStore& store, RecentList& list, const std::filesystem::path& opened,
-                       const Logger& logger);
+void save_recent_files(ConfigStore& store, RecentList& list, const std::filesystem::path& opened, const Logger& logger);
 
 }  // namespace plena

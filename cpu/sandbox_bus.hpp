@@ -17,9 +17,7 @@ struct SandboxBus {
   std::uint32_t size = 0x10000;
   std::uint32_t writable_from;
 
-  Z80BusRead fetch_opcode(std::uint16_t address, std::uint16_t, std::uint64_t) const {
-    return {image[address], 0};
-  }
+  Z80BusRead fetch_opcode(std::uint16_t address, std::uint16_t, std::uint64_t) const { return {image[address], 0}; }
   Z80BusRead read_memory(std::uint16_t address, std::uint64_t) const { return {image[address], 0}; }
   std::uint32_t write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t) const {
     if (address >= writable_from) image[address] = value;

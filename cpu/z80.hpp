@@ -295,8 +295,8 @@ void Z80<Bus>::halt_cycle() {
 template <Z80Bus Bus>
 void Z80<Bus>::step() {
   // One combined test keeps the common case (nothing pending, not halted, no trace) short.
-  if ((prefix | static_cast<u8>(nmi_pending) | static_cast<u8>(halted) |
-       static_cast<u8>(int_line & iff1) | static_cast<u8>(trace_hook != nullptr)) != 0) [[unlikely]] {
+  if ((prefix | static_cast<u8>(nmi_pending) | static_cast<u8>(halted) | static_cast<u8>(int_line & iff1) |
+       static_cast<u8>(trace_hook != nullptr)) != 0) [[unlikely]] {
     if (prefix != 0) {
       // Between a prefix and its opcode no interrupt is accepted and no trace line is made.
       const bool dd = prefix == 0xDD;

@@ -15,8 +15,7 @@ struct Z80BusRead {
 // length (fetch 4, memory 3, port 4, internal n, interrupt acknowledge 7, NMI acknowledge 5,
 // halt cycle 4). The refresh address is I * 256 + R before the cycle's increment of R.
 template <class B>
-concept Z80Bus = requires(B& bus, std::uint16_t address, std::uint8_t value, std::uint32_t count,
-                          std::uint64_t t) {
+concept Z80Bus = requires(B& bus, std::uint16_t address, std::uint8_t value, std::uint32_t count, std::uint64_t t) {
   { bus.fetch_opcode(address, address, t) } -> std::same_as<Z80BusRead>;
   { bus.read_memory(address, t) } -> std::same_as<Z80BusRead>;
   { bus.write_memory(address, value, t) } -> std::same_as<std::uint32_t>;

@@ -5,9 +5,8 @@
 #define PLENA_Z80_CASES4(F, n) F(n) F((n) + 1) F((n) + 2) F((n) + 3)
 #define PLENA_Z80_CASES16(F, n) \
   PLENA_Z80_CASES4(F, n) PLENA_Z80_CASES4(F, (n) + 4) PLENA_Z80_CASES4(F, (n) + 8) PLENA_Z80_CASES4(F, (n) + 12)
-#define PLENA_Z80_CASES64(F, n)                                                      \
-  PLENA_Z80_CASES16(F, n) PLENA_Z80_CASES16(F, (n) + 16) PLENA_Z80_CASES16(F, (n) + 32) \
-      PLENA_Z80_CASES16(F, (n) + 48)
+#define PLENA_Z80_CASES64(F, n) \
+  PLENA_Z80_CASES16(F, n) PLENA_Z80_CASES16(F, (n) + 16) PLENA_Z80_CASES16(F, (n) + 32) PLENA_Z80_CASES16(F, (n) + 48)
 #define PLENA_Z80_CASES256(F) \
   PLENA_Z80_CASES64(F, 0) PLENA_Z80_CASES64(F, 64) PLENA_Z80_CASES64(F, 128) PLENA_Z80_CASES64(F, 192)
 
@@ -16,10 +15,8 @@ namespace plena::chips {
 // Calls body.template operator()<opcode>() through one switch over the 256 values.
 template <class Body>
 PLENA_Z80_INLINE void z80_dispatch(std::uint8_t opcode, Body&& body) {
-#define PLENA_Z80_CASE(n)                  \
-  case (n):                                \
-    body.template operator()<(n)>(); \
-    break;
+#define PLENA_Z80_CASE(n) \
+  case (n): body.template operator()<(n)>(); break;
   switch (opcode) { PLENA_Z80_CASES256(PLENA_Z80_CASE) }
 #undef PLENA_Z80_CASE
 }
@@ -321,8 +318,8 @@ void Z80<Bus>::block() {
     const u8 res = static_cast<u8>(a - v);
     const u8 h = (a ^ v ^ res) & H;
     const u8 n = static_cast<u8>(res - (h != 0 ? 1 : 0));
-    u8 f = static_cast<u8>((reg_f() & C) | N | (res & S) | (res == 0 ? Z : 0) | h | (bc != 0 ? PV : 0) |
-                           (n & F3) | ((n << 4) & F5));
+    u8 f = static_cast<u8>((reg_f() & C) | N | (res & S) | (res == 0 ? Z : 0) | h | (bc != 0 ? PV : 0) | (n & F3) |
+                           ((n << 4) & F5));
     if (repeat && bc != 0 && res != 0) {
       repeat_block(source);
       f = static_cast<u8>((f & ~F53) | ((pc >> 8) & F53));
@@ -351,8 +348,7 @@ void Z80<Bus>::block() {
       k = v + static_cast<u8>(hl);
     }
     const u8 b = static_cast<u8>(bc >> 8);
-    u8 f = static_cast<u8>(SZ53[b] | ((v & 0x80) != 0 ? N : 0) | (k > 255 ? (H | C) : 0) |
-                           (SZ53P[(k & 7) ^ b] & PV));
+    u8 f = static_cast<u8>(SZ53[b] | ((v & 0x80) != 0 ? N : 0) | (k > 255 ? (H | C) : 0) | (SZ53P[(k & 7) ^ b] & PV));
     if (repeat && b != 0) {
       repeat_block(repeat_address);
       f = static_cast<u8>((f & ~F53) | ((pc >> 8) & F53));

@@ -94,8 +94,7 @@ template <Z80Bus Bus>
 std::uint8_t Z80<Bus>::inc8(u8 v) {
   using namespace z80_flags;
   const u8 res = static_cast<u8>(v + 1);
-  set_flags(static_cast<u8>((reg_f() & C) | SZ53[res] | ((res & 0x0F) == 0 ? H : 0) |
-                            (v == 0x7F ? PV : 0)));
+  set_flags(static_cast<u8>((reg_f() & C) | SZ53[res] | ((res & 0x0F) == 0 ? H : 0) | (v == 0x7F ? PV : 0)));
   return res;
 }
 
@@ -103,8 +102,7 @@ template <Z80Bus Bus>
 std::uint8_t Z80<Bus>::dec8(u8 v) {
   using namespace z80_flags;
   const u8 res = static_cast<u8>(v - 1);
-  set_flags(static_cast<u8>((reg_f() & C) | SZ53[res] | N | ((v & 0x0F) == 0 ? H : 0) |
-                            (v == 0x80 ? PV : 0)));
+  set_flags(static_cast<u8>((reg_f() & C) | SZ53[res] | N | ((v & 0x0F) == 0 ? H : 0) | (v == 0x80 ? PV : 0)));
   return res;
 }
 
@@ -114,8 +112,7 @@ void Z80<Bus>::add16(u16& target, u16 v) {
   const unsigned a = target;
   const unsigned res = a + v;
   wz = static_cast<u16>(a + 1);
-  set_flags(static_cast<u8>((reg_f() & (S | Z | PV)) | ((res >> 8) & F53) |
-                            (((a ^ v ^ res) >> 8) & H) | (res >> 16)));
+  set_flags(static_cast<u8>((reg_f() & (S | Z | PV)) | ((res >> 8) & F53) | (((a ^ v ^ res) >> 8) & H) | (res >> 16)));
   target = static_cast<u16>(res);
 }
 
@@ -125,9 +122,8 @@ void Z80<Bus>::adc16(u16 v) {
   const unsigned a = hl;
   const unsigned res = a + v + (reg_f() & C);
   wz = static_cast<u16>(a + 1);
-  set_flags(static_cast<u8>(((res >> 8) & (S | F53)) | ((res & 0xFFFF) == 0 ? Z : 0) |
-                            (((a ^ v ^ res) >> 8) & H) | ((~(a ^ v) & (a ^ res) & 0x8000) >> 13) |
-                            ((res >> 16) & C)));
+  set_flags(static_cast<u8>(((res >> 8) & (S | F53)) | ((res & 0xFFFF) == 0 ? Z : 0) | (((a ^ v ^ res) >> 8) & H) |
+                            ((~(a ^ v) & (a ^ res) & 0x8000) >> 13) | ((res >> 16) & C)));
   hl = static_cast<u16>(res);
 }
 
@@ -137,9 +133,8 @@ void Z80<Bus>::sbc16(u16 v) {
   const unsigned a = hl;
   const unsigned res = a - v - (reg_f() & C);
   wz = static_cast<u16>(a + 1);
-  set_flags(static_cast<u8>(((res >> 8) & (S | F53)) | ((res & 0xFFFF) == 0 ? Z : 0) |
-                            (((a ^ v ^ res) >> 8) & H) | (((a ^ v) & (a ^ res) & 0x8000) >> 13) | N |
-                            ((res >> 16) & C)));
+  set_flags(static_cast<u8>(((res >> 8) & (S | F53)) | ((res & 0xFFFF) == 0 ? Z : 0) | (((a ^ v ^ res) >> 8) & H) |
+                            (((a ^ v) & (a ^ res) & 0x8000) >> 13) | N | ((res >> 16) & C)));
   hl = static_cast<u16>(res);
 }
 
@@ -202,8 +197,7 @@ void Z80<Bus>::accumulator_op() {
     // F OR A after one that did not.
     set_flags(static_cast<u8>(kept | (((prev_q ^ f) | a) & F53) | C));
   } else {
-    set_flags(static_cast<u8>(kept | (((prev_q ^ f) | a) & F53) | ((f & C) != 0 ? H : 0) |
-                              ((f & C) ^ C)));
+    set_flags(static_cast<u8>(kept | (((prev_q ^ f) | a) & F53) | ((f & C) != 0 ? H : 0) | ((f & C) ^ C)));
   }
 }
 

@@ -14,31 +14,31 @@ namespace plena {
 
 // A medium or program file in memory, as the host hands it to a machine.
 struct Content {
-    std::int32_t kind = 0;  // a plena_media_kind value; 0 lets the core decide by extension
-    std::string name;       // a loose file's name, or a member's full name in its container
-    std::vector<std::uint8_t> bytes;
-    std::filesystem::path path;  // the file on disk; the container for a member
+  std::int32_t kind = 0;  // a plena_media_kind value; 0 lets the core decide by extension
+  std::string name;       // a loose file's name, or a member's full name in its container
+  std::vector<std::uint8_t> bytes;
+  std::filesystem::path path;  // the file on disk; the container for a member
 };
 
 // One medium of a list: a loose file (empty `member`) or a member, by its full
 // name with '/' separators, of the container at `path`.
 struct PlaylistEntry {
-    std::filesystem::path path;
-    std::string member;
+  std::filesystem::path path;
+  std::string member;
 };
 
 // `list_path` is the .m3u file, or the container whose members form the list.
 struct Playlist {
-    std::filesystem::path list_path;
-    std::vector<PlaylistEntry> entries;
+  std::filesystem::path list_path;
+  std::vector<PlaylistEntry> entries;
 };
 
 // Kinds: 0 the file or container does not exist; 1 it cannot be read or opened, is
 // too large or invalid, or the list is unusable; 2 the container holds nothing for
 // this machine or lacks the named member.
 struct ContentError {
-    std::int32_t kind = 1;
-    std::string message;
+  std::int32_t kind = 1;
+  std::string message;
 };
 
 inline constexpr std::uint64_t max_playlist_bytes = 0x10000;
@@ -60,8 +60,7 @@ std::expected<Playlist, ContentError> read_playlist(const std::filesystem::path&
 // The files of a container whose extensions are listed, sorted by name without
 // regard to case, when there are 2 to 255 of them; nothing otherwise, also when the
 // container cannot be read.
-std::optional<Playlist> list_archive_members(const ContainerAccess& containers,
-                                             const std::filesystem::path& path,
+std::optional<Playlist> list_archive_members(const ContainerAccess& containers, const std::filesystem::path& path,
                                              std::span<const std::string> extensions);
 
 // The content a path names: an .m3u list gives its first entry; in a container the
@@ -72,8 +71,7 @@ std::expected<Content, ContentError> load_content_file(const ContainerAccess& co
                                                        std::span<const std::string> extensions);
 
 // The content of one list entry; a member is found by its exact name.
-std::expected<Content, ContentError> load_archive_member(const ContainerAccess& containers,
-                                                         const PlaylistEntry& entry,
+std::expected<Content, ContentError> load_archive_member(const ContainerAccess& containers, const PlaylistEntry& entry,
                                                          std::span<const std::string> extensions);
 
 // The short name shown for an entry: the member's or the file's last component.

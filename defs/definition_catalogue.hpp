@@ -13,8 +13,8 @@ namespace plena {
 // The accepted definitions in file order, and one issue per refused document:
 // first those found while reading the files, then those found while resolving.
 struct LoadedDefinitions {
-    std::vector<MachineDefinition> definitions;
-    std::vector<DefinitionIssue> issues;
+  std::vector<MachineDefinition> definitions;
+  std::vector<DefinitionIssue> issues;
 };
 
 // Builds the catalogue from the definition files. Never fails as a whole: a refused

@@ -17,23 +17,22 @@ namespace plena {
 
 // A definition document as written, before any merge with its bases.
 struct DefinitionDocument {
-    std::filesystem::path path;
-    nlohmann::json document;
+  std::filesystem::path path;
+  nlohmann::json document;
 };
 
 // The documents that are JSON objects with a text "id", in file order, and their
 // ids. A document that fails here does not exist as a base for others.
 struct DefinitionDocuments {
-    std::vector<DefinitionDocument> documents;
-    std::unordered_map<std::string, std::size_t> index;
+  std::vector<DefinitionDocument> documents;
+  std::unordered_map<std::string, std::size_t> index;
 };
 
 // A chain holds the definition's own document and at most four bases.
 inline constexpr std::size_t max_definition_bases = 4;
 
 // Reads every file; each one refused is reported by one issue, in file order.
-DefinitionDocuments read_definition_documents(std::span<const TextFile> files,
-                                              std::vector<DefinitionIssue>& issues);
+DefinitionDocuments read_definition_documents(std::span<const TextFile> files, std::vector<DefinitionIssue>& issues);
 
 // The effective document of documents[position]: its chain of bases laid over one
 // another as JSON Merge Patches (RFC 7386), farthest base first. "extends" is

@@ -9,12 +9,12 @@ namespace plena {
 // Pointer into the document ("/video/width"), "options.<id>" for an option
 // value, or empty when the problem concerns the whole document.
 struct DefinitionIssue {
-    std::filesystem::path file;
-    std::string pointer;
-    std::string message;
+  std::filesystem::path file;
+  std::string pointer;
+  std::string message;
 
-    // "file: pointer: message", or "file: message" when the pointer is empty.
-    std::string text() const;
+  // "file: pointer: message", or "file: message" when the pointer is empty.
+  std::string text() const;
 };
 
 }  // namespace plena

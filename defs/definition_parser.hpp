@@ -13,7 +13,7 @@ namespace plena {
 // Validates one effective (already merged) definition document. A refused
 // document is reported by its first problem, with the JSON Pointer of its
 // place; problems of the document never surface as exceptions.
-std::expected<MachineDefinition, DefinitionIssue> parse_machine_definition(
-    const std::filesystem::path& source, nlohmann::json document);
+std::expected<MachineDefinition, DefinitionIssue> parse_machine_definition(const std::filesystem::path& source,
+                                                                           nlohmann::json document);
 
 }  // namespace plena

@@ -16,24 +16,23 @@ namespace plena {
 // Reporting context of one definition document. Only the first issue is kept,
 // so a refused definition is reported by the first fault met in reading order.
 class FieldReader {
-public:
-    explicit FieldReader(std::filesystem::path file);
+ public:
+  explicit FieldReader(std::filesystem::path file);
 
-    const std::filesystem::path& file() const { return file_; }
-    bool failed() const { return issue_.has_value(); }
+  const std::filesystem::path& file() const { return file_; }
+  bool failed() const { return issue_.has_value(); }
 
-    void fail(std::string pointer, std::string_view message);
-    // The recorded issue, or one with three empty members when none was recorded.
-    DefinitionIssue take_issue();
+  void fail(std::string pointer, std::string_view message);
+  // The recorded issue, or one with three empty members when none was recorded.
+  DefinitionIssue take_issue();
 
-    // The member `key` of `object`, or nullptr. A non-object has no members.
-    // A missing required member records "campo obligatorio ausente".
-    const nlohmann::json* find(const nlohmann::json& object, std::string_view base,
-                               std::string_view key, bool required);
+  // The member `key` of `object`, or nullptr. A non-object has no members.
+  // A missing required member records "campo obligatorio ausente".
+  const nlohmann::json* find(const nlohmann::json& object, std::string_view base, std::string_view key, bool required);
 
-private:
-    std::filesystem::path file_;
-    std::optional<DefinitionIssue> issue_;
+ private:
+  std::filesystem::path file_;
+  std::optional<DefinitionIssue> issue_;
 };
 
 // Pointers are joined without escaping '/' or '~' in keys.
@@ -54,18 +53,17 @@ std::optional<std::uint32_t> parse_crc32_text(const nlohmann::json& value);
 
 // Typed readers: missing or mistyped members record an issue and give an empty
 // result; they never throw for bad data.
-std::optional<std::string> read_string(FieldReader& reader, const nlohmann::json& object,
-                                       std::string_view base, std::string_view key, bool required);
-std::optional<bool> read_bool(FieldReader& reader, const nlohmann::json& object,
-                              std::string_view base, std::string_view key);
-const nlohmann::json* read_object(FieldReader& reader, const nlohmann::json& object,
-                                  std::string_view base, std::string_view key, bool required);
-const nlohmann::json* read_array(FieldReader& reader, const nlohmann::json& object,
-                                 std::string_view base, std::string_view key, bool required);
-std::optional<std::uint64_t> read_unsigned(FieldReader& reader, const nlohmann::json& object,
-                                           std::string_view base, std::string_view key,
-                                           bool required);
-std::optional<double> read_number(FieldReader& reader, const nlohmann::json& object,
-                                  std::string_view base, std::string_view key, bool required);
+std::optional<std::string> read_string(FieldReader& reader, const nlohmann::json& object, std::string_view base,
+                                       std::string_view key, bool required);
+std::optional<bool> read_bool(FieldReader& reader, const nlohmann::json& object, std::string_view base,
+                              std::string_view key);
+const nlohmann::json* read_object(FieldReader& reader, const nlohmann::json& object, std::string_view base,
+                                  std::string_view key, bool required);
+const nlohmann::json* read_array(FieldReader& reader, const nlohmann::json& object, std::string_view base,
+                                 std::string_view key, bool required);
+std::optional<std::uint64_t> read_unsigned(FieldReader& reader, const nlohmann::json& object, std::string_view base,
+                                           std::string_view key, bool required);
+std::optional<double> read_number(FieldReader& reader, const nlohmann::json& object, std::string_view base,
+                                  std::string_view key, bool required);
 
 }  // namespace plena

@@ -13,8 +13,8 @@ namespace plena::keyboard_tables {
 namespace {
 
 struct Keys {
-    std::string_view first;
-    std::string_view second;
+  std::string_view first;
+  std::string_view second;
 };
 
 constexpr Keys none{};
@@ -25,8 +25,8 @@ constexpr Keys shift(std::string_view name) { return {"shift", name}; }
 enum Column : std::size_t { zx_spectrum, zx81, jupiter_ace, amstrad_cpc, msx_int, msx_jp };
 
 struct Symbol {
-    char32_t code_point;
-    Keys keys[6];  // in Column order; `none` where the keyboard cannot type it
+  char32_t code_point;
+  Keys keys[6];  // in Column order; `none` where the keyboard cannot type it
 };
 
 constexpr Symbol symbols[] = {
@@ -74,46 +74,41 @@ constexpr std::string_view digits = "0123456789";
 template <std::size_t N>
 constexpr std::array<LayoutCharacter, N> build(Column column, std::string_view capital_shift,
                                                std::string_view newline) {
-    std::array<LayoutCharacter, N> out{};
-    std::size_t n = 0;
-    auto add = [&](char32_t code_point, std::string_view first, std::string_view second) {
-        if (n == N) throw std::logic_error("character list longer than declared");
-        out[n++] = LayoutCharacter{code_point, first, second};
-    };
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-        const auto name = letters.substr(i, 1);
-        add(static_cast<char32_t>(U'a' + i), name, {});
-        if (capital_shift.empty()) {
-            add(static_cast<char32_t>(U'A' + i), name, {});
-        } else {
-            add(static_cast<char32_t>(U'A' + i), capital_shift, name);
-        }
+  std::array<LayoutCharacter, N> out{};
+  std::size_t n = 0;
+  auto add = [&](char32_t code_point, std::string_view first, std::string_view second) {
+    if (n == N) throw std::logic_error("character list longer than declared");
+    out[n++] = LayoutCharacter{code_point, first, second};
+  };
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const auto name = letters.substr(i, 1);
+    add(static_cast<char32_t>(U'a' + i), name, {});
+    if (capital_shift.empty()) {
+      add(static_cast<char32_t>(U'A' + i), name, {});
+    } else {
+      add(static_cast<char32_t>(U'A' + i), capital_shift, name);
     }
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        add(static_cast<char32_t>(U'0' + i), digits.substr(i, 1), {});
-    }
-    add(U' ', "space", {});
-    add(U'\n', newline, {});
-    for (const auto& symbol : symbols) {
-        const Keys& keys = symbol.keys[column];
-        if (!keys.first.empty()) add(symbol.code_point, keys.first, keys.second);
-    }
-    if (n != N) throw std::logic_error("character list shorter than declared");
-    return out;
+  }
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    add(static_cast<char32_t>(U'0' + i), digits.substr(i, 1), {});
+  }
+  add(U' ', "space", {});
+  add(U'\n', newline, {});
+  for (const auto& symbol : symbols) {
+    const Keys& keys = symbol.keys[column];
+    if (!keys.first.empty()) add(symbol.code_point, keys.first, keys.second);
+  }
+  if (n != N) throw std::logic_error("character list shorter than declared");
+  return out;
 }
 
 }  // namespace
 
-constexpr std::array<LayoutCharacter, 89> zx_spectrum_characters =
-    build<89>(zx_spectrum, "caps_shift", "enter");
+constexpr std::array<LayoutCharacter, 89> zx_spectrum_characters = build<89>(zx_spectrum, "caps_shift", "enter");
 constexpr std::array<LayoutCharacter, 81> zx81_characters = build<81>(zx81, {}, "enter");
-constexpr std::array<LayoutCharacter, 97> jupiter_ace_characters =
-    build<97>(jupiter_ace, "shift", "enter");
-constexpr std::array<LayoutCharacter, 96> amstrad_cpc_characters =
-    build<96>(amstrad_cpc, "shift", "return");
-constexpr std::array<LayoutCharacter, 96> msx_int_characters =
-    build<96>(msx_int, "shift", "return");
-constexpr std::array<LayoutCharacter, 96> msx_jp_characters =
-    build<96>(msx_jp, "shift", "return");
+constexpr std::array<LayoutCharacter, 97> jupiter_ace_characters = build<97>(jupiter_ace, "shift", "enter");
+constexpr std::array<LayoutCharacter, 96> amstrad_cpc_characters = build<96>(amstrad_cpc, "shift", "return");
+constexpr std::array<LayoutCharacter, 96> msx_int_characters = build<96>(msx_int, "shift", "return");
+constexpr std::array<LayoutCharacter, 96> msx_jp_characters = build<96>(msx_jp, "shift", "return");
 
 }  // namespace plena::keyboard_tables

@@ -25,18 +25,18 @@ constexpr std::array<KeyboardLayout, 7> layouts{{
 std::span<const KeyboardLayout> keyboard_layouts() { return layouts; }
 
 const KeyboardLayout* find_keyboard_layout(std::string_view id) {
-    for (const auto& layout : layouts) {
-        if (layout.id == id) return &layout;
-    }
-    return nullptr;
+  for (const auto& layout : layouts) {
+    if (layout.id == id) return &layout;
+  }
+  return nullptr;
 }
 
 std::optional<std::size_t> find_key_index(const KeyboardLayout& layout, std::string_view name) {
-    if (name.empty()) return std::nullopt;
-    for (std::size_t i = 0; i < layout.keys.size(); ++i) {
-        if (layout.keys[i].name == name) return i;
-    }
-    return std::nullopt;
+  if (name.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < layout.keys.size(); ++i) {
+    if (layout.keys[i].name == name) return i;
+  }
+  return std::nullopt;
 }
 
 }  // namespace plena

@@ -10,25 +10,25 @@ namespace plena {
 // One key of a machine keyboard; its position in `KeyboardLayout::keys` is its
 // key number, the bit index of the key in the input state.
 struct LayoutKey {
-    std::string_view name;  // lower case, unique in the layout
-    std::string_view label;
-    std::uint8_t row = 0;
-    std::uint8_t column = 0;
+  std::string_view name;  // lower case, unique in the layout
+  std::string_view label;
+  std::uint8_t row = 0;
+  std::uint8_t column = 0;
 };
 
 // A typable character and the one or two keys held together to produce it.
 struct LayoutCharacter {
-    char32_t code_point = 0;
-    std::string_view first_key;
-    std::string_view second_key;  // empty for a single key
+  char32_t code_point = 0;
+  std::string_view first_key;
+  std::string_view second_key;  // empty for a single key
 };
 
 struct KeyboardLayout {
-    std::string_view id;
-    std::uint8_t rows = 0;
-    std::uint8_t columns = 0;
-    std::span<const LayoutKey> keys;
-    std::span<const LayoutCharacter> characters;
+  std::string_view id;
+  std::uint8_t rows = 0;
+  std::uint8_t columns = 0;
+  std::span<const LayoutKey> keys;
+  std::span<const LayoutCharacter> characters;
 };
 
 // Built-in layouts: zx-spectrum, zx81, jupiter-ace, amstrad-cpc, gx4000, msx-int,

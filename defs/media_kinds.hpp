@@ -15,8 +15,8 @@ namespace plena {
 // One media kind of a machine with the extensions that its definition declares and
 // its core reads: lower-case, without the dot, no duplicates, never empty.
 struct MediaKindFormats {
-    std::string kind;
-    std::vector<std::string> extensions;
+  std::string kind;
+  std::vector<std::string> extensions;
 };
 
 // "cartridge" 0, "snapshot" 1, "disk" 2, "tape" 3, any other name 4. Every list of

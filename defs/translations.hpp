@@ -28,8 +28,7 @@ std::string_view translate(const TranslationTable& table, std::string_view text,
 
 // One issue for each text of the definition that has no entry: its region when
 // it has one, then each option's label and each of its values' labels.
-std::vector<DefinitionIssue> untranslated_texts(const MachineDefinition& definition,
-                                                const TranslationTable& table);
+std::vector<DefinitionIssue> untranslated_texts(const MachineDefinition& definition, const TranslationTable& table);
 
 // "file: pointer: message", or "file: message"; unlike DefinitionIssue::text the
 // path keeps the platform's separators.

@@ -46,7 +46,7 @@ std::string format_text(std::string_view format, fmt::format_args arguments);
 
 template <typename... Args>
 std::string format_text(std::string_view format, const Args&... arguments) {
-    return format_text(format, fmt::format_args(fmt::make_format_args(arguments...)));
+  return format_text(format, fmt::format_args(fmt::make_format_args(arguments...)));
 }
 
 // The title of a drawn window: the interface text without its accelerator marks,

@@ -9,9 +9,7 @@ namespace {
 
 constexpr std::uint16_t kBlockVersion = 1;
 
-std::int16_t mix_level(std::int64_t sum, std::int16_t gain) {
-  return static_cast<std::int16_t>(sum * gain / 65535);
-}
+std::int16_t mix_level(std::int64_t sum, std::int16_t gain) { return static_cast<std::int16_t>(sum * gain / 65535); }
 
 std::int16_t saturate(int sum) {
   return static_cast<std::int16_t>(
@@ -128,9 +126,7 @@ void AySound::update_output(std::uint64_t t, const Amplitudes& amplitude) {
   std::int16_t left = 0;
   std::int16_t right = 0;
   switch (stereo_) {
-    case 0:
-      left = mix_level(a + b + c, gain_);
-      break;
+    case 0: left = mix_level(a + b + c, gain_); break;
     case 1:  // ABC: B in the middle, heard whole on both sides.
       left = mix_level(a + b, gain_);
       right = mix_level(b + c, gain_);
@@ -139,8 +135,7 @@ void AySound::update_output(std::uint64_t t, const Amplitudes& amplitude) {
       left = mix_level(a + c, gain_);
       right = mix_level(b + c, gain_);
       break;
-    default:
-      break;
+    default: break;
   }
   left_.set_level(t, left);
   if (right_) {
@@ -162,13 +157,11 @@ std::uint8_t AySound::read_register() const noexcept {
   }
   if (r == 15) {
     switch (psg_.type) {
-      case 0:
-        return (mixer & 0x80) != 0 ? psg_.port_b_input & psg_.registers[15] : psg_.port_b_input;
+      case 0: return (mixer & 0x80) != 0 ? psg_.port_b_input & psg_.registers[15] : psg_.port_b_input;
       case 1:
         // The AY-3-8912 has no port B pins: an input reads as pulled up.
         return (mixer & 0x80) != 0 ? psg_.registers[15] : 0xFF;
-      default:
-        return psg_.registers[15];
+      default: return psg_.registers[15];
     }
   }
   return psg_.registers[r];

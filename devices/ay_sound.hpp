@@ -34,8 +34,8 @@ struct AyConfig {
 class AySound {
  public:
   // Amplitude of the 16 volume levels; three channels at level 15 sum to 65535.
-  static constexpr std::array<std::uint16_t, 16> volume_table = {
-      0, 300, 447, 635, 925, 1351, 1851, 2991, 3695, 5782, 7705, 9829, 12460, 15014, 18528, 21845};
+  static constexpr std::array<std::uint16_t, 16> volume_table = {0,    300,  447,  635,  925,   1351,  1851,  2991,
+                                                                 3695, 5782, 7705, 9829, 12460, 15014, 18528, 21845};
 
   explicit AySound(const AyConfig& config);
 

@@ -277,7 +277,8 @@ bool FloppyDrive::write_cell(std::uint16_t value) {
   }
   bool written = false;
   if (!write_protected) {
-    const bool seen = std::ranges::any_of(unsettled_tracks_, [&](const auto& kept) { return kept.first == track_index; });
+    const bool seen =
+        std::ranges::any_of(unsettled_tracks_, [&](const auto& kept) { return kept.first == track_index; });
     if (!seen) unsettled_tracks_.emplace_back(track_index, *track);
     track->data[position] = static_cast<std::uint8_t>(value);
     if (position < track->flags.size()) {
@@ -387,7 +388,9 @@ void FloppyDrive::pull_up_events(std::uint64_t time, std::uint64_t span) {
   }
 }
 
-void FloppyDrive::save_state(sdk::StateWriter& out) const { sdk::save_block(out, block_name, block_version, *this, fields); }
+void FloppyDrive::save_state(sdk::StateWriter& out) const {
+  sdk::save_block(out, block_name, block_version, *this, fields);
+}
 
 void FloppyDrive::load_state(sdk::StateReader& in) { sdk::load_block(in, block_name, block_version, *this, fields); }
 

@@ -12,7 +12,8 @@ std::vector<NumberedLine> split_text_lines(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size()) {
     const std::size_t end = text.find_first_of("\r\n", position);
-    const std::string_view line = text.substr(position, end == std::string_view::npos ? std::string_view::npos : end - position);
+    const std::string_view line =
+        text.substr(position, end == std::string_view::npos ? std::string_view::npos : end - position);
     ++counter;
     if (line.find_first_not_of(" \t") != std::string_view::npos) lines.push_back({counter, std::string(line)});
     if (end == std::string_view::npos) break;

@@ -200,7 +200,7 @@ KeyCombo SpectrumTyper::typing(const SpectrumTyperInput& input) {
       if (advance) ++cell_index_;
       return {};
     }
-    const WatchKind watch = !advance ? WatchKind::watch_mode
+    const WatchKind watch = !advance     ? WatchKind::watch_mode
                             : editor128_ ? WatchKind::watch_screen
                                          : WatchKind::watch_edit_line;
     return press_and_watch(keys, watch, advance, input);
@@ -310,10 +310,10 @@ KeyCombo SpectrumTyper::erasing(const SpectrumTyperInput& input) {
     next_line();
     return {};
   } else {
-    keys = input.mode == mode_graphics                ? graphics_keys
-           : input.mode == mode_extended              ? extend_keys
-           : input.cursor < input.line_length         ? cursor_right_keys
-                                                      : delete_keys;
+    keys = input.mode == mode_graphics        ? graphics_keys
+           : input.mode == mode_extended      ? extend_keys
+           : input.cursor < input.line_length ? cursor_right_keys
+                                              : delete_keys;
   }
   if (!ready_for_key(input, keys)) return {};
   if (editor128_) --(right_presses_left_ > 0 ? right_presses_left_ : delete_presses_left_);
@@ -342,8 +342,7 @@ KeyCombo SpectrumTyper::press(KeyCombo keys) {
   return keys;
 }
 
-KeyCombo SpectrumTyper::press_and_watch(KeyCombo keys, WatchKind watch, bool advance,
-                                        const SpectrumTyperInput& input) {
+KeyCombo SpectrumTyper::press_and_watch(KeyCombo keys, WatchKind watch, bool advance, const SpectrumTyperInput& input) {
   press(keys);
   awaiting_effect_ = true;
   watch_ = watch;
@@ -374,16 +373,13 @@ std::pair<KeyCombo, bool> SpectrumTyper::choose_keys(TokenCell cell, const Spect
     const Keyword* entry = find_keyword(cell.value);
     if (entry == nullptr) return {{}, true};
     switch (entry->entry_mode) {
-      case keyword_e_mode:
-        return e_mode ? std::pair{KeyCombo{entry->key, {}}, true} : std::pair{extend_keys, false};
+      case keyword_e_mode: return e_mode ? std::pair{KeyCombo{entry->key, {}}, true} : std::pair{extend_keys, false};
       case keyword_e_symbol:
         return e_mode ? std::pair{symbol_shifted(entry->key), true} : std::pair{extend_keys, false};
-      case keyword_k_mode:
-        return e_mode ? std::pair{extend_keys, false} : std::pair{KeyCombo{entry->key, {}}, true};
+      case keyword_k_mode: return e_mode ? std::pair{extend_keys, false} : std::pair{KeyCombo{entry->key, {}}, true};
       case keyword_symbol_shift:
         return e_mode ? std::pair{extend_keys, false} : std::pair{symbol_shifted(entry->key), true};
-      default:
-        return e_mode ? std::pair{extend_keys, false} : std::pair{KeyCombo{}, true};
+      default: return e_mode ? std::pair{extend_keys, false} : std::pair{KeyCombo{}, true};
     }
   }
   const std::uint8_t value = cell.value;
@@ -426,9 +422,11 @@ void SpectrumTyper::prepare_line(const SpectrumTyperInput& input) {
   } else {
     const std::uint8_t first_code = basic128_at_start_ ? first_keyword_128k : first_keyword_48k;
     for (const TokenCell& cell : line.cells) {
-      const Keyword* keyword = cell.kind == token_keyword && cell.value >= first_code ? find_keyword(cell.value) : nullptr;
+      const Keyword* keyword =
+          cell.kind == token_keyword && cell.value >= first_code ? find_keyword(cell.value) : nullptr;
       if (keyword != nullptr && keyword->entry_mode == keyword_no_key) {
-        for (const char c : keyword->text) converted.push_back(TokenCell{static_cast<std::uint8_t>(c), token_character});
+        for (const char c : keyword->text)
+          converted.push_back(TokenCell{static_cast<std::uint8_t>(c), token_character});
       } else {
         converted.push_back(cell);
       }

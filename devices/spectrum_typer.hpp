@@ -41,8 +41,8 @@ enum class WatchKind : std::uint8_t { watch_screen = 0, watch_edit_line = 1, wat
 class SpectrumTyper {
  public:
   // `status` already holds the lines in the program and the issues of its parsing.
-  void reset(std::vector<cores::spectrum::TypedLine> lines, bool basic128_at_start,
-             TypingErrorAction on_syntax_error, TypingStatus status);
+  void reset(std::vector<cores::spectrum::TypedLine> lines, bool basic128_at_start, TypingErrorAction on_syntax_error,
+             TypingStatus status);
   // The keys to hold during this frame; none when both names are empty.
   KeyCombo step(const SpectrumTyperInput& input);
   void stop();

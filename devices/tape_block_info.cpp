@@ -3,8 +3,8 @@
 #include <bit>
 #include <numeric>
 
-#include "media/tape_bits.hpp"
 #include "devices/tape_player.hpp"
+#include "media/tape_bits.hpp"
 
 namespace plena {
 namespace {
@@ -68,7 +68,8 @@ struct Describe {
       for (const std::uint8_t byte : b.data_stream) ones += std::popcount(byte);
       t += ones * symbol_length(b.data_symbols, 1) + (b.symbol_count - ones) * symbol_length(b.data_symbols, 0);
     } else {
-      for (std::uint64_t n = 0; n < b.symbol_count; ++n) t += symbol_length(b.data_symbols, tape_bits::data_symbol(b, n));
+      for (std::uint64_t n = 0; n < b.symbol_count; ++n)
+        t += symbol_length(b.data_symbols, tape_bits::data_symbol(b, n));
     }
     return {"general", b.data_stream.size(), t};
   }

@@ -158,8 +158,7 @@ void TapePlayer::catch_up(std::uint64_t now) {
         playing = false;
         ++natural_edges;
         return;
-      default:
-        break;
+      default: break;
     }
     ++natural_edges;
     advance();

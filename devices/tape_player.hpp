@@ -30,7 +30,7 @@ class TapePlayer {
   bool boundary = false;  // just ran into the current block
   bool stop_at_rom_blocks = false;
   std::uint64_t last_change = 0;
-  std::uint64_t remainder = 0;  // of the conversion, in cycles / 3,500,000
+  std::uint64_t remainder = 0;      // of the conversion, in cycles / 3,500,000
   std::uint8_t pending_length = 0;  // 0 not a data bit, 1 the shorter bit pulse, 2 the longer
   std::uint8_t next_pending_length = 0;
   std::uint64_t natural_edges = 0;  // events applied by catch_up

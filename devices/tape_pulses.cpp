@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "media/tape_bits.hpp"
 #include "devices/tape_player.hpp"
+#include "media/tape_bits.hpp"
 
 namespace plena {
 namespace {
@@ -88,8 +88,7 @@ struct PulseSource {
           p.phase = 7;
           // The level stays as the last edge left it and drops when the pause ends.
           return b.pause_ms != 0 && give(pause_length(b.pause_ms), PulseCode::low);
-        default:
-          return false;
+        default: return false;
       }
     }
   }
@@ -213,8 +212,7 @@ struct PulseSource {
           p.phase = 7;
           if (b.pause_ms != 0) return give(pause_length(b.pause_ms), PulseCode::low);
           break;
-        default:
-          return false;
+        default: return false;
       }
     }
   }
@@ -250,11 +248,8 @@ struct PulseSource {
           }
           [[fallthrough]];
         case 5:
-        case 6:
-          p.phase = 7;
-          return b.pause_ms != 0 && give(pause_length(b.pause_ms), PulseCode::low);
-        default:
-          return false;
+        case 6: p.phase = 7; return b.pause_ms != 0 && give(pause_length(b.pause_ms), PulseCode::low);
+        default: return false;
       }
     }
   }

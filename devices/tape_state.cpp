@@ -1,6 +1,6 @@
 // The deck's state block "tape" and the checks after a load.
-#include "media/tape_bits.hpp"
 #include "devices/tape_player.hpp"
+#include "media/tape_bits.hpp"
 #include "sdk/state_fields.hpp"
 
 namespace plena {
@@ -100,7 +100,8 @@ void TapePlayer::save_state(sdk::StateWriter& writer) {
 void TapePlayer::load_state(sdk::StateReader& reader) {
   stage_position();
   // A failed load leaves the deck as it was.
-  sdk::load_whole(reader, [this](sdk::StateLoad& io) { io.block(tape_state_block, tape_state_version, *this, fields); });
+  sdk::load_whole(reader,
+                  [this](sdk::StateLoad& io) { io.block(tape_state_block, tape_state_version, *this, fields); });
 }
 
 }  // namespace plena

@@ -150,7 +150,8 @@ std::expected<std::vector<KeyPress>, std::string> parse_typed_text(std::string_v
     const KeyMatch match = match_key_token(text, position, layout);
     if (!match.skip) {
       if (!match.found) {
-        return std::unexpected(fmt::format(fmt::runtime(devices_msg::cannot_type), text.substr(position, match.consumed)));
+        return std::unexpected(
+            fmt::format(fmt::runtime(devices_msg::cannot_type), text.substr(position, match.consumed)));
       }
       presses.push_back(waits.next(match.keys));
     }

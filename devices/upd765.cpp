@@ -72,7 +72,9 @@ void Upd765::attach(unsigned unit, FloppyDrive* drive) { units_[unit & 3] = driv
 
 std::uint8_t Upd765::kind() const { return command_table[std::min<std::uint8_t>(command, row_invalid)].kind; }
 
-std::uint8_t Upd765::result_count() const { return command_table[std::min<std::uint8_t>(command, row_invalid)].results; }
+std::uint8_t Upd765::result_count() const {
+  return command_table[std::min<std::uint8_t>(command, row_invalid)].results;
+}
 
 std::uint8_t Upd765::parameter_count() const {
   return command_table[std::min<std::uint8_t>(command, row_invalid)].parameters;
@@ -130,9 +132,7 @@ void Upd765::run_to(std::uint64_t time) {
 
 void Upd765::handle_event(std::uint8_t event_kind) {
   switch (event_kind) {
-    case event_execution:
-      execution_step();
-      break;
+    case event_execution: execution_step(); break;
     case event_head_unload:
       drive().set_head_loaded(false);
       head_loaded = false;
@@ -143,11 +143,8 @@ void Upd765::handle_event(std::uint8_t event_kind) {
       status_register[1] |= st1_overrun;
       result_phase();
       break;
-    case event_seek:
-      seek_step(false);
-      break;
-    default:
-      break;
+    case event_seek: seek_step(false); break;
+    default: break;
   }
 }
 
@@ -158,17 +155,10 @@ void Upd765::write_data(std::uint8_t value, std::uint64_t time) {
   }
   if ((main_status & cb) != 0 && state == phase_execution) {
     switch (kind()) {
-      case kind_write_data:
-        execution_write(value);
-        break;
-      case kind_format:
-        format_byte(value);
-        break;
-      case kind_scan:
-        scan_byte(value);
-        break;
-      default:
-        break;
+      case kind_write_data: execution_write(value); break;
+      case kind_format: format_byte(value); break;
+      case kind_scan: scan_byte(value); break;
+      default: break;
     }
     return;
   }
@@ -326,9 +316,7 @@ void Upd765::start_command() {
       begin_execution();
       break;
     }
-    case kind_read_id:
-      begin_execution();
-      break;
+    case kind_read_id: begin_execution(); break;
     case kind_recalibrate:
       if ((main_status & (1u << us)) == 0) {
         rec[us] = pcn[us];
@@ -458,20 +446,11 @@ void Upd765::execution_step() {
   }
   switch (k) {
     case kind_read_data:
-    case kind_scan:
-      sector_loop();
-      break;
-    case kind_read_track:
-      track_step();
-      break;
-    case kind_write_data:
-      write_step();
-      break;
-    case kind_read_id:
-      id_step();
-      break;
-    default:
-      break;
+    case kind_scan: sector_loop(); break;
+    case kind_read_track: track_step(); break;
+    case kind_write_data: write_step(); break;
+    case kind_read_id: id_step(); break;
+    default: break;
   }
 }
 

@@ -63,8 +63,9 @@ void Upd765::save_state(sdk::StateWriter& out) const { sdk::save_block(out, bloc
 void Upd765::load_state(sdk::StateReader& in) { sdk::load_block(in, block_name, block_version, *this, fields); }
 
 bool Upd765::loaded_state_valid() const {
-  if (command > 16 || state > phase_result || intrq > irq_seek_end || events.count > FdcEventList::capacity || current_unit > 3 || us > 3 || hd > 1 ||
-      scan > scan_high_or_equal || id_length > 8 || static_cast<std::int32_t>(data_offset) < 0) {
+  if (command > 16 || state > phase_result || intrq > irq_seek_end || events.count > FdcEventList::capacity ||
+      current_unit > 3 || us > 3 || hd > 1 || scan > scan_high_or_equal || id_length > 8 ||
+      static_cast<std::int32_t>(data_offset) < 0) {
     return false;
   }
   // "cycle" indexes the parameters in the command phase and the results in the result phase.
@@ -74,7 +75,8 @@ bool Upd765::loaded_state_valid() const {
   if (state == phase_result && cycle == 0) {
     return false;
   }
-  return std::all_of(events.slots.begin(), events.slots.end(), [](const FdcEventList::Event& e) { return e.kind <= event_seek; });
+  return std::all_of(events.slots.begin(), events.slots.end(),
+                     [](const FdcEventList::Event& e) { return e.kind <= event_seek; });
 }
 
 }  // namespace plena::devices

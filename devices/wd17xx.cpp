@@ -263,25 +263,16 @@ void Wd17xx::write_command(std::uint8_t value, std::uint64_t time) {
 
 void Wd17xx::start_of_type() {
   switch (command_type()) {
-    case 1:
-      type1_step();
-      break;
-    case 2:
-      type2_start();
-      break;
-    case 3:
-      type3_start();
-      break;
-    default:
-      break;
+    case 1: type1_step(); break;
+    case 2: type2_start(); break;
+    case 3: type3_start(); break;
+    default: break;
   }
 }
 
 void Wd17xx::handle_event(std::uint8_t kind) {
   switch (kind) {
-    case event_execution:
-      execution_event();
-      break;
+    case event_execution: execution_event(); break;
     case event_motor_off:
       if (head_load_variant()) {
         unload_head();
@@ -301,8 +292,7 @@ void Wd17xx::handle_event(std::uint8_t kind) {
         intrq = true;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -31,8 +31,8 @@ class Wd17xx {
   static constexpr std::uint8_t write_protect = 0x40;
   static constexpr std::uint8_t not_ready = 0x80;
 
-  Wd17xx(std::uint8_t variant, std::uint64_t clock_hz, bool motor_from_head_load = false,
-         std::uint32_t hlt_delay = 0, bool ready_from_disk = false);
+  Wd17xx(std::uint8_t variant, std::uint64_t clock_hz, bool motor_from_head_load = false, std::uint32_t hlt_delay = 0,
+         bool ready_from_disk = false);
   Wd17xx(const Wd17xx&) = delete;
   Wd17xx& operator=(const Wd17xx&) = delete;
 

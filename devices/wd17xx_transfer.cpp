@@ -282,16 +282,11 @@ void Wd17xx::transfer_start() {
 std::uint8_t Wd17xx::read_address_byte() {
   const std::uint32_t i = data_offset++;
   switch (i) {
-    case 0:
-      return static_cast<std::uint8_t>(id_track);
-    case 1:
-      return static_cast<std::uint8_t>(id_head);
-    case 2:
-      return static_cast<std::uint8_t>(id_sector);
-    case 3:
-      return static_cast<std::uint8_t>(id_length);
-    case 4:
-      return static_cast<std::uint8_t>(crc >> 8);
+    case 0: return static_cast<std::uint8_t>(id_track);
+    case 1: return static_cast<std::uint8_t>(id_head);
+    case 2: return static_cast<std::uint8_t>(id_sector);
+    case 3: return static_cast<std::uint8_t>(id_length);
+    case 4: return static_cast<std::uint8_t>(crc >> 8);
     default:
       // The last byte: the track number goes to the sector register.
       sector = static_cast<std::uint8_t>(id_track);

@@ -28,8 +28,7 @@ std::array<std::uint8_t, 256> ColorAdjust::identity_levels() noexcept {
 
 void ColorAdjust::rebuild(std::int32_t new_brightness, std::int32_t new_contrast, std::int32_t new_saturation,
                           std::int32_t new_gamma) {
-  if (new_brightness == brightness && new_contrast == contrast && new_saturation == saturation &&
-      new_gamma == gamma) {
+  if (new_brightness == brightness && new_contrast == contrast && new_saturation == saturation && new_gamma == gamma) {
     return;
   }
   brightness = new_brightness;
@@ -67,8 +66,8 @@ bool convert_frame_colors(const ColorAdjust& color, const VideoFrame& frame, std
       Rgb c{static_cast<int>((r5 << 3) | (r5 >> 2)), static_cast<int>((g6 << 2) | (g6 >> 4)),
             static_cast<int>((b5 << 3) | (b5 >> 2))};
       if (s != 100) c = saturate(c, s);
-      const unsigned packed = ((unsigned{lv[c.r]} >> 3) << 11) | ((unsigned{lv[c.g]} >> 2) << 5) |
-                              (unsigned{lv[c.b]} >> 3);
+      const unsigned packed =
+          ((unsigned{lv[c.r]} >> 3) << 11) | ((unsigned{lv[c.g]} >> 2) << 5) | (unsigned{lv[c.b]} >> 3);
       o[i] = static_cast<std::uint8_t>(packed);
       o[i + 1] = static_cast<std::uint8_t>(packed >> 8);
     }

@@ -30,7 +30,8 @@ void WindowApp::open_content(const std::filesystem::path& path) {
   }
   save_recent_files(path);
   SessionSetup& setup = *made;
-  const bool same_machine = setup.config.initial_content && setup.config.definition == content_run.current().definition &&
+  const bool same_machine = setup.config.initial_content &&
+                            setup.config.definition == content_run.current().definition &&
                             setup.config.document == content_run.current().document;
   if (same_machine) {
     RunInfo next;
@@ -55,7 +56,8 @@ void WindowApp::open_content(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
-  const std::string previous_machine = content_run.current().definition ? content_run.current().definition->id : std::string();
+  const std::string previous_machine =
+      content_run.current().definition ? content_run.current().definition->id : std::string();
   const std::optional<std::filesystem::path> previous_content = content_run.current().content_path;
   ContentRecord content{setup.content_path, setup.content_crc32, setup.content_name};
   const std::string machine = machine_id_of(setup);
@@ -103,7 +105,8 @@ std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machin
   const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, machine_id);
   if (!definition || !launcher.core_is_registered(*definition)) return std::nullopt;
   const std::string wanted = machine_display_name(*definition);
-  const std::string running = content_run.current().definition ? machine_display_name(*content_run.current().definition) : "?";
+  const std::string running =
+      content_run.current().definition ? machine_display_name(*content_run.current().definition) : "?";
   const std::string question =
       format_text(current_ui_text(UiText::switch_question), content.display_name, wanted, running, wanted);
   if (!confirm || !confirm(options.product_name, question, current_ui_text(UiText::switch_button),

@@ -110,7 +110,8 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
       }
       break;
     case FileDialogPurpose::SaveMedium: {
-      const std::filesystem::path target = index < units.size() ? medium_save_path(path, units[index].medium_name) : path;
+      const std::filesystem::path target =
+          index < units.size() ? medium_save_path(path, units[index].medium_name) : path;
       if (index <= UINT32_MAX) post(commands::SaveMediumAs{static_cast<std::uint32_t>(index), target});
       break;
     }
@@ -123,9 +124,7 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
       }
       break;
     }
-    case FileDialogPurpose::BasicProgramFile:
-      tools.set_basic_file(path_message_text(path));
-      break;
+    case FileDialogPurpose::BasicProgramFile: tools.set_basic_file(path_message_text(path)); break;
     case FileDialogPurpose::SaveBasicListing: {
       const std::filesystem::path target = listing_save_path(path);
       const std::string text = answers.take_listing();
@@ -153,8 +152,8 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
       return;
     }
   }
-  const nlohmann::json profile =
-      make_profile_json(choice.scope, choice.machine_id, !same, choice.option_values, content_run.current().display_name);
+  const nlohmann::json profile = make_profile_json(choice.scope, choice.machine_id, !same, choice.option_values,
+                                                   content_run.current().display_name);
   if (launcher.config && profile.is_object() && !profile.empty()) {
     const ConfigTarget target{choice.scope, choice.machine_id, content_run.current().content_crc32};
     if (auto saved = launcher.config->save(target, profile); !saved) {

@@ -50,10 +50,10 @@ std::filesystem::path WindowApp::dialog_folder(FileDialogPurpose purpose) const 
         return {};
       }
     case FileDialogPurpose::LoadStateFile:
-    case FileDialogPurpose::SaveStateFile:
-      return slots.folder();
+    case FileDialogPurpose::SaveStateFile: return slots.folder();
     default:
-      return content_run.current().content_path ? content_run.current().content_path->parent_path() : std::filesystem::path();
+      return content_run.current().content_path ? content_run.current().content_path->parent_path()
+                                                : std::filesystem::path();
   }
 }
 
@@ -65,10 +65,12 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
   std::filesystem::path location = dialog_folder(purpose);
   if (!location.empty()) location /= "";  // inside the folder, not next to it
   const std::vector<MediaUnitInfo> units = session ? session->media_snapshot() : std::vector<MediaUnitInfo>{};
-  const std::string machine = content_run.current().definition ? machine_display_name(*content_run.current().definition) : std::string();
+  const std::string machine =
+      content_run.current().definition ? machine_display_name(*content_run.current().definition) : std::string();
   const auto kinds = [this] {
-    return content_run.current().definition ? machine_media_formats(*content_run.current().definition, current_machine_info())
-                                  : std::vector<MediaKindFormats>{};
+    return content_run.current().definition
+               ? machine_media_formats(*content_run.current().definition, current_machine_info())
+               : std::vector<MediaKindFormats>{};
   };
   const auto kind_filters = [&](UiText title, std::string_view kind) {
     std::vector<MediaKindFormats> only;
@@ -91,8 +93,9 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
     case FileDialogPurpose::SaveMedium:
       if (index < units.size()) {
         const MediaUnitInfo& unit = units[index];
-        request->filters = {FileFilter{std::string(current_ui_text(unit.kind == kind_tape ? UiText::filter_tapes : UiText::filter_disks)),
-                                       file_extension_lower(unit.medium_name)}};
+        request->filters = {FileFilter{
+            std::string(current_ui_text(unit.kind == kind_tape ? UiText::filter_tapes : UiText::filter_disks)),
+            file_extension_lower(unit.medium_name)}};
         if (!unit.medium_name.empty() && !location.empty()) {
           const std::string name = last_path_component(unit.medium_name);
           if (!name.empty()) location = location.parent_path() / cli::utf8_to_wide(name);
@@ -100,13 +103,14 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
       }
       break;
     case FileDialogPurpose::OpenContent:
-      request->filters = build_file_filters(format_text(current_ui_text(UiText::filter_extension_files), machine),
-          kinds(), true);
+      request->filters =
+          build_file_filters(format_text(current_ui_text(UiText::filter_extension_files), machine), kinds(), true);
       break;
     case FileDialogPurpose::InsertTape: request->filters = kind_filters(UiText::filter_tapes, "tape"); break;
     case FileDialogPurpose::InsertDisk: request->filters = kind_filters(UiText::filter_disks, "disk"); break;
-    case FileDialogPurpose::InsertCartridge: request->filters = kind_filters(UiText::filter_cartridges,
-        "cartridge"); break;
+    case FileDialogPurpose::InsertCartridge:
+      request->filters = kind_filters(UiText::filter_cartridges, "cartridge");
+      break;
   }
   request->location = location.empty() ? std::string() : path_message_text(location);
   const bool save = purpose == FileDialogPurpose::SaveStateFile || purpose == FileDialogPurpose::SaveMedium ||
@@ -132,8 +136,9 @@ void WindowApp::insert_media(std::uint64_t entry) {
   const std::vector<MediaUnitInfo> units = session->media_snapshot();
   if (!content_run.current().playlist_unit) {
     for (std::size_t i = 0; i < units.size(); ++i) {
-      const bool fits = content_run.current().playlist_name.empty() ? !units[i].loaded
-                                                          : units[i].medium_name == content_run.current().playlist_name;
+      const bool fits = content_run.current().playlist_name.empty()
+                            ? !units[i].loaded
+                            : units[i].medium_name == content_run.current().playlist_name;
       if (fits) {
         content_run.current().playlist_unit = static_cast<std::uint32_t>(i);
         break;

@@ -115,7 +115,8 @@ void CrtOverlay::build(SDL_Renderer* renderer, int output_height, int picture_li
   destroy(texture);
   if (picture_lines == 0 || output_height <= 0) return;
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(output_height) * 4, 0);
-  for (int i = 0; i < output_height; ++i) rows[static_cast<std::size_t>(i) * 4 + 3] = scanline_alpha(i, output_height, picture_lines);
+  for (int i = 0; i < output_height; ++i)
+    rows[static_cast<std::size_t>(i) * 4 + 3] = scanline_alpha(i, output_height, picture_lines);
   SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 1, output_height);
   if (!made) return;
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);

@@ -63,26 +63,18 @@ FixedKey fixed_key(SDL_Keycode key, bool ctrl) noexcept {
   switch (key) {
     case SDLK_PLUS:
     case SDLK_EQUALS:
-    case SDLK_KP_PLUS:
-      return ctrl ? FixedKey::scale_up : FixedKey::volume_up;
+    case SDLK_KP_PLUS: return ctrl ? FixedKey::scale_up : FixedKey::volume_up;
     case SDLK_MINUS:
-    case SDLK_KP_MINUS:
-      return ctrl ? FixedKey::scale_down : FixedKey::volume_down;
-    case SDLK_M:
-      return FixedKey::mute;
-    case SDLK_O:
-      return ctrl ? FixedKey::open : FixedKey::none;
-    case SDLK_P:
-      return FixedKey::pause;
-    case SDLK_R:
-      return ctrl ? FixedKey::reset : FixedKey::none;
-    default:
-      return FixedKey::none;
+    case SDLK_KP_MINUS: return ctrl ? FixedKey::scale_down : FixedKey::volume_down;
+    case SDLK_M: return FixedKey::mute;
+    case SDLK_O: return ctrl ? FixedKey::open : FixedKey::none;
+    case SDLK_P: return FixedKey::pause;
+    case SDLK_R: return ctrl ? FixedKey::reset : FixedKey::none;
+    default: return FixedKey::none;
   }
 }
 
-std::optional<std::string> step_in_list(std::span<const std::string> ids, std::string_view current,
-                                        std::int32_t step) {
+std::optional<std::string> step_in_list(std::span<const std::string> ids, std::string_view current, std::int32_t step) {
   if (ids.empty()) return std::nullopt;
   const auto found = std::find(ids.begin(), ids.end(), current);
   if (found == ids.end()) return ids.front();
@@ -275,9 +267,8 @@ void MachineInput::pass(const InputPassSources& s, InputBlock& block, std::mutex
       port_kinds[i].reset();
       last_joystick_bits[i] = all_ones;
     }
-    const std::uint64_t bits = s.capturing || s.mappings == nullptr
-                                   ? 0
-                                   : JoystickMapping::read(*s.mappings, logical, keys, joystick_samples);
+    const std::uint64_t bits =
+        s.capturing || s.mappings == nullptr ? 0 : JoystickMapping::read(*s.mappings, logical, keys, joystick_samples);
     if (bits == last_joystick_bits[i]) continue;
     if (s.joystick_ports[i] <= 3) {
       plena_input_state state{};
@@ -300,8 +291,8 @@ void MachineInput::pointer_port(std::size_t i, std::uint8_t kind, std::uint8_t l
   frame.screen_width = s.picture.frame_width;
   frame.screen_height = s.picture.frame_height;
   if (s.mappings != nullptr) {
-    frame.joystick_bits = JoystickMapping::read(*s.mappings, logical, s.capturing ? std::span<const bool>() : keys,
-                                                joystick_samples);
+    frame.joystick_bits =
+        JoystickMapping::read(*s.mappings, logical, s.capturing ? std::span<const bool>() : keys, joystick_samples);
     for (std::size_t pad = 0; pad < gamepad_count; ++pad) {
       const auto& mapping = (*s.mappings)[keyboard_set_count + pad];
       if (mapping.port == logical && pad < joystick_samples.size()) {

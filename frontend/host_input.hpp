@@ -15,8 +15,8 @@
 #include "config/joystick_mapping.hpp"
 #include "config/pad_keys.hpp"
 #include "config/pointer_input.hpp"
-#include "frontend/picture_fit.hpp"
 #include "config/sdl_gamepad.hpp"
+#include "frontend/picture_fit.hpp"
 #include "session/input_block.hpp"
 
 namespace plena::frontend {
@@ -62,8 +62,7 @@ FixedKey fixed_key(SDL_Keycode key, bool ctrl) noexcept;
 
 // The id `step` places after `current` in `ids`, wrapping; the first id when `current` is
 // not there; none for an empty list.
-std::optional<std::string> step_in_list(std::span<const std::string> ids, std::string_view current,
-                                        std::int32_t step);
+std::optional<std::string> step_in_list(std::span<const std::string> ids, std::string_view current, std::int32_t step);
 // The entry of a list of `count` (above 0) entries `step` places from `index`, wrapping.
 std::uint64_t playlist_target(std::uint64_t index, std::uint64_t count, std::int32_t step) noexcept;
 
@@ -98,7 +97,7 @@ struct MouseView {
   float motion_x = 0;  // relative motion while captured, window units
   float motion_y = 0;
   std::optional<std::pair<float, float>> position;  // window units; none when not over the picture's window
-  std::uint32_t buttons = 0;                          // SDL_MouseButtonFlags
+  std::uint32_t buttons = 0;                        // SDL_MouseButtonFlags
 };
 
 // What one input pass reads.
@@ -108,7 +107,7 @@ struct InputPassSources {
   std::span<const std::uint8_t> port_kinds;  // device kind per port, as the joystick table says
   std::optional<std::uint32_t> mouse_port;
   bool swap_ports = false;
-  bool capturing = false;     // the input editor is picking a key
+  bool capturing = false;  // the input editor is picking a key
   bool keyboard_focus = false;
   // None when the drawn interface wants the keyboard or SDL gives no state.
   std::span<const bool> keyboard;

@@ -75,32 +75,15 @@ void WindowApp::run_fixed_key(FixedKey key) {
   // The effective scale: the preference within what the screen allows.
   const int scale = max_scale < preferences.scale ? max_scale : std::max(preferences.scale, 1);
   switch (key) {
-    case FixedKey::none:
-      return;
-    case FixedKey::scale_up:
-      change_scale(scale + 1);
-      break;
-    case FixedKey::scale_down:
-      change_scale(scale - 1);
-      break;
-    case FixedKey::volume_up:
-      change_volume(preferences.volume + volume_step);
-      break;
-    case FixedKey::volume_down:
-      change_volume(preferences.volume - volume_step);
-      break;
-    case FixedKey::mute:
-      toggle_mute();
-      break;
-    case FixedKey::open:
-      open_file_dialog(FileDialogPurpose::OpenContent, 0);
-      break;
-    case FixedKey::pause:
-      run_hotkey(HotkeyAction::pause);
-      break;
-    case FixedKey::reset:
-      reset_machine(0);
-      break;
+    case FixedKey::none: return;
+    case FixedKey::scale_up: change_scale(scale + 1); break;
+    case FixedKey::scale_down: change_scale(scale - 1); break;
+    case FixedKey::volume_up: change_volume(preferences.volume + volume_step); break;
+    case FixedKey::volume_down: change_volume(preferences.volume - volume_step); break;
+    case FixedKey::mute: toggle_mute(); break;
+    case FixedKey::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); break;
+    case FixedKey::pause: run_hotkey(HotkeyAction::pause); break;
+    case FixedKey::reset: reset_machine(0); break;
   }
   update_title();
 }
@@ -112,21 +95,11 @@ void WindowApp::run_hotkey(HotkeyAction action) {
       fullscreen_menu_shown = !fullscreen_menu_shown;
       if (chrome) chrome->set_menu_visible(fullscreen_menu_shown);
       return;
-    case HotkeyAction::save_state:
-      save_state_slot();
-      return;
-    case HotkeyAction::open:
-      open_file_dialog(FileDialogPurpose::OpenContent, 0);
-      return;
-    case HotkeyAction::load_state:
-      load_state_slot();
-      return;
-    case HotkeyAction::reset:
-      reset_machine(0);
-      return;
-    case HotkeyAction::power_cycle:
-      reset_machine(1);
-      return;
+    case HotkeyAction::save_state: save_state_slot(); return;
+    case HotkeyAction::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); return;
+    case HotkeyAction::load_state: load_state_slot(); return;
+    case HotkeyAction::reset: reset_machine(0); return;
+    case HotkeyAction::power_cycle: reset_machine(1); return;
     case HotkeyAction::pause:
       post(paused ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
       return;
@@ -134,30 +107,14 @@ void WindowApp::run_hotkey(HotkeyAction action) {
       if (options.frame_limit) return;
       post(paused ? SessionCommand{commands::RunFrames{1, true, std::nullopt}} : SessionCommand{commands::Pause{}});
       return;
-    case HotkeyAction::rewind:
-      rewind_step();
-      return;
-    case HotkeyAction::playlist_next:
-      playlist_step(1);
-      return;
-    case HotkeyAction::playlist_previous:
-      playlist_step(-1);
-      return;
-    case HotkeyAction::screenshot:
-      take_screenshot();
-      return;
-    case HotkeyAction::joystick_1:
-      cycle_joystick(0);
-      return;
-    case HotkeyAction::joystick_2:
-      cycle_joystick(1);
-      return;
-    case HotkeyAction::swap_ports:
-      swap_ports();
-      return;
-    case HotkeyAction::fullscreen:
-      toggle_fullscreen();
-      return;
+    case HotkeyAction::rewind: rewind_step(); return;
+    case HotkeyAction::playlist_next: playlist_step(1); return;
+    case HotkeyAction::playlist_previous: playlist_step(-1); return;
+    case HotkeyAction::screenshot: take_screenshot(); return;
+    case HotkeyAction::joystick_1: cycle_joystick(0); return;
+    case HotkeyAction::joystick_2: cycle_joystick(1); return;
+    case HotkeyAction::swap_ports: swap_ports(); return;
+    case HotkeyAction::fullscreen: toggle_fullscreen(); return;
     case HotkeyAction::paste_text:
       if (host_keyboard_map) paste_clipboard();
       return;
@@ -166,15 +123,9 @@ void WindowApp::run_hotkey(HotkeyAction action) {
       speed_before_fast_forward = speed;
       if (post(commands::SetSpeed{0})) speed = 0;
       return;
-    case HotkeyAction::mute:
-      toggle_mute();
-      return;
-    case HotkeyAction::volume_up:
-      change_volume(preferences.volume + volume_step);
-      return;
-    case HotkeyAction::volume_down:
-      change_volume(preferences.volume - volume_step);
-      return;
+    case HotkeyAction::mute: toggle_mute(); return;
+    case HotkeyAction::volume_up: change_volume(preferences.volume + volume_step); return;
+    case HotkeyAction::volume_down: change_volume(preferences.volume - volume_step); return;
     case HotkeyAction::tape_play_stop: {
       const UiModel model = build_ui_model();
       if (!model.tape) {
@@ -184,9 +135,7 @@ void WindowApp::run_hotkey(HotkeyAction action) {
       apply_ui_requests(request_for_command(model.tape->playing ? tape_stop_command : tape_play_command, 0, model));
       return;
     }
-    case HotkeyAction::copy_image:
-      copy_image();
-      return;
+    case HotkeyAction::copy_image: copy_image(); return;
   }
 }
 

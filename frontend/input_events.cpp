@@ -30,15 +30,9 @@ void WindowApp::mouse_capture(bool on) {
 
 void WindowApp::handle_input_event(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_EVENT_KEY_DOWN:
-      handle_key_down(event.key);
-      break;
-    case SDL_EVENT_KEY_UP:
-      handle_key_up(event.key);
-      break;
-    case SDL_EVENT_MOUSE_MOTION:
-      input.add_mouse_motion(event.motion.xrel, event.motion.yrel);
-      break;
+    case SDL_EVENT_KEY_DOWN: handle_key_down(event.key); break;
+    case SDL_EVENT_KEY_UP: handle_key_up(event.key); break;
+    case SDL_EVENT_MOUSE_MOTION: input.add_mouse_motion(event.motion.xrel, event.motion.yrel); break;
     case SDL_EVENT_MOUSE_BUTTON_DOWN:
       if (event.button.button == SDL_BUTTON_MIDDLE && mouse_can_be_captured()) mouse_capture(!input.mouse_captured());
       break;
@@ -47,15 +41,12 @@ void WindowApp::handle_input_event(const SDL_Event& event) {
         show_status(format_text(current_ui_text(UiText::gamepad_connected), *name));
       }
       break;
-    case SDL_EVENT_GAMEPAD_REMOVED:
-      input.remove_gamepad(event.gdevice.which);
-      break;
+    case SDL_EVENT_GAMEPAD_REMOVED: input.remove_gamepad(event.gdevice.which); break;
     case SDL_EVENT_WINDOW_FOCUS_LOST:
       end_turbo();
       mouse_capture(false);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -64,8 +55,9 @@ void WindowApp::update_machine_input() {
   const bool capturing = ui && ui->input_state.open && ui->input_state.capturing;
   int count = 0;
   const bool* state = SDL_GetKeyboardState(&count);
-  const std::span<const bool> keyboard =
-      state != nullptr && count > 0 ? std::span<const bool>(state, static_cast<std::size_t>(count)) : std::span<const bool>();
+  const std::span<const bool> keyboard = state != nullptr && count > 0
+                                             ? std::span<const bool>(state, static_cast<std::size_t>(count))
+                                             : std::span<const bool>();
   const bool ui_keyboard = ui_wants_keyboard();
   const bool ui_mouse = ui_wants_mouse();
   if (capturing && ui) ui->input_state.capture_key(keyboard, pads);
@@ -73,8 +65,8 @@ void WindowApp::update_machine_input() {
   // Release check: the device went, the window went to the background, or the drawn
   // interface took the keyboard or the mouse.
   if (input.mouse_captured()) {
-    const bool active = chrome ? chrome->is_active()
-                               : window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    const bool active =
+        chrome ? chrome->is_active() : window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     if (!mouse_can_be_captured() || !active || ui_keyboard || ui_mouse) mouse_capture(false);
   }
 
@@ -96,7 +88,8 @@ void WindowApp::update_machine_input() {
   float x = 0;
   float y = 0;
   sources.mouse.buttons = SDL_GetMouseState(&x, &y);
-  if (!input.mouse_captured() && window && SDL_GetMouseFocus() == window && !ui_mouse) sources.mouse.position = std::pair{x, y};
+  if (!input.mouse_captured() && window && SDL_GetMouseFocus() == window && !ui_mouse)
+    sources.mouse.position = std::pair{x, y};
   if (!session) {
     input.drop_mouse_motion();
     return;

@@ -23,8 +23,7 @@ void InputRouter::add_mouse_motion(float dx, float dy) noexcept {
   mouse_motion_[1] += dy;
 }
 
-void InputRouter::pass(InputPassSources sources, InputBlock& block, std::mutex& mutex,
-                       HostKeyboardMap* keyboard_map) {
+void InputRouter::pass(InputPassSources sources, InputBlock& block, std::mutex& mutex, HostKeyboardMap* keyboard_map) {
   sources.mouse.captured = mouse_captured_;
   sources.mouse.motion_x = mouse_motion_[0];
   sources.mouse.motion_y = mouse_motion_[1];

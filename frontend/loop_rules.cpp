@@ -24,8 +24,7 @@ std::optional<std::uint32_t> joystick_option_port(std::string_view option_id) {
 }
 
 bool FrameSkip::skip_new_frame(const AudioFill& audio, bool unthrottled) {
-  if (audio.stream_open && !unthrottled && audio.target != 0 && !skipped_last_frame &&
-      audio.fill < audio.target / 4) {
+  if (audio.stream_open && !unthrottled && audio.target != 0 && !skipped_last_frame && audio.fill < audio.target / 4) {
     skipped_last_frame = true;
     ++skipped_frames;
     return true;

@@ -16,7 +16,8 @@ ConfigLayer load_layer(const Launcher& launcher, const ConfigTarget& target) {
 std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t mode) {
   std::vector<CheatPoke> pokes;
   for (const Cheat& cheat : list) {
-    if (cheat.enabled && cheat.mode == mode) pokes.push_back(CheatPoke{cheat.address, cheat.wide ? std::uint8_t{1} : std::uint8_t{0}, cheat.value});
+    if (cheat.enabled && cheat.mode == mode)
+      pokes.push_back(CheatPoke{cheat.address, cheat.wide ? std::uint8_t{1} : std::uint8_t{0}, cheat.value});
   }
   return pokes;
 }
@@ -33,20 +34,22 @@ void WindowApp::load_machine_settings() {
     keyboard_by_character = false;
     return;
   }
-  const ConfigLayer system = load_layer(launcher, ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}});
+  const ConfigLayer system =
+      load_layer(launcher, ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}});
   ConfigLayer game;
   if (const auto crc = content_run.current().content_crc32) {
     const ConfigTarget target{ConfigScope::game, content_run.current().definition->id, crc};
     game = load_layer(launcher, target);
     std::error_code error;
-    game_profile_active = launcher.config && std::filesystem::is_regular_file(launcher.config->file_path(target), error);
+    game_profile_active =
+        launcher.config && std::filesystem::is_regular_file(launcher.config->file_path(target), error);
   }
   pad_key_sets = PadKeyMap{};
   read_input_mappings(system.input, pad_key_sets);
   read_input_mappings(game.input, pad_key_sets);
   input.set_ports_swapped(read_swap_ports(game.input).value_or(read_swap_ports(system.input).value_or(false)));
-  const std::optional<KeyboardMode> mode = read_keyboard_mode(game.input) ? read_keyboard_mode(game.input)
-                                                                          : read_keyboard_mode(system.input);
+  const std::optional<KeyboardMode> mode =
+      read_keyboard_mode(game.input) ? read_keyboard_mode(game.input) : read_keyboard_mode(system.input);
   keyboard_by_character = mode == KeyboardMode::character;
   if (host_keyboard_map) {
     host_keyboard_map->set_mode(keyboard_by_character ? KeyboardMode::character : KeyboardMode::position);
@@ -61,7 +64,8 @@ void WindowApp::change_machine_option(const std::string& option, bool value) {
   if (!content_run.current().definition) return;
   ConfigScope scope = ConfigScope::system;
   if (const auto crc = content_run.current().content_crc32) {
-    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
+    const ConfigLayer game =
+        load_layer(launcher, ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
     if (game.options.is_object() && game.options.contains(option)) scope = ConfigScope::game;
   }
   MachineChoice choice;
@@ -74,7 +78,8 @@ void WindowApp::change_machine_option(const std::string& option, bool value) {
 void WindowApp::load_profile_cheats() {
   cheats.clear();
   if (const auto crc = content_run.current().content_crc32; crc && content_run.current().definition) {
-    const ConfigLayer game = load_layer(launcher, ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
+    const ConfigLayer game =
+        load_layer(launcher, ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
     std::uint64_t invalid = 0;
     cheats = read_cheats(game.cheats, invalid);
     if (invalid > 0) logger.log(LogLevel::warn, fmt::runtime(msg::profile_cheats_invalid), invalid);

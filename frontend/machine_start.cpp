@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "defs/display_name.hpp"
+#include "defs/media_kinds.hpp"
 #include "defs/ui_language.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "frontend/window_app.hpp"
-#include "defs/media_kinds.hpp"
 #include "session/core_host.hpp"
 
 namespace plena::frontend {
@@ -26,8 +26,7 @@ std::uint32_t definition_size(const nlohmann::json& document, const char* pointe
 
 }  // namespace
 
-std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name,
-                                 std::uint32_t crc32) {
+std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name, std::uint32_t crc32) {
   return format_text(current_ui_text(UiText::missing_bios), machine_display_name(definition), file_name,
                      fmt::format("{:08x}", crc32));
 }
@@ -109,7 +108,8 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
 
   session = std::make_unique<EmulationSession>(std::move(config));
   video.set_definition(definition_size(content_run.current().document, "/video/width"),
-                       definition_size(content_run.current().document, "/video/height"), read_video_screen(content_run.current().document));
+                       definition_size(content_run.current().document, "/video/height"),
+                       read_video_screen(content_run.current().document));
 
   const nlohmann::json machine_info = current_machine_info();
   blank_tape_format.reset();
@@ -131,8 +131,8 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
       } else if (auto* error = std::get_if<events::ErrorReported>(&event)) {
         failure = window_error_from_event(error->error);
       } else if (std::holds_alternative<events::SessionEnded>(event)) {
-        failure = window_error_from_event(
-            SessionError{ErrorKind::internal, std::string(msg::ended_before_machine), {}});
+        failure =
+            window_error_from_event(SessionError{ErrorKind::internal, std::string(msg::ended_before_machine), {}});
       }
       if (started || failure) break;
     }
@@ -152,9 +152,11 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   bool tv = false;
   if (content_run.current().definition) {
     const ConfigLayer system =
-        launcher.config ? launcher.config->load(ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}})
-                        : ConfigLayer{};
-    tv = read_sound_output(system.sound, content_run.current().definition->tv_audio ? SoundOutput::tv : SoundOutput::none) ==
+        launcher.config
+            ? launcher.config->load(ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}})
+            : ConfigLayer{};
+    tv = read_sound_output(system.sound,
+                           content_run.current().definition->tv_audio ? SoundOutput::tv : SoundOutput::none) ==
          SoundOutput::tv;
   }
   audio.set_sound_output(tv);

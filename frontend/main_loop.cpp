@@ -61,12 +61,8 @@ bool WindowApp::idle() {
 
 void WindowApp::handle_sdl_event(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_EVENT_QUIT:
-      running = false;
-      break;
-    default:
-      handle_input_event(event);
-      break;
+    case SDL_EVENT_QUIT: running = false; break;
+    default: handle_input_event(event); break;
   }
 }
 
@@ -99,8 +95,9 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           load_profile_cheats();
           scan_state_slots();
           update_title();
-          show_status(format_text(current_ui_text(UiText::content_on_machine), content_run.current().display_name,
-                                  content_run.current().definition ? content_run.current().definition->id : std::string()));
+          show_status(
+              format_text(current_ui_text(UiText::content_on_machine), content_run.current().display_name,
+                          content_run.current().definition ? content_run.current().definition->id : std::string()));
         } else if constexpr (std::is_same_v<Event, events::Paused>) {
           paused = true;
           update_title();

@@ -83,8 +83,8 @@ PicturePlacement fit_video_rect(const SDL_FRect& area_in, std::uint32_t frame_wi
 }
 
 SDL_FRect picture_area(int output_width, int output_height, float density, bool bars, bool toolbar, bool status_bar) {
-  const float top = bars ? static_cast<float>(toolbar ? menu_bar_height + toolbar_height : menu_bar_height) * density
-                         : 0.0f;
+  const float top =
+      bars ? static_cast<float>(toolbar ? menu_bar_height + toolbar_height : menu_bar_height) * density : 0.0f;
   const float bottom = bars && status_bar ? static_cast<float>(status_bar_height) * density : 0.0f;
   return {0.0f, top, static_cast<float>(output_width),
           std::max(1.0f, static_cast<float>(output_height) - top - bottom)};

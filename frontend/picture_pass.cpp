@@ -64,8 +64,7 @@ void WindowApp::draw_picture(bool capture) {
     const std::uint32_t W = frame->width;
     const std::uint32_t H = frame->height;
     const ScreenCrop crop = screen_crop(W, H);
-    const double aspect =
-        display_aspect(preferences.aspect, frame->aspect, W, H, visible_rect(crop, W, H));
+    const double aspect = display_aspect(preferences.aspect, frame->aspect, W, H, visible_rect(crop, W, H));
     const PicturePlacement placed =
         fit_video_rect(area, W, H, aspect, crop, static_cast<std::uint8_t>(preferences.scaling));
     presenter.draw(renderer, &placed.source, &placed.destination);
@@ -90,7 +89,8 @@ void WindowApp::draw_light_gun_crosshair() {
   const std::vector<std::uint8_t> kinds = port_device_kinds();
   const bool light_gun = port && *port < kinds.size() && kinds[*port] == kind_lightgun;
   const bool drawn_wants_mouse = ui_wants_mouse();
-  const bool wanted = light_gun && !input.mouse_captured() && window && SDL_GetMouseFocus() == window && !drawn_wants_mouse;
+  const bool wanted =
+      light_gun && !input.mouse_captured() && window && SDL_GetMouseFocus() == window && !drawn_wants_mouse;
   if (wanted) {
     float x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
@@ -160,14 +160,11 @@ bool WindowApp::ui_takes_event(const SDL_Event& event) {
     case SDL_EVENT_MOUSE_MOTION:
     case SDL_EVENT_MOUSE_BUTTON_DOWN:
     case SDL_EVENT_MOUSE_BUTTON_UP:
-    case SDL_EVENT_MOUSE_WHEEL:
-      return wishes.mouse;
+    case SDL_EVENT_MOUSE_WHEEL: return wishes.mouse;
     case SDL_EVENT_KEY_DOWN:
     case SDL_EVENT_KEY_UP:
-    case SDL_EVENT_TEXT_INPUT:
-      return wishes.keyboard;
-    default:
-      return false;
+    case SDL_EVENT_TEXT_INPUT: return wishes.keyboard;
+    default: return false;
   }
 }
 

@@ -54,13 +54,15 @@ void WindowApp::save_recent_files(const std::filesystem::path& opened) {
 }
 
 void WindowApp::save_game_profile(const RunInfo& content, std::string_view machine_id) {
-  if (launcher.config) plena::save_game_profile(*launcher.config, content.content_crc32, content.display_name, machine_id, logger);
+  if (launcher.config)
+    plena::save_game_profile(*launcher.config, content.content_crc32, content.display_name, machine_id, logger);
 }
 
 bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {
   if (!content_run.current().definition || !launcher.config) return false;
   nlohmann::json patch = {{"input", std::move(input)}};
-  if (scope == ConfigScope::game && !content_run.current().display_name.empty()) patch["name"] = content_run.current().display_name;
+  if (scope == ConfigScope::game && !content_run.current().display_name.empty())
+    patch["name"] = content_run.current().display_name;
   const ConfigTarget target{scope, content_run.current().definition->id, content_run.current().content_crc32};
   auto saved = launcher.config->save(target, patch);
   if (!saved) {
@@ -112,8 +114,7 @@ void WindowApp::paste_text(std::string text, UiText empty_text_id) {
                    : std::string(current_ui_text(UiText::not_sent)));
 }
 
-void WindowApp::new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format,
-                                 std::string message) {
+void WindowApp::new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, std::string message) {
   if (!format) return;
   if (post(commands::NewMedium{drive, *format})) {
     show_status(std::move(message));

@@ -61,8 +61,8 @@ void WindowApp::take_screenshot() {
     if (!name_taken(candidate)) target = std::move(candidate);
   }
   if (!target) {
-    show_status(format_text(current_ui_text(UiText::screenshot_not_saved),
-                            current_ui_text(UiText::too_many_screenshots)));
+    show_status(
+        format_text(current_ui_text(UiText::screenshot_not_saved), current_ui_text(UiText::too_many_screenshots)));
     return;
   }
   if (auto written = write_file(*target, *image); !written) {

@@ -58,13 +58,17 @@ void ToolWindows::show_cheats(const std::vector<Cheat>& cheats, bool has_game) {
   }
 }
 
-bool ToolWindows::tape_recorder_open() const { return chrome_ ? chrome_->tape_recorder_open() : ui_ && ui_->tape_state.open; }
+bool ToolWindows::tape_recorder_open() const {
+  return chrome_ ? chrome_->tape_recorder_open() : ui_ && ui_->tape_state.open;
+}
 
 bool ToolWindows::basic_program_open() const {
   return chrome_ ? chrome_->basic_program_open() : ui_ && ui_->basic_state.open;
 }
 
-bool ToolWindows::cheats_open() const { return chrome_ ? chrome_->cheats_open() : ui_ && ui_->cheats_state.window_open; }
+bool ToolWindows::cheats_open() const {
+  return chrome_ ? chrome_->cheats_open() : ui_ && ui_->cheats_state.window_open;
+}
 
 void ToolWindows::set_tape_blocks(const std::vector<MediaBlockInfo>& blocks) {
   if (chrome_) {
@@ -85,7 +89,8 @@ void ToolWindows::set_tape_status(TapeStatus status) {
 void ToolWindows::follow_picture_settings(const PictureSettings& values) {
   if (chrome_) {
     if (chrome_->picture_settings_open()) chrome_->set_picture_settings(values);
-  } else if (ui_ && ui_->picture_state.open && !ui_->picture_state.edit_pending && ui_->picture_state.values != values) {
+  } else if (ui_ && ui_->picture_state.open && !ui_->picture_state.edit_pending &&
+             ui_->picture_state.values != values) {
     ui_->picture_state.values = values;
   }
 }

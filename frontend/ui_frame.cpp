@@ -71,8 +71,10 @@ TapeStatus WindowApp::tape_status() const {
   status.options = {machine_flag(content_run.current(), "fast_load"), preferences.tape_autoload,
                     machine_flag(content_run.current(), "tape_auto_play"), preferences.tape_detailed,
                     machine_flag(content_run.current(), "tape_sound")};
-  status.option_labels = {option_label(content_run.current(), "fast_load", launcher.translations), {},
-                          option_label(content_run.current(), "tape_auto_play", launcher.translations), {},
+  status.option_labels = {option_label(content_run.current(), "fast_load", launcher.translations),
+                          {},
+                          option_label(content_run.current(), "tape_auto_play", launcher.translations),
+                          {},
                           option_label(content_run.current(), "tape_sound", launcher.translations)};
   return status;
 }
@@ -170,7 +172,8 @@ void WindowApp::take_cheat_requests() {
     cheats = std::move(*requests.cheats);
     post(commands::SetCheats{cheat_pokes(cheats, cheat_mode_frame)});
     if (game_profile_active && content_run.current().definition && launcher.config) {
-      const ConfigTarget target{ConfigScope::game, content_run.current().definition->id, content_run.current().content_crc32};
+      const ConfigTarget target{ConfigScope::game, content_run.current().definition->id,
+                                content_run.current().content_crc32};
       auto saved = launcher.config->save(target, nlohmann::json{{"cheats", write_cheats(cheats)}});
       if (!saved) {
         show_status(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
@@ -280,8 +283,8 @@ UiModel WindowApp::build_ui_model() const {
         for (const JoystickDevice& entry : joystick_table->devices) {
           if (entry.id == id) found = &entry;
         }
-        devices.push_back(PortDevice{id,
-            found ? std::string(found->label) : std::string(current_ui_text(UiText::no_device))});
+        devices.push_back(
+            PortDevice{id, found ? std::string(found->label) : std::string(current_ui_text(UiText::no_device))});
         if (found && (static_cast<std::uint8_t>(found->device) == kind_mouse ||
                       static_cast<std::uint8_t>(found->device) == kind_paddles)) {
           model.pointer_device_offered = true;
@@ -301,7 +304,8 @@ UiModel WindowApp::build_ui_model() const {
   model.machine_keyboard = input.keyboard_focus();
   if (character_keyboard) {
     if (const HostKeyboardLayout* host = host_keyboard_layout(input_section.keyboard)) {
-      for (auto& [pc, machine] : build_key_legend(*host)) model.key_legends.push_back({std::move(pc), std::move(machine)});
+      for (auto& [pc, machine] : build_key_legend(*host))
+        model.key_legends.push_back({std::move(pc), std::move(machine)});
     }
   }
   model.state_slot = static_cast<std::uint32_t>(slots.chosen());
@@ -351,7 +355,8 @@ UiModel WindowApp::build_ui_model() const {
       for (std::size_t i = 0; i < units.size() && i < *content_run.current().playlist_unit; ++i) {
         if (units[i].kind == kind_disk) ++ordinal;
       }
-      if (*content_run.current().playlist_unit < units.size() && units[*content_run.current().playlist_unit].kind == kind_disk) {
+      if (*content_run.current().playlist_unit < units.size() &&
+          units[*content_run.current().playlist_unit].kind == kind_disk) {
         list.drive = ordinal;
       }
     }

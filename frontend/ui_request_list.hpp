@@ -115,21 +115,21 @@ struct Quit {};
 
 }  // namespace ui_request
 
-using UiRequest = std::variant<
-    ui_request::SetPortDevice, ui_request::TogglePause, ui_request::AdvanceFrame, ui_request::SwapPorts,
-    ui_request::SetKeyboardMode, ui_request::ToggleMachineKeyboard, ui_request::Reset, ui_request::PowerCycle,
-    ui_request::PasteText, ui_request::PasteTextFile, ui_request::StepBack, ui_request::ChooseStepBack,
-    ui_request::OpenFile, ui_request::OpenRecent, ui_request::ToggleFullscreen, ui_request::SetPreferences,
-    ui_request::SetSoundOutput, ui_request::SelectSlot, ui_request::SaveState, ui_request::LoadState,
-    ui_request::SaveStateAs, ui_request::LoadStateFrom, ui_request::Screenshot, ui_request::SetSpeed,
-    ui_request::ShowHardware, ui_request::ConfigureInputs, ui_request::InsertTape, ui_request::InsertDisk,
-    ui_request::EjectDisk, ui_request::FlipDisk, ui_request::NewDisk, ui_request::ToggleWriteProtect,
-    ui_request::SaveDiskAs, ui_request::ListStep, ui_request::ListEntry, ui_request::TapeOrder,
-    ui_request::NewTape, ui_request::SaveTapeAs, ui_request::ShowPictureSettings, ui_request::ShowTapeRecorder,
-    ui_request::InsertCartridge, ui_request::EjectCartridge, ui_request::ShowKeys, ui_request::ShowAbout,
-    ui_request::ReindexBios, ui_request::ResetSettings, ui_request::CopyImage, ui_request::ShowBasicProgram,
-    ui_request::StopTyping, ui_request::SaveBasicText, ui_request::CopyListing, ui_request::ShowCheats,
-    ui_request::Quit>;
+using UiRequest =
+    std::variant<ui_request::SetPortDevice, ui_request::TogglePause, ui_request::AdvanceFrame, ui_request::SwapPorts,
+                 ui_request::SetKeyboardMode, ui_request::ToggleMachineKeyboard, ui_request::Reset,
+                 ui_request::PowerCycle, ui_request::PasteText, ui_request::PasteTextFile, ui_request::StepBack,
+                 ui_request::ChooseStepBack, ui_request::OpenFile, ui_request::OpenRecent, ui_request::ToggleFullscreen,
+                 ui_request::SetPreferences, ui_request::SetSoundOutput, ui_request::SelectSlot, ui_request::SaveState,
+                 ui_request::LoadState, ui_request::SaveStateAs, ui_request::LoadStateFrom, ui_request::Screenshot,
+                 ui_request::SetSpeed, ui_request::ShowHardware, ui_request::ConfigureInputs, ui_request::InsertTape,
+                 ui_request::InsertDisk, ui_request::EjectDisk, ui_request::FlipDisk, ui_request::NewDisk,
+                 ui_request::ToggleWriteProtect, ui_request::SaveDiskAs, ui_request::ListStep, ui_request::ListEntry,
+                 ui_request::TapeOrder, ui_request::NewTape, ui_request::SaveTapeAs, ui_request::ShowPictureSettings,
+                 ui_request::ShowTapeRecorder, ui_request::InsertCartridge, ui_request::EjectCartridge,
+                 ui_request::ShowKeys, ui_request::ShowAbout, ui_request::ReindexBios, ui_request::ResetSettings,
+                 ui_request::CopyImage, ui_request::ShowBasicProgram, ui_request::StopTyping, ui_request::SaveBasicText,
+                 ui_request::CopyListing, ui_request::ShowCheats, ui_request::Quit>;
 
 // The requests a frame's record holds, one per field that is set, in the order they are
 // carried out.

@@ -71,8 +71,9 @@ class RequestHandler {
     if (!app_.host_keyboard_map || !app_.content_run.current().definition) return;
     app_.keyboard_by_character = r.by_character;
     app_.host_keyboard_map->set_mode(r.by_character ? KeyboardMode::character : KeyboardMode::position);
-    app_.show_status(format_text(current_ui_text(UiText::keyboard_mode),
-                                 current_ui_text(r.by_character ? UiText::keyboard_by_character : UiText::keyboard_by_position)));
+    app_.show_status(
+        format_text(current_ui_text(UiText::keyboard_mode),
+                    current_ui_text(r.by_character ? UiText::keyboard_by_character : UiText::keyboard_by_position)));
     app_.save_machine_input(app_.game_profile_active ? ConfigScope::game : ConfigScope::system,
                             nlohmann::json{{"keyboard_mode", r.by_character ? "character" : "position"}});
   }
@@ -132,7 +133,8 @@ class RequestHandler {
   void operator()(ui_request::ShowHardware) {
     std::vector<MachineChooserEntry> entries;
     app_.load_machine_config(entries);
-    const std::string running = app_.content_run.current().definition ? app_.content_run.current().definition->id : std::string();
+    const std::string running =
+        app_.content_run.current().definition ? app_.content_run.current().definition->id : std::string();
     std::optional<MachineChoice> chosen = app_.answers.machine_choice();
     app_.tools.show_machine_chooser(std::move(entries), running, app_.game_profile_active, chosen);
     app_.answers.set_machine_choice(std::move(chosen));
@@ -161,9 +163,8 @@ class RequestHandler {
       const std::vector<MediaUnitInfo> units = app_.session->media_snapshot();
       const bool protect = *drive < units.size() && !units[*drive].write_protected;
       app_.post(commands::MediaControl{*drive, protect ? order_protect : order_unprotect});
-      app_.show_status(
-          format_text(current_ui_text(protect ? UiText::write_protected : UiText::write_protection_off),
-              app_.drive_name(r.ordinal)));
+      app_.show_status(format_text(current_ui_text(protect ? UiText::write_protected : UiText::write_protection_off),
+                                   app_.drive_name(r.ordinal)));
     }
   }
   void operator()(const ui_request::SaveDiskAs& r) {
@@ -221,9 +222,9 @@ class RequestHandler {
     app_.show_status(text_of(UiText::bios_reindexed));
   }
   void operator()(ui_request::ResetSettings) {
-    if (!app_.confirm || !app_.confirm(app_.options.product_name, current_ui_text(UiText::reset_question),
-                                       current_ui_text(UiText::reset_button),
-                                           current_ui_text(UiText::chooser_cancel))) {
+    if (!app_.confirm ||
+        !app_.confirm(app_.options.product_name, current_ui_text(UiText::reset_question),
+                      current_ui_text(UiText::reset_button), current_ui_text(UiText::chooser_cancel))) {
       return;
     }
     app_.apply_preferences(UiPreferences{});
@@ -253,8 +254,9 @@ class RequestHandler {
     if (ordinal >= indices.size()) return std::nullopt;
     return indices[ordinal];
   }
-  void status_if_sent(bool sent,
-      std::string text) { app_.show_status(sent ? std::move(text) : text_of(UiText::not_sent)); }
+  void status_if_sent(bool sent, std::string text) {
+    app_.show_status(sent ? std::move(text) : text_of(UiText::not_sent));
+  }
   void ask_listing(bool to_file) {
     if (!app_.session) return;
     app_.answers.ask_listing(to_file);

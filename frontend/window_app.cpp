@@ -226,8 +226,8 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
   if (content_run.current().definition && content_path) {
     if (auto better = launcher.suggest_machine(*content_path, *content_run.current().definition)) suggested = *better;
   }
-  if (auto resolved =
-          resolve_machine(suggested, ContentRecord{content_path, content_run.current().content_crc32, content_run.current().display_name})) {
+  if (auto resolved = resolve_machine(suggested, ContentRecord{content_path, content_run.current().content_crc32,
+                                                               content_run.current().display_name})) {
     const std::string machine_id = resolved->config.definition ? resolved->config.definition->id : suggested;
     auto moved = start_machine(std::move(*resolved), true);
     if (moved) {

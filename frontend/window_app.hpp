@@ -14,17 +14,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/host_keyboard_map.hpp"
+#include "config/input_editor.hpp"
+#include "config/pad_keys.hpp"
 #include "config/ui_preferences.hpp"
 #include "defs/input_section.hpp"
 #include "defs/joystick_table.hpp"
-#include "config/host_keyboard_map.hpp"
 #include "defs/keyboard_layout.hpp"
-#include "config/input_editor.hpp"
-#include "config/pad_keys.hpp"
 #include "frontend/audio_output.hpp"
 #include "frontend/chrome_factory.hpp"
-#include "frontend/dialog_answers.hpp"
 #include "frontend/content_run.hpp"
+#include "frontend/dialog_answers.hpp"
 #include "frontend/file_dialogs.hpp"
 #include "frontend/frame_presenter.hpp"
 #include "frontend/host_input.hpp"
@@ -33,8 +33,8 @@
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/tape_deck.hpp"
-#include "frontend/video_shape.hpp"
 #include "frontend/tool_windows.hpp"
+#include "frontend/video_shape.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
 #include "session/cheats.hpp"
@@ -74,8 +74,7 @@ struct PassOutcome {
 // The light gun's crosshair at an output point: four arms, white over a black shadow.
 void draw_crosshair(SDL_Renderer* renderer, float mx, float my);
 
-std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name,
-                                 std::uint32_t crc32);
+std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name, std::uint32_t crc32);
 
 // The pokes of the enabled cheats of one mode, in list order.
 std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t mode);
@@ -147,8 +146,7 @@ class WindowApp {
   void take_screenshot();
   // The frame as a BMP file in the shape the window shows it; `cut_border` keeps only the
   // screen and the border the window shows around it.
-  std::expected<std::vector<std::uint8_t>, std::string> frame_to_image(const VideoFrame& frame,
-                                                                       bool cut_border) const;
+  std::expected<std::vector<std::uint8_t>, std::string> frame_to_image(const VideoFrame& frame, bool cut_border) const;
 
   // Settings actions: each carries one change to the machine, the window and the
   // configuration files; none fails beyond a status text or a log line.
@@ -187,6 +185,7 @@ class WindowApp {
 
   // Members, in destruction-relevant order (destroyed in reverse).
   WindowOptions options;
+
  private:
   std::string about_link;  // looked up once: the model asks for it every frame
   Logger& logger;

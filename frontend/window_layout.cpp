@@ -72,8 +72,8 @@ Point pull_onto_area(Point position, std::int64_t client_width, std::int64_t cli
                      Borders borders) {
   const std::int64_t x =
       std::max(usable.x + borders.left, std::min(position.x, usable.x + usable.width - borders.right - client_width));
-  const std::int64_t y = std::max(usable.y + borders.top,
-                                  std::min(position.y, usable.y + usable.height - borders.bottom - client_height));
+  const std::int64_t y =
+      std::max(usable.y + borders.top, std::min(position.y, usable.y + usable.height - borders.bottom - client_height));
   return {x, y};
 }
 

@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto document = nlohmann::json::parse(data, data + size, nullptr, false);
   const auto bindings = plena::frontend::read_input_bindings(document);
-  if (plena::frontend::read_input_bindings(plena::frontend::write_input_bindings(bindings)) != bindings) __builtin_trap();
+  if (plena::frontend::read_input_bindings(plena::frontend::write_input_bindings(bindings)) != bindings)
+    __builtin_trap();
   return 0;
 }

@@ -5,8 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
-  for (const plena::media::DiskReadOptions options : {plena::media::DiskReadOptions{false, false},
-                                                      plena::media::DiskReadOptions{true, true}}) {
+  for (const plena::media::DiskReadOptions options :
+       {plena::media::DiskReadOptions{false, false}, plena::media::DiskReadOptions{true, true}}) {
     auto image = plena::media::read_dsk(file, options);
     if (!image) continue;
     // Unmodified tracks are copied from the file, modified ones decoded from the cells.

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto document = nlohmann::json::parse(data, data + size, nullptr, false);
   if (document.is_discarded()) return 0;
   const auto read = plena::cores::msx::read_definition(document);
-  if (!read && (read.error().code != PLENA_STATUS_INVALID_ARGUMENT || !read.error().message.starts_with("definicion: ")))
+  if (!read &&
+      (read.error().code != PLENA_STATUS_INVALID_ARGUMENT || !read.error().message.starts_with("definicion: ")))
     std::abort();
   return 0;
 }

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 0: sink = sink + slot.read(address); break;
       case 1:
         if (slot.scc_window(address)) {
-          slot.scc.catch_up(t, [&](std::uint64_t, std::int32_t level) { sink = sink + static_cast<std::uint32_t>(level); });
+          slot.scc.catch_up(
+              t, [&](std::uint64_t, std::int32_t level) { sink = sink + static_cast<std::uint32_t>(level); });
           slot.scc.write(static_cast<std::uint8_t>(address), value, t);
         } else {
           slot.write_bank(address, value);

@@ -20,10 +20,8 @@ struct Model {
   bool uspeech;
 };
 
-constexpr std::array<Model, 4> models{{{"zx-spectrum-48k", false},
-                                       {"zx-spectrum-128k", true},
-                                       {"zx-spectrum-plus3", false},
-                                       {"pentagon-128k", false}}};
+constexpr std::array<Model, 4> models{
+    {{"zx-spectrum-48k", false}, {"zx-spectrum-128k", true}, {"zx-spectrum-plus3", false}, {"pentagon-128k", false}}};
 
 struct Fitted : plena::fuzz::KeptInstance {
   plena::fuzz::SpectrumRoms roms;

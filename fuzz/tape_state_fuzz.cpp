@@ -36,8 +36,17 @@ plena::media::Tape every_kind() {
   data.pause_ms = 1;
   data.data = {0xFF, 0x0F};
   data.rom_timing = true;
-  return {data, ToneBlock{6, 5}, PulsesBlock{{1, 2, 3}}, DirectBlock{7, 1, 3, {0xA0, 0x40}}, PauseBlock{1},
-          LevelBlock{1}, general, framed, StopBlock{}, PauseBlock{0}, data};
+  return {data,
+          ToneBlock{6, 5},
+          PulsesBlock{{1, 2, 3}},
+          DirectBlock{7, 1, 3, {0xA0, 0x40}},
+          PauseBlock{1},
+          LevelBlock{1},
+          general,
+          framed,
+          StopBlock{},
+          PauseBlock{0},
+          data};
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::uint64_t clock = 4000000;
   Upd765Interface fdi(Upd765Interface::Config{clock, 2, 80, 1, 40, true});
   fdi.drive_a.insert_disk(plena::media::DiskImage(formatted_disk()));
-  const auto state = plena::fuzz::state_from(data, size, {{"floppy-drive", 2, 54}, {"floppy-drive", 2, 54}, {"upd765", 1, 237}});
+  const auto state =
+      plena::fuzz::state_from(data, size, {{"floppy-drive", 2, 54}, {"floppy-drive", 2, 54}, {"upd765", 1, 237}});
   plena::sdk::StateReader in(state);
   fdi.drive_a.load_state(in);
   fdi.drive_b->load_state(in);

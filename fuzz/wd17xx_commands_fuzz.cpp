@@ -23,27 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t += std::uint64_t{data[i]} * 512;
     const std::uint8_t value = data[i + 2];
     switch (data[i + 1] % 7) {
-      case 0:
-        fdc.write_command(value, t);
-        break;
-      case 1:
-        fdc.track = value;
-        break;
-      case 2:
-        fdc.sector = value;
-        break;
-      case 3:
-        fdc.write_data(value, t);
-        break;
-      case 4:
-        (void)fdc.read_data(t);
-        break;
-      case 5:
-        a.select_head(value & 1);
-        break;
-      default:
-        (void)fdc.read_status(t);
-        break;
+      case 0: fdc.write_command(value, t); break;
+      case 1: fdc.track = value; break;
+      case 2: fdc.sector = value; break;
+      case 3: fdc.write_data(value, t); break;
+      case 4: (void)fdc.read_data(t); break;
+      case 5: a.select_head(value & 1); break;
+      default: (void)fdc.read_status(t); break;
     }
   }
   const std::uint64_t deadline = t + ms_to_tstates(clock, 10000);

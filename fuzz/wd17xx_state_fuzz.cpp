@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fdc.attach(0, &a);
   fdc.attach(1, &b);
   a.insert_disk(plena::media::DiskImage(plena::fuzz::blank_trdos_disk()));
-  const auto state = plena::fuzz::state_from(data, size, {{"floppy-drive", 2, 54}, {"floppy-drive", 2, 54}, {"wd17xx", 1, 133}});
+  const auto state =
+      plena::fuzz::state_from(data, size, {{"floppy-drive", 2, 54}, {"floppy-drive", 2, 54}, {"wd17xx", 1, 133}});
   plena::sdk::StateReader in(state);
   a.load_state(in);
   b.load_state(in);

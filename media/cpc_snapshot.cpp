@@ -21,7 +21,8 @@ std::unexpected<std::string> fail(std::string_view text) { return std::unexpecte
 
 }  // namespace
 
-std::expected<void, std::string> expand_cpc_mem_chunk(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& ram) {
+std::expected<void, std::string> expand_cpc_mem_chunk(std::span<const std::uint8_t> packed,
+                                                      std::vector<std::uint8_t>& ram) {
   const std::size_t start = ram.size();
   const auto room = [&] { return kBlock - (ram.size() - start); };
   std::size_t in = 0;

@@ -43,6 +43,7 @@ std::expected<CpcSnapshot, std::string> read_cpc_sna(std::span<const std::uint8_
 
 // Expands a packed MEMn chunk (E5 n v runs, E5 00 a single E5) and appends exactly
 // 65536 bytes to ram.
-std::expected<void, std::string> expand_cpc_mem_chunk(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& ram);
+std::expected<void, std::string> expand_cpc_mem_chunk(std::span<const std::uint8_t> packed,
+                                                      std::vector<std::uint8_t>& ram);
 
 }  // namespace plena::media

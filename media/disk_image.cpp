@@ -56,8 +56,8 @@ std::uint64_t decode_data_field(const DiskTrack& track, std::uint64_t from, Deco
     if (available < size + 2) {
       sector.data_crc_error = true;
     } else {
-      const std::uint16_t crc = crc16_update(data_mfm ? crc16_after_mfm_sync : crc16_preset,
-                                             std::span(track.data).subspan(k, size + 1));
+      const std::uint16_t crc =
+          crc16_update(data_mfm ? crc16_after_mfm_sync : crc16_preset, std::span(track.data).subspan(k, size + 1));
       sector.data_crc_error = crc != stored_crc(track, k + size + 1);
       const std::uint8_t gap = data_mfm ? 0x4E : 0xFF;
       std::uint64_t g = k + size + 3;
@@ -172,7 +172,7 @@ std::optional<DecodedSector> find_sector(const DiskImage& image, std::uint64_t t
 }  // namespace
 
 std::optional<std::span<const std::uint8_t>> find_sector_data(const DiskImage& image, std::uint64_t track_index,
-                                                               std::uint8_t sector_id, std::uint64_t length) {
+                                                              std::uint8_t sector_id, std::uint64_t length) {
   const auto sector = find_sector(image, track_index, sector_id, length);
   if (!sector) {
     return std::nullopt;
@@ -180,8 +180,7 @@ std::optional<std::span<const std::uint8_t>> find_sector_data(const DiskImage& i
   return std::span<const std::uint8_t>(image.tracks[track_index].data).subspan(sector->data_offset, length);
 }
 
-std::optional<std::span<const std::uint8_t>> sector_data(const DiskTrack& track,
-                                                         std::span<const DecodedSector> sectors,
+std::optional<std::span<const std::uint8_t>> sector_data(const DiskTrack& track, std::span<const DecodedSector> sectors,
                                                          std::uint8_t sector_id, std::uint64_t length) {
   const DecodedSector* found = first_sector(sectors, sector_id, length);
   if (found == nullptr) {

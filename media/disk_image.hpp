@@ -78,12 +78,11 @@ std::vector<DecodedSector> decode_track_sectors(const DiskTrack& track);
 // The data of the first sector on the track with that id, a data field and exactly that
 // data length; the span points into the track.
 std::optional<std::span<const std::uint8_t>> find_sector_data(const DiskImage& image, std::uint64_t track_index,
-                                                               std::uint8_t sector_id, std::uint64_t length);
+                                                              std::uint8_t sector_id, std::uint64_t length);
 
 // The same lookup among sectors already decoded from the track, for writers that read every
 // sector of a track.
-std::optional<std::span<const std::uint8_t>> sector_data(const DiskTrack& track,
-                                                         std::span<const DecodedSector> sectors,
+std::optional<std::span<const std::uint8_t>> sector_data(const DiskTrack& track, std::span<const DecodedSector> sectors,
                                                          std::uint8_t sector_id, std::uint64_t length);
 
 // Rewrites the sector find_sector_data would find; false when there is none.

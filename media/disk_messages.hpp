@@ -29,7 +29,8 @@ inline constexpr T dsk_new_format = "formato de disco nuevo no valido";
 inline constexpr T trd_no_system_sector = ".trd: falta el sector 9 de la pista 0";
 inline constexpr T trd_not_trdos = ".trd: el sector 9 no es de TR-DOS";
 inline constexpr T trd_cut = ".trd: el archivo esta cortado: los archivos del disco llegan al byte {} y tiene {}";
-inline constexpr T trd_sector_missing = ".trd: a la pista {} de la cara {} le falta el sector {} de 256 bytes de TR-DOS";
+inline constexpr T trd_sector_missing =
+    ".trd: a la pista {} de la cara {} le falta el sector {} de 256 bytes de TR-DOS";
 inline constexpr T scl_no_signature = ".scl: falta la firma SINCLAIR";
 inline constexpr T scl_file_count = ".scl: {} archivos (1 a 128)";
 inline constexpr T scl_no_directory = ".scl: faltan entradas del directorio";

@@ -24,9 +24,7 @@ std::unexpected<FormatError> fail(std::int32_t code, std::string message) {
 }
 
 // Where a block's sector data starts: the Track-Info grows past 256 bytes from 30 sectors on.
-std::uint64_t sector_data_start(std::uint64_t count) {
-  return count < 30 ? 0x100 : ((count * 8 + 24) & 0xF00) + 0x100;
-}
+std::uint64_t sector_data_start(std::uint64_t count) { return count < 30 ? 0x100 : ((count * 8 + 24) & 0xF00) + 0x100; }
 
 std::uint8_t layout_kind(const std::vector<DskSectorEntry>& entries, std::uint64_t track) {
   if (entries.empty()) {

@@ -38,8 +38,7 @@ std::uint64_t round_up_256(std::uint64_t size) { return (size + 255) & ~std::uin
 
 // The block as the disk file stores it; a standard file's entries get the actual lengths
 // the extended form needs.
-std::vector<std::uint8_t> stored_block(std::span<const std::uint8_t> file, const DskTrackEntry& entry,
-                                       bool extended) {
+std::vector<std::uint8_t> stored_block(std::span<const std::uint8_t> file, const DskTrackEntry& entry, bool extended) {
   std::vector<std::uint8_t> block(round_up_256(entry.block_size), 0);
   const std::uint64_t available =
       entry.info_offset < file.size() ? std::min(entry.block_size, file.size() - entry.info_offset) : 0;
@@ -76,7 +75,8 @@ std::expected<std::vector<std::uint8_t>, FormatError> decoded_block(const DiskIm
   block[0x13] = first.id_mfm ? 2 : 1;
   block[0x14] = first.size_code;
   block[0x15] = static_cast<std::uint8_t>(count);
-  block[0x16] = static_cast<std::uint8_t>(first.gap_length == 0 ? 0x4E : std::min<std::uint64_t>(first.gap_length, 255));
+  block[0x16] =
+      static_cast<std::uint8_t>(first.gap_length == 0 ? 0x4E : std::min<std::uint64_t>(first.gap_length, 255));
   block[0x17] = 0xE5;
   for (std::uint64_t i = 0; i < count; ++i) {
     const DecodedSector& s = sectors[i];

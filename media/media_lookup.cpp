@@ -34,8 +34,7 @@ sdk::Result<Tape> find_tape_reader(std::span<const MediaFormat<TapeReader, TapeW
                                    std::string_view extension, const sdk::ContentView& content) {
   const auto* row = find_media_format(table, extension);
   if (row == nullptr) {
-    return std::unexpected(
-        sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::unknown_tape, extension)});
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::unknown_tape, extension)});
   }
   TapeReadResult read = row->reader(content.bytes, content.name);
   if (!read) {

@@ -21,7 +21,8 @@ constexpr std::uint64_t single_sided_size = 368640;
 constexpr std::uint64_t max_cylinders = 85;
 
 bool has_dsk_signature(std::span<const std::uint8_t> file) {
-  return file.size() >= 8 && (std::memcmp(file.data(), "EXTENDED", 8) == 0 || std::memcmp(file.data(), "MV - CPC", 8) == 0);
+  return file.size() >= 8 &&
+         (std::memcmp(file.data(), "EXTENDED", 8) == 0 || std::memcmp(file.data(), "MV - CPC", 8) == 0);
 }
 
 std::unexpected<FormatError> fail(std::int32_t code, std::string message) {
@@ -65,8 +66,8 @@ DiskReadResult read_msx_dsk(std::span<const std::uint8_t> file, const DiskReadOp
   if (cylinders > max_cylinders) {
     return fail(format_unsupported, fmt::format(msg::msx_cylinders, cylinders, max_cylinders));
   }
-  const SectorGeometry geometry{static_cast<std::uint8_t>(sectors), 1, 2, 1, large ? mfm_large_layout : mfm_layout,
-                                true, 0};
+  const SectorGeometry geometry{static_cast<std::uint8_t>(sectors),    1,    2, 1,
+                                large ? mfm_large_layout : mfm_layout, true, 0};
   return build_disk_image(static_cast<std::uint32_t>(sides), static_cast<std::uint32_t>(cylinders), file, geometry);
 }
 
@@ -90,9 +91,9 @@ DiskWriteResult write_msx_dsk(const DiskImage& image, std::span<const std::uint8
       const std::vector<DecodedSector> decoded =
           t < image.tracks.size() ? decode_track_sectors(image.tracks[t]) : std::vector<DecodedSector>{};
       for (std::uint64_t id = 1; id <= sectors; ++id) {
-        const auto data = decoded.empty() ? std::nullopt
-                                          : sector_data(image.tracks[t], decoded, static_cast<std::uint8_t>(id),
-                                                        msx_sector_size);
+        const auto data = decoded.empty()
+                              ? std::nullopt
+                              : sector_data(image.tracks[t], decoded, static_cast<std::uint8_t>(id), msx_sector_size);
         if (!data) {
           return fail(format_unsupported, fmt::format(msg::msx_sector_missing, c, h, id));
         }

@@ -35,12 +35,25 @@ std::uint8_t guess_mapper(std::span<const std::uint8_t> rom) {
       continue;
     }
     switch (word_at(rom, p + 1)) {
-      case 0x4000: case 0x8000: case 0xA000: ++k; break;
-      case 0x5000: case 0x9000: case 0xB000: ++s; break;
-      case 0x6800: case 0x7800: ++a8; break;
+      case 0x4000:
+      case 0x8000:
+      case 0xA000: ++k; break;
+      case 0x5000:
+      case 0x9000:
+      case 0xB000: ++s; break;
+      case 0x6800:
+      case 0x7800: ++a8; break;
       case 0x77FF: ++a16; break;
-      case 0x6000: ++k; ++a8; ++a16; break;
-      case 0x7000: ++s; ++a8; ++a16; break;
+      case 0x6000:
+        ++k;
+        ++a8;
+        ++a16;
+        break;
+      case 0x7000:
+        ++s;
+        ++a8;
+        ++a16;
+        break;
       default: break;
     }
   }
@@ -138,9 +151,14 @@ std::expected<MsxCartridge, std::string> check_msx_rom(std::vector<std::uint8_t>
   };
   SaveRam save{0, 0};
   switch (identity.mapper) {
-    case 5: case 11: save = {2048, 0x07FF}; break;
-    case 6: case 8: case 10: case 12: save = {8192, 0x1FFF}; break;
-    case 7: case 9: save = {32768, 0x1FFF}; break;
+    case 5:
+    case 11: save = {2048, 0x07FF}; break;
+    case 6:
+    case 8:
+    case 10:
+    case 12: save = {8192, 0x1FFF}; break;
+    case 7:
+    case 9: save = {32768, 0x1FFF}; break;
     case 13: save = {8192, 0x0FFF}; break;
     default: break;
   }

@@ -24,7 +24,8 @@ std::unexpected<FormatError> fail(std::int32_t code, std::string message) {
 }  // namespace
 
 DiskReadResult read_scl(std::span<const std::uint8_t> file, const DiskReadOptions&) {
-  if (file.size() <= scl_signature.size() || std::memcmp(file.data(), scl_signature.data(), scl_signature.size()) != 0) {
+  if (file.size() <= scl_signature.size() ||
+      std::memcmp(file.data(), scl_signature.data(), scl_signature.size()) != 0) {
     return fail(format_invalid, std::string(msg::scl_no_signature));
   }
   const std::uint64_t count = file[8];

@@ -61,9 +61,7 @@ SnapshotResult read_sna(std::span<const std::uint8_t> file) {
     if (static_cast<std::uint16_t>(sp + 1) <= 0x4000) {
       return std::unexpected(error(format_invalid, fmt::format(msg::sna_bad_sp, sp)));
     }
-    const auto byte_at = [&](std::uint16_t address) {
-      return snap.bank(banks[(address >> 14) - 1])[address & 0x3FFF];
-    };
+    const auto byte_at = [&](std::uint16_t address) { return snap.bank(banks[(address >> 14) - 1])[address & 0x3FFF]; };
     r.pc = static_cast<std::uint16_t>(byte_at(sp) | (byte_at(static_cast<std::uint16_t>(sp + 1)) << 8));
     r.sp = static_cast<std::uint16_t>(sp + 2);
     return snap;

@@ -45,7 +45,9 @@ std::expected<void, FormatError> check_snapshot_pages(const SpectrumSnapshot& sn
   switch (snapshot.model) {
     case 0: complete = all_of({5}); break;
     case 1: complete = all_of({5, 2, 0}); break;
-    case 7: complete = std::all_of(snapshot.bank_present.begin(), snapshot.bank_present.end(), [](bool p) { return p; }); break;
+    case 7:
+      complete = std::all_of(snapshot.bank_present.begin(), snapshot.bank_present.end(), [](bool p) { return p; });
+      break;
     default: complete = all_of({0, 1, 2, 3, 4, 5, 6, 7}); break;
   }
   if (!complete) {
@@ -57,7 +59,10 @@ std::expected<void, FormatError> check_snapshot_pages(const SpectrumSnapshot& sn
 std::uint32_t snapshot_frame_length(std::uint8_t model) noexcept {
   switch (model) {
     case 6: return 71680;
-    case 2: case 3: case 4: case 5: return 70908;
+    case 2:
+    case 3:
+    case 4:
+    case 5: return 70908;
     default: return 69888;
   }
 }

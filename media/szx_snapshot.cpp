@@ -165,7 +165,8 @@ SnapshotResult read_szx(std::span<const std::uint8_t> file) {
       }
       // One disk per drive, refused before anything is inflated: a file cannot make the
       // reader inflate disk after disk.
-      if (snap.disks && std::ranges::any_of(snap.disks->disks, [&](const SnapshotDisk& disk) { return disk.drive == drive; })) {
+      if (snap.disks &&
+          std::ranges::any_of(snap.disks->disks, [&](const SnapshotDisk& disk) { return disk.drive == drive; })) {
         return std::unexpected(error(format_invalid, fmt::format(msg::szx_drive_repeated, drive)));
       }
       SnapshotDisk disk;
@@ -192,8 +193,7 @@ SnapshotResult read_szx(std::span<const std::uint8_t> file) {
       if (size < 10) {
         return std::unexpected(error(format_invalid, std::string(msg::szx_b128_short)));
       }
-      snap.beta = SnapshotBeta{(d[0] & 0x04) != 0,
-                               SnapshotBetaRegisters{(d[0] & 0x10) != 0, d[5], d[6], d[7], d[8]}};
+      snap.beta = SnapshotBeta{(d[0] & 0x04) != 0, SnapshotBetaRegisters{(d[0] & 0x10) != 0, d[5], d[6], d[7], d[8]}};
     }
   }
 

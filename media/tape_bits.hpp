@@ -16,7 +16,8 @@ inline bool bit_at(const std::vector<std::uint8_t>& bytes, std::uint64_t index) 
 inline std::uint64_t data_symbol(const GeneralBlock& b, std::uint64_t n) {
   std::uint64_t value = 0;
   const std::uint64_t first = n * b.bits_per_symbol;
-  for (std::uint64_t i = 0; i < b.bits_per_symbol; ++i) value = (value << 1) | (bit_at(b.data_stream, first + i) ? 1 : 0);
+  for (std::uint64_t i = 0; i < b.bits_per_symbol; ++i)
+    value = (value << 1) | (bit_at(b.data_stream, first + i) ? 1 : 0);
   return value;
 }
 

@@ -11,12 +11,9 @@ namespace plena::media {
 namespace {
 
 constexpr std::array sinclair_rows{
-    TapeFormat{"tap", &read_tap, &write_tap},
-    TapeFormat{"tzx", &read_tzx, &write_tzx},
-    TapeFormat{"cdt", &read_tzx, &write_tzx},
-    TapeFormat{"p", &read_zx81_program, nullptr},
-    TapeFormat{"81", &read_zx81_program, nullptr},
-    TapeFormat{"p81", &read_p81, nullptr},
+    TapeFormat{"tap", &read_tap, &write_tap},      TapeFormat{"tzx", &read_tzx, &write_tzx},
+    TapeFormat{"cdt", &read_tzx, &write_tzx},      TapeFormat{"p", &read_zx81_program, nullptr},
+    TapeFormat{"81", &read_zx81_program, nullptr}, TapeFormat{"p81", &read_p81, nullptr},
 };
 
 constexpr std::array ace_rows{

@@ -31,9 +31,7 @@ void TrackWriter::put_mark(std::uint8_t mark) {
   put(mark, layout_.mfm ? 0 : cell_mark);
 }
 
-std::uint16_t TrackWriter::crc_start() const noexcept {
-  return layout_.mfm ? crc16_after_mfm_sync : crc16_preset;
-}
+std::uint16_t TrackWriter::crc_start() const noexcept { return layout_.mfm ? crc16_after_mfm_sync : crc16_preset; }
 
 bool TrackWriter::write_index_mark() {
   if (position_ + layout_.gap4a + layout_.sync_count + mark_cells() + 1 >= length()) {
@@ -68,8 +66,8 @@ bool TrackWriter::write_data_mark(bool deleted) {
   return true;
 }
 
-DataFieldResult TrackWriter::write_data_field(std::span<const std::uint8_t> bytes, std::uint64_t length_,
-                                              bool deleted, std::uint8_t crc_xor, std::uint8_t fill) {
+DataFieldResult TrackWriter::write_data_field(std::span<const std::uint8_t> bytes, std::uint64_t length_, bool deleted,
+                                              std::uint8_t crc_xor, std::uint8_t fill) {
   DataFieldResult result;
   if (!write_data_mark(deleted)) {
     return result;

@@ -36,8 +36,8 @@ DiskReadResult read_trd(std::span<const std::uint8_t> file, const DiskReadOption
     return std::unexpected(FormatError{format_invalid, std::string(msg::trd_not_trdos)});
   }
   // The system sector names the first free sector: a dump that ends before it lost files.
-  const std::uint64_t in_use =
-      std::uint64_t{file[system_sector + 0xE2]} * trdos_track_size + std::uint64_t{file[system_sector + 0xE1]} * trdos_sector_size;
+  const std::uint64_t in_use = std::uint64_t{file[system_sector + 0xE2]} * trdos_track_size +
+                               std::uint64_t{file[system_sector + 0xE1]} * trdos_sector_size;
   if (file.size() < in_use) {
     return std::unexpected(FormatError{format_truncated, fmt::format(msg::trd_cut, in_use, file.size())});
   }

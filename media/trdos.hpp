@@ -9,8 +9,7 @@
 namespace plena::media {
 
 // TR-DOS tracks: 16 sectors of 256 bytes, ids 1-16 laid 1, 9, 2, 10, … .
-inline constexpr SectorGeometry trdos_geometry{16, 1, 1, 2, TrackLayout{0x4E, 0x00, 12, true, 0, 10, 22, 60}, false,
-                                               0};
+inline constexpr SectorGeometry trdos_geometry{16, 1, 1, 2, TrackLayout{0x4E, 0x00, 12, true, 0, 10, 22, 60}, false, 0};
 inline constexpr std::uint64_t trdos_sector_size = 256;
 inline constexpr std::uint64_t trdos_track_size = 16 * trdos_sector_size;
 // Sectors a blank 80 × 2 disk has free: every track but the catalogue track.

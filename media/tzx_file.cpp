@@ -280,22 +280,17 @@ std::optional<FormatError> parse_tzx_block(TzxReader& r, std::uint8_t id) {
       return append_tzx_block(r, std::move(b));
     }
     case 0x16:
-    case 0x17:
-      return skip_counted(4);
+    case 0x17: return skip_counted(4);
     case 0x18:
     case 0x23:
     case 0x26:
-    case 0x27:
-      return fail(format_unsupported, fmt::format(msg::tzx_block_unsupported, id));
-    case 0x19:
-      return parse_generalized(r);
+    case 0x27: return fail(format_unsupported, fmt::format(msg::tzx_block_unsupported, id));
+    case 0x19: return parse_generalized(r);
     case 0x20:
       if (!need(2)) return truncated();
       return append_tzx_block(r, PauseBlock{static_cast<std::uint16_t>(u(2))});
-    case 0x21:
-      return skip_counted(1);
-    case 0x22:
-      return std::nullopt;
+    case 0x21: return skip_counted(1);
+    case 0x22: return std::nullopt;
     case 0x24:
       if (!need(2)) return truncated();
       if (r.in_loop) return fail(format_invalid, std::string(msg::tzx_nested_loop));
@@ -303,10 +298,8 @@ std::optional<FormatError> parse_tzx_block(TzxReader& r, std::uint8_t id) {
       r.loop_count = static_cast<std::uint16_t>(u(2));
       r.in_loop = true;
       return std::nullopt;
-    case 0x25:
-      return close_loop(r);
-    case 0x28:
-      return skip_counted(2);
+    case 0x25: return close_loop(r);
+    case 0x28: return skip_counted(2);
     case 0x2A:
       if (auto error = skip_counted(4)) return error;
       return append_tzx_block(r, StopBlock{});
@@ -318,30 +311,23 @@ std::optional<FormatError> parse_tzx_block(TzxReader& r, std::uint8_t id) {
       skip(r, n - 1);
       return append_tzx_block(r, LevelBlock{level});
     }
-    case 0x30:
-      return skip_counted(1);
+    case 0x30: return skip_counted(1);
     case 0x31:
       if (!need(1)) return truncated();
       skip(r, 1);
       return skip_counted(1);
-    case 0x32:
-      return skip_counted(2);
-    case 0x33:
-      return skip_counted(1, 3);
-    case 0x34:
-      return skip(r, 8) ? std::nullopt : truncated();
+    case 0x32: return skip_counted(2);
+    case 0x33: return skip_counted(1, 3);
+    case 0x34: return skip(r, 8) ? std::nullopt : truncated();
     case 0x35:
       if (!skip(r, 16)) return truncated();
       return skip_counted(4);
     case 0x40:
       if (!skip(r, 1)) return truncated();
       return skip_counted(3);
-    case 0x4B:
-      return parse_kansas_city(r);
-    case 0x5A:
-      return skip(r, 9) ? std::nullopt : truncated();
-    default:
-      return fail(format_invalid, fmt::format(msg::tzx_block_unknown, id));
+    case 0x4B: return parse_kansas_city(r);
+    case 0x5A: return skip(r, 9) ? std::nullopt : truncated();
+    default: return fail(format_invalid, fmt::format(msg::tzx_block_unknown, id));
   }
 }
 

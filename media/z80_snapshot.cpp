@@ -22,15 +22,19 @@ bool is_128k_class(std::uint8_t model) { return model >= 2; }
 // The model of a hardware mode, or none for a machine this family does not emulate.
 std::optional<std::uint8_t> model_of_mode(int version, std::uint8_t mode, bool modified) {
   switch (mode) {
-    case 0: case 1: case 2: return modified ? 0 : 1;
+    case 0:
+    case 1:
+    case 2: return modified ? 0 : 1;
     case 3:
       if (version == 2) return modified ? 3 : 2;
       return modified ? 0 : 1;
     case 4: return modified ? 3 : 2;
-    case 5: case 6:
+    case 5:
+    case 6:
       if (version == 2) return std::nullopt;
       return modified ? 3 : 2;
-    case 7: case 8: return modified ? 4 : 5;
+    case 7:
+    case 8: return modified ? 4 : 5;
     case 9: return 6;
     case 10: return 7;
     case 12:

@@ -78,9 +78,12 @@ std::string zx81_text_to_ascii(std::span<const std::uint8_t> codes) {
   std::string out;
   for (const std::uint8_t raw : codes) {
     const std::uint8_t code = raw & 0x7F;
-    if (code >= 64) out += '?';
-    else if (code == 12) out += "\xC2\xA3";
-    else out += ZX81_CHARSET[code];
+    if (code >= 64)
+      out += '?';
+    else if (code == 12)
+      out += "\xC2\xA3";
+    else
+      out += ZX81_CHARSET[code];
   }
   return out;
 }

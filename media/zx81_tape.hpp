@@ -10,8 +10,7 @@ namespace plena::media {
 
 // The ZX81's 64 character codes as text; '#' stands for the pound sign and '?' for the
 // block graphics.
-inline constexpr std::string_view ZX81_CHARSET =
-    " ??????????\"#$:?()><=+-*/;,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr std::string_view ZX81_CHARSET = " ??????????\"#$:?()><=+-*/;,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 static_assert(ZX81_CHARSET.size() == 64);
 
 // The largest program a .p, .81 or .p81 file may hold: what fits in the ZX81's memory.

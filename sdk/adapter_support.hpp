@@ -50,8 +50,8 @@ plena_status answer_text(std::string_view text, char* buf, std::size_t* len) noe
 // Array answers: *count gets the number of elements; a null array or a smaller capacity
 // gives buffer_too_small with the operation's text.
 template <class T>
-plena_status answer_array(plena_instance* self, std::string_view operation, std::span<const T> items,
-                          T* out, std::uint32_t* count) {
+plena_status answer_array(plena_instance* self, std::string_view operation, std::span<const T> items, T* out,
+                          std::uint32_t* count) {
   const std::uint32_t capacity = *count;
   *count = static_cast<std::uint32_t>(items.size());
   if (items.empty()) {

@@ -1,9 +1,9 @@
 #include "sdk/chip_fields.hpp"
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
-#include <span>
 
 #include <fmt/format.h>
 

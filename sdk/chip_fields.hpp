@@ -48,7 +48,6 @@ Field<std::optional<ChipEntry>> find_chip(const nlohmann::json& document, std::s
 
 // Nothing when the definition has no such chip.
 Field<std::optional<DiskControllerConfig>> read_chip_flags(const nlohmann::json& document);
-Field<std::optional<PsgConfig>> read_sound_chip_params(const nlohmann::json& document,
-                                                       std::uint32_t default_divider);
+Field<std::optional<PsgConfig>> read_sound_chip_params(const nlohmann::json& document, std::uint32_t default_divider);
 
 }  // namespace plena::sdk

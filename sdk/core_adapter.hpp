@@ -27,33 +27,57 @@ namespace plena::sdk {
 // feature's text and unsupported, after the same argument checks.
 namespace feature {
 template <class M>
-concept media_blocks = requires(M& m) { m.media_blocks(std::uint32_t{}); };
+concept media_blocks = requires(M& m) {
+  m.media_blocks(std::uint32_t{});
+};
 template <class M>
-concept media_seek = requires(M& m) { m.media_seek(std::uint32_t{}, std::uint32_t{}); };
+concept media_seek = requires(M& m) {
+  m.media_seek(std::uint32_t{}, std::uint32_t{});
+};
 template <class M>
-concept type_text = requires(M& m, std::string_view text) { m.type_text(text); };
+concept type_text = requires(M& m, std::string_view text) {
+  m.type_text(text);
+};
 template <class M>
-concept basic_load = requires(M& m, std::string_view text) { m.basic_load(text, text); };
+concept basic_load = requires(M& m, std::string_view text) {
+  m.basic_load(text, text);
+};
 template <class M>
-concept basic_list = requires(M& m) { m.basic_list(); };
+concept basic_list = requires(M& m) {
+  m.basic_list();
+};
 template <class M>
-concept typing_status = requires(M& m) { m.typing_status(); };
+concept typing_status = requires(M& m) {
+  m.typing_status();
+};
 template <class M>
-concept typing_stop = requires(M& m) { m.typing_stop(); };
+concept typing_stop = requires(M& m) {
+  m.typing_stop();
+};
 template <class M>
-concept peek = requires(M& m) { m.peek(std::uint32_t{}); };
+concept peek = requires(M& m) {
+  m.peek(std::uint32_t{});
+};
 template <class M>
-concept poke = requires(M& m) { m.poke(std::uint32_t{}, std::uint8_t{}); };
+concept poke = requires(M& m) {
+  m.poke(std::uint32_t{}, std::uint8_t{});
+};
 template <class M>
-concept after_load_state = requires(M& m) { m.after_load_state(); };
+concept after_load_state = requires(M& m) {
+  m.after_load_state();
+};
 template <class M>
-concept media_saved = requires(M& m) { m.media_saved(std::uint32_t{}); };
+concept media_saved = requires(M& m) {
+  m.media_saved(std::uint32_t{});
+};
 // A family whose machine copies into an independent machine may declare
 // `static constexpr bool load_state_into_copy = true;`: a state is then read into a copy
 // that replaces the machine only when the whole state was accepted, so no failure can
 // leave a half-loaded machine.
 template <class F>
-concept load_state_into_copy = requires { requires F::load_state_into_copy; };
+concept load_state_into_copy = requires {
+  requires F::load_state_into_copy;
+};
 }  // namespace feature
 
 // Turns a machine family into a complete operation table.
@@ -83,8 +107,7 @@ class CoreAdapter {
       return fail(nullptr, PLENA_STATUS_INVALID_ARGUMENT, msg::info_null);
     }
     *out = plena_core_info{Family::id, Family::name, Family::version,
-                           static_cast<std::uint32_t>(std::size(Family::machine_ids)),
-                           std::data(Family::machine_ids)};
+                           static_cast<std::uint32_t>(std::size(Family::machine_ids)), std::data(Family::machine_ids)};
     return PLENA_STATUS_OK;
   }
 
@@ -116,7 +139,9 @@ class CoreAdapter {
       if (!implements(id)) {
         return fail(nullptr, PLENA_STATUS_INVALID_ARGUMENT, fmt::format(msg::machine_not_in_core, Family::id, id));
       }
-      auto made = outcome([&] { return Family::create(id, definition, HostLink{params->callback, params->user_data}); });
+      auto made = outcome([&] {
+        return Family::create(id, definition, HostLink{params->callback, params->user_data});
+      });
       if (!made) {
         return fail(nullptr, made.error());
       }
@@ -186,7 +211,8 @@ class CoreAdapter {
     if (self == nullptr || out == nullptr) {
       return fail(self, PLENA_STATUS_INVALID_ARGUMENT, msg::media_position_null);
     }
-    return run_family(self, [&] { return machine(self).media_position(unit); }, store_in(out));
+    return run_family(
+        self, [&] { return machine(self).media_position(unit); }, store_in(out));
   }
 
   static plena_status media_control(plena_instance* self, std::uint32_t unit, std::uint32_t order) noexcept {
@@ -199,7 +225,8 @@ class CoreAdapter {
     return run_family(self, [&] { return machine(self).media_control(unit, order); });
   }
 
-  static plena_status media_save(plena_instance* self, std::uint32_t unit, std::uint8_t* buf, std::size_t* len) noexcept {
+  static plena_status media_save(plena_instance* self, std::uint32_t unit, std::uint8_t* buf,
+                                 std::size_t* len) noexcept {
     if (self == nullptr || len == nullptr) {
       return fail(self, PLENA_STATUS_INVALID_ARGUMENT, msg::media_save_null);
     }
@@ -230,7 +257,8 @@ class CoreAdapter {
     if constexpr (!feature::media_blocks<Machine>) {
       return fail(self, PLENA_STATUS_UNSUPPORTED, msg::no_tape);
     } else {
-      return run_family(self, [&] { return machine(self).media_blocks(unit); }, text_into(buf, len));
+      return run_family(
+          self, [&] { return machine(self).media_blocks(unit); }, text_into(buf, len));
     }
   }
 
@@ -263,9 +291,8 @@ class CoreAdapter {
     if constexpr (!feature::basic_load<Machine>) {
       return fail(self, PLENA_STATUS_UNSUPPORTED, msg::no_basic);
     } else {
-      return run_family(self, [&] {
-        return machine(self).basic_load(std::string_view(program), std::string_view(options_json));
-      });
+      return run_family(
+          self, [&] { return machine(self).basic_load(std::string_view(program), std::string_view(options_json)); });
     }
   }
 
@@ -276,7 +303,8 @@ class CoreAdapter {
     if constexpr (!feature::basic_list<Machine>) {
       return fail(self, PLENA_STATUS_UNSUPPORTED, msg::no_basic);
     } else {
-      return run_family(self, [&] { return machine(self).basic_list(); }, text_into(buf, len));
+      return run_family(
+          self, [&] { return machine(self).basic_list(); }, text_into(buf, len));
     }
   }
 
@@ -287,7 +315,8 @@ class CoreAdapter {
     if constexpr (!feature::typing_status<Machine>) {
       return fail(self, PLENA_STATUS_UNSUPPORTED, msg::no_keyboard);
     } else {
-      return run_family(self, [&] { return machine(self).typing_status(); }, text_into(buf, len));
+      return run_family(
+          self, [&] { return machine(self).typing_status(); }, text_into(buf, len));
     }
   }
 
@@ -320,14 +349,16 @@ class CoreAdapter {
     if (self == nullptr || out == nullptr) {
       return fail(self, PLENA_STATUS_INVALID_ARGUMENT, msg::video_null);
     }
-    return run_family(self, [&] { return machine(self).video(); }, store_in(out));
+    return run_family(
+        self, [&] { return machine(self).video(); }, store_in(out));
   }
 
   static plena_status audio(plena_instance* self, plena_audio_buffer* out) noexcept {
     if (self == nullptr || out == nullptr) {
       return fail(self, PLENA_STATUS_INVALID_ARGUMENT, msg::audio_null);
     }
-    return run_family(self, [&] { return machine(self).audio(); }, store_in(out));
+    return run_family(
+        self, [&] { return machine(self).audio(); }, store_in(out));
   }
 
   static plena_status input_devices(plena_instance* self, plena_input_device* out, std::uint32_t* count) noexcept {
@@ -337,8 +368,8 @@ class CoreAdapter {
     return run_family(
         self, [&] { return machine(self).input_devices(); },
         [&](const auto& devices) -> plena_status {
-          return answer_array<plena_input_device>(self, "input_devices",
-                                                  std::span<const plena_input_device>(devices), out, count);
+          return answer_array<plena_input_device>(self, "input_devices", std::span<const plena_input_device>(devices),
+                                                  out, count);
         });
   }
 
@@ -439,7 +470,8 @@ class CoreAdapter {
     if (self == nullptr || out == nullptr) {
       return fail(self, PLENA_STATUS_INVALID_ARGUMENT, msg::memory_null);
     }
-    return run_family(self, [&] { return machine(self).memory(kind); }, store_in(out));
+    return run_family(
+        self, [&] { return machine(self).memory(kind); }, store_in(out));
   }
 
   static plena_status options(plena_instance* self, char* buf, std::size_t* len) noexcept {
@@ -449,7 +481,8 @@ class CoreAdapter {
     if (len == nullptr) {
       return PLENA_STATUS_INVALID_ARGUMENT;
     }
-    return run_family(self, [&] { return machine(self).options(); }, text_into(buf, len));
+    return run_family(
+        self, [&] { return machine(self).options(); }, text_into(buf, len));
   }
 
   static plena_status set_option(plena_instance* self, const char* id, const char* json_value,
@@ -489,7 +522,8 @@ class CoreAdapter {
     if (len == nullptr) {
       return PLENA_STATUS_INVALID_ARGUMENT;
     }
-    return run_family(self, [&] { return machine(self).registers(); }, text_into(buf, len));
+    return run_family(
+        self, [&] { return machine(self).registers(); }, text_into(buf, len));
   }
 
   static plena_status peek(plena_instance* self, std::uint32_t address, std::uint8_t* out) noexcept {
@@ -499,7 +533,8 @@ class CoreAdapter {
     if constexpr (!feature::peek<Machine>) {
       return fail(self, PLENA_STATUS_UNSUPPORTED, msg::no_addressable_memory);
     } else {
-      return run_family(self, [&] { return machine(self).peek(address); }, store_in(out));
+      return run_family(
+          self, [&] { return machine(self).peek(address); }, store_in(out));
     }
   }
 
@@ -517,12 +552,44 @@ class CoreAdapter {
   static constexpr auto last_error = &last_error_text;
 
   static constexpr plena_core_api table = {
-      PLENA_CONTRACT_VERSION, sizeof(plena_core_api),
-      &info, &machine_info, &create, destroy, &reset, &load_content, &media_list, &media_insert,
-      &media_eject, &media_position, &media_control, &media_save, &media_blocks, &media_seek,
-      &type_text, &basic_load, &basic_list, &typing_status, &typing_stop, &run_frame, &run_ticks,
-      &video, &audio, &input_devices, &set_input, &state_size, &save_state, &load_state, &memory,
-      &options, &set_option, &trace, &registers, &peek, &poke, last_error,
+      PLENA_CONTRACT_VERSION,
+      sizeof(plena_core_api),
+      &info,
+      &machine_info,
+      &create,
+      destroy,
+      &reset,
+      &load_content,
+      &media_list,
+      &media_insert,
+      &media_eject,
+      &media_position,
+      &media_control,
+      &media_save,
+      &media_blocks,
+      &media_seek,
+      &type_text,
+      &basic_load,
+      &basic_list,
+      &typing_status,
+      &typing_stop,
+      &run_frame,
+      &run_ticks,
+      &video,
+      &audio,
+      &input_devices,
+      &set_input,
+      &state_size,
+      &save_state,
+      &load_state,
+      &memory,
+      &options,
+      &set_option,
+      &trace,
+      &registers,
+      &peek,
+      &poke,
+      last_error,
   };
 
  private:

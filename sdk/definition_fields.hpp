@@ -87,9 +87,8 @@ Field<MediaExtensions> read_media_extensions(const nlohmann::json& document,
 
 // Over a family's tape format table: any row type with an `extension` text.
 template <class Row, std::size_t Extent>
-  requires(!std::is_same_v<Row, std::string_view>)
-Field<MediaExtensions> read_media_extensions(const nlohmann::json& document,
-                                             std::span<const Row, Extent> tape_formats) {
+requires(!std::is_same_v<Row, std::string_view>) Field<MediaExtensions> read_media_extensions(
+    const nlohmann::json& document, std::span<const Row, Extent> tape_formats) {
   std::vector<std::string_view> extensions;
   extensions.reserve(tape_formats.size());
   for (const Row& row : tape_formats) {

@@ -7,9 +7,9 @@ namespace plena::sdk {
 namespace {
 
 constexpr std::array<std::string_view, 12> kind_names = {
-    "bios_missing", "content_unrecognized", "media_unsupported", "option_invalid",
-    "state_incompatible", "invalid_argument", "buffer_too_small", "unsupported",
-    "internal", "wrong_machine", "version_mismatch", "core_not_found",
+    "bios_missing",       "content_unrecognized", "media_unsupported", "option_invalid",
+    "state_incompatible", "invalid_argument",     "buffer_too_small",  "unsupported",
+    "internal",           "wrong_machine",        "version_mismatch",  "core_not_found",
 };
 
 }  // namespace

@@ -36,12 +36,12 @@ using MediaRecords = std::array<plena_media_unit, max_media_units>;
 template <class Deck, class Drive, class File>
 struct MediaUnit {
   UnitKind kind = UnitKind::tape;
-  std::uint32_t index = 0;          // the drive or cartridge slot behind the unit
-  const Deck* deck = nullptr;       // tape
-  const Drive* drive = nullptr;     // disk; null reads as an empty drive
-  const File* file = nullptr;       // tape and disk: the medium as the host gave it
-  bool modified = false;            // tape: blocks recorded since insertion or the last save
-  bool loaded = false;              // cartridge: an image is plugged in
+  std::uint32_t index = 0;            // the drive or cartridge slot behind the unit
+  const Deck* deck = nullptr;         // tape
+  const Drive* drive = nullptr;       // disk; null reads as an empty drive
+  const File* file = nullptr;         // tape and disk: the medium as the host gave it
+  bool modified = false;              // tape: blocks recorded since insertion or the last save
+  bool loaded = false;                // cartridge: an image is plugged in
   const std::string* name = nullptr;  // cartridge: the image's name
 };
 
@@ -123,12 +123,18 @@ Result<std::vector<std::uint8_t>> write_tape_file(bool inserted, const Row* row,
 
 namespace feature {
 template <class F>
-concept disk_units = requires(F& f, std::uint32_t drive) { f.eject_disk(drive); };
+concept disk_units = requires(F& f, std::uint32_t drive) {
+  f.eject_disk(drive);
+};
 // A family with one cartridge slot may leave out the slot number.
 template <class F>
-concept cartridge_slots = requires(F& f, std::uint32_t slot) { f.eject_cartridge(slot); };
+concept cartridge_slots = requires(F& f, std::uint32_t slot) {
+  f.eject_cartridge(slot);
+};
 template <class F>
-concept cartridge_units = cartridge_slots<F> || requires(F& f) { f.eject_cartridge(); };
+concept cartridge_units = cartridge_slots<F> || requires(F& f) {
+  f.eject_cartridge();
+};
 }  // namespace feature
 
 // The eight media operations and media_saved over a family's table, as a base of the
@@ -340,7 +346,8 @@ class MediaUnits {
           out.side_b = drive.flipped ? 1 : 0;
         }
         // With a disk in, the drive's protection is the image's own or the switch.
-        out.write_protected = static_cast<std::uint8_t>(drive.write_protect_switch || (loaded && drive.write_protected));
+        out.write_protected =
+            static_cast<std::uint8_t>(drive.write_protect_switch || (loaded && drive.write_protected));
         break;
       }
       case UnitKind::cartridge:
@@ -364,7 +371,7 @@ class MediaUnits {
   static Result<void> tape_unit_only(const Unit* unit, std::string_view operation) {
     if (unit == nullptr) {
       return refusal(PLENA_STATUS_INVALID_ARGUMENT,
-                    fmt::format(fmt::runtime(Family::media_rules.tape_only_no_unit), operation));
+                     fmt::format(fmt::runtime(Family::media_rules.tape_only_no_unit), operation));
     }
     if (unit->kind != UnitKind::tape) {
       return refusal(PLENA_STATUS_UNSUPPORTED, fmt::format(msg::not_a_tape, operation));

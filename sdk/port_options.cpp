@@ -106,7 +106,8 @@ Result<std::span<const plena_input_device>> list_input_devices(
   return std::span<const plena_input_device>(storage.data(), ports + 1);
 }
 
-std::span<const plena_input_device> list_input_devices(const InputMap& input, std::vector<plena_input_device>& storage) {
+std::span<const plena_input_device> list_input_devices(const InputMap& input,
+                                                       std::vector<plena_input_device>& storage) {
   storage.clear();
   storage.push_back({PLENA_INPUT_KEYBOARD, "keyboard", msg::keyboard_label.data()});
   for (const JoystickDevice* device : input.joysticks) {

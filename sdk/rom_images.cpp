@@ -62,8 +62,7 @@ CoreError region_source_error(std::string_view region_pointer, std::uint64_t ban
   return definition_error(std::string(region_pointer) + "/source", fmt::format(msg::region_source_invalid, banks));
 }
 
-Field<BankSources> read_region_sources(const json& region_entry, std::string_view region_pointer,
-                                       std::uint64_t banks) {
+Field<BankSources> read_region_sources(const json& region_entry, std::string_view region_pointer, std::uint64_t banks) {
   const auto source = read_text(region_entry, "/source");
   if (!source) {
     return std::unexpected(region_source_error(region_pointer, banks));
@@ -106,9 +105,9 @@ std::optional<RomImage> fetch_rom_image(const HostLink& host, std::span<const st
     if (!host.send(PLENA_HOST_ROM, &request) || (request.data == nullptr && request.size != 0)) {
       continue;
     }
-    const std::span<const std::uint8_t> bytes =
-        request.data != nullptr ? std::span<const std::uint8_t>(request.data, request.size)
-                                : std::span<const std::uint8_t>();
+    const std::span<const std::uint8_t> bytes = request.data != nullptr
+                                                    ? std::span<const std::uint8_t>(request.data, request.size)
+                                                    : std::span<const std::uint8_t>();
     return RomImage{name, bytes};
   }
   return std::nullopt;

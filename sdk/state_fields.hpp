@@ -31,7 +31,9 @@ namespace plena::sdk {
 namespace state_detail {
 
 template <class T>
-concept ByteRange = requires(T& value) { std::span<const std::uint8_t>(value); };
+concept ByteRange = requires(T& value) {
+  std::span<const std::uint8_t>(value);
+};
 
 template <class T>
 concept Scalar = std::is_integral_v<T> || std::is_enum_v<T>;

@@ -75,19 +75,18 @@ bool uncompress_bytes(std::span<const std::uint8_t> compressed, std::span<std::u
     return false;
   }
   uLongf produced = static_cast<uLongf>(destination.size());
-  const int result = uncompress(destination.data(), &produced, compressed.data(),
-                                static_cast<uLong>(compressed.size()));
+  const int result =
+      uncompress(destination.data(), &produced, compressed.data(), static_cast<uLong>(compressed.size()));
   return result == Z_OK && produced == destination.size();
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> write_state_file(
-    const StateFile& header, std::span<const std::uint8_t> state) {
+std::expected<std::vector<std::uint8_t>, std::string> write_state_file(const StateFile& header,
+                                                                       std::span<const std::uint8_t> state) {
   if (state.size() > max_state_size) {
     return std::unexpected(std::string(msg::state_too_large));
   }
   constexpr std::size_t u16_max = std::numeric_limits<std::uint16_t>::max();
-  if (header.machine_id.size() > u16_max || header.core_version.size() > u16_max ||
-      header.words.size() > u16_max) {
+  if (header.machine_id.size() > u16_max || header.core_version.size() > u16_max || header.words.size() > u16_max) {
     return std::unexpected(std::string(msg::header_too_large));
   }
   auto compressed = compress_bytes(state);
@@ -145,8 +144,7 @@ std::expected<StateFile, std::string> read_state_file(std::span<const std::uint8
   Cursor cursor(body.subspan(6));
   StateFile result;
   const std::uint8_t* count = nullptr;
-  if (!cursor.text(result.machine_id) || !cursor.text(result.core_version) ||
-      (count = cursor.take(2)) == nullptr) {
+  if (!cursor.text(result.machine_id) || !cursor.text(result.core_version) || (count = cursor.take(2)) == nullptr) {
     return refuse(msg::file_header_truncated);
   }
   const std::uint16_t word_count = load_u16_le(count);

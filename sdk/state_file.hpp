@@ -32,8 +32,8 @@ bool uncompress_bytes(std::span<const std::uint8_t> compressed, std::span<std::u
 
 // The file's bytes for the header's texts and words (its state member is not read) and
 // the given state bytes.
-std::expected<std::vector<std::uint8_t>, std::string> write_state_file(
-    const StateFile& header, std::span<const std::uint8_t> state);
+std::expected<std::vector<std::uint8_t>, std::string> write_state_file(const StateFile& header,
+                                                                       std::span<const std::uint8_t> state);
 
 // Writes the file for the header and state over the target, through the target's name
 // with ".tmp" appended, so that a failed save never leaves a damaged state file.

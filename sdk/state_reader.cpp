@@ -23,9 +23,7 @@ void StateReader::field_missing(std::string_view field) {
   }
 }
 
-void StateReader::advance(std::size_t count) noexcept {
-  position_ += std::min(count, data_.size() - position_);
-}
+void StateReader::advance(std::size_t count) noexcept { position_ += std::min(count, data_.size() - position_); }
 
 void StateReader::begin_block(std::string_view name, std::uint16_t version) {
   if (error_) {

@@ -32,8 +32,8 @@ bool ArchiveContainers::is_container(const std::filesystem::path& path) const {
   return archive::archive_kind_of(path).has_value();
 }
 
-std::expected<std::unique_ptr<Container>, ContainerError> ArchiveContainers::open(
-    const std::filesystem::path& path, const ContainerLimits& limits) const {
+std::expected<std::unique_ptr<Container>, ContainerError> ArchiveContainers::open(const std::filesystem::path& path,
+                                                                                  const ContainerLimits& limits) const {
   auto opened = archive::open_archive(path, {limits.max_container_bytes, limits.max_member_bytes, limits.max_members});
   if (!opened) return std::unexpected(container_error(std::move(opened.error())));
   return std::make_unique<OpenedArchive>(std::move(*opened));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace plena {
 
 namespace {
@@ -25,8 +24,8 @@ uint64_t AudioRing::fill() const {
   return std::min(written - read, audio_ring_samples);
 }
 
-AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_waits,
-                                std::stop_token stop, const std::function<void()>& wait) {
+AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_waits, std::stop_token stop,
+                                const std::function<void()>& wait) {
   if (channels_ == 0 || samples.empty()) return {};
   const uint64_t n = samples.size();
   const uint64_t limit = std::max(target_fill_, n);

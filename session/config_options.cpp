@@ -31,12 +31,9 @@ void apply_layer_options(OptionValues& values, const MachineDefinition& definiti
 
 std::string_view config_scope_word(ConfigScope scope) {
   switch (scope) {
-    case ConfigScope::global:
-      return "global";
-    case ConfigScope::system:
-      return "sistema";
-    case ConfigScope::game:
-      return "juego";
+    case ConfigScope::global: return "global";
+    case ConfigScope::system: return "sistema";
+    case ConfigScope::game: return "juego";
   }
   return "";
 }

@@ -22,8 +22,9 @@ std::unexpected<SessionError> host_error(ErrorKind kind, std::string_view messag
 }
 
 plena_content content_record(const Content& content) {
-  return plena_content{static_cast<plena_media_kind>(content.kind), content.name.empty() ? nullptr : content.name.c_str(),
-                       content.bytes.data(), content.bytes.size(), nullptr};
+  return plena_content{static_cast<plena_media_kind>(content.kind),
+                       content.name.empty() ? nullptr : content.name.c_str(), content.bytes.data(),
+                       content.bytes.size(), nullptr};
 }
 
 MediaBlockKind block_kind(const nlohmann::json& kind) {
@@ -58,15 +59,15 @@ MediaBlockInfo block_info(const nlohmann::json& object) {
 }  // namespace
 
 std::expected<void, SessionError> CoreHost::type_text(std::string_view text) const {
-  if (text.find('\0') != std::string_view::npos) return host_error(ErrorKind::invalid_argument, host_msg::type_text_nul);
+  if (text.find('\0') != std::string_view::npos)
+    return host_error(ErrorKind::invalid_argument, host_msg::type_text_nul);
   const std::string terminated(text);
   return check_core_result(core->table->type_text(instance, terminated.c_str()));
 }
 
 std::expected<std::string, SessionError> CoreHost::basic_list() const {
-  auto text = fetch_core_text([&](char* buffer, std::size_t* length) {
-    return core->table->basic_list(instance, buffer, length);
-  });
+  auto text = fetch_core_text(
+      [&](char* buffer, std::size_t* length) { return core->table->basic_list(instance, buffer, length); });
   if (!text) return std::unexpected(check_core_result(text.error()).error());
   return std::move(*text);
 }
@@ -78,16 +79,15 @@ std::expected<void, SessionError> CoreHost::load_content(const Content& content)
 }
 
 std::expected<std::vector<MediaUnitInfo>, SessionError> CoreHost::media_list() const {
-  auto units = fetch_core_records<plena_media_unit>([&](plena_media_unit* out, uint32_t* count) {
-    return core->table->media_list(instance, out, count);
-  });
+  auto units = fetch_core_records<plena_media_unit>(
+      [&](plena_media_unit* out, uint32_t* count) { return core->table->media_list(instance, out, count); });
   if (!units) return std::unexpected(check_core_result(units.error()).error());
   std::vector<MediaUnitInfo> infos;
   infos.reserve(units->size());
   for (uint32_t i = 0; i < units->size(); ++i) {
     const plena_media_unit& unit = (*units)[i];
-    MediaUnitInfo info{unit.kind,        copy_text(unit.label), copy_text(unit.medium), unit.loaded, unit.modified,
-                       unit.sides,       unit.side_b,           unit.write_protected,   0,           0,
+    MediaUnitInfo info{unit.kind,  copy_text(unit.label), copy_text(unit.medium), unit.loaded, unit.modified,
+                       unit.sides, unit.side_b,           unit.write_protected,   0,           0,
                        0};
     plena_media_position position{};
     if (core->table->media_position(instance, i, &position) == PLENA_STATUS_OK) {
@@ -122,9 +122,8 @@ std::expected<std::vector<uint8_t>, SessionError> CoreHost::media_save(uint32_t 
 }
 
 std::expected<std::vector<MediaBlockInfo>, SessionError> CoreHost::media_blocks(uint32_t unit) const {
-  auto text = fetch_core_text([&](char* buffer, std::size_t* length) {
-    return core->table->media_blocks(instance, unit, buffer, length);
-  });
+  auto text = fetch_core_text(
+      [&](char* buffer, std::size_t* length) { return core->table->media_blocks(instance, unit, buffer, length); });
   if (!text) return std::unexpected(check_core_result(text.error()).error());
   const nlohmann::json list = parse_core_json(*text);
   if (!list.is_array()) return host_error(ErrorKind::internal, host_msg::media_blocks_not_list);
@@ -149,9 +148,8 @@ std::expected<std::span<uint8_t>, SessionError> CoreHost::memory(uint32_t kind) 
 }
 
 std::expected<std::vector<InputDeviceInfo>, SessionError> CoreHost::input_devices() const {
-  auto devices = fetch_core_records<plena_input_device>([&](plena_input_device* out, uint32_t* count) {
-    return core->table->input_devices(instance, out, count);
-  });
+  auto devices = fetch_core_records<plena_input_device>(
+      [&](plena_input_device* out, uint32_t* count) { return core->table->input_devices(instance, out, count); });
   if (!devices) return std::unexpected(check_core_result(devices.error()).error());
   std::vector<InputDeviceInfo> infos;
   infos.reserve(devices->size());
@@ -166,7 +164,8 @@ std::expected<std::vector<uint8_t>, SessionError> CoreHost::save_state() const {
   }
   std::vector<uint8_t> bytes(size, 0);
   std::size_t written = 0;
-  if (auto checked = check_core_result(core->table->save_state(instance, bytes.data(), bytes.size(), &written)); !checked) {
+  if (auto checked = check_core_result(core->table->save_state(instance, bytes.data(), bytes.size(), &written));
+      !checked) {
     return std::unexpected(std::move(checked.error()));
   }
   if (written > bytes.size()) return host_error(ErrorKind::internal, host_msg::state_too_long);
@@ -177,7 +176,8 @@ std::expected<std::vector<uint8_t>, SessionError> CoreHost::save_state() const {
 std::expected<bool, SessionError> CoreHost::set_option(const std::string& id, const nlohmann::json& value) const {
   const std::string text = value.dump();
   uint8_t needs_reset = 0;
-  if (auto checked = check_core_result(core->table->set_option(instance, id.c_str(), text.c_str(), &needs_reset)); !checked) {
+  if (auto checked = check_core_result(core->table->set_option(instance, id.c_str(), text.c_str(), &needs_reset));
+      !checked) {
     return std::unexpected(std::move(checked.error()));
   }
   return needs_reset != 0;

@@ -24,24 +24,24 @@ SessionError own_error(ErrorKind kind, std::string message) { return SessionErro
 
 bool table_complete(const plena_core_api& table) {
   const void* const slots[] = {
-      reinterpret_cast<const void*>(table.info),           reinterpret_cast<const void*>(table.machine_info),
-      reinterpret_cast<const void*>(table.create),         reinterpret_cast<const void*>(table.destroy),
-      reinterpret_cast<const void*>(table.reset),          reinterpret_cast<const void*>(table.load_content),
-      reinterpret_cast<const void*>(table.media_list),     reinterpret_cast<const void*>(table.media_insert),
-      reinterpret_cast<const void*>(table.media_eject),    reinterpret_cast<const void*>(table.media_position),
-      reinterpret_cast<const void*>(table.media_control),  reinterpret_cast<const void*>(table.media_save),
-      reinterpret_cast<const void*>(table.media_blocks),   reinterpret_cast<const void*>(table.media_seek),
-      reinterpret_cast<const void*>(table.type_text),      reinterpret_cast<const void*>(table.basic_load),
-      reinterpret_cast<const void*>(table.basic_list),     reinterpret_cast<const void*>(table.typing_status),
-      reinterpret_cast<const void*>(table.typing_stop),    reinterpret_cast<const void*>(table.run_frame),
-      reinterpret_cast<const void*>(table.run_ticks),      reinterpret_cast<const void*>(table.video),
-      reinterpret_cast<const void*>(table.audio),          reinterpret_cast<const void*>(table.input_devices),
-      reinterpret_cast<const void*>(table.set_input),      reinterpret_cast<const void*>(table.state_size),
-      reinterpret_cast<const void*>(table.save_state),     reinterpret_cast<const void*>(table.load_state),
-      reinterpret_cast<const void*>(table.memory),         reinterpret_cast<const void*>(table.options),
-      reinterpret_cast<const void*>(table.set_option),     reinterpret_cast<const void*>(table.trace),
-      reinterpret_cast<const void*>(table.registers),      reinterpret_cast<const void*>(table.peek),
-      reinterpret_cast<const void*>(table.poke),           reinterpret_cast<const void*>(table.last_error),
+      reinterpret_cast<const void*>(table.info),          reinterpret_cast<const void*>(table.machine_info),
+      reinterpret_cast<const void*>(table.create),        reinterpret_cast<const void*>(table.destroy),
+      reinterpret_cast<const void*>(table.reset),         reinterpret_cast<const void*>(table.load_content),
+      reinterpret_cast<const void*>(table.media_list),    reinterpret_cast<const void*>(table.media_insert),
+      reinterpret_cast<const void*>(table.media_eject),   reinterpret_cast<const void*>(table.media_position),
+      reinterpret_cast<const void*>(table.media_control), reinterpret_cast<const void*>(table.media_save),
+      reinterpret_cast<const void*>(table.media_blocks),  reinterpret_cast<const void*>(table.media_seek),
+      reinterpret_cast<const void*>(table.type_text),     reinterpret_cast<const void*>(table.basic_load),
+      reinterpret_cast<const void*>(table.basic_list),    reinterpret_cast<const void*>(table.typing_status),
+      reinterpret_cast<const void*>(table.typing_stop),   reinterpret_cast<const void*>(table.run_frame),
+      reinterpret_cast<const void*>(table.run_ticks),     reinterpret_cast<const void*>(table.video),
+      reinterpret_cast<const void*>(table.audio),         reinterpret_cast<const void*>(table.input_devices),
+      reinterpret_cast<const void*>(table.set_input),     reinterpret_cast<const void*>(table.state_size),
+      reinterpret_cast<const void*>(table.save_state),    reinterpret_cast<const void*>(table.load_state),
+      reinterpret_cast<const void*>(table.memory),        reinterpret_cast<const void*>(table.options),
+      reinterpret_cast<const void*>(table.set_option),    reinterpret_cast<const void*>(table.trace),
+      reinterpret_cast<const void*>(table.registers),     reinterpret_cast<const void*>(table.peek),
+      reinterpret_cast<const void*>(table.poke),          reinterpret_cast<const void*>(table.last_error),
   };
   static_assert(std::size(slots) == 36);
   return std::none_of(std::begin(slots), std::end(slots), [](const void* slot) { return slot == nullptr; });
@@ -50,17 +50,19 @@ bool table_complete(const plena_core_api& table) {
 }  // namespace
 
 std::expected<void, SessionError> register_core(std::vector<CoreRecord>& cores, plena_core_entry_fn entry) {
-  if (entry == nullptr) return std::unexpected(own_error(ErrorKind::invalid_argument, std::string(host_msg::null_entry)));
+  if (entry == nullptr)
+    return std::unexpected(own_error(ErrorKind::invalid_argument, std::string(host_msg::null_entry)));
   const plena_core_api* table = entry();
   if (table == nullptr) {
     return std::unexpected(own_error(ErrorKind::invalid_argument, std::string(host_msg::entry_returned_null)));
   }
   if (table->contract_version != core_contract_version || table->table_size != core_table_size) {
-    return std::unexpected(own_error(ErrorKind::version_mismatch,
-                                     fmt::format(host_msg::version_mismatch, table->contract_version, table->table_size,
-                                                 core_contract_version, core_table_size)));
+    return std::unexpected(
+        own_error(ErrorKind::version_mismatch, fmt::format(host_msg::version_mismatch, table->contract_version,
+                                                           table->table_size, core_contract_version, core_table_size)));
   }
-  if (!table_complete(*table)) return std::unexpected(own_error(ErrorKind::invalid_argument, std::string(host_msg::null_slots)));
+  if (!table_complete(*table))
+    return std::unexpected(own_error(ErrorKind::invalid_argument, std::string(host_msg::null_slots)));
 
   plena_core_info info{};
   if (const plena_status status = table->info(&info); status != PLENA_STATUS_OK) {
@@ -97,7 +99,8 @@ std::expected<nlohmann::json, SessionError> CoreHost::machine_info(const CoreRec
   });
   if (!text) return std::unexpected(status_error(text.error(), core.table->last_error(nullptr)));
   nlohmann::json parsed = parse_core_json(*text);
-  if (parsed.is_discarded()) return std::unexpected(own_error(ErrorKind::internal, std::string(host_msg::machine_info_not_json)));
+  if (parsed.is_discarded())
+    return std::unexpected(own_error(ErrorKind::internal, std::string(host_msg::machine_info_not_json)));
   return parsed;
 }
 
@@ -115,7 +118,8 @@ std::expected<CoreHost, SessionError> CoreHost::create(const CoreRecord& core, s
   if (status == PLENA_STATUS_OK && instance != nullptr) return CoreHost{&core, instance, context};
 
   SessionError error{status == PLENA_STATUS_OK ? ErrorKind::internal : sdk::error_kind_of_status(status),
-                     copy_text(core.table->last_error(nullptr)), {}};
+                     copy_text(core.table->last_error(nullptr)),
+                     {}};
   if (instance != nullptr) core.table->destroy(instance);
   return std::unexpected(std::move(error));
 }

@@ -47,7 +47,7 @@ struct CoreHost {
 
   // The core's JSON description of the machine.
   static std::expected<nlohmann::json, SessionError> machine_info(const CoreRecord& core,
-                                                                   const MachineDefinition& definition);
+                                                                  const MachineDefinition& definition);
   // Throws only the serialiser's error for a definition holding invalid UTF-8.
   static std::expected<CoreHost, SessionError> create(const CoreRecord& core, std::string_view machine_id,
                                                       const nlohmann::json& definition, HostContext* context);

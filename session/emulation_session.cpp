@@ -41,9 +41,8 @@ class InstanceGuard {
 
 bool same_unit(const MediaUnitInfo& a, const MediaUnitInfo& b) {
   return a.kind == b.kind && a.label == b.label && a.medium_name == b.medium_name && a.loaded == b.loaded &&
-         a.modified == b.modified && a.sides == b.sides && a.side == b.side &&
-         a.write_protected == b.write_protected && a.position == b.position && a.length == b.length &&
-         a.active == b.active;
+         a.modified == b.modified && a.sides == b.sides && a.side == b.side && a.write_protected == b.write_protected &&
+         a.position == b.position && a.length == b.length && a.active == b.active;
 }
 
 bool same_units(const std::vector<MediaUnitInfo>& a, const std::vector<MediaUnitInfo>& b) {
@@ -284,8 +283,8 @@ void EmulationSession::start_up_typing(CoreHost& host) {
 void EmulationSession::follow_start_program(const TypingStatus& status) {
   if (!start_program_running_ || status.outcome == TypingOutcome::running) return;
   start_program_running_ = false;
-  const bool failed = status.outcome == TypingOutcome::failed ||
-                      (status.outcome == TypingOutcome::stopped && !status.issues.empty());
+  const bool failed =
+      status.outcome == TypingOutcome::failed || (status.outcome == TypingOutcome::stopped && !status.issues.empty());
   if (!failed) return;
   std::string_view reason = session_msg::reason_other;
   std::uint64_t line = 0;
@@ -384,7 +383,8 @@ void EmulationSession::capture_rewind_point(CoreHost& host) {
       rewind_history_.reset();
       return;
     }
-    report_error(SessionError{state.error().kind, fmt::format(session_msg::rewind_save_failed, state.error().message), {}});
+    report_error(
+        SessionError{state.error().kind, fmt::format(session_msg::rewind_save_failed, state.error().message), {}});
     rewind_history_.reset();
     return;
   }
@@ -395,7 +395,8 @@ void EmulationSession::capture_rewind_point(CoreHost& host) {
     return;
   }
   Thumbnail thumbnail;
-  if (fetch_video(host, thumbnail_frame_)) thumbnail = downscale_frame(thumbnail_frame_, thumbnail_side, thumbnail_side);
+  if (fetch_video(host, thumbnail_frame_))
+    thumbnail = downscale_frame(thumbnail_frame_, thumbnail_side, thumbnail_side);
   rewind_history_->push(std::move(*compressed), state->size(), std::move(thumbnail));
 }
 

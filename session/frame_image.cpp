@@ -125,8 +125,8 @@ std::expected<std::vector<uint8_t>, std::string> encode_bmp(const VideoFrame& fr
 
 Thumbnail downscale_frame(const VideoFrame& frame, uint32_t max_width, uint32_t max_height) {
   if (!frame_is_valid(frame) || !sides_in_range(frame) || max_width == 0 || max_height == 0) return {};
-  const uint32_t factor = std::max({1u, (frame.width + max_width - 1) / max_width,
-                                    (frame.height + max_height - 1) / max_height});
+  const uint32_t factor =
+      std::max({1u, (frame.width + max_width - 1) / max_width, (frame.height + max_height - 1) / max_height});
   Thumbnail thumb;
   thumb.width = frame.width / factor;
   thumb.height = frame.height / factor;

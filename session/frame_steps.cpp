@@ -54,8 +54,8 @@ std::expected<AudioPushResult, SessionError> push_audio(const CoreHost& host, Au
   }
   if (buffer.samples == nullptr || buffer.frame_count == 0) return AudioPushResult{};
   if (buffer.channels != ring.channels()) {
-    return std::unexpected(SessionError{
-        ErrorKind::internal, fmt::format(host_msg::audio_channels, buffer.channels, ring.channels()), {}});
+    return std::unexpected(
+        SessionError{ErrorKind::internal, fmt::format(host_msg::audio_channels, buffer.channels, ring.channels()), {}});
   }
   const std::size_t count = std::size_t{buffer.frame_count} * buffer.channels;
   return ring.push(std::span<const int16_t>(buffer.samples, count), max_waits, std::move(stop), wait);

@@ -79,7 +79,8 @@ bool answer_linked_file(HostContext& context, plena_linked_file_request& request
 
 bool answer_medium_name(HostContext& context, plena_medium_name_request& request) {
   request.name = nullptr;
-  if (request.extension == nullptr || !context.new_medium_file_name || request.kind > PLENA_MEDIA_SNAPSHOT) return false;
+  if (request.extension == nullptr || !context.new_medium_file_name || request.kind > PLENA_MEDIA_SNAPSHOT)
+    return false;
   auto name = context.new_medium_file_name(request.kind, std::string_view(request.extension));
   if (!name) return false;
   context.last_medium_name = std::move(*name);
@@ -89,36 +90,28 @@ bool answer_medium_name(HostContext& context, plena_medium_name_request& request
 
 bool answer(HostContext& context, uint32_t request, void* payload) {
   switch (request) {
-    case PLENA_HOST_LOG:
-      return answer_log(context, *static_cast<plena_log_request*>(payload));
-    case PLENA_HOST_FOLDER:
-      return answer_folder(context, *static_cast<plena_folder_request*>(payload));
+    case PLENA_HOST_LOG: return answer_log(context, *static_cast<plena_log_request*>(payload));
+    case PLENA_HOST_FOLDER: return answer_folder(context, *static_cast<plena_folder_request*>(payload));
     case PLENA_HOST_PIXEL_FORMAT: {
       const uint32_t format = static_cast<plena_pixel_format_request*>(payload)->format;
-      return std::find(context.pixel_formats.begin(), context.pixel_formats.end(), format) != context.pixel_formats.end();
+      return std::find(context.pixel_formats.begin(), context.pixel_formats.end(), format) !=
+             context.pixel_formats.end();
     }
-    case PLENA_HOST_AUDIO_FORMAT:
-      return answer_audio_format(context, *static_cast<plena_audio_format*>(payload));
+    case PLENA_HOST_AUDIO_FORMAT: return answer_audio_format(context, *static_cast<plena_audio_format*>(payload));
     case PLENA_HOST_VIDEO_GEOMETRY: {
       const auto& g = *static_cast<plena_video_geometry*>(payload);
       context.video_geometry = VideoGeometry{g.width, g.height, g.max_width, g.max_height, g.aspect};
       return true;
     }
-    case PLENA_HOST_SETTING:
-      return answer_setting(*static_cast<plena_setting_request*>(payload));
-    case PLENA_HOST_ROM:
-      return answer_rom(context, *static_cast<plena_rom_request*>(payload));
+    case PLENA_HOST_SETTING: return answer_setting(*static_cast<plena_setting_request*>(payload));
+    case PLENA_HOST_ROM: return answer_rom(context, *static_cast<plena_rom_request*>(payload));
     case PLENA_HOST_FAST_LOAD:
       context.fast_loading = static_cast<plena_fast_load_request*>(payload)->active != 0;
       return true;
-    case PLENA_HOST_OTHER_MACHINE:
-      return answer_other_machine(context, *static_cast<plena_machine_hint*>(payload));
-    case PLENA_HOST_LINKED_FILE:
-      return answer_linked_file(context, *static_cast<plena_linked_file_request*>(payload));
-    case PLENA_HOST_MEDIUM_NAME:
-      return answer_medium_name(context, *static_cast<plena_medium_name_request*>(payload));
-    default:
-      return false;
+    case PLENA_HOST_OTHER_MACHINE: return answer_other_machine(context, *static_cast<plena_machine_hint*>(payload));
+    case PLENA_HOST_LINKED_FILE: return answer_linked_file(context, *static_cast<plena_linked_file_request*>(payload));
+    case PLENA_HOST_MEDIUM_NAME: return answer_medium_name(context, *static_cast<plena_medium_name_request*>(payload));
+    default: return false;
   }
 }
 

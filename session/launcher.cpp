@@ -12,8 +12,7 @@
 namespace plena {
 
 Launcher::Launcher(UserFolders folders_in, const EmbeddedData& data, const plena_core_entry_fn* entries,
-                   std::size_t entry_count, Logger logger_in,
-                   std::unique_ptr<ConfigStore> config_store)
+                   std::size_t entry_count, Logger logger_in, std::unique_ptr<ConfigStore> config_store)
     : folders(std::move(folders_in)),
       logger(std::move(logger_in)),
       catalogue(load_definition_catalogue(data.definitions)),
@@ -47,7 +46,8 @@ Launcher::Launcher(UserFolders folders_in, const EmbeddedData& data, const plena
 }
 
 const archive::BiosIndex& Launcher::bios_index() {
-  if (!bios) bios = archive::load_bios_index(folders.bios, folders.config / "bios-index.json", logger, launcher_bios_limits);
+  if (!bios)
+    bios = archive::load_bios_index(folders.bios, folders.config / "bios-index.json", logger, launcher_bios_limits);
   return *bios;
 }
 
@@ -60,8 +60,9 @@ std::optional<std::string> Launcher::suggest_machine(const std::filesystem::path
   const ArchiveContainers containers;
   const auto content = load_content_file(containers, path, extensions);
   if (!content) return std::nullopt;
-  return suggest_machine_candidates(catalogue.definitions, running, content->name, content->bytes,
-                                    [this](const MachineDefinition& definition) { return core_is_registered(definition); });
+  return suggest_machine_candidates(
+      catalogue.definitions, running, content->name, content->bytes,
+      [this](const MachineDefinition& definition) { return core_is_registered(definition); });
 }
 
 std::vector<std::string> same_kind_extensions(const MachineDefinition& definition, std::string_view name) {

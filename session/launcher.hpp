@@ -35,14 +35,13 @@ class Launcher {
  public:
   // Problems in the data are logged as warnings and never make construction fail. The
   // configuration store comes from above: its files are the configuration library's.
-  Launcher(UserFolders folders, const EmbeddedData& data, const plena_core_entry_fn* entries,
-           std::size_t entry_count, Logger logger, std::unique_ptr<ConfigStore> config_store);
+  Launcher(UserFolders folders, const EmbeddedData& data, const plena_core_entry_fn* entries, std::size_t entry_count,
+           Logger logger, std::unique_ptr<ConfigStore> config_store);
 
   std::expected<SessionSetup, LaunchError> make_session_config(const LaunchRequest& request);
   const archive::BiosIndex& bios_index();
   // Another catalogue machine for a file `running` does not take, or nothing.
-  std::optional<std::string> suggest_machine(const std::filesystem::path& path,
-                                             const MachineDefinition& running) const;
+  std::optional<std::string> suggest_machine(const std::filesystem::path& path, const MachineDefinition& running) const;
   bool core_is_registered(const MachineDefinition& definition) const;
 
   UserFolders folders;

@@ -74,10 +74,10 @@ std::size_t machine_media_count(const MachineDefinition& definition) {
   }));
 }
 
-std::optional<std::string> suggest_machine_candidates(
-    std::span<const MachineDefinition> catalogue, const MachineDefinition& running,
-    std::string_view content_name, std::span<const std::uint8_t> bytes,
-    const std::function<bool(const MachineDefinition&)>& usable) {
+std::optional<std::string> suggest_machine_candidates(std::span<const MachineDefinition> catalogue,
+                                                      const MachineDefinition& running, std::string_view content_name,
+                                                      std::span<const std::uint8_t> bytes,
+                                                      const std::function<bool(const MachineDefinition&)>& usable) {
   const std::string extension = lowercase_extension(content_name);
   if (extension.empty()) return std::nullopt;
   if (content_matches_core(extension, bytes, running)) return std::nullopt;
@@ -90,16 +90,15 @@ std::optional<std::string> suggest_machine_candidates(
   }
   if (candidates.empty()) return std::nullopt;
 
-  std::stable_sort(candidates.begin(), candidates.end(), [](const auto* a, const auto* b) {
-    return machine_media_count(*a) < machine_media_count(*b);
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const auto* a, const auto* b) { return machine_media_count(*a) < machine_media_count(*b); });
   for (const auto* candidate : candidates) {
     if (candidate->core == running.core) return candidate->id;
   }
   // Another family: only an answer when every candidate belongs to that one family.
   const auto& core = candidates.front()->core;
-  const bool one_core = std::all_of(candidates.begin(), candidates.end(),
-                                    [&](const auto* candidate) { return candidate->core == core; });
+  const bool one_core =
+      std::all_of(candidates.begin(), candidates.end(), [&](const auto* candidate) { return candidate->core == core; });
   if (!one_core) return std::nullopt;
   return candidates.front()->id;
 }

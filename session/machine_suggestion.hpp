@@ -24,9 +24,9 @@ bool has_dsk_signature(std::span<const std::uint8_t> bytes);
 // The machine of `catalogue` to open a file with, when `running` does not take it:
 // the candidate with the fewest medium kinds, preferring the running machine's core.
 // `usable` says whether a definition can run at all (its core is registered).
-std::optional<std::string> suggest_machine_candidates(
-    std::span<const MachineDefinition> catalogue, const MachineDefinition& running,
-    std::string_view content_name, std::span<const std::uint8_t> bytes,
-    const std::function<bool(const MachineDefinition&)>& usable);
+std::optional<std::string> suggest_machine_candidates(std::span<const MachineDefinition> catalogue,
+                                                      const MachineDefinition& running, std::string_view content_name,
+                                                      std::span<const std::uint8_t> bytes,
+                                                      const std::function<bool(const MachineDefinition&)>& usable);
 
 }  // namespace plena

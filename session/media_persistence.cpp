@@ -25,9 +25,7 @@ constexpr uint32_t max_aside_names = 1000;
 // without the write still under way, so the copy is never caught halfway.
 constexpr uint32_t busy_write_back_passes = 5;
 
-bool same_bytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
-  return std::ranges::equal(a, b);
-}
+bool same_bytes(std::span<const uint8_t> a, std::span<const uint8_t> b) { return std::ranges::equal(a, b); }
 
 void remove_value(std::vector<uint32_t>& list, uint32_t value) { std::erase(list, value); }
 }  // namespace
@@ -43,10 +41,7 @@ MediaPersistenceSetup media_setup_of(const SessionConfig& config) {
 }
 
 MediaPersistence::MediaPersistence(MediaPersistenceSetup setup, Logger logger, MediaPersistenceEvents events)
-    : setup_(std::move(setup)),
-      logger_(std::move(logger)),
-      events_(std::move(events)),
-      copies_(setup_.saves_folder) {}
+    : setup_(std::move(setup)), logger_(std::move(logger)), events_(std::move(events)), copies_(setup_.saves_folder) {}
 
 void MediaPersistence::report(ErrorKind kind, std::string message) const {
   if (events_.report) events_.report(SessionError{kind, std::move(message), {}});

@@ -104,15 +104,14 @@ struct Stop {};
 
 }  // namespace commands
 
-using SessionCommand = std::variant<
-    commands::Pause, commands::Resume, commands::Reset, commands::TypeText, commands::BasicLoad,
-    commands::TypingStop, commands::BasicList, commands::RunFrames, commands::LoadContent,
-    commands::SaveState, commands::LoadState, commands::SetOption, commands::SetSpeed,
-    commands::MediaInsert, commands::MediaEject, commands::MediaControl, commands::NewMedium,
-    commands::SaveMediumAs, commands::MediaBlocks, commands::MediaSeek, commands::SetRewind,
-    commands::RewindTo, commands::ListRewind, commands::MemorySearchStart,
-    commands::MemorySearchRefine, commands::MemorySearchReport, commands::SetCheats,
-    commands::PokeOnce, commands::Stop>;
+using SessionCommand =
+    std::variant<commands::Pause, commands::Resume, commands::Reset, commands::TypeText, commands::BasicLoad,
+                 commands::TypingStop, commands::BasicList, commands::RunFrames, commands::LoadContent,
+                 commands::SaveState, commands::LoadState, commands::SetOption, commands::SetSpeed,
+                 commands::MediaInsert, commands::MediaEject, commands::MediaControl, commands::NewMedium,
+                 commands::SaveMediumAs, commands::MediaBlocks, commands::MediaSeek, commands::SetRewind,
+                 commands::RewindTo, commands::ListRewind, commands::MemorySearchStart, commands::MemorySearchRefine,
+                 commands::MemorySearchReport, commands::SetCheats, commands::PokeOnce, commands::Stop>;
 
 static_assert(std::variant_size_v<SessionCommand> == 29);
 

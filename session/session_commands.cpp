@@ -160,7 +160,8 @@ bool EmulationSession::on(CoreHost& host, commands::LoadState& command) {
   if (file->machine_id != config_.definition->id) {
     report_error(SessionError{
         ErrorKind::state_incompatible,
-        fmt::format(session_msg::state_of_other_machine, printable_excerpt(file->machine_id), config_.definition->id), {}});
+        fmt::format(session_msg::state_of_other_machine, printable_excerpt(file->machine_id), config_.definition->id),
+        {}});
     return true;
   }
   const plena_status status = host.core->table->load_state(host.instance, file->state.data(), file->state.size());
@@ -226,7 +227,8 @@ bool EmulationSession::on(CoreHost& host, commands::NewMedium& command) {
     return true;
   }
   if (command.unit >= units->size()) {
-    report_error(SessionError{ErrorKind::invalid_argument, fmt::format(session_msg::new_medium_no_unit, command.unit), {}});
+    report_error(
+        SessionError{ErrorKind::invalid_argument, fmt::format(session_msg::new_medium_no_unit, command.unit), {}});
     return true;
   }
   const uint32_t kind = (*units)[command.unit].kind;
@@ -320,7 +322,8 @@ bool EmulationSession::on(CoreHost& host, commands::RewindTo& command) {
     id = *command.point;
   } else {
     const auto& points = history.points();
-    const bool just_taken = points.size() >= 2 && counter - std::min(counter, points.back().frame) < history.period() / 2;
+    const bool just_taken =
+        points.size() >= 2 && counter - std::min(counter, points.back().frame) < history.period() / 2;
     id = just_taken ? points[points.size() - 2].id : points.back().id;
   }
   const RewindPoint* point = history.lookup(id);

@@ -81,12 +81,12 @@ struct SessionEnded {};
 
 }  // namespace events
 
-using SessionEvent = std::variant<
-    events::MachineStarted, events::ErrorReported, events::RunFramesDone, events::ContentLoaded,
-    events::Paused, events::Resumed, events::StateSaved, events::StateLoaded, events::OptionSet,
-    events::AudioOverrun, events::ThrottleChanged, events::MediumWrittenBack,
-    events::MediumSavedAs, events::MediaBlocksReady, events::RewindList, events::Rewound,
-    events::RamSearchResults, events::BasicListing, events::SessionEnded>;
+using SessionEvent =
+    std::variant<events::MachineStarted, events::ErrorReported, events::RunFramesDone, events::ContentLoaded,
+                 events::Paused, events::Resumed, events::StateSaved, events::StateLoaded, events::OptionSet,
+                 events::AudioOverrun, events::ThrottleChanged, events::MediumWrittenBack, events::MediumSavedAs,
+                 events::MediaBlocksReady, events::RewindList, events::Rewound, events::RamSearchResults,
+                 events::BasicListing, events::SessionEnded>;
 
 static_assert(std::variant_size_v<SessionEvent> == 19);
 
@@ -94,8 +94,6 @@ static_assert(std::variant_size_v<SessionEvent> == 19);
 // dropped from a full event queue: kinds 1, 10, 13, 14, 16 and 17.
 inline constexpr uint32_t kept_event_kinds = 0x36402;
 
-constexpr bool event_kind_droppable(std::size_t kind) {
-  return kind >= 32 || ((kept_event_kinds >> kind) & 1u) == 0;
-}
+constexpr bool event_kind_droppable(std::size_t kind) { return kind >= 32 || ((kept_event_kinds >> kind) & 1u) == 0; }
 
 }  // namespace plena

@@ -86,10 +86,12 @@ std::expected<SessionSetup, LaunchError> Launcher::make_session_config(const Lau
   const auto found = std::find_if(definitions.begin(), definitions.end(),
                                   [&](const MachineDefinition& definition) { return definition.id == chosen; });
   if (found == definitions.end()) {
-    return fail(LaunchErrorKind::machine_unknown, fmt::format("maquina desconocida o con definicion invalida: {}", chosen));
+    return fail(LaunchErrorKind::machine_unknown,
+                fmt::format("maquina desconocida o con definicion invalida: {}", chosen));
   }
   const MachineDefinition& definition = *found;
-  const auto core = std::find_if(cores.begin(), cores.end(), [&](const CoreRecord& c) { return c.id == definition.core; });
+  const auto core =
+      std::find_if(cores.begin(), cores.end(), [&](const CoreRecord& c) { return c.id == definition.core; });
   if (core == cores.end()) {
     return fail(LaunchErrorKind::core_missing,
                 fmt::format("no hay un core '{}' para la maquina {}", definition.core, definition.id));

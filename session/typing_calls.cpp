@@ -19,8 +19,9 @@ std::expected<void, SessionError> basic_load(const CoreHost& host, std::string_v
 }
 
 std::expected<TypingStatus, SessionError> typing_status(const CoreHost& host) {
-  auto text = fetch_core_text(
-      [&](char* buffer, std::size_t* length) { return host.core->table->typing_status(host.instance, buffer, length); });
+  auto text = fetch_core_text([&](char* buffer, std::size_t* length) {
+    return host.core->table->typing_status(host.instance, buffer, length);
+  });
   if (!text) return std::unexpected(host.check_core_result(text.error()).error());
   auto status = read_typing_status(parse_core_json(*text));
   if (!status) {

@@ -92,8 +92,7 @@ bool WorkingCopies::path_recorded(const fs::path& path) const {
   return false;
 }
 
-std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content,
-                                                                const std::set<fs::path>& in_use) {
+std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content, const std::set<fs::path>& in_use) {
   const Key key{std::nullopt, content.name};
   held_elsewhere_.reset();
   if (!content.path.empty()) {

@@ -130,7 +130,8 @@ std::expected<HeadlessResult, SessionError> run_headless(SessionConfig config, c
       audio.drain(session->audio_ring);
       session->frame_buffers.take_newest();
       const VideoFrame& frame = session->frame_buffers.front_frame();
-      if (frame.frame != done->frames) return std::unexpected(failure(ErrorKind::internal, headless_msg::no_final_frame));
+      if (frame.frame != done->frames)
+        return std::unexpected(failure(ErrorKind::internal, headless_msg::no_final_frame));
       result.frame = frame;
       result.video_crc32 = visible_frame_crc32(frame);
       result.frames = done->frames;
@@ -143,7 +144,8 @@ std::expected<HeadlessResult, SessionError> run_headless(SessionConfig config, c
     const int64_t now = steady_now_ns();
     if (session->frame_buffers.take_newest() || audio.count() != last_samples) last_progress = now;
     last_samples = audio.count();
-    if (now - last_progress > timeout_ns) return std::unexpected(failure(ErrorKind::internal, headless_msg::no_progress));
+    if (now - last_progress > timeout_ns)
+      return std::unexpected(failure(ErrorKind::internal, headless_msg::no_progress));
   }
 }
 

@@ -24,18 +24,15 @@ constexpr std::size_t max_key_index = 255;
 // (a string, null, a list) can never be the version.
 bool is_schema_version(const json& value) {
   switch (value.type()) {
-    case json::value_t::boolean:
-      return (value.get<bool>() ? 1 : 0) == schema_version;
+    case json::value_t::boolean: return (value.get<bool>() ? 1 : 0) == schema_version;
     case json::value_t::number_unsigned:
       return value.get<std::uint64_t>() == static_cast<std::uint64_t>(schema_version);
-    case json::value_t::number_integer:
-      return value.get<std::int64_t>() == schema_version;
+    case json::value_t::number_integer: return value.get<std::int64_t>() == schema_version;
     case json::value_t::number_float: {
       const double v = value.get<double>();
       return v >= static_cast<double>(schema_version) && v < static_cast<double>(schema_version + 1);
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -59,8 +56,7 @@ std::optional<std::int16_t> axis_value(const json& value) {
   return std::nullopt;
 }
 
-std::expected<void, std::string> read_axes(const json& input, std::uint64_t index,
-                                           plena_input_state& state) {
+std::expected<void, std::string> read_axes(const json& input, std::uint64_t index, plena_input_state& state) {
   const auto it = input.find("axes");
   if (it == input.end()) return {};
   if (!it->is_array() || it->size() > max_axes) {
@@ -79,8 +75,8 @@ std::expected<void, std::string> read_axes(const json& input, std::uint64_t inde
   return {};
 }
 
-std::expected<void, std::string> read_keys(const json& input, std::uint64_t index,
-                                           const KeyboardLayout* layout, plena_input_state& state) {
+std::expected<void, std::string> read_keys(const json& input, std::uint64_t index, const KeyboardLayout* layout,
+                                           plena_input_state& state) {
   const auto it = input.find("keys");
   if (it == input.end()) return {};
   if (!it->is_array()) return std::unexpected(input_script_error(index, text::keys_invalid));
@@ -122,8 +118,7 @@ std::string input_script_error(std::uint64_t index, std::string_view message) {
   return fmt::format("inputs[{}]: {}", index, message);
 }
 
-std::expected<InputScript, std::string> read_input_script(std::string_view script_text,
-                                                          const KeyboardLayout* layout) {
+std::expected<InputScript, std::string> read_input_script(std::string_view script_text, const KeyboardLayout* layout) {
   const json document = json::parse(script_text, nullptr, false);
   if (!document.is_object()) return std::unexpected(std::string(text::not_an_object));
 

@@ -89,9 +89,8 @@ int print_listing(std::span<const MachineDefinition> catalogue, std::optional<st
 
 int list_machines(std::span<const MachineDefinition> catalogue, std::optional<std::string_view> pattern,
                   std::ostream& out) {
-  const std::string header =
-      pad_column(msg::machines_name, first_column) + pad_column(msg::machines_mame, second_column) +
-      msg::machines_description;
+  const std::string header = pad_column(msg::machines_name, first_column) +
+                             pad_column(msg::machines_mame, second_column) + msg::machines_description;
   return print_listing(catalogue, pattern, out, header, [&](const MachineDefinition& definition, bool) {
     out << pad_column(definition.id, first_column) << pad_column(definition.mame, second_column)
         << fmt::format(msg::machines_line, definition.name, definition.manufacturer, definition.year);

@@ -21,7 +21,6 @@ int list_media(std::span<const MachineDefinition> catalogue, std::optional<std::
                std::ostream& out);
 
 // "listroms": the boot ROMs each machine needs.
-int list_roms(std::span<const MachineDefinition> catalogue, std::optional<std::string_view> pattern,
-              std::ostream& out);
+int list_roms(std::span<const MachineDefinition> catalogue, std::optional<std::string_view> pattern, std::ostream& out);
 
 }  // namespace plena::cli

@@ -4,12 +4,12 @@ namespace plena::frontend {
 
 // Where the about banner's picture lands in its box, in whole pixels.
 struct BannerPlacement {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
 
-    bool operator==(const BannerPlacement&) const = default;
+  bool operator==(const BannerPlacement&) const = default;
 };
 
 // Fits a picture of picture_width × picture_height into a width × height box with a margin

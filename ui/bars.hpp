@@ -16,25 +16,25 @@ enum class ToolbarItemType : std::uint8_t { button = 0, slider = 1 };
 
 // One toolbar control. A button sends `kind` with index 0, the slider its new position.
 struct ToolbarItem {
-    ToolbarItemType type = ToolbarItemType::button;
-    std::uint8_t icon = 0;
-    std::string tooltip;
-    std::uint8_t kind = 0;  // a MenuCommand
-    bool enabled = true;
-    bool separator_before = false;
-    std::int32_t value = 0;  // the slider's position 0..100
+  ToolbarItemType type = ToolbarItemType::button;
+  std::uint8_t icon = 0;
+  std::string tooltip;
+  std::uint8_t kind = 0;  // a MenuCommand
+  bool enabled = true;
+  bool separator_before = false;
+  std::int32_t value = 0;  // the slider's position 0..100
 
-    bool operator==(const ToolbarItem&) const = default;
+  bool operator==(const ToolbarItem&) const = default;
 };
 
 // One part of the status bar; only the first fills the width the others leave.
 struct StatusPart {
-    std::string text;
-    std::uint8_t icon = 0;
-    bool has_icon = false;
-    bool fills = false;
+  std::string text;
+  std::uint8_t icon = 0;
+  bool has_icon = false;
+  bool fills = false;
 
-    bool operator==(const StatusPart&) const = default;
+  bool operator==(const StatusPart&) const = default;
 };
 
 // The volume slider's position 0..100 for a volume 0..1, halves away from zero.

@@ -48,8 +48,8 @@ std::string basic_issue_text(const TypingIssue& issue) {
   const auto code = static_cast<std::size_t>(issue.code);
   if (code >= issue_texts.size()) return {};
   // A line 0 is the NEW or RUN the loader added, not a line of the file.
-  const bool added = issue.line == 0 &&
-                     (issue.code == TypingIssueCode::syntax || issue.code == TypingIssueCode::no_response);
+  const bool added =
+      issue.line == 0 && (issue.code == TypingIssueCode::syntax || issue.code == TypingIssueCode::no_response);
   if (added) return std::string(ui_text(UiText::basic_added_command_failed));
   const auto& row = issue_texts[code];
   if (row.detail) return format_text(ui_text(row.id), issue.line, issue.detail);
@@ -57,8 +57,7 @@ std::string basic_issue_text(const TypingIssue& issue) {
 }
 
 std::uint32_t clamp_line_number(std::int64_t typed) {
-  return static_cast<std::uint32_t>(
-      std::clamp<std::int64_t>(typed, basic_line_number_min, basic_line_number_max));
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(typed, basic_line_number_min, basic_line_number_max));
 }
 
 std::string BasicProgramModel::file_label() const {
@@ -72,16 +71,11 @@ std::string BasicProgramModel::status_text() const {
   if (!status.program) return std::string(ui_text(UiText::basic_choose_file));
   const auto progress = [&](UiText id) { return format_text(ui_text(id), status.lines_done, status.lines_total); };
   switch (status.outcome) {
-    case TypingOutcome::none:
-      return std::string(ui_text(UiText::basic_choose_file));
-    case TypingOutcome::running:
-      return progress(UiText::basic_typing);
-    case TypingOutcome::done:
-      return progress(UiText::basic_done);
-    case TypingOutcome::stopped:
-      return progress(UiText::basic_stopped);
-    case TypingOutcome::failed:
-      return std::string(ui_text(UiText::basic_failed));
+    case TypingOutcome::none: return std::string(ui_text(UiText::basic_choose_file));
+    case TypingOutcome::running: return progress(UiText::basic_typing);
+    case TypingOutcome::done: return progress(UiText::basic_done);
+    case TypingOutcome::stopped: return progress(UiText::basic_stopped);
+    case TypingOutcome::failed: return std::string(ui_text(UiText::basic_failed));
   }
   return {};
 }
@@ -110,14 +104,10 @@ bool BasicProgramModel::set_status(BasicProgramStatus&& view) {
 
 bool BasicProgramModel::button_enabled(std::uint8_t button) const {
   switch (button) {
-    case basic_button_browse:
-      return true;
-    case basic_button_load:
-      return has_basic && !file_path.empty() && !running();
-    case basic_button_stop:
-      return running();
-    default:
-      return false;
+    case basic_button_browse: return true;
+    case basic_button_load: return has_basic && !file_path.empty() && !running();
+    case basic_button_stop: return running();
+    default: return false;
   }
 }
 

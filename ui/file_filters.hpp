@@ -11,10 +11,10 @@ namespace plena::frontend {
 
 // One filter of a file dialog: extensions without dots joined by ';', or "*".
 struct FileFilter {
-    std::string name;
-    std::string pattern;
+  std::string name;
+  std::string pattern;
 
-    bool operator==(const FileFilter&) const = default;
+  bool operator==(const FileFilter&) const = default;
 };
 
 FileFilter make_filter(std::string_view label, std::span<const std::string> extensions);

@@ -468,23 +468,23 @@ constexpr std::array<IconRows, icon_count> icons = {{
 }  // namespace
 
 IconColor icon_color(char letter) noexcept {
-    switch (letter) {
-        case 'k': return {0, 0, 0, 1};
-        case 'w': return {255, 255, 255, 1};
-        case 'g': return {192, 192, 192, 1};
-        case 'G': return {128, 128, 128, 1};
-        case 'r': return {255, 0, 0, 1};
-        case 'R': return {128, 0, 0, 1};
-        case 'n': return {0, 255, 0, 1};
-        case 'N': return {0, 128, 0, 1};
-        case 'b': return {0, 0, 255, 1};
-        case 'B': return {0, 0, 128, 1};
-        case 'y': return {255, 255, 0, 1};
-        case 'Y': return {128, 128, 0, 1};
-        case 'c': return {0, 255, 255, 1};
-        case 'C': return {0, 128, 128, 1};
-        default: return {};
-    }
+  switch (letter) {
+    case 'k': return {0, 0, 0, 1};
+    case 'w': return {255, 255, 255, 1};
+    case 'g': return {192, 192, 192, 1};
+    case 'G': return {128, 128, 128, 1};
+    case 'r': return {255, 0, 0, 1};
+    case 'R': return {128, 0, 0, 1};
+    case 'n': return {0, 255, 0, 1};
+    case 'N': return {0, 128, 0, 1};
+    case 'b': return {0, 0, 255, 1};
+    case 'B': return {0, 0, 128, 1};
+    case 'y': return {255, 255, 0, 1};
+    case 'Y': return {128, 128, 0, 1};
+    case 'c': return {0, 255, 255, 1};
+    case 'C': return {0, 128, 128, 1};
+    default: return {};
+  }
 }
 
 const IconRows& icon_rows(std::uint8_t id) noexcept { return icons[id < icon_count ? id : 0]; }

@@ -9,12 +9,12 @@ namespace plena::frontend {
 
 // The colour of one icon cell; the colour bytes mean nothing when not opaque.
 struct IconColor {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    std::uint8_t opaque = 0;
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  std::uint8_t opaque = 0;
 
-    bool operator==(const IconColor&) const = default;
+  bool operator==(const IconColor&) const = default;
 };
 
 inline constexpr std::size_t icon_count = 24;

@@ -13,10 +13,10 @@ namespace plena::frontend {
 
 // One row of the keys help: what to press and what it does.
 struct KeysHelpRow {
-    std::string key;
-    std::string action;
+  std::string key;
+  std::string action;
 
-    bool operator==(const KeysHelpRow&) const = default;
+  bool operator==(const KeysHelpRow&) const = default;
 };
 
 KeysHelpRow keys_help_row(std::string_view key, UiText text);

@@ -19,104 +19,104 @@ constexpr std::size_t cartridge_limit = 4;
 constexpr std::size_t list_entry_limit = 255;
 
 std::vector<MenuItem> tape_items(const UiModel& model, ScancodeNameFn names) {
-    const auto& tape = *model.tape;
-    const bool loaded = tape.loaded;
-    std::vector<MenuItem> items = {
-        action(UiText::insert_tape, C::insert_tape),
-        action(UiText::new_tape, C::new_tape, 0, tape.can_create),
-        action(UiText::eject_tape, C::eject_tape, 0, loaded),
-        action(UiText::save_as, C::save_tape_as, 0, loaded),
-        separator(),
-        action(UiText::play, C::tape_play, 0, loaded, tape.playing),
-        action(UiText::stop, C::tape_stop, 0, loaded),
-        action(UiText::tape_pause, C::tape_pause, 0, loaded && (tape.playing || tape.paused), tape.paused),
-        action(UiText::rewind, C::tape_rewind, 0, loaded),
-        action(UiText::tape_next_block, C::tape_next_block, 0, loaded && tape.next_block.has_value()),
-        action(UiText::tape_recorder_ellipsis, C::tape_recorder),
-        separator(),
-        action(UiText::rewind_on_power_cycle, C::toggle_rewind_tape_on_power, 0, true,
-               model.preferences.rewind_tape_on_power),
-    };
-    build_list_menu(model, 0, false, items, names);
-    return items;
+  const auto& tape = *model.tape;
+  const bool loaded = tape.loaded;
+  std::vector<MenuItem> items = {
+      action(UiText::insert_tape, C::insert_tape),
+      action(UiText::new_tape, C::new_tape, 0, tape.can_create),
+      action(UiText::eject_tape, C::eject_tape, 0, loaded),
+      action(UiText::save_as, C::save_tape_as, 0, loaded),
+      separator(),
+      action(UiText::play, C::tape_play, 0, loaded, tape.playing),
+      action(UiText::stop, C::tape_stop, 0, loaded),
+      action(UiText::tape_pause, C::tape_pause, 0, loaded && (tape.playing || tape.paused), tape.paused),
+      action(UiText::rewind, C::tape_rewind, 0, loaded),
+      action(UiText::tape_next_block, C::tape_next_block, 0, loaded && tape.next_block.has_value()),
+      action(UiText::tape_recorder_ellipsis, C::tape_recorder),
+      separator(),
+      action(UiText::rewind_on_power_cycle, C::toggle_rewind_tape_on_power, 0, true,
+             model.preferences.rewind_tape_on_power),
+  };
+  build_list_menu(model, 0, false, items, names);
+  return items;
 }
 
 std::vector<MenuItem> drive_items(const UiModel& model, std::size_t d, ScancodeNameFn names) {
-    const auto& drive = model.drives[d];
-    const auto index = static_cast<std::uint32_t>(d);
-    std::vector<MenuItem> items = {
-        action(UiText::insert_disk, C::insert_disk, index),
-        action(UiText::new_disk, C::new_disk, index, drive.can_create),
-        action(UiText::eject_disk, C::eject_disk, index, drive.loaded),
-        action(UiText::save_as, C::save_disk_as, index, drive.loaded),
-        separator(),
-        action(UiText::flip_disk, C::flip_disk, index, drive.loaded, drive.side_b),
-        action(UiText::write_protect, C::toggle_write_protect, index, true, drive.write_protected),
-    };
-    build_list_menu(model, d, true, items, names);
-    return items;
+  const auto& drive = model.drives[d];
+  const auto index = static_cast<std::uint32_t>(d);
+  std::vector<MenuItem> items = {
+      action(UiText::insert_disk, C::insert_disk, index),
+      action(UiText::new_disk, C::new_disk, index, drive.can_create),
+      action(UiText::eject_disk, C::eject_disk, index, drive.loaded),
+      action(UiText::save_as, C::save_disk_as, index, drive.loaded),
+      separator(),
+      action(UiText::flip_disk, C::flip_disk, index, drive.loaded, drive.side_b),
+      action(UiText::write_protect, C::toggle_write_protect, index, true, drive.write_protected),
+  };
+  build_list_menu(model, d, true, items, names);
+  return items;
 }
 
 std::vector<MenuItem> cartridge_items(const UiModel& model, std::size_t c) {
-    const auto index = static_cast<std::uint32_t>(c);
-    return {
-        action(UiText::insert_cartridge, C::insert_cartridge, index),
-        action(UiText::eject_cartridge, C::eject_cartridge, index, model.cartridge_slots[c].loaded),
-    };
+  const auto index = static_cast<std::uint32_t>(c);
+  return {
+      action(UiText::insert_cartridge, C::insert_cartridge, index),
+      action(UiText::eject_cartridge, C::eject_cartridge, index, model.cartridge_slots[c].loaded),
+  };
 }
 
 }  // namespace
 
 void build_list_menu(const UiModel& model, std::uint64_t drive, bool for_drive, std::vector<MenuItem>& items,
                      ScancodeNameFn names) {
-    if (!model.list) return;
-    const auto& list = *model.list;
-    // The section shows under the one medium the list feeds.
-    if (for_drive ? list.drive != drive : list.drive.has_value()) return;
+  if (!model.list) return;
+  const auto& list = *model.list;
+  // The section shows under the one medium the list feeds.
+  if (for_drive ? list.drive != drive : list.drive.has_value()) return;
 
-    auto next = action(UiText::next_in_list, C::list_next);
-    next.shortcut = shortcut(model.preferences, HotkeyAction::playlist_next, names);
-    auto previous = action(UiText::previous_in_list, C::list_previous);
-    previous.shortcut = shortcut(model.preferences, HotkeyAction::playlist_previous, names);
-    items.push_back(separator());
-    items.push_back(std::move(next));
-    items.push_back(std::move(previous));
-    items.push_back(separator());
+  auto next = action(UiText::next_in_list, C::list_next);
+  next.shortcut = shortcut(model.preferences, HotkeyAction::playlist_next, names);
+  auto previous = action(UiText::previous_in_list, C::list_previous);
+  previous.shortcut = shortcut(model.preferences, HotkeyAction::playlist_previous, names);
+  items.push_back(separator());
+  items.push_back(std::move(next));
+  items.push_back(std::move(previous));
+  items.push_back(separator());
 
-    const auto count = std::min(list.entries.size(), list_entry_limit);
-    for (std::size_t i = 0; i < count; ++i) {
-        items.push_back(labelled_action(format_text("{}. {}", i + 1, list.entries[i]), C::list_entry,
-                                        static_cast<std::uint32_t>(i), true, list.current == i));
-    }
+  const auto count = std::min(list.entries.size(), list_entry_limit);
+  for (std::size_t i = 0; i < count; ++i) {
+    items.push_back(labelled_action(format_text("{}. {}", i + 1, list.entries[i]), C::list_entry,
+                                    static_cast<std::uint32_t>(i), true, list.current == i));
+  }
 }
 
 Menu build_media_menu(const UiModel& model, ScancodeNameFn names) {
-    Menu menu{std::string(ui_text(UiText::menu_media)), {}};
-    auto& items = menu.items;
+  Menu menu{std::string(ui_text(UiText::menu_media)), {}};
+  auto& items = menu.items;
 
-    if (model.tape) {
-        items.push_back(submenu(std::string(ui_text(UiText::tape)), tape_items(model, names)));
-    } else {
-        items.push_back(submenu(std::string(ui_text(UiText::tape)), {}, false));
-    }
+  if (model.tape) {
+    items.push_back(submenu(std::string(ui_text(UiText::tape)), tape_items(model, names)));
+  } else {
+    items.push_back(submenu(std::string(ui_text(UiText::tape)), {}, false));
+  }
 
-    if (model.drives.empty()) {
-        items.push_back(submenu(std::string(ui_text(UiText::disk)), {}, false));
-    }
-    for (std::size_t d = 0; d < std::min(model.drives.size(), drive_limit); ++d) {
-        items.push_back(submenu(model.drives[d].label, drive_items(model, d, names)));
-    }
+  if (model.drives.empty()) {
+    items.push_back(submenu(std::string(ui_text(UiText::disk)), {}, false));
+  }
+  for (std::size_t d = 0; d < std::min(model.drives.size(), drive_limit); ++d) {
+    items.push_back(submenu(model.drives[d].label, drive_items(model, d, names)));
+  }
 
-    const auto& slots = model.cartridge_slots;
-    if (slots.empty()) {
-        items.push_back(submenu(std::string(ui_text(UiText::cartridge)), {}, false));
-    }
-    for (std::size_t c = 0; c < std::min(slots.size(), cartridge_limit); ++c) {
-        auto label = slots.size() == 1 ? std::string(ui_text(UiText::cartridge))
-                                       : format_text(ui_text(UiText::input_cartridge_number), c + 1);
-        items.push_back(submenu(std::move(label), cartridge_items(model, c)));
-    }
-    return menu;
+  const auto& slots = model.cartridge_slots;
+  if (slots.empty()) {
+    items.push_back(submenu(std::string(ui_text(UiText::cartridge)), {}, false));
+  }
+  for (std::size_t c = 0; c < std::min(slots.size(), cartridge_limit); ++c) {
+    auto label = slots.size() == 1 ? std::string(ui_text(UiText::cartridge))
+                                   : format_text(ui_text(UiText::input_cartridge_number), c + 1);
+    items.push_back(submenu(std::move(label), cartridge_items(model, c)));
+  }
+  return menu;
 }
 
 }  // namespace plena::frontend

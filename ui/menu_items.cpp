@@ -8,40 +8,40 @@
 namespace plena::frontend::menu_items {
 
 MenuItem action(UiText text, MenuCommand command, std::uint32_t index, bool enabled, bool checked) {
-    return labelled_action(std::string(ui_text(text)), command, index, enabled, checked);
+  return labelled_action(std::string(ui_text(text)), command, index, enabled, checked);
 }
 
 MenuItem labelled_action(std::string label, MenuCommand command, std::uint32_t index, bool enabled, bool checked) {
-    MenuItem item;
-    item.type = MenuItemType::action;
-    item.label = std::move(label);
-    item.command = command;
-    item.index = index;
-    item.enabled = enabled;
-    item.checked = checked;
-    return item;
+  MenuItem item;
+  item.type = MenuItemType::action;
+  item.label = std::move(label);
+  item.command = command;
+  item.index = index;
+  item.enabled = enabled;
+  item.checked = checked;
+  return item;
 }
 
 MenuItem separator() {
-    MenuItem item;
-    item.type = MenuItemType::separator;
-    return item;
+  MenuItem item;
+  item.type = MenuItemType::separator;
+  return item;
 }
 
 MenuItem submenu(std::string label, std::vector<MenuItem> children, bool enabled) {
-    MenuItem item;
-    item.type = MenuItemType::submenu;
-    item.label = std::move(label);
-    item.enabled = enabled;
-    item.children = std::move(children);
-    return item;
+  MenuItem item;
+  item.type = MenuItemType::submenu;
+  item.label = std::move(label);
+  item.enabled = enabled;
+  item.children = std::move(children);
+  return item;
 }
 
 std::string shortcut(const UiPreferences& preferences, HotkeyAction action, ScancodeNameFn names) {
-    const auto index = static_cast<std::size_t>(action);
-    if (index >= preferences.shortcuts.chords.size()) return {};
-    const auto& chord = preferences.shortcuts.chords[index];
-    return chord.scancode != 0 ? chord_text(chord, names) : std::string();
+  const auto index = static_cast<std::size_t>(action);
+  if (index >= preferences.shortcuts.chords.size()) return {};
+  const auto& chord = preferences.shortcuts.chords[index];
+  return chord.scancode != 0 ? chord_text(chord, names) : std::string();
 }
 
 }  // namespace plena::frontend::menu_items

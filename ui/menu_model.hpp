@@ -15,24 +15,24 @@ enum class MenuItemType : std::uint8_t { action = 0, separator = 1, submenu = 2 
 // One entry of a menu. It carries a command, never a callback: a click hands the command
 // to request_for_command with the frame's model.
 struct MenuItem {
-    MenuItemType type = MenuItemType::action;
-    std::string label;  // literal: a front end that gives '&' a meaning escapes it
-    std::string shortcut;
-    MenuCommand command = MenuCommand::open;
-    std::uint32_t index = 0;
-    bool checked = false;
-    bool enabled = true;
-    std::string tooltip;
-    std::vector<MenuItem> children;
+  MenuItemType type = MenuItemType::action;
+  std::string label;  // literal: a front end that gives '&' a meaning escapes it
+  std::string shortcut;
+  MenuCommand command = MenuCommand::open;
+  std::uint32_t index = 0;
+  bool checked = false;
+  bool enabled = true;
+  std::string tooltip;
+  std::vector<MenuItem> children;
 
-    bool operator==(const MenuItem&) const = default;
+  bool operator==(const MenuItem&) const = default;
 };
 
 struct Menu {
-    std::string title;  // '&' marks the access key
-    std::vector<MenuItem> items;
+  std::string title;  // '&' marks the access key
+  std::vector<MenuItem> items;
 
-    bool operator==(const Menu&) const = default;
+  bool operator==(const Menu&) const = default;
 };
 
 // Always the eight menus File, Edit, View, Control, Input, Machine, Media and Help. Equal

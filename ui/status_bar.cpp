@@ -18,11 +18,11 @@ constexpr std::uint8_t icon_keyboard = 19;
 bool fresh_message(const UiModel& model) { return model.status_message_fresh && !model.status_message.empty(); }
 
 std::string tape_text(const TapeView& tape) {
-    // After the last block the deck sits past the end; it still reads as the last one.
-    const auto block = std::min(tape.block + 1, tape.block_count);
-    const auto state =
-        tape.playing ? UiText::status_playing : (tape.paused ? UiText::tape_paused : UiText::status_stopped);
-    return format_text(ui_text(UiText::status_tape), block, tape.block_count, ui_text(state));
+  // After the last block the deck sits past the end; it still reads as the last one.
+  const auto block = std::min(tape.block + 1, tape.block_count);
+  const auto state =
+      tape.playing ? UiText::status_playing : (tape.paused ? UiText::tape_paused : UiText::status_stopped);
+  return format_text(ui_text(UiText::status_tape), block, tape.block_count, ui_text(state));
 }
 
 bool speed_shown(const UiModel& model) { return model.speed != 1 || model.fast_loading; }
@@ -32,50 +32,50 @@ bool keyboard_shown(const UiModel& model) { return model.can_type && model.machi
 }  // namespace
 
 std::vector<StatusPart> build_status_parts(const UiModel& model) {
-    std::vector<StatusPart> parts;
-    std::string main;
-    if (fresh_message(model)) {
-        main = model.status_message;
-    } else {
-        main = model.machine_name;
-        if (!main.empty()) main += " - ";
-        main += model.content_name.empty() ? std::string(ui_text(UiText::status_no_file)) : model.content_name;
-    }
-    parts.push_back({std::move(main), 0, false, true});
+  std::vector<StatusPart> parts;
+  std::string main;
+  if (fresh_message(model)) {
+    main = model.status_message;
+  } else {
+    main = model.machine_name;
+    if (!main.empty()) main += " - ";
+    main += model.content_name.empty() ? std::string(ui_text(UiText::status_no_file)) : model.content_name;
+  }
+  parts.push_back({std::move(main), 0, false, true});
 
-    if (model.tape && model.tape->loaded) parts.push_back({tape_text(*model.tape), icon_tape, true, false});
-    for (const auto& drive : model.drives) {
-        if (drive.loaded && drive.spinning) parts.push_back({format_drive_activity(drive), icon_drive, true, false});
-    }
-    const bool speed_icon = speed_shown(model);
-    parts.push_back({format_fast_loading(model.speed, model.fast_loading), speed_icon ? icon_speed : std::uint8_t{0},
-                     speed_icon, false});
-    if (model.paused) parts.push_back({std::string(ui_text(UiText::status_paused)), icon_pause, true, false});
-    if (keyboard_shown(model))
-        parts.push_back({std::string(ui_text(UiText::status_machine_keyboard)), icon_keyboard, true, false});
-    if (model.preferences.show_fps) parts.push_back({format_fps(model.fps), 0, false, false});
-    return parts;
+  if (model.tape && model.tape->loaded) parts.push_back({tape_text(*model.tape), icon_tape, true, false});
+  for (const auto& drive : model.drives) {
+    if (drive.loaded && drive.spinning) parts.push_back({format_drive_activity(drive), icon_drive, true, false});
+  }
+  const bool speed_icon = speed_shown(model);
+  parts.push_back({format_fast_loading(model.speed, model.fast_loading), speed_icon ? icon_speed : std::uint8_t{0},
+                   speed_icon, false});
+  if (model.paused) parts.push_back({std::string(ui_text(UiText::status_paused)), icon_pause, true, false});
+  if (keyboard_shown(model))
+    parts.push_back({std::string(ui_text(UiText::status_machine_keyboard)), icon_keyboard, true, false});
+  if (model.preferences.show_fps) parts.push_back({format_fps(model.fps), 0, false, false});
+  return parts;
 }
 
 std::vector<std::string> status_line_text(const UiModel& model) {
-    std::vector<std::string> activity;
-    if (model.tape && model.tape->loaded && model.tape->playing) activity.push_back(tape_text(*model.tape));
-    for (const auto& drive : model.drives) {
-        if (drive.loaded && drive.spinning) activity.push_back(format_drive_activity(drive));
-    }
-    if (speed_shown(model)) activity.push_back(format_fast_loading(model.speed, model.fast_loading));
-    if (model.paused) activity.emplace_back(ui_text(UiText::status_paused));
-    if (keyboard_shown(model)) activity.emplace_back(ui_text(UiText::status_machine_keyboard));
+  std::vector<std::string> activity;
+  if (model.tape && model.tape->loaded && model.tape->playing) activity.push_back(tape_text(*model.tape));
+  for (const auto& drive : model.drives) {
+    if (drive.loaded && drive.spinning) activity.push_back(format_drive_activity(drive));
+  }
+  if (speed_shown(model)) activity.push_back(format_fast_loading(model.speed, model.fast_loading));
+  if (model.paused) activity.emplace_back(ui_text(UiText::status_paused));
+  if (keyboard_shown(model)) activity.emplace_back(ui_text(UiText::status_machine_keyboard));
 
-    std::vector<std::string> lines;
-    std::string line;
-    for (const auto& text : activity) {
-        if (!line.empty()) line += "  |  ";
-        line += text;
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    if (fresh_message(model)) lines.push_back(model.status_message);
-    return lines;
+  std::vector<std::string> lines;
+  std::string line;
+  for (const auto& text : activity) {
+    if (!line.empty()) line += "  |  ";
+    line += text;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  if (fresh_message(model)) lines.push_back(model.status_message);
+  return lines;
 }
 
 }  // namespace plena::frontend

@@ -8,27 +8,27 @@
 namespace plena::frontend {
 
 std::string speed_label(std::uint32_t multiplier) {
-    if (multiplier == 1) return std::string(ui_text(UiText::speed_normal));
-    if (multiplier == 0) return std::string(ui_text(UiText::speed_unlimited));
-    return fmt::format("{}x", multiplier);
+  if (multiplier == 1) return std::string(ui_text(UiText::speed_normal));
+  if (multiplier == 0) return std::string(ui_text(UiText::speed_unlimited));
+  return fmt::format("{}x", multiplier);
 }
 
 std::string format_fps(double rate) { return format_text(ui_text(UiText::status_fps), fmt::format("{:.0f}", rate)); }
 
 std::string format_drive_activity(const DriveView& drive) {
-    auto text = format_text(ui_text(UiText::status_spinning), drive.label);
-    if (drive.side_b) text += ui_text(UiText::status_side_b);
-    return text;
+  auto text = format_text(ui_text(UiText::status_spinning), drive.label);
+  if (drive.side_b) text += ui_text(UiText::status_side_b);
+  return text;
 }
 
 std::string format_fast_loading(std::uint32_t speed, bool fast_loading) {
-    if (speed != 1) return speed_label(speed);
-    return fast_loading ? std::string(ui_text(UiText::status_fast_loading)) : std::string("100%");
+  if (speed != 1) return speed_label(speed);
+  return fast_loading ? std::string(ui_text(UiText::status_fast_loading)) : std::string("100%");
 }
 
 std::string format_age(std::uint64_t seconds) {
-    const auto span = seconds < 60 ? fmt::format("{} s", seconds) : fmt::format("{}:{:02}", seconds / 60, seconds % 60);
-    return format_text(ui_text(UiText::step_back_ago), span);
+  const auto span = seconds < 60 ? fmt::format("{} s", seconds) : fmt::format("{}:{:02}", seconds / 60, seconds % 60);
+  return format_text(ui_text(UiText::step_back_ago), span);
 }
 
 }  // namespace plena::frontend

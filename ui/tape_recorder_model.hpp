@@ -29,52 +29,52 @@ inline constexpr std::uint32_t tape_order_rewind = 3;
 
 // What the window application knows of the tape deck in one frame.
 struct TapeStatus {
-    bool has_recorder = false;
-    bool has_tape = false;
-    std::string name;
-    bool playing = false;
-    std::uint64_t current_block = 0;
-    std::uint64_t block_count = 0;
-    bool paused = false;
-    // Absent where the machine lacks the option.
-    std::array<std::optional<bool>, tape_option_count> options{};
-    // Empty means the default label.
-    std::array<std::string, tape_option_count> option_labels{};
+  bool has_recorder = false;
+  bool has_tape = false;
+  std::string name;
+  bool playing = false;
+  std::uint64_t current_block = 0;
+  std::uint64_t block_count = 0;
+  bool paused = false;
+  // Absent where the machine lacks the option.
+  std::array<std::optional<bool>, tape_option_count> options{};
+  // Empty means the default label.
+  std::array<std::string, tape_option_count> option_labels{};
 
-    bool operator==(const TapeStatus&) const = default;
+  bool operator==(const TapeStatus&) const = default;
 };
 
 struct TapeOptionChange {
-    std::uint8_t index = 0;
-    bool value = false;
+  std::uint8_t index = 0;
+  bool value = false;
 
-    bool operator==(const TapeOptionChange&) const = default;
+  bool operator==(const TapeOptionChange&) const = default;
 };
 
 // What a tape panel asks for during one frame.
 struct TapeRecorderRequests {
-    std::optional<std::uint32_t> seek_block;
-    std::optional<std::uint32_t> order;  // tape_order_play, _stop or _rewind
-    // Travels with `order`: the stop is a pause, or the play ends one.
-    bool as_pause = false;
-    bool insert = false;
-    bool eject = false;
-    std::optional<TapeOptionChange> option;
-    bool closed = false;
+  std::optional<std::uint32_t> seek_block;
+  std::optional<std::uint32_t> order;  // tape_order_play, _stop or _rewind
+  // Travels with `order`: the stop is a pause, or the play ends one.
+  bool as_pause = false;
+  bool insert = false;
+  bool eject = false;
+  std::optional<TapeOptionChange> option;
+  bool closed = false;
 
-    // Folds the later requests of the same frame into these.
-    void merge(const TapeRecorderRequests& newer);
+  // Folds the later requests of the same frame into these.
+  void merge(const TapeRecorderRequests& newer);
 
-    bool operator==(const TapeRecorderRequests&) const = default;
+  bool operator==(const TapeRecorderRequests&) const = default;
 };
 
 struct TapeStatusText {
-    std::string title;
-    std::string block_line;
-    std::string state;
-    double progress = 0;
-    bool playing = false;
-    bool paused = false;
+  std::string title;
+  std::string block_line;
+  std::string state;
+  double progress = 0;
+  bool playing = false;
+  bool paused = false;
 };
 
 // Data blocks and headers; tones, pulses, pauses and the like only show in the detailed
@@ -90,36 +90,36 @@ std::string_view tape_option_default_label(std::uint8_t option);
 
 // Everything both tape panels show, so the drawn and the native one behave alike.
 struct TapeRecorderModel {
-    TapeStatus status;
-    std::vector<MediaBlockInfo> blocks;
-    std::vector<std::uint64_t> rows;  // block numbers of the visible rows, ascending
-    std::optional<std::uint64_t> selected_row;
-    bool scroll_to_selection = false;
-    bool open = false;
-    bool focus_request = false;
+  TapeStatus status;
+  std::vector<MediaBlockInfo> blocks;
+  std::vector<std::uint64_t> rows;  // block numbers of the visible rows, ascending
+  std::optional<std::uint64_t> selected_row;
+  bool scroll_to_selection = false;
+  bool open = false;
+  bool focus_request = false;
 
-    // Back to an empty, open panel.
-    void clear();
-    void set_blocks(std::vector<MediaBlockInfo> new_blocks);
-    void rebuild_rows();
-    // False, changing nothing, when the snapshot equals the stored one.
-    bool set_status(TapeStatus new_status);
+  // Back to an empty, open panel.
+  void clear();
+  void set_blocks(std::vector<MediaBlockInfo> new_blocks);
+  void rebuild_rows();
+  // False, changing nothing, when the snapshot equals the stored one.
+  bool set_status(TapeStatus new_status);
 
-    std::optional<std::uint64_t> current_row() const;
-    // Number, content and duration of a row; three empty texts past the rows.
-    std::array<std::string, 3> row_texts(std::uint64_t row) const;
-    bool button_enabled(std::uint8_t button) const;
-    TapeRecorderRequests press(std::uint8_t button) const;
-    // Throws std::out_of_range for an option above 4.
-    std::string option_label(std::uint8_t option) const;
-    TapeStatusText status_text() const;
-    std::string empty_text() const;
+  std::optional<std::uint64_t> current_row() const;
+  // Number, content and duration of a row; three empty texts past the rows.
+  std::array<std::string, 3> row_texts(std::uint64_t row) const;
+  bool button_enabled(std::uint8_t button) const;
+  TapeRecorderRequests press(std::uint8_t button) const;
+  // Throws std::out_of_range for an option above 4.
+  std::string option_label(std::uint8_t option) const;
+  TapeStatusText status_text() const;
+  std::string empty_text() const;
 
-private:
-    bool detailed_list() const;
-    bool shows(std::uint64_t block) const;
-    std::optional<std::uint64_t> current_row_of(const TapeStatus& snapshot) const;
-    std::optional<std::uint64_t> next_shown_block() const;
+ private:
+  bool detailed_list() const;
+  bool shows(std::uint64_t block) const;
+  std::optional<std::uint64_t> current_row_of(const TapeStatus& snapshot) const;
+  std::optional<std::uint64_t> next_shown_block() const;
 };
 
 }  // namespace plena::frontend

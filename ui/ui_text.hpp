@@ -20,10 +20,10 @@ std::string_view ui_text(UiText text, UiLanguage language) noexcept;
 std::string ui_text_plain(UiText text);
 
 struct UiLanguageEntry {
-    std::string_view code;
-    // Shown as written in every language, so a user lost in a foreign column still
-    // finds their own.
-    std::string_view native_name;
+  std::string_view code;
+  // Shown as written in every language, so a user lost in a foreign column still
+  // finds their own.
+  std::string_view native_name;
 };
 
 inline constexpr std::array<UiLanguageEntry, ui_language_count> ui_language_table = {{

@@ -36,8 +36,7 @@ FileError make_file_error(FileErrorKind kind, const std::filesystem::path& path,
   return FileError{kind, std::move(message)};
 }
 
-std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesystem::path& path,
-                                                              std::uint64_t limit) {
+std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesystem::path& path, std::uint64_t limit) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   // A folder or a link that never reaches a file is as good as missing, but saying so
@@ -71,7 +70,8 @@ std::expected<void, FileError> write_file(const std::filesystem::path& path, std
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return fail(FileErrorKind::unwritable, path);
-    if (!bytes.empty()) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!bytes.empty())
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (out.fail()) {
       std::filesystem::remove(temp, ec);

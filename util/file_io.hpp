@@ -26,8 +26,7 @@ inline constexpr std::uint64_t max_read_size = 536870912;
 
 FileError make_file_error(FileErrorKind kind, const std::filesystem::path& path, std::string_view text);
 
-std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesystem::path& path,
-                                                              std::uint64_t limit);
+std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesystem::path& path, std::uint64_t limit);
 
 // Creates the missing parent folders, writes "<target>.tmp" and renames it over the
 // target, so a failed write leaves the previous file as it was and no ".tmp" behind.

@@ -88,16 +88,10 @@ int Asic::write(std::uint16_t offset, std::uint8_t value) {
         // X runs from -256 to 767: a high byte of 3 is the sign.
         page[offset] = (value & 3) == 3 ? 0xFF : value & 3;
         break;
-      case 3:
-        page[offset] = (value & 1) != 0 ? 0xFF : 0x00;
-        break;
+      case 3: page[offset] = (value & 1) != 0 ? 0xFF : 0x00; break;
       case 0:
-      case 2:
-        page[offset] = value;
-        break;
-      default:
-        std::fill_n(page.begin() + (offset & ~7u) + 4, 4, static_cast<std::uint8_t>(value & 0x0F));
-        break;
+      case 2: page[offset] = value; break;
+      default: std::fill_n(page.begin() + (offset & ~7u) + 4, 4, static_cast<std::uint8_t>(value & 0x0F)); break;
     }
     return 0;
   }

@@ -59,8 +59,8 @@ sdk::Result<void> CpcCoreMachine::load_content(const sdk::ContentView& content) 
 sdk::Result<void> CpcCoreMachine::load_snapshot(const sdk::ContentView& content) {
   auto snapshot = media::read_cpc_sna(content.bytes);
   if (!snapshot) {
-    return std::unexpected(error(PLENA_STATUS_CONTENT_UNRECOGNIZED,
-                                 fmt::format(msg::content_error, content.name, snapshot.error())));
+    return std::unexpected(
+        error(PLENA_STATUS_CONTENT_UNRECOGNIZED, fmt::format(msg::content_error, content.name, snapshot.error())));
   }
   const bool plus = snapshot->model >= 4 || snapshot->asic_state.has_value();
   const std::string_view model = named_model(snapshot->model);

@@ -159,9 +159,9 @@ void CpcCoreMachine::insert_disk(unsigned drive, media::DiskImage image, const s
   if (drive > 1 || !machine->insert_disk(drive, std::move(image))) {
     return;
   }
-  disk_files[drive] = media::MediaFile{std::string(content.name), lowercase_extension(content.name),
-                                       std::vector<std::uint8_t>(content.bytes.begin(), content.bytes.end()),
-                                       modified ? 1u : 0u};
+  disk_files[drive] =
+      media::MediaFile{std::string(content.name), lowercase_extension(content.name),
+                       std::vector<std::uint8_t>(content.bytes.begin(), content.bytes.end()), modified ? 1u : 0u};
 }
 
 std::vector<KeyPress> CpcCoreMachine::with_menu_keys(std::vector<KeyPress> steps) const {

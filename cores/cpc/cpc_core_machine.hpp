@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cores/cpc/cpc_config.hpp"
-#include "cores/cpc/cpc_messages.hpp"
 #include "cores/cpc/cpc_machine.hpp"
+#include "cores/cpc/cpc_messages.hpp"
 #include "devices/typist.hpp"
 #include "media/disk_image.hpp"
 #include "media/media_file.hpp"
@@ -73,11 +73,13 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
 
   // The media units for the shared media operations, and their steps.
   using MediaTable = sdk::MediaTable<TapePlayer, devices::FloppyDrive, media::MediaFile>;
-  static constexpr sdk::MediaRules media_rules{
-      .position_no_unit = msg::not_tape_or_disk, .save_no_unit = msg::save_no_unit,
-      .save_cartridge = msg::cartridge_not_written, .tape_only_no_unit = sdk::msg::not_a_tape,
-      .cartridge_orders = msg::cartridge_no_controls, .drive_orders = msg::disk_has_no_player,
-      .cartridge_position = false};
+  static constexpr sdk::MediaRules media_rules{.position_no_unit = msg::not_tape_or_disk,
+                                               .save_no_unit = msg::save_no_unit,
+                                               .save_cartridge = msg::cartridge_not_written,
+                                               .tape_only_no_unit = sdk::msg::not_a_tape,
+                                               .cartridge_orders = msg::cartridge_no_controls,
+                                               .drive_orders = msg::disk_has_no_player,
+                                               .cartridge_position = false};
   MediaTable media_table() const;
   sdk::Result<media::Tape> check_tape(std::string_view extension, const sdk::ContentView& content) const;
   sdk::Result<void> blank_tape(std::string_view extension) const;

@@ -163,7 +163,7 @@ class CpcMachine {
   std::uint8_t ram_config = 0;
   std::uint8_t upper_rom_select = 0;
 
- // Frame steps.
+  // Frame steps.
   void end_frame(std::uint64_t t);
   // The Plus scan line: character row times 8 plus raster.
   int scan_line() const;

@@ -44,7 +44,8 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
   // loaded program still waits for it, whose place it takes) waits for the firmware's
   // keyboard scan as boot keys do: typed before that scan it would be lost, and typed beside
   // the start-up keys the two would mix.
-  const bool boot_waiting = typing_origin == TypingOrigin::boot_keys && typist.state() == TypistState::waiting_for_machine;
+  const bool boot_waiting =
+      typing_origin == TypingOrigin::boot_keys && typist.state() == TypistState::waiting_for_machine;
   const bool wait = start_up.starting || boot_waiting;
   std::vector<KeyPress> keys = hold_keys(sequence.keys, 2, 2);
   if (wait) {
@@ -62,7 +63,7 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
 std::string CpcCoreMachine::typing_status() const {
   TypingStatus status;
   status.outcome = !typist.idle() && typing_origin == TypingOrigin::text ? TypingOutcome::running
-                                                                        : static_cast<TypingOutcome>(typing_outcome);
+                                                                         : static_cast<TypingOutcome>(typing_outcome);
   return write_typing_status(status).dump();
 }
 
@@ -133,9 +134,8 @@ void CpcCoreMachine::answer_prompt() {
     answer_tape_prompt = false;
     return;
   }
-  const bool waiting = (m.ppi.control & 0x08) == 0 && (m.ppi.latch_c & 0x10) == 0 &&
-                       m.gate_array.lower_rom_enabled && m.cpu.pc <= 0x3FFF && m.rows_scanned_last_frame == all_rows &&
-                       typist.idle();
+  const bool waiting = (m.ppi.control & 0x08) == 0 && (m.ppi.latch_c & 0x10) == 0 && m.gate_array.lower_rom_enabled &&
+                       m.cpu.pc <= 0x3FFF && m.rows_scanned_last_frame == all_rows && typist.idle();
   if (!waiting) {
     tape_prompt_frames = 0;
     return;
@@ -178,8 +178,12 @@ void CpcCoreMachine::run_ticks(std::uint64_t ticks) {
 }
 
 plena_video_frame CpcCoreMachine::video() const {
-  return plena_video_frame{machine->front_frame.data(), frame_width, frame_height, frame_width * 4,
-                           PLENA_PIXEL_XRGB8888, config.aspect_ratio * frame_width / frame_height};
+  return plena_video_frame{machine->front_frame.data(),
+                           frame_width,
+                           frame_height,
+                           frame_width * 4,
+                           PLENA_PIXEL_XRGB8888,
+                           config.aspect_ratio * frame_width / frame_height};
 }
 
 plena_audio_buffer CpcCoreMachine::audio() const {

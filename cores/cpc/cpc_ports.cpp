@@ -62,9 +62,7 @@ void CpcMachine::write_gate_array(std::uint16_t port, std::uint8_t value) {
       if (has_asic) asic.set_ink(pen, value & 0x1F);
       break;
     }
-    default:
-      gate_array.pen = (value & 0x10) != 0 ? GateArray::border : value & 0x0F;
-      break;
+    default: gate_array.pen = (value & 0x10) != 0 ? GateArray::border : value & 0x0F; break;
   }
 }
 
@@ -170,8 +168,7 @@ std::uint8_t CpcMachine::read_ppi(std::uint16_t port, std::uint64_t t) {
       if ((ppi.control & control_c_upper_input) != 0) value |= 0xF0;
       return value;
     }
-    default:
-      return 0xFF;
+    default: return 0xFF;
   }
 }
 

@@ -39,24 +39,19 @@ void Crtc::write_register(std::uint8_t value) {
 std::uint8_t Crtc::read_register() const {
   const std::uint8_t s = selected & 0x1F;
   switch (type) {
-    case 0:
-      return s >= 12 && s <= 17 ? r[s] : 0;
+    case 0: return s >= 12 && s <= 17 ? r[s] : 0;
     case 3:
       if (s < 8) return r[s + 8];
       return s >= 12 && s <= 17 ? r[s] : 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
 std::uint8_t Crtc::read_status() const {
   switch (type) {
-    case 1:
-      return vcc >= r[6] ? 0x20 : 0x00;
-    case 3:
-      return read_register();
-    default:
-      return 0xFF;
+    case 1: return vcc >= r[6] ? 0x20 : 0x00;
+    case 3: return read_register();
+    default: return 0xFF;
   }
 }
 

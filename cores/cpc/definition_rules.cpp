@@ -23,12 +23,19 @@ std::optional<std::string> check_definition(const CpcConfig& config) {
   return std::nullopt;
 }
 
-std::expected<std::vector<KeyPress>, std::string> split_boot_keys(std::string_view text,
-                                                                  const KeyboardLayout& layout) {
+std::expected<std::vector<KeyPress>, std::string> split_boot_keys(std::string_view text, const KeyboardLayout& layout) {
   // The Plus menu is driven by the function keys, which no character types.
   static constexpr std::array<KeyToken, 10> function_keys{{
-      {"{f0}", {"f0", {}}}, {"{f1}", {"f1", {}}}, {"{f2}", {"f2", {}}}, {"{f3}", {"f3", {}}}, {"{f4}", {"f4", {}}},
-      {"{f5}", {"f5", {}}}, {"{f6}", {"f6", {}}}, {"{f7}", {"f7", {}}}, {"{f8}", {"f8", {}}}, {"{f9}", {"f9", {}}},
+      {"{f0}", {"f0", {}}},
+      {"{f1}", {"f1", {}}},
+      {"{f2}", {"f2", {}}},
+      {"{f3}", {"f3", {}}},
+      {"{f4}", {"f4", {}}},
+      {"{f5}", {"f5", {}}},
+      {"{f6}", {"f6", {}}},
+      {"{f7}", {"f7", {}}},
+      {"{f8}", {"f8", {}}},
+      {"{f9}", {"f9", {}}},
   }};
   auto parsed = parse_typed_text(text, layout, function_keys);
   if (!parsed) {

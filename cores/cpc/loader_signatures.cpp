@@ -78,7 +78,8 @@ bool matches(const LoaderSignature& signature, const MemoryPeek& peek, std::uint
     if (first == 0xFF80) {
       if (i + 1 >= n) return true;
       const std::uint16_t target = static_cast<std::uint16_t>(scan + signature.pattern[i + 1] + 2);
-      const std::uint16_t word = static_cast<std::uint16_t>(peek(scan) | peek(static_cast<std::uint16_t>(scan + 1)) << 8);
+      const std::uint16_t word =
+          static_cast<std::uint16_t>(peek(scan) | peek(static_cast<std::uint16_t>(scan + 1)) << 8);
       if (word != target) return false;
       scan = static_cast<std::uint16_t>(scan + 2);
       i += 2;

@@ -20,8 +20,13 @@ sdk::CoreError refuse(plena_status status, std::string text) { return sdk::CoreE
 
 // A new CPC data disk: one side, 40 cylinders of nine 512-byte sectors from 0xC1.
 media::NewDiskFormat cpc_data_disk() {
-  return media::NewDiskFormat{.sides = 1, .cylinders = 40, .sectors_per_track = 9, .first_sector = 0xC1,
-                              .size_code = 2, .gap3 = 0x52, .filler = 0xE5};
+  return media::NewDiskFormat{.sides = 1,
+                              .cylinders = 40,
+                              .sectors_per_track = 9,
+                              .first_sector = 0xC1,
+                              .size_code = 2,
+                              .gap3 = 0x52,
+                              .filler = 0xE5};
 }
 
 }  // namespace
@@ -29,7 +34,8 @@ media::NewDiskFormat cpc_data_disk() {
 CpcCoreMachine::MediaTable CpcCoreMachine::media_table() const {
   MediaTable table;
   if (!config.tape_extensions.empty()) {
-    table.add({.kind = sdk::UnitKind::tape, .deck = &machine->tape, .file = &tape_file, .modified = machine->tape_modified});
+    table.add(
+        {.kind = sdk::UnitKind::tape, .deck = &machine->tape, .file = &tape_file, .modified = machine->tape_modified});
   }
   if (machine->fdc) {
     table.add({.kind = sdk::UnitKind::disk, .index = 0, .drive = &machine->fdc->drive_a, .file = &disk_files[0]});
@@ -89,7 +95,7 @@ nlohmann::json CpcCoreMachine::tape_block_entry(const media::TapeBlock& block) c
 }
 
 sdk::Result<media::DiskImage> CpcCoreMachine::read_disk(std::string_view extension,
-                                                       const sdk::ContentView& content) const {
+                                                        const sdk::ContentView& content) const {
   return media::find_disk_reader(media::disk_formats, extension, content, media::DiskReadOptions{});
 }
 

@@ -12,7 +12,14 @@ constexpr std::uint64_t cartridge_area = 0x80000;
 
 // The RAM bank seen in each 16 KB page for the eight RAM configurations.
 constexpr std::array<std::array<std::uint8_t, 4>, 8> banking = {{
-    {0, 1, 2, 3}, {0, 1, 2, 7}, {4, 5, 6, 7}, {0, 3, 2, 7}, {0, 4, 2, 3}, {0, 5, 2, 3}, {0, 6, 2, 3}, {0, 7, 2, 3},
+    {0, 1, 2, 3},
+    {0, 1, 2, 7},
+    {4, 5, 6, 7},
+    {0, 3, 2, 7},
+    {0, 4, 2, 3},
+    {0, 5, 2, 3},
+    {0, 6, 2, 3},
+    {0, 7, 2, 3},
 }};
 
 }  // namespace

@@ -132,10 +132,10 @@ void CpcMachine::accelerate_tape_loop(std::uint64_t t) {
   std::uint8_t* counter = counter_register(signature->counter_register);
   const std::uint8_t value = counter != nullptr ? *counter : 0;
   const std::uint64_t iteration = std::uint64_t{signature->iteration_us} * 4;
-  const bool confirmed = loop_read_valid && loop_read_pc == pc && loop_read_level == tape_level && t > loop_read_t &&
-                         t - loop_read_t == iteration &&
-                         (counter == nullptr ||
-                          static_cast<std::uint8_t>(value - loop_read_counter) == signature->counter_step);
+  const bool confirmed =
+      loop_read_valid && loop_read_pc == pc && loop_read_level == tape_level && t > loop_read_t &&
+      t - loop_read_t == iteration &&
+      (counter == nullptr || static_cast<std::uint8_t>(value - loop_read_counter) == signature->counter_step);
   const auto refresh = [&](std::uint8_t counter_value) {
     loop_read_valid = true;
     loop_read_pc = pc;

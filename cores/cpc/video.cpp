@@ -16,9 +16,7 @@ constexpr int stored_columns = frame_width / 16;
 
 int CpcMachine::scan_line() const { return (crtc.vcc & 0x3F) * 8 + (crtc.ra & 7); }
 
-bool CpcMachine::display_forced_off() const {
-  return crtc.type == 1 ? crtc.r[6] == 0 : (crtc.r[8] & 0x30) == 0x30;
-}
+bool CpcMachine::display_forced_off() const { return crtc.type == 1 ? crtc.r[6] == 0 : (crtc.r[8] & 0x30) == 0x30; }
 
 void CpcMachine::draw_character(const std::uint32_t* colours) {
   drawn_cells[static_cast<std::size_t>(line)] |= std::uint64_t{1} << column;
@@ -218,8 +216,8 @@ void CpcMachine::step_video() {
     }
     const std::uint8_t split = asic.reg(asic_reg::splt);
     if (split != 0 && split == (scan_line() & 0xFF) && crtc.hcc == crtc.r[1]) {
-      crtc.next_line_ma = static_cast<std::uint16_t>(((asic.reg(asic_reg::ssa_high) & 0x3F) << 8) |
-                                                     asic.reg(asic_reg::ssa_low));
+      crtc.next_line_ma =
+          static_cast<std::uint16_t>(((asic.reg(asic_reg::ssa_high) & 0x3F) << 8) | asic.reg(asic_reg::ssa_low));
     }
   }
 

@@ -200,7 +200,8 @@ void CartridgeSlot::clear() noexcept {
 
 void CartridgeSlot::install(media::MsxCartridge checked) noexcept {
   image = std::move(checked.rom);
-  kind = checked.identity.mapper < mapper_kind_count ? static_cast<MapperKind>(checked.identity.mapper) : MapperKind::none;
+  kind =
+      checked.identity.mapper < mapper_kind_count ? static_cast<MapperKind>(checked.identity.mapper) : MapperKind::none;
   start = checked.identity.start;
   mirrored = checked.identity.mirrored;
   by_crc = checked.identity.by_crc;

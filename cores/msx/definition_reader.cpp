@@ -379,10 +379,10 @@ Field<void> read_media(const json& document, MsxConfig& config) {
 
 Field<void> read_boot(const json& document, MsxConfig& config) {
   const KeyboardLayout& layout = *config.keyboard;
-  for (auto [pointer, lines] : {std::pair<std::string_view, std::vector<KeyLine>*>{"/boot/tape/basic",
-                                                                                   &config.boot_tape_basic},
-                                {"/boot/tape/ascii", &config.boot_tape_ascii},
-                                {"/boot/tape/binary", &config.boot_tape_binary}}) {
+  for (auto [pointer, lines] :
+       {std::pair<std::string_view, std::vector<KeyLine>*>{"/boot/tape/basic", &config.boot_tape_basic},
+        {"/boot/tape/ascii", &config.boot_tape_ascii},
+        {"/boot/tape/binary", &config.boot_tape_binary}}) {
     if (auto read = read_boot_lines(document, pointer, layout, *lines); !read) {
       return read;
     }

@@ -78,7 +78,9 @@ BootProgram list_disk_files(const media::DiskImage& image) {
     const std::string ext = trimmed(entry.subspan(8, 3));
     names.push_back(ext.empty() ? name : name + "." + ext);
   }
-  const auto has = [&](std::string_view wanted) { return std::find(names.begin(), names.end(), wanted) != names.end(); };
+  const auto has = [&](std::string_view wanted) {
+    return std::find(names.begin(), names.end(), wanted) != names.end();
+  };
   if (has("MSXDOS.SYS") || has("AUTOEXEC.BAS")) {
     return {};
   }
@@ -165,7 +167,8 @@ sdk::Result<void> MsxCoreMachine::load_content(const sdk::ContentView& content) 
     }
     auto lines = split_text_lines(line, *keyboard);
     if (!lines) {
-      sdk::send_log(host, PLENA_LOG_WARN, fmt::format(msg::boot_not_typable, content.name, program.name, lines.error()));
+      sdk::send_log(host, PLENA_LOG_WARN,
+                    fmt::format(msg::boot_not_typable, content.name, program.name, lines.error()));
       cancel_typing();
       return {};
     }

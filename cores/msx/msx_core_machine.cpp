@@ -108,8 +108,8 @@ plena_video_frame MsxCoreMachine::video() const {
   const VideoChip& vdp = machine->vdp;
   const std::uint32_t width = vdp.width();
   const std::uint32_t height = vdp.height();
-  return plena_video_frame{vdp.frame(), width, height, width * 4, PLENA_PIXEL_XRGB8888,
-                           width * config.pixel_aspect / height};
+  return plena_video_frame{
+      vdp.frame(), width, height, width * 4, PLENA_PIXEL_XRGB8888, width * config.pixel_aspect / height};
 }
 
 plena_audio_buffer MsxCoreMachine::audio() const {
@@ -128,9 +128,21 @@ std::string MsxCoreMachine::registers() const {
   const chips::Z80<MsxBus>& cpu = machine->cpu;
   const std::uint8_t slots = (machine->ppi.control & 0x10) != 0 ? 0 : machine->ppi.latch_a;
   const nlohmann::json out = {
-      {"af", cpu.af},   {"bc", cpu.bc}, {"de", cpu.de},     {"frame", machine->frame}, {"frame_tstate", machine->frame_tstate()},
-      {"hl", cpu.hl},   {"i", cpu.i},   {"iff1", cpu.iff1}, {"im", cpu.im},           {"ix", cpu.ix},
-      {"iy", cpu.iy},   {"pc", cpu.pc}, {"r", cpu.r},       {"slots", slots},          {"sp", cpu.sp},
+      {"af", cpu.af},
+      {"bc", cpu.bc},
+      {"de", cpu.de},
+      {"frame", machine->frame},
+      {"frame_tstate", machine->frame_tstate()},
+      {"hl", cpu.hl},
+      {"i", cpu.i},
+      {"iff1", cpu.iff1},
+      {"im", cpu.im},
+      {"ix", cpu.ix},
+      {"iy", cpu.iy},
+      {"pc", cpu.pc},
+      {"r", cpu.r},
+      {"slots", slots},
+      {"sp", cpu.sp},
   };
   return out.dump();
 }

@@ -13,10 +13,10 @@
 #include "cores/msx/msx_messages.hpp"
 #include "devices/typist.hpp"
 #include "media/media_file.hpp"
-#include "sdk/key_rows.hpp"
 #include "sdk/adapter_support.hpp"
 #include "sdk/cpu_reports.hpp"
 #include "sdk/host_link.hpp"
+#include "sdk/key_rows.hpp"
 #include "sdk/media_units.hpp"
 #include "sdk/plena_core.h"
 #include "sdk/state_reader.hpp"
@@ -63,11 +63,14 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
   // The media units for the shared media operations, and their steps.
   using MediaTable = sdk::MediaTable<TapePlayer, devices::FloppyDrive, media::MediaFile>;
   // The drives read both sides of a disk with their two heads: none is ever turned over.
-  static constexpr sdk::MediaRules media_rules{
-      .position_no_unit = msg::position_not_media, .save_no_unit = msg::save_not_drive,
-      .save_cartridge = msg::save_not_drive, .tape_only_no_unit = sdk::msg::not_a_tape,
-      .cartridge_orders = msg::cartridge_no_controls, .drive_orders = msg::drive_only_protects,
-      .drives_turn_over = false, .cartridge_position = false};
+  static constexpr sdk::MediaRules media_rules{.position_no_unit = msg::position_not_media,
+                                               .save_no_unit = msg::save_not_drive,
+                                               .save_cartridge = msg::save_not_drive,
+                                               .tape_only_no_unit = sdk::msg::not_a_tape,
+                                               .cartridge_orders = msg::cartridge_no_controls,
+                                               .drive_orders = msg::drive_only_protects,
+                                               .drives_turn_over = false,
+                                               .cartridge_position = false};
   MediaTable media_table() const;
   sdk::Result<media::Tape> check_tape(std::string_view extension, const sdk::ContentView& content) const;
   sdk::Result<void> blank_tape(std::string_view extension) const;

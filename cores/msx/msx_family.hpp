@@ -27,4 +27,3 @@ struct MsxFamily {
 };
 
 }  // namespace plena::cores::msx
-

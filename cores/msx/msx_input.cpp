@@ -93,8 +93,8 @@ sdk::Result<void> MsxCoreMachine::type_text(std::string_view text) {
 
 std::string MsxCoreMachine::typing_status() const {
   TypingStatus status;
-  status.outcome = !typist.idle() && typing_from_host != 0 ? TypingOutcome::running
-                                                           : static_cast<TypingOutcome>(typing_outcome);
+  status.outcome =
+      !typist.idle() && typing_from_host != 0 ? TypingOutcome::running : static_cast<TypingOutcome>(typing_outcome);
   return write_typing_status(status).dump();
 }
 

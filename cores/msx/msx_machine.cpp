@@ -282,7 +282,6 @@ void MsxMachine::update_sound_level(std::uint64_t t) {
   level_sampler.set_level(t > frame_start ? t - frame_start : 0, static_cast<std::int16_t>(level));
 }
 
-
 void MsxMachine::after_load() {
   // Past this count the video chips' master cycles (six per T-state) would wrap around.
   cpu.tstates = std::min(cpu.tstates, max_tstates);
@@ -379,8 +378,14 @@ MsxDriveView MsxMachine::drive_view(std::uint64_t drive) const {
     return {};
   }
   const media::DiskImage* image = held->disk_image();
-  return {held->loaded,  held->modified, held->write_protect_switch, held->write_protected, held->motor_on,
-          image != nullptr ? image->sides : 0, held->cylinder, image != nullptr ? image->cylinders : 0};
+  return {held->loaded,
+          held->modified,
+          held->write_protect_switch,
+          held->write_protected,
+          held->motor_on,
+          image != nullptr ? image->sides : 0,
+          held->cylinder,
+          image != nullptr ? image->cylinders : 0};
 }
 
 const media::DiskImage* MsxMachine::disk_image(std::uint64_t drive) const {

@@ -34,7 +34,8 @@ std::string header_name(std::span<const std::uint8_t> field) {
 MsxCoreMachine::MediaTable MsxCoreMachine::media_table() const {
   MediaTable table;
   if (has_tape()) {
-    table.add({.kind = sdk::UnitKind::tape, .deck = &machine->tape, .file = &tape_file, .modified = machine->tape_written});
+    table.add(
+        {.kind = sdk::UnitKind::tape, .deck = &machine->tape, .file = &tape_file, .modified = machine->tape_written});
   }
   for (std::uint32_t drive = 0; drive < config.drives; ++drive) {
     const MsxDiskInterface* disk = machine->disk.get();
@@ -59,7 +60,8 @@ sdk::Result<media::Tape> MsxCoreMachine::check_tape(std::string_view extension, 
 }
 
 sdk::Result<void> MsxCoreMachine::blank_tape(std::string_view extension) const {
-  return sdk::check_blank_tape(find_media_format(media::msx_tape_formats, extension), fmt::format(msg::blank_tape, "cas"));
+  return sdk::check_blank_tape(find_media_format(media::msx_tape_formats, extension),
+                               fmt::format(msg::blank_tape, "cas"));
 }
 
 void MsxCoreMachine::insert_tape(media::Tape blocks, const sdk::ContentView& content, std::string_view extension) {
@@ -89,7 +91,7 @@ nlohmann::json MsxCoreMachine::tape_block_entry(const media::TapeBlock& block) c
 }
 
 sdk::Result<media::DiskImage> MsxCoreMachine::read_disk(std::string_view extension,
-                                                       const sdk::ContentView& content) const {
+                                                        const sdk::ContentView& content) const {
   return media::find_disk_reader(media::msx_disk_formats, extension, content, {});
 }
 

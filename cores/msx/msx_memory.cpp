@@ -45,8 +45,9 @@ void MsxMachine::build_slot_table(const MsxConfig& config) {
     next += region.kind == MsxRegionKind::disk ? disk_rom_size : region.size;
     expanded[region.slot] = region.expanded;
     const std::uint64_t first = region.kind == MsxRegionKind::mapper ? 0 : region.start;
-    const std::uint64_t end =
-        region.kind == MsxRegionKind::mapper ? 0x10000 : std::min<std::uint64_t>(0x10000, std::uint64_t{region.start} + region.size);
+    const std::uint64_t end = region.kind == MsxRegionKind::mapper
+                                  ? 0x10000
+                                  : std::min<std::uint64_t>(0x10000, std::uint64_t{region.start} + region.size);
     auto& pages = slot_table[region.slot][region.expanded != 0 ? region.subslot : 0];
     for (std::uint64_t at = first - first % page_size; at < end; at += page_size) {
       const std::size_t p = at / page_size;

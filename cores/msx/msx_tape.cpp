@@ -177,8 +177,9 @@ bool MsxMachine::load_hooks() {
     return true;
   }
   if (at_hook(1)) {
-    const media::FramedDataBlock* block =
-        trap_valid && trap_block < tape.blocks.size() ? std::get_if<media::FramedDataBlock>(&tape.blocks[trap_block]) : nullptr;
+    const media::FramedDataBlock* block = trap_valid && trap_block < tape.blocks.size()
+                                              ? std::get_if<media::FramedDataBlock>(&tape.blocks[trap_block])
+                                              : nullptr;
     const bool has_byte = block != nullptr && trap_byte < block->data.size();
     if (has_byte) {
       cpu.af = static_cast<std::uint16_t>((cpu.af & 0x00FF) | block->data[trap_byte] << 8);

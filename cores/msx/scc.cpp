@@ -15,7 +15,8 @@ void Scc::reset() noexcept {
 }
 
 void Scc::step(Channel& channel) noexcept {
-  const std::uint8_t position = channel.advance ? static_cast<std::uint8_t>((channel.counter + 1) & 31) : channel.counter;
+  const std::uint8_t position =
+      channel.advance ? static_cast<std::uint8_t>((channel.counter + 1) & 31) : channel.counter;
   channel.counter = position;
   channel.advance = true;
   channel.sample = channel.key ? static_cast<std::int16_t>(channel.wave[position] * channel.volume) : std::int16_t{0};

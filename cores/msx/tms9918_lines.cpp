@@ -130,8 +130,7 @@ void Tms9918::draw_sprites(std::uint32_t y, std::uint32_t* active) {
     }
     const std::uint32_t name = vram[entry + 2] & (size == 16 ? 0xFC : 0xFF);
     const std::uint32_t address = (((registers[6] & 7u) << 11) | (row >> magnify)) + name * 8;
-    const std::uint32_t bits =
-        vram[address & 0x3FFF] << 8 | (size == 16 ? vram[(address + 16) & 0x3FFF] : 0);
+    const std::uint32_t bits = vram[address & 0x3FFF] << 8 | (size == 16 ? vram[(address + 16) & 0x3FFF] : 0);
     const std::uint32_t ink = sprite_colour & 15;
     for (std::uint32_t bit = 0; bit < size; ++bit) {
       if ((bits & (0x8000 >> bit)) == 0) {

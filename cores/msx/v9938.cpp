@@ -16,8 +16,22 @@ constexpr std::array<std::uint8_t, 47> register_masks{
 
 // Power-on palette as (red, green, blue) levels.
 constexpr std::array<std::array<std::uint8_t, 3>, 16> default_levels{{
-    {0, 0, 0}, {0, 0, 0}, {1, 6, 1}, {3, 7, 3}, {1, 1, 7}, {2, 3, 7}, {5, 1, 1}, {2, 6, 7},
-    {7, 1, 1}, {7, 3, 3}, {6, 6, 1}, {6, 6, 4}, {1, 4, 1}, {6, 2, 5}, {5, 5, 5}, {7, 7, 7},
+    {0, 0, 0},
+    {0, 0, 0},
+    {1, 6, 1},
+    {3, 7, 3},
+    {1, 1, 7},
+    {2, 3, 7},
+    {5, 1, 1},
+    {2, 6, 7},
+    {7, 1, 1},
+    {7, 3, 3},
+    {6, 6, 1},
+    {6, 6, 4},
+    {1, 4, 1},
+    {6, 2, 5},
+    {5, 5, 5},
+    {7, 7, 7},
 }};
 
 constexpr std::uint32_t level(std::uint32_t v) { return (v * 255 + 3) / 7; }
@@ -182,9 +196,7 @@ void V9938::run_events(std::uint64_t t) {
         frame_start = when;
         end_frame();
         break;
-      case Event::line:
-        line_event();
-        break;
+      case Event::line: line_event(); break;
     }
     schedule();
   }
@@ -194,8 +206,8 @@ void V9938::end_frame() {
   back_.swap(front_);
   ++frames;
   lines = (registers[9] & 0x02) != 0 ? 313 : 262;
-  display_line = ((registers[18] >> 4) ^ 7u) + 35 - ((registers[9] & 0x80) != 0 ? 10 : 0) +
-                 ((registers[9] & 0x02) != 0 ? 27 : 0);
+  display_line =
+      ((registers[18] >> 4) ^ 7u) + 35 - ((registers[9] & 0x80) != 0 ? 10 : 0) + ((registers[9] & 0x02) != 0 ? 27 : 0);
   next_line = 0;
   frame_flag_done = false;
   hscan_done = false;
@@ -307,9 +319,7 @@ void V9938::write_register(std::uint32_t r, std::uint8_t value) {
       blink_state = v >= 16 ? 1 : 0;
       blink_count = (v >> 4) != 0 && (v & 15) != 0 ? (v >> 4) * 10u : 0;
       break;
-    case 16:
-      palette_latch_full = false;
-      break;
+    case 16: palette_latch_full = false; break;
     case 44:
       status2 &= 0x7F;
       color_out = v;
@@ -317,11 +327,8 @@ void V9938::write_register(std::uint32_t r, std::uint8_t value) {
         run_command();
       }
       break;
-    case 46:
-      start_command(v);
-      break;
-    default:
-      break;
+    case 46: start_command(v); break;
+    default: break;
   }
   if (r == 0 || r == 9 || r == 18 || r == 19 || r == 23) {
     recompute_flags();

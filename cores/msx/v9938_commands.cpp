@@ -162,8 +162,7 @@ void V9938::start_command(std::uint8_t value) {
       return;
     case 1:
     case 2:
-    case 3:
-      return;
+    case 3: return;
     case point:
       cmd_kind = 0;
       status2 &= 0xFE;
@@ -174,8 +173,7 @@ void V9938::start_command(std::uint8_t value) {
       status2 &= 0xFE;
       write_point(type, (registers[45] & 0x20) != 0, word(36, 1), word(38, 3), registers[44], value & 15);
       return;
-    default:
-      break;
+    default: break;
   }
   const std::uint8_t arg = registers[45];
   cmd_sx = word(32, 1);
@@ -235,8 +233,7 @@ void V9938::end_command() {
       registers[34] = static_cast<std::uint8_t>(cmd_sy);
       registers[35] = static_cast<std::uint8_t>((cmd_sy >> 8) & 3);
       break;
-    default:
-      break;
+    default: break;
   }
   if (cmd_kind != srch && cmd_kind != line) {
     registers[42] = static_cast<std::uint8_t>(cmd_ny);

@@ -96,12 +96,8 @@ void V9938::draw_line(std::uint32_t line) {
         m == g3 ? draw_sprites_mode2(y, s, m) : draw_sprites_mode1(y, s);
       }
       break;
-    case t1:
-      draw_character_line(m, y, s);
-      break;
-    case t2:
-      draw_text2_line(y, s);
-      break;
+    case t1: draw_character_line(m, y, s); break;
+    case t2: draw_text2_line(y, s); break;
     default: {
       const bool page = ((registers[9] & 0x04) == 0 || (status2 & 0x02) != 0) && blink_state == 0;
       const std::uint32_t n = s | (m == g4 || m == g5 ? 0x200 : 0) | (page ? 0x100 : 0);
@@ -164,8 +160,7 @@ void V9938::draw_character_line(std::uint32_t m, std::uint32_t y, std::uint32_t 
       const std::uint32_t colour_mask = ((registers[3] & 0x7Fu) << 3) | 7;
       const std::uint32_t pattern_mask = ((registers[4] & 3u) << 8) | 0xFF;
       colours = vram[(((colour_table & 0x1E000) | (s & 7)) + (index & colour_mask) * 8) & 0x1FFFF];
-      bits = vram[((((std::uint32_t{registers[4]} << 11) & 0x1E000) | (s & 7)) + (index & pattern_mask) * 8) &
-                  0x1FFFF];
+      bits = vram[((((std::uint32_t{registers[4]} << 11) & 0x1E000) | (s & 7)) + (index & pattern_mask) * 8) & 0x1FFFF];
     }
     const std::uint32_t fg = palette_rgb_[transparent(colours >> 4)];
     const std::uint32_t bg = palette_rgb_[transparent(colours & 15)];
@@ -226,8 +221,7 @@ void V9938::draw_bitmap_line(std::uint32_t m, std::uint32_t n, std::uint32_t* ou
       // Colour 0 shows the border of its own column, which alternates in G5.
       std::array<std::array<std::uint32_t, 4>, 2> pair{};
       for (std::uint32_t parity = 0; parity < 2; ++parity) {
-        pair[parity] = {tp ? palette_rgb_[0] : border_color(parity), palette_rgb_[1], palette_rgb_[2],
-                        palette_rgb_[3]};
+        pair[parity] = {tp ? palette_rgb_[0] : border_color(parity), palette_rgb_[1], palette_rgb_[2], palette_rgb_[3]};
       }
       for (std::uint32_t b = 0; b < 128; ++b) {
         const std::uint8_t byte = vram[(line * 128 + b) & 0x1FFFF];

@@ -11,8 +11,22 @@ constexpr std::uint32_t level(std::uint32_t v) { return (v * 255 + 3) / 7; }
 // G7 sprites take their colours from this fixed table, not from the palette.
 constexpr auto g7_sprite_colours = [] {
   constexpr std::array<std::array<std::uint32_t, 3>, 16> levels{{
-      {0, 0, 0}, {0, 0, 2}, {3, 0, 0}, {3, 0, 2}, {0, 3, 0}, {0, 3, 2}, {3, 3, 0}, {3, 3, 2},
-      {7, 4, 2}, {0, 0, 7}, {7, 0, 0}, {7, 0, 7}, {0, 7, 0}, {0, 7, 7}, {7, 7, 0}, {7, 7, 7},
+      {0, 0, 0},
+      {0, 0, 2},
+      {3, 0, 0},
+      {3, 0, 2},
+      {0, 3, 0},
+      {0, 3, 2},
+      {3, 3, 0},
+      {3, 3, 2},
+      {7, 4, 2},
+      {0, 0, 7},
+      {7, 0, 0},
+      {7, 0, 7},
+      {0, 7, 0},
+      {0, 7, 7},
+      {7, 7, 0},
+      {7, 7, 7},
   }};
   std::array<std::uint32_t, 16> table{};
   for (std::size_t i = 0; i < levels.size(); ++i) {

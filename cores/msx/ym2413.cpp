@@ -26,14 +26,42 @@ struct Dac {
   bool melody_full;
   bool rhythm_full;
 };
-constexpr std::array<Dac, 18> dac_melody{{{true, false}, {true, false}, {true, false}, {false, false}, {false, false},
-                                           {false, false}, {true, false}, {true, false}, {true, false}, {false, false},
-                                           {false, false}, {false, false}, {true, false}, {true, false}, {true, false},
-                                           {false, false}, {false, false}, {false, false}}};
-constexpr std::array<Dac, 18> dac_rhythm{{{false, true}, {false, true}, {false, true}, {false, true}, {false, true},
-                                           {false, true}, {true, false}, {true, false}, {true, false}, {false, true},
-                                           {false, true}, {false, false}, {true, false}, {true, false}, {true, false},
-                                           {false, false}, {false, true}, {false, true}}};
+constexpr std::array<Dac, 18> dac_melody{{{true, false},
+                                          {true, false},
+                                          {true, false},
+                                          {false, false},
+                                          {false, false},
+                                          {false, false},
+                                          {true, false},
+                                          {true, false},
+                                          {true, false},
+                                          {false, false},
+                                          {false, false},
+                                          {false, false},
+                                          {true, false},
+                                          {true, false},
+                                          {true, false},
+                                          {false, false},
+                                          {false, false},
+                                          {false, false}}};
+constexpr std::array<Dac, 18> dac_rhythm{{{false, true},
+                                          {false, true},
+                                          {false, true},
+                                          {false, true},
+                                          {false, true},
+                                          {false, true},
+                                          {true, false},
+                                          {true, false},
+                                          {true, false},
+                                          {false, true},
+                                          {false, true},
+                                          {false, false},
+                                          {true, false},
+                                          {true, false},
+                                          {true, false},
+                                          {false, false},
+                                          {false, true},
+                                          {false, true}}};
 
 // The rhythm key bit of rhythm slots 0-5 (bass drum twice, high hat, tom, snare, cymbal).
 constexpr std::array<std::uint8_t, 6> rhythm_key_bit{4, 0, 2, 4, 3, 1};

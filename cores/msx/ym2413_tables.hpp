@@ -17,6 +17,7 @@ std::uint16_t exp(std::uint32_t index);     // 256 entries
 
 inline constexpr std::array<std::uint8_t, 16> multiplier{1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
 inline constexpr std::array<std::uint8_t, 16> key_scale{0, 32, 40, 45, 48, 51, 53, 55, 56, 58, 59, 60, 61, 62, 63, 64};
-inline constexpr std::array<std::array<std::uint8_t, 4>, 4> increments{{{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}}};
+inline constexpr std::array<std::array<std::uint8_t, 4>, 4> increments{
+    {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}}};
 
 }  // namespace plena::cores::msx::ym2413_tables

@@ -43,8 +43,8 @@ std::vector<ProgramLine> split_program_lines(std::span<const std::uint8_t> image
   while (image.size() - at >= 4) {
     const std::uint64_t length = image[at + 2] | static_cast<std::uint64_t>(image[at + 3]) << 8;
     if (length == 0 || length > image.size() - at - 4 || image[at + 4 + length - 1] != enter) break;
-    lines.push_back(ProgramLine{static_cast<std::uint16_t>(image[at] << 8 | image[at + 1]),
-                                image.subspan(at + 4, length - 1)});
+    lines.push_back(
+        ProgramLine{static_cast<std::uint16_t>(image[at] << 8 | image[at + 1]), image.subspan(at + 4, length - 1)});
     at += 4 + length;
   }
   return lines;

@@ -87,7 +87,8 @@ sdk::Result<void> SpectrumCoreMachine::basic_load(std::string_view program, std:
   }
   const auto options = read_typing_options(options_value);
   if (!options) {
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::basic_load_prefix) + options.error()});
+    return std::unexpected(
+        sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::basic_load_prefix) + options.error()});
   }
   cancel_typing();
   basic_job = true;
@@ -177,17 +178,15 @@ void SpectrumCoreMachine::follow_pending_program() {
 }
 
 bool SpectrumCoreMachine::at_basic_prompt(bool basic128) const {
-  bool at_prompt = !machine.cartridge && machine.ula.rows_read_last == 0xFF &&
-                   (machine.peek(sysvar_flagx) & 0x20) == 0;
+  bool at_prompt = !machine.cartridge && machine.ula.rows_read_last == 0xFF && (machine.peek(sysvar_flagx) & 0x20) == 0;
   if (at_prompt && basic128) {
     at_prompt = machine.paged_basic_rom() == 0u &&
-                (machine.ram_banks <= 7 ||
-                 (machine.memory[machine.ram_offset + 7 * 0x4000 + 0x2C0D] & 0x02) == 0);
+                (machine.ram_banks <= 7 || (machine.memory[machine.ram_offset + 7 * 0x4000 + 0x2C0D] & 0x02) == 0);
   } else if (at_prompt) {
-    const std::uint16_t err_sp = static_cast<std::uint16_t>(machine.peek(sysvar_err_sp) |
-                                                            machine.peek(sysvar_err_sp + 1) << 8);
-    const std::uint16_t handler = static_cast<std::uint16_t>(
-        machine.peek(err_sp) | machine.peek(static_cast<std::uint16_t>(err_sp + 1)) << 8);
+    const std::uint16_t err_sp =
+        static_cast<std::uint16_t>(machine.peek(sysvar_err_sp) | machine.peek(sysvar_err_sp + 1) << 8);
+    const std::uint16_t handler =
+        static_cast<std::uint16_t>(machine.peek(err_sp) | machine.peek(static_cast<std::uint16_t>(err_sp + 1)) << 8);
     at_prompt = machine.paged_basic_rom() == machine.tape_rom && handler == main_loop_return;
   }
   return at_prompt;
@@ -304,8 +303,8 @@ std::string SpectrumCoreMachine::typing_status() const {
   TypingStatus text_status;
   const TypingStatus* status = &basic_typer.status();
   if (!basic_job) {
-    text_status.outcome = !typist.idle() && typist_job == 2 ? TypingOutcome::running
-                                                                : static_cast<TypingOutcome>(text_job_outcome);
+    text_status.outcome =
+        !typist.idle() && typist_job == 2 ? TypingOutcome::running : static_cast<TypingOutcome>(text_job_outcome);
     status = &text_status;
   }
   // Details hold bytes of the user's text: a stray byte must not stop the status answering.

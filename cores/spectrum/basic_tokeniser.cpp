@@ -168,8 +168,8 @@ std::expected<LineTokens, LineError> tokenise_line(std::string_view text, bool b
   bool after_keyword = false;
   while (pos < text.size()) {
     if (!in_string && !in_rem) {
-      const bool after_letter = !out.cells.empty() && out.cells.back().kind == token_character &&
-                                is_letter(out.cells.back().value);
+      const bool after_letter =
+          !out.cells.empty() && out.cells.back().kind == token_character && is_letter(out.cells.back().value);
       std::size_t best_length = 0;
       const Keyword* best = nullptr;
       for (const Keyword& keyword : view) {
@@ -238,8 +238,8 @@ std::expected<std::vector<std::uint8_t>, LineError> embed_number_forms(std::span
   while (i < cells.size()) {
     const LineCell cell = cells[i];
     const bool plain = cell.kind == token_character;
-    const bool literal_start = (!plain && cell.value == token_bin) ||
-                               (plain && (is_digit(cell.value) || cell.value == '.') && !in_identifier);
+    const bool literal_start =
+        (!plain && cell.value == token_bin) || (plain && (is_digit(cell.value) || cell.value == '.') && !in_identifier);
     if (!in_string && !in_rem && literal_start) {
       const std::span<const std::uint8_t> rest = std::span<const std::uint8_t>(raw).subspan(i);
       const std::optional<NumberForm> form = number_form ? number_form(rest) : std::nullopt;

@@ -47,22 +47,15 @@ std::optional<std::uint8_t> Beta128::read_port(std::uint16_t port, std::uint64_t
     return std::nullopt;
   }
   switch (port & 0xFF) {
-    case 0x1F:
-      last_access = time;
-      return controller.read_status(time);
-    case 0x3F:
-      return controller.track;
-    case 0x5F:
-      return controller.sector;
-    case 0x7F:
-      last_access = time;
-      return controller.read_data(time);
+    case 0x1F: last_access = time; return controller.read_status(time);
+    case 0x3F: return controller.track;
+    case 0x5F: return controller.sector;
+    case 0x7F: last_access = time; return controller.read_data(time);
     case 0xFF:
       last_access = time;
       controller.run_to(time);
       return static_cast<std::uint8_t>((controller.intrq ? 0x80 : 0) | (controller.datarq ? 0x40 : 0));
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -75,12 +68,8 @@ bool Beta128::write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t
       last_access = time;
       controller.write_command(value, time);
       return true;
-    case 0x3F:
-      controller.track = value;
-      return true;
-    case 0x5F:
-      controller.sector = value;
-      return true;
+    case 0x3F: controller.track = value; return true;
+    case 0x5F: controller.sector = value; return true;
     case 0x7F:
       last_access = time;
       controller.write_data(value, time);
@@ -90,8 +79,7 @@ bool Beta128::write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t
       controller.run_to(time);
       apply_system(value);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

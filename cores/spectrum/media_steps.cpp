@@ -56,7 +56,8 @@ sdk::Result<media::Tape> SpectrumCoreMachine::check_tape(std::string_view extens
                                                          const sdk::ContentView& content) const {
   const std::span<const std::uint8_t> bytes = content.bytes;
   // A Jupiter Ace .tap starts with its 26-byte header block of a dictionary or bytes file.
-  if (extension == "tap" && bytes.size() >= 3 && bytes[0] == 26 && bytes[1] == 0 && (bytes[2] == 0x00 || bytes[2] == 0x20)) {
+  if (extension == "tap" && bytes.size() >= 3 && bytes[0] == 26 && bytes[1] == 0 &&
+      (bytes[2] == 0x00 || bytes[2] == 0x20)) {
     return std::unexpected(
         media::report_wrong_machine(host, "jupiter-ace", fmt::format(msg::ace_tape, content.name, "jupiter-ace")));
   }

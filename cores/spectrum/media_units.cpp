@@ -88,7 +88,7 @@ nlohmann::json SpectrumCoreMachine::tape_block_entry(const media::TapeBlock& blo
 }
 
 sdk::Result<media::DiskImage> SpectrumCoreMachine::read_disk(std::string_view extension,
-                                                            const sdk::ContentView& content) const {
+                                                             const sdk::ContentView& content) const {
   return media::find_disk_reader(media::disk_formats, extension, content, disk_read_options);
 }
 

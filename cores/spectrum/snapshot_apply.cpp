@@ -52,8 +52,7 @@ std::expected<void, std::string> SpectrumMachine::check_snapshot(const media::Sp
         return std::unexpected(fmt::format(msg::snapshot_needs_plus2a, name));
       }
       break;
-    case PagingScheme::plus3:
-      break;
+    case PagingScheme::plus3: break;
   }
   return {};
 }
@@ -102,8 +101,7 @@ std::expected<void, std::string> SpectrumMachine::apply_snapshot(const media::Sp
   if (beta && snapshot.beta) {
     if (const auto& registers = snapshot.beta->registers) {
       const std::array<std::uint8_t, 5> bytes{static_cast<std::uint8_t>(registers->seek_lower ? 1 : 0),
-                                              registers->system, registers->track, registers->sector,
-                                              registers->data};
+                                              registers->system, registers->track, registers->sector, registers->data};
       beta->restore(bytes, now());
     }
     beta->paged = snapshot.beta->trdos_paged;

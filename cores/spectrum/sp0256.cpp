@@ -1,7 +1,7 @@
 #include "cores/spectrum/sp0256.hpp"
 
-#include <algorithm>
 #include "sdk/state_fields.hpp"
+#include <algorithm>
 
 namespace plena::cores::spectrum {
 
@@ -129,8 +129,8 @@ bool Sp0256::step(std::int16_t& out) {
     }
   }
   for (unsigned k = 0; k < 6; ++k) {
-    const std::int64_t sum = x + ((static_cast<std::int32_t>(b[k]) * z1[k]) >> 9) +
-                             ((static_cast<std::int32_t>(f[k]) * z0[k]) >> 8);
+    const std::int64_t sum =
+        x + ((static_cast<std::int32_t>(b[k]) * z1[k]) >> 9) + ((static_cast<std::int32_t>(f[k]) * z0[k]) >> 8);
     x = static_cast<std::int16_t>(static_cast<std::uint16_t>(sum & 0xFFFF));
     z1[k] = z0[k];
     z0[k] = static_cast<std::int16_t>(x);
@@ -190,9 +190,7 @@ void Sp0256::microsequence() {
           do_return();
         }
         break;
-      case 1:
-        mode = ((immediate >> 3) & 1) << 1 | ((immediate >> 2) & 1) << 2 | (immediate & 3) << 4;
-        break;
+      case 1: mode = ((immediate >> 3) & 1) << 1 | ((immediate >> 2) & 1) << 2 | (immediate & 3) << 4; break;
       case 13:
       case 14: {
         std::uint32_t operand = 0;
@@ -207,9 +205,7 @@ void Sp0256::microsequence() {
         pc = page | reverse_bits(immediate, 4) << 11 | reverse_bits(operand, 8) << 3;
         break;
       }
-      default:
-        repeat = immediate | (mode & 0x30);
-        break;
+      default: repeat = immediate | (mode & 0x30); break;
     }
     if (opcode != 1) {
       mode &= ~0x30u;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "cpu/z80_bus.hpp"
 #include "cores/spectrum/uspeech.hpp"
+#include "cpu/z80_bus.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -62,9 +62,7 @@ struct SpectrumBus {
     return total;
   }
   // The acknowledge's seventh T-state puts IR on the bus without a memory request.
-  Read acknowledge_interrupt(std::uint16_t ir, std::uint64_t t) const {
-    return {0xFF, internal_cycles(ir, 1, t + 6)};
-  }
+  Read acknowledge_interrupt(std::uint16_t ir, std::uint64_t t) const { return {0xFF, internal_cycles(ir, 1, t + 6)}; }
   std::uint32_t acknowledge_nmi(std::uint16_t pc, std::uint16_t, std::uint64_t t) const { return delay(pc, t); }
   std::uint32_t halt_cycle(std::uint16_t pc, std::uint16_t, std::uint64_t t) const { return delay(pc, t); }
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "cores/spectrum/spectrum_messages.hpp"
-#include "sdk/messages.hpp"
 #include "sdk/cpu_reports.hpp"
+#include "sdk/messages.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -140,8 +140,9 @@ void SpectrumCoreMachine::run_ticks(std::uint64_t ticks) {
 
 plena_video_frame SpectrumCoreMachine::video() const {
   const Ula& ula = machine.ula;
-  return plena_video_frame{ula.pixels.data(), ula.width, ula.height, ula.width * 4, PLENA_PIXEL_XRGB8888,
-                           ula.width * pixel_aspect / ula.height};
+  return plena_video_frame{ula.pixels.data(),    ula.width,
+                           ula.height,           ula.width * 4,
+                           PLENA_PIXEL_XRGB8888, ula.width * pixel_aspect / ula.height};
 }
 
 plena_audio_buffer SpectrumCoreMachine::audio() const {

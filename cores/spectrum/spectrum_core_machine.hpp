@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cores/spectrum/spectrum_config.hpp"
-#include "cores/spectrum/spectrum_messages.hpp"
 #include "cores/spectrum/spectrum_machine.hpp"
+#include "cores/spectrum/spectrum_messages.hpp"
 #include "cores/spectrum/spectrum_models.hpp"
 #include "devices/spectrum_typer.hpp"
 #include "devices/typist.hpp"
@@ -95,10 +95,12 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
 
   // The media units for the shared media operations, and their steps.
   using MediaTable = sdk::MediaTable<TapePlayer, devices::FloppyDrive, media::MediaFile>;
-  static constexpr sdk::MediaRules media_rules{
-      .position_no_unit = msg::position_no_unit, .save_no_unit = msg::save_no_unit,
-      .save_cartridge = sdk::msg::save_no_disk, .tape_only_no_unit = sdk::msg::not_a_tape,
-      .cartridge_orders = msg::cartridge_no_orders, .drive_orders = msg::disk_has_no_player};
+  static constexpr sdk::MediaRules media_rules{.position_no_unit = msg::position_no_unit,
+                                               .save_no_unit = msg::save_no_unit,
+                                               .save_cartridge = sdk::msg::save_no_disk,
+                                               .tape_only_no_unit = sdk::msg::not_a_tape,
+                                               .cartridge_orders = msg::cartridge_no_orders,
+                                               .drive_orders = msg::disk_has_no_player};
   MediaTable media_table() const;
   sdk::Result<void> blank_tape(std::string_view extension) const;
   void eject_tape();

@@ -18,7 +18,8 @@ constexpr std::size_t uspeech_rom_size = 2048;
 
 }  // namespace
 
-sdk::Result<std::unique_ptr<SpectrumCoreMachine>> SpectrumFamily::create(std::string_view, const nlohmann::json& definition,
+sdk::Result<std::unique_ptr<SpectrumCoreMachine>> SpectrumFamily::create(std::string_view,
+                                                                         const nlohmann::json& definition,
                                                                          sdk::HostLink host) {
   auto read = read_definition(definition);
   if (!read) {

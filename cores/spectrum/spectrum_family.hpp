@@ -23,8 +23,7 @@ struct SpectrumFamily {
 
   static sdk::Result<std::string> machine_info(std::string_view machine_id) { return write_machine_info(machine_id); }
   static sdk::Result<std::unique_ptr<SpectrumCoreMachine>> create(std::string_view machine_id,
-                                                                  const nlohmann::json& definition,
-                                                                  sdk::HostLink host);
+                                                                  const nlohmann::json& definition, sdk::HostLink host);
 };
 
 }  // namespace plena::cores::spectrum

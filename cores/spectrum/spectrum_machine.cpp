@@ -34,9 +34,9 @@ SpectrumMachine::SpectrumMachine(const SpectrumConfig& config)
                      page_size +
                  2 * page_size,
              0xFF),
-      ram_offset((static_cast<std::uint64_t>(config.rom_banks) + 2 +
-                  (config.beta128 && !config.trdos_rom_bank ? 1 : 0)) *
-                 page_size),
+      ram_offset(
+          (static_cast<std::uint64_t>(config.rom_banks) + 2 + (config.beta128 && !config.trdos_rom_bank ? 1 : 0)) *
+          page_size),
       ula(config, memory.data() + ram_offset),
       audio_frame_cycles(static_cast<std::uint64_t>(config.ula_model->tstates_per_line) *
                          (config.ula_model->lines + 1)),
@@ -60,15 +60,16 @@ SpectrumMachine::SpectrumMachine(const SpectrumConfig& config)
   bus.contend_io = model.contend_io;
   if (config.ay) {
     // The Spectrum's AY-3-8912 has no port B.
-    ay_setup_ = plena::AyConfig{1, config.cpu_clock_hz, config.ay->tstates_per_step, config.sample_rate,
-                                audio_frame_cycles, 18000, config.ay->stereo};
+    ay_setup_ =
+        plena::AyConfig{1,     config.cpu_clock_hz, config.ay->tstates_per_step, config.sample_rate, audio_frame_cycles,
+                        18000, config.ay->stereo};
     ay_port_a_ = config.ay->port_a_input;
     has_ay = true;
   }
   if (config.fdc) {
-    fdc = std::make_unique<devices::Upd765Interface>(devices::Upd765Interface::Config{
-        config.cpu_clock_hz, 1, 40, config.fdc->drive_b_sides, config.fdc->drive_b_cylinders,
-        config.fdc->drive_b_present});
+    fdc = std::make_unique<devices::Upd765Interface>(
+        devices::Upd765Interface::Config{config.cpu_clock_hz, 1, 40, config.fdc->drive_b_sides,
+                                         config.fdc->drive_b_cylinders, config.fdc->drive_b_present});
   }
   if (config.beta128) {
     beta.emplace(config.cpu_clock_hz);

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <string>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "cores/spectrum/beta128.hpp"
@@ -181,9 +181,7 @@ class SpectrumMachine {
   std::uint64_t frame_start = 0;
 
  private:
-  std::span<std::uint8_t> page_span(std::uint64_t position) {
-    return {memory.data() + position * 0x4000, 0x4000};
-  }
+  std::span<std::uint8_t> page_span(std::uint64_t position) { return {memory.data() + position * 0x4000, 0x4000}; }
   void map(unsigned slot, std::uint64_t offset, bool writable, bool contended);
   void map_ram(unsigned slot, std::uint32_t bank);
   void map_rom(unsigned slot, std::uint32_t bank);

@@ -48,7 +48,8 @@ inline constexpr T tape_rom_missing = "la ROM de la cinta no existe";
 inline constexpr T keyboard_missing = "falta la distribucion de teclado";
 inline constexpr T ay_step_zero = "AY: estados T por paso mayor que 0";
 inline constexpr T fdc_needs_plus3 = "la disquetera solo va con la paginacion del +3";
-inline constexpr T beta_placement = "la interfaz Beta solo va con la paginacion del 128K o del Scorpion y sin disquetera";
+inline constexpr T beta_placement =
+    "la interfaz Beta solo va con la paginacion del 128K o del Scorpion y sin disquetera";
 inline constexpr T trdos_bank_invalid =
     "la ROM de TR-DOS en la del sistema: con la interfaz Beta, en un banco que existe y no es el de la cinta";
 inline constexpr T drive_b_geometry = "unidad B: 1 o 2 caras y 40 u 80 cilindros";

@@ -12,7 +12,7 @@
 namespace plena::cores::spectrum {
 
 inline constexpr std::array<const char*, 8> model_ids{
-    "zx-spectrum-48k",  "zx-spectrum-16k",    "zx-spectrum-128k", "zx-spectrum-plus2",
+    "zx-spectrum-48k",    "zx-spectrum-16k",   "zx-spectrum-128k", "zx-spectrum-plus2",
     "zx-spectrum-plus2a", "zx-spectrum-plus3", "pentagon-128k",    "scorpion-zs256",
 };
 

@@ -67,8 +67,8 @@ std::optional<std::string> Ula::check_params(const SpectrumConfig& config) {
   }
   if (config.border_left > model->max_border_left || config.border_right > model->max_border_right ||
       config.border_top > model->max_border_top || config.border_bottom > model->max_border_bottom) {
-    return fmt::format(msg::border_out_of_range, model->max_border_left, model->max_border_right,
-                       model->max_border_top, model->max_border_bottom);
+    return fmt::format(msg::border_out_of_range, model->max_border_left, model->max_border_right, model->max_border_top,
+                       model->max_border_bottom);
   }
   if (config.border_left % 8 != 0 || config.border_right % 8 != 0) {
     return std::string(msg::border_not_multiple);
@@ -100,7 +100,9 @@ Ula::Ula(const SpectrumConfig& config, const std::uint8_t* screen)
   update_due();
 }
 
-void Ula::render_chunk(std::uint32_t k) { render_span(k / chunks_per_line, k % chunks_per_line, k % chunks_per_line + 1); }
+void Ula::render_chunk(std::uint32_t k) {
+  render_span(k / chunks_per_line, k % chunks_per_line, k % chunks_per_line + 1);
+}
 
 void Ula::render_span(std::uint32_t line, std::uint32_t first, std::uint32_t last) {
   // Most of a frame is what the last one showed: a chunk is written only when its key
@@ -249,8 +251,8 @@ bool Ula::light_at(std::int32_t x, std::int32_t y, std::uint64_t t, int mode) {
   if (mode == 0) {
     return p == 0xFFFFFF || p == 0xC0C0C0;
   }
-  const std::uint64_t drawn = origin + static_cast<std::uint64_t>(y) * model.tstates_per_line +
-                              static_cast<std::uint32_t>(x) / 2;
+  const std::uint64_t drawn =
+      origin + static_cast<std::uint64_t>(y) * model.tstates_per_line + static_cast<std::uint32_t>(x) / 2;
   return p != 0 && t >= drawn && t - drawn <= model.tstates_per_line;
 }
 

@@ -1,7 +1,7 @@
 #include "cores/spectrum/uspeech.hpp"
 
-#include <algorithm>
 #include "sdk/state_fields.hpp"
+#include <algorithm>
 
 namespace plena::cores::spectrum {
 

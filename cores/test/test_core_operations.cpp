@@ -82,7 +82,7 @@ void TestPatternMachine::trace(plena_trace_fn fn, void* user) {
 }
 
 plena_video_frame TestPatternMachine::video() const {
-  return plena_video_frame{framebuffer_.data(), pattern_width,         pattern_height,
+  return plena_video_frame{framebuffer_.data(), pattern_width,        pattern_height,
                            pattern_width * 4,   PLENA_PIXEL_XRGB8888, display_aspect};
 }
 
@@ -97,20 +97,11 @@ std::span<const plena_input_device> TestPatternMachine::input_devices() {
   } else {
     std::uint32_t kind = PLENA_INPUT_JOYSTICK;
     switch (device->device) {
-      case JoystickDeviceType::mouse:
-        kind = PLENA_INPUT_MOUSE;
-        break;
-      case JoystickDeviceType::paddle:
-        kind = PLENA_INPUT_PADDLES;
-        break;
-      case JoystickDeviceType::analog_joystick:
-        kind = PLENA_INPUT_ANALOG;
-        break;
-      case JoystickDeviceType::lightgun:
-        kind = PLENA_INPUT_LIGHTGUN;
-        break;
-      default:
-        break;
+      case JoystickDeviceType::mouse: kind = PLENA_INPUT_MOUSE; break;
+      case JoystickDeviceType::paddle: kind = PLENA_INPUT_PADDLES; break;
+      case JoystickDeviceType::analog_joystick: kind = PLENA_INPUT_ANALOG; break;
+      case JoystickDeviceType::lightgun: kind = PLENA_INPUT_LIGHTGUN; break;
+      default: break;
     }
     // The table's ids and labels are NUL-terminated constants.
     input_device_ = plena_input_device{kind, device->id.data(), device->label.data()};
@@ -164,8 +155,6 @@ sdk::Result<plena_memory_view> TestPatternMachine::memory(std::uint32_t kind) {
   return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::memory_unavailable)});
 }
 
-std::string TestPatternMachine::registers() const {
-  return nlohmann::json{{"frame", frame_}, {"tick", tick_}}.dump();
-}
+std::string TestPatternMachine::registers() const { return nlohmann::json{{"frame", frame_}, {"tick", tick_}}.dump(); }
 
 }  // namespace plena::cores::test

@@ -80,7 +80,7 @@ sdk::Result<std::string> TestFamily::machine_info(std::string_view machine_id) {
 }
 
 sdk::Result<std::unique_ptr<TestPatternMachine>> TestFamily::create(std::string_view, const json& definition,
-                                                                     sdk::HostLink host) {
+                                                                    sdk::HostLink host) {
   const auto clock = read_whole_number(definition, "/cpu/clock_hz", default_clock_hz, false);
   if (!clock) {
     return std::unexpected(clock.error());
@@ -102,8 +102,8 @@ sdk::Result<std::unique_ptr<TestPatternMachine>> TestFamily::create(std::string_
     return std::unexpected(std::move(input_map.error()));
   }
   TestPatternMachine::Setup setup;
-  for (auto [pointer, flag] : {std::pair<std::string_view, bool*>{"/test_save_ram", &setup.has_save_ram},
-                               {"/test_disk", &setup.has_disk}}) {
+  for (auto [pointer, flag] :
+       {std::pair<std::string_view, bool*>{"/test_save_ram", &setup.has_save_ram}, {"/test_disk", &setup.has_disk}}) {
     if (auto read = sdk::read_bool(definition, pointer, *flag); !read) {
       return std::unexpected(std::move(read.error()));
     }

@@ -26,8 +26,7 @@ struct TestFamily {
 
   static sdk::Result<std::string> machine_info(std::string_view machine_id);
   static sdk::Result<std::unique_ptr<TestPatternMachine>> create(std::string_view machine_id,
-                                                                 const nlohmann::json& definition,
-                                                                 sdk::HostLink host);
+                                                                 const nlohmann::json& definition, sdk::HostLink host);
 };
 
 }  // namespace plena::cores::test

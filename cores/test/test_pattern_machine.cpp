@@ -35,16 +35,11 @@ TestPointerMode mode_of(const JoystickDevice* device) {
     return TestPointerMode::none;
   }
   switch (device->device) {
-    case JoystickDeviceType::mouse:
-      return TestPointerMode::mouse;
-    case JoystickDeviceType::paddle:
-      return TestPointerMode::paddles;
-    case JoystickDeviceType::analog_joystick:
-      return TestPointerMode::analog;
-    case JoystickDeviceType::lightgun:
-      return TestPointerMode::lightgun;
-    default:
-      return TestPointerMode::none;
+    case JoystickDeviceType::mouse: return TestPointerMode::mouse;
+    case JoystickDeviceType::paddle: return TestPointerMode::paddles;
+    case JoystickDeviceType::analog_joystick: return TestPointerMode::analog;
+    case JoystickDeviceType::lightgun: return TestPointerMode::lightgun;
+    default: return TestPointerMode::none;
   }
 }
 
@@ -97,10 +92,10 @@ void TestPatternMachine::apply_input(const plena_input_state& state) {
   fire_ = (state.buttons & fire_button) != 0;
   if (pointer_mode_ == TestPointerMode::mouse) {
     // A restored position may lie anywhere; the sum is taken wide so it cannot overflow.
-    mouse_x_ = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{mouse_x_} + state.x, 0, pattern_width - 1));
-    mouse_y_ = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{mouse_y_} + state.y, 0, pattern_height - 1));
+    mouse_x_ =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{mouse_x_} + state.x, 0, pattern_width - 1));
+    mouse_y_ =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{mouse_y_} + state.y, 0, pattern_height - 1));
   } else {
     axis0_ = state.x;
     axis1_ = state.y;
@@ -131,8 +126,7 @@ void TestPatternMachine::draw() {
     }
   }
   switch (pointer_mode_) {
-    case TestPointerMode::none:
-      break;
+    case TestPointerMode::none: break;
     case TestPointerMode::paddles:
       draw_marker(axis_to_pixel(axis0_, pattern_width), 80);
       draw_marker(axis_to_pixel(axis1_, pattern_width), 160);
@@ -140,9 +134,7 @@ void TestPatternMachine::draw() {
     case TestPointerMode::analog:
       draw_marker(axis_to_pixel(axis0_, pattern_width), axis_to_pixel(axis1_, pattern_height));
       break;
-    case TestPointerMode::mouse:
-      draw_marker(mouse_x_, mouse_y_);
-      break;
+    case TestPointerMode::mouse: draw_marker(mouse_x_, mouse_y_); break;
     case TestPointerMode::lightgun:
       // A gun aimed off the screen reports negative coordinates.
       if (axis0_ >= 0 && axis1_ >= 0) {

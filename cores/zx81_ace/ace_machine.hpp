@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "media/ace_snapshot.hpp"
 #include "cores/zx81_ace/machine_config.hpp"
 #include "cores/zx81_ace/pixel_rows.hpp"
 #include "cores/zx81_ace/tape_sound.hpp"
 #include "cpu/z80.hpp"
 #include "devices/level_sampler.hpp"
+#include "media/ace_snapshot.hpp"
 
 namespace plena::cores::zx81_ace {
 
@@ -120,7 +120,7 @@ class AceMachine {
   std::array<std::uint8_t, 0x2000> rom;
   std::array<std::uint8_t, 0x400> video{};
   std::array<std::uint8_t, 0x400> charset{};
-  std::vector<std::uint8_t> ram;  // 0x3C00 on: the built-in 1 KB, then the pack
+  std::vector<std::uint8_t> ram;             // 0x3C00 on: the built-in 1 KB, then the pack
   std::array<std::uint8_t, 0x400> unmapped;  // all 0xFF
   std::array<const std::uint8_t*, 64> read_pages{};
   const KeyboardLayout* keyboard_layout;

@@ -21,7 +21,8 @@ constexpr std::uint32_t cpu_clock = 3'250'000;
 sdk::Field<sdk::BankSources> read_rom_region(const json& document, std::uint64_t banks) {
   const auto rom = sdk::read_memory_regions(document, "rom");
   if (!rom) return std::unexpected(rom.error());
-  if (rom->start != 0 || rom->size != 0x2000) return std::unexpected(definition_error(rom->pointer, msg::rom_placement));
+  if (rom->start != 0 || rom->size != 0x2000)
+    return std::unexpected(definition_error(rom->pointer, msg::rom_placement));
   const json* entry = sdk::find_at(document, rom->pointer);
   return sdk::read_region_sources(*entry, rom->pointer, banks);
 }

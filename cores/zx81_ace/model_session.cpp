@@ -78,8 +78,8 @@ template <class Model>
 sdk::Result<void> ModelSession<Model>::type_text(std::string_view text) {
   KeySequence sequence = text_to_keys(text, *keyboard_layout);
   if (sequence.keys.empty()) {
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT,
-                                          fmt::format(msg::nothing_typable, Model::display_name)});
+    return std::unexpected(
+        sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, fmt::format(msg::nothing_typable, Model::display_name)});
   }
   if (sequence.skipped > 0) {
     log_warning(host, fmt::format(msg::characters_skipped, sequence.skipped, Model::display_name));
@@ -100,8 +100,8 @@ sdk::Result<void> ModelSession<Model>::type_text(std::string_view text) {
 template <class Model>
 std::string ModelSession<Model>::typing_status() const {
   TypingStatus status;
-  status.outcome = typing_origin == 1 && !typist.idle() ? TypingOutcome::running
-                                                        : static_cast<TypingOutcome>(typing_outcome);
+  status.outcome =
+      typing_origin == 1 && !typist.idle() ? TypingOutcome::running : static_cast<TypingOutcome>(typing_outcome);
   return write_typing_status(status).dump();
 }
 
@@ -154,7 +154,11 @@ void ModelSession<Model>::run_ticks(std::uint64_t ticks) {
 template <class Model>
 plena_video_frame ModelSession<Model>::video() const {
   const Machine& m = *machine;
-  return plena_video_frame{m.picture().data(), m.width, m.height, m.width * 4, PLENA_PIXEL_XRGB8888,
+  return plena_video_frame{m.picture().data(),
+                           m.width,
+                           m.height,
+                           m.width * 4,
+                           PLENA_PIXEL_XRGB8888,
                            m.width * config.aspect_ratio / m.height};
 }
 

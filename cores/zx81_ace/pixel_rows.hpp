@@ -23,7 +23,8 @@ struct PatternPixels {
 inline constexpr PatternPixels pattern_pixels = [] {
   PatternPixels table{};
   for (unsigned pattern = 0; pattern < 256; ++pattern) {
-    for (unsigned bit = 0; bit < 8; ++bit) table.cells[pattern][bit] = ((pattern >> (7 - bit)) & 1) != 0 ? white_pixel : 0U;
+    for (unsigned bit = 0; bit < 8; ++bit)
+      table.cells[pattern][bit] = ((pattern >> (7 - bit)) & 1) != 0 ? white_pixel : 0U;
   }
   return table;
 }();

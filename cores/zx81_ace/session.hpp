@@ -35,9 +35,9 @@ class Session : public sdk::MediaUnits<Session> {
 
   // The one tape unit for the shared media operations, and its steps.
   using MediaTable = sdk::MediaTable<TapePlayer, devices::FloppyDrive, media::MediaFile>;
-  static constexpr sdk::MediaRules media_rules{
-      .position_no_unit = msg::position_no_unit, .save_no_unit = msg::save_no_unit,
-      .tape_only_no_unit = sdk::msg::no_such_unit};
+  static constexpr sdk::MediaRules media_rules{.position_no_unit = msg::position_no_unit,
+                                               .save_no_unit = msg::save_no_unit,
+                                               .tape_only_no_unit = sdk::msg::no_such_unit};
   virtual MediaTable media_table() const = 0;
   virtual sdk::Result<media::Tape> check_tape(std::string_view extension, const sdk::ContentView& content) const = 0;
   virtual sdk::Result<void> blank_tape(std::string_view extension) const = 0;

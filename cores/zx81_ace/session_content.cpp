@@ -106,16 +106,16 @@ sdk::Result<void> ModelSession<Model>::load_snapshot(const sdk::ContentView& con
     }
     // A snapshot this machine's RAM cannot hold is refused before the machine is touched.
     if (auto pack = AceMachine::check_snapshot_pack(*snapshot, machine->ram.size()); !pack) {
-      return std::unexpected(sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED,
-                                            fmt::format(msg::named_error, content.name, pack.error())});
+      return std::unexpected(
+          sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::named_error, content.name, pack.error())});
     }
     machine->reset();
     if (!machine->run_until_prompt(prompt_frames)) {
       return std::unexpected(sdk::CoreError{PLENA_STATUS_INTERNAL, fmt::format(msg::prompt_not_reached, content.name)});
     }
     if (auto applied = machine->check_snapshot_ram(*snapshot); !applied) {
-      return std::unexpected(sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED,
-                                            fmt::format(msg::named_error, content.name, applied.error())});
+      return std::unexpected(
+          sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::named_error, content.name, applied.error())});
     }
     start_up.starting = false;
     idle_typist();

@@ -44,8 +44,8 @@ sdk::Result<void> ModelSession<Model>::set_input(std::uint32_t port, const plena
   } else if (port <= input.joysticks.size()) {
     port_buttons[port - 1] = state.buttons;
   } else {
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT,
-                                          fmt::format(msg::no_such_port, Model::display_name, port)});
+    return std::unexpected(
+        sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, fmt::format(msg::no_such_port, Model::display_name, port)});
   }
   apply_input();
   return {};
@@ -91,8 +91,7 @@ sdk::Result<bool> ModelSession<Model>::set_option(std::string_view id, const nlo
   }
   // The id is at most "joystick" and two digits.
   if (id.size() > 10) {
-    return std::unexpected(
-        sdk::CoreError{PLENA_STATUS_OPTION_INVALID, fmt::format(sdk::msg::option_unknown, id)});
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_OPTION_INVALID, fmt::format(sdk::msg::option_unknown, id)});
   }
   if (auto chosen = sdk::set_joystick_option(input, id, value); !chosen) {
     return std::unexpected(std::move(chosen.error()));

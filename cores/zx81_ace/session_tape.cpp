@@ -64,8 +64,8 @@ sdk::Result<media::Tape> check_ace_tape(const sdk::HostLink& host, std::string_v
                                         const sdk::ContentView& content) {
   const auto& b = content.bytes;
   if (extension == "tap" && b.size() >= 4 && b[0] == 0x13 && b[1] == 0x00 && b[2] == 0 && b[3] <= 3) {
-    return std::unexpected(
-        media::report_wrong_machine(host, spectrum_id, fmt::format(msg::tape_of_other_machine, content.name, spectrum_id)));
+    return std::unexpected(media::report_wrong_machine(
+        host, spectrum_id, fmt::format(msg::tape_of_other_machine, content.name, spectrum_id)));
   }
   return media::find_tape_reader(media::ace_tape_formats, extension, content);
 }

@@ -35,8 +35,7 @@ const media::GeneralBlock* Zx81Machine::find_fast_block(std::uint64_t* index) co
   } else {
     search = ProgramSearch{true, tape.revision, b, b, search.examined};
   }
-  while (b < tape.blocks.size() &&
-         (tape.blocks[b].index() == pause_kind || tape.blocks[b].index() == level_kind)) {
+  while (b < tape.blocks.size() && (tape.blocks[b].index() == pause_kind || tape.blocks[b].index() == level_kind)) {
     ++b;
     ++search.examined;
   }
@@ -74,7 +73,8 @@ void Zx81Machine::tape_trap(std::uint16_t pc) {
 
 // The ROM's byte routine returns at once with the next program byte in C.
 void Zx81Machine::byte_trap() {
-  const auto r = static_cast<std::uint16_t>(read_memory(cpu.sp) | read_memory(static_cast<std::uint16_t>(cpu.sp + 1)) << 8);
+  const auto r =
+      static_cast<std::uint16_t>(read_memory(cpu.sp) | read_memory(static_cast<std::uint16_t>(cpu.sp + 1)) << 8);
   if (tape.block >= tape.blocks.size()) return;
   std::uint64_t b = 0;
   const media::GeneralBlock* program = find_fast_block(&b);

@@ -160,14 +160,9 @@ INT_PTR CALLBACK BasicProgramWindow::dialog_proc(HWND dialog, UINT message, WPAR
     return TRUE;
   }
   switch (message) {
-    case WM_COMMAND:
-      self->command(LOWORD(wparam), HIWORD(wparam));
-      return TRUE;
-    case WM_DESTROY:
-      self->dialog_ = nullptr;
-      return FALSE;
-    default:
-      return FALSE;
+    case WM_COMMAND: self->command(LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_DESTROY: self->dialog_ = nullptr; return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -85,8 +85,8 @@ void CheatsWindow::build(HWND dialog) {
   create_control(dialog, L"Button", ui_text_wide(UiText::cheats_new_search), BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP,
                  {226, 48, 90, 14}, cheats_new_search_id);
   create_control(dialog, L"Static", ui_text_wide(UiText::cheats_filter_label), SS_LEFT, {14, 68, 32, 10}, -1);
-  filter_list_ = create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_TABSTOP, {46, 66, 95, 100},
-                                cheats_filter_list_id);
+  filter_list_ =
+      create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_TABSTOP, {46, 66, 95, 100}, cheats_filter_list_id);
   add_items(filter_list_, {UiText::cheats_equal_to, UiText::cheats_not_equal_to, UiText::cheats_increased,
                            UiText::cheats_decreased, UiText::cheats_changed, UiText::cheats_unchanged});
   SendMessageW(filter_list_, CB_SETCURSEL, static_cast<WPARAM>(filter_item(model.filter)), 0);
@@ -98,8 +98,8 @@ void CheatsWindow::build(HWND dialog) {
   const std::array<std::wstring, 2> candidate_titles = {ui_text_wide(UiText::cheats_address_column),
                                                         ui_text_wide(UiText::cheats_value_column)};
   const std::array<int, 2> candidate_widths = {50, 45};
-  candidates_ = create_list_view(dialog, {14, 96, 302, 62}, cheats_candidates_id, candidate_titles, candidate_widths, 0,
-                                 false);
+  candidates_ =
+      create_list_view(dialog, {14, 96, 302, 62}, cheats_candidates_id, candidate_titles, candidate_widths, 0, false);
   SendMessageW(candidates_, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE_USEHEADER);
   create_control(dialog, L"Button", ui_text_wide(UiText::cheats_for_this_game), BS_GROUPBOX, {7, 182, 316, 132}, -1);
   note_ = create_control(dialog, L"Static", ui_text_wide(UiText::cheats_not_saved_without_game), SS_LEFT,
@@ -116,8 +116,8 @@ void CheatsWindow::build(HWND dialog) {
   name_ = create_control(dialog, L"Edit", L"", field_style, {46, 265, 100, 13}, cheats_name_id, WS_EX_CLIENTEDGE);
   create_control(dialog, L"Static", ui_text_wide(UiText::cheats_value_label), SS_LEFT, {151, 267, 32, 10}, -1);
   value_ = create_control(dialog, L"Edit", L"", field_style, {183, 265, 50, 13}, cheats_value_id, WS_EX_CLIENTEDGE);
-  mode_list_ = create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_TABSTOP, {238, 265, 78, 100},
-                              cheats_mode_list_id);
+  mode_list_ =
+      create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_TABSTOP, {238, 265, 78, 100}, cheats_mode_list_id);
   add_items(mode_list_, {UiText::cheats_hold, UiText::cheats_once});
   add_ = create_control(dialog, L"Button", ui_text_wide(UiText::cheats_add), BS_PUSHBUTTON | WS_TABSTOP,
                         {14, 283, 90, 14}, cheats_add_id);
@@ -208,15 +208,11 @@ void CheatsWindow::command(int id, int code) {
     case cheats_pairs_id:
       if (code == BN_CLICKED) state_.model.value_size = id == cheats_pairs_id ? 1 : 0;
       break;
-    case cheats_new_search_id:
-      state_.new_search();
-      break;
+    case cheats_new_search_id: state_.new_search(); break;
     case cheats_filter_list_id:
       if (code == CBN_SELCHANGE) state_.choose_filter(static_cast<int>(SendMessageW(filter_list_, CB_GETCURSEL, 0, 0)));
       break;
-    case cheats_filter_id:
-      state_.filter(field_text(filter_value_));
-      break;
+    case cheats_filter_id: state_.filter(field_text(filter_value_)); break;
     case cheats_mode_list_id:
       if (code == CBN_SELCHANGE) state_.choose_mode(static_cast<int>(SendMessageW(mode_list_, CB_GETCURSEL, 0, 0)));
       break;
@@ -238,10 +234,8 @@ void CheatsWindow::command(int id, int code) {
     case cheats_candidates_id:
     case cheats_list_id:
     case cheats_name_id:
-    case cheats_value_id:
-      return;  // typing in the fields changes nothing until a button reads them
-    default:
-      break;
+    case cheats_value_id: return;  // typing in the fields changes nothing until a button reads them
+    default: break;
   }
   update_controls();
 }
@@ -254,16 +248,10 @@ INT_PTR CALLBACK CheatsWindow::dialog_proc(HWND dialog, UINT message, WPARAM wpa
     return TRUE;
   }
   switch (message) {
-    case WM_NOTIFY:
-      return self->notify(*reinterpret_cast<const NMHDR*>(lparam));
-    case WM_COMMAND:
-      self->command(LOWORD(wparam), HIWORD(wparam));
-      return TRUE;
-    case WM_DESTROY:
-      self->dialog_ = nullptr;
-      return FALSE;
-    default:
-      return FALSE;
+    case WM_NOTIFY: return self->notify(*reinterpret_cast<const NMHDR*>(lparam));
+    case WM_COMMAND: self->command(LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_DESTROY: self->dialog_ = nullptr; return FALSE;
+    default: return FALSE;
   }
 }
 

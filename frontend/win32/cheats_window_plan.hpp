@@ -47,9 +47,9 @@ std::uint32_t cheat_state_image(bool enabled);
 std::optional<std::size_t> selected_candidate_row(const CheatsModel& model);
 
 struct CheatsEnabling {
-  bool filter_value = false;  // only the filters that compare with a value
-  bool filter = false;        // only while a search runs
-  bool add = false;           // a chosen candidate the last report still lists
+  bool filter_value = false;   // only the filters that compare with a value
+  bool filter = false;         // only while a search runs
+  bool add = false;            // a chosen candidate the last report still lists
   bool change_remove = false;  // a chosen cheat
 
   bool operator==(const CheatsEnabling&) const = default;

@@ -13,7 +13,8 @@ void plan_items(const std::vector<MenuItem>& items, int depth, MenuPlan& plan) {
         const auto kind = static_cast<std::uint32_t>(item.command);
         const bool fits = kind < menu_command_count && item.index <= 255;
         if (!fits) ++plan.unrepresentable;
-        plan.entries.push_back({depth, MenuPlanType::action, fits ? encode_native_menu_id(static_cast<std::uint8_t>(kind), item.index) : 0,
+        plan.entries.push_back({depth, MenuPlanType::action,
+                                fits ? encode_native_menu_id(static_cast<std::uint8_t>(kind), item.index) : 0,
                                 !item.enabled || !fits, item.checked, menu_item_text(item)});
         break;
       }

@@ -29,7 +29,8 @@ constexpr COLORREF warning_colour = RGB(192, 0, 0);
 
 void fill_combo(HWND combo, const std::vector<std::string>& items, std::optional<std::size_t> selected) {
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  for (const std::string& item : items) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(item).c_str()));
+  for (const std::string& item : items)
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(item).c_str()));
   SendMessageW(combo, CB_SETCURSEL, selected ? static_cast<WPARAM>(*selected) : static_cast<WPARAM>(-1), 0);
 }
 
@@ -93,8 +94,8 @@ void InputConfigDialog::build(HWND dialog) {
   switch_mode_ = create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
                                 {197, 7, 166, 100}, switch_mode_id);
   fill_combo(switch_mode_, focus_key_items(), focus_key_selection(editor_));
-  port_ = create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, {160, 7, 203, 100},
-                         port_id);
+  port_ =
+      create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, {160, 7, 203, 100}, port_id);
   left_stick_ = create_control(dialog, L"Button", ui_text_wide(UiText::input_left_stick_moves),
                                BS_AUTOCHECKBOX | WS_TABSTOP, {115, 24, 248, 10}, left_stick_id);
   const std::array<std::wstring, 3> titles = {ui_text_wide(UiText::input_button_column),
@@ -121,8 +122,8 @@ void InputConfigDialog::build(HWND dialog) {
   for (HWND combo : machine_keys_) fill_combo(combo, keys, 0);
   machine_key_controls_.push_back(
       create_control(dialog, L"Static", ui_text_wide(UiText::input_save_keys_for), 0, {115, 195, 82, 10}, -1));
-  HWND scope = create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_TABSTOP, {197, 193, 110, 100},
-                              save_scope_id);
+  HWND scope =
+      create_control(dialog, L"ComboBox", L"", CBS_DROPDOWNLIST | WS_TABSTOP, {197, 193, 110, 100}, save_scope_id);
   fill_combo(scope, save_scope_items(editor_.game_profile), save_scope_selection(editor_));
   machine_key_controls_.push_back(scope);
   for (std::size_t row = 0; row < pointer_row_count; ++row) add_pointer_row(row);
@@ -319,7 +320,8 @@ void InputConfigDialog::command(int id, int code) {
     case machine_key_ids[1]:
       if (code == CBN_SELCHANGE) {
         const std::size_t slot = id == machine_key_ids[0] ? 0 : 1;
-        if (const auto item = combo_selection(machine_keys_[slot])) choose_machine_key(editor_, selected_row(), slot, *item);
+        if (const auto item = combo_selection(machine_keys_[slot]))
+          choose_machine_key(editor_, selected_row(), slot, *item);
         fill_rows();
       }
       break;
@@ -334,8 +336,7 @@ void InputConfigDialog::command(int id, int code) {
         fill_rows();
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -360,8 +361,7 @@ INT_PTR CALLBACK InputConfigDialog::proc(HWND dialog, UINT message, WPARAM wpara
     return FALSE;  // the category list has the focus
   }
   switch (message) {
-    case WM_NOTIFY:
-      return self->notify(*reinterpret_cast<const NMHDR*>(lparam));
+    case WM_NOTIFY: return self->notify(*reinterpret_cast<const NMHDR*>(lparam));
     case WM_COMMAND:
       if (!self->updating_) self->command(LOWORD(wparam), HIWORD(wparam));
       return TRUE;
@@ -370,8 +370,7 @@ INT_PTR CALLBACK InputConfigDialog::proc(HWND dialog, UINT message, WPARAM wpara
       SetTextColor(reinterpret_cast<HDC>(wparam), warning_colour);
       SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
       return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -143,11 +143,8 @@ std::vector<std::string> pointer_row_items(const InputEditor& editor, std::size_
       for (std::uint8_t stick = 0; stick <= stick_none; ++stick) items.push_back(stick_label(stick));
       break;
     case 1:
-    case 3:
-      items = sensitivity_items();
-      break;
-    default:
-      break;
+    case 3: items = sensitivity_items(); break;
+    default: break;
   }
   return items;
 }
@@ -182,8 +179,7 @@ void choose_pointer_item(InputEditor& editor, std::size_t row, std::size_t item)
     case 3:
       if (item < pointer_sensitivity_choices.size()) pointer.stick_sensitivity = pointer_sensitivity_choices[item];
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

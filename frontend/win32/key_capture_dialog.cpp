@@ -25,8 +25,7 @@ struct CaptureTarget {
 // included) and hands each press to the box with its scan code.
 LRESULT CALLBACK key_capture_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_GETDLGCODE:
-      return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       const bool repeat = (lparam & (1 << 30)) != 0;
@@ -44,10 +43,8 @@ LRESULT CALLBACK key_capture_window_proc(HWND window, UINT message, WPARAM wpara
       return 0;
     }
     case WM_SYSKEYUP:
-    case WM_SYSCHAR:
-      return 0;  // Alt neither opens a menu nor beeps
-    default:
-      return DefWindowProcW(window, message, wparam, lparam);
+    case WM_SYSCHAR: return 0;  // Alt neither opens a menu nor beeps
+    default: return DefWindowProcW(window, message, wparam, lparam);
   }
 }
 
@@ -101,11 +98,8 @@ INT_PTR CALLBACK key_capture_dialog_proc(HWND dialog, UINT message, WPARAM wpara
         EndDialog(dialog, IDOK);
       }
       return TRUE;
-    case WM_DESTROY:
-      KillTimer(dialog, poll_timer);
-      return FALSE;
-    default:
-      return FALSE;
+    case WM_DESTROY: KillTimer(dialog, poll_timer); return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -110,8 +110,7 @@ INT_PTR CALLBACK about_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPA
       if (LOWORD(wparam) != IDOK && LOWORD(wparam) != IDCANCEL) return FALSE;
       EndDialog(dialog, IDOK);
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -66,8 +66,8 @@ class MachineChooserDialog {
 
 void MachineChooserDialog::build(HWND dialog) {
   dialog_ = dialog;
-  search_ = create_control(dialog, L"Edit", L"", ES_AUTOHSCROLL | WS_TABSTOP, {7, 7, 130, 13}, search_id,
-                           WS_EX_CLIENTEDGE);
+  search_ =
+      create_control(dialog, L"Edit", L"", ES_AUTOHSCROLL | WS_TABSTOP, {7, 7, 130, 13}, search_id, WS_EX_CLIENTEDGE);
   const std::wstring cue = ui_text_wide(UiText::chooser_search);
   SendMessageW(search_, EM_SETCUEBANNER, 1, reinterpret_cast<LPARAM>(cue.c_str()));
   filter_ = create_control(dialog, L"Button", ui_text_wide(UiText::chooser_only_complete_bios),
@@ -121,7 +121,8 @@ void MachineChooserDialog::fill_tree() {
     insert.item.lParam = 0;
     insert.item.stateMask = TVIS_EXPANDED;
     insert.item.state = expand_groups_ ? TVIS_EXPANDED : 0;
-    const auto parent = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    const auto parent =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     for (const ChooserTreeItem& item : group.items) {
       std::wstring text = to_wide(item.text);
       TVINSERTSTRUCTW child{};
@@ -132,7 +133,8 @@ void MachineChooserDialog::fill_tree() {
       child.item.lParam = static_cast<LPARAM>(item.data);
       child.item.stateMask = TVIS_BOLD;
       child.item.state = item.bold ? TVIS_BOLD : 0;
-      const auto made = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&child)));
+      const auto made =
+          reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&child)));
       if (item.entry == model_.selected) selected = made;
     }
   }
@@ -186,8 +188,8 @@ void MachineChooserDialog::add_option_controls(const OptionRowPlan& row) {
       break;
     }
     case OptionType::toggle: {
-      HWND check = create_control(dialog_, L"Button", label, BS_AUTOCHECKBOX | WS_TABSTOP, {155, row.y + 2, 230, 10},
-                                  row.id);
+      HWND check =
+          create_control(dialog_, L"Button", label, BS_AUTOCHECKBOX | WS_TABSTOP, {155, row.y + 2, 230, 10}, row.id);
       SendMessageW(check, BM_SETCHECK, value == nlohmann::json(true) ? BST_CHECKED : BST_UNCHECKED, 0);
       option_controls_.push_back(check);
       break;
@@ -265,14 +267,14 @@ void MachineChooserDialog::command(int id, int code, HWND control) {
     case collapse_id:
       if (code == BN_CLICKED) {
         expand_groups_ = id == expand_id;
-        for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item != nullptr;
-             item = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+             item != nullptr; item = reinterpret_cast<HTREEITEM>(
+                                  SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
           SendMessageW(tree_, TVM_EXPAND, expand_groups_ ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(item));
         }
       }
       return;
-    default:
-      break;
+    default: break;
   }
   if (id >= first_scope_id && id < first_scope_id + static_cast<int>(radio_scopes.size())) {
     if (code == BN_CLICKED) choose_scope(model_, radio_scopes[static_cast<std::size_t>(id - first_scope_id)]);
@@ -307,8 +309,7 @@ INT_PTR CALLBACK MachineChooserDialog::proc(HWND dialog, UINT message, WPARAM wp
     return FALSE;  // the tree has the focus
   }
   switch (message) {
-    case WM_NOTIFY:
-      return self->notify(*reinterpret_cast<const NMHDR*>(lparam));
+    case WM_NOTIFY: return self->notify(*reinterpret_cast<const NMHDR*>(lparam));
     case WM_COMMAND:
       if (self->updating_) return TRUE;
       self->command(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
@@ -317,8 +318,7 @@ INT_PTR CALLBACK MachineChooserDialog::proc(HWND dialog, UINT message, WPARAM wp
       if (self->updating_ || lparam == 0) return FALSE;
       self->range_moved(reinterpret_cast<HWND>(lparam));
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -330,8 +330,8 @@ std::optional<MachineChoice> choose_machine_dialog(HWND owner, std::vector<Machi
   model.set_entries(std::move(entries), preselected, has_game, first_choice);
   if (!model.open) return std::nullopt;
   MachineChooserDialog state(model);
-  const DialogTemplate words = make_dialog_template(ui_text_wide(chooser_title_text(first_choice)), chooser_width,
-                                                    chooser_height);
+  const DialogTemplate words =
+      make_dialog_template(ui_text_wide(chooser_title_text(first_choice)), chooser_width, chooser_height);
   DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
                           MachineChooserDialog::proc, reinterpret_cast<LPARAM>(&state));
   return state.take_result();

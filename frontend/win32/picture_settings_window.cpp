@@ -130,11 +130,8 @@ INT_PTR CALLBACK PictureSettingsWindow::dialog_proc(HWND dialog, UINT message, W
       }
       return TRUE;
     }
-    case WM_DESTROY:
-      self->dialog_ = nullptr;
-      return FALSE;
-    default:
-      return FALSE;
+    case WM_DESTROY: self->dialog_ = nullptr; return FALSE;
+    default: return FALSE;
   }
 }
 

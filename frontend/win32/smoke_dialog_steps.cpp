@@ -24,7 +24,8 @@ constexpr std::uint8_t escape_scan_code = 1;
 // The key capture over the input dialog: Change on the selected row opens it, and Esc
 // pressed in its field ends it.
 void check_key_capture(Tally& t, DWORD process_id, HWND input) {
-  PostMessageW(input, WM_COMMAND, MAKEWPARAM(change_id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(input, change_id)));
+  PostMessageW(input, WM_COMMAND, MAKEWPARAM(change_id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(input, change_id)));
   HWND capture = find_dialog(process_id, input, {capture_field_id});
   t.check(capture != nullptr && child_is(capture, capture_field_id, L"PlenumbraKeyCapture"),
           "entradas: Cambiar abre la captura sobre el dialogo");
@@ -67,9 +68,9 @@ void check_machine_dialogs(Tally& t, DWORD process_id, HWND frame) {
 
   post_command(frame, input_command);
   HWND input = find_dialog(process_id, frame, {categories_id, mapping_list_id});
-  t.check(input != nullptr && child_is(input, categories_id, L"ListBox") &&
-              child_is(input, mapping_list_id, WC_LISTVIEWW),
-          "entradas: el dialogo sobre el marco");
+  t.check(
+      input != nullptr && child_is(input, categories_id, L"ListBox") && child_is(input, mapping_list_id, WC_LISTVIEWW),
+      "entradas: el dialogo sobre el marco");
   if (input == nullptr) return;
   check_key_capture(t, process_id, input);
   cancel(input);

@@ -95,8 +95,7 @@ void check_dialog(Tally& t) {
   HWND list = create_list_view(dialog, DialogRect{7, 40, 200, 100}, 2, titles, widths, 0, false);
   RECT first_column{0, 0, 40, 0};
   MapDialogRect(dialog, &first_column);
-  const bool columns = list != nullptr &&
-                       SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) == first_column.right &&
+  const bool columns = list != nullptr && SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) == first_column.right &&
                        SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0) == 0 &&
                        (SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT) != 0;
   t.check(columns, "dialogo: lista con sus columnas");
@@ -136,7 +135,8 @@ void check_headless(Tally& t, const fs::path& program, const fs::path& work, con
 
 bool has_capture(const fs::path& folder) {
   std::error_code ec;
-  return fs::is_regular_file(folder / L"\u00F1" / L"w.bmp", ec) && fs::is_regular_file(folder / L"\u00F1" / L"w.json", ec);
+  return fs::is_regular_file(folder / L"\u00F1" / L"w.bmp", ec) &&
+         fs::is_regular_file(folder / L"\u00F1" / L"w.json", ec);
 }
 
 // A window run with a non-ASCII capture prefix and data folder: the final capture is the

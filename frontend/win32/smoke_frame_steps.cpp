@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/win32/smoke_support.hpp"
 #include "frontend/win32/smoke_dialog_steps.hpp"
+#include "frontend/win32/smoke_support.hpp"
 #include "frontend/win32/toolkit.hpp"
 
 namespace plena::frontend::win32::smoke {
@@ -103,8 +103,7 @@ void check_fullscreen(Tally& t, HWND frame) {
 void check_picture_settings(Tally& t, DWORD process_id, HWND frame) {
   post_command(frame, picture_settings_id);
   HWND dialog = find_dialog(process_id, frame, {picture_reset_id});
-  t.check(dialog != nullptr,
-          "ajustes de imagen: 4840 abre el dialogo del marco", dialogs_of(process_id, frame));
+  t.check(dialog != nullptr, "ajustes de imagen: 4840 abre el dialogo del marco", dialogs_of(process_id, frame));
   if (dialog == nullptr) return;
   post_command(dialog, picture_reset_id);
   post_command(dialog, IDCANCEL);

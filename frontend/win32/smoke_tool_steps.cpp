@@ -55,7 +55,7 @@ void check_tool_windows(Tally& t, DWORD process_id, HWND frame) {
   post_command(frame, step_back_command);
   HWND step_back = find_dialog(process_id, frame, {IDOK, IDCANCEL});
   t.check(step_back != nullptr && IsWindowEnabled(frame) == FALSE, "volver atras: 12264 abre el dialogo modal",
-          step_back == nullptr                             ? "no aparece"
+          step_back == nullptr                                  ? "no aparece"
           : GetDlgItem(step_back, step_back_list_id) != nullptr ? "con puntos"
                                                                 : "sin puntos");
   if (step_back != nullptr) {

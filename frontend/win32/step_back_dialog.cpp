@@ -22,7 +22,8 @@ struct StepBackState {
 
 // One cell-sized picture per entry, in the entries' order; the index of each entry's
 // picture, or none when its bitmap could not be made.
-std::vector<int> add_thumbnails(HIMAGELIST images, std::span<const RewindListEntry> entries, const ThumbnailCell& cell) {
+std::vector<int> add_thumbnails(HIMAGELIST images, std::span<const RewindListEntry> entries,
+                                const ThumbnailCell& cell) {
   std::vector<int> indices;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;

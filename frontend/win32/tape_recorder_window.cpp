@@ -301,15 +301,12 @@ INT_PTR CALLBACK TapeRecorderWindow::dialog_proc(HWND dialog, UINT message, WPAR
       const auto& header = *reinterpret_cast<const NMHDR*>(lparam);
       return header.idFrom == list_id ? self->list_notify(header) : FALSE;
     }
-    case WM_COMMAND:
-      self->command(LOWORD(wparam), HIWORD(wparam));
-      return TRUE;
+    case WM_COMMAND: self->command(LOWORD(wparam), HIWORD(wparam)); return TRUE;
     case WM_DESTROY:
       self->dialog_ = nullptr;
       self->tooltip_ = nullptr;
       return FALSE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

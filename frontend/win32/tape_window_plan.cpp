@@ -30,8 +30,9 @@ std::uint32_t tape_state_colour(bool playing, bool paused) {
 
 TapeDisplayContent tape_display_content(const TapeRecorderModel& model) {
   TapeStatusText text = model.status_text();
-  return {std::move(text.title), std::move(text.block_line), std::move(text.state), text.progress, text.playing,
-          text.paused};
+  return {std::move(text.title), std::move(text.block_line),
+          std::move(text.state), text.progress,
+          text.playing,          text.paused};
 }
 
 TapeListPlan plan_tape_list(bool full_refill, const std::vector<std::uint64_t>& shown_rows,

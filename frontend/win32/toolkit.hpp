@@ -22,8 +22,8 @@ using plena::to_wide;
 // The template's title type for wide Win32 texts.
 inline DialogTemplate make_dialog_template(std::wstring_view title, std::uint16_t width, std::uint16_t height) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
-  return make_dialog_template(std::u16string_view(reinterpret_cast<const char16_t*>(title.data()), title.size()),
-                              width, height);
+  return make_dialog_template(std::u16string_view(reinterpret_cast<const char16_t*>(title.data()), title.size()), width,
+                              height);
 }
 
 void set_text(HWND window, std::string_view text);

@@ -65,8 +65,8 @@ void delete_list_rows_from(HWND list, std::size_t count) {
 }
 
 HWND open_modeless_dialog(const DialogTemplate& words, HWND owner, DLGPROC proc, void* owner_object) {
-  HWND made = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
-                                         proc, reinterpret_cast<LPARAM>(owner_object));
+  HWND made = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()),
+                                         owner, proc, reinterpret_cast<LPARAM>(owner_object));
   if (made != nullptr) ShowWindow(made, SW_SHOW);
   return made;
 }

@@ -38,10 +38,12 @@ void register_classes(HINSTANCE instance) {
   frame.cbSize = sizeof frame;
   frame.lpfnWndProc = Win32Chrome::window_proc;
   frame.hInstance = instance;
-  frame.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  frame.hIcon =
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
   if (frame.hIcon == nullptr) frame.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-  frame.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  frame.hIconSm =
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   frame.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   frame.lpszClassName = frame_class;
@@ -179,7 +181,8 @@ LRESULT Win32Chrome::frame_message(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_SYSCOMMAND: {
       const UiModel& model = bars_.last_model();
-      if ((wparam & 0xFFF0) == SC_KEYMENU && swallows_key_menu(lparam, model.machine_keyboard, model.can_type)) return 0;
+      if ((wparam & 0xFFF0) == SC_KEYMENU && swallows_key_menu(lparam, model.machine_keyboard, model.can_type))
+        return 0;
       break;
     }
     case WM_TIMER:
@@ -205,8 +208,7 @@ LRESULT Win32Chrome::frame_message(UINT message, WPARAM wparam, LPARAM lparam) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(frame_, message, wparam, lparam);
 }
@@ -250,7 +252,9 @@ bool Win32Chrome::basic_program_open() { return basic_.dialog() != nullptr; }
 void Win32Chrome::set_basic_file(std::string path) { basic_.set_file(std::move(path)); }
 void Win32Chrome::set_typing_status(BasicProgramStatus status) { basic_.update(std::move(status)); }
 BasicProgramRequests Win32Chrome::take_basic_requests() { return basic_.take(); }
-void Win32Chrome::show_cheats(std::vector<Cheat> cheats, bool has_game) { cheats_.show(frame_, std::move(cheats), has_game); }
+void Win32Chrome::show_cheats(std::vector<Cheat> cheats, bool has_game) {
+  cheats_.show(frame_, std::move(cheats), has_game);
+}
 bool Win32Chrome::cheats_open() { return cheats_.dialog() != nullptr; }
 void Win32Chrome::refresh_cheats(RamSearchReport report) { cheats_.refresh(std::move(report)); }
 CheatsModelRequests Win32Chrome::take_cheat_requests() { return cheats_.take(); }

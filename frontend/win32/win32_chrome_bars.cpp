@@ -51,9 +51,7 @@ HMENU Win32Chrome::build_menu_bar(const MenuPlan& plan) const {
       case MenuPlanType::action:
         AppendMenuW(parent, MF_STRING | grayed | (entry.checked ? MF_CHECKED : 0), entry.id, text.c_str());
         break;
-      case MenuPlanType::separator:
-        AppendMenuW(parent, MF_SEPARATOR, 0, nullptr);
-        break;
+      case MenuPlanType::separator: AppendMenuW(parent, MF_SEPARATOR, 0, nullptr); break;
     }
   }
   return bar;
@@ -120,8 +118,8 @@ void Win32Chrome::update_status_bar() {
 
   RECT client{};
   GetClientRect(status_, &client);
-  const std::vector<int> edges =
-      status_edges(widths, client.right - client.left, GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(frame_dpi)));
+  const std::vector<int> edges = status_edges(widths, client.right - client.left,
+                                              GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(frame_dpi)));
   SendMessageW(status_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
   for (std::size_t j = 0; j < parts.size(); ++j) {
     SendMessageW(status_, SB_SETTEXTW, j, reinterpret_cast<LPARAM>(texts[j].c_str()));

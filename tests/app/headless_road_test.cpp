@@ -13,8 +13,14 @@ TEST(HeadlessRoad, SecondsBecomeFramesRoundedToEven) {
     uint64_t seconds;
     double hz;
     uint64_t frames;
-  } cases[] = {{2, 50.08, 100}, {1, 2.5, 2}, {3, 2.5, 8}, {0, 50.0, 0}, {5, 0.0, 0}, {5, -1.0, 0},
-               {5, std::numeric_limits<double>::quiet_NaN(), 0}, {3600, 1e300, std::numeric_limits<uint64_t>::max()}};
+  } cases[] = {{2, 50.08, 100},
+               {1, 2.5, 2},
+               {3, 2.5, 8},
+               {0, 50.0, 0},
+               {5, 0.0, 0},
+               {5, -1.0, 0},
+               {5, std::numeric_limits<double>::quiet_NaN(), 0},
+               {3600, 1e300, std::numeric_limits<uint64_t>::max()}};
   for (const auto& c : cases) EXPECT_EQ(seconds_to_frames(c.seconds, c.hz), c.frames) << c.seconds << " " << c.hz;
 }
 

@@ -84,8 +84,17 @@ std::string typing_script(std::string_view text) {
 
 std::vector<std::string> plus3_run(const TempDir& dir, const fs::path& script, std::uint64_t frames,
                                    const std::string& output) {
-  return {"zx-spectrum-plus3", (dir / "blanco.dsk").string(), "-headless", "-frames", std::to_string(frames),
-          "-input_file", script.string(), "-output", output, "-datadir", dir.path().string()};
+  return {"zx-spectrum-plus3",
+          (dir / "blanco.dsk").string(),
+          "-headless",
+          "-frames",
+          std::to_string(frames),
+          "-input_file",
+          script.string(),
+          "-output",
+          output,
+          "-datadir",
+          dir.path().string()};
 }
 
 // The program started without waiting, its streams in files.
@@ -208,8 +217,10 @@ TEST(MediaWriteProgram, TwoRunsOnOneDiskKeepWhatEachWrote) {
   std::vector<std::uint8_t> disk;
   if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
   // The ROM index is built once before the two runs race for it.
-  ASSERT_EQ(plena::test::run_executable(PLENUMBRA_EXE, {"-verifyroms", "zx-spectrum-plus3", "-datadir",
-                                                        dir.path().string()}).code, 0);
+  ASSERT_EQ(
+      plena::test::run_executable(PLENUMBRA_EXE, {"-verifyroms", "zx-spectrum-plus3", "-datadir", dir.path().string()})
+          .code,
+      0);
   const fs::path script_a = dir.write("a.json", typing_script("10 save \"a\"\nrun\n"));
   const fs::path script_b = dir.write("b.json", typing_script("10 save \"b\"\nrun\n"));
   const pid_t first = spawn_plenumbra(plus3_run(dir, script_a, 2500, (dir / "a").string()), dir / "a.txt");

@@ -17,9 +17,9 @@ namespace {
 TEST(MsxBootProgram, AModelWithoutItsBiosEndsWithTheMissingBiosCode) {
   plena::test::TempDir root;
   std::filesystem::create_directories(root / "bios");
-  const auto outcome = plena::test::run_executable(
-      PLENUMBRA_EXE, {"msx-cf3000", "-headless", "-frames", "10", "-output", (root / "arranque").string(), "-datadir",
-                      root.path().string()});
+  const auto outcome =
+      plena::test::run_executable(PLENUMBRA_EXE, {"msx-cf3000", "-headless", "-frames", "10", "-output",
+                                                  (root / "arranque").string(), "-datadir", root.path().string()});
   EXPECT_EQ(outcome.code, 5) << outcome.err;
   EXPECT_NE(outcome.err.find("3000bios.rom"), std::string::npos) << outcome.err;
   EXPECT_FALSE(std::filesystem::exists(root / "arranque.bmp"));
@@ -35,9 +35,9 @@ TEST(MsxBootProgram, TheRealBiosBootsToBasic) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), root / "bios" / entry.path().filename());
     }
-    const auto outcome = plena::test::run_executable(
-        PLENUMBRA_EXE, {machine, "-headless", "-frames", "300", "-output", (root / "arranque").string(), "-datadir",
-                        root.path().string()});
+    const auto outcome =
+        plena::test::run_executable(PLENUMBRA_EXE, {machine, "-headless", "-frames", "300", "-output",
+                                                    (root / "arranque").string(), "-datadir", root.path().string()});
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     const auto capture = nlohmann::json::parse(plena::test::read_text(root / "arranque.json"));
     EXPECT_EQ(capture["width"], 288);

@@ -74,7 +74,8 @@ struct OkCase {
 
 TEST(ParseCommandLine, Accepted) {
   const std::vector<OkCase> cases = {
-      {{}, [](const Options& o) {
+      {{},
+       [](const Options& o) {
          EXPECT_FALSE(o.command);
          EXPECT_TRUE(o.positionals.empty());
          EXPECT_EQ(o.frames, 100u);
@@ -90,7 +91,8 @@ TEST(ParseCommandLine, Accepted) {
       {{"-?"}, [](const Options& o) { EXPECT_EQ(o.command, OptionId::help); }},
       {{"-help", "-help"}, [](const Options& o) { EXPECT_EQ(o.command, OptionId::help); }},
       {{"--list-systems"}, [](const Options& o) { EXPECT_EQ(o.command, OptionId::listsystems); }},
-      {{"-Frames=10"}, [](const Options& o) {
+      {{"-Frames=10"},
+       [](const Options& o) {
          EXPECT_EQ(o.frames, 10u);
          EXPECT_TRUE(o.frames_given);
        }},
@@ -100,11 +102,13 @@ TEST(ParseCommandLine, Accepted) {
       {{"-machine", "-"}, [](const Options& o) { EXPECT_EQ(o.machine, "-"); }},
       {{"-machine="}, [](const Options& o) { EXPECT_EQ(o.machine, ""); }},
       {{"-machine=ZX=81"}, [](const Options& o) { EXPECT_EQ(o.machine, "ZX=81"); }},
-      {{"-listfull", "zx*"}, [](const Options& o) {
+      {{"-listfull", "zx*"},
+       [](const Options& o) {
          EXPECT_EQ(o.command, OptionId::listfull);
          EXPECT_EQ(o.command_argument, "zx*");
        }},
-      {{"-listfull", "-verbose"}, [](const Options& o) {
+      {{"-listfull", "-verbose"},
+       [](const Options& o) {
          EXPECT_EQ(o.command, OptionId::listfull);
          EXPECT_FALSE(o.command_argument);
          EXPECT_EQ(o.loglevel, LogLevel::debug);
@@ -117,35 +121,45 @@ TEST(ParseCommandLine, Accepted) {
       {{"-ab", "a\\\\nb"}, [](const Options& o) { EXPECT_EQ(o.autoboot_command, "a\\nb"); }},
       {{"-ab", "a\\"}, [](const Options& o) { EXPECT_EQ(o.autoboot_command, "a\\"); }},
       {{"-ab", "a\\tb\\\\\\n"}, [](const Options& o) { EXPECT_EQ(o.autoboot_command, "a\\tb\\\n"); }},
-      {{"a", "--", "-x"}, [](const Options& o) {
+      {{"a", "--", "-x"},
+       [](const Options& o) {
          EXPECT_EQ(o.positionals, (std::vector<std::string>{"a", "-x"}));
        }},
       {{"--", "--"}, [](const Options& o) { EXPECT_EQ(o.positionals, (std::vector<std::string>{"--"})); }},
       {{"-"}, [](const Options& o) { EXPECT_EQ(o.positionals, (std::vector<std::string>{"-"})); }},
-      {{"-input_file", "x", "-headless"}, [](const Options& o) {
+      {{"-input_file", "x", "-headless"},
+       [](const Options& o) {
          EXPECT_TRUE(o.headless);
          EXPECT_EQ(o.input_file, std::filesystem::path("x"));
        }},
       {{"-headless", "-stop_after_load", "0"}, [](const Options& o) { EXPECT_EQ(o.stop_after_load, 0u); }},
       {{"-nowindow"}, [](const Options& o) { EXPECT_TRUE(o.fullscreen); }},
       {{"-nowindow", "-window"}, [](const Options& o) { EXPECT_FALSE(o.fullscreen); }},
-      {{"-crt", "fallback", "-frameblend", "-rewind"}, [](const Options& o) {
+      {{"-crt", "fallback", "-frameblend", "-rewind"},
+       [](const Options& o) {
          EXPECT_EQ(o.crt, CrtMode::fallback);
          EXPECT_TRUE(o.frameblend);
          EXPECT_TRUE(o.rewind);
        }},
-      {{"-bas", "prog.bas", "-basic_method", "inject"}, [](const Options& o) {
+      {{"-bas", "prog.bas", "-basic_method", "inject"},
+       [](const Options& o) {
          EXPECT_EQ(o.basic_file, std::filesystem::path("prog.bas"));
          EXPECT_EQ(o.basic_method, BasicMethod::inject);
        }},
-      {{"--data-dir=mis datos", "-trace", "t.txt", "-capture-final", "c", "-output", "o"}, [](const Options& o) {
+      {{"--data-dir=mis datos", "-trace", "t.txt", "-capture-final", "c", "-output", "o"},
+       [](const Options& o) {
          EXPECT_EQ(o.datadir, std::filesystem::path("mis datos"));
          EXPECT_EQ(o.trace, std::filesystem::path("t.txt"));
          EXPECT_EQ(o.capturefinal, std::filesystem::path("c"));
          EXPECT_EQ(o.output, std::filesystem::path("o"));
        }},
-      {{"-trace", "ma\xC3\xB1" "ana.txt"}, [](const Options& o) {
-         EXPECT_EQ(path_to_utf8(*o.trace), "ma\xC3\xB1" "ana.txt");
+      {{"-trace",
+        "ma\xC3\xB1"
+        "ana.txt"},
+       [](const Options& o) {
+         EXPECT_EQ(path_to_utf8(*o.trace),
+                   "ma\xC3\xB1"
+                   "ana.txt");
        }},
   };
   for (const auto& c : cases) {

@@ -102,8 +102,8 @@ TEST(Program, HeadlessTestPatternWritesTheCaptureAndTheTrace) {
 TEST(Program, AStopPointAddsTheStopMember) {
   plena::test::TempDir dir;
   const std::string prefix = (dir / "out").string();
-  const Outcome o = run_plenumbra(
-      {"test-pattern", "-headless", "-frames", "5", "-stop_after_load", "0", "-output", prefix, "-datadir", dir.path().string()});
+  const Outcome o = run_plenumbra({"test-pattern", "-headless", "-frames", "5", "-stop_after_load", "0", "-output",
+                                   prefix, "-datadir", dir.path().string()});
   ASSERT_EQ(o.code, 0) << o.err;
   const auto record = nlohmann::ordered_json::parse(plena::test::read_text(prefix + ".json"));
   EXPECT_EQ(record.size(), 10u);
@@ -121,12 +121,16 @@ TEST(Program, RunFailuresGiveTheirExitCodes) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"test-pattern", "-headless", "-output", prefix, "-trace", (dir / "no" / "t.txt").string()}, 7,
+      {{"test-pattern", "-headless", "-output", prefix, "-trace", (dir / "no" / "t.txt").string()},
+       7,
        "error: no se pudo crear el archivo de rastreo: " + (dir / "no" / "t.txt").string() + "\n"},
-      {{"test-pattern", "-headless", "-frames", "3", "-output", "/proc/no/out"}, 7,
+      {{"test-pattern", "-headless", "-frames", "3", "-output", "/proc/no/out"},
+       7,
        "error: no se pudo escribir: /proc/no/out.bmp\n"},
       {{"nosuch", "juego.tap"}, 3, "error: maquina desconocida o con definicion invalida: nosuch\n"},
-      {{(dir / "falta.tap").string(), "-headless"}, 2, "error: no existe el archivo: " + (dir / "falta.tap").string() + "\n"},
+      {{(dir / "falta.tap").string(), "-headless"},
+       2,
+       "error: no existe el archivo: " + (dir / "falta.tap").string() + "\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -142,8 +146,8 @@ TEST(Program, RunFailuresGiveTheirExitCodes) {
 TEST(Program, ASessionErrorIsPrintedOnce) {
   plena::test::TempDir dir;
   const auto script = dir.write("guion.json", R"({"schema_version": 1, "options": {"nosuch": 1}, "inputs": []})");
-  const Outcome o = run_plenumbra({"test-pattern", "-headless", "-frames", "3", "-input_file", script.string(), "-output",
-                                   (dir / "out").string(), "-datadir", dir.path().string()});
+  const Outcome o = run_plenumbra({"test-pattern", "-headless", "-frames", "3", "-input_file", script.string(),
+                                   "-output", (dir / "out").string(), "-datadir", dir.path().string()});
   EXPECT_EQ(o.code, 1) << o.err;
   std::size_t lines = 0;
   for (std::size_t at = o.err.find("opcion invalida: nosuch"); at != std::string::npos;

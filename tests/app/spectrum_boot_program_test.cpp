@@ -46,8 +46,8 @@ TEST(SpectrumBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
       std::filesystem::copy_file(*file, root / "bios" / name);
     }
     const auto outcome = plena::test::run_executable(
-        PLENUMBRA_EXE, {golden.machine, "-headless", "-frames", std::to_string(golden.frames), "-output", (root / "boot").string(),
-                        "-datadir", root.path().string()});
+        PLENUMBRA_EXE, {golden.machine, "-headless", "-frames", std::to_string(golden.frames), "-output",
+                        (root / "boot").string(), "-datadir", root.path().string()});
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     const auto capture = nlohmann::json::parse(plena::test::read_text(root / "boot.json"));
     EXPECT_EQ(capture["video_crc32"], fmt::format("{:08x}", golden.video_crc32));
@@ -68,7 +68,8 @@ TEST(SpectrumBootProgram, TheFortyEightKLoadsATapeGivenAsContent) {
   std::filesystem::copy_file(*rom, root / "bios" / "spectrum.rom");
   const auto source = root.write("prueba.bas", "10 PRINT \"PLENUMBRA\"\n");
   const auto tap = root / "prueba.tap";
-  ASSERT_EQ(plena::test::run_executable("/usr/bin/zmakebas", {"-a", "10", "-o", tap.string(), source.string()}).code, 0);
+  ASSERT_EQ(plena::test::run_executable("/usr/bin/zmakebas", {"-a", "10", "-o", tap.string(), source.string()}).code,
+            0);
   const auto outcome = plena::test::run_executable(
       PLENUMBRA_EXE, {"zx-spectrum-48k", tap.string(), "-headless", "-frames", "300", "-output",
                       (root / "carga").string(), "-datadir", root.path().string()});

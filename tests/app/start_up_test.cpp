@@ -33,20 +33,23 @@ struct Machine {
 };
 
 const Machine spectrum_48k{"zx-spectrum-48k", {"spectrum.rom"}, {48, 48, 32, 24, 1}, "spectrum.rom", 0x3D00};
-const Machine spectrum_128k{"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, {48, 48, 32, 24, 1}, "zx128_1.rom", 0x3D00};
-const Machine pentagon{"pentagon-128k", {"128p-0.rom", "zx128_1.rom", "trd503.rom"}, {48, 48, 32, 24, 1}, "zx128_1.rom",
-                       0x3D00};
+const Machine spectrum_128k{
+    "zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, {48, 48, 32, 24, 1}, "zx128_1.rom", 0x3D00};
+const Machine pentagon{
+    "pentagon-128k", {"128p-0.rom", "zx128_1.rom", "trd503.rom"}, {48, 48, 32, 24, 1}, "zx128_1.rom", 0x3D00};
 // Mode 1: 40 columns, each pixel two capture pixels wide.
 const Machine cpc_6128{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, {64, 36, 40, 25, 2}, "cpc6128.rom", 0x3900};
 const Machine cpc_464{"cpc-464", {"cpc464.rom"}, {64, 36, 40, 25, 2}, "cpc464.rom", 0x3900};
 // The Plus firmware draws the 6128's characters.
-const Machine cpc_6128_plus{"cpc-6128-plus", {"plus_en.bin", "cpc6128.rom"}, {64, 36, 40, 25, 2}, "cpc6128.rom", 0x3900};
-const Machine zx81{"zx81",
-                   {"zx81b.rom"},
-                   {48, 48, 32, 24, 1},
-                   "zx81b.rom",
-                   0x1E00,
-                   "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\"\x01$:?()><=+-*/;,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+const Machine cpc_6128_plus{
+    "cpc-6128-plus", {"plus_en.bin", "cpc6128.rom"}, {64, 36, 40, 25, 2}, "cpc6128.rom", 0x3900};
+const Machine zx81{
+    "zx81",
+    {"zx81b.rom"},
+    {48, 48, 32, 24, 1},
+    "zx81b.rom",
+    0x1E00,
+    "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\"\x01$:?()><=+-*/;,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
 
 struct Run {
   int code = -1;
@@ -70,9 +73,9 @@ std::optional<Run> run(const plena::test::TempDir& root, const Machine& machine,
     std::filesystem::copy_file(*file, root / "bios" / name, std::filesystem::copy_options::skip_existing);
   }
   arguments.insert(arguments.begin(), machine.id);
-  for (const std::string& argument : {std::string("-headless"), std::string("-frames"), std::to_string(frames),
-                                      std::string("-output"), (root / "final").string(), std::string("-datadir"),
-                                      root.path().string()}) {
+  for (const std::string& argument :
+       {std::string("-headless"), std::string("-frames"), std::to_string(frames), std::string("-output"),
+        (root / "final").string(), std::string("-datadir"), root.path().string()}) {
     arguments.push_back(argument);
   }
   const auto outcome = plena::test::run_executable(PLENUMBRA_EXE, arguments);
@@ -181,7 +184,8 @@ TEST(StartUpTyping, ACommandIsTypedOnceTheMachineIsReady) {
     const auto result = run(data, *c.machine, c.arguments, 400);
     if (!result) PLENA_SKIP_ABSENT() << "test data absent for " << c.machine->id;
     ASSERT_EQ(result->code, 0) << result->err;
-    for (const std::string& text : c.shown) EXPECT_TRUE(shows(result->screen, text)) << text << "\n" << joined(result->screen);
+    for (const std::string& text : c.shown)
+      EXPECT_TRUE(shows(result->screen, text)) << text << "\n" << joined(result->screen);
     for (const std::string& text : c.not_shown) {
       EXPECT_FALSE(shows(result->screen, text)) << text << "\n" << joined(result->screen);
     }
@@ -213,7 +217,8 @@ TEST(StartUpProgram, AnInjectedProgramWaitsForThePrompt) {
         run(data, *c.machine, {"-basic_file", program.string(), "-basic_method", "inject", "-ab", c.command}, 700);
     if (!result) PLENA_SKIP_ABSENT() << "test data absent for " << c.machine->id;
     ASSERT_EQ(result->code, 0) << result->err;
-    for (const std::string& text : c.shown) EXPECT_TRUE(shows(result->screen, text)) << text << "\n" << joined(result->screen);
+    for (const std::string& text : c.shown)
+      EXPECT_TRUE(shows(result->screen, text)) << text << "\n" << joined(result->screen);
   }
 }
 
@@ -227,8 +232,8 @@ TEST(StartUpProgram, AMachineThatNeverReachesItsPromptIsReported) {
   loop[1] = 0x18;  // JR $
   loop[2] = 0xFE;
   const auto cartridge = root.write("bucle.rom", loop);
-  const auto result = run(root, spectrum_48k,
-                          {cartridge.string(), "-basic_file", program.string(), "-basic_method", "inject"}, 1600);
+  const auto result =
+      run(root, spectrum_48k, {cartridge.string(), "-basic_file", program.string(), "-basic_method", "inject"}, 1600);
   if (!result) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
   EXPECT_NE(result->code, 0);
   EXPECT_NE(result->err.find("programa BASIC del arranque: no se cargo: la maquina no llego al prompt del BASIC"),
@@ -253,8 +258,8 @@ TEST(InputScriptOptions, OptionsChosenAtStartSayWhereTheyAreChosen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     plena::test::TempDir root;
-    const auto script =
-        root.write("guion.json", std::string(R"({"schema_version": 1, "options": )") + c.options + R"(, "inputs": []})");
+    const auto script = root.write(
+        "guion.json", std::string(R"({"schema_version": 1, "options": )") + c.options + R"(, "inputs": []})");
     const auto result = run(root, *c.machine, {"-input_file", script.string()}, 10);
     if (!result) PLENA_SKIP_ABSENT() << "test data absent for " << c.machine->id;
     if (std::string(c.refusal).empty()) {

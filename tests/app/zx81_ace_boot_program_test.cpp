@@ -49,9 +49,9 @@ TEST(Zx81AceBootProgram, HeadlessBootsMatchTheirGoldenPictures) {
     SCOPED_TRACE(golden.machine);
     plena::test::TempDir root;
     if (!copy_roms(root, golden.roms)) PLENA_SKIP_ABSENT() << "test data absent: the " << golden.machine << " ROM";
-    const auto outcome = plena::test::run_executable(
-        PLENUMBRA_EXE, {golden.machine, "-headless", "-frames", "200", "-output", (root / "boot").string(),
-                        "-datadir", root.path().string()});
+    const auto outcome =
+        plena::test::run_executable(PLENUMBRA_EXE, {golden.machine, "-headless", "-frames", "200", "-output",
+                                                    (root / "boot").string(), "-datadir", root.path().string()});
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     const auto capture = nlohmann::json::parse(plena::test::read_text(root / "boot.json"));
     EXPECT_EQ(capture["video_crc32"], fmt::format("{:08x}", golden.video_crc32));

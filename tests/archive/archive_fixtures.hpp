@@ -75,7 +75,7 @@ inline Bytes raw_deflate(const Bytes& data) {
 
 struct HandMember {
   std::string name;
-  Bytes data;            // the member's content
+  Bytes data;                // the member's content
   std::uint16_t method = 0;  // 8 deflates data; any other value stores it as is
   std::uint16_t flags = 0;
 };

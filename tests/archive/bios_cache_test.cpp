@@ -138,8 +138,7 @@ const Discard discards[] = {
     {FILE_OBJ(R"({"path":"a","size":9,"mtime":1,"members":[""],"entries":[[1,2,0]]})"), "entrada invalida"},
     {FILE_OBJ(R"({"path":"a","size":9,"mtime":1,"members":[""],"entries":[{}]})"), "entrada invalida"},
     {FILE_OBJ(R"({"path":"a","size":9,"mtime":1,"members":[""],"entries":[[1,2,0,-1]]})"), "entrada invalida"},
-    {FILE_OBJ(R"({"path":"a.zip","size":9,"mtime":1,"members":["x","y"],"entries":[[1,2,3,0]]})"),
-     "entrada invalida"},
+    {FILE_OBJ(R"({"path":"a.zip","size":9,"mtime":1,"members":["x","y"],"entries":[[1,2,3,0]]})"), "entrada invalida"},
     {FILE_OBJ(R"({"path":"a","size":9,"mtime":1,"members":[""],"entries":[[4294967296,2,0,0]]})"),
      "entrada fuera de rango"},
     {FILE_OBJ(R"({"path":"a","size":9,"mtime":1,"members":[""],"entries":[[1,4294967296,0,0]]})"),
@@ -166,8 +165,9 @@ TEST(BiosCache, UnwritableCacheIsLoggedAndTheIndexStillServes) {
   run.dir.write("config", "un archivo, no una carpeta");
   const BiosIndex index = run.load();
   EXPECT_EQ(index.files.size(), 1u);
-  EXPECT_EQ(run.log.at(LogLevel::warn),
-            std::vector<std::string>{"bios: no se pudo guardar el indice: no se pudo escribir: " + run.cache().string()});
+  EXPECT_EQ(
+      run.log.at(LogLevel::warn),
+      std::vector<std::string>{"bios: no se pudo guardar el indice: no se pudo escribir: " + run.cache().string()});
 }
 
 TEST(BiosCache, MemberNamesThatAreNotUtf8AreWrittenReplaced) {

@@ -6,8 +6,8 @@
 
 #include "archive/archive_fixtures.hpp"
 #include "archive/bios_fixtures.hpp"
-#include "util/crc32.hpp"
 #include "support/temp_dir.hpp"
+#include "util/crc32.hpp"
 
 namespace plena::archive {
 namespace {
@@ -137,7 +137,8 @@ TEST(ScanBiosFolder, ArchivesMembersAndTheirFailures) {
   dir.write("src/a.rom", rom_bytes(2048, 1));
   dir.write("src/sub/b.rom", rom_bytes(3000, 2));
   fs::create_directories(dir / "bios");
-  ASSERT_TRUE(test::run_quiet("cd " + test::quoted(dir / "src") + " && zip -q -r ../bios/r.zip a.rom sub && 7z a ../bios/s.7z a.rom"));
+  ASSERT_TRUE(test::run_quiet("cd " + test::quoted(dir / "src") +
+                              " && zip -q -r ../bios/r.zip a.rom sub && 7z a ../bios/s.7z a.rom"));
   auto bad = test::make_zip({{"mal.rom", rom_bytes(10, 3), 0, 0}, {"bien.rom", rom_bytes(20, 4), 0, 0}});
   bad.bytes[bad.local_offsets[0] + 30 + 7] ^= 1;
   const fs::path bad_path = dir.write("bios/bad.zip", bad.bytes);
@@ -193,7 +194,8 @@ TEST(ScanBiosFolder, LastWriteTimeIsCountedIn100NanosecondTicksFrom1601) {
 
 TEST(ScanBiosFolder, PathOrderPutsTheSeparatorFirst) {
   test::TempDir dir;
-  for (const char* name : {"a.rom", "a-b.rom", "a/x.rom", "B.rom", "a/b/c.rom"}) dir.write(fs::path("bios") / name, "x");
+  for (const char* name : {"a.rom", "a-b.rom", "a/x.rom", "B.rom", "a/b/c.rom"})
+    dir.write(fs::path("bios") / name, "x");
   test::CapturedLog log;
   const BiosIndex index = scan_bios_folder(dir / "bios", nullptr, log.logger(), {});
   EXPECT_EQ(paths_of(index), (std::vector<std::string>{"B.rom", "a/b/c.rom", "a/x.rom", "a-b.rom", "a.rom"}));

@@ -15,9 +15,14 @@ TEST(ArchiveKindOf, OnlyTheFileNameDecides) {
     const char* path;
     std::optional<ArchiveKind> kind;
   } cases[] = {
-      {"juegos/a.zip", ArchiveKind::zip}, {"archivo.ZIP", ArchiveKind::zip}, {"x.7Z", ArchiveKind::seven_zip},
-      {"archivo.zip.bak", std::nullopt},  {".zip", std::nullopt},           {"a.zip/dentro", std::nullopt},
-      {"nada.", std::nullopt},            {"sin_extension", std::nullopt},
+      {"juegos/a.zip", ArchiveKind::zip},
+      {"archivo.ZIP", ArchiveKind::zip},
+      {"x.7Z", ArchiveKind::seven_zip},
+      {"archivo.zip.bak", std::nullopt},
+      {".zip", std::nullopt},
+      {"a.zip/dentro", std::nullopt},
+      {"nada.", std::nullopt},
+      {"sin_extension", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(archive_kind_of(c.path), c.kind) << c.path;
 }
@@ -47,10 +52,14 @@ TEST(OpenArchive, FailuresBeforeParsing) {
   } cases[] = {
       {tape, {}, ArchiveErrorKind::not_found, tape.string() + ": no es un contenedor .zip ni .7z"},
       {dir / "nada.zip", {}, ArchiveErrorKind::not_found, "no existe el archivo: " + (dir / "nada.zip").string()},
-      {dir / "carpeta.zip", {}, ArchiveErrorKind::not_found,
+      {dir / "carpeta.zip",
+       {},
+       ArchiveErrorKind::not_found,
        "es una carpeta, no un archivo: " + (dir / "carpeta.zip").string()},
       {big, {99, 0x4000000, 0x10000}, ArchiveErrorKind::too_large, "archivo demasiado grande: " + big.string()},
-      {big, {100, 0x4000000, 0x10000}, ArchiveErrorKind::invalid,
+      {big,
+       {100, 0x4000000, 0x10000},
+       ArchiveErrorKind::invalid,
        big.string() + ": no es un .zip (sin directorio central)"},
   };
   for (const auto& c : cases) {

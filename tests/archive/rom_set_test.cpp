@@ -5,8 +5,8 @@
 #include "archive/archive_fixtures.hpp"
 #include "archive/bios_cache.hpp"
 #include "archive/bios_fixtures.hpp"
-#include "util/crc32.hpp"
 #include "support/temp_dir.hpp"
+#include "util/crc32.hpp"
 
 namespace plena::archive {
 namespace {
@@ -60,7 +60,8 @@ TEST(ResolveBios, FindsRomsLooseZippedIn7zAndAsPartsOfADump) {
     EXPECT_EQ((*images)[i].crc32, bios[i].crc32);
     EXPECT_EQ((*images)[i].bytes, rom(i + 1)) << bios[i].name;
   }
-  EXPECT_TRUE(folder.log.has(LogLevel::debug, fmt::format("bios: a.rom ({:08x}) desde otro_nombre.bin", bios[0].crc32)));
+  EXPECT_TRUE(
+      folder.log.has(LogLevel::debug, fmt::format("bios: a.rom ({:08x}) desde otro_nombre.bin", bios[0].crc32)));
   EXPECT_TRUE(folder.log.has(LogLevel::debug, fmt::format("bios: c.rom ({:08x}) desde set.7z:c.rom", bios[2].crc32)));
   EXPECT_TRUE(folder.log.has(LogLevel::debug, fmt::format("bios: f.rom ({:08x}) desde sub/dump.bin", bios[5].crc32)));
   EXPECT_TRUE(folder.log.at(LogLevel::warn).empty());
@@ -72,10 +73,8 @@ TEST(ResolveBios, MissingSpectrum128kRomsGiveTheMessageWordForWord) {
   test::CapturedLog log;
   const BiosIndex index = scan_bios_folder(dir / "bios", nullptr, log.logger(), {});
   const std::vector<BiosEntry> bios = {
-      {"zx128_0.rom", 16384, 0xe76799d2, true, {}, "english"},
-      {"zx128_1.rom", 16384, 0xb96a36be, true, {}, "english"},
-      {"zx128s0.rom", 16384, 0x453d86b2, true, {}, "spanish"},
-      {"zx128s1.rom", 16384, 0x6010e796, true, {}, "spanish"},
+      {"zx128_0.rom", 16384, 0xe76799d2, true, {}, "english"}, {"zx128_1.rom", 16384, 0xb96a36be, true, {}, "english"},
+      {"zx128s0.rom", 16384, 0x453d86b2, true, {}, "spanish"}, {"zx128s1.rom", 16384, 0x6010e796, true, {}, "spanish"},
       {"plus_d.rom", 8192, 0x12345678, false, {}, ""},
   };
   auto images = resolve_bios("zx-spectrum-128k", bios, index, dir / "bios", log.logger(), {});
@@ -95,29 +94,36 @@ TEST(ResolveBios, VariantRules) {
     std::vector<std::string> images;  // names, when it succeeds
     std::string error;
   } cases[] = {
-      {"first complete set wins", {entry("c", 1), entry("x1", 2, "uno"), entry("y1", 3, "dos"), entry("x2", 4, "uno")},
-       {"c", "x1", "x2"}, ""},
+      {"first complete set wins",
+       {entry("c", 1), entry("x1", 2, "uno"), entry("y1", 3, "dos"), entry("x2", 4, "uno")},
+       {"c", "x1", "x2"},
+       ""},
       {"later complete set after an incomplete one",
-       {entry("x1", 7, "uno"), entry("y1", 3, "dos"), entry("c", 1)}, {"c", "y1"}, ""},
-      {"optional absences complete a set",
-       {entry("x1", 2, "uno"), entry("x2", 8, "uno", false)}, {"x1"}, ""},
+       {entry("x1", 7, "uno"), entry("y1", 3, "dos"), entry("c", 1)},
+       {"c", "y1"},
+       ""},
+      {"optional absences complete a set", {entry("x1", 2, "uno"), entry("x2", 8, "uno", false)}, {"x1"}, ""},
       {"one incomplete set: no sentence",
-       {entry("c", 9), entry("x1", 7, "uno"), entry("x2", 2, "uno")}, {},
+       {entry("c", 9), entry("x1", 7, "uno"), entry("x2", 2, "uno")},
+       {},
        "BIOS faltante para m: c (CRC32 " + fmt::format("{:08x}", crc32_of(rom(9))) + ", 16384 bytes); x1 (CRC32 " +
            fmt::format("{:08x}", crc32_of(rom(7))) +
            ", 16384 bytes). Copie la ROM en la carpeta bios/ (cualquier nombre, suelta o en .zip/.7z)."},
       {"tie: the earlier set is reported",
-       {entry("x1", 7, "uno"), entry("y1", 8, "dos")}, {},
+       {entry("x1", 7, "uno"), entry("y1", 8, "dos")},
+       {},
        "BIOS faltante para m: x1 (CRC32 " + fmt::format("{:08x}", crc32_of(rom(7))) +
            ", 16384 bytes). Copie la ROM en la carpeta bios/ (cualquier nombre, suelta o en .zip/.7z). Sirve "
            "cualquiera de las variantes completa (uno, dos)."},
       {"fewest missing is reported",
-       {entry("x1", 7, "uno"), entry("x2", 8, "uno"), entry("y1", 9, "dos"), entry("y2", 2, "dos")}, {},
+       {entry("x1", 7, "uno"), entry("x2", 8, "uno"), entry("y1", 9, "dos"), entry("y2", 2, "dos")},
+       {},
        "BIOS faltante para m: y1 (CRC32 " + fmt::format("{:08x}", crc32_of(rom(9))) +
            ", 16384 bytes). Copie la ROM en la carpeta bios/ (cualquier nombre, suelta o en .zip/.7z). Sirve "
            "cualquiera de las variantes completa (uno, dos)."},
       {"complete set, common entry missing",
-       {entry("c", 9), entry("x1", 2, "uno"), entry("y1", 3, "dos")}, {},
+       {entry("c", 9), entry("x1", 2, "uno"), entry("y1", 3, "dos")},
+       {},
        "BIOS faltante para m: c (CRC32 " + fmt::format("{:08x}", crc32_of(rom(9))) +
            ", 16384 bytes). Copie la ROM en la carpeta bios/ (cualquier nombre, suelta o en .zip/.7z). Sirve "
            "cualquiera de las variantes completa (uno, dos)."},
@@ -193,7 +199,8 @@ TEST(ResolveBios, StaleCandidatesAreRejectedAndTheNextOneServes) {
 
 TEST(ResolveBios, ArchiveProblemsRejectTheirCandidates) {
   BiosFolder folder;
-  ASSERT_TRUE(test::run_quiet("cd " + test::quoted(folder.bios()) + " && zip -q -d roms.zip b.rom && zip -q roms.zip sub/dump.bin"));
+  ASSERT_TRUE(test::run_quiet("cd " + test::quoted(folder.bios()) +
+                              " && zip -q -d roms.zip b.rom && zip -q roms.zip sub/dump.bin"));
   const fs::path seven = folder.bios() / "set.7z";
   folder.dir.write("bios/set.7z", test::bytes_of("ya no es un 7z"));
   auto images = folder.resolve("m", {entry("b.rom", 2), entry("c.rom", 3), entry("d.rom", 4)});

@@ -153,9 +153,9 @@ TEST(SevenZipAllocator, KeepsARunningTotalBesidesTheSingleRequestCap) {
 
 struct SevenZipFault {
   const char* what;
-  std::string arguments;                  // 7z's options for the archive of one file "a.rom"
-  std::function<void(Bytes&)> damage;     // applied to the archive's bytes
-  std::optional<std::uint64_t> read;      // absent: the opening fails
+  std::string arguments;               // 7z's options for the archive of one file "a.rom"
+  std::function<void(Bytes&)> damage;  // applied to the archive's bytes
+  std::optional<std::uint64_t> read;   // absent: the opening fails
   K kind;
   std::string message;
 };
@@ -181,10 +181,13 @@ TEST_P(SevenZipFaults, GiveTheirKindAndMessage) {
 const SevenZipFault seven_zip_faults[] = {
     {"not a 7z", "", [](Bytes& b) { b[0] = 'Z'; }, {}, K::invalid, "t.7z: no es un .7z"},
     {"encrypted", "-pclave", [](Bytes&) {}, 0, K::unsupported, "t.7z: a.rom: metodo no soportado (o cifrado)"},
-    {"encrypted names", "-pclave -mhe=on", [](Bytes&) {}, {}, K::unsupported,
-     "t.7z: metodo no soportado (o cifrado)"},
+    {"encrypted names", "-pclave -mhe=on", [](Bytes&) {}, {}, K::unsupported, "t.7z: metodo no soportado (o cifrado)"},
     {"cut short", "", [](Bytes& b) { b.resize(b.size() - 10); }, {}, K::invalid, "t.7z: datos truncados"},
-    {"damaged header", "-mhc=off", [](Bytes& b) { b[b.size() - 3] ^= 0x55; }, {}, K::invalid,
+    {"damaged header",
+     "-mhc=off",
+     [](Bytes& b) { b[b.size() - 3] ^= 0x55; },
+     {},
+     K::invalid,
      "t.7z: estructura invalida"},
     {"stored data damaged", "-m0=Copy", [](Bytes& b) { b[40] ^= 1; }, 0, K::invalid, "t.7z: a.rom: CRC32 no coincide"},
     {"index past the end", "", [](Bytes&) {}, 1, K::invalid, "t.7z: miembro inexistente"},

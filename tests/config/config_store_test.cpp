@@ -30,7 +30,8 @@ TEST_F(ConfigStoreFiles, LayerFilesAreNamedByMachineAndContent) {
   EXPECT_EQ(store.file_path(global), root / "config" / "global.json");
   EXPECT_EQ(store.file_path({ConfigScope::system, "zx-spectrum-48k", std::nullopt}),
             root / "config" / "zx-spectrum-48k" / "system.json");
-  EXPECT_EQ(store.file_path({ConfigScope::game, "cualquiera", 0x0000ABCDu}), root / "config" / "games" / "0000abcd.json");
+  EXPECT_EQ(store.file_path({ConfigScope::game, "cualquiera", 0x0000ABCDu}),
+            root / "config" / "games" / "0000abcd.json");
   EXPECT_TRUE(store.file_path({ConfigScope::game, "zx81", std::nullopt}).empty());
   EXPECT_TRUE(store.file_path({static_cast<ConfigScope>(7), {}, 1u}).empty());
 
@@ -92,8 +93,9 @@ TEST_F(ConfigStoreFiles, LoadingKeepsWhatItCanAndWarnsOfTheRest) {
   EXPECT_EQ(layer.cheats, json::array());
   EXPECT_EQ(layer.sound, (json{{"output", "tv"}}));
   const auto file = global_file().string();
-  EXPECT_EQ(log, (std::vector<std::string>{"aviso: config global: machine tiene un tipo invalido, se ignora (" + file + ")",
-                                           "aviso: config global: cheats tiene un tipo invalido, se ignora (" + file + ")"}));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"aviso: config global: machine tiene un tipo invalido, se ignora (" + file + ")",
+                                     "aviso: config global: cheats tiene un tipo invalido, se ignora (" + file + ")"}));
 
   log.clear();
   root.write("config/games/00000001.json", "{\"schema_version\":3}");

@@ -26,8 +26,8 @@ std::set<std::string_view> pressed(const MachineKeySet& set, const KeyboardLayou
 using Names = std::set<std::string_view>;
 
 TEST(HostKeyboardLayouts, EveryLayoutHasItsRowsAndNamesOnlyRealKeys) {
-  const std::map<std::string_view, std::size_t> counts = {{"zx-spectrum", 54}, {"zx81", 50},     {"jupiter-ace", 54},
-                                                          {"amstrad-cpc", 75}, {"gx4000", 1},    {"msx-int", 75},
+  const std::map<std::string_view, std::size_t> counts = {{"zx-spectrum", 54}, {"zx81", 50},  {"jupiter-ace", 54},
+                                                          {"amstrad-cpc", 75}, {"gx4000", 1}, {"msx-int", 75},
                                                           {"msx-jp", 92}};
   std::size_t legends = 0;
   ASSERT_EQ(host_keyboard_layouts().size(), counts.size());

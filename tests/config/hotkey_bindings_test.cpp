@@ -32,16 +32,11 @@ TEST(HotkeyBindings, TheChordAskingForMostModifiersWins) {
   };
   const Case cases[] = {
       {false, 65, true, false, true, A::playlist_previous},  // Shift+F8 and Ctrl+F8 tie: lower action
-      {false, 65, false, false, false, A::playlist_next},
-      {false, 65, true, false, false, A::tape_play_stop},
-      {false, 62, false, false, true, A::power_cycle},
-      {false, 62, true, false, false, A::reset},
-      {false, 19, false, true, true, A::frame_advance},
-      {false, 19, false, true, false, std::nullopt},
-      {false, 40, true, true, false, A::fullscreen},
-      {true, 68, false, false, false, A::joystick_1},
-      {true, 69, true, false, false, A::joystick_2},
-      {true, 58, false, false, false, std::nullopt},
+      {false, 65, false, false, false, A::playlist_next},   {false, 65, true, false, false, A::tape_play_stop},
+      {false, 62, false, false, true, A::power_cycle},      {false, 62, true, false, false, A::reset},
+      {false, 19, false, true, true, A::frame_advance},     {false, 19, false, true, false, std::nullopt},
+      {false, 40, true, true, false, A::fullscreen},        {true, 68, false, false, false, A::joystick_1},
+      {true, 69, true, false, false, A::joystick_2},        {true, 58, false, false, false, std::nullopt},
       {false, 0, false, false, false, std::nullopt},
   };
   const auto bindings = InputBindings::defaults();

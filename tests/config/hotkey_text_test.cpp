@@ -61,7 +61,8 @@ TEST_F(InLanguage, ActionAndFocusKeyLabels) {
   set_current_ui_language(UiLanguage::en);
   EXPECT_EQ(hotkey_action_label(A::power_cycle), "Power off and on");
   EXPECT_EQ(focus_key_option_text(FocusKey::menu), "Menu (the application key)");
-  EXPECT_EQ(focus_key_option_text(FocusKey::end), "End (warning: it is a key of the Lynx, the Specialist and the PMD-85)");
+  EXPECT_EQ(focus_key_option_text(FocusKey::end),
+            "End (warning: it is a key of the Lynx, the Specialist and the PMD-85)");
   for (std::size_t i = 0; i < hotkey_action_count; ++i) {
     EXPECT_FALSE(hotkey_action_label(static_cast<HotkeyAction>(i)).empty()) << i;
   }

@@ -198,7 +198,8 @@ TEST_F(Editor, KeyboardSetsSharingAPort) {
             "Juego de teclas A y Juego de teclas C van al mismo puerto: elegí otro para uno de los dos.");
   editor.mappings[2].port = 0;
   set_current_ui_language(UiLanguage::en);
-  EXPECT_EQ(editor.port_conflict_text(), "Keyboard set B and Keyboard set D use the same port: choose another one for one of them.");
+  EXPECT_EQ(editor.port_conflict_text(),
+            "Keyboard set B and Keyboard set D use the same port: choose another one for one of them.");
   set_current_ui_language(before);
 }
 
@@ -208,7 +209,8 @@ TEST_F(Editor, LabelsOfRowsAndChoices) {
   EXPECT_EQ(port_label(editor, 3), "Port 3 (this machine does not have it)");
   EXPECT_EQ(port_label(editor, 2), "Port 2");
   EXPECT_EQ(port_label(editor, 0), "Not connected");
-  EXPECT_EQ(mouse_port_label(editor, 0), "Automatic (the first port with a mouse, paddles, analog joystick or light gun)");
+  EXPECT_EQ(mouse_port_label(editor, 0),
+            "Automatic (the first port with a mouse, paddles, analog joystick or light gun)");
   EXPECT_EQ(mouse_port_label(editor, 1), "Port 1");
   EXPECT_EQ(stick_label(2), "None");
   EXPECT_EQ(stick_label(3), "");

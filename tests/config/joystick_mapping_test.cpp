@@ -15,8 +15,8 @@ struct HostKeys {
 TEST(JoystickMapping, DefaultDevicesAllDrivePortOneTogether) {
   const auto mappings = default_joystick_mappings();
   HostKeys host;
-  host.keys[82] = true;   // keyboard-a up
-  host.keys[21] = true;   // keyboard-b up: not connected by default
+  host.keys[82] = true;  // keyboard-a up
+  host.keys[21] = true;  // keyboard-b up: not connected by default
   std::vector<GamepadSample> pads(2);
   pads[0].buttons[0] = 1;   // gamepad-1 fire 1
   pads[1].buttons[14] = 1;  // gamepad-2 right
@@ -37,8 +37,8 @@ TEST(JoystickMapping, TheStickSteersPastTheThreshold) {
     std::uint64_t bits;
   };
   const Case cases[] = {
-      {-12001, 0, true, joystick_left},   {-12000, 0, true, 0},          {12001, -12001, true, joystick_right | joystick_up},
-      {0, 32767, true, joystick_down},    {-12001, 0, false, 0},
+      {-12001, 0, true, joystick_left}, {-12000, 0, true, 0},  {12001, -12001, true, joystick_right | joystick_up},
+      {0, 32767, true, joystick_down},  {-12001, 0, false, 0},
   };
   for (const auto& c : cases) {
     mappings[4].stick = c.stick;

@@ -39,7 +39,7 @@ TEST(PadKeys, ResolvingKeepsEntriesWithAtLeastOneKnownKey) {
   PadKeyMap map;
   map.sets[1][2] = {{K::button, 0}, "caps_shift", "nada"};
   map.sets[1][3] = {{K::button, 1}, "nada", ""};
-  map.sets[1][4] = {{}, "enter", ""};             // no control: not in use
+  map.sets[1][4] = {{}, "enter", ""};  // no control: not in use
   map.sets[3][7] = {{K::button, 2}, "", "space"};
   const auto resolved = resolve_pad_keys(map, spectrum());
   ASSERT_EQ(resolved.size(), 2u);

@@ -74,8 +74,9 @@ TEST(GameProfile, SavingKeepsTheOtherMembersOfTheGameLayer) {
   TempDir root;
   std::vector<std::string> log;
   FileConfigStore store(root / "config", test::capture_logger(log));
-  root.write("config/games/0000abcd.json",
-             R"({"schema_version":1,"machine":"zx81","name":"Viejo","cheats":[{"name":"vidas"}],"input":{"swap_ports":true}})");
+  root.write(
+      "config/games/0000abcd.json",
+      R"({"schema_version":1,"machine":"zx81","name":"Viejo","cheats":[{"name":"vidas"}],"input":{"swap_ports":true}})");
   save_game_profile(store, 0xABCDu, "Nuevo", "zx-spectrum-48k", test::capture_logger(log));
   const auto layer = store.load({ConfigScope::game, {}, 0xABCDu});
   EXPECT_EQ(layer.machine, "zx-spectrum-48k");

@@ -24,9 +24,13 @@ TEST(UiPreferences, DefaultsAreWrittenWholeAndReadBack) {
     EXPECT_EQ(device.contains("stick"), name.starts_with("gamepad-")) << name;
     EXPECT_EQ(device.size(), name.starts_with("gamepad-") ? 8u : 7u) << name;
   }
-  EXPECT_EQ(written["input"]["keyboard-a"],
-            (json{{"port", 1}, {"up", "key:82"}, {"down", "key:81"}, {"left", "key:80"}, {"right", "key:79"},
-                  {"fire1", "key:226"}, {"fire2", "key:230"}}));
+  EXPECT_EQ(written["input"]["keyboard-a"], (json{{"port", 1},
+                                                  {"up", "key:82"},
+                                                  {"down", "key:81"},
+                                                  {"left", "key:80"},
+                                                  {"right", "key:79"},
+                                                  {"fire1", "key:226"},
+                                                  {"fire2", "key:230"}}));
   EXPECT_EQ(written["input"]["gamepad-2"]["fire2"], "button:1");
   EXPECT_EQ(written["language"], "");
   EXPECT_EQ(written["aspect"], "machine");
@@ -80,7 +84,8 @@ TEST(UiPreferences, ValuesOutOfRangeOrOfAnotherTypeKeepTheDefault) {
       {{{"language", "eng"}}, {}},
       {{{"language", "xx"}}, {}},
       {{{"language", 5}}, {}},
-      {{{"shortcuts", {{"focus_key", "end"}}}}, with([](UiPreferences& p) { p.shortcuts.set_focus_key(FocusKey::end); })},
+      {{{"shortcuts", {{"focus_key", "end"}}}},
+       with([](UiPreferences& p) { p.shortcuts.set_focus_key(FocusKey::end); })},
       {{{"input", {{"pointer", {{"stick", "none"}}}}}}, with([](UiPreferences& p) { p.pointer.stick = 2; })},
   };
   for (const auto& c : cases) EXPECT_EQ(read_ui_preferences(c.ui), c.expected) << c.ui;

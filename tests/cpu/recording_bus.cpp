@@ -45,8 +45,7 @@ std::vector<std::string> reference_events(const std::vector<BusCycle>& cycles) {
       }
       case BusCycle::Kind::int_ack:
       case BusCycle::Kind::nmi_ack:
-      case BusCycle::Kind::halt:
-        break;
+      case BusCycle::Kind::halt: break;
     }
   }
   return out;

@@ -31,18 +31,16 @@ TEST_P(Z80Flags, LeaveTheDocumentedAccumulatorAndFlags) {
   EXPECT_EQ(cpu.af, c.af_after) << std::hex << cpu.af;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, Z80Flags,
-    ::testing::Values(
-        FlagCase{"xor_a_scf", {0xAF, 0x37}, 2, 0x12FF, 0x0045},
-        FlagCase{"daa_9a", {0x27}, 1, 0x9A00, 0x0055},
-        FlagCase{"daa_15_after_sub", {0x27}, 1, 0x1502, 0x1502},
-        FlagCase{"neg_80", {0xED, 0x44}, 1, 0x8000, 0x8087},
-        FlagCase{"neg_00", {0xED, 0x44}, 1, 0x0000, 0x0042},
-        FlagCase{"cp_28_copies_operand_bits", {0xFE, 0x28}, 1, 0x0000, 0x00BB},
-        FlagCase{"ccf_with_carry", {0x3F}, 1, 0x0001, 0x0010},
-        FlagCase{"ccf_without_carry", {0x3F}, 1, 0x0000, 0x0001}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Examples, Z80Flags,
+                         ::testing::Values(FlagCase{"xor_a_scf", {0xAF, 0x37}, 2, 0x12FF, 0x0045},
+                                           FlagCase{"daa_9a", {0x27}, 1, 0x9A00, 0x0055},
+                                           FlagCase{"daa_15_after_sub", {0x27}, 1, 0x1502, 0x1502},
+                                           FlagCase{"neg_80", {0xED, 0x44}, 1, 0x8000, 0x8087},
+                                           FlagCase{"neg_00", {0xED, 0x44}, 1, 0x0000, 0x0042},
+                                           FlagCase{"cp_28_copies_operand_bits", {0xFE, 0x28}, 1, 0x0000, 0x00BB},
+                                           FlagCase{"ccf_with_carry", {0x3F}, 1, 0x0001, 0x0010},
+                                           FlagCase{"ccf_without_carry", {0x3F}, 1, 0x0000, 0x0001}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using Z80FlagLatch = Z80Fixture;
 
@@ -88,7 +86,7 @@ TEST_F(Z80FlagLatch, MemptrOfAccumulatorLoadsAndStores) {
 
 TEST_F(Z80FlagLatch, ConditionalJumpsSetMemptrEvenWhenNotTaken) {
   load(0x0000, {0xCA, 0x78, 0x56, 0xCC, 0x34, 0x12, 0x28, 0x05});  // JP Z; CALL Z; JR Z
-  cpu.af = 0x0000;  // Z clear
+  cpu.af = 0x0000;                                                 // Z clear
   instruction();
   EXPECT_EQ(cpu.wz, 0x5678);
   instruction();

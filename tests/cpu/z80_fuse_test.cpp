@@ -126,8 +126,10 @@ constexpr const char* kJrNotTaken =
     "contention check but not the read";
 
 const Adjustment kAdjustments[] = {
-    {"76", "HALT leaves PC after the opcode (the address the waking interrupt pushes); the vectors "
-           "keep PC on the HALT byte", std::nullopt, 0x0001, std::nullopt},
+    {"76",
+     "HALT leaves PC after the opcode (the address the waking interrupt pushes); the vectors "
+     "keep PC on the HALT byte",
+     std::nullopt, 0x0001, std::nullopt},
     {"edb2_1", kRepeatIo, 0x8a00, std::nullopt, 0x0001},
     {"edb3_1", kRepeatIo, 0x3403, std::nullopt, 0x0001},
     {"edba_1", kRepeatIo, 0x2500, std::nullopt, 0x0001},
@@ -209,10 +211,12 @@ TEST(Z80ReferenceVectors, AllCasesMatch) {
         std::vector<std::string> kept;
         int dropped = 0;
         for (const auto& e : events) {
-          const bool missing = e.find(" MR ") != std::string::npos &&
-                               std::find(c.events.begin(), c.events.end(), e) == c.events.end();
-          if (missing) ++dropped;
-          else kept.push_back(e);
+          const bool missing =
+              e.find(" MR ") != std::string::npos && std::find(c.events.begin(), c.events.end(), e) == c.events.end();
+          if (missing)
+            ++dropped;
+          else
+            kept.push_back(e);
         }
         EXPECT_EQ(dropped, 1);
         events = std::move(kept);

@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "cpu/sandbox_bus.hpp"
@@ -59,14 +59,13 @@ TEST_P(Z80Interrupt, AcceptanceTimeAndTarget) {
   EXPECT_EQ(reads, c.reads);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, Z80Interrupt,
-    ::testing::Values(InterruptCase{"im1", 1, 0xFF, 0, 13, 0x0038, {}},
-                      InterruptCase{"im0_ff", 0, 0xFF, 0, 13, 0x0038, {}},
-                      InterruptCase{"im0_rst28", 0, 0xEF, 0, 13, 0x0028, {}},
-                      InterruptCase{"im2_page_3f", 2, 0xFF, 0x3F, 19, 0x1234, {0x3FFF, 0x4000}},
-                      InterruptCase{"im2_page_ff", 2, 0xFF, 0xFF, 19, 0x5678, {0xFFFF, 0x0000}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, Z80Interrupt,
+                         ::testing::Values(InterruptCase{"im1", 1, 0xFF, 0, 13, 0x0038, {}},
+                                           InterruptCase{"im0_ff", 0, 0xFF, 0, 13, 0x0038, {}},
+                                           InterruptCase{"im0_rst28", 0, 0xEF, 0, 13, 0x0028, {}},
+                                           InterruptCase{"im2_page_3f", 2, 0xFF, 0x3F, 19, 0x1234, {0x3FFF, 0x4000}},
+                                           InterruptCase{"im2_page_ff", 2, 0xFF, 0xFF, 19, 0x5678, {0xFFFF, 0x0000}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Z80Step, Mode0WithoutRstContinuesAtPc) {
   cpu.pc = 0x1234;
@@ -281,16 +280,16 @@ TEST_P(Z80IndexForms, UseTheRightRegisters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prefixes, Z80IndexForms,
-    ::testing::Values(
-        OperandCase{"ld_ixh_n", {0xDD, 0x26, 0x42}, 0, 0x1111, 0x9000, 0, 0, 0x1111, 0x4200, 0},
-        OperandCase{"ld_h_ix_d", {0xDD, 0x66, 0x05}, 0, 0x1111, 0x9000, 0, 0, 0xA511, 0x9000, 0},
-        OperandCase{"ld_iyl_iyh", {0xFD, 0x6C}, 0, 0x1111, 0, 0x9012, 0, 0x1111, 0, 0x9090},
-        OperandCase{"ddcb_rlc_loads_b", {0xDD, 0xCB, 0x05, 0x00}, 0, 0, 0x9000, 0, 0x4B00, 0, 0x9000, 0},
-        OperandCase{"ddcb_bit_any_z", {0xDD, 0xCB, 0x05, 0x45}, 0x1234, 0, 0x9000, 0, 0x1234, 0, 0x9000, 0},
-        OperandCase{"dd_ed_adc_hl_hl", {0xDD, 0xED, 0x6A}, 0, 0x1000, 0x3000, 0, 0, 0x2000, 0x3000, 0},
-        OperandCase{"dd_ex_de_hl", {0xDD, 0xEB}, 0, 0x1000, 0x3000, 0, 0, 0x5555, 0x3000, 0},
-        OperandCase{"dd_exx", {0xDD, 0xD9}, 0, 0x1000, 0x3000, 0, 0, 0x7777, 0x3000, 0},
-        OperandCase{"dd_add_ix_ix", {0xDD, 0x29}, 0, 0x1000, 0x3000, 0, 0, 0x1000, 0x6000, 0}),
+    ::testing::Values(OperandCase{"ld_ixh_n", {0xDD, 0x26, 0x42}, 0, 0x1111, 0x9000, 0, 0, 0x1111, 0x4200, 0},
+                      OperandCase{"ld_h_ix_d", {0xDD, 0x66, 0x05}, 0, 0x1111, 0x9000, 0, 0, 0xA511, 0x9000, 0},
+                      OperandCase{"ld_iyl_iyh", {0xFD, 0x6C}, 0, 0x1111, 0, 0x9012, 0, 0x1111, 0, 0x9090},
+                      OperandCase{"ddcb_rlc_loads_b", {0xDD, 0xCB, 0x05, 0x00}, 0, 0, 0x9000, 0, 0x4B00, 0, 0x9000, 0},
+                      OperandCase{
+                          "ddcb_bit_any_z", {0xDD, 0xCB, 0x05, 0x45}, 0x1234, 0, 0x9000, 0, 0x1234, 0, 0x9000, 0},
+                      OperandCase{"dd_ed_adc_hl_hl", {0xDD, 0xED, 0x6A}, 0, 0x1000, 0x3000, 0, 0, 0x2000, 0x3000, 0},
+                      OperandCase{"dd_ex_de_hl", {0xDD, 0xEB}, 0, 0x1000, 0x3000, 0, 0, 0x5555, 0x3000, 0},
+                      OperandCase{"dd_exx", {0xDD, 0xD9}, 0, 0x1000, 0x3000, 0, 0, 0x7777, 0x3000, 0},
+                      OperandCase{"dd_add_ix_ix", {0xDD, 0x29}, 0, 0x1000, 0x3000, 0, 0, 0x1000, 0x6000, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Z80Step, DdcbRotateWritesMemoryAndRegister) {

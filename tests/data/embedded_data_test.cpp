@@ -10,15 +10,28 @@
 namespace plena {
 namespace {
 
-constexpr std::array<std::string_view, 22> expected_paths = {
-    "lang/machines.json",         "machines/cpc-464-plus.json",      "machines/cpc-464.json",
-    "machines/cpc-6128-plus.json", "machines/cpc-6128.json",         "machines/gx4000.json",
-    "machines/jupiter-ace.json",  "machines/msx-cf3000.json",        "machines/msx-mlg30-2.json",
-    "machines/msx-nms8250.json",  "machines/msx-phc70fd2.json",      "machines/msx-vg8020.json",
-    "machines/pentagon-128k.json", "machines/scorpion-zs256.json",   "machines/test-pattern.json",
-    "machines/zx-spectrum-128k.json", "machines/zx-spectrum-16k.json", "machines/zx-spectrum-48k.json",
-    "machines/zx-spectrum-plus2.json", "machines/zx-spectrum-plus2a.json",
-    "machines/zx-spectrum-plus3.json", "machines/zx81.json"};
+constexpr std::array<std::string_view, 22> expected_paths = {"lang/machines.json",
+                                                             "machines/cpc-464-plus.json",
+                                                             "machines/cpc-464.json",
+                                                             "machines/cpc-6128-plus.json",
+                                                             "machines/cpc-6128.json",
+                                                             "machines/gx4000.json",
+                                                             "machines/jupiter-ace.json",
+                                                             "machines/msx-cf3000.json",
+                                                             "machines/msx-mlg30-2.json",
+                                                             "machines/msx-nms8250.json",
+                                                             "machines/msx-phc70fd2.json",
+                                                             "machines/msx-vg8020.json",
+                                                             "machines/pentagon-128k.json",
+                                                             "machines/scorpion-zs256.json",
+                                                             "machines/test-pattern.json",
+                                                             "machines/zx-spectrum-128k.json",
+                                                             "machines/zx-spectrum-16k.json",
+                                                             "machines/zx-spectrum-48k.json",
+                                                             "machines/zx-spectrum-plus2.json",
+                                                             "machines/zx-spectrum-plus2a.json",
+                                                             "machines/zx-spectrum-plus3.json",
+                                                             "machines/zx81.json"};
 
 std::string read_source_file(std::string_view relative) {
   std::ifstream in(std::filesystem::path(PLENA_DATA_SOURCE_DIR) / relative, std::ios::binary);

@@ -57,7 +57,8 @@ bool is_crc32_text(const json& value) {
 
 bool is_machine_id(const std::string& id) {
   if (id.empty() || id.front() == '-' || id.back() == '-' || id.find("--") != std::string::npos) return false;
-  return std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
+  return std::all_of(id.begin(), id.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
 }
 
 // Every ROM file that a memory region or a chip of the effective document loads.
@@ -143,11 +144,11 @@ TEST_F(MachineData, ChainsEndInARootWithinFourBases) {
     for (const MachineDocument* d : inheritance_chain(docs, *find_document(docs, id))) out.push_back(d->id);
     return out;
   };
-  EXPECT_EQ(ids("zx-spectrum-plus3"), (std::vector<std::string>{"zx-spectrum-plus3", "zx-spectrum-plus2a",
-                                                                "zx-spectrum-plus2", "zx-spectrum-128k",
-                                                                "zx-spectrum-48k"}));
-  EXPECT_EQ(ids("msx-phc70fd2"), (std::vector<std::string>{"msx-phc70fd2", "msx-mlg30-2", "msx-nms8250",
-                                                           "msx-vg8020", "msx-cf3000"}));
+  EXPECT_EQ(ids("zx-spectrum-plus3"),
+            (std::vector<std::string>{"zx-spectrum-plus3", "zx-spectrum-plus2a", "zx-spectrum-plus2",
+                                      "zx-spectrum-128k", "zx-spectrum-48k"}));
+  EXPECT_EQ(ids("msx-phc70fd2"),
+            (std::vector<std::string>{"msx-phc70fd2", "msx-mlg30-2", "msx-nms8250", "msx-vg8020", "msx-cf3000"}));
 }
 
 TEST_F(MachineData, MameNamesAreOwnAndUnique) {
@@ -155,10 +156,9 @@ TEST_F(MachineData, MameNamesAreOwnAndUnique) {
   for (const MachineDocument& doc : docs) {
     if (!doc.own.contains("mame")) continue;
     const std::string mame = doc.own["mame"];
-    EXPECT_TRUE(!mame.empty() && mame.size() <= 16 &&
-                std::all_of(mame.begin(), mame.end(),
-                            [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }))
-        << doc.id;
+    EXPECT_TRUE(!mame.empty() && mame.size() <= 16 && std::all_of(mame.begin(), mame.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    })) << doc.id;
     EXPECT_TRUE(seen.insert(mame).second) << "repeated MAME name " << mame;
     if (mame != doc.id) {
       EXPECT_EQ(find_document(docs, mame), nullptr) << "MAME name " << mame << " is another id";
@@ -179,15 +179,13 @@ TEST_F(MachineData, RomEntriesHaveNameSizeAndCrc32) {
     for (const json& rom : doc.own["bios"]) {
       const std::string where = doc.id + ": " + rom.dump();
       ASSERT_TRUE(rom.is_object()) << where;
-      EXPECT_TRUE(rom.contains("name") && rom["name"].is_string() && !rom["name"].get<std::string>().empty())
-          << where;
+      EXPECT_TRUE(rom.contains("name") && rom["name"].is_string() && !rom["name"].get<std::string>().empty()) << where;
       EXPECT_TRUE(rom.contains("size") && rom["size"].is_number_unsigned() && rom["size"] > 0 &&
                   rom["size"].get<std::uint64_t>() < (std::uint64_t{1} << 32))
           << where;
       EXPECT_TRUE(rom.contains("crc32") && is_crc32_text(rom["crc32"])) << where;
       EXPECT_TRUE(!rom.contains("required") || rom["required"].is_boolean()) << where;
-      EXPECT_TRUE(!rom.contains("variant") || (rom["variant"].is_string() && is_machine_id(rom["variant"])))
-          << where;
+      EXPECT_TRUE(!rom.contains("variant") || (rom["variant"].is_string() && is_machine_id(rom["variant"]))) << where;
     }
   }
 }
@@ -277,8 +275,9 @@ TEST_F(MachineData, MediaExtensionsInCatalogueOrder) {
       if (std::find(all.begin(), all.end(), ext) == all.end()) all.push_back(ext);
     }
   }
-  EXPECT_EQ(all, (std::vector<std::string>{"cpr", "sna", "cdt", "tzx", "dsk", "ace", "tap", "rom", "mx1", "mx2", "cas",
-                                           "tsx", "z80", "szx", "trd", "scl", "csw", "wav", "bin", "p", "81", "p81"}));
+  EXPECT_EQ(all,
+            (std::vector<std::string>{"cpr", "sna", "cdt", "tzx", "dsk", "ace", "tap", "rom", "mx1", "mx2", "cas",
+                                      "tsx", "z80", "szx", "trd", "scl", "csw", "wav", "bin", "p",   "81",  "p81"}));
 }
 
 // Values whose place in the merged documents says the chains were written as meant.

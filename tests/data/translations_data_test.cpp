@@ -83,9 +83,8 @@ TEST_F(ShippedTranslations, EveryEntryHasFiveNonEmptyLanguages) {
 TEST_F(ShippedTranslations, EveryDefinitionTextIsTranslated) {
   ASSERT_FALSE(places.empty());
   for (const TextPlace& place : places) {
-    EXPECT_TRUE(file["texts"].contains(place.text))
-        << "texto sin traducir en data/lang/machines.json: " << place.text << " (" << place.machine
-        << place.pointer << ")";
+    EXPECT_TRUE(file["texts"].contains(place.text)) << "texto sin traducir en data/lang/machines.json: " << place.text
+                                                    << " (" << place.machine << place.pointer << ")";
   }
 }
 
@@ -97,18 +96,22 @@ TEST_F(ShippedTranslations, EveryEntryBelongsToADefinition) {
 
 TEST_F(ShippedTranslations, GivenRowsReadAsWritten) {
   const json& texts = file["texts"];
-  EXPECT_EQ(texts["Japón"], (json{{"en", "Japan"}, {"de", "Japan"}, {"fr", "Japon"}, {"it", "Giappone"},
-                                  {"pt", "Japão"}}));
-  EXPECT_EQ(texts["Ninguno"], (json{{"en", "None"}, {"de", "Keiner"}, {"fr", "Aucun"}, {"it", "Nessuno"},
-                                    {"pt", "Nenhum"}}));
-  EXPECT_EQ(texts["Placa"], (json{{"en", "Board"}, {"de", "Platine"}, {"fr", "Carte mère"}, {"it", "Scheda"},
-                                  {"pt", "Placa"}}));
-  EXPECT_EQ(texts["Norma de video"], (json{{"en", "Video standard"}, {"de", "Videonorm"}, {"fr", "Norme vidéo"},
-                                           {"it", "Standard video"}, {"pt", "Padrão de vídeo"}}));
-  EXPECT_EQ(texts["Carga rápida de cinta"],
-            (json{{"en", "Fast tape loading"}, {"de", "Schnelles Laden vom Band"},
-                  {"fr", "Chargement rapide de cassette"}, {"it", "Caricamento rapido da cassetta"},
-                  {"pt", "Carregamento rápido de fita"}}));
+  EXPECT_EQ(texts["Japón"],
+            (json{{"en", "Japan"}, {"de", "Japan"}, {"fr", "Japon"}, {"it", "Giappone"}, {"pt", "Japão"}}));
+  EXPECT_EQ(texts["Ninguno"],
+            (json{{"en", "None"}, {"de", "Keiner"}, {"fr", "Aucun"}, {"it", "Nessuno"}, {"pt", "Nenhum"}}));
+  EXPECT_EQ(texts["Placa"],
+            (json{{"en", "Board"}, {"de", "Platine"}, {"fr", "Carte mère"}, {"it", "Scheda"}, {"pt", "Placa"}}));
+  EXPECT_EQ(texts["Norma de video"], (json{{"en", "Video standard"},
+                                           {"de", "Videonorm"},
+                                           {"fr", "Norme vidéo"},
+                                           {"it", "Standard video"},
+                                           {"pt", "Padrão de vídeo"}}));
+  EXPECT_EQ(texts["Carga rápida de cinta"], (json{{"en", "Fast tape loading"},
+                                                  {"de", "Schnelles Laden vom Band"},
+                                                  {"fr", "Chargement rapide de cassette"},
+                                                  {"it", "Caricamento rapido da cassetta"},
+                                                  {"pt", "Carregamento rápido de fita"}}));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace plena::test {
 // A trimmed Spectrum 48K definition: every section the host reads, options of
 // each type (0 uspeech, 1 fast_load, 2 joystick1, 3 issue, 4 brightness).
 inline nlohmann::json spectrum_document() {
-    return nlohmann::json::parse(R"json({
+  return nlohmann::json::parse(R"json({
   "schema_version": 1,
   "id": "zx-spectrum-48k",
   "mame": "spectrum",

@@ -176,7 +176,7 @@ TEST(AyPsg, SanitizeBringsCountersIntoRange) {
   psg.envelope_direction = 5;
   psg.sanitize();
   EXPECT_EQ(psg.registers, (std::array<std::uint8_t, 16>{0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF, 0x1F, 0x1F,
-                                                          0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF}));
+                                                         0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF}));
   EXPECT_EQ(psg.tone_count, (std::array<std::uint32_t, 3>{4096, 4096, 12}));
   EXPECT_EQ(psg.noise_shift, 0x1FFFFu);
   EXPECT_EQ(psg.envelope_count, 0x10000u);
@@ -194,8 +194,10 @@ TEST(AyPsg, AdvanceEqualsSteppingOneByOne) {
     std::uint8_t shape;
   };
   const Setup setups[] = {
-      {{0, 0, 0, 0, 0, 0}, 0, 0},        {{1, 0, 2, 0, 3, 0}, 1, 0x0E},
-      {{5, 0, 0xFF, 0x0F, 7, 1}, 31, 0x08}, {{0x40, 0, 0x41, 0, 0x42, 0}, 17, 0x0A},
+      {{0, 0, 0, 0, 0, 0}, 0, 0},
+      {{1, 0, 2, 0, 3, 0}, 1, 0x0E},
+      {{5, 0, 0xFF, 0x0F, 7, 1}, 31, 0x08},
+      {{0x40, 0, 0x41, 0, 0x42, 0}, 17, 0x0A},
   };
   for (const Setup& setup : setups) {
     for (const std::uint64_t steps : {1u, 2u, 3u, 7u, 64u, 1000u, 4431u}) {

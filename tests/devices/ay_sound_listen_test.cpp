@@ -34,7 +34,8 @@ void write_wav(const std::filesystem::path& path, const std::vector<std::int16_t
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   sdk::append_u32_le(out, data_size);
   for (const std::int16_t s : samples) sdk::append_u16_le(out, static_cast<std::uint16_t>(s));
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
 // Two seconds of the chip after the given register writes.

@@ -139,9 +139,8 @@ TEST(AySound, CatchingUpInOneGoMatchesStepByStep) {
     std::array<std::vector<std::int16_t>, 2> heard;
     for (int by_step = 0; by_step < 2; ++by_step) {
       AySound ay(settings);
-      const std::array<std::uint8_t, 14> registers{0x37, 0x00, 0x51, 0x01, 0x0D, 0x00, 0x07,
-                                                   c.r7, c.volumes[0], c.volumes[1], c.volumes[2],
-                                                   0x20, 0x00, 0x0E};
+      const std::array<std::uint8_t, 14> registers{0x37, 0x00,         0x51,         0x01,         0x0D, 0x00, 0x07,
+                                                   c.r7, c.volumes[0], c.volumes[1], c.volumes[2], 0x20, 0x00, 0x0E};
       for (std::uint8_t r = 0; r < registers.size(); ++r) write(ay, r, registers[r], 0);
       std::vector<std::int16_t> out;
       out.reserve(4000);
@@ -261,7 +260,7 @@ TEST(AySound, LoadRegistersMasksAndRestartsTheEnvelope) {
   values[13] = 0x0E;
   ay.load_registers(values, 0x1E, 0);
   EXPECT_EQ(ay.psg().registers, (std::array<std::uint8_t, 16>{0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF, 0x1F,
-                                                               0x1F, 0x1F, 0xFF, 0xFF, 0x0E, 0xFF, 0xFF}));
+                                                              0x1F, 0x1F, 0xFF, 0xFF, 0x0E, 0xFF, 0xFF}));
   EXPECT_EQ(ay.selected(), 0x0E);
   EXPECT_EQ(ay.psg().envelope_step, 0);
   EXPECT_EQ(ay.psg().envelope_count, 0xFFFFu);
@@ -290,7 +289,8 @@ std::vector<std::uint8_t> saved(const AySound& ay) {
 // A chip in the middle of a tune: tones, noise and a running envelope.
 AySound busy(std::uint8_t stereo) {
   AySound ay(config(1, stereo));
-  const std::array<std::uint8_t, 14> tune = {0x55, 0x01, 0x23, 0x02, 0x99, 0x00, 0x07, 0x30, 0x0F, 0x1A, 0x10, 0x40, 0x00, 0x0E};
+  const std::array<std::uint8_t, 14> tune = {0x55, 0x01, 0x23, 0x02, 0x99, 0x00, 0x07,
+                                             0x30, 0x0F, 0x1A, 0x10, 0x40, 0x00, 0x0E};
   for (std::uint8_t r = 0; r < tune.size(); ++r) write(ay, r, tune[r], 100 + r * 1000);
   ay.end_frame(69'888);
   write(ay, 9, 12, 30'001);

@@ -30,8 +30,8 @@ TEST(FloppyDrive, DiskCylindersTheDriveCanRead) {
     std::uint32_t drive_cylinders, disk_cylinders;
     bool unreadable;
   };
-  const Case cases[] = {{40, 80, true}, {40, 52, false}, {40, 53, true}, {40, 42, false},
-                        {80, 94, false}, {80, 95, true}};
+  const Case cases[] = {{40, 80, true},  {40, 52, false}, {40, 53, true},
+                        {40, 42, false}, {80, 94, false}, {80, 95, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.drive_cylinders << " " << c.disk_cylinders);
     FloppyDrive d(1, c.drive_cylinders, clock_hz);

@@ -14,8 +14,7 @@ TEST(I8255State, RoundTripsTheFourBytesWithoutTheFlag) {
   const auto bytes = out.finish();
   ASSERT_TRUE(bytes.has_value());
   // Name length, "i8255", version 1, payload size 4, then control and the latches.
-  const std::vector<std::uint8_t> expected{5, 'i', '8', '2', '5', '5', 1, 0, 4, 0, 0, 0,
-                                           0x82, 0x12, 0x34, 0x56};
+  const std::vector<std::uint8_t> expected{5, 'i', '8', '2', '5', '5', 1, 0, 4, 0, 0, 0, 0x82, 0x12, 0x34, 0x56};
   EXPECT_EQ(*bytes, expected);
 
   I8255 back{};

@@ -12,8 +12,7 @@ TEST(SplitTextLines, KeepsNonBlankLinesWithTheirNumbers) {
   EXPECT_EQ(split_text_lines(""), std::vector<NumberedLine>{});
   EXPECT_EQ(split_text_lines("10 PRINT\n   \t\n 20 GO TO 10\n"),
             (std::vector<NumberedLine>{{1, "10 PRINT"}, {3, " 20 GO TO 10"}}));
-  EXPECT_EQ(split_text_lines("a\r\nb\rc\n\rd"),
-            (std::vector<NumberedLine>{{1, "a"}, {2, "b"}, {3, "c"}, {5, "d"}}));
+  EXPECT_EQ(split_text_lines("a\r\nb\rc\n\rd"), (std::vector<NumberedLine>{{1, "a"}, {2, "b"}, {3, "c"}, {5, "d"}}));
 }
 
 TEST(CountTypedCharacters, LeadBytesDecideTheLength) {
@@ -22,9 +21,11 @@ TEST(CountTypedCharacters, LeadBytesDecideTheLength) {
     std::uint64_t characters, carriage_returns;
   } const cases[] = {
       {"", 0, 0},
-      {"\xC3\xB1", 1, 0},           // one two-byte character
-      {"\xC3", 1, 0},               // cut short by the end
-      {"a\xE2\x82\xAC" "b", 3, 0},  // the euro sign between two letters
+      {"\xC3\xB1", 1, 0},  // one two-byte character
+      {"\xC3", 1, 0},      // cut short by the end
+      {"a\xE2\x82\xAC"
+       "b",
+       3, 0},  // the euro sign between two letters
       {"\xF0\x9F\x98\x80", 1, 0},
       {"\r\r\r", 3, 3},
       {"\n", 1, 0},

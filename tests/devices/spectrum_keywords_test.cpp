@@ -24,10 +24,10 @@ TEST(SpectrumKeywords, Rows) {
     std::uint8_t mode;
   };
   const Case cases[] = {
-      {0xF5, "PRINT", "p", keyword_k_mode},  {0xA3, "SPECTRUM", "", keyword_no_key},
-      {0xA4, "PLAY", "", keyword_no_key},    {0xC7, "<=", "q", keyword_symbol_shift},
+      {0xF5, "PRINT", "p", keyword_k_mode},    {0xA3, "SPECTRUM", "", keyword_no_key},
+      {0xA4, "PLAY", "", keyword_no_key},      {0xC7, "<=", "q", keyword_symbol_shift},
       {0xCE, "DEF FN", "1", keyword_e_symbol}, {0xD3, "OPEN #", "4", keyword_e_symbol},
-      {0xEC, "GO TO", "g", keyword_k_mode},  {0xA5, "RND", "t", keyword_e_mode},
+      {0xEC, "GO TO", "g", keyword_k_mode},    {0xA5, "RND", "t", keyword_e_mode},
       {0xFF, "COPY", "z", keyword_k_mode},
   };
   for (const Case& c : cases) {
@@ -48,8 +48,10 @@ std::vector<TokenCell> cells(std::initializer_list<std::pair<char, int>> items) 
 std::string text_of(const std::vector<TokenCell>& spaced) {
   std::string out;
   for (const TokenCell& cell : spaced) {
-    if (cell.kind == token_keyword) out += "<" + std::to_string(cell.value) + ">";
-    else out += static_cast<char>(cell.value);
+    if (cell.kind == token_keyword)
+      out += "<" + std::to_string(cell.value) + ">";
+    else
+      out += static_cast<char>(cell.value);
   }
   return out;
 }

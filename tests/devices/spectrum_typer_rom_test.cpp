@@ -19,10 +19,10 @@
 namespace plena {
 namespace {
 
-using cores::spectrum::TokenCell;
-using cores::spectrum::TypedLine;
 using cores::spectrum::token_character;
 using cores::spectrum::token_keyword;
+using cores::spectrum::TokenCell;
+using cores::spectrum::TypedLine;
 
 constexpr std::uint64_t frame_tstates = 69888;
 constexpr std::uint16_t sysvar_err_nr = 23610;
@@ -157,8 +157,7 @@ struct TypedRun {
   bool finished = false;
 };
 
-TypedRun type_into_rom(const std::vector<std::uint8_t>& rom, std::vector<TypedLine> lines,
-                       TypingErrorAction on_error) {
+TypedRun type_into_rom(const std::vector<std::uint8_t>& rom, std::vector<TypedLine> lines, TypingErrorAction on_error) {
   Rom48 machine(rom);
   SpectrumTyper typer;
   TypingStatus start;

@@ -8,10 +8,10 @@
 namespace plena {
 namespace {
 
-using cores::spectrum::TokenCell;
-using cores::spectrum::TypedLine;
 using cores::spectrum::token_character;
 using cores::spectrum::token_keyword;
+using cores::spectrum::TokenCell;
+using cores::spectrum::TypedLine;
 
 constexpr std::uint8_t token_print = 0xF5;
 
@@ -119,8 +119,8 @@ TEST(SpectrumTyper, TypesA48kLineWithKeywordKeysAndWatchedPresses) {
   typer.reset({print_line()}, false, TypingErrorAction::skip, start);
   ScriptedSpectrum machine;
   run(typer, machine);
-  EXPECT_EQ(keys_of(machine), (std::vector<std::string>{"1", "0", "p", "symbol_shift+p", "caps_shift+a",
-                                                        "symbol_shift+p", "enter"}));
+  EXPECT_EQ(keys_of(machine),
+            (std::vector<std::string>{"1", "0", "p", "symbol_shift+p", "caps_shift+a", "symbol_shift+p", "enter"}));
   ASSERT_EQ(machine.presses.size(), 7u);
   // The start-up wait holds the first press back until the screen held still.
   EXPECT_GE(machine.presses[0].first, 24);
@@ -138,9 +138,8 @@ TEST(SpectrumTyper, TypesKeywordsAsWordsInThe128kEditor) {
   ScriptedSpectrum machine;
   machine.basic128 = true;
   run(typer, machine);
-  EXPECT_EQ(keys_of(machine),
-            (std::vector<std::string>{"1", "0", "space", "p", "r", "i", "n", "t", "space", "symbol_shift+p",
-                                      "caps_shift+a", "symbol_shift+p", "enter"}));
+  EXPECT_EQ(keys_of(machine), (std::vector<std::string>{"1", "0", "space", "p", "r", "i", "n", "t", "space",
+                                                        "symbol_shift+p", "caps_shift+a", "symbol_shift+p", "enter"}));
   EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
 }
 
@@ -265,10 +264,8 @@ TEST(SpectrumTyper, ModeSwitchesComeBeforeTheKey) {
 TEST(SpectrumBootKeys, LoadCommandWithRepeatedKeys) {
   const auto keys = parse_spectrum_boot_keys("LOAD \"\"\n");
   ASSERT_TRUE(keys) << keys.error();
-  EXPECT_EQ(*keys, (std::vector<KeyPress>{{{"j", ""}, 8},
-                                          {{"symbol_shift", "p"}, 0},
-                                          {{"symbol_shift", "p"}, 5},
-                                          {{"enter", ""}, 0}}));
+  EXPECT_EQ(*keys, (std::vector<KeyPress>{
+                       {{"j", ""}, 8}, {{"symbol_shift", "p"}, 0}, {{"symbol_shift", "p"}, 5}, {{"enter", ""}, 0}}));
   const auto code = parse_spectrum_boot_keys("LOAD \"\" CODE:RUN\n");
   ASSERT_TRUE(code) << code.error();
   ASSERT_EQ(code->size(), 9u);

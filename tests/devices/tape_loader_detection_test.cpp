@@ -52,26 +52,45 @@ std::vector<Case> cases() {
   exx_code = with_jump(exx_code, pc - 24);
   exx_code.insert(exx_code.end(), {0xD0, 0xD9});
   Memory exx;
-  exx.place(pc - 40, exx_code).place(pc - 8, {0xD9, 0xA7}).place(pc - 6,
-                                                                   {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF4});
+  exx.place(pc - 40, exx_code)
+      .place(pc - 8, {0xD9, 0xA7})
+      .place(pc - 6, {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF4});
   Memory exx_other_call = exx;
   exx_other_call.place(pc - 30, {0x00, 0x00});
   const Bytes counting = with_jump({0x2E, 0x00, 0x2C, 0xDB, 0xFE, 0xA4, 0xCA}, pc - 3);
   return {
       {"ROM loop", Memory{}.place(pc - 6, rom_loop).window(pc), pc, 1, 0x20, true},
-      {"ROM loop wrapping below 0", Memory{}.place(static_cast<std::uint16_t>(3 - 6), rom_loop).window(3), 3, 1, 0x20, true},
+      {"ROM loop wrapping below 0", Memory{}.place(static_cast<std::uint16_t>(3 - 6), rom_loop).window(3), 3, 1, 0x20,
+       true},
       {"a foreign byte after the RRA", Memory{}.place(pc - 6, foreign).window(pc), pc, 0, 0, false},
       {"the loop two bytes earlier", Memory{}.place(pc - 8, rom_loop).window(pc), pc, 1, 0x20, true},
-      {"DEC B loop with JP Z", Memory{}.place(pc - 6, with_jump({0, 0, 0x05, 0xC8, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xCA}, pc - 4)).window(pc), pc, 2, 0x40, true},
-      {"DEC B loop jumping elsewhere", Memory{}.place(pc - 6, with_jump({0, 0, 0x05, 0xC8, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xCA}, pc - 5)).window(pc), pc, 0, 0, false},
-      {"EAR loop with RET C", Memory{}.place(pc - 6, {0x04, 0xC8, 0x3E, 0xFF, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xD8, 0x00, 0x28, 0xF3}).window(pc), pc, 1, 0x40, true},
-      {"INC BC with JP", Memory{}.place(pc - 6, {0x03, 0xC3, 1, 2, 0xDB, 0xFE, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1}).window(pc), pc, 1, 0x20, true},
+      {"DEC B loop with JP Z",
+       Memory{}.place(pc - 6, with_jump({0, 0, 0x05, 0xC8, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xCA}, pc - 4)).window(pc), pc,
+       2, 0x40, true},
+      {"DEC B loop jumping elsewhere",
+       Memory{}.place(pc - 6, with_jump({0, 0, 0x05, 0xC8, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xCA}, pc - 5)).window(pc), pc,
+       0, 0, false},
+      {"EAR loop with RET C",
+       Memory{}
+           .place(pc - 6, {0x04, 0xC8, 0x3E, 0xFF, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xD8, 0x00, 0x28, 0xF3})
+           .window(pc),
+       pc, 1, 0x40, true},
+      {"INC BC with JP",
+       Memory{}.place(pc - 6, {0x03, 0xC3, 1, 2, 0xDB, 0xFE, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1}).window(pc), pc,
+       1, 0x20, true},
       {"counting loop", Memory{}.place(pc - 5, counting).window(pc), pc, 4, 0, true},
       {"counting loop, window of 44", Memory{}.place(pc - 5, counting).window(pc, 44), pc, 4, 0, true},
       {"counting loop, window of 43", Memory{}.place(pc - 5, counting).window(pc, 43), pc, 0, 0, false},
-      {"border loop", Memory{}.place(pc - 7, with_jump({0x3E, 0x08, 0xD3, 0xFE, 0x2C, 0xDB, 0xFE, 0xA4, 0xC2}, pc - 3)).window(pc), pc, 5, 0, true},
-      {"EX AF loop", Memory{}.place(pc - 6, {0x47, 0x08, 0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0x20, 0x04, 0x05, 0x20, 0xF4}).window(pc), pc, 3, 0, true},
-      {"sign-bit loop: a loader, not an edge loop", Memory{}.place(pc - 4, with_jump({0x04, 0xC8, 0xDB, 0xFE, 0x87, 0xFA}, pc - 4)).window(pc), pc, 0, 0, true},
+      {"border loop",
+       Memory{}.place(pc - 7, with_jump({0x3E, 0x08, 0xD3, 0xFE, 0x2C, 0xDB, 0xFE, 0xA4, 0xC2}, pc - 3)).window(pc), pc,
+       5, 0, true},
+      {"EX AF loop",
+       Memory{}
+           .place(pc - 6, {0x47, 0x08, 0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0x20, 0x04, 0x05, 0x20, 0xF4})
+           .window(pc),
+       pc, 3, 0, true},
+      {"sign-bit loop: a loader, not an edge loop",
+       Memory{}.place(pc - 4, with_jump({0x04, 0xC8, 0xDB, 0xFE, 0x87, 0xFA}, pc - 4)).window(pc), pc, 0, 0, true},
       {"EXX loader: a loader, not accelerated", exx.window(pc), pc, 0, 0, true},
       {"EXX head calling elsewhere", exx_other_call.window(pc), pc, 1, 0x20, true},
       {"nothing", Memory{}.window(pc), pc, 0, 0, false},

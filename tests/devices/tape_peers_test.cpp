@@ -53,8 +53,8 @@ std::string first_difference(const Edges& ours, const Edges& theirs) {
   std::size_t i = 0;
   while (i < ours.size() && i < theirs.size() && ours[i] == theirs[i]) ++i;
   if (i == ours.size() && i == theirs.size()) return {};
-  std::string text = "edge " + std::to_string(i) + " of " + std::to_string(ours.size()) + "/" +
-                     std::to_string(theirs.size()) + ":";
+  std::string text =
+      "edge " + std::to_string(i) + " of " + std::to_string(ours.size()) + "/" + std::to_string(theirs.size()) + ":";
   const auto show = [&](const Edges& e) {
     text += "\n ";
     for (std::size_t k = i < 3 ? 0 : i - 3; k < std::min(e.size(), i + 4); ++k)

@@ -21,8 +21,9 @@ Tape every_kind() {
   framed.zero_pulses_per_bit = 2;
   framed.one_pulses_per_bit = 4;
   framed.data = {1, 2};
-  return {DataBlock{}, ToneBlock{10, 4}, PulsesBlock{{1, 2}}, DirectBlock{5, 0, 8, {0xF0}}, PauseBlock{1},
-          StopBlock{},  LevelBlock{1},    two_pulse_symbols(),  framed};
+  return {DataBlock{},   ToneBlock{10, 4}, PulsesBlock{{1, 2}}, DirectBlock{5, 0, 8, {0xF0}},
+          PauseBlock{1}, StopBlock{},      LevelBlock{1},       two_pulse_symbols(),
+          framed};
 }
 
 std::vector<std::uint8_t> saved(TapePlayer& player) {

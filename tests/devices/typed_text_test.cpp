@@ -56,7 +56,9 @@ TEST(ParseTypedText, TheFirstCharacterWithoutAKeyFails) {
     std::string text;
     std::string message;
   } cases[] = {
-      {"a\xc3\xb1" "b", "no se puede tipear '\xc3\xb1'"},
+      {"a\xc3\xb1"
+       "b",
+       "no se puede tipear '\xc3\xb1'"},
       {"ab\xc3", "no se puede tipear '\xc3'"},
       {"\xe2\x82", "no se puede tipear '\xe2\x82'"},
       {"\x80z", "no se puede tipear '\x80'"},
@@ -81,7 +83,10 @@ TEST(TextToKeys, LenientWithWaitsFromTheLastKeyTyped) {
       {"a\r\nb", {press("a", 0), press("enter", 3), press("b", 50)}, 0},
       {"\r", {}, 0},
       // The character without a key is counted once and leaves the wait rule alone.
-      {"a\xc3\xb1" "a", {press("a", 0), press("a", 6)}, 1},
+      {"a\xc3\xb1"
+       "a",
+       {press("a", 0), press("a", 6)},
+       1},
       {"ab\xc3", {press("a", 0), press("b", 3)}, 1},
       {"\x80\xff", {}, 2},
   };
@@ -93,7 +98,10 @@ TEST(TextToKeys, LenientWithWaitsFromTheLastKeyTyped) {
 }
 
 TEST(MatchKeyToken, MultiByteCharacters) {
-  const KeyMatch broken = match_key_token("\xc3" "a", 0, spectrum());
+  const KeyMatch broken = match_key_token(
+      "\xc3"
+      "a",
+      0, spectrum());
   EXPECT_FALSE(broken.found);
   EXPECT_EQ(broken.consumed, 2u);
   const KeyMatch pound = match_key_token("\xc2\xa3", 0, spectrum());

@@ -69,7 +69,8 @@ struct Plus3 {
   // Execution-phase bytes to the processor until the result phase (or `limit` bytes).
   std::vector<std::uint8_t> read_execution(std::size_t limit = 100000) {
     std::vector<std::uint8_t> data;
-    while (data.size() < limit && poll(0xC0) && fdc.state == Upd765::phase_execution) data.push_back(fdc.read_data(t)), t += 40;
+    while (data.size() < limit && poll(0xC0) && fdc.state == Upd765::phase_execution)
+      data.push_back(fdc.read_data(t)), t += 40;
     return data;
   }
   void write_execution(const std::vector<std::uint8_t>& bytes) {
@@ -400,14 +401,14 @@ TEST(Upd765, TerminalCountEndsTheTransfer) {
   EXPECT_EQ(p.fdc.state, Upd765::phase_result);
   const auto result = p.results(7);
   EXPECT_EQ(result[0] & 0xC0, 0x00);
-  EXPECT_EQ(result[5], 2);  // the sector after the one read
+  EXPECT_EQ(result[5], 2);    // the sector after the one read
   p.fdc.terminal_count(p.t);  // outside the execution phase nothing happens
   EXPECT_EQ(p.fdc.state, Upd765::phase_command);
 }
 
 TEST(Upd765, EveryCommandEnds) {
-  const std::uint8_t opcodes[] = {0x06, 0x0C, 0x02, 0x07, 0x0F, 0x05, 0x09, 0x0D, 0x11, 0x19,
-                                  0x1D, 0x0A, 0x08, 0x03, 0x04, 0x10, 0x00, 0x1F};
+  const std::uint8_t opcodes[] = {0x06, 0x0C, 0x02, 0x07, 0x0F, 0x05, 0x09, 0x0D, 0x11,
+                                  0x19, 0x1D, 0x0A, 0x08, 0x03, 0x04, 0x10, 0x00, 0x1F};
   for (std::uint8_t opcode : opcodes) {
     for (std::uint8_t flags : {0x00, 0x20, 0x80, 0xA0, 0xE0}) {
       for (std::uint8_t eot : {0, 1, 255}) {
@@ -418,7 +419,8 @@ TEST(Upd765, EveryCommandEnds) {
         const std::uint64_t deadline = p.t + ms(10000);
         p.out(static_cast<std::uint8_t>(opcode | flags));
         // Parameters, then whatever the command asks for or offers until it is done.
-        while (p.t < deadline && (p.fdc.state != Upd765::phase_command || p.fdc.cycle != 0 || (p.fdc.main_status & 0x1F) != 0)) {
+        while (p.t < deadline &&
+               (p.fdc.state != Upd765::phase_command || p.fdc.cycle != 0 || (p.fdc.main_status & 0x1F) != 0)) {
           p.fdc.run_to(p.t);
           const std::uint8_t ms_bits = p.fdc.main_status & 0xC0;
           if (p.fdc.state == Upd765::phase_command && ms_bits == 0x80) {

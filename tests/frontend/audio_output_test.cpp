@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <cstdlib>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -176,7 +176,8 @@ struct DeviceRecording {
     auto* self = static_cast<DeviceRecording*>(context);
     const std::lock_guard lock(self->mutex);
     self->spec = *spec;
-    const std::size_t frames = static_cast<std::size_t>(bytes) / sizeof(float) / static_cast<std::size_t>(spec->channels);
+    const std::size_t frames =
+        static_cast<std::size_t>(bytes) / sizeof(float) / static_cast<std::size_t>(spec->channels);
     for (std::size_t i = 0; i < frames; ++i) self->left.push_back(buffer[i * static_cast<std::size_t>(spec->channels)]);
   }
 };
@@ -191,7 +192,8 @@ TEST_F(StartedApp, PatternToneReachesTheDeviceAt440Hz) {
   for (int pass = 0; pass < 2000; ++pass) {
     app.run_pass();
     const std::lock_guard lock(recording.mutex);
-    if (recording.spec.freq > 0 && recording.left.size() >= static_cast<std::size_t>(recording.spec.freq) * 3 / 2) break;
+    if (recording.spec.freq > 0 && recording.left.size() >= static_cast<std::size_t>(recording.spec.freq) * 3 / 2)
+      break;
   }
   SDL_SetAudioPostmixCallback(device, nullptr, nullptr);
   const std::lock_guard lock(recording.mutex);

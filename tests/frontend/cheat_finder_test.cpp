@@ -80,7 +80,8 @@ class CheatFinderApp : public WindowAppTest {
 
   std::string dump() const {
     std::string all;
-    for (const auto& [id, item] : items.items) all += fmt::format("\n{} {} {} {} {} {}", item.label, item.x0, item.y0, item.x1, item.y1, item.disabled);
+    for (const auto& [id, item] : items.items)
+      all += fmt::format("\n{} {} {} {} {} {}", item.label, item.x0, item.y0, item.x1, item.y1, item.disabled);
     return all;
   }
 
@@ -118,7 +119,8 @@ class CheatFinderApp : public WindowAppTest {
 
   // Waits for the widget to be drawn enabled, then clicks it.
   void click(std::string_view part) {
-    ASSERT_TRUE(passes_until([&] { return find(part) && !find(part)->disabled; }, 300)) << "no widget " << part << dump();
+    ASSERT_TRUE(passes_until([&] { return find(part) && !find(part)->disabled; }, 300))
+        << "no widget " << part << dump();
     click_item(*find(part));
   }
 

@@ -90,7 +90,8 @@ TEST(ConfirmBox, ReturnAcceptsEscapeDeclinesAndNoScreenDeclines) {
   const char* driver = std::getenv("SDL_VIDEO_DRIVER");
   const bool x11 = driver && std::string_view(driver) == "x11" && std::getenv("DISPLAY");
   if (!x11) {
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a screen other than the test's X server";
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+      GTEST_SKIP() << "a screen other than the test's X server";
     EXPECT_FALSE(confirm_box("Plenumbra", "¿Seguro?", "Si", "Cancelar"));
     return;
   }
@@ -213,7 +214,8 @@ TEST_F(DialogApp, TapeWithAutoLoadOpensAsContent) {
 TEST_F(DialogApp, TapeFiltersWithoutATapeKind) {
   app.open_file_dialog(FileDialogPurpose::InsertTape, 0);
   ASSERT_EQ(shown.size(), 1u);
-  const std::vector<FileFilter> expected = {{"Tapes", "zip;7z"}, {"Compressed files", "zip;7z"}, {"All files (*.*)", "*"}};
+  const std::vector<FileFilter> expected = {
+      {"Tapes", "zip;7z"}, {"Compressed files", "zip;7z"}, {"All files (*.*)", "*"}};
   EXPECT_EQ(shown[0].filters, expected);
   EXPECT_FALSE(shown[0].save);
   app.open_file_dialog(FileDialogPurpose::SaveStateFile, 0);
@@ -340,7 +342,8 @@ class TwoFamiliesApp : public SwitchApp {
       std::filesystem::copy_file(rom.path(), root.path() / "bios" / rom.path().filename(),
                                  std::filesystem::copy_options::skip_existing);
     }
-    if (!std::filesystem::exists(root.path() / "bios" / "cpc464.rom")) PLENA_SKIP_ABSENT() << "test data absent: roms/cpc464.rom";
+    if (!std::filesystem::exists(root.path() / "bios" / "cpc464.rom"))
+      PLENA_SKIP_ABSENT() << "test data absent: roms/cpc464.rom";
     cpc = find_definition(launcher.catalogue.definitions, "cpc-464");
     ASSERT_NE(cpc, nullptr);
     tap_crc = crc32_of(*read_file(tap, 1 << 20));
@@ -365,7 +368,9 @@ class TwoFamiliesApp : public SwitchApp {
     app.run_pass();
   }
 
-  std::string running() const { return app.content_run.current().definition ? app.content_run.current().definition->id : ""; }
+  std::string running() const {
+    return app.content_run.current().definition ? app.content_run.current().definition->id : "";
+  }
 
   std::string game_layer_machine() const {
     const auto bytes = read_file(root.path() / "config" / "games" / fmt::format("{:08x}.json", tap_crc), 1 << 20);
@@ -403,9 +408,7 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchGoesBackToThePreviousMachineAndItsContent) 
   tape_profile_names_the_cpc();
   const auto other = make_tap("otro", "ADIOS");
   ASSERT_FALSE(other.empty());
-  const struct {
-    std::optional<std::filesystem::path> before;
-  } cases[] = {{other}, {std::nullopt}};
+  const struct { std::optional<std::filesystem::path> before; } cases[] = {{other}, {std::nullopt}};
   for (const auto& c : cases) {
     start("zx-spectrum-48k", c.before);
     questions.clear();

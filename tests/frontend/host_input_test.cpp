@@ -210,12 +210,18 @@ TEST(HostInput, FixedKeysWithoutAPcKeyMap) {
     FixedKey expected;
   };
   const Case cases[] = {
-      {SDLK_P, false, FixedKey::pause},        {SDLK_M, false, FixedKey::mute},
-      {SDLK_PLUS, false, FixedKey::volume_up}, {SDLK_EQUALS, false, FixedKey::volume_up},
-      {SDLK_KP_PLUS, true, FixedKey::scale_up}, {SDLK_MINUS, false, FixedKey::volume_down},
-      {SDLK_KP_MINUS, true, FixedKey::scale_down}, {SDLK_O, true, FixedKey::open},
-      {SDLK_O, false, FixedKey::none},          {SDLK_R, true, FixedKey::reset},
-      {SDLK_R, false, FixedKey::none},          {SDLK_A, false, FixedKey::none},
+      {SDLK_P, false, FixedKey::pause},
+      {SDLK_M, false, FixedKey::mute},
+      {SDLK_PLUS, false, FixedKey::volume_up},
+      {SDLK_EQUALS, false, FixedKey::volume_up},
+      {SDLK_KP_PLUS, true, FixedKey::scale_up},
+      {SDLK_MINUS, false, FixedKey::volume_down},
+      {SDLK_KP_MINUS, true, FixedKey::scale_down},
+      {SDLK_O, true, FixedKey::open},
+      {SDLK_O, false, FixedKey::none},
+      {SDLK_R, true, FixedKey::reset},
+      {SDLK_R, false, FixedKey::none},
+      {SDLK_A, false, FixedKey::none},
   };
   for (const auto& c : cases) EXPECT_EQ(fixed_key(c.key, c.ctrl), c.expected) << c.key << " " << c.ctrl;
 }

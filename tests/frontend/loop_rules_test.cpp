@@ -10,9 +10,16 @@ TEST(LoopRules, JoystickOptionIdsNameAPort) {
     const char* id;
     std::optional<std::uint32_t> port;
   } cases[] = {
-      {"joystick1", 1},   {"joystick01", 1},         {"joystick12", 12},         {"joystick", std::nullopt},
-      {"joystick0", std::nullopt}, {"joystick00", std::nullopt}, {"joystick100", std::nullopt},
-      {"joystick1a", std::nullopt}, {"Joystick1", std::nullopt}, {"xjoystick1", std::nullopt},
+      {"joystick1", 1},
+      {"joystick01", 1},
+      {"joystick12", 12},
+      {"joystick", std::nullopt},
+      {"joystick0", std::nullopt},
+      {"joystick00", std::nullopt},
+      {"joystick100", std::nullopt},
+      {"joystick1a", std::nullopt},
+      {"Joystick1", std::nullopt},
+      {"xjoystick1", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(joystick_option_port(c.id), c.port) << c.id;
 }

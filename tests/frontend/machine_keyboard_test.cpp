@@ -72,7 +72,8 @@ class SpectrumKeysApp : public MachineKeysApp {
     const ScreenRect& rect = *app.video.screen();
     const std::uint32_t step_x = rect.width / 256;
     const std::uint32_t step_y = rect.height / 192;
-    if (step_x == 0 || step_y == 0 || rect.x + rect.width > frame.width || rect.y + rect.height > frame.height) return {};
+    if (step_x == 0 || step_y == 0 || rect.x + rect.width > frame.width || rect.y + rect.height > frame.height)
+      return {};
     std::vector<std::uint8_t> memory(6912, 0);
     for (std::uint32_t line = 0; line < 192; ++line) {
       for (std::uint32_t x = 0; x < 256; ++x) {
@@ -94,7 +95,6 @@ class SpectrumKeysApp : public MachineKeysApp {
     }
     return false;
   }
-
 };
 
 TEST_F(SpectrumKeysApp, HostKeyReachesTheKeyboardPortAndTheRomTypesItsKeyword) {

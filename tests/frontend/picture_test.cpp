@@ -21,12 +21,18 @@ TEST(ColorAdjust, LevelTables) {
     std::int32_t b, c, g;
     int in, out;
   } const cases[] = {
-      {"brightness 50, black", 50, 100, 100, 0, 128},   {"brightness 50, 127", 50, 100, 100, 127, 255},
-      {"brightness -50, 127", -50, 100, 100, 127, 0},   {"brightness -50, 128", -50, 100, 100, 128, 1},
-      {"contrast 200, 64", 0, 200, 100, 64, 0},         {"contrast 200, 192", 0, 200, 100, 192, 255},
-      {"contrast 50, 0", 0, 50, 100, 0, 64},            {"contrast 50, 255", 0, 50, 100, 255, 192},
-      {"gamma 200 brightens", 0, 100, 200, 64, 128},    {"gamma 50 darkens", 0, 100, 50, 128, 64},
-      {"brightness 80 acts as 50", 80, 100, 100, 0, 128}, {"contrast 20 acts as 50", 0, 20, 100, 0, 64},
+      {"brightness 50, black", 50, 100, 100, 0, 128},
+      {"brightness 50, 127", 50, 100, 100, 127, 255},
+      {"brightness -50, 127", -50, 100, 100, 127, 0},
+      {"brightness -50, 128", -50, 100, 100, 128, 1},
+      {"contrast 200, 64", 0, 200, 100, 64, 0},
+      {"contrast 200, 192", 0, 200, 100, 192, 255},
+      {"contrast 50, 0", 0, 50, 100, 0, 64},
+      {"contrast 50, 255", 0, 50, 100, 255, 192},
+      {"gamma 200 brightens", 0, 100, 200, 64, 128},
+      {"gamma 50 darkens", 0, 100, 50, 128, 64},
+      {"brightness 80 acts as 50", 80, 100, 100, 0, 128},
+      {"contrast 20 acts as 50", 0, 20, 100, 0, 64},
   };
   for (const Case& c : cases) {
     ColorAdjust color;
@@ -191,9 +197,9 @@ TEST(CornerMask, SizeFollowsTheShorterSide) {
   CornerMask mask;
   mask.draw(target.renderer, SDL_FRect{0, 0, 100, 100});
   EXPECT_EQ(mask.size, 4);
-  EXPECT_EQ(target.pixel(0, 0), 0u);            // the corner itself is black
+  EXPECT_EQ(target.pixel(0, 0), 0u);  // the corner itself is black
   EXPECT_EQ(target.pixel(99, 99), 0u);
-  EXPECT_EQ(target.pixel(50, 50), 0xFFFFFFu);   // the picture stays
+  EXPECT_EQ(target.pixel(50, 50), 0xFFFFFFu);  // the picture stays
 }
 
 struct FitCase {
@@ -217,9 +223,24 @@ TEST(FitVideoRect, Placements) {
   const ScreenCrop spectrum{48, 48, 256, 192, 8, true};
   const FitCase cases[] = {
       {"fit 4:3 in a wide area", {0, 0, 1000, 600}, 320, 240, 4.0 / 3.0, {}, 0, {0, 0, 320, 240}, {100, 0, 800, 600}},
-      {"integer: 216 lines in 1000 gives 4", {0, 0, 2000, 1000}, 336, 216, 0, {8, 8, 320, 200, 8, true}, 1,
-       {0, 0, 336, 216}, {328, 68, 1344, 864}},
-      {"integer too narrow for 1: fitted", {0, 0, 100, 1000}, 320, 216, 0, {}, 1, {0, 0, 320, 216}, {0, 466.25, 100, 67.5}},
+      {"integer: 216 lines in 1000 gives 4",
+       {0, 0, 2000, 1000},
+       336,
+       216,
+       0,
+       {8, 8, 320, 200, 8, true},
+       1,
+       {0, 0, 336, 216},
+       {328, 68, 1344, 864}},
+      {"integer too narrow for 1: fitted",
+       {0, 0, 100, 1000},
+       320,
+       216,
+       0,
+       {},
+       1,
+       {0, 0, 320, 216},
+       {0, 466.25, 100, 67.5}},
       {"stretch fills the area", {0, 0, 500, 300}, 352, 296, 0, spectrum, 2, {40, 40, 272, 208}, {0, 0, 500, 300}},
       {"no frame", {0, 0, 100, 100}, 0, 240, 0, {}, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
       {"no area", {0, 0, 0, 100}, 320, 240, 0, {}, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},

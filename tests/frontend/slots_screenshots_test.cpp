@@ -91,7 +91,8 @@ TEST_F(SlotsApp, SlotPathsAreNamedAfterTheContent) {
   EXPECT_EQ(app.slots.path(app.content_run.current().content_name, 1), states() / "fuera_.1.state");
   app.content_run.current().content_name.clear();
   for (int slot = 1; slot <= 9; ++slot) {
-    EXPECT_EQ(app.slots.path(app.content_run.current().content_name, slot), states() / ("sin-contenido." + std::to_string(slot) + ".state"));
+    EXPECT_EQ(app.slots.path(app.content_run.current().content_name, slot),
+              states() / ("sin-contenido." + std::to_string(slot) + ".state"));
   }
 }
 

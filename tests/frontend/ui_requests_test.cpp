@@ -35,9 +35,7 @@ class RequestsApp : public RecordingApp {
     ASSERT_TRUE(app.game_profile_active);
   }
 
-  const MachineDefinition* definition(const char* id) {
-    return find_definition(launcher.catalogue.definitions, id);
-  }
+  const MachineDefinition* definition(const char* id) { return find_definition(launcher.catalogue.definitions, id); }
 };
 
 TEST_F(RequestsApp, AdvanceFrameRunsOneSilentFramePausedAndPausesRunning) {

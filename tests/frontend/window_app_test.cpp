@@ -103,7 +103,8 @@ TEST_F(StartedApp, SessionEndWithoutErrorStopsTheRun) {
 }
 
 TEST_F(StartedApp, SessionEndAfterAnErrorCarriesThatError) {
-  SessionEvent error = events::ErrorReported{SessionError{ErrorKind::content_unrecognized, "no es de esta maquina", "zx81"}};
+  SessionEvent error =
+      events::ErrorReported{SessionError{ErrorKind::content_unrecognized, "no es de esta maquina", "zx81"}};
   SessionEvent ended = events::SessionEnded{};
   app.handle_session_event(error);
   app.handle_session_event(ended);

@@ -16,15 +16,26 @@ struct UnitCase {
 TEST(WindowLayout, UnitSizeFollowsBorderAndAspect) {
   const ScreenRect spectrum{48, 48, 256, 192};
   const UnitCase cases[] = {
-      {"4:3 picture as the machine gives it", {320, 240, 4.0 / 3.0, {}}, BorderSize::small, AspectMode::machine, {320, 240}},
-      {"no aspect from the core: square pixels", {352, 296, 0.0, {}}, BorderSize::small, AspectMode::machine, {352, 296}},
+      {"4:3 picture as the machine gives it",
+       {320, 240, 4.0 / 3.0, {}},
+       BorderSize::small,
+       AspectMode::machine,
+       {320, 240}},
+      {"no aspect from the core: square pixels",
+       {352, 296, 0.0, {}},
+       BorderSize::small,
+       AspectMode::machine,
+       {352, 296}},
       {"small border: 192/24", {352, 296, 0.0, spectrum}, BorderSize::small, AspectMode::square, {272, 208}},
       {"large border: 192/4", {352, 296, 0.0, spectrum}, BorderSize::large, AspectMode::square, {352, 288}},
       {"medium border: 192/6", {352, 296, 0.0, spectrum}, BorderSize::medium, AspectMode::square, {320, 256}},
       {"4:3 over the visible part", {352, 296, 0.0, spectrum}, BorderSize::small, AspectMode::ratio_4_3, {277, 208}},
       {"wide pixels from the core", {320, 200, 1.6 * 1.2, {}}, BorderSize::small, AspectMode::machine, {384, 200}},
-      {"screen outside the picture", {100, 100, 0.0, ScreenRect{400, 400, 10, 10}}, BorderSize::small,
-       AspectMode::machine, {100, 100}},
+      {"screen outside the picture",
+       {100, 100, 0.0, ScreenRect{400, 400, 10, 10}},
+       BorderSize::small,
+       AspectMode::machine,
+       {100, 100}},
       {"empty picture", {0, 0, 0.0, {}}, BorderSize::small, AspectMode::machine, {1, 0}},
   };
   for (const UnitCase& c : cases) {
@@ -64,10 +75,10 @@ TEST(WindowLayout, WindowIsPulledBackOntoTheUsableArea) {
     std::int64_t width, height;
     Point expected;
   } const cases[] = {
-      {{100, 100}, 960, 788, {100, 100}},       // fits: stays
-      {{1500, 600}, 960, 788, {959, 251}},      // off the bottom right: pulled back
-      {{-200, -50}, 960, 788, {1, 30}},         // off the top left: below the title bar
-      {{300, 300}, 2500, 1500, {1, 30}},        // larger than the area: pinned top-left
+      {{100, 100}, 960, 788, {100, 100}},   // fits: stays
+      {{1500, 600}, 960, 788, {959, 251}},  // off the bottom right: pulled back
+      {{-200, -50}, 960, 788, {1, 30}},     // off the top left: below the title bar
+      {{300, 300}, 2500, 1500, {1, 30}},    // larger than the area: pinned top-left
   };
   for (const Case& c : cases) EXPECT_EQ(pull_onto_area(c.at, c.width, c.height, usable, borders), c.expected);
 }

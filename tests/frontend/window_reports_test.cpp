@@ -86,8 +86,8 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
             logged.end());
 
   // The save dialogs and the other purposes fail the same way.
-  for (const FileDialogPurpose purpose : {FileDialogPurpose::SaveStateFile, FileDialogPurpose::InsertTape,
-                                          FileDialogPurpose::BasicProgramFile}) {
+  for (const FileDialogPurpose purpose :
+       {FileDialogPurpose::SaveStateFile, FileDialogPurpose::InsertTape, FileDialogPurpose::BasicProgramFile}) {
     app.status_text.clear();
     app.open_file_dialog(purpose, 0);
     EXPECT_TRUE(passes_until([&] { return app.status_text.starts_with(prefix); }, 200))

@@ -15,9 +15,9 @@
 #include "fuzz/content_media.hpp"
 #include "fuzz/cpc_instances.hpp"
 #include "fuzz/zx81_ace_session.hpp"
+#include "support/testdata.hpp"
 #include "support/z80_assembler.hpp"
 #include "util/file_io.hpp"
-#include "support/testdata.hpp"
 
 // The seeds of the CPC state and content targets and of the ZX81/Ace content target are
 // states and media that the real ROMs made. Where PLENUMBRA_FUZZ_SEEDS names a folder, the
@@ -246,9 +246,9 @@ TEST(FuzzSeeds, RealRomsMakeThemWhereAsked) {
   }
   const char* folder = std::getenv("PLENUMBRA_FUZZ_SEEDS");
   if (folder == nullptr) return;
-  for (const auto& [target, files] : {std::pair{"fuzz_cpc_state", &made.cpc_state},
-                                      std::pair{"fuzz_cpc_content", &made.cpc_content},
-                                      std::pair{"fuzz_zx81_ace_content", &made.zx81_ace_content}}) {
+  for (const auto& [target, files] :
+       {std::pair{"fuzz_cpc_state", &made.cpc_state}, std::pair{"fuzz_cpc_content", &made.cpc_content},
+        std::pair{"fuzz_zx81_ace_content", &made.zx81_ace_content}}) {
     for (const auto& [name, bytes] : *files) {
       ASSERT_TRUE(write_file(std::filesystem::path(folder) / target / name, bytes)) << name;
     }

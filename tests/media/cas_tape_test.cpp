@@ -140,7 +140,7 @@ TEST(CasTape, WriterAlignsHeaders) {
 
 TEST(CasTape, HeaderKind) {
   const std::pair<Bytes, int> cases[] = {
-      {Bytes(10, 0xD0), 3}, {Bytes(9, 0xD0), 0}, {Bytes(12, 0xD3), 1},
+      {Bytes(10, 0xD0), 3}, {Bytes(9, 0xD0), 0},  {Bytes(12, 0xD3), 1},
       {Bytes(10, 0xEA), 2}, {Bytes(10, 0x00), 0}, {{0xD0, 0xD0, 0xD0, 0xD0, 0xD0, 0xD0, 0xD0, 0xD0, 0xD0, 0xD3}, 0},
   };
   for (const auto& [bytes, kind] : cases) EXPECT_EQ(msx_tape_header_kind(bytes), kind);

@@ -27,7 +27,7 @@ DiskImage formatted(std::uint8_t first_sector, std::uint8_t size_code = 2) {
 }
 
 struct Entry {
-  std::string name;  // 8 characters
+  std::string name;       // 8 characters
   std::string extension;  // 3 characters
   std::uint8_t records = 8;
   bool hidden = false;

@@ -153,7 +153,7 @@ TEST(ExpandCpcMemChunk, Table) {
   };
   Bytes e5_single = {0xE5, 0x00};
   Bytes rest = packed_block(0);
-  rest.resize(rest.size() - 4);  // 65280 bytes
+  rest.resize(rest.size() - 4);           // 65280 bytes
   rest = rest + Bytes{0xE5, 0xFF, 0x00};  // 65535
   Bytes literal_past = packed_block(0) + Bytes{1};
   Bytes run_past = packed_block(0) + Bytes{0xE5, 0x02, 0x00};

@@ -11,7 +11,6 @@
 namespace plena::media {
 namespace {
 
-
 void chunk(Bytes& file, const std::string& id, const Bytes& data, std::uint32_t size_field) {
   file.insert(file.end(), id.begin(), id.end());
   sdk::append_u32_le(file, size_field);

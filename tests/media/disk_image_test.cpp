@@ -84,7 +84,7 @@ TEST(DiskImage, CrcErrorsAndDataMarks) {
     std::uint8_t crc_xor;
     std::uint8_t mark;
   };
-  const Case cases[] = {{true, true, 0, 0xFB},  {true, false, 1, 0xFB}, {false, true, 0, 0xFB},
+  const Case cases[] = {{true, true, 0, 0xFB},   {true, false, 1, 0xFB}, {false, true, 0, 0xFB},
                         {false, false, 1, 0xFB}, {true, false, 0, 0xF8}, {true, false, 0, 0xF9},
                         {true, false, 0, 0xFA},  {false, false, 0, 0xF8}};
   for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 
 #include "media/disk_crc.hpp"
 #include "media/dsk.hpp"
-#include "media/track_writer.hpp"
 #include "media/dsk_fixture.hpp"
+#include "media/track_writer.hpp"
 
 namespace plena::media {
 namespace {
@@ -217,8 +217,8 @@ TEST(Dsk, NewFormattedDisksRoundTrip) {
 }
 
 TEST(Dsk, StandardFileSavesAsExtendedWithActualLengths) {
-  const auto file = make_standard_dsk(2, 2, {plain_track(0, 0, 9), plain_track(0, 1, 9), plain_track(1, 0, 4, 3),
-                                             plain_track(1, 1, 9)});
+  const auto file = make_standard_dsk(
+      2, 2, {plain_track(0, 0, 9), plain_track(0, 1, 9), plain_track(1, 0, 4, 3), plain_track(1, 1, 9)});
   const auto image = read_dsk(file, {});
   ASSERT_TRUE(image) << image.error().message;
   const auto saved = write_dsk(*image, file);
@@ -385,7 +385,8 @@ TEST(Dsk, SpecialLayouts) {
 
   // C = H = R = N counting up from 0 with 128-byte fields.
   FixtureTrack counting{0, 0, false, {}};
-  for (std::uint8_t i = 0; i < 5; ++i) counting.sectors.push_back(FixtureSector{i, i, i, i, 0, 0, std::vector<std::uint8_t>(128, i)});
+  for (std::uint8_t i = 0; i < 5; ++i)
+    counting.sectors.push_back(FixtureSector{i, i, i, i, 0, 0, std::vector<std::uint8_t>(128, i)});
   std::uint32_t cylinders = 1;
   std::uint32_t longest = 0;
   auto list = read_dsk_track_list(make_extended_dsk(1, 1, {counting}), true, 1, cylinders, longest, {false, true});

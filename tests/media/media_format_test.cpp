@@ -14,8 +14,8 @@ int write_stub(int) { return 2; }
 
 using TapeRow = MediaFormat<int (*)(std::string_view), int (*)(int)>;
 
-constexpr std::array<TapeRow, 3> tapes{{{"tap", &read_stub, &write_stub}, {"tzx", &read_stub, &write_stub},
-                                        {"p", &read_stub, nullptr}}};
+constexpr std::array<TapeRow, 3> tapes{
+    {{"tap", &read_stub, &write_stub}, {"tzx", &read_stub, &write_stub}, {"p", &read_stub, nullptr}}};
 
 TEST(MediaFormat, FindsRowsByExactExtension) {
   EXPECT_EQ(find_media_format(std::span(tapes), "tzx"), &tapes[1]);

@@ -174,7 +174,8 @@ struct BootRun {
   std::vector<std::uint8_t> loaded;
 };
 
-BootRun run_boot(std::uint8_t entry_a, bool file_present, bool file_after_key, const std::vector<std::uint8_t>& system_file) {
+BootRun run_boot(std::uint8_t entry_a, bool file_present, bool file_after_key,
+                 const std::vector<std::uint8_t>& system_file) {
   BootRun result;
   auto memory = std::make_unique<std::array<std::uint8_t, 0x10000>>();
   memory->fill(0);

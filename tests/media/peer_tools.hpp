@@ -27,8 +27,8 @@ inline std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
 }
 
 inline void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A two-line BASIC program saved by zmakebas as prueba.tap (autostart line 10) in the
@@ -42,7 +42,7 @@ inline std::filesystem::path zmakebas_tape(const std::string& zmakebas, const Te
 
 }  // namespace plena::test
 
-#define PLENA_REQUIRE_TOOL(var, name)                          \
-  const auto var##_found = ::plena::test::find_tool(name);     \
+#define PLENA_REQUIRE_TOOL(var, name)                                 \
+  const auto var##_found = ::plena::test::find_tool(name);            \
   if (!var##_found) PLENA_SKIP_ABSENT() << "tool absent: " << (name); \
   const std::string var = *var##_found

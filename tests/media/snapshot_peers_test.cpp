@@ -18,22 +18,22 @@ namespace {
 // Every register distinct; RAM a pattern that compresses in places and not in others.
 Bytes sna_header() {
   Bytes h(27, 0);
-  h[0] = 0x3F;            // I
-  put16(h, 1, 0x2121);    // HL'
-  put16(h, 3, 0x3131);    // DE'
-  put16(h, 5, 0x4141);    // BC'
-  put16(h, 7, 0x5151);    // AF'
-  put16(h, 9, 0x6161);    // HL
-  put16(h, 11, 0x7171);   // DE
-  put16(h, 13, 0x8181);   // BC
-  put16(h, 15, 0x9191);   // IY
-  put16(h, 17, 0xA1A1);   // IX
-  h[19] = 0x04;           // interrupts enabled
-  h[20] = 0x5A;           // R
-  put16(h, 21, 0xB1B1);   // AF
-  put16(h, 23, 0xC000);   // SP
-  h[25] = 1;              // IM 1
-  h[26] = 3;              // border
+  h[0] = 0x3F;           // I
+  put16(h, 1, 0x2121);   // HL'
+  put16(h, 3, 0x3131);   // DE'
+  put16(h, 5, 0x4141);   // BC'
+  put16(h, 7, 0x5151);   // AF'
+  put16(h, 9, 0x6161);   // HL
+  put16(h, 11, 0x7171);  // DE
+  put16(h, 13, 0x8181);  // BC
+  put16(h, 15, 0x9191);  // IY
+  put16(h, 17, 0xA1A1);  // IX
+  h[19] = 0x04;          // interrupts enabled
+  h[20] = 0x5A;          // R
+  put16(h, 21, 0xB1B1);  // AF
+  put16(h, 23, 0xC000);  // SP
+  h[25] = 1;             // IM 1
+  h[26] = 3;             // border
   return h;
 }
 

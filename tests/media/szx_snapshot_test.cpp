@@ -16,8 +16,14 @@ Bytes header(std::uint8_t machine, std::uint8_t major = 1, std::uint8_t minor = 
 }
 
 Bytes chunk(const char (&id)[5], const Bytes& data) {
-  Bytes c{static_cast<std::uint8_t>(id[0]), static_cast<std::uint8_t>(id[1]), static_cast<std::uint8_t>(id[2]),
-          static_cast<std::uint8_t>(id[3]), 0, 0, 0, 0};
+  Bytes c{static_cast<std::uint8_t>(id[0]),
+          static_cast<std::uint8_t>(id[1]),
+          static_cast<std::uint8_t>(id[2]),
+          static_cast<std::uint8_t>(id[3]),
+          0,
+          0,
+          0,
+          0};
   put32(c, 4, static_cast<std::uint32_t>(data.size()));
   return c + data;
 }
@@ -136,7 +142,8 @@ TEST(ReadSzx, MachinesPortsAndAy) {
   ay[1] = 0x1B;
   for (int i = 0; i < 16; ++i) ay[2 + i] = static_cast<std::uint8_t>(i * 3);
   // A second SPCR overwrites the first.
-  auto snap = read_szx(header(5) + z80r() + chunk("SPCR", spcr) + chunk("SPCR", spcr2) + chunk("AY\0\0", ay) + pages128());
+  auto snap =
+      read_szx(header(5) + z80r() + chunk("SPCR", spcr) + chunk("SPCR", spcr2) + chunk("AY\0\0", ay) + pages128());
   ASSERT_TRUE(snap) << snap.error().message;
   EXPECT_EQ(snap->model, 5);
   EXPECT_EQ(snap->border, 2);
@@ -176,7 +183,8 @@ TEST(ReadSzx, MachinesPortsAndAy) {
 TEST(ReadSzx, Disks) {
   // A DSK without "+3": one drive, motor off. Names, embedded and deflated disks.
   const Bytes image(5000, 0x5A);
-  auto snap = read_szx(header(5) + z80r() + pages128() + dsk(0x0004, 0, 12, Bytes{'j', 'u', 'e', 'g', 'o', '.', 'd', 's', 'k', 0, 'x'}) +
+  auto snap = read_szx(header(5) + z80r() + pages128() +
+                       dsk(0x0004, 0, 12, Bytes{'j', 'u', 'e', 'g', 'o', '.', 'd', 's', 'k', 0, 'x'}) +
                        dsk(0x0003, 1, 5000, deflated(image)));
   ASSERT_TRUE(snap) << snap.error().message;
   ASSERT_TRUE(snap->disks);
@@ -196,7 +204,8 @@ TEST(ReadSzx, Disks) {
     std::uint8_t expected;
   };
   for (const Plus3 c : {Plus3{0, 1}, Plus3{2, 2}, Plus3{9, 2}}) {
-    snap = read_szx(header(5) + z80r() + pages128() + dsk(0x0002, 0, 3, Bytes{1, 2, 3}) + chunk("+3\0\0", Bytes{c.drives, 1}));
+    snap = read_szx(header(5) + z80r() + pages128() + dsk(0x0002, 0, 3, Bytes{1, 2, 3}) +
+                    chunk("+3\0\0", Bytes{c.drives, 1}));
     ASSERT_TRUE(snap) << snap.error().message;
     EXPECT_EQ(snap->disks->drives, c.expected);
     EXPECT_TRUE(snap->disks->motor_on);
@@ -281,8 +290,10 @@ TEST(ReadSzx, Refusals) {
       {"short DSK", base128 + chunk("DSK\0", Bytes(6, 0)), 1, ".szx: bloque DSK corto"},
       {"drive 2", base128 + dsk(2, 2, 1, Bytes{1}), 1, ".szx: unidad de disco 2"},
       {"disk too big", base128 + dsk(3, 0, 4194305, Bytes{1}), 1, ".szx: disco incluido demasiado grande"},
-      {"disk not inflating", base128 + dsk(3, 0, 100, deflated(Bytes(99, 0))), 1, ".szx: el disco incluido no descomprime"},
-      {"named disk twice", base128 + dsk(0, 1, 1, Bytes{'a'}) + dsk(2, 1, 1, Bytes{'b'}), 1, ".szx: unidad de disco 1 repetida"},
+      {"disk not inflating", base128 + dsk(3, 0, 100, deflated(Bytes(99, 0))), 1,
+       ".szx: el disco incluido no descomprime"},
+      {"named disk twice", base128 + dsk(0, 1, 1, Bytes{'a'}) + dsk(2, 1, 1, Bytes{'b'}), 1,
+       ".szx: unidad de disco 1 repetida"},
       {"short B128", base128 + chunk("B128", Bytes(9, 0)), 1, ".szx: bloque B128 corto"},
       {"pages missing", base48 + ramp(5, 1), 0, ".szx: faltan paginas de RAM"},
   };

@@ -146,7 +146,10 @@ TEST(TapFile, WriterRefusals) {
     std::string message;
   };
   const Case cases[] = {
-      {&write_tap, {rom_block({1}), turbo}, format_unsupported, ".tap: solo se agregan bloques con los tiempos de la ROM"},
+      {&write_tap,
+       {rom_block({1}), turbo},
+       format_unsupported,
+       ".tap: solo se agregan bloques con los tiempos de la ROM"},
       {&write_tap, {big, turbo}, format_limit, ".tap: un bloque de 65536 bytes no entra en el formato"},
       {&write_ace_tap, {turbo}, format_unsupported, ".tap: solo se agregan bloques con los tiempos de la ROM"},
       {&write_ace_tap, {big}, format_limit, ".tap: un bloque de 65536 bytes no entra en el formato"},

@@ -30,8 +30,8 @@ TEST(TapPeers, ZmakebasTapeReadsListsAndWritesBack) {
     std::string expected;
     for (const TapeBlock& block : *tape) {
       const auto& b = std::get<DataBlock>(block);
-      expected += "Block length: " + std::to_string(b.data.size()) + " bytes;Pause length: " +
-                  std::to_string(b.pause_ms) + " ms;";
+      expected += "Block length: " + std::to_string(b.data.size()) +
+                  " bytes;Pause length: " + std::to_string(b.pause_ms) + " ms;";
     }
     std::string seen;
     std::size_t at = 0;

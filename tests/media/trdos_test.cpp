@@ -137,7 +137,8 @@ TEST(Trdos, TrdCutBeforeItsFilesEndIsRefused) {
   const auto cut = read_trd(file, {});
   ASSERT_FALSE(cut);
   EXPECT_EQ(cut.error().code, 0);
-  EXPECT_EQ(cut.error().message, ".trd: el archivo esta cortado: los archivos del disco llegan al byte 12800 y tiene 12288");
+  EXPECT_EQ(cut.error().message,
+            ".trd: el archivo esta cortado: los archivos del disco llegan al byte 12800 y tiene 12288");
   file.resize(3 * 4096 + 512);
   EXPECT_TRUE(read_trd(file, {}));
 }
@@ -148,7 +149,8 @@ TEST(Trdos, TrdSavesTheCylindersInUseAndNamesAMissingSector) {
   file[0x8E7] = 0x10;
   DiskImage image = read_trd_ok(file);
   // Cylinders past 9 lose their sectors: only ten are saved.
-  for (std::size_t t = 10; t < 40; ++t) image.tracks[t] = DiskTrack{std::vector<std::uint8_t>(6250, 0x4E), std::vector<std::uint8_t>(6250, 0)};
+  for (std::size_t t = 10; t < 40; ++t)
+    image.tracks[t] = DiskTrack{std::vector<std::uint8_t>(6250, 0x4E), std::vector<std::uint8_t>(6250, 0)};
   auto saved = write_trd(image, file);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->size(), 10u * 4096);
@@ -234,8 +236,8 @@ TEST(Trdos, SclBuildsTheCatalogueAndSystemSector) {
   EXPECT_EQ(image->sides, 2u);
   EXPECT_EQ(image->cylinders, 80u);
   const auto catalogue = sector(*image, 0, 1);
-  EXPECT_EQ(catalogue[14], 0);   // first file: sector 0
-  EXPECT_EQ(catalogue[15], 1);   // of track 1
+  EXPECT_EQ(catalogue[14], 0);  // first file: sector 0
+  EXPECT_EQ(catalogue[15], 1);  // of track 1
   EXPECT_EQ(catalogue[16 + 14], 3);
   EXPECT_EQ(catalogue[16 + 15], 1);
   EXPECT_EQ(catalogue[32 + 14], 5);
@@ -292,13 +294,14 @@ TEST(Trdos, BootFileRunsTheFirstBasicProgram) {
   const auto before = sector(image, 0, 9);
   ASSERT_TRUE(add_trdos_boot_file(image));
   const auto program = sector(image, 1, 4);
-  const std::vector<std::uint8_t> expected_start = {0x00, 0x01, 0x1C, 0x00, 0xF9, 0xC0, 0x31, 0x35, 0x36, 0x31, 0x39, 0x0E,
-                                                    0x00, 0x00, 0x03, 0x3D, 0x00, 0x3A, 0xEA, 0x3A, 0xF7, 0x22, 'p',  'r',
-                                                    'o',  'g',  ' ',  ' ',  ' ',  ' ',  0x22, 0x0D, 0x80, 0xAA, 0x01, 0x00};
+  const std::vector<std::uint8_t> expected_start = {
+      0x00, 0x01, 0x1C, 0x00, 0xF9, 0xC0, 0x31, 0x35, 0x36, 0x31, 0x39, 0x0E, 0x00, 0x00, 0x03, 0x3D, 0x00, 0x3A,
+      0xEA, 0x3A, 0xF7, 0x22, 'p',  'r',  'o',  'g',  ' ',  ' ',  ' ',  ' ',  0x22, 0x0D, 0x80, 0xAA, 0x01, 0x00};
   EXPECT_TRUE(std::equal(expected_start.begin(), expected_start.end(), program.begin()));
   EXPECT_TRUE(std::all_of(program.begin() + 36, program.end(), [](std::uint8_t b) { return b == 0; }));
   const auto catalogue = sector(image, 0, 1);
-  const std::vector<std::uint8_t> entry = {'b', 'o', 'o', 't', ' ', ' ', ' ', ' ', 'B', 0x20, 0x00, 0x20, 0x00, 1, 3, 1};
+  const std::vector<std::uint8_t> entry = {'b', 'o',  'o',  't',  ' ',  ' ', ' ', ' ',
+                                           'B', 0x20, 0x00, 0x20, 0x00, 1,   3,   1};
   EXPECT_TRUE(std::equal(entry.begin(), entry.end(), catalogue.begin() + 16));
   const auto sys = sector(image, 0, 9);
   EXPECT_EQ(sys[0xE4], 2);

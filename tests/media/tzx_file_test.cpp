@@ -42,13 +42,16 @@ TEST(TzxFile, Failures) {
   const Case cases[] = {
       {"short header", Bytes{'Z', 'X'}, format_truncated, ".tzx: cabecera truncada"},
       {"signature", bad_signature.bytes, format_invalid, ".tzx: no tiene la firma ZXTape!"},
-      {"0x10 cut", file(Tzx{}.raw({0x10}).u16(1000).u16(5).raw({1, 2})), format_truncated, ".tzx: bloque 0x10 truncado"},
+      {"0x10 cut", file(Tzx{}.raw({0x10}).u16(1000).u16(5).raw({1, 2})), format_truncated,
+       ".tzx: bloque 0x10 truncado"},
       {"0x11 cut", file(Tzx{}.raw({0x11, 1, 2})), format_truncated, ".tzx: bloque 0x11 truncado"},
       {"0x13 cut", file(Tzx{}.raw({0x13, 2}).u16(5)), format_truncated, ".tzx: bloque 0x13 truncado"},
-      {"0x16 length past the end", file(Tzx{}.raw({0x16}).u32(0xFFFFFFFF)), format_truncated, ".tzx: bloque 0x16 truncado"},
+      {"0x16 length past the end", file(Tzx{}.raw({0x16}).u32(0xFFFFFFFF)), format_truncated,
+       ".tzx: bloque 0x16 truncado"},
       {"0x2B length 0", file(Tzx{}.raw({0x2B}).u32(0)), format_truncated, ".tzx: bloque 0x2B truncado"},
       {"0x19 cut", file(Tzx{}.raw({0x19}).u32(20)), format_truncated, ".tzx: bloque 0x19 truncado"},
-      {"0x4B under 12", file(Tzx{}.raw({0x4B}).u32(11).raw(Bytes(11, 0))), format_truncated, ".tzx: bloque 0x4B truncado"},
+      {"0x4B under 12", file(Tzx{}.raw({0x4B}).u32(11).raw(Bytes(11, 0))), format_truncated,
+       ".tzx: bloque 0x4B truncado"},
       {"0x18", file(Tzx{}.raw({0x18})), format_unsupported, ".tzx: el bloque 0x18 todavia no esta soportado"},
       {"0x23", file(Tzx{}.raw({0x23, 1, 0})), format_unsupported, ".tzx: el bloque 0x23 todavia no esta soportado"},
       {"0x26", file(Tzx{}.raw({0x26})), format_unsupported, ".tzx: el bloque 0x26 todavia no esta soportado"},
@@ -56,7 +59,8 @@ TEST(TzxFile, Failures) {
       {"0x1A", file(Tzx{}.raw({0x1A})), format_invalid, ".tzx: bloque 0x1A desconocido"},
       {"0x00", file(Tzx{}.raw({0x00})), format_invalid, ".tzx: bloque 0x00 desconocido"},
       {"0xFF", file(Tzx{}.raw({0xFF})), format_invalid, ".tzx: bloque 0xFF desconocido"},
-      {"nested loop", file(Tzx{}.raw({0x24}).u16(2).raw({0x24}).u16(2)), format_invalid, ".tzx: bucle dentro de otro bucle"},
+      {"nested loop", file(Tzx{}.raw({0x24}).u16(2).raw({0x24}).u16(2)), format_invalid,
+       ".tzx: bucle dentro de otro bucle"},
       {"loop end alone", file(Tzx{}.raw({0x25})), format_invalid, ".tzx: fin de bucle sin comienzo"},
       {"loop never ends", file(Tzx{}.raw({0x24}).u16(2).tone(1, 1)), format_invalid, ".tzx: bucle sin fin"},
       {"0x4B byte configuration bit 1", file(Tzx{}.raw({0x4B}).u32(12).raw(Bytes(10, 0)).raw({0x24, 0x02})),
@@ -199,7 +203,8 @@ TEST(TzxFile, GeneralizedData) {
 }
 
 TEST(TzxFile, KansasCityBlock) {
-  const auto tape = read(Tzx{}.raw({0x4B}).u32(14).u16(1).u16(234).u16(100).u16(467).u16(234).raw({0x24, 0x54, 0x41, 0x42}));
+  const auto tape =
+      read(Tzx{}.raw({0x4B}).u32(14).u16(1).u16(234).u16(100).u16(467).u16(234).raw({0x24, 0x54, 0x41, 0x42}));
   ASSERT_TRUE(tape);
   const auto& f = std::get<FramedDataBlock>((*tape)[0]);
   EXPECT_EQ(f.pause_ms, 1);

@@ -48,12 +48,18 @@ Lines tool_listing(const std::string& tzxlist, const std::filesystem::path& path
     const int id = std::stoi(m[1].str(), nullptr, 16);
     std::string line;
     switch (id) {
-      case 0x10: line = "data " + number_after(block, "Block length:") + " pause " + number_after(block, "Pause length:"); break;
+      case 0x10:
+        line = "data " + number_after(block, "Block length:") + " pause " + number_after(block, "Pause length:");
+        break;
       case 0x11:
-      case 0x14: line = "data " + number_after(block, "Data length:") + " pause " + number_after(block, "Pause length:"); break;
+      case 0x14:
+        line = "data " + number_after(block, "Data length:") + " pause " + number_after(block, "Pause length:");
+        break;
       case 0x12: line = "tone " + number_before(block, " pulses of") + " x " + number_after(block, "pulses of"); break;
       case 0x13: line = "pulses " + std::to_string(count_of(block, "Pulse ")); break;
-      case 0x15: line = "direct " + number_after(block, "Length:") + " pause " + number_after(block, "Pause length:"); break;
+      case 0x15:
+        line = "direct " + number_after(block, "Length:") + " pause " + number_after(block, "Pause length:");
+        break;
       case 0x20: line = "pause " + number_after(block, "Length:"); break;
       case 0x24: loop_count = std::stoi(number_after(block, "Count:")); continue;
       case 0x25:

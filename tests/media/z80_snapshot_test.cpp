@@ -46,15 +46,15 @@ Bytes extended(std::uint16_t length, std::uint8_t mode, bool modified = false) {
   put16(e, 0, length);
   put16(e, 2, 0x8123);
   e[4] = mode;
-  e[5] = 0x17;                                   // 0x7FFD
-  e[7] = modified ? 0x80 : 0;                    // byte 37
-  e[8] = 0x1E;                                   // selected AY register
+  e[5] = 0x17;                 // 0x7FFD
+  e[7] = modified ? 0x80 : 0;  // byte 37
+  e[8] = 0x1E;                 // selected AY register
   for (int r = 0; r < 16; ++r) e[9 + r] = static_cast<std::uint8_t>(0x10 + r);
   if (length >= 54) {
-    put16(e, 25, 17471);                         // word 55
-    e[27] = 0;                                   // byte 57
+    put16(e, 25, 17471);  // word 55
+    e[27] = 0;            // byte 57
   }
-  if (length == 55) e[56] = 0x05;                // byte 86: 0x1FFD
+  if (length == 55) e[56] = 0x05;  // byte 86: 0x1FFD
   return h + e;
 }
 
@@ -162,10 +162,11 @@ TEST(ReadZ80, HardwareModes) {
     int model;
   };
   const std::vector<Case> cases = {
-      {2, 0, false, 1}, {2, 1, true, 0},  {3, 2, false, 1}, {2, 3, false, 2}, {2, 3, true, 3},  {3, 3, false, 1},
-      {3, 3, true, 0},  {2, 4, false, 2}, {3, 4, true, 3},  {2, 5, false, -1}, {3, 5, false, 2}, {3, 6, true, 3},
-      {2, 7, false, 5}, {3, 8, true, 4},  {2, 9, false, 6}, {3, 10, true, 7}, {2, 12, false, -1}, {3, 12, false, 3},
-      {2, 13, false, -1}, {3, 13, true, 4}, {3, 11, false, -1}, {3, 14, false, -1}, {2, 128, false, -1},
+      {2, 0, false, 1},   {2, 1, true, 0},    {3, 2, false, 1},    {2, 3, false, 2},   {2, 3, true, 3},
+      {3, 3, false, 1},   {3, 3, true, 0},    {2, 4, false, 2},    {3, 4, true, 3},    {2, 5, false, -1},
+      {3, 5, false, 2},   {3, 6, true, 3},    {2, 7, false, 5},    {3, 8, true, 4},    {2, 9, false, 6},
+      {3, 10, true, 7},   {2, 12, false, -1}, {3, 12, false, 3},   {2, 13, false, -1}, {3, 13, true, 4},
+      {3, 11, false, -1}, {3, 14, false, -1}, {2, 128, false, -1},
   };
   for (const auto& c : cases) {
     const Bytes header = extended(c.version == 2 ? 23 : 54, c.mode, c.modified);
@@ -186,7 +187,8 @@ TEST(ReadZ80, HardwareModes) {
 
 Bytes pages_128k(int count = 8) {
   Bytes out;
-  for (int p = 3; p < 3 + count; ++p) out = out + page(static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(0x30 + p));
+  for (int p = 3; p < 3 + count; ++p)
+    out = out + page(static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(0x30 + p));
   return out;
 }
 
@@ -250,11 +252,11 @@ TEST(ReadZ80, FramePosition) {
     std::uint32_t expected;
   };
   const std::vector<Case> cases = {
-      {3, 0, 17471, 17472},   // 48K: two quarters less the counter
-      {3, 2, 0, 69887},       // the last T-state of the frame
-      {3, 3, 65535, 0},       // before the frame's start
-      {4, 0, 0, 35453},       // 128K quarters of 17727
-      {9, 0, 0, 35839},       // Pentagon quarters of 17920
+      {3, 0, 17471, 17472},  // 48K: two quarters less the counter
+      {3, 2, 0, 69887},      // the last T-state of the frame
+      {3, 3, 65535, 0},      // before the frame's start
+      {4, 0, 0, 35453},      // 128K quarters of 17727
+      {9, 0, 0, 35839},      // Pentagon quarters of 17920
   };
   for (const auto& c : cases) {
     Bytes file = extended(54, c.mode);

@@ -126,7 +126,7 @@ TEST(CoreAdapter, TextProtocolNeedsRoomForTheNul) {
   std::size_t len = 10;
   EXPECT_EQ(api.registers(made.instance, buffer, &len), PLENA_STATUS_BUFFER_TOO_SMALL);
   EXPECT_EQ(len, 11u);
-  EXPECT_EQ(buffer[0], '#');  // untouched
+  EXPECT_EQ(buffer[0], '#');         // untouched
   EXPECT_EQ(made.error(), "antes");  // no text for a short buffer
 
   len = 11;
@@ -355,8 +355,8 @@ TEST(CoreAdapter, StateSizeAndSaveState) {
   ASSERT_EQ(api.save_state(made.instance, state.data(), state.size(), &out_len), PLENA_STATUS_OK);
   EXPECT_EQ(out_len, size);
   state.resize(out_len);
-  EXPECT_EQ(state, (Bytes{0x04, 'f', 'a', 'k', 'e', 0x01, 0x00, 0x0F, 0x00, 0x00, 0x00,  //
-                          0x02, 0x01, 0, 0, 0, 0, 0, 0, 0xB8, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF}));
+  EXPECT_EQ(state, (Bytes{0x04, 'f',  'a', 'k', 'e', 0x01, 0x00, 0x0F, 0x00, 0x00, 0x00,  //
+                          0x02, 0x01, 0,   0,   0,   0,    0,    0,    0xB8, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF}));
 }
 
 TEST(CoreAdapter, LoadStateRoundTripRunsTheAfterStep) {

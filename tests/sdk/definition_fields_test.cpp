@@ -46,9 +46,12 @@ TEST(DefinitionFields, ErrorTable) {
       {R"({})", [](const json& d) { return unsigned_at(d, "/memory/0/size"); }, "definicion: /memory/0/size: falta"},
       {R"({"a":{"b":3500000.0}})", [](const json& d) { return unsigned_at(d, "/a/b"); },
        "definicion: /a/b: debe ser un entero sin signo"},
-      {R"({"a":-1})", [](const json& d) { return unsigned_at(d, "/a"); }, "definicion: /a: debe ser un entero sin signo"},
-      {R"({"a":"0x"})", [](const json& d) { return unsigned_at(d, "/a"); }, "definicion: /a: debe ser un entero sin signo"},
-      {R"({"a":true})", [](const json& d) { return unsigned_at(d, "/a"); }, "definicion: /a: debe ser un entero sin signo"},
+      {R"({"a":-1})", [](const json& d) { return unsigned_at(d, "/a"); },
+       "definicion: /a: debe ser un entero sin signo"},
+      {R"({"a":"0x"})", [](const json& d) { return unsigned_at(d, "/a"); },
+       "definicion: /a: debe ser un entero sin signo"},
+      {R"({"a":true})", [](const json& d) { return unsigned_at(d, "/a"); },
+       "definicion: /a: debe ser un entero sin signo"},
       {R"({"video":{"width":4294967296}})", [](const json& d) { return range_at(d, "/video/width"); },
        "definicion: /video/width: fuera de rango"},
       {R"({"test_disk":1})", bool_at, "definicion: /test_disk: debe ser true o false"},
@@ -56,7 +59,8 @@ TEST(DefinitionFields, ErrorTable) {
       {R"({"cpu":{"clock_hz":4000000}})", cpc_cpu, "definicion: /cpu/type: debe ser z80"},
       {R"({"cpu":{"type":7,"clock_hz":4000000}})", cpc_cpu, "definicion: /cpu/type: debe ser z80"},
       {R"({"cpu":{"type":"Z80","clock_hz":4000000}})", cpc_cpu, "definicion: /cpu/type: debe ser z80"},
-      {R"({"cpu":{"type":"z80","clock_hz":3500000}})", cpc_cpu, "definicion: /cpu/clock_hz: la maquina va a 4000000 Hz"},
+      {R"({"cpu":{"type":"z80","clock_hz":3500000}})", cpc_cpu,
+       "definicion: /cpu/clock_hz: la maquina va a 4000000 Hz"},
       {R"({"cpu":{"type":"z80","clock_hz":4294967296}})", cpc_cpu, "definicion: /cpu/clock_hz: fuera de rango"},
       {R"({"cpu":{"type":"z80"}})", cpc_cpu, "definicion: /cpu/clock_hz: falta"},
       {R"({"video":{"height":272,"aspect_ratio":1.3}})", cpc_video, "definicion: /video/width: falta"},
@@ -160,10 +164,12 @@ TEST(DefinitionFields, BoolAndTextKeepDefaultsWhenAbsent) {
 
 TEST(DefinitionFields, CpuAndVideo) {
   EXPECT_TRUE(read_cpu(json::parse(R"({"cpu":{"type":"z80","clock_hz":"0x3D0900"}})"), 4000000));
-  const auto cpc = read_video_size(json::parse(R"({"video":{"width":768,"height":272,"aspect_ratio":1.3032}})"), 768, 272);
+  const auto cpc =
+      read_video_size(json::parse(R"({"video":{"width":768,"height":272,"aspect_ratio":1.3032}})"), 768, 272);
   ASSERT_TRUE(cpc);
   EXPECT_NEAR(*cpc, 0.4615, 0.0001);
-  const auto zx81 = read_video_size(json::parse(R"({"video":{"width":352,"height":288,"aspect_ratio":1.3162}})"), 352, 288);
+  const auto zx81 =
+      read_video_size(json::parse(R"({"video":{"width":352,"height":288,"aspect_ratio":1.3162}})"), 352, 288);
   ASSERT_TRUE(zx81);
   EXPECT_NEAR(*zx81, 1.077, 0.001);
 }
@@ -213,8 +219,8 @@ TEST(ChipFields, DiskControllerDefaultsAndChoices) {
   EXPECT_EQ((*bare)->drive_b.tracks, 80u);
   EXPECT_TRUE((*bare)->drive_b.fitted);
 
-  const auto chosen = read_chip_flags(
-      json::parse(R"({"chips":[{"type":"upd765a","params":{"speedlock_hack":false,"drive_b":"none"}},
+  const auto chosen =
+      read_chip_flags(json::parse(R"({"chips":[{"type":"upd765a","params":{"speedlock_hack":false,"drive_b":"none"}},
                                {"type":"upd765a","params":{"drive_b":"nada"}}]})"));
   ASSERT_TRUE(chosen && chosen->has_value());
   EXPECT_FALSE((*chosen)->speedlock_hack);

@@ -6,9 +6,9 @@ namespace plena::sdk {
 namespace {
 
 TEST(ErrorKind, NamesInKindOrder) {
-  const char* const names[] = {"bios_missing", "content_unrecognized", "media_unsupported", "option_invalid",
-                               "state_incompatible", "invalid_argument", "buffer_too_small", "unsupported",
-                               "internal", "wrong_machine", "version_mismatch", "core_not_found"};
+  const char* const names[] = {"bios_missing",       "content_unrecognized", "media_unsupported", "option_invalid",
+                               "state_incompatible", "invalid_argument",     "buffer_too_small",  "unsupported",
+                               "internal",           "wrong_machine",        "version_mismatch",  "core_not_found"};
   for (std::uint32_t kind = 0; kind < 12; ++kind) {
     EXPECT_EQ(error_kind_name(kind), names[kind]);
   }

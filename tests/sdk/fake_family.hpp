@@ -34,8 +34,8 @@ struct Machine {
   std::int16_t axis = -1;
   // Not in the state.
   int after_loads = 0;
-  int throw_in_run = 0;  // 1 a standard exception, 2 anything else
-  int throw_in_load = 0;  // loads that throw before the reader is touched
+  int throw_in_run = 0;     // 1 a standard exception, 2 anything else
+  int throw_in_load = 0;    // loads that throw before the reader is touched
   bool unreadable = false;  // load_state refuses every state, its own backup too
   std::string text = "{\"frame\":0}";
   std::vector<plena_media_unit> units;

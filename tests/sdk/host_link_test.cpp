@@ -33,8 +33,7 @@ TEST(RequestMediumName, CopiesTheNameTheHostGives) {
   NamingHost host;
   const HostLink link{&NamingHost::callback, &host};
   const std::string extension = "dsk-and-more";
-  EXPECT_EQ(request_medium_name(link, PLENA_MEDIA_DISK, std::string_view(extension).substr(0, 3)),
-            "nuevo [0001].dsk");
+  EXPECT_EQ(request_medium_name(link, PLENA_MEDIA_DISK, std::string_view(extension).substr(0, 3)), "nuevo [0001].dsk");
   EXPECT_EQ(host.kind_seen, PLENA_MEDIA_DISK);
   EXPECT_EQ(host.extension_seen, "dsk");
 }

@@ -23,8 +23,13 @@ TEST(PortOptions, JoystickIdsNameOneOrTwoDigitPorts) {
     std::string_view id;
     std::optional<std::size_t> port;
   };
-  const Row rows[] = {{"joystick1", 1},        {"joystick01", 1},     {"joystick12", 12}, {"joystick", std::nullopt},
-                      {"joystick123", std::nullopt}, {"joystickx", std::nullopt}, {"Joystick1", std::nullopt}};
+  const Row rows[] = {{"joystick1", 1},
+                      {"joystick01", 1},
+                      {"joystick12", 12},
+                      {"joystick", std::nullopt},
+                      {"joystick123", std::nullopt},
+                      {"joystickx", std::nullopt},
+                      {"Joystick1", std::nullopt}};
   for (const Row& row : rows) EXPECT_EQ(joystick_port_number(row.id), row.port) << row.id;
 }
 
@@ -102,7 +107,9 @@ TEST(CpuReports, TraceLinesLoseTheirLineFeed) {
   TraceOutput out;
   std::string seen;
   out.user = &seen;
-  out.fn = [](void* user, const char* text, std::size_t length) { static_cast<std::string*>(user)->assign(text, length); };
+  out.fn = [](void* user, const char* text, std::size_t length) {
+    static_cast<std::string*>(user)->assign(text, length);
+  };
   out.emit(chips::Z80Registers{}, 0);
   EXPECT_EQ(seen.size(), 146u);
   EXPECT_NE(seen.back(), '\n');

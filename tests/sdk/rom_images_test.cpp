@@ -54,7 +54,8 @@ std::vector<std::uint8_t> numbered(std::size_t size, std::uint8_t salt) {
 }
 
 TEST(RegionSources, SplitsBanksAndVariants) {
-  const auto zx81 = read_region_sources(json::parse(R"({"source":"bios:zx81a.rom|zx81b.rom|zx81.rom"})"), "/memory/0", 1);
+  const auto zx81 =
+      read_region_sources(json::parse(R"({"source":"bios:zx81a.rom|zx81b.rom|zx81.rom"})"), "/memory/0", 1);
   ASSERT_TRUE(zx81);
   EXPECT_EQ(*zx81, (BankSources{{"zx81a.rom", "zx81b.rom", "zx81.rom"}}));
 
@@ -75,9 +76,9 @@ TEST(RegionSources, MalformedSourcesNameTheBanks) {
   const std::string two_banks =
       "definicion: /memory/2/source: debe ser bios:<archivo> con 2 banco(s) (o una ROM cada varios bancos) separados "
       "por coma y variantes separadas por |";
-  for (const char* entry : {R"({"source":"bios:"})", R"({"source":"bios:a|"})", R"({"source":"bios:|a"})",
-                            R"({"source":"bios:a||b"})", R"({"source":"rom:a"})", R"({})",
-                            R"({"source":"bios:a,b,c"})", R"({"source":7})"}) {
+  for (const char* entry :
+       {R"({"source":"bios:"})", R"({"source":"bios:a|"})", R"({"source":"bios:|a"})", R"({"source":"bios:a||b"})",
+        R"({"source":"rom:a"})", R"({})", R"({"source":"bios:a,b,c"})", R"({"source":7})"}) {
     SCOPED_TRACE(entry);
     const auto sources = read_region_sources(json::parse(entry), "/memory/2", 2);
     ASSERT_FALSE(sources);
@@ -107,8 +108,10 @@ TEST(MemoryRegions, FindsTheFirstRegionOfThatName) {
       {R"({"memory":{}})", "definicion: /memory: debe ser una lista"},
       {R"({"memory":[{"region":"ram"}]})", "definicion: /memory: falta la region rom"},
       {R"({"memory":[{"region":"rom","size":1}]})", "definicion: /memory/0/start: falta"},
-      {R"({"memory":[{"region":"rom","start":"x","size":"y"}]})", "definicion: /memory/0/start: debe ser un entero sin signo"},
-      {R"({"memory":[{"region":"rom","start":0,"size":-4}]})", "definicion: /memory/0/size: debe ser un entero sin signo"},
+      {R"({"memory":[{"region":"rom","start":"x","size":"y"}]})",
+       "definicion: /memory/0/start: debe ser un entero sin signo"},
+      {R"({"memory":[{"region":"rom","start":0,"size":-4}]})",
+       "definicion: /memory/0/size: debe ser un entero sin signo"},
       {R"({"memory":[{"region":["rom"]}]})", "definicion: /memory/0/region: debe ser un texto"},
   };
   for (const auto& c : errors) {
@@ -144,14 +147,16 @@ TEST(LoadBiosImages, AnImageOfTheWholeRegionGivesEachPartItsSlice) {
   // The Pentagon's Spanish ROM is one 32 KB file offered for each of two 16 KB banks.
   RomHost host;
   host.images["pent-es.rom"] = numbered(32768, 0x5A);
-  const auto pentagon = load_bios_images({{"128p-0.rom", "pent-es.rom"}, {"128p-1.rom", "pent-es.rom"}}, host.link(), 32768);
+  const auto pentagon =
+      load_bios_images({{"128p-0.rom", "pent-es.rom"}, {"128p-1.rom", "pent-es.rom"}}, host.link(), 32768);
   ASSERT_TRUE(pentagon);
   EXPECT_EQ(*pentagon, host.images["pent-es.rom"]);
 
   // A split bank and a whole-region image mix: bank 0 from its own file, bank 1 from its
   // slice of the big one.
   host.images["128p-0.rom"] = numbered(16384, 0xA0);
-  const auto mixed = load_bios_images({{"128p-0.rom", "pent-es.rom"}, {"128p-1.rom", "pent-es.rom"}}, host.link(), 32768);
+  const auto mixed =
+      load_bios_images({{"128p-0.rom", "pent-es.rom"}, {"128p-1.rom", "pent-es.rom"}}, host.link(), 32768);
   ASSERT_TRUE(mixed);
   EXPECT_TRUE(std::equal(mixed->begin(), mixed->begin() + 16384, host.images["128p-0.rom"].begin()));
   EXPECT_TRUE(std::equal(mixed->begin() + 16384, mixed->end(), host.images["pent-es.rom"].begin() + 16384));
@@ -189,7 +194,10 @@ TEST(LoadBiosImages, Failures) {
       {{}, 8192, PLENA_STATUS_INTERNAL, "la ROM no se divide en partes iguales"},
       // A whole-region image serves several parts; a single part must fit exactly.
       {{{"half.rom"}}, 8192, PLENA_STATUS_BIOS_MISSING, "half.rom: tiene 16384 bytes, se esperan 8192"},
-      {{{"half.rom"}, {"half.rom"}}, 2 * 4096, PLENA_STATUS_BIOS_MISSING, "half.rom: tiene 16384 bytes, se esperan 4096"},
+      {{{"half.rom"}, {"half.rom"}},
+       2 * 4096,
+       PLENA_STATUS_BIOS_MISSING,
+       "half.rom: tiene 16384 bytes, se esperan 4096"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -54,10 +54,10 @@ TEST(StateWriter, EveryFieldEncodingInTwoBlocks) {
   writer.end_block();
   writer.begin_block("ula", 3);
   writer.end_block();
-  EXPECT_EQ(finished(writer), (Bytes{0x03, 'z', '8', '0', 0x01, 0x00, 0x14, 0x00, 0x00, 0x00,  //
-                                     0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78,                  //
-                                     8, 7, 6, 5, 4, 3, 2, 1, 0x01, 0xFE, 0xFF, 0xAA, 0xBB,       //
-                                     0x03, 'u', 'l', 'a', 0x03, 0x00, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(finished(writer), (Bytes{0x03, 'z',  '8',  '0',  0x01, 0x00, 0x14, 0x00, 0x00, 0x00,                    //
+                                     0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78,                                      //
+                                     8,    7,    6,    5,    4,    3,    2,    1,    0x01, 0xFE, 0xFF, 0xAA, 0xBB,  //
+                                     0x03, 'u',  'l',  'a',  0x03, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
 // The block of the test-pattern machine right after it is made: tick, frame, seed and
@@ -320,7 +320,9 @@ TEST(StateReader, ErrorsAndTheFirstOneWins) {
          read_ula(r);
        },
        "estado incompatible: sobran datos despues del ultimo bloque"},
-      {"no data at all", {}, [](StateReader& r) { r.begin_block("tape", 1); },
+      {"no data at all",
+       {},
+       [](StateReader& r) { r.begin_block("tape", 1); },
        "estado incompleto: falta el bloque 'tape'"},
       {"data ends inside a header", partial_header, [](StateReader& r) { r.begin_block("test", 2); },
        "estado incompleto: falta el bloque 'test'"},
@@ -365,8 +367,7 @@ TEST(StateReader, ErrorsAndTheFirstOneWins) {
          r.end_block();
        },
        "estado incompatible: se esperaba el bloque 'ula' y hay 'z80'"},
-      {"fail records a text", good, [](StateReader& r) { r.fail("un error de la familia"); },
-       "un error de la familia"},
+      {"fail records a text", good, [](StateReader& r) { r.fail("un error de la familia"); }, "un error de la familia"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

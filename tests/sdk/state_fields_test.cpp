@@ -99,9 +99,7 @@ TEST(StateFields, WholeReadLeavesTheObjectOnFailure) {
   // After the 11-byte block header, u8 and i16: the boolean "on" becomes 2, which no
   // boolean reads as.
   bytes[14] = 2;
-  const auto walk = [](Chip& chip) {
-    return [&chip](StateLoad& io) { io.block("chip", 3, chip, chip_fields); };
-  };
+  const auto walk = [](Chip& chip) { return [&chip](StateLoad& io) { io.block("chip", 3, chip, chip_fields); }; };
   Chip plain;
   StateReader plain_reader(bytes);
   StateLoad io(plain_reader);

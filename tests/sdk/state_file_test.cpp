@@ -67,8 +67,7 @@ TEST(StateFile, LayoutOfTheHeader) {
   const StateFile header{"ab", "1", {0x01020304}, {}};
   const Bytes state{1, 2, 3};
   const Bytes file = written(header, state);
-  const Bytes head{'P', 'L', 'S', 'T', 1, 0, 2, 0, 'a', 'b', 1, 0, '1', 1, 0, 4, 3, 2, 1,
-                   3, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes head{'P', 'L', 'S', 'T', 1, 0, 2, 0, 'a', 'b', 1, 0, '1', 1, 0, 4, 3, 2, 1, 3, 0, 0, 0, 0, 0, 0, 0};
   ASSERT_GT(file.size(), head.size() + 4 + 4);
   EXPECT_EQ(Bytes(file.begin(), file.begin() + head.size()), head);
   const std::uint32_t compressed_size = load_u32_le(file.data() + head.size());
@@ -110,20 +109,49 @@ TEST(StateFile, EveryCorruptionIsRefusedWithItsOwnText) {
       {"7 bytes", [](Bytes f) { return Bytes(f.begin(), f.begin() + 7); },
        "no es un archivo de estado de Plenumbra (demasiado corto)"},
       {"empty file", [](Bytes) { return Bytes{}; }, "no es un archivo de estado de Plenumbra (demasiado corto)"},
-      {"wrong magic", [](Bytes f) { f[0] = 'X'; return f; }, "no es un archivo de estado de Plenumbra"},
+      {"wrong magic",
+       [](Bytes f) {
+         f[0] = 'X';
+         return f;
+       },
+       "no es un archivo de estado de Plenumbra"},
       {"8 bytes with a wrong magic", [](Bytes) { return Bytes{'P', 'L', 'S', 'X', 0, 0, 0, 0}; },
        "no es un archivo de estado de Plenumbra"},
-      {"flipped byte in the header", [](Bytes f) { f[version_at + 3] ^= 0x01; return f; },
+      {"flipped byte in the header",
+       [](Bytes f) {
+         f[version_at + 3] ^= 0x01;
+         return f;
+       },
        "archivo de estado danado (CRC32 no coincide)"},
-      {"flipped byte in the compressed state", [](Bytes f) { f[compressed_at + 10] ^= 0x80; return f; },
+      {"flipped byte in the compressed state",
+       [](Bytes f) {
+         f[compressed_at + 10] ^= 0x80;
+         return f;
+       },
        "archivo de estado danado (CRC32 no coincide)"},
-      {"flipped byte in the CRC32", [](Bytes f) { f.back() ^= 0x01; return f; },
+      {"flipped byte in the CRC32",
+       [](Bytes f) {
+         f.back() ^= 0x01;
+         return f;
+       },
        "archivo de estado danado (CRC32 no coincide)"},
-      {"truncated by one byte", [](Bytes f) { f.pop_back(); return f; },
+      {"truncated by one byte",
+       [](Bytes f) {
+         f.pop_back();
+         return f;
+       },
        "archivo de estado danado (CRC32 no coincide)"},
-      {"extra byte after the CRC32", [](Bytes f) { f.push_back(0); return f; },
+      {"extra byte after the CRC32",
+       [](Bytes f) {
+         f.push_back(0);
+         return f;
+       },
        "archivo de estado danado (CRC32 no coincide)"},
-      {"wrong version", [](Bytes f) { f[version_at] = 2; return with_crc(f); },
+      {"wrong version",
+       [](Bytes f) {
+         f[version_at] = 2;
+         return with_crc(f);
+       },
        "version de archivo de estado 2 no soportada (se espera 1)"},
       {"no room for the version",
        [](Bytes) {
@@ -131,7 +159,11 @@ TEST(StateFile, EveryCorruptionIsRefusedWithItsOwnText) {
          return with_crc(f);
        },
        "version de archivo de estado 0 no soportada (se espera 1)"},
-      {"machine id longer than the file", [](Bytes f) { f[id_length_at] = 0xFF; return with_crc(f); },
+      {"machine id longer than the file",
+       [](Bytes f) {
+         f[id_length_at] = 0xFF;
+         return with_crc(f);
+       },
        "cabecera de estado truncada"},
       {"cut inside the header",
        [](Bytes f) {

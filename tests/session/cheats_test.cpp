@@ -35,12 +35,10 @@ TEST(Cheats, MixedArrayKeepsTheValidEntries) {
 }
 
 TEST(Cheats, EntriesWithABadFieldAreCounted) {
-  const json good = {{"address", 100}, {"enabled", true}, {"mode", "once"},
-                     {"name", "a"},    {"size", 1},       {"value", 255}};
+  const json good = {{"address", 100}, {"enabled", true}, {"mode", "once"}, {"name", "a"}, {"size", 1}, {"value", 255}};
   const std::vector<std::pair<const char*, json>> changes{
-      {"size", 3},           {"mode", "siempre"},     {"address", -1},      {"value", 256},
-      {"address", 1.5},      {"name", 5},             {"enabled", "si"},    {"address", 0x100000000ull},
-      {"value", -3}};
+      {"size", 3},       {"mode", "siempre"},         {"address", -1}, {"value", 256}, {"address", 1.5}, {"name", 5},
+      {"enabled", "si"}, {"address", 0x100000000ull}, {"value", -3}};
   for (const auto& [key, bad] : changes) {
     json entry = good;
     entry[key] = bad;

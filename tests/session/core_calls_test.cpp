@@ -35,8 +35,9 @@ TEST_F(CoreHostTest, TypingStatusIsReadIntoItsRecord) {
   ASSERT_EQ(status->issues.size(), 1u);
   EXPECT_EQ(status->issues[0].line, 2u);
 
-  for (const auto& [text, message] : {std::pair{R"({"outcome":"x"})", R"(typing_status: outcome: valor no valido: "x")"},
-                                      std::pair{"no es json", "typing_status: el estado del tipeo debe ser un objeto"}}) {
+  for (const auto& [text, message] :
+       {std::pair{R"({"outcome":"x"})", R"(typing_status: outcome: valor no valido: "x")"},
+        std::pair{"no es json", "typing_status: el estado del tipeo debe ser un objeto"}}) {
     instance().text = text;
     const auto refused = typing_status(host);
     ASSERT_FALSE(refused.has_value()) << text;

@@ -17,8 +17,8 @@ MachineDefinition definition_of(std::string id) {
   return definition;
 }
 
-using test::fake;
 using test::CoreHostTest;
+using test::fake;
 
 TEST(RegisterCore, AcceptsACompleteTableAndCopiesItsInfo) {
   std::vector<CoreRecord> cores;

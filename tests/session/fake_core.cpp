@@ -119,7 +119,8 @@ plena_status media_list(plena_instance* self, plena_media_unit* out, uint32_t* c
   if (f.status != PLENA_STATUS_OK) return scripted(self);
   const uint32_t capacity = *count;
   *count = static_cast<uint32_t>(f.units.size());
-  if (out == nullptr || capacity < f.units.size()) return f.units.empty() ? PLENA_STATUS_OK : PLENA_STATUS_BUFFER_TOO_SMALL;
+  if (out == nullptr || capacity < f.units.size())
+    return f.units.empty() ? PLENA_STATUS_OK : PLENA_STATUS_BUFFER_TOO_SMALL;
   std::copy(f.units.begin(), f.units.end(), out);
   return PLENA_STATUS_OK;
 }
@@ -155,7 +156,9 @@ plena_status text_op(plena_instance* self, char* buf, std::size_t* len) {
   return answer_text(f.text, f.first_call_status, buf, len);
 }
 
-plena_status media_blocks(plena_instance* self, uint32_t, char* buf, std::size_t* len) { return text_op(self, buf, len); }
+plena_status media_blocks(plena_instance* self, uint32_t, char* buf, std::size_t* len) {
+  return text_op(self, buf, len);
+}
 plena_status basic_list(plena_instance* self, char* buf, std::size_t* len) { return text_op(self, buf, len); }
 
 plena_status type_text(plena_instance* self, const char* text) {

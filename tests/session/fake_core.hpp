@@ -22,8 +22,8 @@ struct FakeInstance final : plena_instance {
   std::optional<std::string> other_machine;
 
   plena_status first_call_status = PLENA_STATUS_BUFFER_TOO_SMALL;
-  std::string text;           // basic_list and media_blocks
-  std::vector<uint8_t> bytes; // media_save and save_state
+  std::string text;                // basic_list and media_blocks
+  std::vector<uint8_t> bytes;      // media_save and save_state
   std::size_t extra_reported = 0;  // reported beyond the bytes on the second call
   std::vector<plena_media_unit> units;
   std::vector<plena_status> position_status;

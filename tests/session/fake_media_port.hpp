@@ -11,7 +11,7 @@ namespace plena::test {
 class FakeMediaPort : public MediaPort {
  public:
   std::vector<MediaUnitInfo> units;
-  std::map<uint32_t, std::vector<uint8_t>> saved;  // media_save answer per unit
+  std::map<uint32_t, std::vector<uint8_t>> saved;     // media_save answer per unit
   std::map<uint32_t, std::vector<uint8_t>> memories;  // memory kind -> bytes
   int save_calls = 0;
   bool fail_save = false;

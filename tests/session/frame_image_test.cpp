@@ -65,11 +65,9 @@ TEST(EncodeBmp, OnePixelGolden) {
   auto bmp = encode_bmp(f);
   ASSERT_TRUE(bmp.has_value());
   const std::vector<uint8_t> golden = {
-      'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,       // file header
-      40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,   // size, width, height, planes, bits
-      0, 0, 0, 0, 4, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0,
-      0, 0, 0, 0, 0, 0, 0, 0,
-      0x33, 0x22, 0x11, 0};
+      'B', 'M', 58, 0, 0, 0, 0, 0, 0,    0,    54, 0, 0,    0,            // file header
+      40,  0,   0,  0, 1, 0, 0, 0, 1,    0,    0,  0, 1,    0,    24, 0,  // size, width, height, planes, bits
+      0,   0,   0,  0, 4, 0, 0, 0, 0x13, 0x0B, 0,  0, 0x13, 0x0B, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0x33, 0x22, 0x11, 0};
   EXPECT_EQ(*bmp, golden);
 }
 
@@ -129,7 +127,7 @@ TEST(CropFrame, TakesTheRectanglePacked) {
 
 TEST(CropFrame, RectangleMustLieInside) {
   const VideoFrame f = xrgb_frame(16, 4);
-  const CropRect outside[] = {{10, 0, 7, 1}, {0, 0, 0, 1}, {0, 0, 1, 0}, {16, 0, 1, 1},
+  const CropRect outside[] = {{10, 0, 7, 1}, {0, 0, 0, 1}, {0, 0, 1, 0},         {16, 0, 1, 1},
                               {0, 4, 1, 1},  {0, 1, 1, 4}, {1, 0, UINT32_MAX, 1}};
   for (const auto& rect : outside) EXPECT_EQ(crop_frame(f, rect).error(), "la zona no cae dentro del cuadro");
 }
@@ -181,9 +179,11 @@ TEST(EncodeBmp, AStandardReaderOpensTheFile) {
   auto bmp = encode_bmp(xrgb_frame(37, 5));
   ASSERT_TRUE(bmp.has_value());
   const auto path = dir.write("picture.bmp", *bmp);
-  const std::string check = python + " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); "
-                            "assert im.size == (37, 5), im.size; assert im.getpixel((3, 4)) == (4, 3, 0x40), im.getpixel((3, 4))\" '" +
-                            path.string() + "'";
+  const std::string check =
+      python +
+      " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); "
+      "assert im.size == (37, 5), im.size; assert im.getpixel((3, 4)) == (4, 3, 0x40), im.getpixel((3, 4))\" '" +
+      path.string() + "'";
   EXPECT_EQ(std::system(check.c_str()), 0);
 }
 

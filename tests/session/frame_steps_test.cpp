@@ -23,7 +23,8 @@ TEST_F(CoreHostTest, FetchVideoCopiesAndRefusesEmptyFrames) {
   ASSERT_EQ(frame.pixels.size(), 24u);
   EXPECT_EQ(frame.pixels[4], 2);
 
-  const plena_video_frame empty[] = {{nullptr, 3, 2, 12, 1, 1.0}, {pixels, 3, 2, 0, 1, 1.0}, {pixels, 3, 0, 12, 1, 1.0}};
+  const plena_video_frame empty[] = {
+      {nullptr, 3, 2, 12, 1, 1.0}, {pixels, 3, 2, 0, 1, 1.0}, {pixels, 3, 0, 12, 1, 1.0}};
   for (const auto& bad : empty) {
     instance().frame = bad;
     auto result = fetch_video(host, 78, frame);

@@ -18,7 +18,9 @@ struct LogLine {
 class HostCallbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Logger logger{[this](LogLevel level, std::string_view text) { lines.push_back({level, std::string(text)}); },
+    Logger logger{[this](LogLevel level, std::string_view text) {
+                    lines.push_back({level, std::string(text)});
+                  },
                   LogLevel::info};
     context = make_host_context(logger, "/datos/bios", "", "/datos/states", {1});
   }

@@ -36,7 +36,7 @@ TEST(LauncherConstruction, ShippedDataGivesTheExtensionsInFirstSeenOrder) {
                           capture_logger(log), std::make_unique<LayerStore>());
   EXPECT_EQ(launcher.extensions,
             (std::vector<std::string>{"cpr", "sna", "cdt", "tzx", "dsk", "ace", "tap", "rom", "mx1", "mx2", "cas",
-                                      "tsx", "z80", "szx", "trd", "scl", "csw", "wav", "bin", "p", "81", "p81"}));
+                                      "tsx", "z80", "szx", "trd", "scl", "csw", "wav", "bin", "p",   "81",  "p81"}));
   EXPECT_EQ(launcher.catalogue.definitions.size(), 21u);
   EXPECT_EQ(launcher.cores.size(), 5u);
   EXPECT_FALSE(launcher.translations.empty());
@@ -48,18 +48,23 @@ TEST(LauncherConstruction, ShippedDataGivesTheExtensionsInFirstSeenOrder) {
 TEST(LauncherConstruction, RefusedCoresAreLoggedAndTheOthersKept) {
   TempDir root;
   std::vector<std::string> log;
-  const plena_core_entry_fn entries[] = {&changed_core<OldVersion>, &fake_core<spectrum_core>,
-                                         &changed_core<ShortTable>, &changed_core<NullSlot>,
-                                         &fake_core<spectrum_core>, &fake_core<test_core>, nullptr};
+  const plena_core_entry_fn entries[] = {&changed_core<OldVersion>,
+                                         &fake_core<spectrum_core>,
+                                         &changed_core<ShortTable>,
+                                         &changed_core<NullSlot>,
+                                         &fake_core<spectrum_core>,
+                                         &fake_core<test_core>,
+                                         nullptr};
   const Launcher launcher(folders_under(root), load_embedded_data_files(), entries, std::size(entries),
                           capture_logger(log), std::make_unique<LayerStore>());
-  EXPECT_EQ(log, (std::vector<std::string>{
-                     "aviso: core descartado: version de contrato 6 (tabla de 296 bytes); el programa usa la 7 (296 bytes)",
-                     "aviso: core descartado: version de contrato 7 (tabla de 288 bytes); el programa usa la 7 (296 bytes)",
-                     "aviso: core descartado: la tabla del core tiene funciones nulas",
-                     "aviso: core descartado: core repetido: sinclair-spectrum",
-                     "aviso: core descartado: puerta de entrada nula",
-                 }));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{
+                "aviso: core descartado: version de contrato 6 (tabla de 296 bytes); el programa usa la 7 (296 bytes)",
+                "aviso: core descartado: version de contrato 7 (tabla de 288 bytes); el programa usa la 7 (296 bytes)",
+                "aviso: core descartado: la tabla del core tiene funciones nulas",
+                "aviso: core descartado: core repetido: sinclair-spectrum",
+                "aviso: core descartado: puerta de entrada nula",
+            }));
   ASSERT_EQ(launcher.cores.size(), 2u);
   EXPECT_EQ(launcher.cores[0].id, "sinclair-spectrum");
   EXPECT_EQ(launcher.cores[1].id, "test");

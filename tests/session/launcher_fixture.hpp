@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "sdk/fake_family.hpp"
-#include "support/capture_logger.hpp"
 #include "session/launcher.hpp"
+#include "support/capture_logger.hpp"
 #include "support/temp_dir.hpp"
 
 namespace plena::test {
@@ -37,8 +37,7 @@ const plena_core_api* fake_core() {
 }
 
 inline const plena_core_entry_fn fake_cores[] = {&fake_core<test_core>, &fake_core<spectrum_core>,
-                                                 &fake_core<zx81_ace_core>, &fake_core<cpc_core>,
-                                                 &fake_core<msx_core>};
+                                                 &fake_core<zx81_ace_core>, &fake_core<cpc_core>, &fake_core<msx_core>};
 
 // Layers held in memory; the launcher only loads, so saving and removing are refused.
 class LayerStore final : public ConfigStore {

@@ -43,7 +43,8 @@ TEST_F(ShippedLauncher, MissingBootRomsAreListedOnePerRow) {
       {"zx-spectrum-48k", " spectrum.rom (CRC32 ddee531f, 16384 bytes)", ""},
       {"jupiter-ace", " rom-a.z1 (CRC32 dc8438a5, 4096 bytes); rom-b.z2 (CRC32 4009f636, 4096 bytes)", ""},
       {"cpc-6128", " cpc6128.rom (CRC32 9e827fe1, 32768 bytes); cpcados.rom (CRC32 1fe22ecd, 16384 bytes)", ""},
-      {"zx81", " zx81a.rom (CRC32 4b1dd6eb, 8192 bytes)", " Sirve cualquiera de las variantes completa (rev2, rev3, rev1)."},
+      {"zx81", " zx81a.rom (CRC32 4b1dd6eb, 8192 bytes)",
+       " Sirve cualquiera de las variantes completa (rev2, rev3, rev1)."},
   };
   for (const auto& c : cases) {
     const auto setup = launcher.make_session_config({std::string(c.machine), std::nullopt, std::nullopt});
@@ -104,8 +105,8 @@ TEST_F(ShippedLauncher, SuggestsAMachineForAFile) {
 TEST_F(ShippedLauncher, UnregisteredCoresAreNeverSuggested) {
   std::vector<std::string> quiet;
   const plena_core_entry_fn only_spectrum[] = {&fake_core<spectrum_core>};
-  const Launcher spectrum_only(folders_under(root), load_embedded_data_files(), only_spectrum, 1,
-                               capture_logger(quiet), std::make_unique<LayerStore>());
+  const Launcher spectrum_only(folders_under(root), load_embedded_data_files(), only_spectrum, 1, capture_logger(quiet),
+                               std::make_unique<LayerStore>());
   const auto file = root.write("juego.tap", Bytes{26, 0, 0x00, 'j'});
   EXPECT_EQ(spectrum_only.suggest_machine(file, machine("zx-spectrum-48k")), std::nullopt);
   EXPECT_TRUE(spectrum_only.core_is_registered(machine("zx-spectrum-128k")));

@@ -40,7 +40,8 @@ std::vector<MachineDefinition> catalogue() {
   list.push_back(machine("ace", "zx81-ace", kinds({{"tape", {"tap"}}, {"snapshot", {"ace"}}})));
   list.push_back(machine("cpc-6128-plus", "amstrad-cpc",
                          kinds({{"cartridge", {"cpr"}}, {"disk", {"dsk"}}, {"tape", {"cdt"}}, {"snapshot", {"sna"}}})));
-  list.push_back(machine("cpc-6128", "amstrad-cpc", kinds({{"disk", {"dsk"}}, {"tape", {"cdt"}}, {"snapshot", {"sna"}}})));
+  list.push_back(
+      machine("cpc-6128", "amstrad-cpc", kinds({{"disk", {"dsk"}}, {"tape", {"cdt"}}, {"snapshot", {"sna"}}})));
   list.push_back(machine("msx", "msx", kinds({{"cartridge", {"rom", "mx1"}}, {"disk", {"dsk"}}, {"tape", {"cas"}}})));
   list.back().document["media"]["disk"]["drives"] = 1;
   list.back().document["media"]["other"] = json{{"drives", 2}};  // no extensions: not counted
@@ -95,7 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
         SuggestionCase{"ShortPlus3DiskWithoutTrackInfo", "ace", "a.dsk", text_bytes("MV - CPC", 100), "plus-3"},
         SuggestionCase{"MsxDiskWithoutSignature", "spec-48", "a.dsk", Bytes(1024, 0xE5), "msx"},
         SuggestionCase{"MsxCartridgeSecondPage", "spec-48", "a.rom",
-                       [] { Bytes b(0x8000, 0xFF); b[0x4000] = 'A'; b[0x4001] = 'B'; return b; }(), "msx"},
+                       [] {
+                         Bytes b(0x8000, 0xFF);
+                         b[0x4000] = 'A';
+                         b[0x4001] = 'B';
+                         return b;
+                       }(),
+                       "msx"},
         SuggestionCase{"MsxCartridgeFirstPage", "spec-48", "a.mx1", text_bytes("AB", 0x4000), "msx"},
         SuggestionCase{"SpectrumRomOnMsx", "msx", "if2.rom", Bytes(0x4000, 0xF3), "spec-48"},
         SuggestionCase{"SpectrumTapeOnAcePrefersVisibleFewest", "ace", "a.tap", spectrum_tape, "spec-48"},

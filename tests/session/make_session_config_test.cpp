@@ -8,9 +8,9 @@
 
 #include "app/exit_codes.hpp"
 #include "archive/archive_fixtures.hpp"
-#include "util/crc32.hpp"
 #include "session/archive_containers.hpp"
 #include "session/launcher_fixture.hpp"
+#include "util/crc32.hpp"
 #include "util/path_text.hpp"
 
 namespace plena::test {
@@ -25,9 +25,14 @@ const Bytes tape_bytes = {19, 0, 0, 0, 'j', 'u', 'e', 'g', 'o', ' ', ' ', ' ', '
 std::string crc_text(const Bytes& bytes) { return fmt::format("{:08x}", crc32_of(bytes)); }
 
 json toggle(std::string id, bool default_value, json patch_on, json content_crc32 = json::array()) {
-  return {{"id", id},           {"label", id},          {"tab", "general"},
-          {"type", "toggle"},   {"default", default_value}, {"requires_reset", false},
-          {"patch_on", patch_on}, {"content_crc32", content_crc32}};
+  return {{"id", id},
+          {"label", id},
+          {"tab", "general"},
+          {"type", "toggle"},
+          {"default", default_value},
+          {"requires_reset", false},
+          {"patch_on", patch_on},
+          {"content_crc32", content_crc32}};
 }
 
 // The catalogue the cases run on: the default machine with an option that a tape's
@@ -35,23 +40,28 @@ json toggle(std::string id, bool default_value, json patch_on, json content_crc3
 // one with a boot ROM and one whose options clash.
 EmbeddedData catalogue_data() {
   EmbeddedData data;
-  data.definitions.push_back(definition_file(
-      "zx-spectrum-48k", "sinclair-spectrum",
-      {{"mame", "spectrum"},
-       {"media", {{"tape", {{"extensions", {"tap"}}}}, {"snapshot", {{"extensions", {"sna"}}}}}},
-       {"options", {toggle("turbo", false, json::array({{{"op", "add"}, {"path", "/turbo"}, {"value", true}}}),
-                           {crc_text(tape_bytes)})}}}));
-  data.definitions.push_back(definition_file(
-      "disk-m", "sinclair-spectrum",
-      {{"media", {{"disk", {{"extensions", {"dsk"}}}}, {"tape", {{"extensions", {"tap"}}}}}},
-       {"options", {toggle("extra", false, json::array({{{"op", "add"}, {"path", "/extra"}, {"value", true}}}),
-                           {crc_text(disk_a)})}}}));
-  data.definitions.push_back(definition_file("ace-m", "zx81-ace", {{"media", {{"snapshot", {{"extensions", {"ace"}}}}}}}));
-  for (const char* id : {"game-m", "fallback-m", "global-m"}) data.definitions.push_back(definition_file(id, "test", {}));
+  data.definitions.push_back(
+      definition_file("zx-spectrum-48k", "sinclair-spectrum",
+                      {{"mame", "spectrum"},
+                       {"media", {{"tape", {{"extensions", {"tap"}}}}, {"snapshot", {{"extensions", {"sna"}}}}}},
+                       {"options",
+                        {toggle("turbo", false, json::array({{{"op", "add"}, {"path", "/turbo"}, {"value", true}}}),
+                                {crc_text(tape_bytes)})}}}));
+  data.definitions.push_back(
+      definition_file("disk-m", "sinclair-spectrum",
+                      {{"media", {{"disk", {{"extensions", {"dsk"}}}}, {"tape", {{"extensions", {"tap"}}}}}},
+                       {"options",
+                        {toggle("extra", false, json::array({{{"op", "add"}, {"path", "/extra"}, {"value", true}}}),
+                                {crc_text(disk_a)})}}}));
+  data.definitions.push_back(
+      definition_file("ace-m", "zx81-ace", {{"media", {{"snapshot", {{"extensions", {"ace"}}}}}}}));
+  for (const char* id : {"game-m", "fallback-m", "global-m"})
+    data.definitions.push_back(definition_file(id, "test", {}));
   data.definitions.push_back(definition_file("orphan", "no-core", {}));
   data.definitions.push_back(definition_file(
       "rom-m", "test",
-      {{"bios", {{{"name", "boot.rom"}, {"size", rom_bytes.size()}, {"crc32", crc_text(rom_bytes)}, {"required", true}}}}}));
+      {{"bios",
+        {{{"name", "boot.rom"}, {"size", rom_bytes.size()}, {"crc32", crc_text(rom_bytes)}, {"required", true}}}}}));
   data.definitions.push_back(definition_file(
       "clash-m", "test",
       {{"options",
@@ -147,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, MachineChoice,
     testing::Values(ChoiceCase{"RequestOverGame", "disk-m", "fallback-m", "game-m", "global-m", "disk-m"},
                     ChoiceCase{"GameOverFallback", std::nullopt, "fallback-m", "game-m", "global-m", "game-m"},
-                    ChoiceCase{"FallbackOverGlobal", std::nullopt, "fallback-m", std::nullopt, "global-m", "fallback-m"},
+                    ChoiceCase{"FallbackOverGlobal", std::nullopt, "fallback-m", std::nullopt, "global-m",
+                               "fallback-m"},
                     ChoiceCase{"Global", std::nullopt, std::nullopt, std::nullopt, "global-m", "global-m"},
                     ChoiceCase{"Default", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "zx-spectrum-48k"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -233,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "{}: no es un .zip (demasiado corto)", 2},
         ErrorCase{"NothingKnownInContainer", std::nullopt, "vacio.zip", LaunchErrorKind::content_not_for_machine,
                   "{}: ningun archivo de adentro es de esta maquina", 3},
-        ErrorCase{"ContainerOfAnotherMachine", "zx-spectrum-48k", "ajeno.zip",
-                  LaunchErrorKind::content_not_for_machine, "{}: ningun archivo de adentro es de esta maquina", 3},
+        ErrorCase{"ContainerOfAnotherMachine", "zx-spectrum-48k", "ajeno.zip", LaunchErrorKind::content_not_for_machine,
+                  "{}: ningun archivo de adentro es de esta maquina", 3},
         ErrorCase{"BootRomMissing", "rom-m", "", LaunchErrorKind::bios_unresolved,
                   "BIOS faltante para rom-m: boot.rom (CRC32 4a9d36c6, 4096 bytes). Copie la ROM en la carpeta "
                   "bios/ (cualquier nombre, suelta o en .zip/.7z).",

@@ -18,10 +18,9 @@ class MediaThroughCoreHost : public test::CoreHostTest {
  protected:
   test::TempDir dir;
   EventQueue events;
-  MediaPersistence media{MediaPersistenceSetup{dir / "saves" / "fake-a", "fake-a", {}, "Cinta nueva", "Disco nuevo"},
-                         Logger{},
-                         MediaPersistenceEvents{
-                             [this](SessionError error) { events.push(events::ErrorReported{std::move(error)}); },
+  MediaPersistence media{
+      MediaPersistenceSetup{dir / "saves" / "fake-a", "fake-a", {}, "Cinta nueva", "Disco nuevo"}, Logger{},
+      MediaPersistenceEvents{[this](SessionError error) { events.push(events::ErrorReported{std::move(error)}); },
                              [this](uint32_t unit, const fs::path& path) {
                                events.push(events::MediumWrittenBack{unit, path});
                              }}};

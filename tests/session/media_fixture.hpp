@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "session/media_persistence.hpp"
-#include "util/crc32.hpp"
 #include "support/temp_dir.hpp"
 #include "tests/session/fake_media_port.hpp"
+#include "util/crc32.hpp"
 
 namespace plena::test {
 

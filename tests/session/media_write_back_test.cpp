@@ -119,7 +119,8 @@ TEST_F(MediaWriteBack, WhatCannotBeWrittenAtTheEndIsReportedByName) {
   fs::create_directories(copy_path("juego.tap", "ORIGINAL") / "dentro");
   store->finish(port);
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_TRUE(errors[1].message.starts_with("juego.tap: lo escrito no se pudo guardar y se pierde: no se pudo escribir"))
+  EXPECT_TRUE(
+      errors[1].message.starts_with("juego.tap: lo escrito no se pudo guardar y se pierde: no se pudo escribir"))
       << errors[1].message;
   EXPECT_TRUE(fs::is_directory(copy_path("juego.tap", "ORIGINAL") / "dentro"));
 }

@@ -25,8 +25,9 @@ TEST(RewindHistory, PeriodFollowsTheRefreshRate) {
   const struct {
     double hz;
     uint32_t period;
-  } cases[] = {{0.0, 50}, {-3.0, 50}, {std::numeric_limits<double>::quiet_NaN(), 50}, {0.3, 1},
-               {2000.0, 1000}, {59.94, 60}, {50.08, 50}, {1.5, 2}};
+  } cases[] = {{0.0, 50},   {-3.0, 50},     {std::numeric_limits<double>::quiet_NaN(), 50},
+               {0.3, 1},    {2000.0, 1000}, {59.94, 60},
+               {50.08, 50}, {1.5, 2}};
   for (const auto& c : cases) EXPECT_EQ(rewind_period(c.hz), c.period) << c.hz;
 }
 
@@ -110,8 +111,8 @@ TEST(RewindHistory, FindOfTheOldestLeavesOnePointAndIdsContinue) {
 
 TEST(RewindHistory, ListIsNewestFirstWithAgesRoundedHalfUp) {
   RewindHistory history(10, 1 << 20);
-  step_and_push(history);  // frame 10
-  step_and_push(history);  // frame 20
+  step_and_push(history);      // frame 10
+  step_and_push(history);      // frame 20
   history.frame_counter = 24;  // ages 1.4 and 0.4
   auto entries = history.list();
   ASSERT_EQ(entries.size(), 2u);

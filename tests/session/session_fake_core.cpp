@@ -44,7 +44,8 @@ struct Machine {
   }
   const std::vector<plena_media_unit>& media_list() const { return units; }
   Result<void> media_insert(uint32_t unit, const sdk::ContentView&) {
-    if (unit >= units.size()) return std::unexpected(CoreError{PLENA_STATUS_INVALID_ARGUMENT, "media_insert: esa unidad no existe"});
+    if (unit >= units.size())
+      return std::unexpected(CoreError{PLENA_STATUS_INVALID_ARGUMENT, "media_insert: esa unidad no existe"});
     return {};
   }
   void media_eject(uint32_t) {}
@@ -130,7 +131,8 @@ struct Family {
 
   static std::string machine_info(std::string_view machine) { return fmt::format("{{\"id\":\"{}\"}}", machine); }
 
-  static Result<std::unique_ptr<Machine>> create(std::string_view, const nlohmann::json& definition, sdk::HostLink host) {
+  static Result<std::unique_ptr<Machine>> create(std::string_view, const nlohmann::json& definition,
+                                                 sdk::HostLink host) {
     if (definition.contains("create_error")) {
       return std::unexpected(CoreError{PLENA_STATUS_INVALID_ARGUMENT, definition["create_error"].get<std::string>()});
     }

@@ -39,9 +39,9 @@ std::vector<std::string> capture_text(const std::filesystem::path& bmp, const Te
   for (unsigned y = screen.top; y < bottom; ++y) {
     for (unsigned x = screen.left; x < right; x += screen.x_scale) ++counts[colour(x, y)];
   }
-  const std::uint32_t paper =
-      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
-          ->first;
+  const std::uint32_t paper = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                return a.second < b.second;
+                              })->first;
   std::vector<std::string> rows;
   for (unsigned row = 0; row < screen.rows; ++row) {
     std::string line;
@@ -75,7 +75,8 @@ std::vector<std::string> capture_text(const std::filesystem::path& bmp, const Te
 }
 
 bool shows(const std::vector<std::string>& rows, const std::string& text) {
-  return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return row.find(text) != std::string::npos; });
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const std::string& row) { return row.find(text) != std::string::npos; });
 }
 
 }  // namespace plena::test

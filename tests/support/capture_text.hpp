@@ -9,8 +9,8 @@ namespace plena::test {
 
 // Where the text screen lies in a headless capture and how its cells are drawn.
 struct TextScreen {
-  unsigned left = 0;     // first pixel of column 0
-  unsigned top = 0;      // first pixel of row 0
+  unsigned left = 0;  // first pixel of column 0
+  unsigned top = 0;   // first pixel of row 0
   unsigned columns = 32;
   unsigned rows = 24;
   unsigned x_scale = 1;  // capture pixels per character-set pixel across

@@ -23,7 +23,7 @@ struct RecordingHost {
   std::vector<std::string> rom_names;
   std::vector<std::uint8_t> fast_load;
   std::vector<std::string> logs;
-  std::vector<std::string> warnings;  // the logs at warning level
+  std::vector<std::string> warnings;                              // the logs at warning level
   std::map<std::string, std::vector<std::uint8_t>> linked_files;  // answers to request 10
   std::vector<std::string> other_machines;
   std::optional<std::string> medium_name;  // the answer to request 11, none when unset

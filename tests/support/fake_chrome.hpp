@@ -3,8 +3,8 @@
 // chrome branches of the window application run without Windows.
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/native_chrome.hpp"

@@ -22,16 +22,15 @@ bool require_all();
 
 // Skips the current test because a ROM, a tool or a file it needs is absent, or fails it
 // when PLENUMBRA_REQUIRE_ALL=1. The reason streams after it, as after GTEST_SKIP().
-#define PLENA_SKIP_ABSENT()                                                                  \
-  return ::testing::internal::AssertHelper(                                                  \
-             ::plena::test::require_all() ? ::testing::TestPartResult::kFatalFailure         \
-                                          : ::testing::TestPartResult::kSkip,                \
-             __FILE__, __LINE__,                                                             \
-             ::plena::test::require_all() ? "absent, and PLENUMBRA_REQUIRE_ALL=1 needs it" : "") = \
-      ::testing::Message()
+#define PLENA_SKIP_ABSENT()                                                                                            \
+  return ::testing::internal::AssertHelper(                                                                            \
+             ::plena::test::require_all() ? ::testing::TestPartResult::kFatalFailure                                   \
+                                          : ::testing::TestPartResult::kSkip,                                          \
+             __FILE__, __LINE__, ::plena::test::require_all() ? "absent, and PLENUMBRA_REQUIRE_ALL=1 needs it" : "") = \
+             ::testing::Message()
 
 // Skips the current test when the named test data file is absent.
-#define PLENA_REQUIRE_TESTDATA(var, relative)                                   \
-  auto var##_opt = ::plena::test::testdata_file(relative);                      \
-  if (!var##_opt) PLENA_SKIP_ABSENT() << "test data absent: " << (relative);    \
+#define PLENA_REQUIRE_TESTDATA(var, relative)                                \
+  auto var##_opt = ::plena::test::testdata_file(relative);                   \
+  if (!var##_opt) PLENA_SKIP_ABSENT() << "test data absent: " << (relative); \
   const std::filesystem::path var = *var##_opt

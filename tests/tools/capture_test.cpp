@@ -79,8 +79,7 @@ TEST(WriteCapture, AnUnusableFrameWritesNothing) {
   frame.pixel_format = 3;
   auto result = write_capture(dir / "c", frame, headless_record());
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(),
-            "no se pudo generar la captura: cuadro de video invalido o formato de pixel desconocido");
+  EXPECT_EQ(result.error(), "no se pudo generar la captura: cuadro de video invalido o formato de pixel desconocido");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

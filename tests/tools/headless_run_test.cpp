@@ -68,7 +68,8 @@ TEST_F(HeadlessRunTest, AnEndedLoadEndsTheRunEarly) {
 }
 
 TEST_F(HeadlessRunTest, AFailedStartIsTheRunsError) {
-  const auto result = run_headless(make_config({{"create_error", "no hay ROM"}}), HeadlessRequest{3, std::nullopt}, 5000);
+  const auto result =
+      run_headless(make_config({{"create_error", "no hay ROM"}}), HeadlessRequest{3, std::nullopt}, 5000);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().message, "no hay ROM");
 }

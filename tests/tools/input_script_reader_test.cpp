@@ -19,7 +19,8 @@ TEST(InputScriptReader, ReadsEventsOptionsAndKeyBits) {
       {"frame": 2, "port": 1, "buttons": 17, "axes": [-32768, 32767, 5, -5]},
       {"frame": 5, "port": 3, "axes": [7]},
       {"frame": 0, "port": 4294967295}
-    ]})", &spectrum());
+    ]})",
+                                        &spectrum());
   ASSERT_TRUE(script) << script.error();
 
   ASSERT_EQ(script->options.size(), 2u);
@@ -56,8 +57,7 @@ TEST(InputScriptReader, ReadsEventsOptionsAndKeyBits) {
 }
 
 TEST(InputScriptReader, EmptyInputsAndFloatingVersionAreValid) {
-  for (const char* text : {R"({"schema_version": 1, "inputs": []})",
-                           R"({"schema_version": 1.9, "inputs": []})",
+  for (const char* text : {R"({"schema_version": 1, "inputs": []})", R"({"schema_version": 1.9, "inputs": []})",
                            R"({"schema_version": true, "inputs": []})"}) {
     const auto script = read_input_script(text, nullptr);
     ASSERT_TRUE(script) << text << ": " << script.error();
@@ -84,10 +84,8 @@ TEST_P(InputScriptErrors, GivesItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, InputScriptErrors,
     testing::Values(
-        ErrorCase{"", "no es un objeto JSON"},
-        ErrorCase{"{\"schema_version\": 1,", "no es un objeto JSON"},
-        ErrorCase{"[1, 2]", "no es un objeto JSON"},
-        ErrorCase{"{\"s\": \"\xff\"}", "no es un objeto JSON"},
+        ErrorCase{"", "no es un objeto JSON"}, ErrorCase{"{\"schema_version\": 1,", "no es un objeto JSON"},
+        ErrorCase{"[1, 2]", "no es un objeto JSON"}, ErrorCase{"{\"s\": \"\xff\"}", "no es un objeto JSON"},
         ErrorCase{R"({"inputs": []})", "schema_version tiene que ser 1"},
         ErrorCase{R"({"schema_version": 2, "inputs": []})", "schema_version tiene que ser 1"},
         ErrorCase{R"({"schema_version": 0.5, "inputs": []})", "schema_version tiene que ser 1"},
@@ -140,8 +138,7 @@ struct NoLayoutCase {
 };
 
 TEST(InputScriptReader, WithoutLayoutOnlyAnEmptyKeyListPasses) {
-  for (const NoLayoutCase& c : {NoLayoutCase{"[]", ""},
-                                NoLayoutCase{R"(["a"])", "inputs[0]: tecla desconocida: a"},
+  for (const NoLayoutCase& c : {NoLayoutCase{"[]", ""}, NoLayoutCase{R"(["a"])", "inputs[0]: tecla desconocida: a"},
                                 NoLayoutCase{"[7]", "inputs[0]: keys tiene que ser una lista de nombres de teclas"}}) {
     const std::string text =
         std::string(R"({"schema_version": 1, "inputs": [{"frame": 0, "port": 0, "keys": )") + c.keys + "}]}";
@@ -155,9 +152,7 @@ TEST(InputScriptReader, WithoutLayoutOnlyAnEmptyKeyListPasses) {
   }
 }
 
-TEST(InputScriptReader, ErrorTextWrapsTheIndex) {
-  EXPECT_EQ(input_script_error(12, "algo"), "inputs[12]: algo");
-}
+TEST(InputScriptReader, ErrorTextWrapsTheIndex) { EXPECT_EQ(input_script_error(12, "algo"), "inputs[12]: algo"); }
 
 }  // namespace
 }  // namespace plena::cli

@@ -34,8 +34,8 @@ TEST(FilterMachines, MatchesIdOrMameNameAndSkipsHiddenMachines) {
   const auto& catalogue = test::compiled_catalogue().definitions;
   EXPECT_EQ(filter_machines(catalogue, std::nullopt).size(), 19u);
   EXPECT_EQ(ids(filter_machines(catalogue, "SPEC*")),
-            (std::vector<std::string>{"zx-spectrum-128k", "zx-spectrum-48k", "zx-spectrum-plus2",
-                                      "zx-spectrum-plus2a", "zx-spectrum-plus3"}));
+            (std::vector<std::string>{"zx-spectrum-128k", "zx-spectrum-48k", "zx-spectrum-plus2", "zx-spectrum-plus2a",
+                                      "zx-spectrum-plus3"}));
   EXPECT_EQ(ids(filter_machines(catalogue, "zx8?")), std::vector<std::string>{"zx81"});
   EXPECT_TRUE(filter_machines(catalogue, "zx-spectrum-16k").empty());
   EXPECT_TRUE(filter_machines(catalogue, "test-pattern").empty());

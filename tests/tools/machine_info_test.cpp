@@ -14,8 +14,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::vector<CoreRecord> built_in_cores(std::initializer_list<const char*> ids = {"test", "sinclair-spectrum", "zx81-ace",
-                                                                                  "amstrad-cpc", "msx"}) {
+std::vector<CoreRecord> built_in_cores(std::initializer_list<const char*> ids = {"test", "sinclair-spectrum",
+                                                                                 "zx81-ace", "amstrad-cpc", "msx"}) {
   std::vector<CoreRecord> cores;
   for (const char* id : ids) {
     CoreRecord core;
@@ -42,8 +42,8 @@ struct Logged {
 TEST(SystemInfo, GoldenDocumentOfTheTestPatternMachine) {
   std::ostringstream out;
   Logged log;
-  EXPECT_EQ(show_system_info(test::compiled_catalogue().definitions, "test-pattern", built_in_cores(), log.logger(), out),
-            0);
+  EXPECT_EQ(
+      show_system_info(test::compiled_catalogue().definitions, "test-pattern", built_in_cores(), log.logger(), out), 0);
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(out.str(), R"({
   "metadata_version": 1,
@@ -162,9 +162,9 @@ TEST(SystemInfo, GoldenDocumentOfTheTestPatternMachine) {
 TEST(SystemInfo, Spectrum48kMembersInTheirOrderAndForm) {
   std::ostringstream out;
   Logged log;
-  ASSERT_EQ(show_system_info(test::compiled_catalogue().definitions, "zx-spectrum-48k", built_in_cores(), log.logger(),
-                             out),
-            0);
+  ASSERT_EQ(
+      show_system_info(test::compiled_catalogue().definitions, "zx-spectrum-48k", built_in_cores(), log.logger(), out),
+      0);
   const std::string text = out.str();
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
@@ -172,8 +172,8 @@ TEST(SystemInfo, Spectrum48kMembersInTheirOrderAndForm) {
 
   const ordered_json doc = ordered_json::parse(text);
   EXPECT_EQ(keys_of(doc), (std::vector<std::string>{"metadata_version", "id", "mame", "name", "manufacturer", "family",
-                                                     "region", "year", "core", "available", "accuracy", "cpu", "video",
-                                                     "media", "bios", "input", "options"}));
+                                                    "region", "year", "core", "available", "accuracy", "cpu", "video",
+                                                    "media", "bios", "input", "options"}));
   EXPECT_EQ(doc["mame"], "spectrum");
   EXPECT_EQ(doc["available"], true);
   EXPECT_EQ(doc["cpu"].dump(), R"({"type":"z80","clock_hz":3500000})");
@@ -195,9 +195,10 @@ TEST(SystemInfo, Spectrum48kMembersInTheirOrderAndForm) {
   EXPECT_EQ(keys_of(joysticks), (std::vector<std::string>{"ports", "port_devices", "devices"}));
   EXPECT_EQ(joysticks["ports"].dump(), R"(["kempston","none"])");
   ASSERT_EQ(joysticks["devices"].size(), 10u);
-  EXPECT_EQ(joysticks["devices"][0].dump(),
-            R"({"id":"kempston","label":"Kempston","kind":"io_port","port_mask":"0x00e0","port_match":"0x0000",)"
-            R"("device":"joystick","buttons":{"up":"0x08","down":"0x04","left":"0x02","right":"0x01","fire1":"0x10"}})");
+  EXPECT_EQ(
+      joysticks["devices"][0].dump(),
+      R"({"id":"kempston","label":"Kempston","kind":"io_port","port_mask":"0x00e0","port_match":"0x0000",)"
+      R"("device":"joystick","buttons":{"up":"0x08","down":"0x04","left":"0x02","right":"0x01","fire1":"0x10"}})");
   EXPECT_EQ(joysticks["devices"][1]["kind"], "keys");
   EXPECT_EQ(joysticks["devices"][1]["buttons"].dump(), R"({"up":"9","down":"8","left":"6","right":"7","fire1":"0"})");
   EXPECT_FALSE(joysticks["devices"][1].contains("port_mask"));
@@ -283,9 +284,8 @@ TEST(SystemInfo, SparseDefinitionGivesEmptyMembers) {
   EXPECT_EQ(doc["available"], false);
   EXPECT_EQ(doc["accuracy"], "functional");
   EXPECT_EQ(doc["media"].dump(), R"({"tape":[]})");
-  EXPECT_EQ(doc["bios"].dump(),
-            R"([{"name":"low.rom","size":8192,"crc32":"0123abcd","required":false,)"
-            R"("alternates":["00000001","fedcba98"]}])");
+  EXPECT_EQ(doc["bios"].dump(), R"([{"name":"low.rom","size":8192,"crc32":"0123abcd","required":false,)"
+                                R"("alternates":["00000001","fedcba98"]}])");
   EXPECT_EQ(doc["input"].dump(), "{}");
   EXPECT_EQ(doc["options"].dump(), "[]");
 

@@ -20,7 +20,8 @@ struct Printed {
   std::string text;
 };
 
-Printed run(const Listing& listing, std::span<const MachineDefinition> catalogue, std::optional<std::string_view> pattern) {
+Printed run(const Listing& listing, std::span<const MachineDefinition> catalogue,
+            std::optional<std::string_view> pattern) {
   std::ostringstream out;
   const int code = listing(catalogue, pattern, out);
   return {code, out.str()};

@@ -69,8 +69,9 @@ TEST_F(VerifyRoms, OneCompleteAndOneIncompleteMachineGive5) {
 }
 
 TEST_F(VerifyRoms, PatternsNarrowTheCheck) {
-  EXPECT_EQ(run("A*"), std::make_pair(0, std::string("alpha: correcto\n\n"
-                                                     "1 maquinas con ROMs de arranque: 1 correctas, 0 incompletas.\n")));
+  EXPECT_EQ(run("A*"),
+            std::make_pair(0, std::string("alpha: correcto\n\n"
+                                          "1 maquinas con ROMs de arranque: 1 correctas, 0 incompletas.\n")));
   EXPECT_EQ(run("gamma"),
             std::make_pair(0, std::string("\n0 maquinas con ROMs de arranque: 0 correctas, 0 incompletas.\n")));
   EXPECT_EQ(run("hidden"), std::make_pair(3, std::string("No hay maquinas que coincidan con 'hidden'.\n")));

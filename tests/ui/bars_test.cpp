@@ -15,160 +15,160 @@ namespace {
 class BarsTest : public EnglishInterface {};
 
 TEST_F(BarsTest, TextBuilders) {
-    EXPECT_EQ(format_age(0), "0 s ago");
-    EXPECT_EQ(format_age(59), "59 s ago");
-    EXPECT_EQ(format_age(60), "1:00 ago");
-    EXPECT_EQ(format_age(65), "1:05 ago");
-    EXPECT_EQ(format_age(3599), "59:59 ago");
-    EXPECT_EQ(format_age(4500), "75:00 ago");
+  EXPECT_EQ(format_age(0), "0 s ago");
+  EXPECT_EQ(format_age(59), "59 s ago");
+  EXPECT_EQ(format_age(60), "1:00 ago");
+  EXPECT_EQ(format_age(65), "1:05 ago");
+  EXPECT_EQ(format_age(3599), "59:59 ago");
+  EXPECT_EQ(format_age(4500), "75:00 ago");
 
-    EXPECT_EQ(speed_label(1), "Normal");
-    EXPECT_EQ(speed_label(0), "Unlimited");
-    EXPECT_EQ(speed_label(20), "20x");
+  EXPECT_EQ(speed_label(1), "Normal");
+  EXPECT_EQ(speed_label(0), "Unlimited");
+  EXPECT_EQ(speed_label(20), "20x");
 
-    EXPECT_EQ(format_fast_loading(1, false), "100%");
-    EXPECT_EQ(format_fast_loading(1, true), "fast loading");
-    EXPECT_EQ(format_fast_loading(4, true), "4x");
+  EXPECT_EQ(format_fast_loading(1, false), "100%");
+  EXPECT_EQ(format_fast_loading(1, true), "fast loading");
+  EXPECT_EQ(format_fast_loading(4, true), "4x");
 
-    EXPECT_EQ(format_fps(49.6), "50 fps");
-    EXPECT_EQ(format_drive_activity(DriveView{.label = "Drive A", .side_b = true}), "Drive A spinning (side B)");
-    EXPECT_EQ(format_drive_activity(DriveView{.label = "Drive B"}), "Drive B spinning");
+  EXPECT_EQ(format_fps(49.6), "50 fps");
+  EXPECT_EQ(format_drive_activity(DriveView{.label = "Drive A", .side_b = true}), "Drive A spinning (side B)");
+  EXPECT_EQ(format_drive_activity(DriveView{.label = "Drive B"}), "Drive B spinning");
 }
 
 TEST_F(BarsTest, TextBuildersFollowTheLanguage) {
-    set_current_ui_language(UiLanguage::de);
-    EXPECT_EQ(format_age(75), "vor 1:15");
-    EXPECT_EQ(speed_label(0), "Unbegrenzt");
+  set_current_ui_language(UiLanguage::de);
+  EXPECT_EQ(format_age(75), "vor 1:15");
+  EXPECT_EQ(speed_label(0), "Unbegrenzt");
 }
 
 TEST_F(BarsTest, ToolbarHasElevenItemsInFiveGroups) {
-    const auto items = build_toolbar(spectrum_model(), fixed_key_name);
-    ASSERT_EQ(items.size(), 11u);
-    std::string shape;
-    for (const auto& item : items) {
-        if (item.separator_before) shape += '|';
-        shape += std::to_string(item.kind) + (item.type == ToolbarItemType::slider ? "s " : " ");
-    }
-    EXPECT_EQ(shape, "0 61 |2 3 |32 31 |50 15 7 |37 40s ");
-    EXPECT_EQ(items[0].tooltip, "Open (F3)");
-    EXPECT_EQ(items[1].tooltip, "Tape recorder");
-    EXPECT_TRUE(items[1].enabled);
-    EXPECT_EQ(items[2].tooltip, "Save state (F2)");
-    EXPECT_EQ(items[6].tooltip, "Hardware");
+  const auto items = build_toolbar(spectrum_model(), fixed_key_name);
+  ASSERT_EQ(items.size(), 11u);
+  std::string shape;
+  for (const auto& item : items) {
+    if (item.separator_before) shape += '|';
+    shape += std::to_string(item.kind) + (item.type == ToolbarItemType::slider ? "s " : " ");
+  }
+  EXPECT_EQ(shape, "0 61 |2 3 |32 31 |50 15 7 |37 40s ");
+  EXPECT_EQ(items[0].tooltip, "Open (F3)");
+  EXPECT_EQ(items[1].tooltip, "Tape recorder");
+  EXPECT_TRUE(items[1].enabled);
+  EXPECT_EQ(items[2].tooltip, "Save state (F2)");
+  EXPECT_EQ(items[6].tooltip, "Hardware");
 }
 
 TEST_F(BarsTest, ToolbarFollowsPauseMuteAndTheDeck) {
-    auto model = no_machine_model();
-    auto items = build_toolbar(model, fixed_key_name);
-    EXPECT_FALSE(items[1].enabled);
-    EXPECT_EQ(items[5].icon, 4);
-    EXPECT_EQ(items[5].tooltip, "Pause (F6)");
-    EXPECT_EQ(items[9].icon, 9);
-    EXPECT_EQ(items[9].tooltip, "Mute (Keypad *)");
+  auto model = no_machine_model();
+  auto items = build_toolbar(model, fixed_key_name);
+  EXPECT_FALSE(items[1].enabled);
+  EXPECT_EQ(items[5].icon, 4);
+  EXPECT_EQ(items[5].tooltip, "Pause (F6)");
+  EXPECT_EQ(items[9].icon, 9);
+  EXPECT_EQ(items[9].tooltip, "Mute (Keypad *)");
 
-    model.paused = true;
-    model.preferences.muted = true;
-    items = build_toolbar(model, fixed_key_name);
-    EXPECT_EQ(items[5].icon, 5);
-    EXPECT_EQ(items[5].tooltip, "Resume (F6)");
-    EXPECT_EQ(items[9].icon, 10);
-    EXPECT_EQ(items[9].tooltip, "Unmute (Keypad *)");
+  model.paused = true;
+  model.preferences.muted = true;
+  items = build_toolbar(model, fixed_key_name);
+  EXPECT_EQ(items[5].icon, 5);
+  EXPECT_EQ(items[5].tooltip, "Resume (F6)");
+  EXPECT_EQ(items[9].icon, 10);
+  EXPECT_EQ(items[9].tooltip, "Unmute (Keypad *)");
 }
 
 TEST_F(BarsTest, TheSliderRoundsHalvesAwayFromZero) {
-    for (const auto& [volume, value] : {std::pair{0.125f, 13}, std::pair{0.0f, 0}, std::pair{1.0f, 100}}) {
-        auto model = no_machine_model();
-        model.preferences.volume = volume;
-        const auto slider = build_toolbar(model, fixed_key_name).back();
-        EXPECT_EQ(slider.value, value) << volume;
-        EXPECT_EQ(slider.tooltip, "Volume (" + std::to_string(value) + "%)") << volume;
-        EXPECT_EQ(slider.icon, 9);
-    }
+  for (const auto& [volume, value] : {std::pair{0.125f, 13}, std::pair{0.0f, 0}, std::pair{1.0f, 100}}) {
+    auto model = no_machine_model();
+    model.preferences.volume = volume;
+    const auto slider = build_toolbar(model, fixed_key_name).back();
+    EXPECT_EQ(slider.value, value) << volume;
+    EXPECT_EQ(slider.tooltip, "Volume (" + std::to_string(value) + "%)") << volume;
+    EXPECT_EQ(slider.icon, 9);
+  }
 }
 
 TEST_F(BarsTest, TheLoadButtonFollowsTheClampedSlot) {
-    for (const auto& [slot, used, enabled] : {std::tuple{0u, 0, true}, std::tuple{0u, 1, false},
-                                              std::tuple{12u, 8, true}, std::tuple{12u, 7, false}}) {
-        auto model = no_machine_model();
-        model.state_slot = slot;
-        model.slot_used[static_cast<std::size_t>(used)] = true;
-        EXPECT_EQ(build_toolbar(model, fixed_key_name)[3].enabled, enabled) << slot << ' ' << used;
-    }
+  for (const auto& [slot, used, enabled] :
+       {std::tuple{0u, 0, true}, std::tuple{0u, 1, false}, std::tuple{12u, 8, true}, std::tuple{12u, 7, false}}) {
+    auto model = no_machine_model();
+    model.state_slot = slot;
+    model.slot_used[static_cast<std::size_t>(used)] = true;
+    EXPECT_EQ(build_toolbar(model, fixed_key_name)[3].enabled, enabled) << slot << ' ' << used;
+  }
 }
 
 TEST_F(BarsTest, TooltipShowsTheChordOnlyWhenBound) {
-    auto model = no_machine_model();
-    EXPECT_EQ(toolbar_tooltip(model, UiText::save_state, HotkeyAction::save_state, fixed_key_name), "Save state (F2)");
-    model.preferences.shortcuts.set(HotkeyAction::save_state, KeyChord{});
-    EXPECT_EQ(toolbar_tooltip(model, UiText::save_state, HotkeyAction::save_state, fixed_key_name), "Save state");
-    EXPECT_EQ(toolbar_tooltip(model, UiText::save_state, std::nullopt, fixed_key_name), "Save state");
+  auto model = no_machine_model();
+  EXPECT_EQ(toolbar_tooltip(model, UiText::save_state, HotkeyAction::save_state, fixed_key_name), "Save state (F2)");
+  model.preferences.shortcuts.set(HotkeyAction::save_state, KeyChord{});
+  EXPECT_EQ(toolbar_tooltip(model, UiText::save_state, HotkeyAction::save_state, fixed_key_name), "Save state");
+  EXPECT_EQ(toolbar_tooltip(model, UiText::save_state, std::nullopt, fixed_key_name), "Save state");
 }
 
 std::string describe(const std::vector<StatusPart>& parts) {
-    std::string out;
-    for (const auto& part : parts) {
-        out += part.text;
-        if (part.has_icon) out += " #" + std::to_string(part.icon);
-        if (part.fills) out += " *";
-        out += '\n';
-    }
-    return out;
+  std::string out;
+  for (const auto& part : parts) {
+    out += part.text;
+    if (part.has_icon) out += " #" + std::to_string(part.icon);
+    if (part.fills) out += " *";
+    out += '\n';
+  }
+  return out;
 }
 
 TEST_F(BarsTest, StatusPartsOfTypicalMoments) {
-    EXPECT_EQ(describe(build_status_parts(no_machine_model())), "no file *\n100%\n0 fps\n");
+  EXPECT_EQ(describe(build_status_parts(no_machine_model())), "no file *\n100%\n0 fps\n");
 
-    auto spectrum = spectrum_model();
-    spectrum.fps = 49.9;
-    EXPECT_EQ(describe(build_status_parts(spectrum)),
-              "ZX Spectrum 48K - Manic Miner *\ntape 4/12, playing #8\n100%\n50 fps\n");
+  auto spectrum = spectrum_model();
+  spectrum.fps = 49.9;
+  EXPECT_EQ(describe(build_status_parts(spectrum)),
+            "ZX Spectrum 48K - Manic Miner *\ntape 4/12, playing #8\n100%\n50 fps\n");
 
-    auto cpc = cpc_model();
-    cpc.preferences.show_fps = false;
-    cpc.status_message = "saved";
-    cpc.status_message_fresh = true;
-    EXPECT_EQ(describe(build_status_parts(cpc)),
-              "saved *\nDrive A spinning #17\n4x #18\npaused #4\nmachine keyboard #19\n");
+  auto cpc = cpc_model();
+  cpc.preferences.show_fps = false;
+  cpc.status_message = "saved";
+  cpc.status_message_fresh = true;
+  EXPECT_EQ(describe(build_status_parts(cpc)),
+            "saved *\nDrive A spinning #17\n4x #18\npaused #4\nmachine keyboard #19\n");
 }
 
 TEST_F(BarsTest, StatusTapeAndSpeedParts) {
-    struct Case {
-        TapeView tape;
-        std::uint32_t speed;
-        bool fast;
-        std::string parts;
-    };
-    const std::vector<Case> cases = {
-        {TapeView{.loaded = true, .block = 12, .block_count = 12}, 1, false, "tape 12/12, stopped #8\n100%\n"},
-        {TapeView{.loaded = true, .block = 0, .block_count = 3, .paused = true}, 1, true,
-         "tape 1/3, paused #8\nfast loading #18\n"},
-        {TapeView{.loaded = false}, 0, false, "Unlimited #18\n"},
-    };
-    for (const auto& c : cases) {
-        auto model = no_machine_model();
-        model.preferences.show_fps = false;
-        model.tape = c.tape;
-        model.speed = c.speed;
-        model.fast_loading = c.fast;
-        EXPECT_EQ(describe(build_status_parts(model)), "no file *\n" + c.parts) << c.parts;
-    }
+  struct Case {
+    TapeView tape;
+    std::uint32_t speed;
+    bool fast;
+    std::string parts;
+  };
+  const std::vector<Case> cases = {
+      {TapeView{.loaded = true, .block = 12, .block_count = 12}, 1, false, "tape 12/12, stopped #8\n100%\n"},
+      {TapeView{.loaded = true, .block = 0, .block_count = 3, .paused = true}, 1, true,
+       "tape 1/3, paused #8\nfast loading #18\n"},
+      {TapeView{.loaded = false}, 0, false, "Unlimited #18\n"},
+  };
+  for (const auto& c : cases) {
+    auto model = no_machine_model();
+    model.preferences.show_fps = false;
+    model.tape = c.tape;
+    model.speed = c.speed;
+    model.fast_loading = c.fast;
+    EXPECT_EQ(describe(build_status_parts(model)), "no file *\n" + c.parts) << c.parts;
+  }
 }
 
 TEST_F(BarsTest, IndicatorLinesShowOnlyActivityAndTheFreshMessage) {
-    auto model = no_machine_model();
-    EXPECT_TRUE(status_line_text(model).empty());
+  auto model = no_machine_model();
+  EXPECT_TRUE(status_line_text(model).empty());
 
-    model.tape = TapeView{.loaded = true, .block = 1, .block_count = 5};  // stopped: not activity
-    model.status_message = "old";
-    EXPECT_TRUE(status_line_text(model).empty());
+  model.tape = TapeView{.loaded = true, .block = 1, .block_count = 5};  // stopped: not activity
+  model.status_message = "old";
+  EXPECT_TRUE(status_line_text(model).empty());
 
-    auto cpc = cpc_model();
-    cpc.tape = TapeView{.loaded = true, .playing = true, .block = 1, .block_count = 5};
-    cpc.status_message = "saved";
-    cpc.status_message_fresh = true;
-    EXPECT_EQ(status_line_text(cpc),
-              (std::vector<std::string>{
-                  "tape 2/5, playing  |  Drive A spinning  |  4x  |  paused  |  machine keyboard", "saved"}));
+  auto cpc = cpc_model();
+  cpc.tape = TapeView{.loaded = true, .playing = true, .block = 1, .block_count = 5};
+  cpc.status_message = "saved";
+  cpc.status_message_fresh = true;
+  EXPECT_EQ(status_line_text(cpc),
+            (std::vector<std::string>{"tape 2/5, playing  |  Drive A spinning  |  4x  |  paused  |  machine keyboard",
+                                      "saved"}));
 }
 
 }  // namespace

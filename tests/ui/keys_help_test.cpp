@@ -12,54 +12,55 @@ namespace {
 class KeysHelpTest : public EnglishInterface {};
 
 std::vector<std::string> keys(const std::vector<KeysHelpRow>& rows) {
-    std::vector<std::string> out;
-    for (const auto& row : rows) out.push_back(row.key);
-    return out;
+  std::vector<std::string> out;
+  for (const auto& row : rows) out.push_back(row.key);
+  return out;
 }
 
 UiModel console_model() {
-    auto model = no_machine_model();
-    model.machine_name = "GX4000";
-    model.pointer_device_offered = true;
-    return model;
+  auto model = no_machine_model();
+  model.machine_name = "GX4000";
+  model.pointer_device_offered = true;
+  return model;
 }
 
 TEST_F(KeysHelpTest, ATypingMachineListsItsHotkeysFocusKeyAndLegends) {
-    const auto rows = build_keys_help(spectrum_model(), fixed_key_name);
-    EXPECT_EQ(keys(rows), (std::vector<std::string>{
-                              "F1", "F2", "F3", "F4", "F5", "Shift+F5", "F6", "Alt+Shift+P", "F7", "F8", "Shift+F8",
-                              "F9", "F11", "F12", "Alt+J", "Alt+Enter", "Shift+Insert", "Insert", "Keypad *",
-                              "Keypad +", "Keypad -", "Ctrl+F8", "Ctrl+F9", "Scroll Lock", "Arrows + Alt", "Ctrl",
-                              "Backspace"}));
-    EXPECT_EQ(rows[1], (KeysHelpRow{"F2", "Save state"}));
-    EXPECT_EQ(rows[23].action, "Machine keyboard: every key goes to the machine (again: the shortcuts come back)");
-    EXPECT_EQ(rows[24].action, "Keyboard joystick (change it in Input)");
-    EXPECT_EQ(rows.back(), (KeysHelpRow{"Backspace", "CAPS SHIFT + 0 (ZX Spectrum 48K)"}));
+  const auto rows = build_keys_help(spectrum_model(), fixed_key_name);
+  EXPECT_EQ(keys(rows),
+            (std::vector<std::string>{
+                "F1",          "F2",        "F3",           "F4",           "F5",       "Shift+F5", "F6",
+                "Alt+Shift+P", "F7",        "F8",           "Shift+F8",     "F9",       "F11",      "F12",
+                "Alt+J",       "Alt+Enter", "Shift+Insert", "Insert",       "Keypad *", "Keypad +", "Keypad -",
+                "Ctrl+F8",     "Ctrl+F9",   "Scroll Lock",  "Arrows + Alt", "Ctrl",     "Backspace"}));
+  EXPECT_EQ(rows[1], (KeysHelpRow{"F2", "Save state"}));
+  EXPECT_EQ(rows[23].action, "Machine keyboard: every key goes to the machine (again: the shortcuts come back)");
+  EXPECT_EQ(rows[24].action, "Keyboard joystick (change it in Input)");
+  EXPECT_EQ(rows.back(), (KeysHelpRow{"Backspace", "CAPS SHIFT + 0 (ZX Spectrum 48K)"}));
 }
 
 TEST_F(KeysHelpTest, WithEveryHotkeyUnboundTheFocusKeyComesFirst) {
-    auto model = spectrum_model();
-    model.preferences.shortcuts.chords = {};
-    model.key_legends.clear();
-    EXPECT_EQ(keys(build_keys_help(model, fixed_key_name)), (std::vector<std::string>{"Scroll Lock", "Arrows + Alt"}));
+  auto model = spectrum_model();
+  model.preferences.shortcuts.chords = {};
+  model.key_legends.clear();
+  EXPECT_EQ(keys(build_keys_help(model, fixed_key_name)), (std::vector<std::string>{"Scroll Lock", "Arrows + Alt"}));
 }
 
 TEST_F(KeysHelpTest, AMachineWithoutTypingSkipsPasteAndShowsTheFixedKeys) {
-    const auto rows = build_keys_help(console_model(), fixed_key_name);
-    for (const auto& row : rows) EXPECT_NE(row.action, "Paste text");
-    const auto all = keys(rows);
-    const std::vector<std::string> tail(all.end() - 8, all.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"P", "M", "+ / -", "Ctrl+O", "Ctrl+R", "Ctrl++ / Ctrl+-", "Arrows + Alt",
-                                              "Middle mouse button"}));
-    EXPECT_EQ(rows.back().action, "Capture and release the mouse (with a mouse or paddles in a port)");
+  const auto rows = build_keys_help(console_model(), fixed_key_name);
+  for (const auto& row : rows) EXPECT_NE(row.action, "Paste text");
+  const auto all = keys(rows);
+  const std::vector<std::string> tail(all.end() - 8, all.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"P", "M", "+ / -", "Ctrl+O", "Ctrl+R", "Ctrl++ / Ctrl+-", "Arrows + Alt",
+                                            "Middle mouse button"}));
+  EXPECT_EQ(rows.back().action, "Capture and release the mouse (with a mouse or paddles in a port)");
 }
 
 TEST_F(KeysHelpTest, TheFixedKeysInGerman) {
-    set_current_ui_language(UiLanguage::de);
-    const auto all = keys(build_keys_help(console_model(), fixed_key_name));
-    const std::vector<std::string> fixed(all.end() - 8, all.end() - 2);
-    EXPECT_EQ(fixed, (std::vector<std::string>{"P", "M", "+ / -", "Strg+O", "Strg+R", "Strg++ / Strg+-"}));
-    EXPECT_EQ(keys_help_row("P", UiText::pause), (KeysHelpRow{"P", "Pause"}));
+  set_current_ui_language(UiLanguage::de);
+  const auto all = keys(build_keys_help(console_model(), fixed_key_name));
+  const std::vector<std::string> fixed(all.end() - 8, all.end() - 2);
+  EXPECT_EQ(fixed, (std::vector<std::string>{"P", "M", "+ / -", "Strg+O", "Strg+R", "Strg++ / Strg+-"}));
+  EXPECT_EQ(keys_help_row("P", UiText::pause), (KeysHelpRow{"P", "Pause"}));
 }
 
 }  // namespace

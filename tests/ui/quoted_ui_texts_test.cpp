@@ -14,9 +14,9 @@ namespace plena {
 namespace {
 
 struct QuotedCell {
-    std::uint64_t id;
-    UiLanguage language;
-    std::string_view text;
+  std::uint64_t id;
+  UiLanguage language;
+  std::string_view text;
 };
 
 constexpr QuotedCell quoted_cells[] = {
@@ -140,7 +140,8 @@ constexpr QuotedCell quoted_cells[] = {
     {207, UiLanguage::es, "Derecha"},
     {208, UiLanguage::es, "Ninguna"},
     {209, UiLanguage::es, "S&ensibilidad de la palanca:"},
-    {211, UiLanguage::es, "El ratón de la PC maneja el ratón de la máquina y los paddles (el botón del medio lo captura y lo suelta), la pistola de luz (se apunta con el puntero y el botón izquierdo es el gatillo) y el joystick analógico. La palanca elegida de cada mando maneja los paddles y el joystick analógico del puerto de ese mando."},
+    {211, UiLanguage::es,
+     "El ratón de la PC maneja el ratón de la máquina y los paddles (el botón del medio lo captura y lo suelta), la pistola de luz (se apunta con el puntero y el botón izquierdo es el gatillo) y el joystick analógico. La palanca elegida de cada mando maneja los paddles y el joystick analógico del puerto de ese mando."},
     {212, UiLanguage::es, "Ratón capturado: el botón del medio lo suelta"},
     {214, UiLanguage::es, "&Cambiar de modo con:"},
     {219, UiLanguage::es, "Sin conectar"},
@@ -211,7 +212,8 @@ constexpr QuotedCell quoted_cells[] = {
     {285, UiLanguage::es, "Botón {}"},
     {286, UiLanguage::es, "Eje {} {}"},
     {287, UiLanguage::es, "Retroceder"},
-    {288, UiLanguage::es, "Elegí a dónde volver y tocá Volver aquí (o hacé doble clic). Lo grabado en un disco no se deshace."},
+    {288, UiLanguage::es,
+     "Elegí a dónde volver y tocá Volver aquí (o hacé doble clic). Lo grabado en un disco no se deshace."},
     {289, UiLanguage::es, "&Volver aquí"},
     {290, UiLanguage::es, "Todavía no hay puntos para volver (se guarda uno por segundo)."},
     {291, UiLanguage::de, "vor {}"},
@@ -221,7 +223,8 @@ constexpr QuotedCell quoted_cells[] = {
     {291, UiLanguage::it, "{} fa"},
     {291, UiLanguage::pt, "há {}"},
     {292, UiLanguage::es, "Grabador de cinta"},
-    {293, UiLanguage::es, "Doble clic en un bloque (o elegilo y tocá Reproducir) para llevar la cinta a ese bloque. El juego sigue mientras la ventana está abierta."},
+    {293, UiLanguage::es,
+     "Doble clic en un bloque (o elegilo y tocá Reproducir) para llevar la cinta a ese bloque. El juego sigue mientras la ventana está abierta."},
     {294, UiLanguage::es, "La cinta no tiene bloques."},
     {295, UiLanguage::es, "Tocá Insertar... para poner una cinta."},
     {296, UiLanguage::es, "No hay ninguna cinta puesta."},
@@ -253,7 +256,8 @@ constexpr QuotedCell quoted_cells[] = {
     {322, UiLanguage::es, "Línea que la máquina rechaza:"},
     {323, UiLanguage::es, "Borrarla y seguir"},
     {324, UiLanguage::es, "Cargar"},
-    {325, UiLanguage::es, "El juego sigue mientras la ventana está abierta. Los problemas aparecen abajo con su número de línea del archivo."},
+    {325, UiLanguage::es,
+     "El juego sigue mientras la ventana está abierta. Los problemas aparecen abajo con su número de línea del archivo."},
     {326, UiLanguage::es, "Elegí un archivo de texto con el listado."},
     {327, UiLanguage::es, "Tipeando: {} de {} líneas"},
     {328, UiLanguage::es, "Listo: {} de {} líneas"},
@@ -275,7 +279,8 @@ constexpr QuotedCell quoted_cells[] = {
     {344, UiLanguage::es, "Duración"},
     {356, UiLanguage::es, "Pausa"},
     {360, UiLanguage::es, "Trucos"},
-    {361, UiLanguage::es, "Nueva búsqueda toma una foto de la memoria. Jugá con esta ventana abierta, filtrá por lo que pasó (por ejemplo, Bajó al perder una vida) y repetí hasta que queden pocos candidatos. Después elegí uno y agregalo como truco."},
+    {361, UiLanguage::es,
+     "Nueva búsqueda toma una foto de la memoria. Jugá con esta ventana abierta, filtrá por lo que pasó (por ejemplo, Bajó al perder una vida) y repetí hasta que queden pocos candidatos. Después elegí uno y agregalo como truco."},
     {362, UiLanguage::es, "Buscador de valores"},
     {366, UiLanguage::es, "Filtro:"},
     {367, UiLanguage::es, "Igual a"},
@@ -313,31 +318,37 @@ constexpr QuotedCell quoted_cells[] = {
 };
 
 std::string_view cell(std::uint64_t id, UiLanguage language) {
-    return ui_text_rows()[id].texts[static_cast<std::size_t>(language)];
+  return ui_text_rows()[id].texts[static_cast<std::size_t>(language)];
 }
 
 TEST(QuotedUiTexts, MatchByteForByte) {
-    for (const QuotedCell& quoted : quoted_cells) {
-        EXPECT_EQ(cell(quoted.id, quoted.language), quoted.text)
-            << "row " << quoted.id << " " << ui_language_code(quoted.language);
-    }
+  for (const QuotedCell& quoted : quoted_cells) {
+    EXPECT_EQ(cell(quoted.id, quoted.language), quoted.text)
+        << "row " << quoted.id << " " << ui_language_code(quoted.language);
+  }
 }
 
 // Labels quoted as the drawn interface shows them, with the mnemonic mark removed.
 TEST(QuotedUiTexts, MatchWithoutTheirMnemonicMark) {
-    const QuotedCell shown[] = {
-        {172, UiLanguage::es, "este juego"},       {173, UiLanguage::es, "este sistema"},
-        {174, UiLanguage::es, "todo"},             {289, UiLanguage::es, "Volver aquí"},
-        {363, UiLanguage::es, "Bytes"},            {364, UiLanguage::es, "Pares de bytes"},
-        {365, UiLanguage::es, "Nueva búsqueda"},   {374, UiLanguage::es, "Filtrar"},
-        {386, UiLanguage::es, "Agregar como truco"}, {387, UiLanguage::es, "Cambiar"},
-        {388, UiLanguage::es, "Quitar"},           {196, UiLanguage::es, "Cambiar..."},
-    };
-    for (const QuotedCell& quoted : shown) {
-        std::string text(cell(quoted.id, quoted.language));
-        std::erase(text, '&');
-        EXPECT_EQ(text, quoted.text) << "row " << quoted.id;
-    }
+  const QuotedCell shown[] = {
+      {172, UiLanguage::es, "este juego"},
+      {173, UiLanguage::es, "este sistema"},
+      {174, UiLanguage::es, "todo"},
+      {289, UiLanguage::es, "Volver aquí"},
+      {363, UiLanguage::es, "Bytes"},
+      {364, UiLanguage::es, "Pares de bytes"},
+      {365, UiLanguage::es, "Nueva búsqueda"},
+      {374, UiLanguage::es, "Filtrar"},
+      {386, UiLanguage::es, "Agregar como truco"},
+      {387, UiLanguage::es, "Cambiar"},
+      {388, UiLanguage::es, "Quitar"},
+      {196, UiLanguage::es, "Cambiar..."},
+  };
+  for (const QuotedCell& quoted : shown) {
+    std::string text(cell(quoted.id, quoted.language));
+    std::erase(text, '&');
+    EXPECT_EQ(text, quoted.text) << "row " << quoted.id;
+  }
 }
 
 }  // namespace

@@ -7,19 +7,19 @@
 #include "data/ui_text.hpp"
 
 int main() {
-    for (const plena::UiTextRow& row : plena::ui_text_rows()) {
-        std::string line = std::to_string(row.id);
-        for (const std::string_view cell : row.texts) {
-            line += '\t';
-            for (const char c : cell) {
-                if (c == '\n') {
-                    line += "\\n";
-                } else {
-                    line += c;
-                }
-            }
+  for (const plena::UiTextRow& row : plena::ui_text_rows()) {
+    std::string line = std::to_string(row.id);
+    for (const std::string_view cell : row.texts) {
+      line += '\t';
+      for (const char c : cell) {
+        if (c == '\n') {
+          line += "\\n";
+        } else {
+          line += c;
         }
-        std::puts(line.c_str());
+      }
     }
-    return 0;
+    std::puts(line.c_str());
+  }
+  return 0;
 }

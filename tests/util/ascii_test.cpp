@@ -6,9 +6,9 @@ namespace plena {
 namespace {
 
 TEST(Ascii, ChangesOnlyAsciiLettersCase) {
-    EXPECT_EQ(ascii_lower("ZX Spectrum +2A Ñ"), "zx spectrum +2a Ñ");
-    EXPECT_EQ(ascii_upper("z80 á@[`{"), "Z80 á@[`{");
-    EXPECT_EQ(ascii_upper(""), "");
+  EXPECT_EQ(ascii_lower("ZX Spectrum +2A Ñ"), "zx spectrum +2a Ñ");
+  EXPECT_EQ(ascii_upper("z80 á@[`{"), "Z80 á@[`{");
+  EXPECT_EQ(ascii_upper(""), "");
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ TEST(ReadFile, MissingFileFolderAndLinkLoopAreKindMissingAndSaySo) {
 // not an exception from the UTF-8 conversion.
 TEST(ReadFile, NameThatIsNotUnicodeGivesAMessage) {
   TempDir dir;
-  const fs::path path = dir.path() / fs::path(std::string("casta\xF1" "a.rom"));
+  const fs::path path = dir.path() / fs::path(std::string("casta\xF1"
+                                                          "a.rom"));
   auto got = read_file(path, 100);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().kind, FileErrorKind::missing);

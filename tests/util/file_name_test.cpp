@@ -10,18 +10,10 @@ namespace {
 
 TEST(LowercaseExtension, Table) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"demo.NADA", "nada"},
-      {".nada", ""},
-      {"", ""},
-      {"juego", ""},
-      {"juego.", ""},
-      {"a.b.TZX", "tzx"},
-      {"dir.x/juego", ""},
-      {"dir.x\\juego", ""},
-      {"C:\\juegos\\Juego.Z80", "z80"},
-      {"carpeta/.tap", ""},
-      {"carpeta/", ""},
-      {"x.\xC3\x89T", "\xC3\x89t"},  // only ASCII letters change
+      {"demo.NADA", "nada"}, {".nada", ""},        {"", ""},
+      {"juego", ""},         {"juego.", ""},       {"a.b.TZX", "tzx"},
+      {"dir.x/juego", ""},   {"dir.x\\juego", ""}, {"C:\\juegos\\Juego.Z80", "z80"},
+      {"carpeta/.tap", ""},  {"carpeta/", ""},     {"x.\xC3\x89T", "\xC3\x89t"},  // only ASCII letters change
   };
   for (const auto& [name, ext] : cases) EXPECT_EQ(lowercase_extension(name), ext) << name;
 }
@@ -61,8 +53,14 @@ TEST(ContentFileName, OneSafeComponentOrTheNoContentName) {
       {".", "sin-contenido"},
       {"", "sin-contenido"},
       {"carpeta/", "sin-contenido"},
-      {"Ma\xC3\xB1" "ana", "Ma\xC3\xB1" "ana"},
-      {"Ma\xF1" "ana", "Ma\xC3\xB1" "ana"},  // not UTF-8: read as Latin-1
+      {"Ma\xC3\xB1"
+       "ana",
+       "Ma\xC3\xB1"
+       "ana"},
+      {"Ma\xF1"
+       "ana",
+       "Ma\xC3\xB1"
+       "ana"},  // not UTF-8: read as Latin-1
   };
   for (const auto& [name, safe] : cases) EXPECT_EQ(content_file_name(name), safe) << name;
 }

@@ -8,7 +8,9 @@ namespace plena {
 namespace {
 
 TEST(PathText, RoundTripOfUtf8) {
-  const std::string name = "juegos/ma\xC3\xB1" "ana/\xE2\x82\xAC.tap";
+  const std::string name =
+      "juegos/ma\xC3\xB1"
+      "ana/\xE2\x82\xAC.tap";
   EXPECT_EQ(path_to_utf8(cli::utf8_to_wide(name)), name);
   EXPECT_TRUE(cli::utf8_to_wide("").empty());
   EXPECT_EQ(path_to_utf8(std::filesystem::path()), "");

@@ -69,9 +69,9 @@ TEST(Utf8Prefix, CutsOnlyBetweenCharacters) {
       {"abc", 3, "abc"},
       {"abc", 5, "abc"},
       {"abc", 2, "ab"},
-      {"a\xC3\xB1", 2, "a"},              // ñ would be split
+      {"a\xC3\xB1", 2, "a"},  // ñ would be split
       {"a\xC3\xB1", 3, "a\xC3\xB1"},
-      {"\xE2\x82\xAC!", 2, ""},           // € with nothing before it
+      {"\xE2\x82\xAC!", 2, ""},  // € with nothing before it
       {"\xF0\x9F\x98\x80x", 4, "\xF0\x9F\x98\x80"},
       {"", 0, ""},
       {"x", 0, ""},

@@ -8,7 +8,7 @@
 namespace plena::frontend {
 
 struct SurfaceDeleter {
-    void operator()(SDL_Surface* surface) const noexcept { SDL_DestroySurface(surface); }
+  void operator()(SDL_Surface* surface) const noexcept { SDL_DestroySurface(surface); }
 };
 using OwnedSurface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 

@@ -20,7 +20,7 @@ void same_line_if_fits(float width);
 // The lines a row of widgets of these widths takes in `available` pixels.
 int flow_lines(std::span<const float> widths, float available);
 inline int flow_lines(std::initializer_list<float> widths, float available) {
-    return flow_lines(std::span<const float>(widths.begin(), widths.size()), available);
+  return flow_lines(std::span<const float>(widths.begin(), widths.size()), available);
 }
 
 // Text shown greyed and wrapped at the window's edge.

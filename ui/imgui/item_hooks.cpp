@@ -8,35 +8,35 @@
 namespace {
 
 plena::frontend::ItemLog* log_of(ImGuiContext* context) {
-    return context == nullptr ? nullptr : static_cast<plena::frontend::ItemLog*>(context->TestEngine);
+  return context == nullptr ? nullptr : static_cast<plena::frontend::ItemLog*>(context->TestEngine);
 }
 
 }  // namespace
 
 void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, const ImRect& box, const ImGuiLastItemData* data) {
-    auto* log = log_of(context);
-    if (log == nullptr) return;
-    auto& item = log->items[id];
-    item.x0 = box.Min.x;
-    item.y0 = box.Min.y;
-    item.x1 = box.Max.x;
-    item.y1 = box.Max.y;
-    item.disabled = data != nullptr && (data->ItemFlags & ImGuiItemFlags_Disabled) != 0;
+  auto* log = log_of(context);
+  if (log == nullptr) return;
+  auto& item = log->items[id];
+  item.x0 = box.Min.x;
+  item.y0 = box.Min.y;
+  item.x1 = box.Max.x;
+  item.y1 = box.Max.y;
+  item.disabled = data != nullptr && (data->ItemFlags & ImGuiItemFlags_Disabled) != 0;
 }
 
 void ImGuiTestEngineHook_ItemInfo(ImGuiContext* context, ImGuiID id, const char* label, ImGuiItemStatusFlags flags) {
-    auto* log = log_of(context);
-    if (log == nullptr || label == nullptr) return;
-    auto& item = log->items[id];
-    item.label = label;
-    item.checked = (flags & ImGuiItemStatusFlags_Checked) != 0;
+  auto* log = log_of(context);
+  if (log == nullptr || label == nullptr) return;
+  auto& item = log->items[id];
+  item.label = label;
+  item.checked = (flags & ImGuiItemStatusFlags_Checked) != 0;
 }
 
 void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}
 
 const char* ImGuiTestEngine_FindItemDebugLabel(ImGuiContext* context, ImGuiID id) {
-    auto* log = log_of(context);
-    if (log == nullptr) return nullptr;
-    const auto found = log->items.find(id);
-    return found == log->items.end() ? nullptr : found->second.label.c_str();
+  auto* log = log_of(context);
+  if (log == nullptr) return nullptr;
+  const auto found = log->items.find(id);
+  return found == log->items.end() ? nullptr : found->second.label.c_str();
 }

@@ -26,8 +26,8 @@ constexpr float list_width = 220;
 constexpr float min_control_width = 100;
 
 std::string translated(std::string_view text) {
-    const TranslationTable* table = active_translations();
-    return std::string(table != nullptr ? translate(*table, text, current_ui_language()) : text);
+  const TranslationTable* table = active_translations();
+  return std::string(table != nullptr ? translate(*table, text, current_ui_language()) : text);
 }
 
 void text(const std::string& value) { ImGui::TextUnformatted(value.data(), value.data() + value.size()); }
@@ -35,214 +35,214 @@ void text(const std::string& value) { ImGui::TextUnformatted(value.data(), value
 // A range value kept as the option's own doubles: the float slider may hand back a bound
 // a little past them (float 0.1 is above double 0.1) or, typed in, far past them.
 double clamp_range(const MachineOption& option, float value) {
-    return std::clamp(static_cast<double>(value), option.min, std::max(option.min, option.max));
+  return std::clamp(static_cast<double>(value), option.min, std::max(option.min, option.max));
 }
 
 // One row of an option tab; changes go into the selected entry's values.
 void option_editor(MachineChooserModel& model, const MachineOption& option) {
-    const auto label = "##" + option.id;
-    const auto& values = model.edited_values.at(model.selected);
-    const auto stored = values.find(option.id);
-    const nlohmann::json current = stored != values.end() ? stored->second : option.default_value;
-    // Beside its label while both fit the pane, else under it, the label wrapped when it
-    // is wider than the pane on its own.
-    const auto name = translated(option.label);
-    const float avail = ImGui::GetContentRegionAvail().x;
-    const float rest = avail - text_width(name) - ImGui::GetStyle().ItemSpacing.x;
-    const float control = option.type == OptionType::toggle ? ImGui::GetFrameHeight() : min_control_width;
-    if (rest >= control) {
-        text(name);
-        ImGui::SameLine();
-        if (option.type != OptionType::toggle) ImGui::SetNextItemWidth(std::min(ImGui::CalcItemWidth(), rest));
-    } else {
-        ImGui::TextWrapped("%s", name.c_str());
-        if (option.type != OptionType::toggle) ImGui::SetNextItemWidth(std::min(ImGui::CalcItemWidth(), avail));
+  const auto label = "##" + option.id;
+  const auto& values = model.edited_values.at(model.selected);
+  const auto stored = values.find(option.id);
+  const nlohmann::json current = stored != values.end() ? stored->second : option.default_value;
+  // Beside its label while both fit the pane, else under it, the label wrapped when it
+  // is wider than the pane on its own.
+  const auto name = translated(option.label);
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const float rest = avail - text_width(name) - ImGui::GetStyle().ItemSpacing.x;
+  const float control = option.type == OptionType::toggle ? ImGui::GetFrameHeight() : min_control_width;
+  if (rest >= control) {
+    text(name);
+    ImGui::SameLine();
+    if (option.type != OptionType::toggle) ImGui::SetNextItemWidth(std::min(ImGui::CalcItemWidth(), rest));
+  } else {
+    ImGui::TextWrapped("%s", name.c_str());
+    if (option.type != OptionType::toggle) ImGui::SetNextItemWidth(std::min(ImGui::CalcItemWidth(), avail));
+  }
+  switch (option.type) {
+    case OptionType::choice: {
+      const auto preview = model.value_label(option, current);
+      if (ImGui::BeginCombo(label.c_str(), preview.c_str())) {
+        for (const auto& choice : option.values) {
+          const auto item = fmt::format("{}##{}", translated(choice.label), choice.id);
+          const bool selected = current.is_string() && current.get<std::string>() == choice.id;
+          if (ImGui::Selectable(item.c_str(), selected)) model.set_option_value(option, choice.id);
+        }
+        ImGui::EndCombo();
+      }
+      break;
     }
-    switch (option.type) {
-        case OptionType::choice: {
-            const auto preview = model.value_label(option, current);
-            if (ImGui::BeginCombo(label.c_str(), preview.c_str())) {
-                for (const auto& choice : option.values) {
-                    const auto item = fmt::format("{}##{}", translated(choice.label), choice.id);
-                    const bool selected = current.is_string() && current.get<std::string>() == choice.id;
-                    if (ImGui::Selectable(item.c_str(), selected)) model.set_option_value(option, choice.id);
-                }
-                ImGui::EndCombo();
-            }
-            break;
-        }
-        case OptionType::toggle: {
-            bool on = current.is_boolean() && current.get<bool>();
-            if (ImGui::Checkbox(label.c_str(), &on)) model.set_option_value(option, on);
-            break;
-        }
-        case OptionType::range: {
-            float value = current.is_number() ? current.get<float>() : static_cast<float>(option.min);
-            if (ImGui::SliderFloat(label.c_str(), &value, static_cast<float>(option.min), static_cast<float>(option.max),
-                                   "%.3f", ImGuiSliderFlags_None)) {
-                model.set_option_value(option, clamp_range(option, value));
-            }
-            break;
-        }
+    case OptionType::toggle: {
+      bool on = current.is_boolean() && current.get<bool>();
+      if (ImGui::Checkbox(label.c_str(), &on)) model.set_option_value(option, on);
+      break;
     }
+    case OptionType::range: {
+      float value = current.is_number() ? current.get<float>() : static_cast<float>(option.min);
+      if (ImGui::SliderFloat(label.c_str(), &value, static_cast<float>(option.min), static_cast<float>(option.max),
+                             "%.3f", ImGuiSliderFlags_None)) {
+        model.set_option_value(option, clamp_range(option, value));
+      }
+      break;
+    }
+  }
 }
 
 void detail_pane(MachineChooserModel& model, float below) {
-    if (ImGui::BeginChild("##detail", ImVec2(0, -below), ImGuiChildFlags_None)) {
-        ImGui::TextWrapped("%s", model.column_text().c_str());
-        disabled_text_wrapped(model.info_text());
-        for (const auto& line : model.bios_lines()) disabled_text_wrapped("  " + line);
-        ImGui::Separator();
-        const auto& options = model.entries.at(model.selected).definition->options;
-        if (ImGui::BeginTabBar("##tabs")) {
-            for (std::size_t tab = 0; tab < tab_count; ++tab) {
-                const auto on_tab = [&](const MachineOption& o) { return static_cast<std::size_t>(o.tab) == tab; };
-                if (std::none_of(options.begin(), options.end(), on_tab)) continue;
-                // The tab texts follow the option tabs in order.
-                const auto title = window_label(ui_text_after(UiText::chooser_tab_general, tab), "text");
-                if (ImGui::BeginTabItem(title.c_str())) {
-                    for (const auto& option : options) {
-                        if (on_tab(option)) option_editor(model, option);
-                    }
-                    ImGui::EndTabItem();
-                }
-            }
-            ImGui::EndTabBar();
+  if (ImGui::BeginChild("##detail", ImVec2(0, -below), ImGuiChildFlags_None)) {
+    ImGui::TextWrapped("%s", model.column_text().c_str());
+    disabled_text_wrapped(model.info_text());
+    for (const auto& line : model.bios_lines()) disabled_text_wrapped("  " + line);
+    ImGui::Separator();
+    const auto& options = model.entries.at(model.selected).definition->options;
+    if (ImGui::BeginTabBar("##tabs")) {
+      for (std::size_t tab = 0; tab < tab_count; ++tab) {
+        const auto on_tab = [&](const MachineOption& o) { return static_cast<std::size_t>(o.tab) == tab; };
+        if (std::none_of(options.begin(), options.end(), on_tab)) continue;
+        // The tab texts follow the option tabs in order.
+        const auto title = window_label(ui_text_after(UiText::chooser_tab_general, tab), "text");
+        if (ImGui::BeginTabItem(title.c_str())) {
+          for (const auto& option : options) {
+            if (on_tab(option)) option_editor(model, option);
+          }
+          ImGui::EndTabItem();
         }
+      }
+      ImGui::EndTabBar();
     }
-    ImGui::EndChild();
+  }
+  ImGui::EndChild();
 }
 
 void scope_radio(MachineChooserModel& model, UiText text_id, ConfigScope scope, bool enabled) {
-    const auto label = window_label(text_id, "text");
-    same_line_if_fits(box_width(label));
-    ImGui::BeginDisabled(!enabled);
-    if (ImGui::RadioButton(label.c_str(), model.scope == scope) && enabled) model.scope = scope;
-    ImGui::EndDisabled();
+  const auto label = window_label(text_id, "text");
+  same_line_if_fits(box_width(label));
+  ImGui::BeginDisabled(!enabled);
+  if (ImGui::RadioButton(label.c_str(), model.scope == scope) && enabled) model.scope = scope;
+  ImGui::EndDisabled();
 }
 
 // The height of a text wrapped at `width`.
 float wrapped_height(std::string_view text, float width) {
-    return ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, width).y;
+  return ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, width).y;
 }
 
 }  // namespace
 
 void ImGuiUi::machine_list(MachineChooserModel& model) {
-    ImGui::SetNextItemWidth(-1);
-    if (ImGui::InputTextWithHint("##search", std::string(ui_text(UiText::chooser_search)).c_str(),
-                                 picker_search_.data(), picker_search_.size())) {
-        model.search.assign(picker_search_.data(), strnlen(picker_search_.data(), picker_search_.size()));
-    }
-    bool only_complete = model.only_complete;
-    if (ImGui::Checkbox(window_label(UiText::chooser_only_complete_bios, "text").c_str(), &only_complete))
-        model.only_complete = only_complete;
-    // Side by side when both labels fit half the pane, else one under the other.
-    const auto expand = window_label(UiText::chooser_expand_all, "expand");
-    const auto collapse = window_label(UiText::chooser_collapse_all, "collapse");
-    const float avail = ImGui::GetContentRegionAvail().x;
-    const float half = (avail - ImGui::GetStyle().ItemSpacing.x) / 2.0f;
-    const bool paired = std::max(button_width(expand), button_width(collapse)) <= half;
-    const float width = paired ? half : std::max(avail, std::max(button_width(expand), button_width(collapse)));
-    if (ImGui::Button(expand.c_str(), ImVec2(width, 0))) picker_tree_request_ = tree_expand_all;
-    if (paired) ImGui::SameLine();
-    if (ImGui::Button(collapse.c_str(), ImVec2(width, 0))) picker_tree_request_ = tree_collapse_all;
-    ImGui::Separator();
+  ImGui::SetNextItemWidth(-1);
+  if (ImGui::InputTextWithHint("##search", std::string(ui_text(UiText::chooser_search)).c_str(), picker_search_.data(),
+                               picker_search_.size())) {
+    model.search.assign(picker_search_.data(), strnlen(picker_search_.data(), picker_search_.size()));
+  }
+  bool only_complete = model.only_complete;
+  if (ImGui::Checkbox(window_label(UiText::chooser_only_complete_bios, "text").c_str(), &only_complete))
+    model.only_complete = only_complete;
+  // Side by side when both labels fit half the pane, else one under the other.
+  const auto expand = window_label(UiText::chooser_expand_all, "expand");
+  const auto collapse = window_label(UiText::chooser_collapse_all, "collapse");
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const float half = (avail - ImGui::GetStyle().ItemSpacing.x) / 2.0f;
+  const bool paired = std::max(button_width(expand), button_width(collapse)) <= half;
+  const float width = paired ? half : std::max(avail, std::max(button_width(expand), button_width(collapse)));
+  if (ImGui::Button(expand.c_str(), ImVec2(width, 0))) picker_tree_request_ = tree_expand_all;
+  if (paired) ImGui::SameLine();
+  if (ImGui::Button(collapse.c_str(), ImVec2(width, 0))) picker_tree_request_ = tree_collapse_all;
+  ImGui::Separator();
 
-    const auto request = picker_tree_request_;
-    picker_tree_request_ = static_cast<std::uint16_t>(request & 0xFF);
-    for (const auto& group : model.group_names()) {
-        if ((request & tree_apply) != 0) ImGui::SetNextItemOpen((request & 0xFF) != 0, ImGuiCond_Always);
-        if (!ImGui::TreeNodeEx(group.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
-        for (std::uint64_t i = 0; i < model.entries.size(); ++i) {
-            const auto& definition = *model.entries[i].definition;
-            if (machine_group_text(definition) != group || !model.matches(i)) continue;
-            const bool greyed = !model.entries[i].missing_bios.empty();
-            if (greyed) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-            const auto label = fmt::format("{}{}##{}", i == model.initial ? "* " : "", machine_display_name(definition),
-                                           definition.id);
-            if (ImGui::Selectable(label.c_str(), i == model.selected)) model.selected = i;
-            if (greyed) ImGui::PopStyleColor();
-        }
-        ImGui::TreePop();
+  const auto request = picker_tree_request_;
+  picker_tree_request_ = static_cast<std::uint16_t>(request & 0xFF);
+  for (const auto& group : model.group_names()) {
+    if ((request & tree_apply) != 0) ImGui::SetNextItemOpen((request & 0xFF) != 0, ImGuiCond_Always);
+    if (!ImGui::TreeNodeEx(group.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
+    for (std::uint64_t i = 0; i < model.entries.size(); ++i) {
+      const auto& definition = *model.entries[i].definition;
+      if (machine_group_text(definition) != group || !model.matches(i)) continue;
+      const bool greyed = !model.entries[i].missing_bios.empty();
+      if (greyed) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+      const auto label =
+          fmt::format("{}{}##{}", i == model.initial ? "* " : "", machine_display_name(definition), definition.id);
+      if (ImGui::Selectable(label.c_str(), i == model.selected)) model.selected = i;
+      if (greyed) ImGui::PopStyleColor();
     }
+    ImGui::TreePop();
+  }
 }
 
 std::optional<MachineChoice> ImGuiUi::machine_picker(MachineChooserModel& model) {
-    if (!model.open || model.entries.empty()) {
-        picker_shown_ = false;
-        return std::nullopt;
+  if (!model.open || model.entries.empty()) {
+    picker_shown_ = false;
+    return std::nullopt;
+  }
+  if (!picker_shown_) {
+    // A fresh opening starts with an empty search field, as the model's search does.
+    picker_search_.fill('\0');
+    picker_shown_ = true;
+  }
+  model.selected = std::min<std::uint64_t>(model.selected, model.entries.size() - 1);
+  const auto* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowSize(ImVec2(std::min(viewport->WorkSize.x, 680.0f), std::min(viewport->WorkSize.y, 420.0f)),
+                           ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowPos(
+      ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f, viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
+      ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
+  const auto title = format_text("{}###hardware", ui_text(model.startup ? UiText::chooser_title : UiText::hardware));
+  bool keep_open = true;
+  std::optional<MachineChoice> result;
+  if (ImGui::Begin(title.c_str(), &keep_open)) {
+    const auto& style = ImGui::GetStyle();
+    // Wide enough for the filter's check box where the window allows; machine names
+    // longer than the list scroll it sideways.
+    const float wanted = box_width(window_label(UiText::chooser_only_complete_bios, "text")) +
+                         2 * style.WindowPadding.x + style.ScrollbarSize;
+    const float width = std::max(list_width, std::min(wanted, 0.45f * ImGui::GetContentRegionAvail().x));
+    if (ImGui::BeginChild("##machines", ImVec2(width, 0), ImGuiChildFlags_Borders,
+                          ImGuiWindowFlags_HorizontalScrollbar)) {
+      machine_list(model);
     }
-    if (!picker_shown_) {
-        // A fresh opening starts with an empty search field, as the model's search does.
-        picker_search_.fill('\0');
-        picker_shown_ = true;
+    ImGui::EndChild();
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    const bool restart = model.restart_needed();
+    const auto cancel = window_label(UiText::chooser_cancel, "text");
+    const auto accept = format_text("{}###accept", ui_text(model.startup ? UiText::chooser_start
+                                                           : restart     ? UiText::chooser_apply_and_restart
+                                                                         : UiText::chooser_ok));
+    // Room under the details for what follows, each row wrapped at the pane's width.
+    const float pane = ImGui::GetContentRegionAvail().x;
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    float below = flow_lines({button_width(cancel), button_width(accept)}, pane) * row;
+    if (model.startup) {
+      below += wrapped_height(ui_text(UiText::chooser_default_note), pane) + style.ItemSpacing.y;
+    } else {
+      below += flow_lines({text_width(ui_text(UiText::chooser_apply_to)),
+                           box_width(window_label(UiText::chooser_scope_game, "text")),
+                           box_width(window_label(UiText::chooser_scope_system, "text")),
+                           box_width(window_label(UiText::chooser_scope_everything, "text"))},
+                          pane) *
+               row;
     }
-    model.selected = std::min<std::uint64_t>(model.selected, model.entries.size() - 1);
-    const auto* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowSize(ImVec2(std::min(viewport->WorkSize.x, 680.0f), std::min(viewport->WorkSize.y, 420.0f)),
-                             ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
-                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.5f),
-                            ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), viewport->WorkSize);
-    const auto title = format_text("{}###hardware", ui_text(model.startup ? UiText::chooser_title : UiText::hardware));
-    bool keep_open = true;
-    std::optional<MachineChoice> result;
-    if (ImGui::Begin(title.c_str(), &keep_open)) {
-        const auto& style = ImGui::GetStyle();
-        // Wide enough for the filter's check box where the window allows; machine names
-        // longer than the list scroll it sideways.
-        const float wanted = box_width(window_label(UiText::chooser_only_complete_bios, "text")) +
-                             2 * style.WindowPadding.x + style.ScrollbarSize;
-        const float width = std::max(list_width, std::min(wanted, 0.45f * ImGui::GetContentRegionAvail().x));
-        if (ImGui::BeginChild("##machines", ImVec2(width, 0), ImGuiChildFlags_Borders,
-                              ImGuiWindowFlags_HorizontalScrollbar)) {
-            machine_list(model);
-        }
-        ImGui::EndChild();
-        ImGui::SameLine();
-        ImGui::BeginGroup();
-        const bool restart = model.restart_needed();
-        const auto cancel = window_label(UiText::chooser_cancel, "text");
-        const auto accept = format_text("{}###accept", ui_text(model.startup ? UiText::chooser_start
-                                                               : restart     ? UiText::chooser_apply_and_restart
-                                                                             : UiText::chooser_ok));
-        // Room under the details for what follows, each row wrapped at the pane's width.
-        const float pane = ImGui::GetContentRegionAvail().x;
-        const float row = ImGui::GetFrameHeightWithSpacing();
-        float below = flow_lines({button_width(cancel), button_width(accept)}, pane) * row;
-        if (model.startup) {
-            below += wrapped_height(ui_text(UiText::chooser_default_note), pane) + style.ItemSpacing.y;
-        } else {
-            below += flow_lines({text_width(ui_text(UiText::chooser_apply_to)),
-                                 box_width(window_label(UiText::chooser_scope_game, "text")),
-                                 box_width(window_label(UiText::chooser_scope_system, "text")),
-                                 box_width(window_label(UiText::chooser_scope_everything, "text"))},
-                                pane) *
-                     row;
-        }
-        if (restart) below += wrapped_height(ui_text(UiText::chooser_restart_note), pane) + style.ItemSpacing.y;
-        detail_pane(model, std::max(3.5f * row, below));
-        if (model.startup) {
-            disabled_text_wrapped(ui_text(UiText::chooser_default_note));
-        } else {
-            text(std::string(ui_text(UiText::chooser_apply_to)));
-            scope_radio(model, UiText::chooser_scope_game, ConfigScope::game, model.has_game);
-            scope_radio(model, UiText::chooser_scope_system, ConfigScope::system, true);
-            scope_radio(model, UiText::chooser_scope_everything, ConfigScope::global, true);
-        }
-        if (restart) disabled_text_wrapped(ui_text(UiText::chooser_restart_note));
-        if (ImGui::Button(cancel.c_str())) model.open = false;
-        same_line_if_fits(button_width(accept));
-        const bool accepted = ImGui::Button(accept.c_str());
-        ImGui::EndGroup();
-        if (accepted && model.open) result = model.take_choice();
+    if (restart) below += wrapped_height(ui_text(UiText::chooser_restart_note), pane) + style.ItemSpacing.y;
+    detail_pane(model, std::max(3.5f * row, below));
+    if (model.startup) {
+      disabled_text_wrapped(ui_text(UiText::chooser_default_note));
+    } else {
+      text(std::string(ui_text(UiText::chooser_apply_to)));
+      scope_radio(model, UiText::chooser_scope_game, ConfigScope::game, model.has_game);
+      scope_radio(model, UiText::chooser_scope_system, ConfigScope::system, true);
+      scope_radio(model, UiText::chooser_scope_everything, ConfigScope::global, true);
     }
-    ImGui::End();
-    if (!keep_open) model.open = false;
-    if (!model.open) picker_shown_ = false;
-    return result;
+    if (restart) disabled_text_wrapped(ui_text(UiText::chooser_restart_note));
+    if (ImGui::Button(cancel.c_str())) model.open = false;
+    same_line_if_fits(button_width(accept));
+    const bool accepted = ImGui::Button(accept.c_str());
+    ImGui::EndGroup();
+    if (accepted && model.open) result = model.take_choice();
+  }
+  ImGui::End();
+  if (!keep_open) model.open = false;
+  if (!model.open) picker_shown_ = false;
+  return result;
 }
 
 }  // namespace plena::frontend

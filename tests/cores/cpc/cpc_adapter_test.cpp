@@ -134,12 +134,24 @@ TEST(CpcAdapter, APlusWithoutItsSystemCartridgeStartsWithAWarning) {
 // The document the machine information of a model must give, built from the model's
 // own lists rather than the layout tables.
 std::string cpc_label(const std::string& id) {
-  static const std::vector<std::pair<std::string, std::string>> special{
-      {"f_dot", "f."},     {"bracket_left", "["}, {"bracket_right", "]"}, {"backslash", "\\"},
-      {"caret", "^"},      {"minus", "-"},        {"at", "@"},            {"semicolon", ";"},
-      {"colon", ":"},      {"slash", "/"},        {"period", "."},        {"comma", ","},
-      {"joy1_up", "JOY UP"}, {"joy1_down", "JOY DOWN"}, {"joy1_left", "JOY LEFT"}, {"joy1_right", "JOY RIGHT"},
-      {"joy1_fire1", "JOY FIRE 1"}, {"joy1_fire2", "JOY FIRE 2"}};
+  static const std::vector<std::pair<std::string, std::string>> special{{"f_dot", "f."},
+                                                                        {"bracket_left", "["},
+                                                                        {"bracket_right", "]"},
+                                                                        {"backslash", "\\"},
+                                                                        {"caret", "^"},
+                                                                        {"minus", "-"},
+                                                                        {"at", "@"},
+                                                                        {"semicolon", ";"},
+                                                                        {"colon", ":"},
+                                                                        {"slash", "/"},
+                                                                        {"period", "."},
+                                                                        {"comma", ","},
+                                                                        {"joy1_up", "JOY UP"},
+                                                                        {"joy1_down", "JOY DOWN"},
+                                                                        {"joy1_left", "JOY LEFT"},
+                                                                        {"joy1_right", "JOY RIGHT"},
+                                                                        {"joy1_fire1", "JOY FIRE 1"},
+                                                                        {"joy1_fire2", "JOY FIRE 2"}};
   for (const auto& [key, label] : special) {
     if (key == id) return label;
   }
@@ -162,13 +174,46 @@ nlohmann::json expected_keyboard(bool console) {
     }
     return keys;
   }
-  const std::vector<std::string> ids{
-      "cursor_up", "cursor_right", "cursor_down", "f9", "f6", "f3", "enter", "f_dot", "cursor_left", "copy",
-      "f7", "f8", "f5", "f1", "f2", "f0", "clr", "bracket_left", "return", "bracket_right", "f4", "shift",
-      "backslash", "control", "caret", "minus", "at", "p", "semicolon", "colon", "slash", "period", "0", "9",
-      "o", "i", "l", "k", "m", "comma", "8", "7", "u", "y", "h", "j", "n", "space", "6", "5", "r", "t", "g", "f",
-      "b", "v", "4", "3", "e", "w", "s", "d", "c", "x", "1", "2", "esc", "q", "tab", "a", "caps_lock", "z",
-      "joy1_up", "joy1_down", "joy1_left", "joy1_right", "joy1_fire1", "joy1_fire2", "del"};
+  const std::vector<std::string> ids{"cursor_up",   "cursor_right",
+                                     "cursor_down", "f9",
+                                     "f6",          "f3",
+                                     "enter",       "f_dot",
+                                     "cursor_left", "copy",
+                                     "f7",          "f8",
+                                     "f5",          "f1",
+                                     "f2",          "f0",
+                                     "clr",         "bracket_left",
+                                     "return",      "bracket_right",
+                                     "f4",          "shift",
+                                     "backslash",   "control",
+                                     "caret",       "minus",
+                                     "at",          "p",
+                                     "semicolon",   "colon",
+                                     "slash",       "period",
+                                     "0",           "9",
+                                     "o",           "i",
+                                     "l",           "k",
+                                     "m",           "comma",
+                                     "8",           "7",
+                                     "u",           "y",
+                                     "h",           "j",
+                                     "n",           "space",
+                                     "6",           "5",
+                                     "r",           "t",
+                                     "g",           "f",
+                                     "b",           "v",
+                                     "4",           "3",
+                                     "e",           "w",
+                                     "s",           "d",
+                                     "c",           "x",
+                                     "1",           "2",
+                                     "esc",         "q",
+                                     "tab",         "a",
+                                     "caps_lock",   "z",
+                                     "joy1_up",     "joy1_down",
+                                     "joy1_left",   "joy1_right",
+                                     "joy1_fire1",  "joy1_fire2",
+                                     "del"};
   for (const auto& id : ids) keys.push_back({{"id", id}, {"label", cpc_label(id)}});
   return keys;
 }
@@ -189,7 +234,8 @@ TEST(CpcAdapter, MachineInformationOfEveryModel) {
     bool console;
   };
   const Case cases[] = {
-      {"cpc-464", R"({"blank":{"tape":["cdt"]},"channels":2,"formats":{"snapshot":["sna"],"tape":["cdt","tzx"]},)", false},
+      {"cpc-464", R"({"blank":{"tape":["cdt"]},"channels":2,"formats":{"snapshot":["sna"],"tape":["cdt","tzx"]},)",
+       false},
       {"cpc-6128",
        R"({"blank":{"disk":["dsk"],"tape":["cdt"]},"channels":2,"formats":{"disk":["dsk"],"snapshot":["sna"],"tape":["cdt","tzx"]},)",
        false},
@@ -202,9 +248,9 @@ TEST(CpcAdapter, MachineInformationOfEveryModel) {
       {"gx4000", R"({"blank":{},"channels":2,"formats":{"cartridge":["cpr"]},)", true},
   };
   for (const Case& c : cases) {
-    const std::string expected = fmt::format(
-        R"({}"id":"{}","keyboard":{},"pixel_formats":["xrgb8888"],"sample_rate":44100,"tape_blocks":{}}})", c.head,
-        c.id, expected_keyboard(c.console).dump(), c.console ? "false" : "true");
+    const std::string expected =
+        fmt::format(R"({}"id":"{}","keyboard":{},"pixel_formats":["xrgb8888"],"sample_rate":44100,"tape_blocks":{}}})",
+                    c.head, c.id, expected_keyboard(c.console).dump(), c.console ? "false" : "true");
     EXPECT_EQ(machine_info_text(c.id), expected) << c.id;
     EXPECT_EQ(machine_info_text(c.id), machine_info_text(c.id));
   }
@@ -275,7 +321,7 @@ TEST(CpcAdapter, SnapshotSuggestions) {
     const char* model;
   };
   const Case cases[] = {
-      {2, 0, 64, "cpc-464"}, {2, 0, 128, "cpc-6128"}, {3, 3, 64, "cpc-6128-plus"},
+      {2, 0, 64, "cpc-464"},  {2, 0, 128, "cpc-6128"},      {3, 3, 64, "cpc-6128-plus"},
       {1, 0, 64, "cpc-6128"}, {3, 4, 128, "cpc-6128-plus"}, {3, 9, 64, "cpc-6128-plus"},
   };
   for (const Case& c : cases) {

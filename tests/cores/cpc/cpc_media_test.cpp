@@ -14,9 +14,9 @@
 #include "media/dsk_fixture.hpp"
 #include "support/picture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
 #include "support/z80_assembler.hpp"
 #include "util/file_io.hpp"
-#include "support/testdata.hpp"
 
 namespace plena::cores::cpc {
 namespace {
@@ -124,15 +124,14 @@ TEST(CpcMedia, WindowRunCapturesReady) {
                                                                      {"ASAN_OPTIONS", "detect_leaks=0"}};
   for (const auto& [name, value] : environment) setenv(name, value, 1);
   const auto outcome = plena::test::run_executable(
-      PLENUMBRA_EXE, {"cpc-6128", "-frames", "150", "-capturefinal", (root / "ventana").string(), "-datadir",
-                      root.path().string()});
+      PLENUMBRA_EXE,
+      {"cpc-6128", "-frames", "150", "-capturefinal", (root / "ventana").string(), "-datadir", root.path().string()});
   for (const auto& [name, value] : environment) unsetenv(name);
   ASSERT_EQ(outcome.code, 0) << outcome.err;
   const auto capture = nlohmann::json::parse(plena::test::read_text(root / "ventana.json"));
   EXPECT_EQ(capture["frame"], 150);
   EXPECT_EQ(capture["video_crc32"], "07e38263");
-  EXPECT_TRUE(
-      plena::test::capture_matches_reference("cores/cpc/window-cpc-6128", root / "ventana.bmp", 0x07e38263));
+  EXPECT_TRUE(plena::test::capture_matches_reference("cores/cpc/window-cpc-6128", root / "ventana.bmp", 0x07e38263));
 }
 
 // A program in two files saved through the firmware onto a new tape, then loaded on a
@@ -183,8 +182,7 @@ TEST(CpcMedia, TapeSavedAndLoadedAgain) {
   // Looked at: the banner, both "Press PLAY then any key:" and "Loading ... block 1" pairs,
   // PLENUMBRA and Ready.
   EXPECT_EQ(run->capture["video_crc32"], "92fd448e");
-  EXPECT_TRUE(
-      plena::test::capture_matches_reference("cores/cpc/tape-program-cpc-464", dir / "cinta.bmp", 0x92fd448e));
+  EXPECT_TRUE(plena::test::capture_matches_reference("cores/cpc/tape-program-cpc-464", dir / "cinta.bmp", 0x92fd448e));
 
   for (const bool fast : {true, false}) {
     RecordingHost loader;
@@ -200,7 +198,8 @@ TEST(CpcMedia, TapeSavedAndLoadedAgain) {
       shown = test::shows(screen(core, "cpc464.rom"), "PLENUMBRA");
     }
     EXPECT_TRUE(shown) << (fast ? "fast" : "real speed");
-    if (!shown) for (const auto& line : screen(core, "cpc464.rom")) std::printf("|%s\n", line.c_str());
+    if (!shown)
+      for (const auto& line : screen(core, "cpc464.rom")) std::printf("|%s\n", line.c_str());
     if (fast) {
       ASSERT_GE(loader.fast_load.size(), 2u);
       EXPECT_EQ(loader.fast_load.front(), 1);
@@ -243,8 +242,7 @@ TEST(CpcMedia, DiskSavedAndStartedAgain) {
   EXPECT_EQ(run->code, 0) << run->err;
   // Looked at: the banner, run"DISC.BAS, PLENUMBRA and Ready.
   EXPECT_EQ(run->capture["video_crc32"], "125d3649");
-  EXPECT_TRUE(
-      plena::test::capture_matches_reference("cores/cpc/disk-program-cpc-6128", dir / "disco.bmp", 0x125d3649));
+  EXPECT_TRUE(plena::test::capture_matches_reference("cores/cpc/disk-program-cpc-6128", dir / "disco.bmp", 0x125d3649));
 }
 
 // A system-format disk: 40 tracks of nine sectors numbered from 0x41, an empty directory,
@@ -308,8 +306,8 @@ TEST(CpcMedia, RefusedContentLeavesTheMachineAlone) {
     const char* suggestion;
   };
   const Case cases[] = {
-      {"game.DSK", PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE, "game.DSK: los discos necesitan una disquetera (cpc-6128)",
-       "cpc-6128"},
+      {"game.DSK", PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE,
+       "game.DSK: los discos necesitan una disquetera (cpc-6128)", "cpc-6128"},
       {"juego.cpr", PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE,
        "juego.cpr: los cartuchos son del CPC Plus y la GX4000 (gx4000)", "gx4000"},
       {"readme", PLENA_MEDIA_NONE, PLENA_STATUS_CONTENT_UNRECOGNIZED, "contenido no reconocido para el CPC: 'readme'",
@@ -323,8 +321,7 @@ TEST(CpcMedia, RefusedContentLeavesTheMachineAlone) {
     host.other_machines.clear();
     EXPECT_EQ(core.load(c.name, Bytes(10, 0), c.kind), c.status) << c.name;
     EXPECT_EQ(core.error(), c.message);
-    EXPECT_EQ(host.other_machines,
-              c.suggestion ? std::vector<std::string>{c.suggestion} : std::vector<std::string>{});
+    EXPECT_EQ(host.other_machines, c.suggestion ? std::vector<std::string>{c.suggestion} : std::vector<std::string>{});
   }
   EXPECT_EQ(core.load("roto.cdt", Bytes(10, 0)), PLENA_STATUS_CONTENT_UNRECOGNIZED);
   EXPECT_EQ(core_of(core).machine->cpu.tstates, before);

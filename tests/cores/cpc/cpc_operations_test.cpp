@@ -5,8 +5,8 @@
 
 #include "cores/cpc/core_fixture.hpp"
 #include "cores/cpc/screen_text.hpp"
-#include "util/file_io.hpp"
 #include "support/testdata.hpp"
+#include "util/file_io.hpp"
 
 namespace plena::cores::cpc {
 namespace {
@@ -34,9 +34,10 @@ struct Blank6128 {
 TEST(CpcOperations, OptionsAndTheirRefusals) {
   Blank6128 cpc;
   ASSERT_EQ(cpc.core.status(), PLENA_STATUS_OK) << cpc.core.error();
-  EXPECT_EQ(cpc.core.text(api().options),
-            R"([{"id":"fast_load","value":true},{"id":"tape_auto_play","value":true},{"id":"tape_sound","value":true},)"
-            R"({"id":"fast_load_disk","value":true},{"id":"joystick1","value":"amstrad1"},{"id":"joystick2","value":"amstrad2"}])");
+  EXPECT_EQ(
+      cpc.core.text(api().options),
+      R"([{"id":"fast_load","value":true},{"id":"tape_auto_play","value":true},{"id":"tape_sound","value":true},)"
+      R"({"id":"fast_load_disk","value":true},{"id":"joystick1","value":"amstrad1"},{"id":"joystick2","value":"amstrad2"}])");
   std::uint8_t out = 9;
   struct Case {
     const char* id;
@@ -61,9 +62,10 @@ TEST(CpcOperations, OptionsAndTheirRefusals) {
   EXPECT_FALSE(core_of(cpc.core).machine->fast_load);
   EXPECT_EQ(api().set_option(cpc.core.get(), "joystick2", "\"none\"", &out), PLENA_STATUS_OK);
   EXPECT_EQ(api().set_option(cpc.core.get(), "tape_sound", "false", &out), PLENA_STATUS_OK);
-  EXPECT_EQ(cpc.core.text(api().options),
-            R"([{"id":"fast_load","value":false},{"id":"tape_auto_play","value":true},{"id":"tape_sound","value":false},)"
-            R"({"id":"fast_load_disk","value":true},{"id":"joystick1","value":"amstrad1"},{"id":"joystick2","value":"none"}])");
+  EXPECT_EQ(
+      cpc.core.text(api().options),
+      R"([{"id":"fast_load","value":false},{"id":"tape_auto_play","value":true},{"id":"tape_sound","value":false},)"
+      R"({"id":"fast_load_disk","value":true},{"id":"joystick1","value":"amstrad1"},{"id":"joystick2","value":"none"}])");
 
   RecordingHost host;
   CoreInstance console(api(), "gx4000", host, plena::test::shipped_definition("gx4000"));
@@ -151,7 +153,10 @@ TEST(CpcOperations, TypingReportsItsOutcome) {
   EXPECT_EQ(status(), "none");
   EXPECT_EQ(api().type_text(cpc.core.get(), ""), PLENA_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(cpc.core.error(), "type_text: ningun caracter del texto se puede tipear en el CPC");
-  ASSERT_EQ(api().type_text(cpc.core.get(), "a\xE2\x82\xAC" "b"), PLENA_STATUS_OK);
+  ASSERT_EQ(api().type_text(cpc.core.get(),
+                            "a\xE2\x82\xAC"
+                            "b"),
+            PLENA_STATUS_OK);
   EXPECT_EQ(cpc.host.warnings, std::vector<std::string>{"type_text: se saltearon 1 caracteres que el CPC no tiene"});
   EXPECT_EQ(status(), "running");
   cpc.core.run_frames(20);
@@ -196,7 +201,8 @@ TEST(CpcOperations, TypedTextReachesBasic) {
     const char* name;
     int reset_kind;  // -1: no reset before typing
   };
-  const Case cases[] = {{"at work", -1}, {"after a reset", PLENA_RESET_SOFT}, {"after a power cycle", PLENA_RESET_POWER_CYCLE}};
+  const Case cases[] = {
+      {"at work", -1}, {"after a reset", PLENA_RESET_SOFT}, {"after a power cycle", PLENA_RESET_POWER_CYCLE}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingHost host;

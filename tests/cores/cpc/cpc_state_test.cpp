@@ -98,8 +98,8 @@ TEST(CpcState, BlocksFollowTheMachine) {
   // The sound chip writes its generator and its two level samplers after its own block.
   EXPECT_EQ(names_of(save(plus)),
             (std::vector<std::string>{"cpc", "z80", "gate-array", "asic", "mc6845", "i8255", "ay-sound", "ay-psg",
-                                      "beeper", "beeper", "keyboard", "tape", "beeper", "floppy-drive",
-                                      "floppy-drive", "upd765", "typist"}));
+                                      "beeper", "beeper", "keyboard", "tape", "beeper", "floppy-drive", "floppy-drive",
+                                      "upd765", "typist"}));
   host.roms["cpc464.rom"] = Bytes(0x8000, 0);
   CoreInstance cpc464(api(), "cpc-464", host, plena::test::shipped_definition("cpc-464"));
   ASSERT_EQ(cpc464.status(), PLENA_STATUS_OK) << cpc464.error();

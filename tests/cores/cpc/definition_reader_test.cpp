@@ -61,8 +61,8 @@ TEST(CpcDefinitionReader, ShippedDefinitionsGiveTheirRecords) {
     EXPECT_EQ(config.tape_extensions, row.tapes);
     EXPECT_EQ(config.disk_extensions, row.disks);
     EXPECT_EQ(config.cartridge_extensions, row.cartridges);
-    EXPECT_EQ(config.snapshot_extensions, row.id == std::string("gx4000") ? std::vector<std::string>{}
-                                                                           : std::vector<std::string>{"sna"});
+    EXPECT_EQ(config.snapshot_extensions,
+              row.id == std::string("gx4000") ? std::vector<std::string>{} : std::vector<std::string>{"sna"});
     EXPECT_EQ(config.ay_stereo, 1);
     EXPECT_NEAR(config.aspect_ratio * 768 / 272, 1.3032, 1e-9);
     EXPECT_EQ(config.tape_boot_keys.size(), row.tape_keys);
@@ -117,8 +117,7 @@ TEST(CpcDefinitionReader, RefusesWithThePointerAndText) {
        "definicion: /: el CRTC de tipo 3 va solo y siempre con el ASIC"},
       {"Plus with type 1", changed("cpc-6128-plus", "/chips/1/params/crtc_type", 1),
        "definicion: /: el CRTC de tipo 3 va solo y siempre con el ASIC"},
-      {"type 4", changed("cpc-464", "/chips/1/params/crtc_type", 4),
-       "definicion: /chips/1/params/crtc_type: de 0 a 3"},
+      {"type 4", changed("cpc-464", "/chips/1/params/crtc_type", 4), "definicion: /chips/1/params/crtc_type: de 0 a 3"},
       {"manufacturer 8", changed("cpc-464", "/chips/2/params/manufacturer", 8),
        "definicion: /chips/2/params/manufacturer: de 0 a 7"},
       {"refresh 55", changed("cpc-464", "/chips/2/params/refresh_hz", 55),

@@ -15,8 +15,8 @@ using test::make_machine;
 using test::Model;
 
 TEST(CpcLoaderSignature, TheFirmwareLoopInTheRealRoms) {
-  for (const auto& [name, pc] : {std::pair<const char*, std::uint16_t>{"roms/cpc464.rom", 0x29E7},
-                                 {"roms/cpc6128.rom", 0x2B57}}) {
+  for (const auto& [name, pc] :
+       {std::pair<const char*, std::uint16_t>{"roms/cpc464.rom", 0x29E7}, {"roms/cpc6128.rom", 0x2B57}}) {
     SCOPED_TRACE(name);
     const auto path = plena::test::testdata_file(name);
     if (!path) PLENA_SKIP_ABSENT() << "test data absent: " << name;
@@ -32,8 +32,8 @@ TEST(CpcLoaderSignature, TheFirmwareLoopInTheRealRoms) {
 
 // The firmware's edge wait at 0x4000: LD A,C; ADD A,2; LD C,A; JR C; IN A,(C); XOR L;
 // AND 0x80; JR NZ back. PC after the port read is 0x4008.
-const std::vector<std::uint8_t> firmware_loop = {0x79, 0xC6, 0x02, 0x4F, 0x38, 0x0E, 0xED, 0x78,
-                                                 0xAD, 0xE6, 0x80, 0x20, 0xF3};
+const std::vector<std::uint8_t> firmware_loop = {0x79, 0xC6, 0x02, 0x4F, 0x38, 0x0E, 0xED,
+                                                 0x78, 0xAD, 0xE6, 0x80, 0x20, 0xF3};
 // INC E; RET Z; IN A,(C); AND 0x80; CP D; JP Z,0x4100 at 0x4100; PC after the read 0x4104.
 const std::vector<std::uint8_t> abadia_loop = {0x1C, 0xC8, 0xED, 0x78, 0xE6, 0x80, 0xBA, 0xCA, 0x00, 0x41};
 

@@ -24,7 +24,14 @@ std::array<std::uint8_t, 4> seen(const CpcMachine& machine) {
 
 TEST(CpcMemoryMap, TheEightRamConfigurations) {
   const std::array<std::array<std::uint8_t, 4>, 8> table = {{
-      {0, 1, 2, 3}, {0, 1, 2, 7}, {4, 5, 6, 7}, {0, 3, 2, 7}, {0, 4, 2, 3}, {0, 5, 2, 3}, {0, 6, 2, 3}, {0, 7, 2, 3},
+      {0, 1, 2, 3},
+      {0, 1, 2, 7},
+      {4, 5, 6, 7},
+      {0, 3, 2, 7},
+      {0, 4, 2, 3},
+      {0, 5, 2, 3},
+      {0, 6, 2, 3},
+      {0, 7, 2, 3},
   }};
   auto machine = make_machine(Model::cpc6128);
   mark_banks(*machine);
@@ -32,10 +39,9 @@ TEST(CpcMemoryMap, TheEightRamConfigurations) {
   for (std::uint8_t c = 0; c < 8; ++c) {
     SCOPED_TRACE(c);
     machine->write_port(0x7F00, static_cast<std::uint8_t>(0xC0 | c), 0);
-    const std::array<std::uint8_t, 4> expected{static_cast<std::uint8_t>(0x80 + table[c][0]),
-                                               static_cast<std::uint8_t>(0x80 + table[c][1]),
-                                               static_cast<std::uint8_t>(0x80 + table[c][2]),
-                                               static_cast<std::uint8_t>(0x80 + table[c][3])};
+    const std::array<std::uint8_t, 4> expected{
+        static_cast<std::uint8_t>(0x80 + table[c][0]), static_cast<std::uint8_t>(0x80 + table[c][1]),
+        static_cast<std::uint8_t>(0x80 + table[c][2]), static_cast<std::uint8_t>(0x80 + table[c][3])};
     EXPECT_EQ(seen(*machine), expected);
     // Writes follow the same table.
     machine->write_memory(0x4001, c, 0);

@@ -32,8 +32,16 @@ void write_crtc(CpcMachine& machine, std::uint8_t reg, std::uint8_t value) {
 // of the 27 colours and 16 sprites in the other 10, some magnified, one half off the left.
 std::unique_ptr<CpcMachine> plus_picture() {
   auto machine = make_machine(Model::plus6128);
-  for (const auto& [reg, value] : {std::pair<std::uint8_t, std::uint8_t>{0, 63}, {1, 40}, {2, 46}, {3, 0x8E},
-                                   {4, 38}, {6, 25}, {7, 30}, {9, 7}, {12, 0x30}, {13, 0}}) {
+  for (const auto& [reg, value] : {std::pair<std::uint8_t, std::uint8_t>{0, 63},
+                                   {1, 40},
+                                   {2, 46},
+                                   {3, 0x8E},
+                                   {4, 38},
+                                   {6, 25},
+                                   {7, 30},
+                                   {9, 7},
+                                   {12, 0x30},
+                                   {13, 0}}) {
     write_crtc(*machine, reg, value);
   }
   std::vector<std::uint8_t> inks;
@@ -66,7 +74,8 @@ std::unique_ptr<CpcMachine> plus_picture() {
     }
   }
   // Unlock, then the sprites and their ten colours through the register page.
-  for (std::uint8_t value : {0x00, 0xFF, 0x77, 0xB3, 0x51, 0xA8, 0xD4, 0x62, 0x39, 0x9C, 0x46, 0x2B, 0x15, 0x8A, 0xCD}) {
+  for (std::uint8_t value :
+       {0x00, 0xFF, 0x77, 0xB3, 0x51, 0xA8, 0xD4, 0x62, 0x39, 0x9C, 0x46, 0x2B, 0x15, 0x8A, 0xCD}) {
     machine->write_port(0xBC00, value, 0);
   }
   EXPECT_TRUE(machine->asic.unlocked);

@@ -11,9 +11,9 @@
 #include "cores/cpc/screen_text.hpp"
 #include "defs/keyboard_layout.hpp"
 #include "support/picture.hpp"
+#include "support/testdata.hpp"
 #include "support/z80_assembler.hpp"
 #include "util/file_io.hpp"
-#include "support/testdata.hpp"
 
 namespace plena::cores::cpc {
 namespace {

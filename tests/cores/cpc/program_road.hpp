@@ -35,9 +35,9 @@ inline std::optional<ProgramRun> run_program(const plena::test::TempDir& root, c
   }
   std::vector<std::string> args{machine};
   if (!content.empty()) args.push_back(content);
-  for (const std::string& arg : {std::string("-headless"), std::string("-frames"), std::to_string(frames),
-                                 std::string("-output"), (root / output).string(), std::string("-datadir"),
-                                 root.path().string()}) {
+  for (const std::string& arg :
+       {std::string("-headless"), std::string("-frames"), std::to_string(frames), std::string("-output"),
+        (root / output).string(), std::string("-datadir"), root.path().string()}) {
     args.push_back(arg);
   }
   const auto outcome = plena::test::run_executable(PLENUMBRA_EXE, args);

@@ -118,14 +118,12 @@ TEST(CpcVideo, DisplayForcedOffShowsOnlyBorder) {
     machine->write_port(0x7F00, 0x4B, 0);  // pen 15 white: byte 0xFF in mode 0
     machine->write_port(0x7F00, 0x10, 0);
     machine->write_port(0x7F00, 0x54, 0);  // border black
-    for (const auto& [reg, value] : {std::pair<std::uint8_t, std::uint8_t>{1, 40}, {2, 46}, {6, 25}, {7, 30},
-                                     {12, 0x30}}) {
+    for (const auto& [reg, value] :
+         {std::pair<std::uint8_t, std::uint8_t>{1, 40}, {2, 46}, {6, 25}, {7, 30}, {12, 0x30}}) {
       write_crtc(*machine, reg, value);
     }
     frame_ends(*machine, 2);
-    const auto lit = [&] {
-      return std::count(machine->front_frame.begin(), machine->front_frame.end(), 0xFFFFFFu);
-    };
+    const auto lit = [&] { return std::count(machine->front_frame.begin(), machine->front_frame.end(), 0xFFFFFFu); };
     EXPECT_GT(lit(), 0);
     write_crtc(*machine, row.reg, row.value);
     frame_ends(*machine, 2);
@@ -136,8 +134,8 @@ TEST(CpcVideo, DisplayForcedOffShowsOnlyBorder) {
 // The firmware's CRTC set-up: 6 interrupts a frame, 52 lines apart.
 std::unique_ptr<CpcMachine> firmware_screen() {
   auto machine = make_machine(Model::cpc464);
-  for (const auto& [reg, value] : {std::pair<std::uint8_t, std::uint8_t>{0, 63}, {1, 40}, {2, 46}, {3, 0x8E},
-                                   {4, 38}, {6, 25}, {7, 30}, {9, 7}}) {
+  for (const auto& [reg, value] :
+       {std::pair<std::uint8_t, std::uint8_t>{0, 63}, {1, 40}, {2, 46}, {3, 0x8E}, {4, 38}, {6, 25}, {7, 30}, {9, 7}}) {
     write_crtc(*machine, reg, value);
   }
   frame_ends(*machine, 2);

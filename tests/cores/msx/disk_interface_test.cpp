@@ -75,8 +75,8 @@ TEST(PhilipsFdc, DriveLatchChangedLineAndRequestLines) {
     bool drq, intrq;
     std::uint8_t want;
   };
-  for (const Lines& k : {Lines{true, true, 0x3F}, Lines{true, false, 0x7F}, Lines{false, true, 0xBF},
-                         Lines{false, false, 0xFF}}) {
+  for (const Lines& k :
+       {Lines{true, true, 0x3F}, Lines{true, false, 0x7F}, Lines{false, true, 0xBF}, Lines{false, false, 0xFF}}) {
     two.fdc.datarq = k.drq;
     two.fdc.intrq = k.intrq;
     EXPECT_EQ(two.read(0x3FFF, 0, 0xFF), k.want) << k.drq << k.intrq;
@@ -162,7 +162,8 @@ std::string philips_program(int track, int side, int sector) {
   ld (7FFAh),a
 )",
                      sector) +
-         test::wd2793_read_sector + fmt::format(R"(
+         test::wd2793_read_sector +
+         fmt::format(R"(
   ld (0C300h),a
   ld a,{0}+1
   ld (7FFAh),a
@@ -187,7 +188,7 @@ nowrite:
 stop:
   jr stop
 )",
-                                                   sector) +
+                     sector) +
          test::wd2793_done;
 }
 
@@ -222,7 +223,8 @@ TEST(MsxDiskBus, PhilipsProgramReadsAndWritesAnMtoolsDisk) {
 // A TC8566AF program: motor on, SPECIFY, RECALIBRATE and SEEK with their interrupt
 // status, READ DATA ended by the terminal count after one sector, and the result bytes.
 std::string tc8566_program(int track, int side, int sector) {
-  return test::fdc_program_start(0x08) + test::tc8566_start + fmt::format(R"(
+  return test::fdc_program_start(0x08) + test::tc8566_start +
+         fmt::format(R"(
   ld a,0Fh
   call put
   ld a,{1}*4
@@ -255,8 +257,7 @@ std::string tc8566_program(int track, int side, int sector) {
   ld (0C3FFh),a
 stop:
   jr stop
-)" +
-         test::tc8566_routines;
+)" + test::tc8566_routines;
 }
 
 TEST(MsxDiskBus, Tc8566ProgramReadsAnMtoolsDiskUntilTheTerminalCount) {

@@ -10,8 +10,8 @@
 #include "cores/msx/definition_reader.hpp"
 #include "cores/msx/msx_machine.hpp"
 #include "support/shipped_definition.hpp"
-#include "support/z80_assembler.hpp"
 #include "support/testdata.hpp"
+#include "support/z80_assembler.hpp"
 
 namespace plena::cores::msx::test {
 
@@ -32,9 +32,9 @@ inline std::unique_ptr<MsxMachine> make_machine(std::string_view id, std::span<c
 }
 
 // Assembles a program for address 0; the test is skipped without pasmo.
-#define PLENA_ASSEMBLE(name, source)                                  \
-  auto name##_assembled = plena::test::assemble_z80(source);          \
-  if (!name##_assembled) PLENA_SKIP_ABSENT() << name##_assembled.error();    \
+#define PLENA_ASSEMBLE(name, source)                                      \
+  auto name##_assembled = plena::test::assemble_z80(source);              \
+  if (!name##_assembled) PLENA_SKIP_ABSENT() << name##_assembled.error(); \
   const std::vector<std::uint8_t>& name = *name##_assembled
 
 // A disk interface that records what reaches its registers.

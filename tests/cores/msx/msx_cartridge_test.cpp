@@ -6,8 +6,8 @@
 
 #include "core_fixture.hpp"
 #include "cores/msx/tms9918.hpp"
-#include "support/z80_assembler.hpp"
 #include "support/testdata.hpp"
+#include "support/z80_assembler.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -83,7 +83,8 @@ loop:
   jr loop
   org 7FFFh
   db 0
-)", 0x4000);
+)",
+                       0x4000);
   if (!rom) PLENA_SKIP_ABSENT() << rom.error();
   CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(test::Cbios::msx1));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
@@ -128,7 +129,8 @@ next:
   ld (0E000h),a
   ld (7000h),a
   jr main
-)", 0x20000);
+)",
+                       0x20000);
   if (!rom) PLENA_SKIP_ABSENT() << rom.error();
   for (std::size_t bank = 1; bank < 16; ++bank) (*rom)[bank * 0x2000] = static_cast<std::uint8_t>(0xF0 | bank);
   CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(test::Cbios::msx1));
@@ -186,7 +188,8 @@ down:
   ld (988Fh),a
 loop:
   jr loop
-)", 0x20000);
+)",
+                       0x20000);
   if (!rom) PLENA_SKIP_ABSENT() << rom.error();
   CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(test::Cbios::msx1));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();

@@ -12,9 +12,9 @@
 #include "cores/msx/state_fixture.hpp"
 #include "cores/msx/state_machines.hpp"
 #include "support/state_blocks.hpp"
+#include "support/testdata.hpp"
 #include "support/z80_assembler.hpp"
 #include "util/file_io.hpp"
-#include "support/testdata.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -69,7 +69,8 @@ setup_wait:
   djnz setup_wait
   jr setup
 setup_done:
-)" + test::tc8566_start + R"(
+)" + test::tc8566_start +
+         R"(
   ld a,0Fh
   call put
   ld a,04h
@@ -120,7 +121,8 @@ fm_wait:
   call put
   ld a,0FFh
   call put
-)" + test::tc8566_read_sector + border_and_next + R"(
+)" + test::tc8566_read_sector +
+         border_and_next + R"(
   jp loop
 fm_setup:
   db 0,01h, 1,21h, 2,3Fh, 3,00h, 4,0F0h, 5,0F0h, 6,00h, 7,00h
@@ -139,7 +141,8 @@ std::string wd2793_program() {
 loop:
   ld a,(0C3F0h)
   ld (7FFAh),a
-)" + test::wd2793_read_sector + border_and_next + R"(
+)" + test::wd2793_read_sector +
+         border_and_next + R"(
   jp loop
 )" + test::wd2793_done;
 }
@@ -171,10 +174,10 @@ struct Machine {
 TEST(MsxChipState, MachinesWithBothCartridgesRunOnIdenticallyFromTheirState) {
   const Bytes disk = sector_disk();
   if (disk.empty()) PLENA_SKIP_ABSENT() << "mtools absent";
-  for (const Machine& m : {Machine{"phc70fd2", StateModel::phc70fd2, tc8566_fm_program, true},
-                           Machine{"nms8250", StateModel::nms8250, wd2793_program, false},
-                           Machine{"msx1", StateModel::msx1, nullptr, false},
-                           Machine{"msx2", StateModel::msx2, nullptr, false}}) {
+  for (const Machine& m :
+       {Machine{"phc70fd2", StateModel::phc70fd2, tc8566_fm_program, true},
+        Machine{"nms8250", StateModel::nms8250, wd2793_program, false},
+        Machine{"msx1", StateModel::msx1, nullptr, false}, Machine{"msx2", StateModel::msx2, nullptr, false}}) {
     SCOPED_TRACE(m.name);
     RecordingHost host;
     Bytes program = test::waiting_rom();
@@ -266,7 +269,8 @@ TEST(MsxChipState, LoadedFmChipIsBoundByTheCpuCount) {
   };
   const Case cases[] = {
       {"write_a 2", [](Bytes& s, std::uint64_t) { s[21] = 2; }, false, true, 2},
-      {"steps one past a quarter of tstates", [](Bytes& s, std::uint64_t t) { put_u64(s, 0, t / 4 + 1); }, true, false, 0},
+      {"steps one past a quarter of tstates", [](Bytes& s, std::uint64_t t) { put_u64(s, 0, t / 4 + 1); }, true, false,
+       0},
       {"steps far behind", [](Bytes& s, std::uint64_t) { put_u64(s, 0, 5); }, false, false, 0},
   };
   for (const Case& c : cases) {
@@ -289,7 +293,8 @@ TEST(MsxChipState, LoadedFmChipIsBoundByTheCpuCount) {
     EXPECT_EQ(machine.fm.write_a, c.write_a);
     if (c.cleared) {
       EXPECT_TRUE(std::all_of(machine.fm.eg_state.begin(), machine.fm.eg_state.end(), [](auto v) { return v == 3; }));
-      EXPECT_TRUE(std::all_of(machine.fm.eg_level.begin(), machine.fm.eg_level.end(), [](auto v) { return v == 0x7F; }));
+      EXPECT_TRUE(
+          std::all_of(machine.fm.eg_level.begin(), machine.fm.eg_level.end(), [](auto v) { return v == 0x7F; }));
       EXPECT_EQ(machine.fm.eg_out, 0x7F);
       EXPECT_EQ(machine.fm.rm_select, 6u);
       EXPECT_EQ(machine.fm.fnum[1], 0);
@@ -307,10 +312,9 @@ TEST(MsxChipState, LoadedFmChipIsBoundByTheCpuCount) {
 // target builds, which run nothing.
 TEST(MsxChipState, TheFuzzSeedsLoadIntoTheirMachines) {
   const std::filesystem::path folder = std::filesystem::path(PLENUMBRA_SOURCE_DIR) / "fuzz/seeds/fuzz_msx_state";
-  for (const auto& [file, model] : {std::pair{"phc70fd2.state", StateModel::phc70fd2},
-                                    std::pair{"nms8250.state", StateModel::nms8250},
-                                    std::pair{"msx1.state", StateModel::msx1},
-                                    std::pair{"msx2.state", StateModel::msx2}}) {
+  for (const auto& [file, model] :
+       {std::pair{"phc70fd2.state", StateModel::phc70fd2}, std::pair{"nms8250.state", StateModel::nms8250},
+        std::pair{"msx1.state", StateModel::msx1}, std::pair{"msx2.state", StateModel::msx2}}) {
     SCOPED_TRACE(file);
     const auto seed = read_file(folder / file, 1 << 20);
     ASSERT_TRUE(seed.has_value());

@@ -17,9 +17,9 @@
 #include "session/core_host.hpp"
 #include "support/picture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
 #include "tools/capture.hpp"
 #include "tools/headless_run.hpp"
-#include "support/testdata.hpp"
 
 extern "C" const plena_core_api* plena_core_entry_msx(void);
 
@@ -78,8 +78,8 @@ TEST_P(MsxHeadlessRun, CapturesTheLogo) {
     for (const std::string& name : test::cbios_roms(run.kind)) {
       config.rom_images.push_back({name, 0, read_bytes(test::cbios_folder / name)});
     }
-    const auto result = cli::run_headless(std::move(config), cli::HeadlessRequest{run.frames, std::nullopt},
-                                          cli::headless_timeout_ms);
+    const auto result =
+        cli::run_headless(std::move(config), cli::HeadlessRequest{run.frames, std::nullopt}, cli::headless_timeout_ms);
     ASSERT_TRUE(result.has_value()) << result.error().message;
     EXPECT_EQ(result->frames, run.frames);
     EXPECT_EQ(result->frame.width, run.width);
@@ -96,11 +96,11 @@ TEST_P(MsxHeadlessRun, CapturesTheLogo) {
   EXPECT_EQ(crcs[0], run.video_crc32);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cbios, MsxHeadlessRun,
-                         ::testing::Values(
-                             HeadlessCase{Cbios::msx1, "msx-cf3000", 120, 288, 0xf6fa76ed, "cbios-msx1-logo"},
-                             HeadlessCase{Cbios::msx2, "msx-nms8250", 120, 576, 0xc8f07001, "cbios-msx2-logo"},
-                             HeadlessCase{Cbios::msx2plus, "msx-phc70fd2", 120, 576, 0xc8f07001, "cbios-msx2-logo"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cbios, MsxHeadlessRun,
+    ::testing::Values(HeadlessCase{Cbios::msx1, "msx-cf3000", 120, 288, 0xf6fa76ed, "cbios-msx1-logo"},
+                      HeadlessCase{Cbios::msx2, "msx-nms8250", 120, 576, 0xc8f07001, "cbios-msx2-logo"},
+                      HeadlessCase{Cbios::msx2plus, "msx-phc70fd2", 120, 576, 0xc8f07001, "cbios-msx2-logo"}));
 
 }  // namespace
 }  // namespace plena::cores::msx

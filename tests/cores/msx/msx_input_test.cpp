@@ -98,7 +98,8 @@ TEST(MsxInput, TypingStatusAndSkippedCharacters) {
   machine_of(core.get()).machine->prompts = 1;  // a BIOS that has asked for keys
   EXPECT_EQ(api().type_text(core.get(), "\xC3\xA1\xC3\xA9"), PLENA_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(core.error(), "type_text: ningun caracter del texto se puede tipear en el MSX");
-  EXPECT_EQ(core.text(api().typing_status), R"({"issues":[],"lines_done":0,"lines_total":0,"outcome":"none","program":false})");
+  EXPECT_EQ(core.text(api().typing_status),
+            R"({"issues":[],"lines_done":0,"lines_total":0,"outcome":"none","program":false})");
   ASSERT_EQ(api().type_text(core.get(), "a\xC3\xA1\r\tb"), PLENA_STATUS_OK);
   EXPECT_EQ(host.warnings, (std::vector<std::string>{"type_text: se saltearon 1 caracteres que el MSX no tiene"}));
   EXPECT_NE(core.text(api().typing_status).find("\"running\""), std::string::npos);

@@ -3,8 +3,8 @@
 #include "core_fixture.hpp"
 #include "cores/msx/mtools_disk.hpp"
 #include "media/cas_tape.hpp"
-#include "support/z80_assembler.hpp"
 #include "support/testdata.hpp"
+#include "support/z80_assembler.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -106,9 +106,10 @@ TEST(MsxMedia, TapeContentTypesItsCommand) {
   for (const std::uint8_t type : {0xD3, 0xEA, 0xD0}) {
     Machine m;
     ASSERT_EQ(m.core.status(), PLENA_STATUS_OK) << m.core.error();
-    ASSERT_EQ(m.core.load("juego.cas", test::cas_file({header(type, "JUEGO"), {1}})), PLENA_STATUS_OK) << m.core.error();
+    ASSERT_EQ(m.core.load("juego.cas", test::cas_file({header(type, "JUEGO"), {1}})), PLENA_STATUS_OK)
+        << m.core.error();
     const MsxCoreMachine& core = machine_of(m.core.get());
-    const auto& wanted = type == 0xD3 ? core.config.boot_tape_basic
+    const auto& wanted = type == 0xD3   ? core.config.boot_tape_basic
                          : type == 0xEA ? core.config.boot_tape_ascii
                                         : core.config.boot_tape_binary;
     EXPECT_EQ(core.boot_lines, wanted) << int{type};
@@ -122,7 +123,8 @@ TEST(MsxMedia, TapeContentTypesItsCommand) {
   EXPECT_TRUE(machine_of(m.core.get()).boot_lines.empty());
   EXPECT_EQ(m.core.load("juego.dsk", std::vector<std::uint8_t>(737280)), PLENA_STATUS_CONTENT_UNRECOGNIZED);
   EXPECT_EQ(m.core.error(), "contenido no reconocido para el MSX: 'juego.dsk'");
-  EXPECT_EQ(m.core.load("juego.dsk", std::vector<std::uint8_t>(737280), PLENA_MEDIA_DISK), PLENA_STATUS_MEDIA_UNSUPPORTED);
+  EXPECT_EQ(m.core.load("juego.dsk", std::vector<std::uint8_t>(737280), PLENA_MEDIA_DISK),
+            PLENA_STATUS_MEDIA_UNSUPPORTED);
   EXPECT_EQ(m.core.error(), "formato 'dsk' todavia no soportado por el core msx");
   EXPECT_EQ(m.core.load("juego.rom", {1, 2}, PLENA_MEDIA_TAPE), PLENA_STATUS_MEDIA_UNSUPPORTED);
   EXPECT_EQ(m.core.error(), "formato 'rom' todavia no soportado por el core msx");

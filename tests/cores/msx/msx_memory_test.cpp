@@ -30,10 +30,10 @@ TEST(MsxMemory, MapperMaskFollowsItsSize) {
 TEST(MsxMemory, MapperRegisterPicksItsSegment) {
   auto machine = make_machine("msx-nms8250");
   machine->write_port(0xAB, 0x82, 0);
-  machine->write_port(0xA8, 0x30, 0);       // page 2 in slot 3
-  machine->write_memory(0xFFFF, 0x00, 0);   // page 3 is still slot 0: not a subslot write
-  machine->write_port(0xA8, 0xF0, 0);       // pages 2 and 3 in slot 3
-  machine->write_memory(0xFFFF, 0x20, 0);   // page 2 in subslot 2, the mapper
+  machine->write_port(0xA8, 0x30, 0);      // page 2 in slot 3
+  machine->write_memory(0xFFFF, 0x00, 0);  // page 3 is still slot 0: not a subslot write
+  machine->write_port(0xA8, 0xF0, 0);      // pages 2 and 3 in slot 3
+  machine->write_memory(0xFFFF, 0x20, 0);  // page 2 in subslot 2, the mapper
   machine->write_port(0xFE, 0x0A, 0);
   machine->write_memory(0x8123, 0x5A, 0);
   const std::uint64_t mapper_offset = machine->region_offsets[2];
@@ -46,8 +46,8 @@ TEST(MsxMemory, MapperRegisterPicksItsSegment) {
 TEST(MsxMemory, SubslotRegisterOfAnExpandedPageThree) {
   auto machine = make_machine("msx-nms8250");
   machine->write_port(0xAB, 0x82, 0);
-  machine->write_port(0xA8, 0xC0, 0);       // page 3 in slot 3
-  machine->write_memory(0xFFFF, 0x80, 0);   // page 3 in subslot 2, the mapper
+  machine->write_port(0xA8, 0xC0, 0);      // page 3 in slot 3
+  machine->write_memory(0xFFFF, 0x80, 0);  // page 3 in subslot 2, the mapper
   EXPECT_EQ(machine->read_memory(0xFFFF, 0), 0x7F);
   const std::uint64_t byte = machine->region_offsets[2] + 0x3FFF;  // mapper segment 0
   machine->memory[byte] = 0x42;
@@ -91,8 +91,8 @@ TEST(MsxMemory, DiskPagesOfTheNms8250) {
   RecordingDisk& recorder = *disk;
   machine->disk = std::move(disk);
   machine->write_port(0xAB, 0x82, 0);
-  machine->write_port(0xA8, 0xFF, 0);       // every page in slot 3
-  machine->write_memory(0xFFFF, 0xFF, 0);   // every page in subslot 3
+  machine->write_port(0xA8, 0xFF, 0);      // every page in slot 3
+  machine->write_memory(0xFFFF, 0xFF, 0);  // every page in subslot 3
   for (std::uint16_t address : {0x4000, 0x4001, 0x5555, 0x7FF7}) {
     EXPECT_EQ(machine->read_memory(address, 0), disk_rom[address - 0x4000]) << address;
   }
@@ -119,7 +119,7 @@ TEST(MsxMemory, RepeatedSubRomFillsItsRegion) {
   ASSERT_TRUE(machine->load_rom(1, sub_rom));
   machine->write_port(0xAB, 0x82, 0);
   machine->write_port(0xA8, 0xFF, 0);
-  machine->write_memory(0xFFFF, 0x00, 0);   // every page in subslot 0
+  machine->write_memory(0xFFFF, 0x00, 0);  // every page in subslot 0
   for (std::uint32_t page = 0; page < 4; ++page) {
     EXPECT_EQ(machine->peek(static_cast<std::uint16_t>(page * 0x4000)), 0xAB) << page;
     if (page < 3) {

@@ -11,8 +11,8 @@
 #include "cores/msx/msx_state.hpp"
 #include "cores/msx/state_fixture.hpp"
 #include "support/state_blocks.hpp"
-#include "support/z80_assembler.hpp"
 #include "support/testdata.hpp"
+#include "support/z80_assembler.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -138,9 +138,9 @@ TEST(MsxState, BlocksFollowTheMachineAndItsCartridges) {
   ASSERT_EQ(empty.size(), 13u);
   std::vector<std::string> names;
   for (const auto& [name, size] : empty) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"msx", "z80", "tms9918", "i8255", "ay-sound", "ay-psg", "beeper",
-                                             "keyboard", "tape", "beeper", "msx-cartridge", "msx-cartridge",
-                                             "typist"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"msx", "z80", "tms9918", "i8255", "ay-sound", "ay-psg", "beeper", "keyboard",
+                                      "tape", "beeper", "msx-cartridge", "msx-cartridge", "typist"}));
   EXPECT_EQ(empty[0].second, 68u + 65536);
   EXPECT_EQ(empty[1].second, 45u);
   EXPECT_EQ(empty[2].second, 16430u);
@@ -182,9 +182,13 @@ TEST(MsxState, ShippedModelsWriteTheirDiskAndClockBlocks) {
       {"msx-cf3000", 65536, 0, {}},
       {"msx-vg8020", 65536, 0, {}},
       {"msx-nms8250", 131072, 1, {{"philips-fdc", 4}, {"wd17xx", 0}, {"floppy-drive", 0}, {"rp5c01", 78}}},
-      {"msx-mlg30-2", 131072, 2,
+      {"msx-mlg30-2",
+       131072,
+       2,
        {{"philips-fdc", 4}, {"wd17xx", 0}, {"floppy-drive", 0}, {"floppy-drive", 0}, {"rp5c01", 78}}},
-      {"msx-phc70fd2", 65536, 2,
+      {"msx-phc70fd2",
+       65536,
+       2,
        {{"tc8566-fdc", 1}, {"upd765", 0}, {"floppy-drive", 0}, {"floppy-drive", 0}, {"rp5c01", 78}, {"ym2413", 374}}},
   };
   for (const Model& model : models) {
@@ -267,21 +271,21 @@ TEST(MsxState, RefusedStatesLeaveTheMachineAsItWas) {
   const std::size_t msx_payload = state_block(state1, "msx").payload;
   const std::size_t play_pressed = msx_payload + 8 + 8 + 4 + 2 + 2;
   const std::size_t latch_full = state_block(state2, "v9938").payload + 131072 + 64 + 32 + 12;
-  expect_refusals(msx1, state1,
-                  {{"one byte more",
-                    [](const Bytes& s) {
-                      Bytes out = s;
-                      out.push_back(0);
-                      return out;
-                    },
-                    "estado incompatible: sobran datos despues del ultimo bloque"},
-                   {"msx version 2", [](const Bytes& s) { return with_byte(s, 4, 2); },
-                    "estado incompatible: bloque 'msx' version 2 (este programa usa la 3)"},
-                   {"play_pressed 2", [&](const Bytes& s) { return with_byte(s, play_pressed, 2); },
-                    "estado incompleto: bloque 'msx', campo 'play_pressed'"},
-                   {"no data", [](const Bytes&) { return Bytes{}; }, "estado incompleto: falta el bloque 'msx'"},
-                   {"more RAM", [&](const Bytes&) { return state2; },
-                    "estado incompatible: el bloque 'msx' tiene otro tamano"}});
+  expect_refusals(
+      msx1, state1,
+      {{"one byte more",
+        [](const Bytes& s) {
+          Bytes out = s;
+          out.push_back(0);
+          return out;
+        },
+        "estado incompatible: sobran datos despues del ultimo bloque"},
+       {"msx version 2", [](const Bytes& s) { return with_byte(s, 4, 2); },
+        "estado incompatible: bloque 'msx' version 2 (este programa usa la 3)"},
+       {"play_pressed 2", [&](const Bytes& s) { return with_byte(s, play_pressed, 2); },
+        "estado incompleto: bloque 'msx', campo 'play_pressed'"},
+       {"no data", [](const Bytes&) { return Bytes{}; }, "estado incompleto: falta el bloque 'msx'"},
+       {"more RAM", [&](const Bytes&) { return state2; }, "estado incompatible: el bloque 'msx' tiene otro tamano"}});
   expect_refusals(tms128, state2,
                   {{"a V9938 state", [](const Bytes& s) { return s; },
                     "estado incompatible: se esperaba el bloque 'tms9918' y hay 'v9938'"}});
@@ -473,7 +477,7 @@ TEST(MsxState, MemoryViewsAreTheLiveMemory) {
   plena_memory_view sram{};
   ASSERT_EQ(api().memory(core.get(), 257, &sram), PLENA_STATUS_OK);
   sram.data[0x10] = 0xA5;
-  m.write_port(0xA8, 0x28, m.cpu.tstates);  // cartridge slot 1 (slot 2) in pages 1 and 2
+  m.write_port(0xA8, 0x28, m.cpu.tstates);      // cartridge slot 1 (slot 2) in pages 1 and 2
   m.write_memory(0x7000, 0x10, m.cpu.tstates);  // ASCII8: save RAM into 0x8000-0x9FFF
   EXPECT_EQ(m.peek(0x8010), 0xA5);
   // A state load overwrites the areas in place.

@@ -3,8 +3,8 @@
 #include "core_fixture.hpp"
 #include "machine_fixture.hpp"
 #include "media/cas_tape.hpp"
-#include "support/z80_assembler.hpp"
 #include "support/testdata.hpp"
+#include "support/z80_assembler.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -73,9 +73,7 @@ flag:
   ret
 )";
 
-std::vector<std::uint8_t> tape_file() {
-  return cas_file({binary_header("PRUEBA"), {0x11, 0x22, 0x33, 0x44}});
-}
+std::vector<std::uint8_t> tape_file() { return cas_file({binary_header("PRUEBA"), {0x11, 0x22, 0x33, 0x44}}); }
 
 TEST(MsxTape, BiosHooksReadAndSaveBlocks) {
   RecordingHost host;
@@ -255,7 +253,8 @@ TEST(MsxTape, HookEdges) {
 TEST(MsxTape, FastLoadingIsReportedWhileTheTapePlays) {
   RecordingHost host;
   // The PPI's port C as output with the motor bit low: the motor runs.
-  auto bios = plena::test::assemble_z80("  di\n  ld a,82h\n  out (0ABh),a\n  xor a\n  out (0AAh),a\nloop:\n  jr loop\n");
+  auto bios =
+      plena::test::assemble_z80("  di\n  ld a,82h\n  out (0ABh),a\n  xor a\n  out (0AAh),a\nloop:\n  jr loop\n");
   if (!bios) PLENA_SKIP_ABSENT() << bios.error();
   CoreInstance core(api(), "msx-cf3000", host, hook_bios_definition(host, *bios));
   ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();

@@ -132,8 +132,8 @@ TEST(Rp5c01, InvalidMonthsAndDaysWalkIntoValidDates) {
     std::uint32_t want_year, want_month, want_day, want_weekday;
   };
   const Case cases[] = {
-      {0, 31, 1, 0, 1, 1, 3},    {0, 45, 1, 0, 1, 1, 3},    {13, 31, 1, 1, 1, 1, 3},   {25, 45, 1, 1, 1, 1, 3},
-      {0, 31, 400, 1, 2, 3, 3},  {13, 45, 400, 2, 2, 3, 3}, {25, 31, 400, 2, 2, 3, 3}, {12, 31, 1, 1, 1, 1, 3},
+      {0, 31, 1, 0, 1, 1, 3},   {0, 45, 1, 0, 1, 1, 3},    {13, 31, 1, 1, 1, 1, 3},   {25, 45, 1, 1, 1, 1, 3},
+      {0, 31, 400, 1, 2, 3, 3}, {13, 45, 400, 2, 2, 3, 3}, {25, 31, 400, 2, 2, 3, 3}, {12, 31, 1, 1, 1, 1, 3},
   };
   auto digits = [](std::uint32_t value) {
     return value % 10 == 5 && value > 20 ? std::pair<std::uint8_t, std::uint8_t>{15, value == 45 ? 3 : 1}

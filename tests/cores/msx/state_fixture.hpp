@@ -36,8 +36,8 @@ inline std::vector<std::uint32_t> run_crcs(plena::test::CoreInstance& core, int 
     plena_audio_buffer audio{};
     api().video(core.get(), &video);
     api().audio(core.get(), &audio);
-    crcs.push_back(crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(video.pixels),
-                                      std::size_t{video.pitch} * video.height)));
+    crcs.push_back(crc32_of(
+        std::span(reinterpret_cast<const std::uint8_t*>(video.pixels), std::size_t{video.pitch} * video.height)));
     crcs.push_back(crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(audio.samples),
                                       std::size_t{audio.frame_count} * audio.channels * 2)));
   }

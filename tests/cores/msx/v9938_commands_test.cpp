@@ -54,7 +54,8 @@ TEST(V9938Commands, AFullScreenFillTakesOverFourFrames) {
   EXPECT_TRUE(busy(v));
   v.lines(10);
   EXPECT_FALSE(busy(v));
-  EXPECT_TRUE(std::all_of(v.chip->vram.begin(), v.chip->vram.begin() + 212 * 128, [](std::uint8_t b) { return b == 0x44; }));
+  EXPECT_TRUE(
+      std::all_of(v.chip->vram.begin(), v.chip->vram.begin() + 212 * 128, [](std::uint8_t b) { return b == 0x44; }));
   EXPECT_EQ(v.chip->vram[212 * 128], 0);
   // Rows ran down from NY: the destination y ends one beyond the last row.
   EXPECT_EQ(v.chip->registers[38], 212);

@@ -8,7 +8,8 @@ namespace plena::cores::msx::test {
 
 // A V9938 driven through its ports, with its time moved on by hand.
 struct V9938Bench {
-  explicit V9938Bench(bool v9958 = false) : chip(std::make_unique<V9938>(V99x8Params{v9958 ? std::uint8_t{1} : std::uint8_t{0}})) {}
+  explicit V9938Bench(bool v9958 = false)
+      : chip(std::make_unique<V9938>(V99x8Params{v9958 ? std::uint8_t{1} : std::uint8_t{0}})) {}
 
   void set(std::uint32_t r, std::uint8_t value) {
     chip->write_control(value, t);
@@ -19,7 +20,10 @@ struct V9938Bench {
     chip->write_control(static_cast<std::uint8_t>(a), t);
     chip->write_control(static_cast<std::uint8_t>(((a >> 8) & 0x3F) | 0x40), t);
   }
-  void mode_g4() { set(0, 0x06); set(1, 0x40); }
+  void mode_g4() {
+    set(0, 0x06);
+    set(1, 0x40);
+  }
   // Moves to the given master cycle of the current frame.
   void at(std::uint64_t cycle) {
     t = chip->frame_start + cycle;

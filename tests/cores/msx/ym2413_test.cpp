@@ -148,7 +148,7 @@ TEST(Ym2413, KeyOnDuringReleaseDampsFirst) {
 // A program plays the sine through ports 0x7C/0x7D; the machine's audio carries the tone.
 TEST(Ym2413, AProgramPlaysThroughThePorts) {
   std::string source = "  di\n";
-  const std::pair<int, int> writes[] = {{0, 0x01}, {1, 0x21}, {2, 0x3F}, {3, 0x00}, {4, 0xF0},   {5, 0xF0},
+  const std::pair<int, int> writes[] = {{0, 0x01}, {1, 0x21}, {2, 0x3F},    {3, 0x00},    {4, 0xF0},   {5, 0xF0},
                                         {6, 0x00}, {7, 0x00}, {0x30, 0x00}, {0x10, 0x21}, {0x20, 0x19}};
   for (const auto& [reg, value] : writes) {
     source += "  ld a," + std::to_string(reg) + "\n  out (7Ch),a\n  nop\n  nop\n";

@@ -70,7 +70,7 @@ struct Machine {
   }
 };
 
-#define PLENA_REQUIRE_MACHINE(m) \
+#define PLENA_REQUIRE_MACHINE(m)                                  \
   if (!(m).core) PLENA_SKIP_ABSENT() << "test data absent: ROMs"; \
   ASSERT_EQ((m).core->status(), PLENA_STATUS_OK)
 
@@ -98,7 +98,8 @@ TEST(SpectrumBasic, AtPowerOnInjectionAndTypingWaitForTheMachine) {
     const char* id;
     std::vector<const char*> roms;
   };
-  for (const Case& c : {Case{"zx-spectrum-48k", {"spectrum.rom"}}, Case{"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}}}) {
+  for (const Case& c :
+       {Case{"zx-spectrum-48k", {"spectrum.rom"}}, Case{"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}}}) {
     SCOPED_TRACE(c.id);
     Machine m(c.id, c.roms);
     PLENA_REQUIRE_MACHINE(m);

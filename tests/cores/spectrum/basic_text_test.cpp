@@ -86,9 +86,10 @@ TEST(BasicTokeniser, FailuresCarryTheirCodes) {
     LineError error;
   };
   const Case cases[] = {
-      {"PRINT \"\\{300}\"", {2, "\\{30"}}, {"PRINT \\{}", {2, "\\{}"}}, {"PRINT \\{0x1G}", {2, "\\{0x"}},
-      {"PRINT \\", {2, "\\"}},           {"PRINT \\ ", {2, "\\ "}},   {"PRINT \\z", {2, "\\z"}},
-      {"10000 PRINT", {3, "10000"}},      {"0 PRINT", {3, "0"}},
+      {"PRINT \"\\{300}\"", {2, "\\{30"}}, {"PRINT \\{}", {2, "\\{}"}},
+      {"PRINT \\{0x1G}", {2, "\\{0x"}},    {"PRINT \\", {2, "\\"}},
+      {"PRINT \\ ", {2, "\\ "}},           {"PRINT \\z", {2, "\\z"}},
+      {"10000 PRINT", {3, "10000"}},       {"0 PRINT", {3, "0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -31,7 +31,7 @@ TEST(Beta128, TheSystemRegisterSelectsDriveSideAndDensity) {
   EXPECT_TRUE(beta.controller.dden);
   EXPECT_EQ(beta.system, 0x3C);
   EXPECT_TRUE(beta.write_port(0xFF, 0x2C, 200));
-  EXPECT_EQ(beta.drive_a.head, 1u);  // bit 4 clear selects side 1
+  EXPECT_EQ(beta.drive_a.head, 1u);               // bit 4 clear selects side 1
   EXPECT_TRUE(beta.write_port(0xFF, 0x0E, 300));  // unit 2: no drive, heads stay
   EXPECT_EQ(beta.controller.current_unit, 2);
   EXPECT_EQ(beta.drive_a.head, 1u);

@@ -26,7 +26,8 @@ test::SnapshotSource snapshot_source(bool is_128k) {
   s.registers.af = 0x1234;
   s.border = 2;
   s.port_7ffd = 0x13;
-  for (std::size_t bank = 0; bank < 8; ++bank) s.banks[bank] = test::Bytes(0x4000, static_cast<std::uint8_t>(0x40 + bank));
+  for (std::size_t bank = 0; bank < 8; ++bank)
+    s.banks[bank] = test::Bytes(0x4000, static_cast<std::uint8_t>(0x40 + bank));
   return s;
 }
 
@@ -44,28 +45,72 @@ TEST(SpectrumContent, Refusals) {
   const test::Bytes tape_bytes{0x13, 0x00, 0x00};
   const test::Bytes ace_tape{26, 0, 0x20, 0, 0};
   const std::vector<Refusal> rows = {
-      {"zx-spectrum-48k", "juego.dsk", {1, 2, 3}, PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE,
-       "juego.dsk: los discos .dsk necesitan otra maquina (zx-spectrum-plus3)", {"zx-spectrum-plus3"}},
-      {"zx-spectrum-plus3", "juego.trd", {1, 2, 3}, PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE,
-       "juego.trd: los discos .trd necesitan otra maquina (scorpion-zs256)", {"scorpion-zs256"}},
-      {"zx-spectrum-48k", "juego.csw", {1, 2, 3}, PLENA_MEDIA_NONE, PLENA_STATUS_MEDIA_UNSUPPORTED,
-       "formato 'csw' todavia no soportado por el core sinclair-spectrum", {}},
-      {"zx-spectrum-48k", "juego.rom", test::Bytes(16385, 0), PLENA_MEDIA_CARTRIDGE, PLENA_STATUS_CONTENT_UNRECOGNIZED,
-       "cartucho de Interface 2: tiene que tener entre 1 y 16384 bytes", {}},
-      {"zx-spectrum-48k", "juego.z80", test::z80_file(snapshot_source(true)), PLENA_MEDIA_NONE,
-       PLENA_STATUS_WRONG_MACHINE, "juego.z80: snapshot de ZX Spectrum 128K: hace falta esa maquina",
+      {"zx-spectrum-48k",
+       "juego.dsk",
+       {1, 2, 3},
+       PLENA_MEDIA_NONE,
+       PLENA_STATUS_WRONG_MACHINE,
+       "juego.dsk: los discos .dsk necesitan otra maquina (zx-spectrum-plus3)",
+       {"zx-spectrum-plus3"}},
+      {"zx-spectrum-plus3",
+       "juego.trd",
+       {1, 2, 3},
+       PLENA_MEDIA_NONE,
+       PLENA_STATUS_WRONG_MACHINE,
+       "juego.trd: los discos .trd necesitan otra maquina (scorpion-zs256)",
+       {"scorpion-zs256"}},
+      {"zx-spectrum-48k",
+       "juego.csw",
+       {1, 2, 3},
+       PLENA_MEDIA_NONE,
+       PLENA_STATUS_MEDIA_UNSUPPORTED,
+       "formato 'csw' todavia no soportado por el core sinclair-spectrum",
+       {}},
+      {"zx-spectrum-48k",
+       "juego.rom",
+       test::Bytes(16385, 0),
+       PLENA_MEDIA_CARTRIDGE,
+       PLENA_STATUS_CONTENT_UNRECOGNIZED,
+       "cartucho de Interface 2: tiene que tener entre 1 y 16384 bytes",
+       {}},
+      {"zx-spectrum-48k",
+       "juego.z80",
+       test::z80_file(snapshot_source(true)),
+       PLENA_MEDIA_NONE,
+       PLENA_STATUS_WRONG_MACHINE,
+       "juego.z80: snapshot de ZX Spectrum 128K: hace falta esa maquina",
        {"zx-spectrum-128k"}},
-      {"zx-spectrum-48k", "juego.tap", ace_tape, PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE,
-       "juego.tap: la cinta es de la Jupiter Ace (jupiter-ace)", {"jupiter-ace"}},
-      {"zx-spectrum-48k", "juego.tap", tape_bytes, PLENA_MEDIA_DISK, PLENA_STATUS_CONTENT_UNRECOGNIZED,
-       "contenido no reconocido para el ZX Spectrum: 'juego.tap'", {}},
-      {"zx-spectrum-48k", "juego.dsk", tape_bytes, PLENA_MEDIA_TAPE, PLENA_STATUS_MEDIA_UNSUPPORTED,
-       "formato 'dsk' todavia no soportado por el core sinclair-spectrum", {}},
-      {"zx-spectrum-128k", "juego.z80", test::z80_file([] {
+      {"zx-spectrum-48k",
+       "juego.tap",
+       ace_tape,
+       PLENA_MEDIA_NONE,
+       PLENA_STATUS_WRONG_MACHINE,
+       "juego.tap: la cinta es de la Jupiter Ace (jupiter-ace)",
+       {"jupiter-ace"}},
+      {"zx-spectrum-48k",
+       "juego.tap",
+       tape_bytes,
+       PLENA_MEDIA_DISK,
+       PLENA_STATUS_CONTENT_UNRECOGNIZED,
+       "contenido no reconocido para el ZX Spectrum: 'juego.tap'",
+       {}},
+      {"zx-spectrum-48k",
+       "juego.dsk",
+       tape_bytes,
+       PLENA_MEDIA_TAPE,
+       PLENA_STATUS_MEDIA_UNSUPPORTED,
+       "formato 'dsk' todavia no soportado por el core sinclair-spectrum",
+       {}},
+      {"zx-spectrum-128k",
+       "juego.z80",
+       test::z80_file([] {
          auto s = snapshot_source(false);
          return s;
        }()),
-       PLENA_MEDIA_NONE, PLENA_STATUS_OK, "", {}},
+       PLENA_MEDIA_NONE,
+       PLENA_STATUS_OK,
+       "",
+       {}},
   };
   for (const Refusal& row : rows) {
     SCOPED_TRACE(std::string(row.machine) + " " + row.name);

@@ -51,7 +51,11 @@ TEST(SpectrumDefinitionRules, RulesInTheirOrder) {
        "paginacion del Scorpion: 4 ROM y 16 bancos de RAM"},
       {"tape rom beyond", [](SpectrumConfig& c) { c.tape_rom = 1; }, "la ROM de la cinta no existe"},
       {"no keyboard", [](SpectrumConfig& c) { c.keyboard = nullptr; }, "falta la distribucion de teclado"},
-      {"ay step zero", [](SpectrumConfig& c) { c.ay = AyConfig{0, 0xFF, 0}; }, "AY: estados T por paso mayor que 0"},
+      {"ay step zero",
+       [](SpectrumConfig& c) {
+         c.ay = AyConfig{0, 0xFF, 0};
+       },
+       "AY: estados T por paso mayor que 0"},
       {"fdc without plus3 paging", [](SpectrumConfig& c) { c.fdc = FdcConfig{}; },
        "la disquetera solo va con la paginacion del +3"},
       {"beta 128 on a flat machine", [](SpectrumConfig& c) { c.beta128 = true; },
@@ -86,10 +90,8 @@ TEST(SpectrumDefinitionRules, RulesInTheirOrder) {
 TEST(SpectrumDefinitionRules, TrdosBankOnTheScorpion) {
   const std::string trdos_text =
       "la ROM de TR-DOS en la del sistema: con la interfaz Beta, en un banco que existe y no es el de la cinta";
-  for (auto [bank, message] : {std::pair<std::uint32_t, std::string>{3, ""},
-                               {0, ""},
-                               {1, trdos_text},
-                               {4, trdos_text}}) {
+  for (auto [bank, message] :
+       {std::pair<std::uint32_t, std::string>{3, ""}, {0, ""}, {1, trdos_text}, {4, trdos_text}}) {
     SpectrumConfig config = valid_48k();
     config.paging = PagingScheme::scorpion;
     config.rom_banks = 4;

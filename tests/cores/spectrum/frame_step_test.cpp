@@ -143,8 +143,7 @@ TEST(SpectrumLoaderDetection, NonLoaderReadsStopTheTape) {
 TEST(SpectrumLoaderDetection, TheRomSamplingLoopStartsTheTape) {
   TrapFixture f;
   f.tape(with_checksum({0xFF, 1}));
-  const std::vector<std::uint8_t> loop{0x14, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F,
-                                       0x00, 0xAB, 0xE6, 0x20, 0x28, 0xF3};
+  const std::vector<std::uint8_t> loop{0x14, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0x00, 0xAB, 0xE6, 0x20, 0x28, 0xF3};
   for (std::size_t i = 0; i < loop.size(); ++i) {
     f.machine->write_memory(static_cast<std::uint16_t>(0x9000 - 6 + i), loop[i], 0);
   }

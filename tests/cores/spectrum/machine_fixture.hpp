@@ -16,7 +16,8 @@ namespace plena::cores::spectrum::test {
 inline std::unique_ptr<SpectrumMachine> make_machine(std::string_view id, bool uspeech = false) {
   nlohmann::json document = shipped_definition(id);
   if (uspeech) {
-    document["chips"].push_back({{"type", "uspeech"}, {"params", {{"rom", "currah.rom"}, {"speech_rom", "sp0256.rom"}}}});
+    document["chips"].push_back(
+        {{"type", "uspeech"}, {"params", {{"rom", "currah.rom"}, {"speech_rom", "sp0256.rom"}}}});
   }
   // The disk interface is not part of these tests.
   if (document.contains("chips")) {

@@ -97,7 +97,9 @@ TEST(SpectrumMediaUnits, TapeBlocksAndSeeking) {
   Bytes tap;
   tap_block(tap, 0x00, header("juego"));
   tap_block(tap, 0xFF, Bytes{1, 2});
-  tap_block(tap, 0x00, header("a\x60" "b"));
+  tap_block(tap, 0x00,
+            header("a\x60"
+                   "b"));
   ASSERT_EQ(m48.core->load("juego.tap", tap, PLENA_MEDIA_NONE, 0), PLENA_STATUS_OK) << m48.core->error();
   const auto json = nlohmann::json::parse(m48.core->text([](plena_instance* i, char* b, std::size_t* n) {
     return plena_core_entry_spectrum()->media_blocks(i, 0, b, n);

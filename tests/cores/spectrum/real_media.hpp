@@ -56,7 +56,8 @@ inline std::vector<std::string> core_screen(const SpectrumCore& core, const std:
 }
 
 inline bool screen_shows(const std::vector<std::string>& lines, std::string_view text) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 inline std::string joined(const std::vector<std::string>& lines) {

@@ -17,9 +17,9 @@ TEST(SpectrumBus, ContentionOfThe48KTiming) {
     std::uint64_t t;
     std::uint32_t wait;
   };
-  for (const Row& row : {Row{0x4000, 14335, 6}, Row{0x4000, 14341, 0}, Row{0x8000, 14335, 0},
-                         Row{0x4000, 14335 + 128, 0}, Row{0x4000, 14335 + 192 * 224, 0}, Row{0x4000, 14334, 0},
-                         Row{0x7FFF, 14336, 5}, Row{0x0000, 14335, 0}}) {
+  for (const Row& row :
+       {Row{0x4000, 14335, 6}, Row{0x4000, 14341, 0}, Row{0x8000, 14335, 0}, Row{0x4000, 14335 + 128, 0},
+        Row{0x4000, 14335 + 192 * 224, 0}, Row{0x4000, 14334, 0}, Row{0x7FFF, 14336, 5}, Row{0x0000, 14335, 0}}) {
     EXPECT_EQ(bus.fetch_opcode(row.address, 0, row.t).wait, row.wait) << row.address << " " << row.t;
     EXPECT_EQ(bus.read_memory(row.address, row.t).wait, row.wait) << row.address << " " << row.t;
   }

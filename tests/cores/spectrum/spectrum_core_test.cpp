@@ -94,12 +94,27 @@ TEST(SpectrumCore, CreateRefusals) {
     std::vector<std::uint32_t> requests;
   };
   const std::vector<Row> rows = {
-      {"no callback", "zx-spectrum-48k", false, 0x4000, PLENA_STATUS_UNSUPPORTED,
-       "el programa no acepta el formato XRGB8888", {}},
-      {"another core's machine", "zx81", true, 0x4000, PLENA_STATUS_INVALID_ARGUMENT,
-       "el core 'sinclair-spectrum' no implementa 'zx81'", {}},
-      {"short rom", "zx-spectrum-48k", true, 100, PLENA_STATUS_BIOS_MISSING,
-       "spectrum.rom: tiene 100 bytes, se esperan 16384", {3, 4, 7}},
+      {"no callback",
+       "zx-spectrum-48k",
+       false,
+       0x4000,
+       PLENA_STATUS_UNSUPPORTED,
+       "el programa no acepta el formato XRGB8888",
+       {}},
+      {"another core's machine",
+       "zx81",
+       true,
+       0x4000,
+       PLENA_STATUS_INVALID_ARGUMENT,
+       "el core 'sinclair-spectrum' no implementa 'zx81'",
+       {}},
+      {"short rom",
+       "zx-spectrum-48k",
+       true,
+       100,
+       PLENA_STATUS_BIOS_MISSING,
+       "spectrum.rom: tiene 100 bytes, se esperan 16384",
+       {3, 4, 7}},
       {"no rom", "zx-spectrum-48k", true, 0, PLENA_STATUS_BIOS_MISSING, "BIOS faltante: spectrum.rom", {3, 4, 7}},
   };
   const plena_core_api& api = *plena_core_entry_spectrum();
@@ -225,10 +240,9 @@ TEST(SpectrumCore, Options) {
   SpectrumCore core("zx-spectrum-48k", host);
   ASSERT_EQ(core.status(), PLENA_STATUS_OK);
   const plena_core_api& api = core.api();
-  EXPECT_EQ(core.text(api.options),
-            R"([{"id":"fast_load","value":true},{"id":"tape_auto_play","value":true},)"
-            R"({"id":"tape_sound","value":true},{"id":"joystick1","value":"kempston"},)"
-            R"({"id":"joystick2","value":"none"}])");
+  EXPECT_EQ(core.text(api.options), R"([{"id":"fast_load","value":true},{"id":"tape_auto_play","value":true},)"
+                                    R"({"id":"tape_sound","value":true},{"id":"joystick1","value":"kempston"},)"
+                                    R"({"id":"joystick2","value":"none"}])");
   struct Row {
     const char* id;
     const char* value;
@@ -259,10 +273,9 @@ TEST(SpectrumCore, Options) {
       EXPECT_EQ(core.error(), row.message);
     }
   }
-  EXPECT_EQ(core.text(api.options),
-            R"([{"id":"fast_load","value":false},{"id":"tape_auto_play","value":true},)"
-            R"({"id":"tape_sound","value":true},{"id":"joystick1","value":"none"},)"
-            R"({"id":"joystick2","value":"sinclair1"}])");
+  EXPECT_EQ(core.text(api.options), R"([{"id":"fast_load","value":false},{"id":"tape_auto_play","value":true},)"
+                                    R"({"id":"tape_sound","value":true},{"id":"joystick1","value":"none"},)"
+                                    R"({"id":"joystick2","value":"sinclair1"}])");
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace {
 
 std::unique_ptr<SpectrumCoreMachine> make_core(const char* id, test::SpectrumHost& host) {
   host.roms["spectrum.rom"] = test::looping_rom();
-  auto made = SpectrumFamily::create(id, test::shipped_definition(id), sdk::HostLink{&test::SpectrumHost::callback, &host});
+  auto made =
+      SpectrumFamily::create(id, test::shipped_definition(id), sdk::HostLink{&test::SpectrumHost::callback, &host});
   EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
   return made ? std::move(*made) : nullptr;
 }

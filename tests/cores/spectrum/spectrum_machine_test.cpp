@@ -17,14 +17,10 @@ TEST(SpectrumMachine, PagesPerScheme) {
     std::uint32_t screen;
   };
   const std::vector<Row> rows = {
-      {"zx-spectrum-48k", 0x7FFD, 0x07, {-1, 0, 1, 2}, 0},
-      {"zx-spectrum-16k", 0x7FFD, 0x07, {-1, 0, -1, -1}, 0},
-      {"zx-spectrum-128k", 0x7FFD, 0x0B, {-1, 5, 2, 3}, 7},
-      {"zx-spectrum-plus2a", 0x7FFD, 0x04, {-1, 5, 2, 4}, 5},
-      {"zx-spectrum-plus2a", 0x1FFD, 0x01, {0, 1, 2, 3}, 5},
-      {"zx-spectrum-plus2a", 0x1FFD, 0x03, {4, 5, 6, 7}, 5},
-      {"zx-spectrum-plus2a", 0x1FFD, 0x05, {4, 5, 6, 3}, 5},
-      {"zx-spectrum-plus2a", 0x1FFD, 0x07, {4, 7, 6, 3}, 5},
+      {"zx-spectrum-48k", 0x7FFD, 0x07, {-1, 0, 1, 2}, 0},   {"zx-spectrum-16k", 0x7FFD, 0x07, {-1, 0, -1, -1}, 0},
+      {"zx-spectrum-128k", 0x7FFD, 0x0B, {-1, 5, 2, 3}, 7},  {"zx-spectrum-plus2a", 0x7FFD, 0x04, {-1, 5, 2, 4}, 5},
+      {"zx-spectrum-plus2a", 0x1FFD, 0x01, {0, 1, 2, 3}, 5}, {"zx-spectrum-plus2a", 0x1FFD, 0x03, {4, 5, 6, 7}, 5},
+      {"zx-spectrum-plus2a", 0x1FFD, 0x05, {4, 5, 6, 3}, 5}, {"zx-spectrum-plus2a", 0x1FFD, 0x07, {4, 7, 6, 3}, 5},
       {"scorpion-zs256", 0x1FFD, 0x01, {0, 5, 2, 0}, 5},
   };
   for (const Row& row : rows) {
@@ -56,7 +52,7 @@ TEST(SpectrumMachine, Plus3RomNumberAndContention) {
   machine->write_port(0x1FFD, 0x07, 0);
   EXPECT_FALSE(machine->paged_basic_rom().has_value());
   EXPECT_TRUE(machine->page_writable[0]);
-  EXPECT_TRUE(machine->page_contended[0]);  // bank 4
+  EXPECT_TRUE(machine->page_contended[0]);   // bank 4
   EXPECT_TRUE(machine->page_contended[2]);   // bank 6
   EXPECT_FALSE(machine->page_contended[3]);  // bank 3
 }

@@ -9,8 +9,8 @@
 #include "cores/spectrum/real_media.hpp"
 #include "cores/spectrum/speech_roms.hpp"
 #include "media/trdos.hpp"
-#include "util/crc32.hpp"
 #include "support/testdata.hpp"
+#include "util/crc32.hpp"
 
 namespace plena::cores::spectrum {
 namespace {
@@ -41,11 +41,11 @@ std::vector<std::uint32_t> frames_crc(SpectrumCore& core, int frames) {
     plena_video_frame video{};
     core.api().video(core.get(), &video);
     crcs.push_back(crc32_of(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(video.pixels),
-                                                         std::size_t{video.pitch} * video.height)));
+                                                          std::size_t{video.pitch} * video.height)));
     plena_audio_buffer audio{};
     core.api().audio(core.get(), &audio);
     crcs.push_back(crc32_of(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(audio.samples),
-                                                         std::size_t{audio.frame_count} * audio.channels * 2)));
+                                                          std::size_t{audio.frame_count} * audio.channels * 2)));
   }
   return crcs;
 }
@@ -119,7 +119,10 @@ Bytes trd_of_prueba(const Bytes& tap) {
 
 const std::vector<Model>& models() {
   static const std::vector<Model> rows = {
-      {"48K loading a tape", "zx-spectrum-48k", {"spectrum.rom"}, false,
+      {"48K loading a tape",
+       "zx-spectrum-48k",
+       {"spectrum.rom"},
+       false,
        [](SpectrumCore& core, SpectrumHost&, const plena::test::TempDir& dir) {
          const auto tap = test::prueba_tap(dir);
          if (tap) {
@@ -127,22 +130,34 @@ const std::vector<Model>& models() {
          }
          core.run_frames(150);
        }},
-      {"48K with the uSpeech speaking", "zx-spectrum-48k", {"spectrum.rom"}, true,
+      {"48K with the uSpeech speaking",
+       "zx-spectrum-48k",
+       {"spectrum.rom"},
+       true,
        [](SpectrumCore& core, SpectrumHost&, const plena::test::TempDir&) {
          core.run_frames(100);
          core.machine().machine.uspeech->chip.latch(1);
          core.run_frames(3);
        }},
-      {"128K", "zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, false,
+      {"128K",
+       "zx-spectrum-128k",
+       {"zx128_0.rom", "zx128_1.rom"},
+       false,
        [](SpectrumCore& core, SpectrumHost&, const plena::test::TempDir&) { core.run_frames(120); }},
-      {"+3 with a disk", "zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}, false,
+      {"+3 with a disk",
+       "zx-spectrum-plus3",
+       {"40092.ic7", "40093.ic8"},
+       false,
        [](SpectrumCore& core, SpectrumHost&, const plena::test::TempDir&) {
          ASSERT_EQ(core.load("disco.dsk", {}, PLENA_MEDIA_DISK, 1), PLENA_STATUS_OK) << core.error();
          core.run_frames(100);
          ASSERT_EQ(core.api().type_text(core.get(), "\n"), PLENA_STATUS_OK);
          core.run_frames(30);
        }},
-      {"Pentagon in TR-DOS", "pentagon-128k", {"128p-0.rom", "zx128_1.rom", "trd503.rom"}, false,
+      {"Pentagon in TR-DOS",
+       "pentagon-128k",
+       {"128p-0.rom", "zx128_1.rom", "trd503.rom"},
+       false,
        [](SpectrumCore& core, SpectrumHost&, const plena::test::TempDir& dir) {
          const auto tap = test::prueba_tap(dir);
          if (tap) {
@@ -151,7 +166,10 @@ const std::vector<Model>& models() {
          core.run_frames(60);
          EXPECT_TRUE(core.machine().machine.beta->paged);
        }},
-      {"Scorpion", "scorpion-zs256", {"scorp294.rom"}, false,
+      {"Scorpion",
+       "scorpion-zs256",
+       {"scorp294.rom"},
+       false,
        [](SpectrumCore& core, SpectrumHost&, const plena::test::TempDir&) { core.run_frames(120); }},
   };
   return rows;
@@ -168,8 +186,9 @@ std::unique_ptr<Running> start(const Model& model, const nlohmann::json* definit
   if (!test::add_test_roms(run->host, model.roms)) return nullptr;
   if (model.id == std::string_view("pentagon-128k")) run->host.roms["128p-1.rom"] = run->host.roms.at("zx128_1.rom");
   if (model.uspeech) add_speech_roms(run->host);
-  const nlohmann::json chosen =
-      definition != nullptr ? *definition : (model.uspeech ? with_uspeech(model.id) : test::shipped_definition(model.id));
+  const nlohmann::json chosen = definition != nullptr
+                                    ? *definition
+                                    : (model.uspeech ? with_uspeech(model.id) : test::shipped_definition(model.id));
   run->core = std::make_unique<SpectrumCore>(model.id, run->host, chosen);
   EXPECT_EQ(run->core->status(), PLENA_STATUS_OK) << plena_core_entry_spectrum()->last_error(nullptr);
   if (run->core->status() != PLENA_STATUS_OK) return nullptr;

@@ -4,8 +4,8 @@
 
 #include "cores/spectrum/real_media.hpp"
 #include "media/trdos.hpp"
-#include "support/z80_assembler.hpp"
 #include "support/testdata.hpp"
+#include "support/z80_assembler.hpp"
 
 namespace plena::cores::spectrum {
 namespace {
@@ -90,7 +90,8 @@ TEST(SpectrumTrdos, AStandInRomReadsTheSystemSectorThroughThePorts) {
     EXPECT_TRUE(m.beta->paged);
     EXPECT_EQ(m.peek(0x7FF0), 0x00) << "status after READ SECTOR";
     EXPECT_EQ(m.peek(0x7FF2) | m.peek(0x7FF3) << 8, 0x8100);
-    for (std::uint16_t i = 0; i < 256; ++i) ASSERT_EQ(m.peek(static_cast<std::uint16_t>(0x8000 + i)), disk[0x800 + i]) << i;
+    for (std::uint16_t i = 0; i < 256; ++i)
+      ASSERT_EQ(m.peek(static_cast<std::uint16_t>(0x8000 + i)), disk[0x800 + i]) << i;
   }
 }
 
@@ -99,7 +100,8 @@ Bytes tap_program(const Bytes& tap) {
   const std::size_t first = tap[0] | tap[1] << 8;
   const std::size_t at = 2 + first;
   const std::size_t length = tap[at] | tap[at + 1] << 8;
-  return Bytes(tap.begin() + static_cast<std::ptrdiff_t>(at + 3), tap.begin() + static_cast<std::ptrdiff_t>(at + 2 + length - 1));
+  return Bytes(tap.begin() + static_cast<std::ptrdiff_t>(at + 3),
+               tap.begin() + static_cast<std::ptrdiff_t>(at + 2 + length - 1));
 }
 
 // A blank .trd holding one BASIC program under the name, starting at line 10, on track 1.
@@ -129,7 +131,8 @@ Bytes trd_with_program(std::string_view name, const Bytes& program) {
 
 TEST(SpectrumTrdos, TheRealTrdosRunsTheProgramOfADisk) {
   SpectrumHost host;
-  if (!test::add_test_roms(host, {"128p-0.rom", "zx128_1.rom", "trd503.rom"})) PLENA_SKIP_ABSENT() << "test data absent";
+  if (!test::add_test_roms(host, {"128p-0.rom", "zx128_1.rom", "trd503.rom"}))
+    PLENA_SKIP_ABSENT() << "test data absent";
   host.roms["128p-1.rom"] = host.roms.at("zx128_1.rom");
   plena::test::TempDir dir;
   const auto tap = test::prueba_tap(dir);

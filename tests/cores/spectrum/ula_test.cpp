@@ -137,8 +137,8 @@ TEST(SpectrumUla, BeeperLevels) {
     std::int16_t level;
   };
   const std::vector<Row> rows = {
-      {0x00, 0, 384},   {0x08, 0, 0},     {0x10, 0, 12384}, {0x18, 0, 12000},
-      {0x00, 1, 2384},  {0x08, 1, 2000},  {0x10, 1, 14384}, {0x18, 1, 14000},
+      {0x00, 0, 384},  {0x08, 0, 0},    {0x10, 0, 12384}, {0x18, 0, 12000},
+      {0x00, 1, 2384}, {0x08, 1, 2000}, {0x10, 1, 14384}, {0x18, 1, 14000},
   };
   std::uint64_t t = 100;
   for (const Row& row : rows) {
@@ -157,8 +157,8 @@ TEST(SpectrumUla, EarInputAfterMicOutput) {
     std::uint8_t after_mic;
     std::uint8_t after_ear;
   };
-  for (const Row& row : {Row{UlaBoard::issue2, 0xFF, 0xFF}, Row{UlaBoard::issue3, 0xBF, 0xFF},
-                         Row{UlaBoard::plus2a, 0xBF, 0xBF}}) {
+  for (const Row& row :
+       {Row{UlaBoard::issue2, 0xFF, 0xFF}, Row{UlaBoard::issue3, 0xBF, 0xFF}, Row{UlaBoard::plus2a, 0xBF, 0xBF}}) {
     SpectrumConfig config = config_for("48k");
     config.board = row.board;
     UlaFixture f(config);
@@ -171,7 +171,7 @@ TEST(SpectrumUla, EarInputAfterMicOutput) {
 
 TEST(SpectrumUla, LightSensingModes) {
   UlaFixture f(config_for("48k"));
-  f.ula.write_port_fe(7, 0);  // white border
+  f.ula.write_port_fe(7, 0);                                 // white border
   const std::uint64_t passed = f.ula.origin + 10 * 224 + 5;  // pixel (10, 10)
   EXPECT_FALSE(f.ula.light_at(10, 10, passed - 1, 1));
   EXPECT_TRUE(f.ula.light_at(10, 10, passed + 4, 1));

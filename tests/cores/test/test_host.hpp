@@ -29,14 +29,9 @@ struct TestHost {
     auto& self = *static_cast<TestHost*>(user);
     self.requests.push_back(request);
     switch (request) {
-      case PLENA_HOST_PIXEL_FORMAT:
-        return self.accept_pixel_format;
-      case PLENA_HOST_AUDIO_FORMAT:
-        self.audio = *static_cast<plena_audio_format*>(payload);
-        return true;
-      case PLENA_HOST_VIDEO_GEOMETRY:
-        self.geometry = *static_cast<plena_video_geometry*>(payload);
-        return true;
+      case PLENA_HOST_PIXEL_FORMAT: return self.accept_pixel_format;
+      case PLENA_HOST_AUDIO_FORMAT: self.audio = *static_cast<plena_audio_format*>(payload); return true;
+      case PLENA_HOST_VIDEO_GEOMETRY: self.geometry = *static_cast<plena_video_geometry*>(payload); return true;
       case PLENA_HOST_LOG: {
         const auto& log = *static_cast<plena_log_request*>(payload);
         self.logs.emplace_back(log.text, log.text_length);
@@ -50,8 +45,7 @@ struct TestHost {
         ask.name = self.medium_name;
         return self.medium_name != nullptr;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 };

@@ -30,10 +30,10 @@ TEST(AceSnapshotTest, PackCheckAndMemoryImage) {
   snapshot.ram_top = 0x8000;
   for (std::size_t i = 0; i < snapshot.image.size(); ++i) snapshot.image[i] = static_cast<std::uint8_t>(i >> 4);
   ASSERT_TRUE(m->check_snapshot_ram(snapshot));
-  EXPECT_EQ(m->video[0], snapshot.image[0x400]);           // 0x2400
-  EXPECT_EQ(m->charset[0x3FF], snapshot.image[0xFFF]);     // 0x2FFF
-  EXPECT_EQ(m->ram[0], snapshot.image[0x1C00]);            // 0x3C00
-  EXPECT_EQ(m->ram.back(), snapshot.image[0x5FFF]);        // 0x7FFF
+  EXPECT_EQ(m->video[0], snapshot.image[0x400]);        // 0x2400
+  EXPECT_EQ(m->charset[0x3FF], snapshot.image[0xFFF]);  // 0x2FFF
+  EXPECT_EQ(m->ram[0], snapshot.image[0x1C00]);         // 0x3C00
+  EXPECT_EQ(m->ram.back(), snapshot.image[0x5FFF]);     // 0x7FFF
   EXPECT_EQ(m->cpu.pc, 0x1234);
   EXPECT_EQ(m->cpu.sp, 0x7FF0);
 }
@@ -84,9 +84,9 @@ TEST(AceStateTest, AfterLoadRestartsAFrameOutOfReach) {
     std::uint32_t next_line;
     bool restarts;
   };
-  for (const Case c : {Case{1000, 2000, 5, true}, Case{100'000, 60'000, 313, true}, Case{100'000, 60'000, 312, false},
-                       Case{100'000, 100'000 - 65'104, 0, false}, Case{100'000, 100'000 - 65'105, 0, true},
-                       Case{10, 0, 0, false}}) {
+  for (const Case c :
+       {Case{1000, 2000, 5, true}, Case{100'000, 60'000, 313, true}, Case{100'000, 60'000, 312, false},
+        Case{100'000, 100'000 - 65'104, 0, false}, Case{100'000, 100'000 - 65'105, 0, true}, Case{10, 0, 0, false}}) {
     auto m = ace_with_rom({});
     m->cpu.tstates = c.t;
     m->frame_start = c.frame_start;

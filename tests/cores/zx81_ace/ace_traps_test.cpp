@@ -84,7 +84,7 @@ struct LoadCase {
   std::vector<std::uint8_t> block;
   std::uint16_t entry_af;  // carry set: load, clear: verify
   std::uint16_t de;
-  std::uint16_t a_f;       // A and F after the trap
+  std::uint16_t a_f;  // A and F after the trap
   std::uint16_t de_after;
   std::uint16_t iy_after;
 };
@@ -95,7 +95,12 @@ TEST(AceLoadTrapTest, LoadAndVerifyResults) {
   const std::uint8_t sum = 0x11 ^ 0x22 ^ 0x33;
   const LoadCase cases[] = {
       {"good load", {0x00, 0x11, 0x22, 0x33, sum}, 0x55FF, 3, 0x0093, 0, 0x3D03},
-      {"checksum off by one bit", {0x00, 0x11, 0x22, 0x33, static_cast<std::uint8_t>(sum ^ 1)}, 0x55FF, 3, 0x0142, 0,
+      {"checksum off by one bit",
+       {0x00, 0x11, 0x22, 0x33, static_cast<std::uint8_t>(sum ^ 1)},
+       0x55FF,
+       3,
+       0x0142,
+       0,
        0x3D03},
       {"first byte differs", {0x20, 0x11, 0x22, 0x33, sum}, 0x55FF, 3, 0x20BE, 3, 0x3D00},
       {"verify mismatch at 1", {0x00, 0x01, 0x07, 0x03, sum}, 0x55FE, 3, 0x05BE, 2, 0x3D01},

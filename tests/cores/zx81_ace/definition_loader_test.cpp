@@ -57,9 +57,10 @@ TEST(Zx81DefinitionTest, OneKilobyteOptionAndBordersAtTheTelevisionsEdge) {
   ASSERT_TRUE(small) << small.error().message;
   EXPECT_EQ(small->ram_size, 1024U);
 
-  const json widest = patched(zx81(), {{"/chips/0/params/border", {{"left", 88}, {"right", 72}, {"top", 56}, {"bottom", 72}}},
-                                       {"/video/width", 416},
-                                       {"/video/height", 320}});
+  const json widest =
+      patched(zx81(), {{"/chips/0/params/border", {{"left", 88}, {"right", 72}, {"top", 56}, {"bottom", 72}}},
+                       {"/video/width", 416},
+                       {"/video/height", 320}});
   const auto tv = read_zx81_definition(widest);
   ASSERT_TRUE(tv) << tv.error().message;
   EXPECT_EQ(tv->border_left, 88U);
@@ -101,10 +102,14 @@ TEST(Zx81DefinitionTest, RefusalsNameThePlace) {
            "definicion: /memory: RAM de 3072 bytes: tiene que ser 1, 2, 4, 8 o 16 KB"},
           {"512 bytes", patched(zx81(), {{"/memory/1/size", "0x0200"}}),
            "definicion: /memory: RAM de 512 bytes: tiene que ser 1, 2, 4, 8 o 16 KB"},
-          {"32 KB", patched(zx81(), {{"/memory/1/size", "0x8000"}}), "definicion: /memory/1/size: como mucho 0x4000 (16 KB)"},
-          {"RAM start", patched(zx81(), {{"/memory/1/start", "0x2000"}}), "definicion: /memory/1/start: la RAM empieza en 0x4000"},
-          {"ROM size", patched(zx81(), {{"/memory/0/size", "0x4000"}}), "definicion: /memory/0: la ROM va en 0x0000, con size 0x2000"},
-          {"clock", patched(zx81(), {{"/cpu/clock_hz", 3500000}}), "definicion: /cpu/clock_hz: la maquina va a 3250000 Hz"},
+          {"32 KB", patched(zx81(), {{"/memory/1/size", "0x8000"}}),
+           "definicion: /memory/1/size: como mucho 0x4000 (16 KB)"},
+          {"RAM start", patched(zx81(), {{"/memory/1/start", "0x2000"}}),
+           "definicion: /memory/1/start: la RAM empieza en 0x4000"},
+          {"ROM size", patched(zx81(), {{"/memory/0/size", "0x4000"}}),
+           "definicion: /memory/0: la ROM va en 0x0000, con size 0x2000"},
+          {"clock", patched(zx81(), {{"/cpu/clock_hz", 3500000}}),
+           "definicion: /cpu/clock_hz: la maquina va a 3250000 Hz"},
           {"left", one_more("left"), tv},
           {"right", one_more("right"), tv},
           {"top", one_more("top"), tv},
@@ -153,7 +158,8 @@ TEST(AceDefinitionTest, RefusalsNameThePlace) {
            "definicion: /memory/1/size: de 0x0400 (1 KB) a 0xC400 (1 KB y la ampliacion de 48 KB)"},
           {"under 1 KB", patched(ace(), {{"/memory/1/size", "0x0200"}}),
            "definicion: /memory/1/size: de 0x0400 (1 KB) a 0xC400 (1 KB y la ampliacion de 48 KB)"},
-          {"RAM start", patched(ace(), {{"/memory/1/start", "0x4000"}}), "definicion: /memory/1/start: la RAM empieza en 0x3C00"},
+          {"RAM start", patched(ace(), {{"/memory/1/start", "0x4000"}}),
+           "definicion: /memory/1/start: la RAM empieza en 0x3C00"},
           {"one ROM", patched(ace(), {{"/memory/0/source", "bios:a,b,c"}}),
            "definicion: /memory/0/source: debe ser bios:<archivo> con 2 banco(s) (o una ROM cada varios bancos) "
            "separados por coma y variantes separadas por |"},

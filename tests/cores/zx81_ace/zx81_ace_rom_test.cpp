@@ -70,7 +70,6 @@ TEST(Zx81AceRomTest, AProgramTypedSavedAndLoadedBack) {
     core.run_frames(100);
     EXPECT_EQ(zx81_screen(core), "  10>PRINT \"PLENUMBRA\"|k");
     file = zx81_program_file(core);
-
   }
   for (const bool fast : {true, false}) {
     SCOPED_TRACE(fast);
@@ -86,7 +85,8 @@ TEST(Zx81AceRomTest, AProgramTypedSavedAndLoadedBack) {
       core.run_frames(1);
       core.api().media_position(core.get(), 0, &position);
       played = played || position.active != 0;
-      if (frame > 50 && zx81_screen(core).find("PRINT \"PLENUMBRA\"") != std::string::npos && position.active == 0) break;
+      if (frame > 50 && zx81_screen(core).find("PRINT \"PLENUMBRA\"") != std::string::npos && position.active == 0)
+        break;
     }
     EXPECT_EQ(played, !fast);
     EXPECT_EQ(position.active, 0);

@@ -31,7 +31,7 @@ std::uint32_t picture_crc(const Zx81AceCore& core) {
   plena_video_frame frame{};
   core.api().video(core.get(), &frame);
   return crc32_of(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(frame.pixels),
-                                                   std::size_t{frame.pitch} * frame.height));
+                                                std::size_t{frame.pitch} * frame.height));
 }
 
 nlohmann::json with_ram(const char* id, const char* size) {

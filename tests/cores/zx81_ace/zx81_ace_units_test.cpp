@@ -254,9 +254,8 @@ TEST(Zx81AceUnitsTest, Options) {
   RecordingHost host;
   add_looping_roms(host);
   Zx81AceCore core("zx81", host);
-  EXPECT_EQ(core.text(core.api().options),
-            R"([{"id":"fast_load","value":true},{"id":"tape_auto_play","value":true},)"
-            R"({"id":"tape_sound","value":true},{"id":"joystick1","value":"cursor"}])");
+  EXPECT_EQ(core.text(core.api().options), R"([{"id":"fast_load","value":true},{"id":"tape_auto_play","value":true},)"
+                                           R"({"id":"tape_sound","value":true},{"id":"joystick1","value":"cursor"}])");
   std::uint8_t changed = 1;
   const auto set = [&](const char* id, const char* value) {
     return core.api().set_option(core.get(), id, value, &changed);
@@ -272,9 +271,8 @@ TEST(Zx81AceUnitsTest, Options) {
   EXPECT_EQ(set("joystick01", "\"none\""), PLENA_STATUS_OK);
   EXPECT_FALSE(changed);
   EXPECT_EQ(set("tape_sound", "false"), PLENA_STATUS_OK);
-  EXPECT_EQ(core.text(core.api().options),
-            R"([{"id":"fast_load","value":true},{"id":"tape_auto_play","value":true},)"
-            R"({"id":"tape_sound","value":false},{"id":"joystick1","value":"none"}])");
+  EXPECT_EQ(core.text(core.api().options), R"([{"id":"fast_load","value":true},{"id":"tape_auto_play","value":true},)"
+                                           R"({"id":"tape_sound","value":false},{"id":"joystick1","value":"none"}])");
 }
 
 TEST(Zx81AceUnitsTest, RegistersAndMemory) {

@@ -77,7 +77,8 @@ idle:   jr idle
   std::fill(m->ram.begin(), m->ram.end(), 0x26);
   m->run_frame();
   m->run_frame();
-  EXPECT_TRUE(std::all_of(m->picture().begin(), m->picture().end(), [](std::uint32_t p) { return p == Zx81Machine::white; }));
+  EXPECT_TRUE(
+      std::all_of(m->picture().begin(), m->picture().end(), [](std::uint32_t p) { return p == Zx81Machine::white; }));
 }
 
 TEST(Zx81FetchTest, RefreshBitSixDrivesTheInterruptLine) {

@@ -64,8 +64,8 @@ TEST(Zx81TimingTest, OnlyALongSyncLateInTheFrameEndsIt) {
     std::uint64_t end;
     bool ends_frame;
   };
-  for (const Case c : {Case{999, 60'000, false}, Case{1000, 51'999, false}, Case{1000, 52'000, true},
-                       Case{5000, 66'000, true}}) {
+  for (const Case c :
+       {Case{999, 60'000, false}, Case{1000, 51'999, false}, Case{1000, 52'000, true}, Case{5000, 66'000, true}}) {
     SCOPED_TRACE(testing::Message() << c.length << " ending at " << c.end);
     auto m = zx81_with_rom({});
     // In the middle of TV line 100, 205 T-states in, with no line pulse due.

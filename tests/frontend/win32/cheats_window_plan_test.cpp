@@ -99,7 +99,8 @@ TEST(CheatsWindow, OnlyANewCheckBoxImageSwitchesACheat) {
       {on, on, CheatRowChange::none},
       {on | list_state_selected, on, CheatRowChange::none},
   };
-  for (const Case& c : cases) EXPECT_EQ(cheat_row_change(c.old_state, c.new_state), c.change) << c.old_state << " " << c.new_state;
+  for (const Case& c : cases)
+    EXPECT_EQ(cheat_row_change(c.old_state, c.new_state), c.change) << c.old_state << " " << c.new_state;
 
   CheatsWindowState state;
   state.opened({Cheat{"A", 0x4000, false, 1, cheat_mode_once, false}, Cheat{"B", 0x4001, false, 2}}, true);
@@ -112,7 +113,7 @@ TEST(CheatsWindow, OnlyANewCheckBoxImageSwitchesACheat) {
   const CheatsModelRequests enabled = state.take();
   ASSERT_TRUE(enabled.cheats);
   EXPECT_TRUE((*enabled.cheats)[0].enabled);
-  ASSERT_EQ(enabled.pokes.size(), 1u);  // a write-once cheat writes as it is switched on
+  ASSERT_EQ(enabled.pokes.size(), 1u);        // a write-once cheat writes as it is switched on
   EXPECT_EQ(state.model.selected_cheat, 1u);  // ticking does not select
 }
 

@@ -40,12 +40,11 @@ MachineChooserEntry entry(const MachineDefinition& d) {
 
 // Two families; the "alpha" machine has options on two tabs, "beta" has none.
 struct Machines {
-  MachineDefinition alpha = machine(
-      "alpha", "Alpha", 1982,
-      {option("model", OptionTab::general, OptionType::choice, "a", true),
-       option("joystick", OptionTab::peripherals, OptionType::toggle, false),
-       option("level", OptionTab::general, OptionType::range, 2.5), option("fast", OptionTab::general,
-                                                                           OptionType::toggle, true)});
+  MachineDefinition alpha = machine("alpha", "Alpha", 1982,
+                                    {option("model", OptionTab::general, OptionType::choice, "a", true),
+                                     option("joystick", OptionTab::peripherals, OptionType::toggle, false),
+                                     option("level", OptionTab::general, OptionType::range, 2.5),
+                                     option("fast", OptionTab::general, OptionType::toggle, true)});
   MachineDefinition beta = machine("beta", "Beta", 1984, {});
   MachineDefinition gamma = machine("gamma", "Alpha", 1985, {});
 

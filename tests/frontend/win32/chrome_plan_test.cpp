@@ -93,8 +93,8 @@ TEST(StatusBar, PartWidthsAndEdges) {
 }
 
 TEST(ChromeGeometry, MulDivRoundsHalvesAwayFromZero) {
-  const std::tuple<int, int, int, int> cases[] = {
-      {110, 144, 96, 165}, {5, 1, 2, 3}, {-5, 1, 2, -3}, {7, 96, 144, 5}, {1, 1, 0, -1}, {1 << 30, 8, 1, -1}};
+  const std::tuple<int, int, int, int> cases[] = {{110, 144, 96, 165}, {5, 1, 2, 3},  {-5, 1, 2, -3},
+                                                  {7, 96, 144, 5},     {1, 1, 0, -1}, {1 << 30, 8, 1, -1}};
   for (const auto& [v, n, d, want] : cases) EXPECT_EQ(mul_div(v, n, d), want) << v << "*" << n << "/" << d;
 }
 
@@ -132,7 +132,7 @@ TEST(ChromeKeys, MenuKeysSwallowed) {
     bool swallowed;
   };
   const Case cases[] = {
-      {0, false, false, true},   {32, false, false, true}, {'f', false, false, false},
+      {0, false, false, true},   {32, false, false, true},  {'f', false, false, false},
       {'f', true, false, false}, {'f', false, true, false}, {'f', true, true, true},
   };
   for (const auto& c : cases)

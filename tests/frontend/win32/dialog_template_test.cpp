@@ -7,8 +7,8 @@ namespace {
 
 TEST(DialogTemplate, HoldsTheFrameTitleAndFontWordByWord) {
   const DialogTemplate keys = make_dialog_template(u"Keys", 420, 240);
-  const DialogTemplate expected = {0x08C0, 0x80C8, 0, 0, 0, 0, 0, 420, 240, 0, 0, u'K', u'e', u'y', u's', 0,
-                                   9, u'S', u'e', u'g', u'o', u'e', u' ', u'U', u'I', 0};
+  const DialogTemplate expected = {0x08C0, 0x80C8, 0, 0, 0,    0,    0,    420,  240,  0,    0,    u'K', u'e',
+                                   u'y',   u's',   0, 9, u'S', u'e', u'g', u'o', u'e', u' ', u'U', u'I', 0};
   EXPECT_EQ(keys.size(), 26u);
   EXPECT_EQ(keys, expected);
 }

@@ -187,8 +187,8 @@ TEST_F(InputDialog, ChangeRowPreconditions) {
     bool starts;
   };
   const Case cases[] = {
-      {0, true, 5, true},   {0, true, 6, false},  {4, true, 13, true},   {4, false, 6, false},
-      {9, true, 22, true},  {9, true, 23, false}, {8, true, 0, false},   {0, true, std::nullopt, false},
+      {0, true, 5, true},  {0, true, 6, false},  {4, true, 13, true}, {4, false, 6, false},
+      {9, true, 22, true}, {9, true, 23, false}, {8, true, 0, false}, {0, true, std::nullopt, false},
   };
   for (const Case& c : cases) {
     InputEditor editor = make_editor(2, c.keyboard, false);
@@ -254,7 +254,8 @@ TEST_F(InputDialog, ResetRestoresTheDocumentedDefaults) {
   editor.bindings.chords[0] = {};
   reset_category(editor);
   for (std::size_t a = 0; a < chords.size(); ++a) {
-    EXPECT_EQ(editor.bindings.chords[a], (KeyChord{chords[a].key, chords[a].ctrl, chords[a].alt, chords[a].shift})) << a;
+    EXPECT_EQ(editor.bindings.chords[a], (KeyChord{chords[a].key, chords[a].ctrl, chords[a].alt, chords[a].shift}))
+        << a;
   }
   EXPECT_EQ(editor.bindings.focus_key, FocusKey::scroll_lock);
 

@@ -26,9 +26,9 @@ TEST(KeyCapture, ScanCodesBecomeScancodes) {
     std::uint16_t scancode;
   };
   const Case cases[] = {
-      {56, true, 230},  {28, true, 88},   {69, false, 72},  {88, false, 69},  {84, false, 0},
-      {100, true, 0},   {1, false, 41},   {30, false, 4},   {29, false, 224}, {29, true, 228},
-      {72, true, 82},   {93, true, 101},  {89, false, 0},   {255, false, 0},  {0, true, 0},
+      {56, true, 230}, {28, true, 88},  {69, false, 72}, {88, false, 69},  {84, false, 0},
+      {100, true, 0},  {1, false, 41},  {30, false, 4},  {29, false, 224}, {29, true, 228},
+      {72, true, 82},  {93, true, 101}, {89, false, 0},  {255, false, 0},  {0, true, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(scancode_of_key_message(c.scan, c.extended), c.scancode) << int{c.scan} << " " << c.extended;
@@ -58,9 +58,9 @@ TEST(KeyCapture, ChordsGoThroughTheBindings) {
   constexpr auto reset = static_cast<std::size_t>(HotkeyAction::reset);
   constexpr auto pause = static_cast<std::size_t>(HotkeyAction::pause);
   InputEditor editor = capturing_editor(0, true, reset);
-  editor.bindings.chords[pause] = {62, true, false, true};  // Ctrl+Shift+F5 on pause
+  editor.bindings.chords[pause] = {62, true, false, true};                   // Ctrl+Shift+F5 on pause
   EXPECT_FALSE(capture_key_press(editor, 29, false, {true, false, false}));  // Ctrl alone waits
-  EXPECT_FALSE(capture_key_press(editor, 70, false, {}));  // Scroll Lock is the focus key
+  EXPECT_FALSE(capture_key_press(editor, 70, false, {}));                    // Scroll Lock is the focus key
   EXPECT_TRUE(editor.capturing);
   EXPECT_TRUE(capture_key_press(editor, 63, false, {true, false, true}));
   EXPECT_EQ(editor.bindings.chords[reset], (KeyChord{62, true, false, true}));

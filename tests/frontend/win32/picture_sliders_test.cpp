@@ -23,7 +23,7 @@ TEST(PictureSliders, EventsGiveChangesAndFinishedAdjustments) {
       {Event::track, 1, 130, 130, true, false},
       {Event::outside, 1, 170, 130, false, false},  // ignored during the drag
       {Event::track, 1, 150, 150, true, false},
-      {Event::step, 1, 150, 150, false, true},  // the closing code of the drag
+      {Event::step, 1, 150, 150, false, true},      // the closing code of the drag
       {Event::outside, 1, 170, 170, false, false},  // taken after it
       {Event::step, 1, 171, 171, true, true},       // a keyboard step
       {Event::step, 1, 300, 200, true, true},       // clamped

@@ -53,9 +53,9 @@ TEST(SwatchPixels, EveryOpaqueLetterOfEveryIconIsDrawn) {
     for (std::size_t r = 0; r < icon_side; ++r) {
       for (std::size_t c = 0; c < icon_side; ++c) {
         const IconColor colour = c < rows[r].size() ? icon_color(rows[r][c]) : IconColor{};
-        const std::uint32_t want = colour.opaque != 0 ? (std::uint32_t{colour.red} << 16) |
-                                                            (std::uint32_t{colour.green} << 8) | colour.blue
-                                                      : swatch_magenta;
+        const std::uint32_t want =
+            colour.opaque != 0 ? (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue
+                               : swatch_magenta;
         ASSERT_EQ(pixels[r * icon_side + c], want) << "icon " << int{icon} << " cell " << c << "," << r;
       }
     }

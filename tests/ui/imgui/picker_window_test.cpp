@@ -19,206 +19,206 @@ namespace {
 using test::ImGuiDriver;
 
 std::string row_label(const MachineChooserModel& model, std::string_view id) {
-    for (std::uint64_t i = 0; i < model.entries.size(); ++i) {
-        const auto& definition = *model.entries[i].definition;
-        if (definition.id == id) {
-            return fmt::format("{}{}##{}", i == model.initial ? "* " : "", machine_display_name(definition), id);
-        }
+  for (std::uint64_t i = 0; i < model.entries.size(); ++i) {
+    const auto& definition = *model.entries[i].definition;
+    if (definition.id == id) {
+      return fmt::format("{}{}##{}", i == model.initial ? "* " : "", machine_display_name(definition), id);
     }
-    ADD_FAILURE() << id;
-    return {};
+  }
+  ADD_FAILURE() << id;
+  return {};
 }
 
 std::uint64_t index_of(const MachineChooserModel& model, std::string_view id) {
-    for (std::uint64_t i = 0; i < model.entries.size(); ++i) {
-        if (model.entries[i].definition->id == id) return i;
-    }
-    ADD_FAILURE() << id;
-    return 0;
+  for (std::uint64_t i = 0; i < model.entries.size(); ++i) {
+    if (model.entries[i].definition->id == id) return i;
+  }
+  ADD_FAILURE() << id;
+  return 0;
 }
 
 // Whether the row's text is drawn in the plain text colour (black) somewhere.
 bool drawn_plain(const ImGuiDriver& driver, const LoggedItem& row) {
-    const auto pixels = driver.read_pixels();
-    for (int y = static_cast<int>(row.y0); y < static_cast<int>(row.y1); ++y) {
-        for (int x = static_cast<int>(row.x0); x < static_cast<int>(row.x1); ++x) {
-            if (test::pixel_at(*pixels, x, y) == test::Rgb{0, 0, 0}) return true;
-        }
+  const auto pixels = driver.read_pixels();
+  for (int y = static_cast<int>(row.y0); y < static_cast<int>(row.y1); ++y) {
+    for (int x = static_cast<int>(row.x0); x < static_cast<int>(row.x1); ++x) {
+      if (test::pixel_at(*pixels, x, y) == test::Rgb{0, 0, 0}) return true;
     }
-    return false;
+  }
+  return false;
 }
 
 class PickerWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto rom = test::testdata_file("roms/cpc464.rom");
-        if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/cpc464.rom";
-        ASSERT_TRUE(driver.ok()) << driver.error();
-        entries = catalogue_entries(*rom);
-        ASSERT_FALSE(entries.empty());
-    }
+ protected:
+  void SetUp() override {
+    const auto rom = test::testdata_file("roms/cpc464.rom");
+    if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/cpc464.rom";
+    ASSERT_TRUE(driver.ok()) << driver.error();
+    entries = catalogue_entries(*rom);
+    ASSERT_FALSE(entries.empty());
+  }
 
-    // Frames of the picker alone; the choices it returned.
-    std::vector<MachineChoice> frames(int count = 1) {
-        std::vector<MachineChoice> choices;
-        for (int i = 0; i < count; ++i) {
-            driver.raw_frame([&] {
-                if (auto choice = driver.ui().machine_picker(model)) choices.push_back(std::move(*choice));
-            });
-        }
-        return choices;
+  // Frames of the picker alone; the choices it returned.
+  std::vector<MachineChoice> frames(int count = 1) {
+    std::vector<MachineChoice> choices;
+    for (int i = 0; i < count; ++i) {
+      driver.raw_frame([&] {
+        if (auto choice = driver.ui().machine_picker(model)) choices.push_back(std::move(*choice));
+      });
     }
+    return choices;
+  }
 
-    std::vector<MachineChoice> click(std::string_view label) {
-        const auto item = driver.find(label);
-        if (!item) {
-            ADD_FAILURE() << "no item " << label;
-            return {};
-        }
-        driver.move_to((item->x0 + item->x1) / 2, (item->y0 + item->y1) / 2);
-        auto choices = frames();
-        driver.mouse_button(true);
-        frames();
-        driver.mouse_button(false);
-        for (auto& choice : frames()) choices.push_back(std::move(choice));
-        return choices;
+  std::vector<MachineChoice> click(std::string_view label) {
+    const auto item = driver.find(label);
+    if (!item) {
+      ADD_FAILURE() << "no item " << label;
+      return {};
     }
+    driver.move_to((item->x0 + item->x1) / 2, (item->y0 + item->y1) / 2);
+    auto choices = frames();
+    driver.mouse_button(true);
+    frames();
+    driver.mouse_button(false);
+    for (auto& choice : frames()) choices.push_back(std::move(choice));
+    return choices;
+  }
 
-    ImGuiDriver driver;
-    std::vector<MachineChooserEntry> entries;
-    MachineChooserModel model;
+  ImGuiDriver driver;
+  std::vector<MachineChooserEntry> entries;
+  MachineChooserModel model;
 };
 
 TEST_F(PickerWindow, GreysMissingBiosAndFiltersThem) {
-    model.set_entries(entries, "cpc-464", false, true);
-    frames(3);
-    const auto cpc464 = driver.find(row_label(model, "cpc-464"));
-    ASSERT_TRUE(cpc464);
-    EXPECT_TRUE(drawn_plain(driver, *cpc464));
-    EXPECT_FALSE(driver.find(row_label(model, "cpc-6128")));
-    EXPECT_TRUE(driver.find("Iniciar###accept"));
+  model.set_entries(entries, "cpc-464", false, true);
+  frames(3);
+  const auto cpc464 = driver.find(row_label(model, "cpc-464"));
+  ASSERT_TRUE(cpc464);
+  EXPECT_TRUE(drawn_plain(driver, *cpc464));
+  EXPECT_FALSE(driver.find(row_label(model, "cpc-6128")));
+  EXPECT_TRUE(driver.find("Iniciar###accept"));
 
-    click("Solo con BIOS completa###text168");
-    frames();
-    const auto cpc6128 = driver.find(row_label(model, "cpc-6128"));
-    ASSERT_TRUE(cpc6128);
-    EXPECT_FALSE(drawn_plain(driver, *cpc6128));
-    click(row_label(model, "cpc-6128"));
-    EXPECT_EQ(model.selected, index_of(model, "cpc-6128"));
-    const auto lines = model.bios_lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "Falta cpc6128.rom (CRC32 9e827fe1, 32768 bytes)");
+  click("Solo con BIOS completa###text168");
+  frames();
+  const auto cpc6128 = driver.find(row_label(model, "cpc-6128"));
+  ASSERT_TRUE(cpc6128);
+  EXPECT_FALSE(drawn_plain(driver, *cpc6128));
+  click(row_label(model, "cpc-6128"));
+  EXPECT_EQ(model.selected, index_of(model, "cpc-6128"));
+  const auto lines = model.bios_lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Falta cpc6128.rom (CRC32 9e827fe1, 32768 bytes)");
 
-    click("##search");
-    driver.type_text("6128");
-    frames(2);
-    EXPECT_EQ(model.search, "6128");
-    std::vector<std::string> shown;
-    for (const auto& entry : model.entries) {
-        if (driver.find(row_label(model, entry.definition->id))) shown.push_back(entry.definition->id);
-    }
-    EXPECT_EQ(shown, (std::vector<std::string>{"cpc-6128", "cpc-6128-plus"}));
+  click("##search");
+  driver.type_text("6128");
+  frames(2);
+  EXPECT_EQ(model.search, "6128");
+  std::vector<std::string> shown;
+  for (const auto& entry : model.entries) {
+    if (driver.find(row_label(model, entry.definition->id))) shown.push_back(entry.definition->id);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"cpc-6128", "cpc-6128-plus"}));
 }
 
 TEST_F(PickerWindow, AcceptLabelAndOneChoiceWithTheMachinesOptions) {
-    model.set_entries(entries, "zx-spectrum-48k", false, false);
-    frames(3);
-    EXPECT_TRUE(driver.find("OK###accept"));
-    model.only_complete = false;
-    frames();
-    click(row_label(model, "cpc-464"));
-    frames();
-    EXPECT_TRUE(driver.find("Aplicar y reiniciar###accept"));
+  model.set_entries(entries, "zx-spectrum-48k", false, false);
+  frames(3);
+  EXPECT_TRUE(driver.find("OK###accept"));
+  model.only_complete = false;
+  frames();
+  click(row_label(model, "cpc-464"));
+  frames();
+  EXPECT_TRUE(driver.find("Aplicar y reiniciar###accept"));
 
-    const auto choices = click("Aplicar y reiniciar###accept");
-    ASSERT_EQ(choices.size(), 1u);
-    EXPECT_EQ(choices[0].machine_id, "cpc-464");
-    const auto& options = model.entries[index_of(model, "cpc-464")].definition->options;
-    for (const auto& [id, value] : choices[0].option_values) {
-        EXPECT_TRUE(std::any_of(options.begin(), options.end(), [&](const MachineOption& o) { return o.id == id; })) << id;
-    }
-    EXPECT_FALSE(model.open);
-    EXPECT_TRUE(frames(2).empty());
+  const auto choices = click("Aplicar y reiniciar###accept");
+  ASSERT_EQ(choices.size(), 1u);
+  EXPECT_EQ(choices[0].machine_id, "cpc-464");
+  const auto& options = model.entries[index_of(model, "cpc-464")].definition->options;
+  for (const auto& [id, value] : choices[0].option_values) {
+    EXPECT_TRUE(std::any_of(options.begin(), options.end(), [&](const MachineOption& o) { return o.id == id; })) << id;
+  }
+  EXPECT_FALSE(model.open);
+  EXPECT_TRUE(frames(2).empty());
 }
 
 TEST_F(PickerWindow, ThisGameNeedsAGame) {
-    model.set_entries(entries, "zx-spectrum-48k", false, false);
-    frames(3);
-    ASSERT_EQ(model.scope, ConfigScope::system);
-    click("este juego###text172");
-    EXPECT_EQ(model.scope, ConfigScope::system);
-    click("todo###text174");
-    EXPECT_EQ(model.scope, ConfigScope::global);
+  model.set_entries(entries, "zx-spectrum-48k", false, false);
+  frames(3);
+  ASSERT_EQ(model.scope, ConfigScope::system);
+  click("este juego###text172");
+  EXPECT_EQ(model.scope, ConfigScope::system);
+  click("todo###text174");
+  EXPECT_EQ(model.scope, ConfigScope::global);
 }
 
 TEST_F(PickerWindow, ExpandAndCollapseActOnce) {
-    model.set_entries(entries, "zx-spectrum-48k", false, false);
-    frames(3);
-    const auto row = row_label(model, "zx-spectrum-48k");
-    ASSERT_TRUE(driver.find(row));
-    click("Contraer todo###collapse170");
-    frames();
-    EXPECT_FALSE(driver.find(row));
-    // The user opens one group again and it stays open.
-    click("ZX Spectrum");
-    frames(2);
-    EXPECT_TRUE(driver.find(row));
-    click("Expandir todo###expand169");
-    frames();
-    EXPECT_TRUE(driver.find(row_label(model, "cpc-464")) || !model.matches(index_of(model, "cpc-464")));
+  model.set_entries(entries, "zx-spectrum-48k", false, false);
+  frames(3);
+  const auto row = row_label(model, "zx-spectrum-48k");
+  ASSERT_TRUE(driver.find(row));
+  click("Contraer todo###collapse170");
+  frames();
+  EXPECT_FALSE(driver.find(row));
+  // The user opens one group again and it stays open.
+  click("ZX Spectrum");
+  frames(2);
+  EXPECT_TRUE(driver.find(row));
+  click("Expandir todo###expand169");
+  frames();
+  EXPECT_TRUE(driver.find(row_label(model, "cpc-464")) || !model.matches(index_of(model, "cpc-464")));
 }
 
 // A definition of our own with one range option from 0 to 0.1.
 MachineDefinition range_fixture() {
-    MachineDefinition definition = *catalogue_entries({}).front().definition;
-    definition.id = "fixture";
-    definition.name = "Fixture";
-    definition.bios.clear();
-    MachineOption level;
-    level.id = "level";
-    level.label = "Nivel";
-    level.type = OptionType::range;
-    level.default_value = 0.05;
-    level.min = 0;
-    level.max = 0.1;
-    definition.options = {level};
-    return definition;
+  MachineDefinition definition = *catalogue_entries({}).front().definition;
+  definition.id = "fixture";
+  definition.name = "Fixture";
+  definition.bios.clear();
+  MachineOption level;
+  level.id = "level";
+  level.label = "Nivel";
+  level.type = OptionType::range;
+  level.default_value = 0.05;
+  level.min = 0;
+  level.max = 0.1;
+  definition.options = {level};
+  return definition;
 }
 
 TEST_F(PickerWindow, RangeOptionsStayInsideTheirBounds) {
-    const auto definition = range_fixture();
-    MachineChooserEntry entry{&definition, {}, {{"level", "texto"}}};
-    model.set_entries({entry}, "fixture", false, false);
-    frames(3);
-    const auto slider = driver.find("##level");
-    ASSERT_TRUE(slider);
+  const auto definition = range_fixture();
+  MachineChooserEntry entry{&definition, {}, {{"level", "texto"}}};
+  model.set_entries({entry}, "fixture", false, false);
+  frames(3);
+  const auto slider = driver.find("##level");
+  ASSERT_TRUE(slider);
 
-    // Stored as text: the slider starts at its minimum, as Ctrl+click's edit text shows.
-    driver.key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, true, SDL_KMOD_LCTRL);
-    click("##level");
-    driver.key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
-    frames();
-    const auto& input = driver.ui().context()->InputTextState;
-    EXPECT_STREQ(input.TextA.Data, "0.000");
-    driver.type_text("5");
-    frames();
-    driver.key(SDL_SCANCODE_RETURN, SDLK_RETURN, true);
-    frames();
-    driver.key(SDL_SCANCODE_RETURN, SDLK_RETURN, false);
-    frames();
-    EXPECT_EQ(model.edited_values.at(0).at("level"), nlohmann::json(0.1));
+  // Stored as text: the slider starts at its minimum, as Ctrl+click's edit text shows.
+  driver.key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, true, SDL_KMOD_LCTRL);
+  click("##level");
+  driver.key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
+  frames();
+  const auto& input = driver.ui().context()->InputTextState;
+  EXPECT_STREQ(input.TextA.Data, "0.000");
+  driver.type_text("5");
+  frames();
+  driver.key(SDL_SCANCODE_RETURN, SDLK_RETURN, true);
+  frames();
+  driver.key(SDL_SCANCODE_RETURN, SDLK_RETURN, false);
+  frames();
+  EXPECT_EQ(model.edited_values.at(0).at("level"), nlohmann::json(0.1));
 
-    model.edited_values.at(0)["level"] = 0.0;
-    frames();
-    driver.move_to(slider->x0 + 5, (slider->y0 + slider->y1) / 2);
-    frames();
-    driver.mouse_button(true);
-    frames();
-    driver.move_to(slider->x1 + 40, (slider->y0 + slider->y1) / 2);
-    frames(2);
-    driver.mouse_button(false);
-    frames();
-    EXPECT_EQ(model.edited_values.at(0).at("level"), nlohmann::json(0.1));
+  model.edited_values.at(0)["level"] = 0.0;
+  frames();
+  driver.move_to(slider->x0 + 5, (slider->y0 + slider->y1) / 2);
+  frames();
+  driver.mouse_button(true);
+  frames();
+  driver.move_to(slider->x1 + 40, (slider->y0 + slider->y1) / 2);
+  frames(2);
+  driver.mouse_button(false);
+  frames();
+  EXPECT_EQ(model.edited_values.at(0).at("level"), nlohmann::json(0.1));
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 namespace plena::frontend {
 
 struct ToolWindowScene {
-    std::string name;
-    std::string window;  // the ImGui name of its window, "###" and the fixed id
-    std::function<void(test::ImGuiDriver&)> open;
-    std::function<void(test::ImGuiDriver&)> close;
+  std::string name;
+  std::string window;  // the ImGui name of its window, "###" and the fixed id
+  std::function<void(test::ImGuiDriver&)> open;
+  std::function<void(test::ImGuiDriver&)> close;
 };
 
 // A Spectrum 48K running a game, with its key legends in the current language.
