@@ -37,6 +37,13 @@ Bytes seed(const std::string& target, const std::string& file) {
   return bytes ? *bytes : Bytes{};
 }
 
+// The ZX81/Ace content target's seeds: two selector bytes, then the medium.
+constexpr std::array zx81_ace_content_seeds = {"p_zx81_load", "tap_ace_load"};
+
+sdk::ContentView zx81_ace_content(const Zx81AceChoice& choice, const Bytes& input) {
+  return {choice.kind, choice.name, std::span<const std::uint8_t>(input).subspan(2)};
+}
+
 // The content targets' inputs: a few selector bytes before the file.
 Bytes with_selectors(std::initializer_list<std::uint8_t> selectors, const Bytes& file) {
   Bytes input(selectors);
@@ -349,14 +356,14 @@ TEST(FuzzSeeds, KeptCpcMachinesGoBackToTheirFirstStateAfterEachContentSeed) {
 
 TEST(FuzzSeeds, KeptZx81AceSessionsGoBackToTheirFirstStateAfterEachContentSeed) {
   RomHost host;
-  for (const char* file : {"p_zx81_load", "tap_ace_load"}) {
+  for (const char* file : zx81_ace_content_seeds) {
     SCOPED_TRACE(file);
     const Bytes input = seed("fuzz_zx81_ace_content", file);
     ASSERT_GT(input.size(), 2u);
     const Zx81AceChoice choice = zx81_ace_choice(input[0], input[1]);
     KeptSession kept;
     kept.keep(make_session(host, choice.id, choice.ram));
-    const sdk::ContentView content{choice.kind, choice.name, std::span<const std::uint8_t>(input).subspan(2)};
+    const sdk::ContentView content = zx81_ace_content(choice, input);
     ASSERT_TRUE(kept.session->media_insert(0, content).has_value());
     ASSERT_TRUE(kept.session->media_control(0, PLENA_MEDIA_PLAY).has_value());
     for (int frame = 0; frame < 3; ++frame) kept.session->run_frame();
@@ -372,14 +379,14 @@ TEST(FuzzSeeds, KeptZx81AceSessionsGoBackToTheirFirstStateAfterEachContentSeed) 
 
 TEST(FuzzSeeds, Zx81AceContentLoadsIntoItsModel) {
   RomHost host;
-  for (const char* file : {"p_zx81_load", "tap_ace_load"}) {
+  for (const char* file : zx81_ace_content_seeds) {
     SCOPED_TRACE(file);
     const Bytes input = seed("fuzz_zx81_ace_content", file);
     ASSERT_GT(input.size(), 2u);
     const Zx81AceChoice choice = zx81_ace_choice(input[0], input[1]);
     auto session = make_session(host, choice.id, choice.ram);
     ASSERT_NE(session, nullptr);
-    const sdk::ContentView content{choice.kind, choice.name, std::span<const std::uint8_t>(input).subspan(2)};
+    const sdk::ContentView content = zx81_ace_content(choice, input);
     const auto loaded = session->load_content(content);
     EXPECT_TRUE(loaded.has_value()) << (loaded ? "" : loaded.error().message);
   }
