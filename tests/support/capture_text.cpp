@@ -1,40 +1,21 @@
 #include "support/capture_text.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <optional>
+
+#include "support/picture.hpp"
 
 namespace plena::test {
 
-namespace {
-
-std::uint32_t little(const std::vector<std::uint8_t>& bytes, std::size_t at, unsigned size) {
-  std::uint32_t value = 0;
-  for (unsigned i = 0; i < size; ++i) value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-  return value;
-}
-
-}  // namespace
-
 std::vector<std::string> capture_text(const std::filesystem::path& bmp, const TextScreen& screen,
                                       std::span<const std::uint8_t> glyphs) {
-  std::ifstream in(bmp, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || little(bytes, 28, 2) != 24) return {};
-  const std::uint32_t data = little(bytes, 10, 4);
-  const std::uint32_t width = little(bytes, 18, 4);
-  const std::uint32_t height = little(bytes, 22, 4);
-  const std::size_t stride = (std::size_t{width} * 3 + 3) & ~std::size_t{3};
-  if (bytes.size() < data + stride * height) return {};
+  const std::optional<Picture> picture = read_bmp_picture(bmp);
+  if (!picture) return {};
   const unsigned right = screen.left + screen.columns * 8 * screen.x_scale;
   const unsigned bottom = screen.top + screen.rows * 8;
-  if (right > width || bottom > height) return {};
-  // Rows are stored bottom up.
-  const auto colour = [&](unsigned x, unsigned y) {
-    const std::size_t at = data + stride * (height - 1 - y) + std::size_t{x} * 3;
-    return little(bytes, at, 3);
-  };
+  if (right > picture->width || bottom > picture->height) return {};
+  const auto colour = [&](unsigned x, unsigned y) { return picture->pixels[std::size_t{y} * picture->width + x]; };
   std::map<std::uint32_t, std::size_t> counts;
   for (unsigned y = screen.top; y < bottom; ++y) {
     for (unsigned x = screen.left; x < right; x += screen.x_scale) ++counts[colour(x, y)];
