@@ -8,6 +8,7 @@
 #include "app/messages.hpp"
 #include "app/write_failure.hpp"
 #include "tools/definition_check.hpp"
+#include "tools/listing_frame.hpp"
 #include "tools/machine_info.hpp"
 #include "tools/machine_listings.hpp"
 #include "tools/rom_verification.hpp"
@@ -27,6 +28,9 @@ int print_catalogue(const Options& options, Logger& logger, Launcher& launcher, 
     case OptionId::listroms: return list_roms(machines, pattern, out);
     case OptionId::verifyroms:
       logger.info(msg::checking_roms, path_to_utf8(launcher.folders.bios));
+      // A ROM the index misses is looked for in the files before the list calls it missing.
+      for (const MachineDefinition* definition : filter_machines(machines, pattern))
+        if (!launcher.missing_bios(*definition).empty()) break;
       return verify_roms(machines, launcher.bios_index(), pattern, out);
     case OptionId::validate:
       return validate_definitions(machines, launcher.catalogue.issues, launcher.translations, out);

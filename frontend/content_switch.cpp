@@ -113,7 +113,7 @@ std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machin
                            current_ui_text(UiText::chooser_cancel))) {
     return std::nullopt;
   }
-  const auto missing = archive::missing_bios_files(*definition, launcher.bios_index());
+  const auto missing = launcher.missing_bios(*definition);
   if (!missing.empty()) {
     error_box(options.product_name, missing_bios_message(*definition, missing.front()->name, missing.front()->crc32));
     return std::nullopt;

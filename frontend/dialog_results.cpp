@@ -146,7 +146,7 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
     return;
   }
   if (!same) {
-    const auto missing = archive::missing_bios_files(*definition, launcher.bios_index());
+    const auto missing = launcher.missing_bios(*definition);
     if (!missing.empty()) {
       show_status(missing_bios_message(*definition, missing.front()->name, missing.front()->crc32));
       return;

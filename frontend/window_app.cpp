@@ -183,7 +183,7 @@ void WindowApp::start_up_chooser() {
 
     const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, choice->machine_id);
     if (definition) {
-      const auto missing = archive::missing_bios_files(*definition, launcher.bios_index());
+      const auto missing = launcher.missing_bios(*definition);
       if (!missing.empty()) {
         const std::string text = missing_bios_message(*definition, missing.front()->name, missing.front()->crc32);
         logger.log(LogLevel::error, "{}", text);
