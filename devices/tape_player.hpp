@@ -79,6 +79,8 @@ class TapePlayer {
   void stage_position();
   void enter_next_block();
   bool stops_here() const;
+  std::uint64_t equal_pulses_ahead(std::uint32_t& length) const;
+  void skip_equal_pulses(std::uint64_t now);
   bool pulse_is_consistent() const;
 };
 

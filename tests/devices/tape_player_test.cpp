@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,63 @@ TEST(TapePlayer, ClockConversionKeepsTheRemainder) {
   player.catch_up(2197);
   EXPECT_EQ(player.next_edge, 2197u + 2197u);
   EXPECT_EQ(player.remainder, 358'400u);
+}
+
+// What an owner can read of the deck after a catch-up.
+auto deck_of(const TapePlayer& p) {
+  return std::tuple(p.playing, p.level, p.block, p.phase, p.counter, p.next_edge, p.pending, p.last_change, p.remainder,
+                    p.pending_length, p.natural_edges, p.pulse);
+}
+
+// Long runs of equal edges (zero lengths play as one T-state) are applied in one step when
+// they fall due together; the deck reads as if every edge had been applied alone.
+TEST(TapePlayer, RunsOfEqualEdgesCatchUpAsEdgeByEdge) {
+  DataBlock pilot = pure_data({0x5A, 0xC3}, 8);
+  pilot.pilot_pulse = 0;
+  pilot.pilot_count = 5001;
+  pilot.sync1 = 1;
+  DataBlock flat = pure_data(std::vector<std::uint8_t>(400, 0xA5), 3, 1);
+  flat.zero_pulse = flat.one_pulse = 0;
+  FramedDataBlock framed;
+  framed.pilot_count = 4001;
+  framed.zero_pulse = 7;
+  framed.one_pulse = 9;
+  framed.data = {0x81};
+  const Tape tape = {ToneBlock{0, 65535}, ToneBlock{3, 999}, pilot, flat, framed, ToneBlock{2168, 3}};
+
+  for (const std::uint64_t clock : {3'500'000u, 4'000'000u, 3'250'000u, 3'546'900u}) {
+    TapePlayer alone, sparse, once;
+    for (TapePlayer* p : {&alone, &sparse, &once}) {
+      p->clock_hz = clock;
+      p->set_blocks(tape);
+      p->play(0);
+    }
+    // One cycle at a time hardly ever has two edges due together.
+    std::uint64_t now = 0;
+    for (; alone.playing; ++now) {
+      alone.catch_up(now);
+      if (now % 7919 == 0) {
+        sparse.catch_up(now);
+        ASSERT_EQ(deck_of(sparse), deck_of(alone)) << clock << " at " << now;
+      }
+    }
+    once.catch_up(now);
+    sparse.catch_up(now);
+    EXPECT_EQ(deck_of(once), deck_of(alone)) << clock;
+    EXPECT_EQ(deck_of(sparse), deck_of(alone)) << clock;
+    EXPECT_EQ(alone.block, tape.size());
+  }
+
+  // On the reference clock each zero-length pulse lasts one cycle.
+  TapePlayer tone;
+  tone.set_blocks({ToneBlock{0, 65535}});
+  tone.play(0);
+  tone.catch_up(65534);
+  EXPECT_EQ(tone.natural_edges, 65535u);  // the first event and 65534 edges
+  EXPECT_FALSE(tone.level);
+  EXPECT_EQ(tone.last_change, 65534u);
+  EXPECT_EQ(tone.next_edge, 65535u);
+  EXPECT_EQ(tone.counter, 65535u);
 }
 
 TEST(TapePlayer, PausesHoldThenDropTheLevelAndZeroStops) {
