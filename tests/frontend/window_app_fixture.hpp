@@ -2,6 +2,7 @@
 // offscreen video and dummy audio drivers unless the environment names others.
 #pragma once
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -16,6 +17,18 @@
 #include "support/temp_dir.hpp"
 
 namespace plena::frontend {
+
+// Passes until `done` holds, or until the window has taken `frames` new frames of the
+// running machine without it. Frames bound the wait, not passes: a loaded host runs fewer
+// passes per frame, but a command the session takes is answered before the frame after
+// next, however slowly either side runs. A paused machine gives no frames to count.
+inline bool frames_until(WindowApp& app, const std::function<bool()>& done, int frames = 30) {
+  for (int taken = 0; taken < frames && !app.pending_error;) {
+    if (app.run_pass().took_frame) ++taken;
+    if (done()) return true;
+  }
+  return false;
+}
 
 class WindowAppTest : public testing::Test {
  protected:

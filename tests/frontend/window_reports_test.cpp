@@ -113,10 +113,34 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
   }
 
   press(HotkeyAction::save_state);
-  ASSERT_TRUE(passes_until([&] { return app.status_text == "state saved"; })) << app.status_text;
+  ASSERT_TRUE(frames_until(app, [&] { return app.status_text == "state saved"; })) << app.status_text;
   EXPECT_TRUE(app.build_ui_model().slot_used[2]);
   press(HotkeyAction::load_state);
-  EXPECT_TRUE(passes_until([&] { return app.status_text == "state loaded"; })) << app.status_text;
+  EXPECT_TRUE(frames_until(app, [&] { return app.status_text == "state loaded"; })) << app.status_text;
+}
+
+// A sound device that stops taking the machine's sound makes the session drop it, with an
+// overrun event for every frame, far faster than the window takes its events. The answers
+// to F2 and F4 that such a flood meets in the event queue still reach the status bar.
+TEST_F(ReportingApp, SaveAndLoadAreReportedThroughAFloodOfSoundOverruns) {
+  app.slots.choose(3);
+  app.audio.close();  // nothing takes the machine's sound any more
+  const struct {
+    HotkeyAction key;
+    const char* answer;
+  } presses[] = {{HotkeyAction::save_state, "state saved"}, {HotkeyAction::load_state, "state loaded"}};
+  WakeSignal& posted = app.session->output_ready;  // rings once for every event the session posts
+  for (const auto& [key, answer] : presses) {
+    const std::uint64_t before = posted.ticket();
+    app.run_hotkey(key);  // what the key runs, leaving the session's events in its queue
+    // The session answers at its next pass; more overruns than the queue holds follow.
+    for (std::uint64_t now = posted.ticket(); now - before < 2 * session_queue_limit + 8; now = posted.ticket()) {
+      posted.wait_for(now, 1'000'000'000);
+    }
+    app.run_pass();
+    EXPECT_EQ(app.status_text, answer);
+  }
+  EXPECT_TRUE(app.build_ui_model().slot_used[2]);
 }
 
 // The block list of a tape arrives while the drawn tape recorder is open: the recorder
