@@ -24,7 +24,7 @@ TEST_F(MediaWriteBack, ModifiedMediumReachesItsCopyAndTheOriginalStays) {
   store->write_back_media(port, false);
   const fs::path copy = copy_path("juego.tap", "ORIGINAL");
   EXPECT_EQ(read_text(copy), "GRABADO");
-  EXPECT_FALSE(fs::exists(fs::path(copy).concat(".tmp")));
+  EXPECT_TRUE(test::temporaries_of(copy).empty());
   EXPECT_EQ(read_text(content.path), "ORIGINAL");
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0], std::pair(tape, copy));
