@@ -13,7 +13,17 @@ namespace fs = std::filesystem;
 using test::bytes_of;
 using test::read_text;
 
-class MediaWriteBack : public test::MediaFixture, public ::testing::Test {};
+class MediaWriteBack : public test::MediaFixture, public ::testing::Test {
+ protected:
+  // A disk opened from its original and put in a drive of its own: the drive's unit.
+  uint32_t disk_in_drive(MediaPersistence& store, const std::string& name, std::string_view bytes) {
+    Content content = original(name, bytes);
+    EXPECT_TRUE(store.use_working_copy(content, 0, port));
+    const uint32_t disk = port.add_unit(2, name);
+    store.content_placed(name, disk, port);
+    return disk;
+  }
+};
 
 TEST_F(MediaWriteBack, ModifiedMediumReachesItsCopyAndTheOriginalStays) {
   auto store = make_store();
@@ -63,10 +73,7 @@ TEST_F(MediaWriteBack, PeriodicWriteBackWaitsForAMediumAtRest) {
 // the copy, after a bounded number of periodic passes, and again after each such wait.
 TEST_F(MediaWriteBack, AMediumThatNeverRestsIsWrittenBackAfterABoundedWait) {
   auto store = make_store();
-  Content content = original("disco.dsk", "VACIO");
-  ASSERT_TRUE(store->use_working_copy(content, 0, port));
-  const uint32_t disk = port.add_unit(2, "disco.dsk");
-  store->content_placed("disco.dsk", disk, port);
+  const uint32_t disk = disk_in_drive(*store, "disco.dsk", "VACIO");
   port.units[disk].active = 1;
   const fs::path copy = copy_path("disco.dsk", "VACIO");
   for (const char* text : {"PRIMERO", "SEGUNDO"}) {
@@ -118,10 +125,7 @@ TEST_F(MediaWriteBack, AFailedWriteKeepsTheBytesUntilItSucceeds) {
 // it can be written after all.
 TEST_F(MediaWriteBack, AWriteThatKeepsFailingIsToldOncePerCauseWithTheSystemsReason) {
   auto store = make_store();
-  Content content = original("disco.dsk", "VACIO");
-  ASSERT_TRUE(store->use_working_copy(content, 0, port));
-  const uint32_t disk = port.add_unit(2, "disco.dsk");
-  store->content_placed("disco.dsk", disk, port);
+  const uint32_t disk = disk_in_drive(*store, "disco.dsk", "VACIO");
   const fs::path copy = copy_path("disco.dsk", "VACIO");
   int round = 0;
   auto save_again = [&](int times) {
@@ -160,10 +164,7 @@ TEST_F(MediaWriteBack, AWriteThatKeepsFailingIsToldOncePerCauseWithTheSystemsRea
 // follow it are logged at level debug.
 TEST_F(MediaWriteBack, TheWrittenBackLineIsInfoOncePerCopy) {
   auto store = make_store();
-  Content content = original("disco.dsk", "VACIO");
-  ASSERT_TRUE(store->use_working_copy(content, 0, port));
-  const uint32_t disk = port.add_unit(2, "disco.dsk");
-  store->content_placed("disco.dsk", disk, port);
+  const uint32_t disk = disk_in_drive(*store, "disco.dsk", "VACIO");
   for (const char* text : {"UNO", "DOS", "TRES"}) {
     port.modify(disk, bytes_of(text));
     store->write_back_media(port, true);
