@@ -174,8 +174,10 @@ class V9938 {
   std::array<std::uint32_t, line_pixels> other_line_{};
   std::array<std::uint32_t, line_pixels> scrolled_{};
   mutable BitmapPixels bitmap_pixels_;
-  // The earliest time at which run_to has something to do.
+  // The earliest time at which run_to has something to do, and what it is.
+  enum class Event : std::uint8_t { line, frame_end, frame_irq, line_irq };
   std::uint64_t next_event_ = 0;
+  Event next_kind_ = Event::line;
 };
 
 }  // namespace plena::cores::msx

@@ -1,4 +1,5 @@
 #include <bit>
+#include <cstring>
 
 #include "cores/msx/v9938.hpp"
 
@@ -80,6 +81,18 @@ struct Columns {
     }
   }
 };
+
+// `count` pairs of pixels from `out`, four pixels at a time where it can.
+void fill_pairs(std::uint32_t* out, std::uint32_t count, const std::array<std::uint32_t, 2>& pair) {
+  const std::array<std::uint32_t, 4> block{pair[0], pair[1], pair[0], pair[1]};
+  std::uint32_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    std::memcpy(out + 2 * i, block.data(), sizeof(block));
+  }
+  if (i < count) {
+    std::memcpy(out + 2 * i, pair.data(), sizeof(pair));
+  }
+}
 
 bool covers(const Taken& sprite, std::int32_t x) {
   const std::int32_t at = x - sprite.x;
@@ -174,9 +187,11 @@ void V9938::draw_sprites_mode2(std::uint32_t y, std::uint32_t s, std::uint32_t m
   std::int32_t ninth = -1;
   std::uint32_t stop = 31;
   // The scan, once for each way of reading video memory, so the choice is not made per byte.
+  // The attribute entries lie within the mask's low seven bits, which are all set.
+  const std::uint32_t entries = 0x1FE00 & attributes;
   const auto scan = [&](auto read) {
     for (std::uint32_t i = 0; i < 32; ++i) {
-      const std::uint8_t sprite_y = read((0x1FE00 | 4 * i) & attributes);
+      const std::uint8_t sprite_y = read(entries | 4 * i);
       if (sprite_y == 216) {
         stop = i;
         break;
@@ -194,13 +209,13 @@ void V9938::draw_sprites_mode2(std::uint32_t y, std::uint32_t s, std::uint32_t m
       }
       const std::uint32_t r = row >> magnify;
       const std::uint8_t colour = read((0x1FC00 | (16 * i + r)) & attributes);
-      const std::uint32_t name = read((0x1FE02 | 4 * i) & attributes) & (size == 16 ? 0xFC : 0xFF);
+      const std::uint32_t name = read(entries | (4 * i + 2)) & (size == 16 ? 0xFC : 0xFF);
       std::uint32_t bits = read(((name * 8 + r) | 0x1F800) & patterns) << 8;
       if (size == 16) {
         bits |= read(((name * 8 + r + 16) | 0x1F800) & patterns);
       }
       Taken& sprite = taken[count++];
-      sprite.x = read((0x1FE01 | 4 * i) & attributes) - ((colour & 0x80) != 0 ? 32 : 0);
+      sprite.x = read(entries | (4 * i + 1)) - ((colour & 0x80) != 0 ? 32 : 0);
       sprite.bits = magnify != 0 ? doubled(bits) : bits << 16;
       sprite.colour = colour;
     }
@@ -285,23 +300,28 @@ void V9938::draw_sprites_mode2(std::uint32_t y, std::uint32_t s, std::uint32_t m
     covered.add(sprite.x, bits);
     // Sprites right after this one with CC set mix their colours in where they cover it.
     const bool mixed = k + 1 < count && (taken[k + 1].colour & 0x40) != 0;
-    const std::array<std::uint32_t, 2> plain = pixels(own);
+    if (!mixed) {
+      // Runs of set bits, each a stretch of pixels in the sprite's own colours.
+      const std::array<std::uint32_t, 2> plain = pixels(own);
+      while (shown != 0) {
+        const std::int32_t at = std::countl_zero(shown);
+        const std::int32_t run = std::countl_one(shown << at);
+        shown &= at + run == 32 ? 0 : 0xFFFFFFFFu >> (at + run);
+        fill_pairs(line + 2 * (sprite.x + at), static_cast<std::uint32_t>(run), plain);
+      }
+      continue;
+    }
     while (shown != 0) {
       const std::int32_t at = std::countl_zero(shown);
       shown &= ~(0x80000000u >> at);
       const std::int32_t x = sprite.x + at;
-      std::array<std::uint32_t, 2> pixel = plain;
-      if (mixed) {
-        std::uint32_t c = own;
-        for (std::uint32_t j = k + 1; j < count && (taken[j].colour & 0x40) != 0; ++j) {
-          if (covers(taken[j], x)) {
-            c |= taken[j].colour & 15;
-          }
+      std::uint32_t c = own;
+      for (std::uint32_t j = k + 1; j < count && (taken[j].colour & 0x40) != 0; ++j) {
+        if (covers(taken[j], x)) {
+          c |= taken[j].colour & 15;
         }
-        pixel = pixels(c);
       }
-      line[2 * x] = pixel[0];
-      line[2 * x + 1] = pixel[1];
+      fill_pairs(line + 2 * x, 1, pixels(c));
     }
   }
 }
