@@ -112,22 +112,8 @@ void Upd765::reset() {
 }
 
 void Upd765::run_to(std::uint64_t time) {
-  for (;;) {
-    std::uint64_t drive_at = 0;
-    FloppyDrive* drive_due = earliest_drive_event(units_, &empty_slot_, time, drive_at);
-    const int controller_due = events.earliest_due(time);
-    if (drive_due == nullptr && controller_due < 0) {
-      now = std::max(now, time);
-      return;
-    }
-    if (drive_due != nullptr && (controller_due < 0 || drive_at <= events.slots[controller_due].at)) {
-      drive_due->run_to(drive_at);
-      continue;
-    }
-    const FdcEventList::Event event = events.take(controller_due);
-    now = std::max(now, event.at);
-    handle_event(event.kind);
-  }
+  run_fdc_to(
+      time, units_, &empty_slot_, events, now, [](std::uint64_t) {}, [this](std::uint8_t kind) { handle_event(kind); });
 }
 
 void Upd765::handle_event(std::uint8_t event_kind) {

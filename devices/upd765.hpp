@@ -185,7 +185,7 @@ class Upd765 {
   void scan_byte(std::uint8_t value);
   void start_transfer(bool to_processor);
   void read_crc_cells();
-  void write_cell_crc(std::uint16_t value);
+  void write_cell_crc(std::uint8_t value);
   bool search_data_mark();
 
   std::array<FloppyDrive*, 4> units_{};

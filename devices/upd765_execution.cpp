@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "devices/data_mark_search.hpp"
+#include "devices/fdc_marks.hpp"
 #include "devices/upd765.hpp"
 #include "media/disk_crc.hpp"
 
@@ -17,65 +17,33 @@ Upd765::IdResult Upd765::id_search() {
   status_register[1] &= static_cast<std::uint8_t>(~(st1_missing_mark | st1_no_data | st1_data_error));
   id_mark = false;
   FloppyDrive& d = drive();
-  // stage: 0-2 the sync marks seen (MFM), 3 waiting for the ID mark, 4 + n the ID bytes.
-  unsigned stage = 0;
-  std::array<std::uint8_t, 6> id{};
-  for (std::uint32_t cells = 0;; ++cells) {
-    if (!d.ready) {
-      rev = 0;
-      status_register[1] |= st1_missing_mark | st1_no_data;
-      return IdResult::none;
-    }
-    d.read_cell();
-    const std::uint16_t v = d.data;
-    if (stage < 4) {
-      if (mf) {
-        if (v == 0xFFA1 && stage < 3) {
-          crc = stage == 0 ? media::crc16_update(media::crc16_preset, std::uint8_t{0xA1})
-                           : media::crc16_update(crc, std::uint8_t{0xA1});
-          ++stage;
-        } else if (v == 0x00FE && stage == 3) {
-          crc = media::crc16_update(crc, std::uint8_t{0xFE});
-          stage = 4;
-        } else if (v == 0xFFA1) {
-          crc = media::crc16_update(media::crc16_preset, std::uint8_t{0xA1});
-          stage = 1;
-        } else {
-          stage = 0;
-        }
-      } else if (v == 0xFFFE) {
-        crc = media::crc16_update(media::crc16_preset, std::uint8_t{0xFE});
-        stage = 4;
-      }
-    } else {
-      const auto byte = static_cast<std::uint8_t>(v);
-      id[stage - 4] = byte;
-      crc = media::crc16_update(crc, byte);
-      ++stage;
-    }
-    const bool index = d.index || cells >= max_search_cells;
-    if (index && rev > 0) {
-      --rev;
-    }
-    if (stage == 10) {
-      id_track = id[0];
-      id_head = id[1];
-      id_sector = id[2];
-      candidate_n_ = id[3];
-      id_length = std::min<std::uint32_t>(id[3], 8);
-      sector_length = 128u << id_length;
-      id_mark = true;
-      if (crc == 0) {
-        return IdResult::good;
-      }
-      status_register[1] |= st1_data_error | st1_no_data;
-      return IdResult::bad_crc;
-    }
-    if (index) {
-      status_register[1] |= st1_missing_mark | st1_no_data;
-      return IdResult::none;
-    }
+  if (!d.ready) {
+    rev = 0;
+    status_register[1] |= st1_missing_mark | st1_no_data;
+    return IdResult::none;
   }
+  IdField field;
+  const IdSearchEnd end = find_id_field(d, mf, max_search_cells, rev, crc, field);
+  // Reading that long without the index counts as a pass of it.
+  if (end == IdSearchEnd::cell_limit && rev > 0) {
+    --rev;
+  }
+  if (end != IdSearchEnd::field) {
+    status_register[1] |= st1_missing_mark | st1_no_data;
+    return IdResult::none;
+  }
+  id_track = field.c;
+  id_head = field.h;
+  id_sector = field.r;
+  candidate_n_ = field.n;
+  id_length = std::min<std::uint32_t>(field.n, 8);
+  sector_length = 128u << id_length;
+  id_mark = true;
+  if (crc == 0) {
+    return IdResult::good;
+  }
+  status_register[1] |= st1_data_error | st1_no_data;
+  return IdResult::bad_crc;
 }
 
 // The disk turned while the search read: the step resumes once that time has passed.
@@ -256,9 +224,9 @@ void Upd765::id_step() {
   result_phase();
 }
 
-void Upd765::write_cell_crc(std::uint16_t value) {
+void Upd765::write_cell_crc(std::uint8_t value) {
   drive().write_cell(value);
-  crc = media::crc16_update(crc, static_cast<std::uint8_t>(value));
+  crc = media::crc16_update(crc, value);
 }
 
 void Upd765::write_run(std::uint16_t value, unsigned count) {
@@ -268,10 +236,7 @@ void Upd765::write_run(std::uint16_t value, unsigned count) {
 }
 
 void Upd765::read_crc_cells() {
-  for (int i = 0; i < 2; ++i) {
-    drive().read_cell();
-    crc = media::crc16_update(crc, static_cast<std::uint8_t>(drive().data));
-  }
+  read_crc(drive(), crc);
   if (crc != 0) {
     status_register[2] |= st2_data_error;
     status_register[1] |= st1_data_error;
@@ -304,15 +269,7 @@ void Upd765::write_data_field_start() {
   for (unsigned i = 0; i < (mf ? 22u : 11u); ++i) {
     d.read_cell();
   }
-  write_run(0x0000, mf ? 12 : 6);
-  crc = media::crc16_preset;
-  if (mf) {
-    for (int i = 0; i < 3; ++i) {
-      write_cell_crc(0xFFA1);
-    }
-  }
-  const std::uint8_t mark = del_data ? 0xF8 : 0xFB;
-  write_cell_crc(mf ? mark : static_cast<std::uint16_t>(0xFF00 | mark));
+  write_mark(d, mf, del_data ? 0xF8 : 0xFB, crc);
   start_transfer(false);
 }
 
@@ -328,9 +285,7 @@ void Upd765::execution_write(std::uint8_t value) {
     }
   }
   if (data_offset >= sector_length) {
-    const std::uint16_t sum = crc;
-    d.write_cell(sum >> 8);
-    d.write_cell(sum & 0xFF);
+    write_crc(d, crc);
     main_status &= static_cast<std::uint8_t>(~rqm);
     remove_events(event_timeout);
     write_step();
@@ -447,32 +402,18 @@ void Upd765::format_byte(std::uint8_t value) {
   }
   remove_events(event_timeout);
   const std::uint16_t gap = mf ? 0x4E : 0xFF;
-  const auto mark = [&](std::uint8_t byte) {
-    write_run(0x0000, mf ? 12 : 6);
-    crc = media::crc16_preset;
-    if (mf) {
-      for (int i = 0; i < 3; ++i) {
-        write_cell_crc(0xFFA1);
-      }
-    }
-    write_cell_crc(mf ? byte : static_cast<std::uint16_t>(0xFF00 | byte));
-  };
-  const auto put_crc = [&] {
-    const std::uint16_t sum = crc;
-    drive().write_cell(sum >> 8);
-    drive().write_cell(sum & 0xFF);
-  };
-  mark(0xFE);
+  FloppyDrive& d = drive();
+  write_mark(d, mf, 0xFE, crc);
   for (unsigned i = 5; i < 9; ++i) {
     write_cell_crc(data_register[i]);
   }
-  put_crc();
+  write_crc(d, crc);
   write_run(gap, mf ? 22 : 11);
-  mark(0xFB);
+  write_mark(d, mf, 0xFB, crc);
   for (std::uint32_t i = 0; i < rlen; ++i) {
     write_cell_crc(data_register[4]);
   }
-  put_crc();
+  write_crc(d, crc);
   write_run(gap, data_register[3]);
   data_offset = 0;
   data_register[2] = static_cast<std::uint8_t>(data_register[2] - 1);
