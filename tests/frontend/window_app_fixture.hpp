@@ -18,13 +18,15 @@
 
 namespace plena::frontend {
 
-// Passes until `done` holds, or until the window has taken `frames` new frames of the
-// running machine without it. Frames bound the wait, not passes: a loaded host runs fewer
-// passes per frame, but a command the session takes is answered before the frame after
-// next, however slowly either side runs. A paused machine gives no frames to count.
-inline bool frames_until(WindowApp& app, const std::function<bool()>& done, int frames = 30) {
+// Passes (`pass`, the window's own by default) until `done` holds, or until the window has
+// taken `frames` new frames of the running machine without it. Frames bound the wait, not
+// passes or time: a loaded host runs more or fewer passes per frame, but a command the
+// session takes is answered before the frame after next, however slowly either side runs.
+// A paused machine gives no frames to count.
+inline bool frames_until(WindowApp& app, const std::function<bool()>& done, int frames = 30,
+                         const std::function<PassOutcome()>& pass = {}) {
   for (int taken = 0; taken < frames && !app.pending_error;) {
-    if (app.run_pass().took_frame) ++taken;
+    if ((pass ? pass() : app.run_pass()).took_frame) ++taken;
     if (done()) return true;
   }
   return false;
