@@ -5,6 +5,7 @@
 #include "cores/spectrum/spectrum_core_machine.hpp"
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "media/disk_formats.hpp"
+#include "media/dsk_kind.hpp"
 #include "media/media_lookup.hpp"
 #include "media/snapshot_formats.hpp"
 #include "media/trdos.hpp"
@@ -23,9 +24,11 @@ sdk::CoreError not_yet(std::string_view extension) {
   return sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::format_not_yet, extension, core_id)};
 }
 
-// The machine that reads a disk format this one does not.
-std::string_view disk_machine(std::string_view extension) {
-  return extension == "dsk" ? "zx-spectrum-plus3" : "scorpion-zs256";
+// The machine that reads a disk format this one does not. A .dsk image formatted by a CPC
+// is no +3 disk: it goes to the CPC that reads disks.
+std::string_view disk_machine(std::string_view extension, std::span<const std::uint8_t> bytes) {
+  if (extension != "dsk") return "scorpion-zs256";
+  return media::dsk_has_cpc_sectors(bytes) ? "cpc-6128" : "zx-spectrum-plus3";
 }
 
 }  // namespace
@@ -50,7 +53,7 @@ sdk::Result<void> SpectrumCoreMachine::load_content(const sdk::ContentView& cont
     if (sdk::extension_listed(disk_extensions, extension)) {
       return load_disk(content, extension);
     }
-    const std::string_view other = disk_machine(extension);
+    const std::string_view other = disk_machine(extension, content.bytes);
     return std::unexpected(
         media::report_wrong_machine(host, other, fmt::format(msg::disk_other_machine, content.name, extension, other)));
   }
