@@ -14,12 +14,12 @@ constexpr std::uint32_t max_search_cells = 100000;
 }  // namespace
 
 Upd765::IdResult Upd765::id_search() {
-  status_register[1] &= static_cast<std::uint8_t>(~(st1_missing_mark | st1_no_data | st1_data_error));
+  st1.clear(St1::missing_mark, St1::no_data, St1::data_error);
   id_mark = false;
   FloppyDrive& d = drive();
   if (!d.ready) {
     rev = 0;
-    status_register[1] |= st1_missing_mark | st1_no_data;
+    st1.set(St1::missing_mark, St1::no_data);
     return IdResult::none;
   }
   IdField field;
@@ -29,7 +29,7 @@ Upd765::IdResult Upd765::id_search() {
     --rev;
   }
   if (end != IdSearchEnd::field) {
-    status_register[1] |= st1_missing_mark | st1_no_data;
+    st1.set(St1::missing_mark, St1::no_data);
     return IdResult::none;
   }
   id_track = field.c;
@@ -42,7 +42,7 @@ Upd765::IdResult Upd765::id_search() {
   if (crc == 0) {
     return IdResult::good;
   }
-  status_register[1] |= st1_data_error | st1_no_data;
+  st1.set(St1::data_error, St1::no_data);
   return IdResult::bad_crc;
 }
 
@@ -52,7 +52,7 @@ bool Upd765::charge_rotation(std::uint32_t from, std::uint32_t to) {
   if (milliseconds == 0) {
     return false;
   }
-  add_event(now + ms(milliseconds), event_execution);
+  add_event(now + ms(milliseconds), Event::execution);
   return true;
 }
 
@@ -68,19 +68,19 @@ void Upd765::start_sector_search(bool advance) {
 // Looks for the ID of sector R; false while the search waits for the disk to turn.
 bool Upd765::find_candidate() {
   while (rev > 0) {
-    status_register[2] &= static_cast<std::uint8_t>(~(st2_wrong_cylinder | st2_bad_cylinder));
+    st2.clear(St2::wrong_cylinder, St2::bad_cylinder);
     const std::uint32_t from = drive().position;
     if (id_search() == IdResult::good) {
       if (id_track != data_register[1]) {
-        status_register[2] |= st2_wrong_cylinder;
+        st2.set(St2::wrong_cylinder);
         if (id_track == 0xFF) {
-          status_register[2] |= st2_bad_cylinder;
+          st2.set(St2::bad_cylinder);
         }
         id_mark = false;
       } else if (id_sector == data_register[3] && id_head == data_register[2] && candidate_n_ == data_register[4]) {
         rev = 0;
       } else {
-        status_register[1] |= st1_no_data;
+        st1.set(St1::no_data);
         id_mark = false;
       }
     } else {
@@ -96,7 +96,7 @@ bool Upd765::find_candidate() {
 bool Upd765::search_data_mark() {
   const auto mark = find_data_mark(drive(), mf, crc);
   if (!mark) {
-    status_register[2] |= st2_missing_data_mark;
+    st2.set(St2::missing_data_mark);
     return false;
   }
   ddam = *mark != 0xFB;
@@ -104,13 +104,13 @@ bool Upd765::search_data_mark() {
 }
 
 void Upd765::start_transfer(bool to_processor) {
-  main_status |= rqm;
+  main_status.set(MainStatus::rqm);
   if (to_processor) {
-    main_status |= dio;
+    main_status.set(MainStatus::dio);
   }
   data_offset = 0;
-  remove_events(event_timeout);
-  add_event(now + ms(400), event_timeout);
+  remove_events(Event::timeout);
+  add_event(now + ms(400), Event::timeout);
 }
 
 // The first search starts at the command's sector; later ones step to the next sector, or
@@ -141,17 +141,17 @@ void Upd765::sector_loop() {
     }
     read_id = false;
     if (!id_mark || !search_data_mark()) {
-      status_register[0] |= st0_abnormal;
+      st0.set(St0::abnormal);
       result_phase();
       return;
     }
     if (ddam != del_data) {
-      status_register[2] |= st2_control_mark;
+      st2.set(St2::control_mark);
       if (sk) {
         continue;
       }
     }
-    start_transfer(kind() == 0);
+    start_transfer(kind() == Kind::read_data);
     return;
   }
 }
@@ -181,25 +181,25 @@ void Upd765::track_step() {
     return;
   }
   if (!id_mark) {
-    status_register[0] |= st0_abnormal;
-    status_register[1] |= st1_end_of_cylinder;
+    st0.set(St0::abnormal);
+    st1.set(St1::end_of_cylinder);
     result_phase();
     return;
   }
   if (id_track != data_register[1]) {
-    status_register[1] |= st1_no_data;
-    status_register[2] |= st2_wrong_cylinder;
+    st1.set(St1::no_data);
+    st2.set(St2::wrong_cylinder);
     if (id_track == 0xFF) {
-      status_register[2] |= st2_bad_cylinder;
+      st2.set(St2::bad_cylinder);
     }
   } else if (id_sector != data_register[3] || id_head != data_register[2]) {
-    status_register[1] |= st1_no_data | st1_end_of_cylinder;
-    status_register[0] |= st0_abnormal;
+    st1.set(St1::no_data, St1::end_of_cylinder);
+    st0.set(St0::abnormal);
     result_phase();
     return;
   }
   if (!search_data_mark()) {
-    status_register[0] |= st0_abnormal;
+    st0.set(St0::abnormal);
     result_phase();
     return;
   }
@@ -216,10 +216,10 @@ void Upd765::id_step() {
     data_register[3] = static_cast<std::uint8_t>(id_sector);
     data_register[4] = static_cast<std::uint8_t>(id_length);
     if (crc != 0) {
-      status_register[0] |= st0_abnormal;
+      st0.set(St0::abnormal);
     }
   } else {
-    status_register[0] |= st0_abnormal;
+    st0.set(St0::abnormal);
   }
   result_phase();
 }
@@ -238,8 +238,8 @@ void Upd765::write_run(std::uint16_t value, unsigned count) {
 void Upd765::read_crc_cells() {
   read_crc(drive(), crc);
   if (crc != 0) {
-    status_register[2] |= st2_data_error;
-    status_register[1] |= st1_data_error;
+    st2.set(St2::data_error);
+    st1.set(St1::data_error);
   }
 }
 
@@ -253,8 +253,8 @@ void Upd765::write_step() {
     }
     read_id = false;
     if (!id_mark) {
-      status_register[0] |= st0_abnormal;
-      status_register[1] |= st1_end_of_cylinder;
+      st0.set(St0::abnormal);
+      st1.set(St1::end_of_cylinder);
       result_phase();
       return;
     }
@@ -286,8 +286,8 @@ void Upd765::execution_write(std::uint8_t value) {
   }
   if (data_offset >= sector_length) {
     write_crc(d, crc);
-    main_status &= static_cast<std::uint8_t>(~rqm);
-    remove_events(event_timeout);
+    main_status.clear(MainStatus::rqm);
+    remove_events(Event::timeout);
     write_step();
   }
 }
@@ -309,16 +309,16 @@ void Upd765::execution_read(std::uint8_t& value) {
   }
   read_crc_cells();
   const bool good = crc == 0;
-  main_status &= static_cast<std::uint8_t>(~rqm);
-  remove_events(event_timeout);
-  if (kind() == 0) {
+  main_status.clear(MainStatus::rqm);
+  remove_events(Event::timeout);
+  if (kind() == Kind::read_data) {
     if (good && ddam == del_data) {
       rev = 2;
       sector_loop();
       return;
     }
     if (!good || data_register[3] < data_register[5]) {
-      status_register[0] |= st0_abnormal;
+      st0.set(St0::abnormal);
     }
     result_phase();
     return;
@@ -339,12 +339,13 @@ void Upd765::scan_byte(std::uint8_t b) {
   const auto m = static_cast<std::uint8_t>(d.data);
   crc = media::crc16_update(crc, m);
   if (data_offset == 1 && m == b) {
-    status_register[2] |= st2_scan_hit;
+    st2.set(St2::scan_hit);
   }
   if (m != b) {
-    status_register[2] &= static_cast<std::uint8_t>(~st2_scan_hit);
-    if (scan == scan_equal || (scan == scan_low_or_equal && b < m) || (scan == scan_high_or_equal && m < b)) {
-      status_register[2] |= st2_scan_not_satisfied;
+    st2.clear(St2::scan_hit);
+    if (scan == ScanCondition::equal || (scan == ScanCondition::low_or_equal && b < m) ||
+        (scan == ScanCondition::high_or_equal && m < b)) {
+      st2.set(St2::scan_not_satisfied);
     }
   }
   if (data_offset < sector_length) {
@@ -352,17 +353,16 @@ void Upd765::scan_byte(std::uint8_t b) {
   }
   read_crc_cells();
   data_register[3] = static_cast<std::uint8_t>(data_register[3] + data_register[7]);
-  main_status &= static_cast<std::uint8_t>(~rqm);
-  remove_events(event_timeout);
+  main_status.clear(MainStatus::rqm);
+  remove_events(Event::timeout);
   if (ddam != del_data) {
     if (data_register[3] <= data_register[5]) {
-      status_register[0] |= st0_abnormal;
+      st0.set(St0::abnormal);
     }
     result_phase();
     return;
   }
-  const std::uint8_t st2 = status_register[2];
-  if ((st2 & st2_scan_not_satisfied) == 0 || (st2 & st2_scan_hit) != 0) {
+  if (!st2.has(St2::scan_not_satisfied) || st2.has(St2::scan_hit)) {
     result_phase();
     return;
   }
@@ -384,9 +384,9 @@ void Upd765::format_start() {
   }
   drive().write_cell(mf ? 0x00FC : 0xFFFC);
   write_run(gap, mf ? 50 : 26);
-  main_status |= rqm;
+  main_status.set(MainStatus::rqm);
   data_offset = 0;
-  add_event(now + ms(20), event_timeout);
+  add_event(now + ms(20), Event::timeout);
 }
 
 void Upd765::format_byte(std::uint8_t value) {
@@ -397,10 +397,10 @@ void Upd765::format_byte(std::uint8_t value) {
       finish_format_track();
       return;
     }
-    add_event(now + ms(20), event_timeout);
+    add_event(now + ms(20), Event::timeout);
     return;
   }
-  remove_events(event_timeout);
+  remove_events(Event::timeout);
   const std::uint16_t gap = mf ? 0x4E : 0xFF;
   FloppyDrive& d = drive();
   write_mark(d, mf, 0xFE, crc);
@@ -421,7 +421,7 @@ void Upd765::format_byte(std::uint8_t value) {
     finish_format_track();
     return;
   }
-  add_event(now + ms(20), event_timeout);
+  add_event(now + ms(20), Event::timeout);
 }
 
 void Upd765::finish_format_track() {
