@@ -18,7 +18,9 @@ std::string_view output_failure_reason(int error) {
 std::string_view file_write_failure_reason(int error) {
   switch (error) {
     case ENOSPC: return msg::file_no_space;
+#ifdef EDQUOT  // not among the C library's errors on Windows
     case EDQUOT: return msg::file_no_quota;
+#endif
     case EFBIG: return msg::file_too_big;
     default: return msg::output_write_error;
   }
