@@ -222,16 +222,15 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
   if (!retry) return started;
 
   WindowError fallback_error = error;
-  std::string suggested = error.detail;
-  if (content_run.current().definition && content_path) {
-    if (auto better = launcher.suggest_machine(*content_path, *content_run.current().definition)) suggested = *better;
-  }
-  if (auto resolved = resolve_machine(suggested, ContentRecord{content_path, content_run.current().content_crc32,
-                                                               content_run.current().display_name})) {
+  const MachineDefinition* tried = content_run.current().definition;
+  const ContentRecord content{content_path, content_run.current().content_crc32, content_run.current().display_name};
+  const std::string suggested =
+      tried && content_path ? proposed_machine(*content_path, *tried, nullptr, error.detail) : error.detail;
+  if (auto resolved = resolve_machine(suggested, content, tried)) {
     const std::string machine_id = resolved->config.definition ? resolved->config.definition->id : suggested;
     auto moved = start_machine(std::move(*resolved), true);
     if (moved) {
-      save_game_profile(content_run.current(), machine_id);
+      save_game_profile(content, machine_id);
       return {};
     }
     fallback_error = moved.error();
