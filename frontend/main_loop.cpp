@@ -45,6 +45,7 @@ PassOutcome WindowApp::run_pass() {
 }
 
 void WindowApp::handle_sdl_events() {
+  if (TerminateRequests::requested()) running = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (!ui_takes_event(event)) handle_sdl_event(event);

@@ -71,6 +71,7 @@ void WindowApp::pick_ui_language() {
 }
 
 std::expected<void, WindowError> WindowApp::run() {
+  if (!terminate_requests) terminate_requests.emplace();
   sdl_initialised = SDL_Init(sdl_subsystems);
   if (!sdl_initialised) return std::unexpected(window_error(std::string(msg::sdl_init_failed) + SDL_GetError()));
   if (ran) return std::unexpected(window_error(std::string(msg::already_ran)));
@@ -154,6 +155,7 @@ std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineCh
       if (event.type == SDL_EVENT_QUIT) quit = true;
       ui->process_event(event);
     }
+    if (TerminateRequests::requested()) quit = true;
     if (quit) break;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);

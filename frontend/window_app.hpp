@@ -33,6 +33,7 @@
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/tape_deck.hpp"
+#include "frontend/terminate_request.hpp"
 #include "frontend/tool_windows.hpp"
 #include "frontend/video_shape.hpp"
 #include "frontend/window_entry.hpp"
@@ -184,6 +185,9 @@ class WindowApp {
   void copy_image();
 
   // Members, in destruction-relevant order (destroyed in reverse).
+  // Held from the start of a run until everything else is gone: a terminate request that
+  // comes while the machine is taken down still ends the run the same way.
+  std::optional<TerminateRequests> terminate_requests;
   WindowOptions options;
 
  private:
