@@ -119,6 +119,7 @@ sdk::Result<void> SpectrumCoreMachine::load_snapshot(const sdk::ContentView& con
   typing_reset();
   // A snapshot is a machine already running its program.
   start_up.starting = false;
+  trdos_start = false;
   return {};
 }
 
@@ -127,8 +128,7 @@ void SpectrumCoreMachine::power_on_for_medium() {
   if (machine.cartridge) {
     eject_cartridge();
   } else {
-    machine.power_on();
-    start_up.restart();
+    switch_on();
   }
 }
 
@@ -160,6 +160,7 @@ sdk::Result<void> SpectrumCoreMachine::load_disk(const sdk::ContentView& content
       machine.paging |= 0x10;
       machine.beta->paged = true;
       machine.apply_paging();
+      trdos_start = true;
     }
   } else {
     insert_disk(0, std::move(*image), content, false);

@@ -27,17 +27,14 @@ class ClickingApp : public WindowAppTest {
     app.ui->context()->TestEngineHookItems = true;
   }
 
-  void pass() {
+  PassOutcome pass() {
     items.items.clear();
-    app.run_pass();
+    return app.run_pass();
   }
 
-  bool passes_until(const std::function<bool()>& done, int limit = 3000) {
-    for (int n = 0; n < limit; ++n) {
-      pass();
-      if (done()) return true;
-    }
-    return false;
+  // Passes until `done` holds, within `frames` new frames of the running machine.
+  bool wait_until(const std::function<bool()>& done, int frames = 300) {
+    return frames_until(app, done, frames, [this] { return pass(); });
   }
 
   // The topmost item whose shown text (before any "##") is `label`, or whose id part ends
@@ -93,8 +90,7 @@ class ClickingApp : public WindowAppTest {
 
   // Waits for the widget to be drawn enabled, then clicks it.
   void click(std::string_view part) {
-    ASSERT_TRUE(passes_until([&] { return find(part) && !find(part)->disabled; }, 300))
-        << "no widget " << part << dump();
+    ASSERT_TRUE(wait_until([&] { return find(part) && !find(part)->disabled; })) << "no widget " << part << dump();
     click_item(*find(part));
   }
 

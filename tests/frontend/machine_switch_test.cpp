@@ -88,7 +88,7 @@ TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", *tape), false).has_value());
   start_interface();
   EmulationSession* const session = app.session.get();
-  ASSERT_TRUE(passes_until([&] { return shown_count() > 10; }, 30000)) << "the counter never ran";
+  ASSERT_TRUE(wait_until([&] { return shown_count() > 10; }, 1500)) << "the counter never ran";
 
   click("Machine");
   click("Hardware...");
@@ -104,7 +104,7 @@ TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   EXPECT_EQ(app.session.get(), session);
   EXPECT_EQ(running(), "zx-spectrum-48k");
   EXPECT_EQ(app.content_run.current().content_path, std::optional<std::filesystem::path>(*tape));
-  EXPECT_TRUE(passes_until([&] { return shown_count() > before + 10; }, 3000))
+  EXPECT_TRUE(wait_until([&] { return shown_count() > before + 10; }, 200))
       << "the counter stopped at " << shown_count();
   EXPECT_EQ(app.status_text, status);
 }
