@@ -164,8 +164,28 @@ auto deck_of(const TapePlayer& p) {
                     p.pending_length, p.natural_edges, p.pulse);
 }
 
-// Long runs of equal edges (zero lengths play as one T-state) are applied in one step when
-// they fall due together; the deck reads as if every edge had been applied alone.
+// The catch-up as the deck is defined, one event at a time: the yardstick for the player's
+// own loop, which may take a run of edges in one step.
+void catch_up_edge_by_edge(TapePlayer& p, std::uint64_t now) {
+  while (p.playing && now >= p.next_edge) {
+    if (p.pending == T) {
+      p.level = !p.level;
+      p.last_change = p.next_edge;
+    } else if ((p.pending == L || p.pending == H) && p.level != (p.pending == H)) {
+      p.level = p.pending == H;
+      p.last_change = p.next_edge;
+    }
+    ++p.natural_edges;
+    if (p.pending == S) {
+      p.playing = false;
+      return;
+    }
+    p.advance();
+  }
+}
+
+// Long runs of equal edges (zero lengths play as one T-state) read the same whether the
+// deck is caught up often, seldom or once at the end.
 TEST(TapePlayer, RunsOfEqualEdgesCatchUpAsEdgeByEdge) {
   DataBlock pilot = pure_data({0x5A, 0xC3}, 8);
   pilot.pilot_pulse = 0;
@@ -178,29 +198,32 @@ TEST(TapePlayer, RunsOfEqualEdgesCatchUpAsEdgeByEdge) {
   framed.zero_pulse = 7;
   framed.one_pulse = 9;
   framed.data = {0x81};
-  const Tape tape = {ToneBlock{0, 65535}, ToneBlock{3, 999}, pilot, flat, framed, ToneBlock{2168, 3}};
+  const Tape tape = {ToneBlock{0, 65535}, ToneBlock{3, 999}, pilot, flat, framed, LevelBlock{1}, ToneBlock{2168, 3}};
 
-  for (const std::uint64_t clock : {3'500'000u, 4'000'000u, 3'250'000u, 3'546'900u}) {
-    TapePlayer alone, sparse, once;
-    for (TapePlayer* p : {&alone, &sparse, &once}) {
+  for (const std::uint64_t clock : {3'500'000u, 4'000'000u, 3'250'000u, 3'546'900u, 3'579'545u}) {
+    TapePlayer yardstick, often, seldom, once;
+    for (TapePlayer* p : {&yardstick, &often, &seldom, &once}) {
       p->clock_hz = clock;
       p->set_blocks(tape);
       p->play(0);
     }
-    // One cycle at a time hardly ever has two edges due together.
     std::uint64_t now = 0;
-    for (; alone.playing; ++now) {
-      alone.catch_up(now);
+    for (; yardstick.playing; ++now) {
+      catch_up_edge_by_edge(yardstick, now);
+      if (now % 16 == 0) {
+        often.catch_up(now);
+        ASSERT_EQ(deck_of(often), deck_of(yardstick)) << clock << " at " << now;
+      }
       if (now % 7919 == 0) {
-        sparse.catch_up(now);
-        ASSERT_EQ(deck_of(sparse), deck_of(alone)) << clock << " at " << now;
+        seldom.catch_up(now);
+        ASSERT_EQ(deck_of(seldom), deck_of(yardstick)) << clock << " at " << now;
       }
     }
-    once.catch_up(now);
-    sparse.catch_up(now);
-    EXPECT_EQ(deck_of(once), deck_of(alone)) << clock;
-    EXPECT_EQ(deck_of(sparse), deck_of(alone)) << clock;
-    EXPECT_EQ(alone.block, tape.size());
+    for (TapePlayer* p : {&often, &seldom, &once}) {
+      p->catch_up(now);
+      EXPECT_EQ(deck_of(*p), deck_of(yardstick)) << clock;
+    }
+    EXPECT_EQ(yardstick.block, tape.size());
   }
 
   // On the reference clock each zero-length pulse lasts one cycle.
