@@ -1,5 +1,6 @@
 #include "frontend/window_app.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
@@ -138,6 +139,13 @@ void WindowApp::load_machine_config(std::vector<MachineChooserEntry>& entries) {
       entry.option_values[option.id] = found != merged.end() ? found->second : option.default_value;
     }
     entries.push_back(std::move(entry));
+  }
+  // The index may rest on a stale cache: before the chooser calls a ROM missing, the files
+  // are read again (once a run).
+  const auto lacking = [](const MachineChooserEntry& entry) { return !entry.missing_bios.empty(); };
+  if (std::ranges::any_of(entries, lacking) && launcher.recheck_bios_index()) {
+    for (MachineChooserEntry& entry : entries)
+      entry.missing_bios = archive::missing_bios_files(*entry.definition, index);
   }
 }
 
