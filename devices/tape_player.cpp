@@ -50,8 +50,12 @@ bool TapePlayer::seek_block(std::uint64_t index) {
 }
 
 void TapePlayer::append_block(media::TapeBlock added) {
+  // Recorded at the end of the tape, the block leaves the tape after it, where a deck's head
+  // stops once it has written; recorded with the tape wound back, it still goes at the end.
+  const bool at_end = block >= blocks.size();
   blocks.push_back(std::move(added));
   ++revision;
+  if (at_end) block = blocks.size();
 }
 
 void TapePlayer::eject() {

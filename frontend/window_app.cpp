@@ -251,7 +251,7 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
   auto bare = launcher.make_session_config(request);
   if (!bare) return std::unexpected(window_error(bare.error().message));
   if (auto again = start_machine(std::move(*bare), true); !again) return again;
-  if (fallback_error.error_kind != ErrorKind::wrong_machine) show_status(fallback_error.message);
+  if (fallback_error.error_kind != ErrorKind::wrong_machine) show_error(fallback_error.message);
   return {};
 }
 

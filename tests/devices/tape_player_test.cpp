@@ -127,6 +127,24 @@ TEST(TapePulses, DataPulseLengthClass) {
   EXPECT_EQ(player.next_pending_length, 0);
 }
 
+// A ROM trap records a block at the end of the tape: a tape at its end (a blank one, one
+// played out) then stands after the new block; one wound back stays where it was.
+TEST(TapePlayer, ARecordedBlockLeavesATapeAtItsEndAfterIt) {
+  TapePlayer blank;
+  blank.set_blocks({});
+  blank.append_block(pure_data({0x00}, 8));
+  blank.append_block(pure_data({0xFF}, 8));
+  EXPECT_EQ(blank.blocks.size(), 2u);
+  EXPECT_EQ(blank.block, 2u);
+  EXPECT_FALSE(blank.playing);
+
+  TapePlayer wound_back;
+  wound_back.set_blocks({pure_data({0x01}, 8)});
+  wound_back.append_block(pure_data({0x02}, 8));
+  EXPECT_EQ(wound_back.blocks.size(), 2u);
+  EXPECT_EQ(wound_back.block, 0u);
+}
+
 TEST(TapePlayer, PlayStartsWithOneKeepEventAndNoEdge) {
   TapePlayer player;
   player.set_blocks({ToneBlock{100, 2}});
