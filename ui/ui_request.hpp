@@ -27,6 +27,25 @@ void fold(std::optional<T>& older, const std::optional<T>& newer) {
   if (newer) older = newer;
 }
 
+// A request that one flag of the record asks for.
+template <bool UiRequests::*Field>
+struct Flag {
+  static constexpr auto field = Field;
+};
+// A request that one flag asks for and a menu command sets without checking anything.
+template <MenuCommand Command, bool UiRequests::*Field>
+struct CommandFlag : Flag<Field> {
+  static constexpr auto command = Command;
+};
+
+// A request for one disk drive or cartridge slot, named by its position among the units of
+// its kind.
+template <std::optional<std::uint64_t> UiRequests::*Field>
+struct Unit {
+  std::uint64_t ordinal = 0;
+  static constexpr auto field = Field;
+};
+
 struct SetPortDevice {
   std::uint64_t port = 0;
   std::string device_id;
@@ -36,60 +55,26 @@ struct SetPortDevice {
     return SetPortDevice{r.port_device->port, r.port_device->device_id};
   }
 };
-struct TogglePause {
-  static constexpr auto command = MenuCommand::pause;
-  static constexpr auto field = &UiRequests::toggle_pause;
-};
-struct AdvanceFrame {
-  static constexpr auto command = MenuCommand::advance_frame;
-  static constexpr auto field = &UiRequests::advance_frame;
-};
-struct SwapPorts {
-  static constexpr auto field = &UiRequests::swap_ports;
-};
+struct TogglePause : CommandFlag<MenuCommand::pause, &UiRequests::toggle_pause> {};
+struct AdvanceFrame : CommandFlag<MenuCommand::advance_frame, &UiRequests::advance_frame> {};
+struct SwapPorts : Flag<&UiRequests::swap_ports> {};
 struct SetKeyboardMode {
   bool by_character = false;
   static constexpr auto field = &UiRequests::keyboard_by_character;
 };
-struct ToggleMachineKeyboard {
-  static constexpr auto field = &UiRequests::toggle_machine_keyboard;
-};
-struct Reset {
-  static constexpr auto command = MenuCommand::reset;
-  static constexpr auto field = &UiRequests::reset;
-};
-struct PowerCycle {
-  static constexpr auto command = MenuCommand::power_cycle;
-  static constexpr auto field = &UiRequests::power_cycle;
-};
-struct PasteText {
-  static constexpr auto command = MenuCommand::paste_text;
-  static constexpr auto field = &UiRequests::paste_text;
-};
-struct PasteTextFile {
-  static constexpr auto command = MenuCommand::paste_text_file;
-  static constexpr auto field = &UiRequests::paste_text_file;
-};
-struct StepBack {
-  static constexpr auto command = MenuCommand::step_back;
-  static constexpr auto field = &UiRequests::step_back;
-};
-struct ChooseStepBack {
-  static constexpr auto command = MenuCommand::choose_step_back;
-  static constexpr auto field = &UiRequests::choose_step_back;
-};
-struct OpenFile {
-  static constexpr auto command = MenuCommand::open;
-  static constexpr auto field = &UiRequests::open_file;
-};
+struct ToggleMachineKeyboard : Flag<&UiRequests::toggle_machine_keyboard> {};
+struct Reset : CommandFlag<MenuCommand::reset, &UiRequests::reset> {};
+struct PowerCycle : CommandFlag<MenuCommand::power_cycle, &UiRequests::power_cycle> {};
+struct PasteText : CommandFlag<MenuCommand::paste_text, &UiRequests::paste_text> {};
+struct PasteTextFile : CommandFlag<MenuCommand::paste_text_file, &UiRequests::paste_text_file> {};
+struct StepBack : CommandFlag<MenuCommand::step_back, &UiRequests::step_back> {};
+struct ChooseStepBack : CommandFlag<MenuCommand::choose_step_back, &UiRequests::choose_step_back> {};
+struct OpenFile : CommandFlag<MenuCommand::open, &UiRequests::open_file> {};
 struct OpenRecent {
   std::string path;  // UTF-8
   static constexpr auto field = &UiRequests::open_recent;
 };
-struct ToggleFullscreen {
-  static constexpr auto command = MenuCommand::toggle_fullscreen;
-  static constexpr auto field = &UiRequests::toggle_fullscreen;
-};
+struct ToggleFullscreen : CommandFlag<MenuCommand::toggle_fullscreen, &UiRequests::toggle_fullscreen> {};
 struct SetPreferences {
   UiPreferences preferences;  // complete
   static constexpr auto field = &UiRequests::preferences;
@@ -102,67 +87,24 @@ struct SelectSlot {
   std::uint32_t slot = 1;
   static constexpr auto field = &UiRequests::state_slot;
 };
-struct SaveState {
-  static constexpr auto command = MenuCommand::save_state;
-  static constexpr auto field = &UiRequests::save_state;
-};
-struct LoadState {
-  static constexpr auto command = MenuCommand::load_state;
-  static constexpr auto field = &UiRequests::load_state;
-};
-struct SaveStateAs {
-  static constexpr auto command = MenuCommand::save_state_as;
-  static constexpr auto field = &UiRequests::save_state_as;
-};
-struct LoadStateFrom {
-  static constexpr auto command = MenuCommand::load_state_from;
-  static constexpr auto field = &UiRequests::load_state_from;
-};
-struct Screenshot {
-  static constexpr auto command = MenuCommand::screenshot;
-  static constexpr auto field = &UiRequests::screenshot;
-};
+struct SaveState : CommandFlag<MenuCommand::save_state, &UiRequests::save_state> {};
+struct LoadState : CommandFlag<MenuCommand::load_state, &UiRequests::load_state> {};
+struct SaveStateAs : CommandFlag<MenuCommand::save_state_as, &UiRequests::save_state_as> {};
+struct LoadStateFrom : CommandFlag<MenuCommand::load_state_from, &UiRequests::load_state_from> {};
+struct Screenshot : CommandFlag<MenuCommand::screenshot, &UiRequests::screenshot> {};
 struct SetSpeed {
   std::uint32_t speed = 1;
   static constexpr auto field = &UiRequests::speed;
 };
-struct ShowHardware {
-  static constexpr auto command = MenuCommand::hardware;
-  static constexpr auto field = &UiRequests::show_hardware;
-};
-struct ConfigureInputs {
-  static constexpr auto command = MenuCommand::configure_inputs;
-  static constexpr auto field = &UiRequests::configure_inputs;
-};
-struct InsertTape {
-  static constexpr auto command = MenuCommand::insert_tape;
-  static constexpr auto field = &UiRequests::insert_tape;
-};
-// Disk drives and cartridge slots are named by their position among the units of their kind.
-struct InsertDisk {
-  std::uint64_t ordinal = 0;
-  static constexpr auto field = &UiRequests::insert_disk;
-};
-struct EjectDisk {
-  std::uint64_t ordinal = 0;
-  static constexpr auto field = &UiRequests::eject_disk;
-};
-struct FlipDisk {
-  std::uint64_t ordinal = 0;
-  static constexpr auto field = &UiRequests::flip_disk;
-};
-struct NewDisk {
-  std::uint64_t ordinal = 0;
-  static constexpr auto field = &UiRequests::new_disk;
-};
-struct ToggleWriteProtect {
-  std::uint64_t ordinal = 0;
-  static constexpr auto field = &UiRequests::toggle_write_protect;
-};
-struct SaveDiskAs {
-  std::uint64_t ordinal = 0;
-  static constexpr auto field = &UiRequests::save_disk_as;
-};
+struct ShowHardware : CommandFlag<MenuCommand::hardware, &UiRequests::show_hardware> {};
+struct ConfigureInputs : CommandFlag<MenuCommand::configure_inputs, &UiRequests::configure_inputs> {};
+struct InsertTape : CommandFlag<MenuCommand::insert_tape, &UiRequests::insert_tape> {};
+struct InsertDisk : Unit<&UiRequests::insert_disk> {};
+struct EjectDisk : Unit<&UiRequests::eject_disk> {};
+struct FlipDisk : Unit<&UiRequests::flip_disk> {};
+struct NewDisk : Unit<&UiRequests::new_disk> {};
+struct ToggleWriteProtect : Unit<&UiRequests::toggle_write_protect> {};
+struct SaveDiskAs : Unit<&UiRequests::save_disk_as> {};
 struct ListStep {
   std::int32_t step = 0;
   static constexpr auto field = &UiRequests::list_step;
@@ -194,74 +136,23 @@ struct TapeOrder {
     }
   }
 };
-struct NewTape {
-  static constexpr auto command = MenuCommand::new_tape;
-  static constexpr auto field = &UiRequests::new_tape;
-};
-struct SaveTapeAs {
-  static constexpr auto command = MenuCommand::save_tape_as;
-  static constexpr auto field = &UiRequests::save_tape_as;
-};
-struct ShowPictureSettings {
-  static constexpr auto command = MenuCommand::picture_settings;
-  static constexpr auto field = &UiRequests::show_picture_settings;
-};
-struct ShowTapeRecorder {
-  static constexpr auto command = MenuCommand::tape_recorder;
-  static constexpr auto field = &UiRequests::show_tape_recorder;
-};
-struct InsertCartridge {
-  std::uint64_t ordinal = 0;
-  static constexpr auto field = &UiRequests::insert_cartridge;
-};
-struct EjectCartridge {
-  std::uint64_t ordinal = 0;
-  static constexpr auto field = &UiRequests::eject_cartridge;
-};
-struct ShowKeys {
-  static constexpr auto command = MenuCommand::keys_help;
-  static constexpr auto field = &UiRequests::show_keys;
-};
-struct ShowAbout {
-  static constexpr auto command = MenuCommand::about;
-  static constexpr auto field = &UiRequests::show_about;
-};
-struct ReindexBios {
-  static constexpr auto command = MenuCommand::reindex_bios;
-  static constexpr auto field = &UiRequests::reindex_bios;
-};
-struct ResetSettings {
-  static constexpr auto command = MenuCommand::reset_settings;
-  static constexpr auto field = &UiRequests::reset_settings;
-};
-struct CopyImage {
-  static constexpr auto command = MenuCommand::copy_image;
-  static constexpr auto field = &UiRequests::copy_image;
-};
-struct ShowBasicProgram {
-  static constexpr auto command = MenuCommand::load_basic_file;
-  static constexpr auto field = &UiRequests::load_basic_file;
-};
-struct StopTyping {
-  static constexpr auto command = MenuCommand::stop_typing;
-  static constexpr auto field = &UiRequests::stop_typing;
-};
-struct SaveBasicText {
-  static constexpr auto command = MenuCommand::save_basic_text;
-  static constexpr auto field = &UiRequests::save_basic_text;
-};
-struct CopyListing {
-  static constexpr auto command = MenuCommand::copy_listing;
-  static constexpr auto field = &UiRequests::copy_listing;
-};
-struct ShowCheats {
-  static constexpr auto command = MenuCommand::cheats;
-  static constexpr auto field = &UiRequests::show_cheats;
-};
-struct Quit {
-  static constexpr auto command = MenuCommand::exit;
-  static constexpr auto field = &UiRequests::quit;
-};
+struct NewTape : CommandFlag<MenuCommand::new_tape, &UiRequests::new_tape> {};
+struct SaveTapeAs : CommandFlag<MenuCommand::save_tape_as, &UiRequests::save_tape_as> {};
+struct ShowPictureSettings : CommandFlag<MenuCommand::picture_settings, &UiRequests::show_picture_settings> {};
+struct ShowTapeRecorder : CommandFlag<MenuCommand::tape_recorder, &UiRequests::show_tape_recorder> {};
+struct InsertCartridge : Unit<&UiRequests::insert_cartridge> {};
+struct EjectCartridge : Unit<&UiRequests::eject_cartridge> {};
+struct ShowKeys : CommandFlag<MenuCommand::keys_help, &UiRequests::show_keys> {};
+struct ShowAbout : CommandFlag<MenuCommand::about, &UiRequests::show_about> {};
+struct ReindexBios : CommandFlag<MenuCommand::reindex_bios, &UiRequests::reindex_bios> {};
+struct ResetSettings : CommandFlag<MenuCommand::reset_settings, &UiRequests::reset_settings> {};
+struct CopyImage : CommandFlag<MenuCommand::copy_image, &UiRequests::copy_image> {};
+struct ShowBasicProgram : CommandFlag<MenuCommand::load_basic_file, &UiRequests::load_basic_file> {};
+struct StopTyping : CommandFlag<MenuCommand::stop_typing, &UiRequests::stop_typing> {};
+struct SaveBasicText : CommandFlag<MenuCommand::save_basic_text, &UiRequests::save_basic_text> {};
+struct CopyListing : CommandFlag<MenuCommand::copy_listing, &UiRequests::copy_listing> {};
+struct ShowCheats : CommandFlag<MenuCommand::cheats, &UiRequests::show_cheats> {};
+struct Quit : CommandFlag<MenuCommand::exit, &UiRequests::quit> {};
 
 }  // namespace ui_request
 
