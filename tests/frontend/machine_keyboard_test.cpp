@@ -266,7 +266,11 @@ TEST_F(AceKeysApp, QuickKeysWithAModifierAllReachTheRom) {
   ASSERT_EQ(all_text().find('6'), std::string::npos) << all_text();
 
   // SYMBOL SHIFT+B is "*" and SYMBOL SHIFT+M "."; Enter runs the line: 6 times 7, printed.
-  xdotool("key --delay 0 6 space 7 space ctrl+b space ctrl+m Return");
+  // The keys come 4 ms apart, all within two frames: SDL's X11 back end takes a release
+  // followed within 2 ms by a press of the same key for auto-repeat (it scans every event
+  // already queued), so with no delay the second space would only arrive when the X server
+  // happened to be slow.
+  xdotool("key --delay 4 6 space 7 space ctrl+b space ctrl+m Return");
   ASSERT_TRUE(settle(30, 3000));
   EXPECT_NE(all_text().find("6 7 * . 42"), std::string::npos) << all_text();
 }
