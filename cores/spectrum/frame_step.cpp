@@ -82,21 +82,17 @@ void SpectrumMachine::step(std::uint64_t limit) {
   const std::uint64_t length = ula.frame_length;
   const std::uint64_t end = std::min(limit, length);
   while (cpu.tstates < end) {
-    if (tape_rom_selected && beta) {
-      if (beta->paged && cpu.pc > 0x3FFF) {
-        beta->paged = false;
-        apply_paging();
-      } else if (!beta->paged && (cpu.pc & 0xFF00) == 0x3D00) {
-        beta->paged = true;
+    if (tape_rom_selected) {
+      if (std::uint32_t{cpu.pc} - trdos_switch_from <= trdos_switch_span) [[unlikely]] {
+        beta->paged = !beta->paged;
         apply_paging();
       }
-    }
-    if ((cpu.pc == save_routine || cpu.pc == load_routine) && tape_rom_selected && !(beta && beta->paged))
-        [[unlikely]] {
-      if (cpu.pc == save_routine) {
-        save_trap();
-      } else {
-        load_trap();
+      if ((cpu.pc == save_routine || cpu.pc == load_routine) && !(beta && beta->paged)) [[unlikely]] {
+        if (cpu.pc == save_routine) {
+          save_trap();
+        } else {
+          load_trap();
+        }
       }
     }
     cpu.int_line = cpu.tstates < ula.model.int_length;

@@ -159,6 +159,8 @@ void SpectrumMachine::apply_paging() {
   }
   bus.slot0_writable = page_writable[0];
   tape_rom_selected = !cartridge && paged_basic_rom() == tape_rom;
+  trdos_switch_from = !beta ? 0x10000 : beta->paged ? 0x4000 : 0x3D00;
+  trdos_switch_span = !beta ? 0 : beta->paged ? 0xBFFF : 0xFF;
   screen_offset = ram_offset + screen_bank * page_size;
   ula.set_screen(memory.data() + screen_offset);
 }

@@ -130,9 +130,13 @@ class SpectrumMachine {
   std::uint8_t paging2 = 0;
   bool cartridge = false;
   // The ROM with the tape routines is the one the paging selects and no cartridge covers
-  // it: only then do the ROM traps act and TR-DOS page in and out. The frame step tests it
-  // before every instruction, so apply_paging keeps it instead of the step working it out.
+  // it: only then do the ROM traps act and TR-DOS page in and out. The frame step tests
+  // this before every instruction, so apply_paging keeps it instead of the step working it
+  // out, with the PC range from which the next instruction pages TR-DOS in (0x3D00-0x3DFF
+  // while it is out) or out (0x4000 up while it is in); none (from 0x10000) without a Beta 128.
   bool tape_rom_selected = false;
+  std::uint32_t trdos_switch_from = 0x10000;
+  std::uint32_t trdos_switch_span = 0;
   std::array<PortInput, 4> port_inputs{};
   std::uint64_t port_input_count = 0;
   std::uint8_t mouse_x = 0;
