@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -45,6 +46,31 @@ inline constexpr auto fdc_event_fields = [](auto& io, auto& events) {
 // times), skipping the controller's empty slot; null when none is due.
 FloppyDrive* earliest_drive_event(std::span<FloppyDrive* const, 4> units, const FloppyDrive* empty_slot,
                                   std::uint64_t time, std::uint64_t& at);
+
+// Catches a controller up to `time`: its drives' events and its own, in time order, a drive
+// event first on equal times. `drive_ran(at)` follows each drive event; `handle(kind)` takes
+// each controller event with `now` at the event's time. `now` ends at `time`.
+template <class DriveRan, class Handle>
+void run_fdc_to(std::uint64_t time, std::span<FloppyDrive* const, 4> units, const FloppyDrive* empty_slot,
+                FdcEventList& events, std::uint64_t& now, DriveRan&& drive_ran, Handle&& handle) {
+  for (;;) {
+    std::uint64_t drive_at = 0;
+    FloppyDrive* drive_due = earliest_drive_event(units, empty_slot, time, drive_at);
+    const int controller_due = events.earliest_due(time);
+    if (drive_due == nullptr && controller_due < 0) {
+      now = std::max(now, time);
+      return;
+    }
+    if (drive_due != nullptr && (controller_due < 0 || drive_at <= events.slots[controller_due].at)) {
+      drive_due->run_to(drive_at);
+      drive_ran(drive_at);
+      continue;
+    }
+    const FdcEventList::Event event = events.take(controller_due);
+    now = std::max(now, event.at);
+    handle(event.kind);
+  }
+}
 
 // Milliseconds the disk took to turn while a search read from cell `from` to cell `to`; a
 // track of no cells counts as a whole revolution.

@@ -9,56 +9,54 @@ namespace {
 // RECALIBRATE steps out at most this many times looking for track 0.
 constexpr std::uint32_t recalibrate_steps = 77;
 
-enum Kind : std::uint8_t {
-  kind_read_data = 0,
-  kind_read_track = 1,
-  kind_write_data = 2,
-  kind_format = 3,
-  kind_scan = 4,
-  kind_read_id = 5,
-  kind_recalibrate = 6,
-  kind_sense_interrupt = 7,
-  kind_specify = 8,
-  kind_sense_drive = 9,
-  kind_version = 10,
-  kind_seek = 11,
-  kind_invalid = 12,
-};
+using Kind = Upd765::Kind;
+using Command = Upd765::Command;
+using MainStatus = Upd765::MainStatus;
+
+// The busy bits of the drives still seeking outlast the command that ends.
+constexpr RegisterBits<MainStatus> seeking_drives = RegisterBits<MainStatus>{MainStatus::drive0_busy} |
+                                                    MainStatus::drive1_busy | MainStatus::drive2_busy |
+                                                    MainStatus::drive3_busy;
 
 struct CommandRow {
-  std::uint8_t kind, mask, opcode, parameters, results;
+  Kind kind;
+  std::uint8_t mask, opcode, parameters, results;
 };
 
-// Searched in order; the last row takes every byte.
+// Searched in order, one row for each Command; the last row takes every byte.
 constexpr std::array<CommandRow, 17> command_table = {{
-    {kind_read_data, 0x1F, 0x06, 8, 7},        // READ DATA
-    {kind_read_data, 0x1F, 0x0C, 8, 7},        // READ DELETED DATA
-    {kind_read_track, 0x9F, 0x02, 8, 7},       // READ TRACK
-    {kind_recalibrate, 0xFF, 0x07, 1, 0},      // RECALIBRATE
-    {kind_seek, 0xFF, 0x0F, 2, 0},             // SEEK
-    {kind_write_data, 0x3F, 0x05, 8, 7},       // WRITE DATA
-    {kind_write_data, 0x3F, 0x09, 8, 7},       // WRITE DELETED DATA
-    {kind_format, 0xBF, 0x0D, 5, 7},           // FORMAT TRACK
-    {kind_scan, 0x1F, 0x11, 8, 7},             // SCAN EQUAL
-    {kind_scan, 0x1F, 0x19, 8, 7},             // SCAN LOW OR EQUAL
-    {kind_scan, 0x1F, 0x1D, 8, 7},             // SCAN HIGH OR EQUAL
-    {kind_read_id, 0xBF, 0x0A, 1, 7},          // READ ID
-    {kind_sense_interrupt, 0xFF, 0x08, 0, 2},  // SENSE INTERRUPT STATUS
-    {kind_specify, 0xFF, 0x03, 2, 0},          // SPECIFY
-    {kind_sense_drive, 0xFF, 0x04, 1, 1},      // SENSE DRIVE STATUS
-    {kind_version, 0x1F, 0x10, 0, 1},          // VERSION
-    {kind_invalid, 0x00, 0x00, 0, 1},          // INVALID
+    {Kind::read_data, 0x1F, 0x06, 8, 7},        // READ DATA
+    {Kind::read_data, 0x1F, 0x0C, 8, 7},        // READ DELETED DATA
+    {Kind::read_track, 0x9F, 0x02, 8, 7},       // READ TRACK
+    {Kind::recalibrate, 0xFF, 0x07, 1, 0},      // RECALIBRATE
+    {Kind::seek, 0xFF, 0x0F, 2, 0},             // SEEK
+    {Kind::write_data, 0x3F, 0x05, 8, 7},       // WRITE DATA
+    {Kind::write_data, 0x3F, 0x09, 8, 7},       // WRITE DELETED DATA
+    {Kind::format, 0xBF, 0x0D, 5, 7},           // FORMAT TRACK
+    {Kind::scan, 0x1F, 0x11, 8, 7},             // SCAN EQUAL
+    {Kind::scan, 0x1F, 0x19, 8, 7},             // SCAN LOW OR EQUAL
+    {Kind::scan, 0x1F, 0x1D, 8, 7},             // SCAN HIGH OR EQUAL
+    {Kind::read_id, 0xBF, 0x0A, 1, 7},          // READ ID
+    {Kind::sense_interrupt, 0xFF, 0x08, 0, 2},  // SENSE INTERRUPT STATUS
+    {Kind::specify, 0xFF, 0x03, 2, 0},          // SPECIFY
+    {Kind::sense_drive, 0xFF, 0x04, 1, 1},      // SENSE DRIVE STATUS
+    {Kind::version, 0x1F, 0x10, 0, 1},          // VERSION
+    {Kind::invalid, 0x00, 0x00, 0, 1},          // INVALID
 }};
-constexpr std::uint8_t row_sense_interrupt = 12;
-constexpr std::uint8_t row_invalid = 16;
+static_assert(command_table.size() == std::to_underlying(Command::invalid) + 1);
 
-std::uint8_t find_row(std::uint8_t value) {
+Command find_command(std::uint8_t value) {
   for (std::uint8_t row = 0; row < command_table.size(); ++row) {
     if ((value & command_table[row].mask) == command_table[row].opcode) {
-      return row;
+      return static_cast<Command>(row);
     }
   }
-  return row_invalid;
+  return Command::invalid;
+}
+
+// A loaded state may hold any row number; past the table it reads as the last row.
+const CommandRow& row_of(Command command) {
+  return command_table[std::to_underlying(std::min(command, Command::invalid))];
 }
 
 }  // namespace
@@ -70,14 +68,22 @@ Upd765::Upd765(std::uint64_t clock, bool clock_8mhz_, bool version_b_)
 
 void Upd765::attach(unsigned unit, FloppyDrive* drive) { units_[unit & 3] = drive ? drive : &empty_slot_; }
 
-std::uint8_t Upd765::kind() const { return command_table[std::min<std::uint8_t>(command, row_invalid)].kind; }
+Upd765::Kind Upd765::kind() const { return row_of(command).kind; }
 
-std::uint8_t Upd765::result_count() const {
-  return command_table[std::min<std::uint8_t>(command, row_invalid)].results;
-}
+std::uint8_t Upd765::result_count() const { return row_of(command).results; }
 
-std::uint8_t Upd765::parameter_count() const {
-  return command_table[std::min<std::uint8_t>(command, row_invalid)].parameters;
+std::uint8_t Upd765::parameter_count() const { return row_of(command).parameters; }
+
+bool Upd765::disk_command() const {
+  switch (kind()) {
+    case Kind::read_data:
+    case Kind::read_track:
+    case Kind::write_data:
+    case Kind::format:
+    case Kind::scan:
+    case Kind::read_id: return true;
+    default: return false;
+  }
 }
 
 void Upd765::reset() {
@@ -94,10 +100,13 @@ void Upd765::reset() {
     other.selected = false;
     other.set_head_loaded(false);
   }
-  main_status = rqm;
-  status_register.fill(0);
+  main_status = MainStatus::rqm;
+  st0 = {};
+  st1 = {};
+  st2 = {};
+  st3 = {};
   pcn.fill(0);
-  seek.fill(0);
+  seek.fill(SeekState::idle);
   seek_age.fill(0);
   stp_rate = 16;
   hut_time = 240;
@@ -105,76 +114,64 @@ void Upd765::reset() {
   non_dma = true;
   head_loaded = false;
   read_id = false;
-  intrq = irq_none;
-  state = phase_command;
+  intrq = Interrupt::none;
+  state = Phase::command;
   cycle = 0;
   events.clear();
 }
 
 void Upd765::run_to(std::uint64_t time) {
-  for (;;) {
-    std::uint64_t drive_at = 0;
-    FloppyDrive* drive_due = earliest_drive_event(units_, &empty_slot_, time, drive_at);
-    const int controller_due = events.earliest_due(time);
-    if (drive_due == nullptr && controller_due < 0) {
-      now = std::max(now, time);
-      return;
-    }
-    if (drive_due != nullptr && (controller_due < 0 || drive_at <= events.slots[controller_due].at)) {
-      drive_due->run_to(drive_at);
-      continue;
-    }
-    const FdcEventList::Event event = events.take(controller_due);
-    now = std::max(now, event.at);
-    handle_event(event.kind);
-  }
+  run_fdc_to(
+      time, units_, &empty_slot_, events, now, [](std::uint64_t) {},
+      [this](std::uint8_t kind) { handle_event(static_cast<Event>(kind)); });
 }
 
-void Upd765::handle_event(std::uint8_t event_kind) {
-  switch (event_kind) {
-    case event_execution: execution_step(); break;
-    case event_head_unload:
+void Upd765::handle_event(Event event) {
+  switch (event) {
+    case Event::execution: execution_step(); break;
+    case Event::head_unload:
       drive().set_head_loaded(false);
       head_loaded = false;
       break;
-    case event_timeout:
+    case Event::timeout:
       // The processor left a sector (or a format record) unfinished.
-      status_register[0] |= st0_abnormal;
-      status_register[1] |= st1_overrun;
+      st0.set(St0::abnormal);
+      st1.set(St1::overrun);
       result_phase();
       break;
-    case event_seek: seek_step(false); break;
+    case Event::seek: seek_step(false); break;
     default: break;
   }
 }
 
 void Upd765::write_data(std::uint8_t value, std::uint64_t time) {
   run_to(time);
-  if ((main_status & rqm) == 0 || (main_status & dio) != 0) {
+  if (!main_status.has(MainStatus::rqm) || main_status.has(MainStatus::dio)) {
     return;
   }
-  if ((main_status & cb) != 0 && state == phase_execution) {
+  if (main_status.has(MainStatus::cb) && state == Phase::execution) {
     switch (kind()) {
-      case kind_write_data: execution_write(value); break;
-      case kind_format: format_byte(value); break;
-      case kind_scan: scan_byte(value); break;
+      case Kind::write_data: execution_write(value); break;
+      case Kind::format: format_byte(value); break;
+      case Kind::scan: scan_byte(value); break;
       default: break;
     }
     return;
   }
-  if (state != phase_command) {
+  if (state != Phase::command) {
     return;
   }
   if (cycle == 0) {
     command_register = value;
-    command = find_row(value);
-    mt = (value & 0x80) != 0;
-    mf = (value & 0x40) != 0;
-    sk = (value & 0x20) != 0;
-    main_status |= cb;
-    if (intrq == irq_none && command == row_sense_interrupt) {
+    command = find_command(value);
+    const auto bits = RegisterBits<CommandBit>::raw(value);
+    mt = bits.has(CommandBit::mt);
+    mf = bits.has(CommandBit::mf);
+    sk = bits.has(CommandBit::sk);
+    main_status.set(MainStatus::cb);
+    if (intrq == Interrupt::none && command == Command::sense_interrupt_status) {
       command_register = 0;
-      command = row_invalid;
+      command = Command::invalid;
     }
   } else {
     data_register[std::min<std::uint32_t>(cycle - 1, 8)] = value;
@@ -188,17 +185,17 @@ void Upd765::write_data(std::uint8_t value, std::uint64_t time) {
 
 std::uint8_t Upd765::read_data(std::uint64_t time) {
   run_to(time);
-  if (main_status < (rqm | dio)) {
+  if (!main_status.has(MainStatus::rqm) || !main_status.has(MainStatus::dio)) {
     return 0xFF;
   }
-  if (state == phase_execution) {
+  if (state == Phase::execution) {
     std::uint8_t value = 0xFF;
-    if (kind() == kind_read_data || kind() == kind_read_track) {
+    if (kind() == Kind::read_data || kind() == Kind::read_track) {
       execution_read(value);
     }
     return value;
   }
-  if (state != phase_result) {
+  if (state != Phase::result) {
     return 0xFF;
   }
   const std::uint32_t count = result_count();
@@ -208,21 +205,21 @@ std::uint8_t Upd765::read_data(std::uint64_t time) {
   }
   const std::uint32_t i = count - std::min(cycle, count);
   std::uint8_t value = 0xFF;
-  if (kind() == kind_sense_interrupt) {
+  if (kind() == Kind::sense_interrupt) {
     value = sense_int_res[std::min<std::uint32_t>(i, 1)];
-  } else if (kind() == kind_sense_drive) {
-    value = status_register[3];
+  } else if (kind() == Kind::sense_drive) {
+    value = st3.bits;
   } else if (i < 3) {
-    value = status_register[i];
+    value = i == 0 ? st0.bits : i == 1 ? st1.bits : st2.bits;
   } else {
     value = data_register[std::min<std::uint32_t>(i - 2, 8)];
   }
   --cycle;
   if (cycle == 0) {
-    state = phase_command;
-    main_status &= static_cast<std::uint8_t>(~(dio | cb));
-    if (intrq != irq_seek_not_ready && intrq != irq_seek_end) {
-      intrq = irq_none;
+    state = Phase::command;
+    main_status.clear(MainStatus::dio, MainStatus::cb);
+    if (intrq != Interrupt::seek_not_ready && intrq != Interrupt::seek_end) {
+      intrq = Interrupt::none;
     }
   }
   return value;
@@ -230,10 +227,10 @@ std::uint8_t Upd765::read_data(std::uint64_t time) {
 
 void Upd765::terminal_count(std::uint64_t time) {
   run_to(time);
-  if (state != phase_execution) {
+  if (state != Phase::execution) {
     return;
   }
-  remove_events(event_execution);
+  remove_events(Event::execution);
   read_id = false;
   result_phase();
 }
@@ -247,13 +244,13 @@ void Upd765::set_rlen() {
 }
 
 void Upd765::start_command() {
-  state = phase_execution;
-  main_status &= static_cast<std::uint8_t>(~rqm);
+  state = Phase::execution;
+  main_status.clear(MainStatus::rqm);
   if (non_dma) {
-    main_status |= exm;
+    main_status.set(MainStatus::exm);
   }
-  const std::uint8_t k = kind();
-  if (k != kind_sense_interrupt && k != kind_specify && k != kind_version && k != kind_invalid) {
+  const Kind k = kind();
+  if (k != Kind::sense_interrupt && k != Kind::specify && k != Kind::version && k != Kind::invalid) {
     us = data_register[0] & 3;
     hd = (data_register[0] >> 2) & 1;
     if (units_[us] != units_[current_unit & 3]) {
@@ -268,39 +265,39 @@ void Upd765::start_command() {
     if (drive().sides > 1 && drive().head != hd) {
       drive().select_head(hd);
     }
-    if (k == kind_read_data || k == kind_write_data) {
-      del_data = (command_register & 0x08) != 0;
+    if (k == Kind::read_data || k == Kind::write_data) {
+      del_data = RegisterBits<CommandBit>::raw(command_register).has(CommandBit::deleted);
     }
-    if (k == kind_seek || k == kind_recalibrate) {
-      main_status &= static_cast<std::uint8_t>(~cb);
+    if (k == Kind::seek || k == Kind::recalibrate) {
+      main_status.clear(MainStatus::cb);
     }
-    if (k <= kind_recalibrate) {
-      status_register[0] = static_cast<std::uint8_t>(hd * 4 + us);
+    if (disk_command() || k == Kind::recalibrate) {
+      st0 = RegisterBits<St0>::raw(head_and_unit());
     }
-    if (k <= kind_read_id) {
-      status_register[1] = 0;
-      status_register[2] = 0;
+    if (disk_command()) {
+      st1 = {};
+      st2 = {};
     }
   }
   switch (k) {
-    case kind_read_data:
+    case Kind::read_data:
       set_rlen();
       first_rw = true;
       begin_execution();
       break;
-    case kind_read_track:
+    case Kind::read_track:
       set_rlen();
       begin_execution();
       break;
-    case kind_write_data:
-    case kind_format:
+    case Kind::write_data:
+    case Kind::format:
       if (drive().write_protected) {
-        status_register[1] |= st1_not_writable;
-        status_register[0] |= st0_abnormal;
+        st1.set(St1::not_writable);
+        st0.set(St0::abnormal);
         result_phase();
         break;
       }
-      if (k == kind_write_data) {
+      if (k == Kind::write_data) {
         set_rlen();
         first_rw = true;
       } else {
@@ -308,59 +305,66 @@ void Upd765::start_command() {
       }
       begin_execution();
       break;
-    case kind_scan: {
+    case Kind::scan: {
+      // Bits 3-2 of the command byte: 00 equal, 11 high or equal, the others low or equal.
       const std::uint8_t condition = (command_register >> 2) & 3;
-      scan = condition == 0 ? scan_equal : condition == 3 ? scan_high_or_equal : scan_low_or_equal;
+      scan = condition == 0   ? ScanCondition::equal
+             : condition == 3 ? ScanCondition::high_or_equal
+                              : ScanCondition::low_or_equal;
       set_rlen();
       first_rw = true;
       begin_execution();
       break;
     }
-    case kind_read_id: begin_execution(); break;
-    case kind_recalibrate:
-      if ((main_status & (1u << us)) == 0) {
+    case Kind::read_id: begin_execution(); break;
+    case Kind::recalibrate:
+      if (!main_status.has(drive_busy(us))) {
         rec[us] = pcn[us];
         pcn[us] = recalibrate_steps;
         data_register[1] = 0;
         ncn[us] = 0;
-        seek[us] = seek_recalibrating;
+        seek[us] = SeekState::recalibrating;
         seek_step(true);
       }
       result_phase();
       break;
-    case kind_seek:
-      if ((main_status & (1u << us)) == 0) {
+    case Kind::seek:
+      if (!main_status.has(drive_busy(us))) {
         ncn[us] = data_register[1];
-        seek[us] = seek_seeking;
+        seek[us] = SeekState::seeking;
         seek_step(true);
       }
       result_phase();
       break;
-    case kind_sense_interrupt: {
-      const std::uint8_t before = status_register[0];
+    case Kind::sense_interrupt: {
       for (unsigned u = 0; u < 4; ++u) {
-        if (seek[u] < seek_ended) {
+        if (seek[u] < SeekState::ended) {
           continue;
         }
-        // The interrupt code and seek end go over the head and unit of the last command.
-        constexpr std::uint8_t head_and_unit = 0x1F;
-        std::uint8_t st0 = static_cast<std::uint8_t>((before & head_and_unit) + st0_seek_end);
-        if (seek[u] == seek_ended_not_ready) {
-          st0 = before | st0_invalid | st0_abnormal | st0_seek_end | st0_not_ready;
-        } else if (seek[u] == seek_ended_check) {
-          st0 = (before & head_and_unit) | st0_abnormal | st0_seek_end;
+        // The interrupt code and seek end go over the low five bits of the last command's
+        // ST0: its head and unit.
+        RegisterBits<St0> reported = st0;
+        if (seek[u] == SeekState::ended_not_ready) {
+          reported.set(St0::invalid, St0::abnormal, St0::seek_end, St0::not_ready);
+        } else {
+          reported.keep(RegisterBits<St0>::raw(0x1F));
+          reported.set(St0::seek_end);
+          if (seek[u] == SeekState::ended_check) {
+            reported.set(St0::abnormal);
+          }
         }
-        status_register[0] = st0;
-        seek[u] = seek_idle;
+        st0 = reported;
+        seek[u] = SeekState::idle;
         seek_age[u] = 0;
-        sense_int_res = {static_cast<std::uint8_t>(st0 & ~st0_head), static_cast<std::uint8_t>(pcn[u])};
+        reported.clear(St0::head);
+        sense_int_res = {reported.bits, static_cast<std::uint8_t>(pcn[u])};
         break;
       }
       result_phase();
       break;
     }
-    case kind_specify: {
-      main_status &= static_cast<std::uint8_t>(~cb);
+    case Kind::specify: {
+      main_status.clear(MainStatus::cb);
       stp_rate = 16 - (data_register[0] >> 4);
       hut_time = (data_register[0] & 0x0F) * 16u;
       if (hut_time == 0) {
@@ -380,19 +384,27 @@ void Upd765::start_command() {
       result_phase();
       break;
     }
-    case kind_sense_drive: {
+    case Kind::sense_drive: {
       const FloppyDrive& d = drive();
-      status_register[3] = static_cast<std::uint8_t>((hd * 4 + us) | (d.write_protected ? st3_write_protected : 0) |
-                                                     (d.ready ? st3_ready : 0) | (d.track0 ? st3_track0 : 0));
+      st3 = RegisterBits<St3>::raw(head_and_unit());
+      if (d.write_protected) {
+        st3.set(St3::write_protected);
+      }
+      if (d.ready) {
+        st3.set(St3::ready);
+      }
+      if (d.track0) {
+        st3.set(St3::track0);
+      }
       result_phase();
       break;
     }
-    case kind_version:
-      status_register[0] = version_b ? 0x90 : 0x80;
+    case Kind::version:
+      st0 = RegisterBits<St0>::raw(version_b ? 0x90 : 0x80);
       result_phase();
       break;
     default:
-      status_register[0] = st0_invalid;
+      st0 = St0::invalid;
       result_phase();
       break;
   }
@@ -402,62 +414,64 @@ void Upd765::result_phase() {
   for (FloppyDrive* unit : units_) unit->settle_writes();
   cycle = result_count();
   if (cycle > 0) {
-    intrq = irq_result;
-    state = phase_result;
-    main_status = static_cast<std::uint8_t>((main_status & 0x1F) | rqm | dio);
+    intrq = Interrupt::result;
+    state = Phase::result;
+    main_status.keep(seeking_drives | MainStatus::cb);
+    main_status.set(MainStatus::rqm, MainStatus::dio);
   } else {
-    state = phase_command;
-    main_status = static_cast<std::uint8_t>((main_status & 0x0F) | rqm);
+    state = Phase::command;
+    main_status.keep(seeking_drives);
+    main_status.set(MainStatus::rqm);
   }
-  remove_events(event_timeout);
+  remove_events(Event::timeout);
   if (head_loaded && disk_command()) {
-    add_event(now + ms(hut_time), event_head_unload);
+    add_event(now + ms(hut_time), Event::head_unload);
   }
 }
 
 void Upd765::begin_execution() {
-  remove_events(event_head_unload);
+  remove_events(Event::head_unload);
   if (!head_loaded) {
     drive().set_head_loaded(true);
     head_loaded = true;
-    add_event(now + ms(hld_time), event_execution);
+    add_event(now + ms(hld_time), Event::execution);
     return;
   }
   execution_step();
 }
 
 void Upd765::execution_step() {
-  if (state != 1) {
+  if (state != Phase::execution) {
     return;
   }
-  const std::uint8_t k = kind();
+  const Kind k = kind();
   if (!read_id) {
-    if (k == kind_read_track || k == kind_format) {
+    if (k == Kind::read_track || k == Kind::format) {
       FloppyDrive& d = drive();
       if (d.selected && d.ready) {
         d.position = 0;
         d.index = true;
       }
     }
-    if (k == kind_format) {
+    if (k == Kind::format) {
       format_start();
       return;
     }
   }
   switch (k) {
-    case kind_read_data:
-    case kind_scan: sector_loop(); break;
-    case kind_read_track: track_step(); break;
-    case kind_write_data: write_step(); break;
-    case kind_read_id: id_step(); break;
+    case Kind::read_data:
+    case Kind::scan: sector_loop(); break;
+    case Kind::read_track: track_step(); break;
+    case Kind::write_data: write_step(); break;
+    case Kind::read_id: id_step(); break;
     default: break;
   }
 }
 
 // Ending at EOT: the sector after the last one is R = 1 of the next cylinder.
 void Upd765::end_at_eot() {
-  status_register[0] |= st0_abnormal;
-  status_register[1] |= st1_end_of_cylinder;
+  st0.set(St0::abnormal);
+  st1.set(St1::end_of_cylinder);
   data_register[1] = static_cast<std::uint8_t>(data_register[1] + 1);
   data_register[3] = 1;
   result_phase();
@@ -472,7 +486,10 @@ bool Upd765::switch_head_at_eot() {
   hd ^= 1;
   data_register[2] ^= 1;
   data_register[3] = 1;
-  status_register[0] = static_cast<std::uint8_t>((status_register[0] & ~st0_head) | hd << 2);
+  st0.clear(St0::head);
+  if (hd != 0) {
+    st0.set(St0::head);
+  }
   if (drive().sides > 1) {
     drive().select_head(hd);
   }
@@ -482,10 +499,10 @@ bool Upd765::switch_head_at_eot() {
 void Upd765::seek_step(bool start) {
   unsigned unit = us;
   if (start) {
-    if ((main_status & (1u << unit)) != 0) {
+    if (main_status.has(drive_busy(unit))) {
       return;
     }
-    main_status |= static_cast<std::uint8_t>(1u << unit);
+    main_status.set(drive_busy(unit));
   } else {
     unit = 0;
     for (unsigned u = 1; u < 4; ++u) {
@@ -493,37 +510,37 @@ void Upd765::seek_step(bool start) {
         unit = u;
       }
     }
-    if (seek[unit] == seek_idle || seek[unit] >= seek_ended) {
+    if (seek[unit] == SeekState::idle || seek[unit] >= SeekState::ended) {
       return;
     }
   }
   FloppyDrive& d = *units_[unit];
-  const bool recalibrating = seek[unit] == seek_recalibrating;
+  const bool recalibrating = seek[unit] == SeekState::recalibrating;
   if (pcn[unit] == ncn[unit]) {
     if (recalibrating && !d.track0) {
-      status_register[0] |= st0_equipment_check;
-      end_seek(unit, seek_ended_check, irq_seek_end);
+      st0.set(St0::equipment_check);
+      end_seek(unit, SeekState::ended_check, Interrupt::seek_end);
     } else {
       if (recalibrating) {
         pcn[unit] = 0;
       }
-      end_seek(unit, seek_ended, irq_seek_end);
+      end_seek(unit, SeekState::ended, Interrupt::seek_end);
     }
     return;
   }
   if (recalibrating) {
     if (d.track0) {
       pcn[unit] = 0;
-      end_seek(unit, seek_ended, irq_seek_end);
+      end_seek(unit, SeekState::ended, Interrupt::seek_end);
       return;
     }
     if (!d.ready) {
       pcn[unit] = rec[unit] + pcn[unit] - recalibrate_steps;
-      end_seek(unit, seek_ended_not_ready, irq_seek_not_ready);
+      end_seek(unit, SeekState::ended_not_ready, Interrupt::seek_not_ready);
       return;
     }
   } else if (!d.ready) {
-    end_seek(unit, seek_ended_not_ready, irq_seek_not_ready);
+    end_seek(unit, SeekState::ended_not_ready, Interrupt::seek_not_ready);
     return;
   }
   const bool inward = pcn[unit] < ncn[unit];
@@ -535,14 +552,14 @@ void Upd765::seek_step(bool start) {
     }
   }
   seek_age[unit] = 1;
-  add_event(now + ms(stp_rate), event_seek);
+  add_event(now + ms(stp_rate), Event::seek);
 }
 
-void Upd765::end_seek(unsigned unit, std::uint32_t seek_state, std::uint8_t cause) {
+void Upd765::end_seek(unsigned unit, SeekState seek_state, Interrupt cause) {
   seek[unit] = seek_state;
   seek_age[unit] = 0;
   intrq = cause;
-  main_status &= static_cast<std::uint8_t>(~(1u << unit));
+  main_status.clear(drive_busy(unit));
 }
 
 }  // namespace plena::devices

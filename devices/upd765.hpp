@@ -1,9 +1,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "devices/fdc_events.hpp"
 #include "devices/floppy_drive.hpp"
+#include "devices/register_bits.hpp"
 #include "sdk/state_reader.hpp"
 #include "sdk/state_writer.hpp"
 
@@ -14,66 +16,122 @@ namespace plena::devices {
 // phase. Event driven: every access first catches up to the machine's T-state count.
 class Upd765 {
  public:
-  // Main status register bits.
-  static constexpr std::uint8_t rqm = 0x80;
-  static constexpr std::uint8_t dio = 0x40;
-  static constexpr std::uint8_t exm = 0x20;
-  static constexpr std::uint8_t cb = 0x10;
+  // Main status register bits: the drives busy seeking, then the controller's own.
+  enum class MainStatus : std::uint8_t {
+    drive0_busy = 0x01,
+    drive1_busy = 0x02,
+    drive2_busy = 0x04,
+    drive3_busy = 0x08,
+    cb = 0x10,
+    exm = 0x20,
+    dio = 0x40,
+    rqm = 0x80,
+  };
 
-  // Phases, the "state" field.
-  static constexpr std::uint8_t phase_command = 0;
-  static constexpr std::uint8_t phase_execution = 1;
-  static constexpr std::uint8_t phase_result = 2;
+  // Status register bits. ST0 bits 7-6 are the interrupt code, bits 1-0 the unit; ST3 bits
+  // 1-0 the unit.
+  enum class St0 : std::uint8_t {
+    head = 0x04,
+    not_ready = 0x08,
+    equipment_check = 0x10,
+    seek_end = 0x20,
+    abnormal = 0x40,
+    invalid = 0x80,
+  };
+  enum class St1 : std::uint8_t {
+    missing_mark = 0x01,
+    not_writable = 0x02,
+    no_data = 0x04,
+    overrun = 0x10,
+    data_error = 0x20,
+    end_of_cylinder = 0x80,
+  };
+  enum class St2 : std::uint8_t {
+    missing_data_mark = 0x01,
+    bad_cylinder = 0x02,
+    scan_not_satisfied = 0x04,
+    scan_hit = 0x08,
+    wrong_cylinder = 0x10,
+    data_error = 0x20,
+    control_mark = 0x40,
+  };
+  enum class St3 : std::uint8_t {
+    head = 0x04,
+    track0 = 0x10,
+    ready = 0x20,
+    write_protected = 0x40,
+  };
+
+  // Bits of the command byte that the command table's masks leave out (MT, MF, SK), and the
+  // one that tells the deleted-data commands from the others.
+  enum class CommandBit : std::uint8_t {
+    deleted = 0x08,
+    sk = 0x20,
+    mf = 0x40,
+    mt = 0x80,
+  };
+
+  // The rows of the command table, the "command" field: the first row a command byte matches.
+  enum class Command : std::uint8_t {
+    read_data,
+    read_deleted_data,
+    read_track,
+    recalibrate,
+    seek,
+    write_data,
+    write_deleted_data,
+    format_track,
+    scan_equal,
+    scan_low_or_equal,
+    scan_high_or_equal,
+    read_id,
+    sense_interrupt_status,
+    specify,
+    sense_drive_status,
+    version,
+    invalid,  // takes every byte
+  };
+
+  // What a command does: the command table's kind column, shared by the rows that differ
+  // only in the mark they look for or their scan condition.
+  enum class Kind : std::uint8_t {
+    read_data,
+    read_track,
+    write_data,
+    format,
+    scan,
+    read_id,
+    recalibrate,
+    sense_interrupt,
+    specify,
+    sense_drive,
+    version,
+    seek,
+    invalid,
+  };
+
+  // The "state" field.
+  enum class Phase : std::uint8_t { command = 0, execution = 1, result = 2 };
 
   // Interrupt causes, the "intrq" field; a seek's cause outlasts the result phase of the
   // next command, until SENSE INTERRUPT STATUS reads it.
-  static constexpr std::uint8_t irq_none = 0;
-  static constexpr std::uint8_t irq_result = 1;
-  static constexpr std::uint8_t irq_seek_not_ready = 3;
-  static constexpr std::uint8_t irq_seek_end = 4;
+  enum class Interrupt : std::uint8_t { none = 0, result = 1, seek_not_ready = 3, seek_end = 4 };
 
   // Seek states per unit, the "seek" field; the ended ones wait for SENSE INTERRUPT STATUS.
-  static constexpr std::uint32_t seek_idle = 0;
-  static constexpr std::uint32_t seek_seeking = 1;
-  static constexpr std::uint32_t seek_recalibrating = 2;
-  static constexpr std::uint32_t seek_ended = 4;
-  static constexpr std::uint32_t seek_ended_check = 5;
-  static constexpr std::uint32_t seek_ended_not_ready = 6;
+  enum class SeekState : std::uint32_t {
+    idle = 0,
+    seeking = 1,
+    recalibrating = 2,
+    ended = 4,
+    ended_check = 5,
+    ended_not_ready = 6,
+  };
 
   // Scan conditions, the "scan" field.
-  static constexpr std::uint8_t scan_equal = 0;
-  static constexpr std::uint8_t scan_low_or_equal = 1;
-  static constexpr std::uint8_t scan_high_or_equal = 2;
-
-  // Status register bits. ST0 bits 7-6 are the interrupt code.
-  static constexpr std::uint8_t st0_abnormal = 0x40;
-  static constexpr std::uint8_t st0_invalid = 0x80;
-  static constexpr std::uint8_t st0_seek_end = 0x20;
-  static constexpr std::uint8_t st0_equipment_check = 0x10;
-  static constexpr std::uint8_t st0_not_ready = 0x08;
-  static constexpr std::uint8_t st0_head = 0x04;
-  static constexpr std::uint8_t st1_end_of_cylinder = 0x80;
-  static constexpr std::uint8_t st1_data_error = 0x20;
-  static constexpr std::uint8_t st1_overrun = 0x10;
-  static constexpr std::uint8_t st1_no_data = 0x04;
-  static constexpr std::uint8_t st1_not_writable = 0x02;
-  static constexpr std::uint8_t st1_missing_mark = 0x01;
-  static constexpr std::uint8_t st2_control_mark = 0x40;
-  static constexpr std::uint8_t st2_data_error = 0x20;
-  static constexpr std::uint8_t st2_wrong_cylinder = 0x10;
-  static constexpr std::uint8_t st2_scan_hit = 0x08;
-  static constexpr std::uint8_t st2_scan_not_satisfied = 0x04;
-  static constexpr std::uint8_t st2_bad_cylinder = 0x02;
-  static constexpr std::uint8_t st2_missing_data_mark = 0x01;
-  static constexpr std::uint8_t st3_write_protected = 0x40;
-  static constexpr std::uint8_t st3_ready = 0x20;
-  static constexpr std::uint8_t st3_track0 = 0x10;
+  enum class ScanCondition : std::uint8_t { equal = 0, low_or_equal = 1, high_or_equal = 2 };
 
   // Controller event kinds; seek steps have their own so they never take a command's step.
-  static constexpr std::uint8_t event_execution = 0;
-  static constexpr std::uint8_t event_head_unload = 1;
-  static constexpr std::uint8_t event_timeout = 2;
-  static constexpr std::uint8_t event_seek = 3;
+  enum class Event : std::uint8_t { execution = 0, head_unload = 1, timeout = 2, seek = 3 };
 
   explicit Upd765(std::uint64_t clock_hz, bool clock_8mhz = false, bool version_b = false);
   Upd765(const Upd765&) = delete;
@@ -104,8 +162,8 @@ class Upd765 {
   std::uint32_t hld_time = 254;
   bool non_dma = true;
   bool first_rw = false;
-  std::uint8_t intrq = irq_none;
-  std::uint8_t state = phase_command;
+  Interrupt intrq = Interrupt::none;
+  Phase state = Phase::command;
   std::uint32_t id_track = 0;
   std::uint32_t id_head = 0;
   std::uint32_t id_sector = 0;
@@ -128,15 +186,18 @@ class Upd765 {
   std::array<std::uint32_t, 4> pcn{};
   std::array<std::uint32_t, 4> ncn{};
   std::array<std::uint32_t, 4> rec{};
-  std::array<std::uint32_t, 4> seek{};
+  std::array<SeekState, 4> seek{};
   std::array<std::uint32_t, 4> seek_age{};
   std::uint32_t rlen = 0;
-  std::uint8_t scan = 0;
-  std::uint8_t command = 0;
+  ScanCondition scan = ScanCondition::equal;
+  Command command = Command::read_data;
   std::uint8_t command_register = 0;
   std::array<std::uint8_t, 9> data_register{};
-  std::uint8_t main_status = rqm;
-  std::array<std::uint8_t, 4> status_register{};
+  RegisterBits<MainStatus> main_status = MainStatus::rqm;
+  RegisterBits<St0> st0;
+  RegisterBits<St1> st1;
+  RegisterBits<St2> st2;
+  RegisterBits<St3> st3;
   std::array<std::uint8_t, 2> sense_int_res{};
   std::uint16_t crc = 0xFFFF;
   FdcEventList events;
@@ -144,14 +205,18 @@ class Upd765 {
  private:
   std::uint64_t ms(std::uint64_t milliseconds) const { return ms_to_tstates(clock_hz, milliseconds); }
   FloppyDrive& drive() { return *units_[current_unit & 3]; }
-  std::uint8_t kind() const;
+  Kind kind() const;
   std::uint8_t result_count() const;
   std::uint8_t parameter_count() const;
-  bool disk_command() const { return kind() <= 5; }
+  // The commands that search the disk: they load the head and unload it after their end.
+  bool disk_command() const;
+  // ST0 and ST3 begin with the head and unit of the command.
+  std::uint8_t head_and_unit() const { return static_cast<std::uint8_t>(hd << 2 | us); }
+  static MainStatus drive_busy(unsigned unit) { return static_cast<MainStatus>(1u << (unit & 3)); }
 
-  void add_event(std::uint64_t at, std::uint8_t kind) { events.add(at, kind); }
-  void remove_events(std::uint8_t kind) { events.remove(kind); }
-  void handle_event(std::uint8_t kind);
+  void add_event(std::uint64_t at, Event kind) { events.add(at, std::to_underlying(kind)); }
+  void remove_events(Event kind) { events.remove(std::to_underlying(kind)); }
+  void handle_event(Event kind);
 
   void start_command();
   void begin_execution();
@@ -161,7 +226,7 @@ class Upd765 {
   void end_at_eot();
   bool switch_head_at_eot();
   void seek_step(bool start);
-  void end_seek(unsigned unit, std::uint32_t seek_state, std::uint8_t cause);
+  void end_seek(unsigned unit, SeekState seek_state, Interrupt cause);
 
   // Searches and transfers (upd765_execution.cpp).
   enum class IdResult { none, good, bad_crc };
@@ -185,7 +250,7 @@ class Upd765 {
   void scan_byte(std::uint8_t value);
   void start_transfer(bool to_processor);
   void read_crc_cells();
-  void write_cell_crc(std::uint16_t value);
+  void write_cell_crc(std::uint8_t value);
   bool search_data_mark();
 
   std::array<FloppyDrive*, 4> units_{};

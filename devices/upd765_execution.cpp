@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "devices/data_mark_search.hpp"
+#include "devices/fdc_marks.hpp"
 #include "devices/upd765.hpp"
 #include "media/disk_crc.hpp"
 
@@ -14,68 +14,36 @@ constexpr std::uint32_t max_search_cells = 100000;
 }  // namespace
 
 Upd765::IdResult Upd765::id_search() {
-  status_register[1] &= static_cast<std::uint8_t>(~(st1_missing_mark | st1_no_data | st1_data_error));
+  st1.clear(St1::missing_mark, St1::no_data, St1::data_error);
   id_mark = false;
   FloppyDrive& d = drive();
-  // stage: 0-2 the sync marks seen (MFM), 3 waiting for the ID mark, 4 + n the ID bytes.
-  unsigned stage = 0;
-  std::array<std::uint8_t, 6> id{};
-  for (std::uint32_t cells = 0;; ++cells) {
-    if (!d.ready) {
-      rev = 0;
-      status_register[1] |= st1_missing_mark | st1_no_data;
-      return IdResult::none;
-    }
-    d.read_cell();
-    const std::uint16_t v = d.data;
-    if (stage < 4) {
-      if (mf) {
-        if (v == 0xFFA1 && stage < 3) {
-          crc = stage == 0 ? media::crc16_update(media::crc16_preset, std::uint8_t{0xA1})
-                           : media::crc16_update(crc, std::uint8_t{0xA1});
-          ++stage;
-        } else if (v == 0x00FE && stage == 3) {
-          crc = media::crc16_update(crc, std::uint8_t{0xFE});
-          stage = 4;
-        } else if (v == 0xFFA1) {
-          crc = media::crc16_update(media::crc16_preset, std::uint8_t{0xA1});
-          stage = 1;
-        } else {
-          stage = 0;
-        }
-      } else if (v == 0xFFFE) {
-        crc = media::crc16_update(media::crc16_preset, std::uint8_t{0xFE});
-        stage = 4;
-      }
-    } else {
-      const auto byte = static_cast<std::uint8_t>(v);
-      id[stage - 4] = byte;
-      crc = media::crc16_update(crc, byte);
-      ++stage;
-    }
-    const bool index = d.index || cells >= max_search_cells;
-    if (index && rev > 0) {
-      --rev;
-    }
-    if (stage == 10) {
-      id_track = id[0];
-      id_head = id[1];
-      id_sector = id[2];
-      candidate_n_ = id[3];
-      id_length = std::min<std::uint32_t>(id[3], 8);
-      sector_length = 128u << id_length;
-      id_mark = true;
-      if (crc == 0) {
-        return IdResult::good;
-      }
-      status_register[1] |= st1_data_error | st1_no_data;
-      return IdResult::bad_crc;
-    }
-    if (index) {
-      status_register[1] |= st1_missing_mark | st1_no_data;
-      return IdResult::none;
-    }
+  if (!d.ready) {
+    rev = 0;
+    st1.set(St1::missing_mark, St1::no_data);
+    return IdResult::none;
   }
+  IdField field;
+  const IdSearchEnd end = find_id_field(d, mf, max_search_cells, rev, crc, field);
+  // Reading that long without the index counts as a pass of it.
+  if (end == IdSearchEnd::cell_limit && rev > 0) {
+    --rev;
+  }
+  if (end != IdSearchEnd::field) {
+    st1.set(St1::missing_mark, St1::no_data);
+    return IdResult::none;
+  }
+  id_track = field.c;
+  id_head = field.h;
+  id_sector = field.r;
+  candidate_n_ = field.n;
+  id_length = std::min<std::uint32_t>(field.n, 8);
+  sector_length = 128u << id_length;
+  id_mark = true;
+  if (crc == 0) {
+    return IdResult::good;
+  }
+  st1.set(St1::data_error, St1::no_data);
+  return IdResult::bad_crc;
 }
 
 // The disk turned while the search read: the step resumes once that time has passed.
@@ -84,7 +52,7 @@ bool Upd765::charge_rotation(std::uint32_t from, std::uint32_t to) {
   if (milliseconds == 0) {
     return false;
   }
-  add_event(now + ms(milliseconds), event_execution);
+  add_event(now + ms(milliseconds), Event::execution);
   return true;
 }
 
@@ -100,19 +68,19 @@ void Upd765::start_sector_search(bool advance) {
 // Looks for the ID of sector R; false while the search waits for the disk to turn.
 bool Upd765::find_candidate() {
   while (rev > 0) {
-    status_register[2] &= static_cast<std::uint8_t>(~(st2_wrong_cylinder | st2_bad_cylinder));
+    st2.clear(St2::wrong_cylinder, St2::bad_cylinder);
     const std::uint32_t from = drive().position;
     if (id_search() == IdResult::good) {
       if (id_track != data_register[1]) {
-        status_register[2] |= st2_wrong_cylinder;
+        st2.set(St2::wrong_cylinder);
         if (id_track == 0xFF) {
-          status_register[2] |= st2_bad_cylinder;
+          st2.set(St2::bad_cylinder);
         }
         id_mark = false;
       } else if (id_sector == data_register[3] && id_head == data_register[2] && candidate_n_ == data_register[4]) {
         rev = 0;
       } else {
-        status_register[1] |= st1_no_data;
+        st1.set(St1::no_data);
         id_mark = false;
       }
     } else {
@@ -128,7 +96,7 @@ bool Upd765::find_candidate() {
 bool Upd765::search_data_mark() {
   const auto mark = find_data_mark(drive(), mf, crc);
   if (!mark) {
-    status_register[2] |= st2_missing_data_mark;
+    st2.set(St2::missing_data_mark);
     return false;
   }
   ddam = *mark != 0xFB;
@@ -136,13 +104,13 @@ bool Upd765::search_data_mark() {
 }
 
 void Upd765::start_transfer(bool to_processor) {
-  main_status |= rqm;
+  main_status.set(MainStatus::rqm);
   if (to_processor) {
-    main_status |= dio;
+    main_status.set(MainStatus::dio);
   }
   data_offset = 0;
-  remove_events(event_timeout);
-  add_event(now + ms(400), event_timeout);
+  remove_events(Event::timeout);
+  add_event(now + ms(400), Event::timeout);
 }
 
 // The first search starts at the command's sector; later ones step to the next sector, or
@@ -173,17 +141,17 @@ void Upd765::sector_loop() {
     }
     read_id = false;
     if (!id_mark || !search_data_mark()) {
-      status_register[0] |= st0_abnormal;
+      st0.set(St0::abnormal);
       result_phase();
       return;
     }
     if (ddam != del_data) {
-      status_register[2] |= st2_control_mark;
+      st2.set(St2::control_mark);
       if (sk) {
         continue;
       }
     }
-    start_transfer(kind() == 0);
+    start_transfer(kind() == Kind::read_data);
     return;
   }
 }
@@ -213,25 +181,25 @@ void Upd765::track_step() {
     return;
   }
   if (!id_mark) {
-    status_register[0] |= st0_abnormal;
-    status_register[1] |= st1_end_of_cylinder;
+    st0.set(St0::abnormal);
+    st1.set(St1::end_of_cylinder);
     result_phase();
     return;
   }
   if (id_track != data_register[1]) {
-    status_register[1] |= st1_no_data;
-    status_register[2] |= st2_wrong_cylinder;
+    st1.set(St1::no_data);
+    st2.set(St2::wrong_cylinder);
     if (id_track == 0xFF) {
-      status_register[2] |= st2_bad_cylinder;
+      st2.set(St2::bad_cylinder);
     }
   } else if (id_sector != data_register[3] || id_head != data_register[2]) {
-    status_register[1] |= st1_no_data | st1_end_of_cylinder;
-    status_register[0] |= st0_abnormal;
+    st1.set(St1::no_data, St1::end_of_cylinder);
+    st0.set(St0::abnormal);
     result_phase();
     return;
   }
   if (!search_data_mark()) {
-    status_register[0] |= st0_abnormal;
+    st0.set(St0::abnormal);
     result_phase();
     return;
   }
@@ -248,17 +216,17 @@ void Upd765::id_step() {
     data_register[3] = static_cast<std::uint8_t>(id_sector);
     data_register[4] = static_cast<std::uint8_t>(id_length);
     if (crc != 0) {
-      status_register[0] |= st0_abnormal;
+      st0.set(St0::abnormal);
     }
   } else {
-    status_register[0] |= st0_abnormal;
+    st0.set(St0::abnormal);
   }
   result_phase();
 }
 
-void Upd765::write_cell_crc(std::uint16_t value) {
+void Upd765::write_cell_crc(std::uint8_t value) {
   drive().write_cell(value);
-  crc = media::crc16_update(crc, static_cast<std::uint8_t>(value));
+  crc = media::crc16_update(crc, value);
 }
 
 void Upd765::write_run(std::uint16_t value, unsigned count) {
@@ -268,13 +236,10 @@ void Upd765::write_run(std::uint16_t value, unsigned count) {
 }
 
 void Upd765::read_crc_cells() {
-  for (int i = 0; i < 2; ++i) {
-    drive().read_cell();
-    crc = media::crc16_update(crc, static_cast<std::uint8_t>(drive().data));
-  }
+  read_crc(drive(), crc);
   if (crc != 0) {
-    status_register[2] |= st2_data_error;
-    status_register[1] |= st1_data_error;
+    st2.set(St2::data_error);
+    st1.set(St1::data_error);
   }
 }
 
@@ -288,8 +253,8 @@ void Upd765::write_step() {
     }
     read_id = false;
     if (!id_mark) {
-      status_register[0] |= st0_abnormal;
-      status_register[1] |= st1_end_of_cylinder;
+      st0.set(St0::abnormal);
+      st1.set(St1::end_of_cylinder);
       result_phase();
       return;
     }
@@ -304,15 +269,7 @@ void Upd765::write_data_field_start() {
   for (unsigned i = 0; i < (mf ? 22u : 11u); ++i) {
     d.read_cell();
   }
-  write_run(0x0000, mf ? 12 : 6);
-  crc = media::crc16_preset;
-  if (mf) {
-    for (int i = 0; i < 3; ++i) {
-      write_cell_crc(0xFFA1);
-    }
-  }
-  const std::uint8_t mark = del_data ? 0xF8 : 0xFB;
-  write_cell_crc(mf ? mark : static_cast<std::uint16_t>(0xFF00 | mark));
+  write_mark(d, mf, del_data ? 0xF8 : 0xFB, crc);
   start_transfer(false);
 }
 
@@ -328,11 +285,9 @@ void Upd765::execution_write(std::uint8_t value) {
     }
   }
   if (data_offset >= sector_length) {
-    const std::uint16_t sum = crc;
-    d.write_cell(sum >> 8);
-    d.write_cell(sum & 0xFF);
-    main_status &= static_cast<std::uint8_t>(~rqm);
-    remove_events(event_timeout);
+    write_crc(d, crc);
+    main_status.clear(MainStatus::rqm);
+    remove_events(Event::timeout);
     write_step();
   }
 }
@@ -354,16 +309,16 @@ void Upd765::execution_read(std::uint8_t& value) {
   }
   read_crc_cells();
   const bool good = crc == 0;
-  main_status &= static_cast<std::uint8_t>(~rqm);
-  remove_events(event_timeout);
-  if (kind() == 0) {
+  main_status.clear(MainStatus::rqm);
+  remove_events(Event::timeout);
+  if (kind() == Kind::read_data) {
     if (good && ddam == del_data) {
       rev = 2;
       sector_loop();
       return;
     }
     if (!good || data_register[3] < data_register[5]) {
-      status_register[0] |= st0_abnormal;
+      st0.set(St0::abnormal);
     }
     result_phase();
     return;
@@ -384,12 +339,13 @@ void Upd765::scan_byte(std::uint8_t b) {
   const auto m = static_cast<std::uint8_t>(d.data);
   crc = media::crc16_update(crc, m);
   if (data_offset == 1 && m == b) {
-    status_register[2] |= st2_scan_hit;
+    st2.set(St2::scan_hit);
   }
   if (m != b) {
-    status_register[2] &= static_cast<std::uint8_t>(~st2_scan_hit);
-    if (scan == scan_equal || (scan == scan_low_or_equal && b < m) || (scan == scan_high_or_equal && m < b)) {
-      status_register[2] |= st2_scan_not_satisfied;
+    st2.clear(St2::scan_hit);
+    if (scan == ScanCondition::equal || (scan == ScanCondition::low_or_equal && b < m) ||
+        (scan == ScanCondition::high_or_equal && m < b)) {
+      st2.set(St2::scan_not_satisfied);
     }
   }
   if (data_offset < sector_length) {
@@ -397,17 +353,16 @@ void Upd765::scan_byte(std::uint8_t b) {
   }
   read_crc_cells();
   data_register[3] = static_cast<std::uint8_t>(data_register[3] + data_register[7]);
-  main_status &= static_cast<std::uint8_t>(~rqm);
-  remove_events(event_timeout);
+  main_status.clear(MainStatus::rqm);
+  remove_events(Event::timeout);
   if (ddam != del_data) {
     if (data_register[3] <= data_register[5]) {
-      status_register[0] |= st0_abnormal;
+      st0.set(St0::abnormal);
     }
     result_phase();
     return;
   }
-  const std::uint8_t st2 = status_register[2];
-  if ((st2 & st2_scan_not_satisfied) == 0 || (st2 & st2_scan_hit) != 0) {
+  if (!st2.has(St2::scan_not_satisfied) || st2.has(St2::scan_hit)) {
     result_phase();
     return;
   }
@@ -429,9 +384,9 @@ void Upd765::format_start() {
   }
   drive().write_cell(mf ? 0x00FC : 0xFFFC);
   write_run(gap, mf ? 50 : 26);
-  main_status |= rqm;
+  main_status.set(MainStatus::rqm);
   data_offset = 0;
-  add_event(now + ms(20), event_timeout);
+  add_event(now + ms(20), Event::timeout);
 }
 
 void Upd765::format_byte(std::uint8_t value) {
@@ -442,37 +397,23 @@ void Upd765::format_byte(std::uint8_t value) {
       finish_format_track();
       return;
     }
-    add_event(now + ms(20), event_timeout);
+    add_event(now + ms(20), Event::timeout);
     return;
   }
-  remove_events(event_timeout);
+  remove_events(Event::timeout);
   const std::uint16_t gap = mf ? 0x4E : 0xFF;
-  const auto mark = [&](std::uint8_t byte) {
-    write_run(0x0000, mf ? 12 : 6);
-    crc = media::crc16_preset;
-    if (mf) {
-      for (int i = 0; i < 3; ++i) {
-        write_cell_crc(0xFFA1);
-      }
-    }
-    write_cell_crc(mf ? byte : static_cast<std::uint16_t>(0xFF00 | byte));
-  };
-  const auto put_crc = [&] {
-    const std::uint16_t sum = crc;
-    drive().write_cell(sum >> 8);
-    drive().write_cell(sum & 0xFF);
-  };
-  mark(0xFE);
+  FloppyDrive& d = drive();
+  write_mark(d, mf, 0xFE, crc);
   for (unsigned i = 5; i < 9; ++i) {
     write_cell_crc(data_register[i]);
   }
-  put_crc();
+  write_crc(d, crc);
   write_run(gap, mf ? 22 : 11);
-  mark(0xFB);
+  write_mark(d, mf, 0xFB, crc);
   for (std::uint32_t i = 0; i < rlen; ++i) {
     write_cell_crc(data_register[4]);
   }
-  put_crc();
+  write_crc(d, crc);
   write_run(gap, data_register[3]);
   data_offset = 0;
   data_register[2] = static_cast<std::uint8_t>(data_register[2] - 1);
@@ -480,7 +421,7 @@ void Upd765::format_byte(std::uint8_t value) {
     finish_format_track();
     return;
   }
-  add_event(now + ms(20), event_timeout);
+  add_event(now + ms(20), Event::timeout);
 }
 
 void Upd765::finish_format_track() {

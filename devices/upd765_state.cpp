@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <array>
+#include <type_traits>
+#include <utility>
 
 #include "devices/upd765.hpp"
 #include "sdk/state_fields.hpp"
@@ -49,8 +52,16 @@ constexpr auto fields = [](auto& io, auto& fdc) {
   io.field("command", fdc.command);
   io.field("command_register", fdc.command_register);
   io.field("data_register", fdc.data_register);
-  io.field("main_status", fdc.main_status);
-  io.field("status_register", fdc.status_register);
+  io.field("main_status", fdc.main_status.bits);
+  // ST0 to ST3, one field.
+  std::array<std::uint8_t, 4> status{fdc.st0.bits, fdc.st1.bits, fdc.st2.bits, fdc.st3.bits};
+  io.field("status_register", status);
+  if constexpr (std::remove_reference_t<decltype(io)>::loading) {
+    fdc.st0.bits = status[0];
+    fdc.st1.bits = status[1];
+    fdc.st2.bits = status[2];
+    fdc.st3.bits = status[3];
+  }
   io.field("sense_int_res", fdc.sense_int_res);
   io.field("crc", fdc.crc);
   fdc_event_fields(io, fdc.events);
@@ -63,20 +74,20 @@ void Upd765::save_state(sdk::StateWriter& out) const { sdk::save_block(out, bloc
 void Upd765::load_state(sdk::StateReader& in) { sdk::load_block(in, block_name, block_version, *this, fields); }
 
 bool Upd765::loaded_state_valid() const {
-  if (command > 16 || state > phase_result || intrq > irq_seek_end || events.count > FdcEventList::capacity ||
-      current_unit > 3 || us > 3 || hd > 1 || scan > scan_high_or_equal || id_length > 8 ||
-      static_cast<std::int32_t>(data_offset) < 0) {
+  if (command > Command::invalid || state > Phase::result || intrq > Interrupt::seek_end ||
+      events.count > FdcEventList::capacity || current_unit > 3 || us > 3 || hd > 1 ||
+      scan > ScanCondition::high_or_equal || id_length > 8 || static_cast<std::int32_t>(data_offset) < 0) {
     return false;
   }
   // "cycle" indexes the parameters in the command phase and the results in the result phase.
-  if (cycle > (state == phase_result ? result_count() : state == phase_command ? parameter_count() : 8u)) {
+  if (cycle > (state == Phase::result ? result_count() : state == Phase::command ? parameter_count() : 8u)) {
     return false;
   }
-  if (state == phase_result && cycle == 0) {
+  if (state == Phase::result && cycle == 0) {
     return false;
   }
   return std::all_of(events.slots.begin(), events.slots.end(),
-                     [](const FdcEventList::Event& e) { return e.kind <= event_seek; });
+                     [](const FdcEventList::Event& e) { return e.kind <= std::to_underlying(Event::seek); });
 }
 
 }  // namespace plena::devices

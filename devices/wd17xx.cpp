@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devices/fdc_marks.hpp"
 #include "media/disk_crc.hpp"
 
 namespace plena::devices {
@@ -135,23 +136,9 @@ void Wd17xx::select_drive(unsigned unit) {
 }
 
 void Wd17xx::run_to(std::uint64_t time) {
-  for (;;) {
-    std::uint64_t drive_at = 0;
-    FloppyDrive* drive_due = earliest_drive_event(units_, &empty_slot_, time, drive_at);
-    const int controller_due = events.earliest_due(time);
-    if (drive_due == nullptr && controller_due < 0) {
-      now = std::max(now, time);
-      return;
-    }
-    if (drive_due != nullptr && (controller_due < 0 || drive_at <= events.slots[controller_due].at)) {
-      drive_due->run_to(drive_at);
-      check_index_interrupt(drive_at);
-      continue;
-    }
-    const FdcEventList::Event event = events.take(controller_due);
-    now = std::max(now, event.at);
-    handle_event(event.kind);
-  }
+  run_fdc_to(
+      time, units_, &empty_slot_, events, now, [this](std::uint64_t at) { check_index_interrupt(at); },
+      [this](std::uint8_t kind) { handle_event(kind); });
 }
 
 void Wd17xx::check_index_interrupt(std::uint64_t at) {
@@ -379,9 +366,7 @@ void Wd17xx::write_data(std::uint8_t value, std::uint64_t time) {
     drive().write_cell(value);
     crc = media::crc16_update(crc, value);
     if (data_offset >= sector_length) {
-      const std::uint16_t sum = crc;
-      drive().write_cell(sum >> 8);
-      drive().write_cell(sum & 0xFF);
+      write_crc(drive(), crc);
       drive().write_cell(0xFF);
       sector_done();
     }

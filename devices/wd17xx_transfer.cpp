@@ -1,6 +1,4 @@
-#include <array>
-
-#include "devices/data_mark_search.hpp"
+#include "devices/fdc_marks.hpp"
 #include "devices/wd17xx.hpp"
 #include "media/disk_crc.hpp"
 
@@ -18,62 +16,26 @@ Wd17xx::IdResult Wd17xx::id_search() {
   if (rev == 0) {
     return IdResult::none;
   }
-  FloppyDrive& d = drive();
-  const std::uint32_t start_rev = rev;
-  // stage: the 0xA1 marks seen (MFM), 4 + n the ID bytes after the mark.
-  unsigned stage = 0;
-  std::array<std::uint8_t, 6> id{};
-  for (std::uint32_t cells = 1;; ++cells) {
-    d.read_cell();
-    const std::uint16_t v = d.data;
-    if (stage < 4) {
-      if (dden) {
-        if (v == 0xFFA1) {
-          crc = media::crc16_update(stage == 0 || stage == 3 ? media::crc16_preset : crc, std::uint8_t{0xA1});
-          stage = stage == 3 ? 1 : stage + 1;
-        } else if (v == 0x00FE && stage == 3) {
-          crc = media::crc16_update(crc, std::uint8_t{0xFE});
-          stage = 4;
-        } else {
-          stage = 0;
-        }
-      } else if (v == 0xFFFE) {
-        crc = media::crc16_update(media::crc16_preset, std::uint8_t{0xFE});
-        stage = 4;
-      }
-    } else {
-      id[stage - 4] = static_cast<std::uint8_t>(v);
-      crc = media::crc16_update(crc, static_cast<std::uint8_t>(v));
-      ++stage;
-    }
-    if (stage == 10) {
-      if (d.index && rev > 0) {
-        --rev;
-      }
-      id_track = id[0];
-      id_head = id[1];
-      id_sector = id[2];
-      id_length = id[3];
-      sector_length = 128u << (id_length & 3);
-      id_mark = 2;
-      if (crc == 0) {
-        status &= static_cast<std::uint8_t>(~crc_error);
-        return IdResult::good;
-      }
-      status |= crc_error;
-      return IdResult::bad_crc;
-    }
-    if (d.index && rev > 0) {
-      --rev;
-    }
-    if (rev != start_rev) {
-      return IdResult::none;
-    }
-    if (cells >= max_search_cells) {
-      rev = 0;
-      return IdResult::none;
-    }
+  IdField field;
+  const IdSearchEnd end = find_id_field(drive(), dden, max_search_cells, rev, crc, field);
+  if (end == IdSearchEnd::cell_limit) {
+    rev = 0;
   }
+  if (end != IdSearchEnd::field) {
+    return IdResult::none;
+  }
+  id_track = field.c;
+  id_head = field.h;
+  id_sector = field.r;
+  id_length = field.n;
+  sector_length = 128u << (id_length & 3);
+  id_mark = 2;
+  if (crc == 0) {
+    status &= static_cast<std::uint8_t>(~crc_error);
+    return IdResult::good;
+  }
+  status |= crc_error;
+  return IdResult::bad_crc;
 }
 
 bool Wd17xx::charge_rotation(std::uint32_t from, std::uint32_t to) {
@@ -174,19 +136,7 @@ void Wd17xx::write_sector_found() {
       d.read_cell();
     }
   }
-  for (int i = 0; i < (dden ? 12 : 6); ++i) {
-    d.write_cell(0x0000);
-  }
-  crc = media::crc16_preset;
-  if (dden) {
-    for (int i = 0; i < 3; ++i) {
-      d.write_cell(0xFFA1);
-      crc = media::crc16_update(crc, std::uint8_t{0xA1});
-    }
-  }
-  const std::uint8_t mark = ddam ? 0xF8 : 0xFB;
-  d.write_cell(dden ? mark : static_cast<std::uint16_t>(0xFF00 | mark));
-  crc = media::crc16_update(crc, mark);
+  write_mark(d, dden, ddam ? 0xF8 : 0xFB, crc);
   data_offset = 0;
   events.remove(event_lost_data);
   events.add(now + ms(1000), event_lost_data);
@@ -197,10 +147,7 @@ void Wd17xx::write_sector_found() {
 void Wd17xx::sector_done() {
   events.remove(event_lost_data);
   if (state == 4) {
-    for (int i = 0; i < 2; ++i) {
-      drive().read_cell();
-      crc = media::crc16_update(crc, static_cast<std::uint8_t>(drive().data));
-    }
+    read_crc(drive(), crc);
     if (crc != 0) {
       status |= crc_error;
       end_command();
@@ -299,13 +246,8 @@ std::uint8_t Wd17xx::read_address_byte() {
 
 void Wd17xx::write_track_byte(std::uint8_t value) {
   FloppyDrive& d = drive();
-  const auto put_crc = [&] {
-    const std::uint16_t sum = crc;
-    d.write_cell(sum >> 8);
-    d.write_cell(sum & 0xFF);
-  };
   if (value == 0xF7) {
-    put_crc();
+    write_crc(d, crc);
   } else if (dden && value == 0xF5) {
     crc = media::crc16_after_mfm_sync;
     d.write_cell(0xFFA1);

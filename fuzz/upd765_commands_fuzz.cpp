@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t t = 0;
   fdi.set_motor(true, t);
   const auto take_offered = [&] {
-    for (int i = 0; i < 100000 && (fdi.fdc.main_status & 0xC0) == 0xC0; ++i) {
+    for (int i = 0; i < 100000 && (fdi.fdc.main_status.bits & 0xC0) == 0xC0; ++i) {
       (void)fdi.fdc.read_data(t);
       t += 32;
     }
@@ -37,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fdi.fdc.write_data(data[i + 1], t);
   }
   const std::uint64_t deadline = t + ms_to_tstates(clock, 10000);
-  while (fdi.fdc.state != 0 && t < deadline) {
+  while (fdi.fdc.state != Upd765::Phase::command && t < deadline) {
     t += 20000;
     fdi.fdc.run_to(t);
     take_offered();
   }
-  if (fdi.fdc.state != 0) __builtin_trap();
+  if (fdi.fdc.state != Upd765::Phase::command) __builtin_trap();
   return 0;
 }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  0x00, 0x01, 0x02, 0x02, 0x2A, 0xFF, 0x4A, 0x00};
   std::uint64_t t = fdi.fdc.now;
   for (std::uint8_t byte : script) {
-    for (int i = 0; i < 20000 && (fdi.fdc.main_status & 0xC0) == 0xC0; ++i) {
+    for (int i = 0; i < 20000 && (fdi.fdc.main_status.bits & 0xC0) == 0xC0; ++i) {
       (void)fdi.fdc.read_data(t);
       t += 100;
     }
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (int i = 0; i < 400; ++i) {
     t += clock / 200;
-    if ((fdi.fdc.main_status & 0xC0) == 0xC0) (void)fdi.fdc.read_data(t);
+    if ((fdi.fdc.main_status.bits & 0xC0) == 0xC0) (void)fdi.fdc.read_data(t);
     fdi.fdc.run_to(t);
   }
   plena::sdk::StateWriter out;

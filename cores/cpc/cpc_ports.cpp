@@ -192,7 +192,7 @@ std::uint8_t CpcMachine::read_port(std::uint16_t port, std::uint64_t t) {
       value &= fdc->fdc.read_data(t);
     } else {
       fdc->fdc.run_to(t);
-      value &= fdc->fdc.main_status;
+      value &= fdc->fdc.main_status.bits;
     }
   }
   return value;

@@ -31,7 +31,7 @@ std::uint8_t Tc8566Fdc::read(std::uint16_t offset, std::uint64_t t, std::uint8_t
   }
   if (o == 0x3FFA) {
     fdc.run_to(t);
-    return fdc.main_status;
+    return fdc.main_status.bits;
   }
   if (o == 0x3FFB) {
     return fdc.read_data(t);

@@ -159,7 +159,7 @@ chips::Z80BusRead SpectrumMachine::read_port(std::uint16_t port, std::uint64_t t
     fdc->last_access_at = at;
     if ((port & 0x3000) == 0x2000) {
       fdc->fdc.run_to(at);
-      answer(fdc->fdc.main_status);
+      answer(fdc->fdc.main_status.bits);
     } else {
       answer(fdc->fdc.read_data(at));
     }

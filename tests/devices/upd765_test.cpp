@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "devices/upd765_interface.hpp"
@@ -19,6 +20,19 @@ std::vector<std::uint8_t> spectrum_disk_file() {
 }
 
 media::DiskImage spectrum_disk() { return *media::read_dsk(spectrum_disk_file(), {false, true}); }
+
+// Each register's bits are a type of their own: a bit of one cannot be set in another, nor
+// a number in any of them.
+template <class Register, class Bit>
+concept settable = requires(Register r, Bit bit) {
+  r.set(bit);
+};
+static_assert(settable<RegisterBits<Upd765::St1>, Upd765::St1>);
+static_assert(!settable<RegisterBits<Upd765::St0>, Upd765::St1>);
+static_assert(!settable<RegisterBits<Upd765::MainStatus>, Upd765::St0>);
+static_assert(!settable<RegisterBits<Upd765::St2>, int>);
+static_assert(!std::is_assignable_v<RegisterBits<Upd765::St0>&, RegisterBits<Upd765::St3>>);
+static_assert(!std::is_assignable_v<RegisterBits<Upd765::St0>&, std::uint8_t>);
 
 // The processor's side of the +3 wiring: polls the main status, moves bytes, and keeps the
 // machine's T-state count.
@@ -42,7 +56,7 @@ struct Plus3 {
   bool poll(std::uint8_t want, std::uint64_t limit = ms(3000)) {
     for (std::uint64_t waited = 0; waited <= limit; waited += 64) {
       fdc.run_to(t);
-      if ((fdc.main_status & 0xC0) == want) return true;
+      if ((fdc.main_status.bits & 0xC0) == want) return true;
       t += 64;
     }
     return false;
@@ -69,13 +83,13 @@ struct Plus3 {
   // Execution-phase bytes to the processor until the result phase (or `limit` bytes).
   std::vector<std::uint8_t> read_execution(std::size_t limit = 100000) {
     std::vector<std::uint8_t> data;
-    while (data.size() < limit && poll(0xC0) && fdc.state == Upd765::phase_execution)
+    while (data.size() < limit && poll(0xC0) && fdc.state == Upd765::Phase::execution)
       data.push_back(fdc.read_data(t)), t += 40;
     return data;
   }
   void write_execution(const std::vector<std::uint8_t>& bytes) {
     for (std::uint8_t b : bytes) {
-      if (!poll(0x80) || fdc.state != Upd765::phase_execution) return;
+      if (!poll(0x80) || fdc.state != Upd765::Phase::execution) return;
       fdc.write_data(b, t);
       t += 40;
     }
@@ -83,7 +97,7 @@ struct Plus3 {
   void specify() { command({0x03, 0xDF, 0x03}); }
   std::vector<std::uint8_t> sense_interrupt() {
     out(0x08);
-    return fdc.command == 12 ? results(2) : results(1);
+    return fdc.command == Upd765::Command::sense_interrupt_status ? results(2) : results(1);
   }
 };
 
@@ -91,7 +105,7 @@ TEST(Upd765, AfterResetSenseInterruptIsInvalid) {
   Plus3 p;
   p.out(0x08);
   EXPECT_EQ(p.in(), 0x80);
-  EXPECT_EQ(p.fdc.main_status & 0xD0, 0x80);  // back in the command phase
+  EXPECT_EQ(p.fdc.main_status.bits & 0xD0, 0x80);  // back in the command phase
 }
 
 TEST(Upd765, SpecifyDoublesTheTimesOfAFourMegahertzController) {
@@ -116,7 +130,7 @@ TEST(Upd765, SeekStepsAtTheStepRateAndReportsItsEnd) {
   p.command({0x0F, 0x00, 0x05});
   const std::uint64_t start = p.t - 40;
   EXPECT_EQ(d.cylinder, 1u);
-  EXPECT_EQ(p.fdc.main_status & 0x01, 0x01);
+  EXPECT_EQ(p.fdc.main_status.bits & 0x01, 0x01);
   for (std::uint32_t step = 1; step < 5; ++step) {
     p.fdc.run_to(start + step * 21281 - 1);
     EXPECT_EQ(d.cylinder, step);
@@ -124,19 +138,19 @@ TEST(Upd765, SeekStepsAtTheStepRateAndReportsItsEnd) {
     EXPECT_EQ(d.cylinder, step + 1);
   }
   p.fdc.run_to(start + 5 * 21281 - 1);
-  EXPECT_EQ(p.fdc.main_status & 0x01, 0x01);
+  EXPECT_EQ(p.fdc.main_status.bits & 0x01, 0x01);
   p.fdc.run_to(start + 5 * 21281);
-  EXPECT_EQ(p.fdc.main_status & 0x01, 0x00);
+  EXPECT_EQ(p.fdc.main_status.bits & 0x01, 0x00);
   p.t = start + 5 * 21281;
   EXPECT_EQ(p.sense_interrupt(), (std::vector<std::uint8_t>{0x20, 5}));
-  EXPECT_EQ(p.fdc.seek[0], Upd765::seek_idle);
+  EXPECT_EQ(p.fdc.seek[0], Upd765::SeekState::idle);
 }
 
 TEST(Upd765, SeekOnADriveThatIsNotReady) {
   Plus3 p;
   p.specify();
   p.command({0x0F, 0x00, 0x05});
-  EXPECT_EQ(p.fdc.seek[0], Upd765::seek_ended_not_ready);
+  EXPECT_EQ(p.fdc.seek[0], Upd765::SeekState::ended_not_ready);
   EXPECT_EQ(p.fdi.drive_a.cylinder, 0u);
   const auto r = p.sense_interrupt();
   EXPECT_EQ(r[0] & 0xE8, 0xE8);
@@ -157,7 +171,7 @@ TEST(Upd765, RecalibrateGivesUpAfterSeventySevenSteps) {
   fdi.fdc.write_data(0x00, t);
   fdi.fdc.run_to(t + ms(16) * 80);
   EXPECT_EQ(d.cylinder, 3u);
-  EXPECT_EQ(fdi.fdc.seek[0], Upd765::seek_ended_check);
+  EXPECT_EQ(fdi.fdc.seek[0], Upd765::SeekState::ended_check);
   t += ms(16) * 80;
   fdi.fdc.write_data(0x08, t);
   EXPECT_EQ(fdi.fdc.read_data(t), 0x70);  // SE and EC
@@ -167,7 +181,7 @@ TEST(Upd765, RecalibrateGivesUpAfterSeventySevenSteps) {
   fdi.fdc.write_data(0x00, t);
   fdi.fdc.run_to(t + ms(16) * 10);
   EXPECT_EQ(d.cylinder, 0u);
-  EXPECT_EQ(fdi.fdc.seek[0], Upd765::seek_ended);
+  EXPECT_EQ(fdi.fdc.seek[0], Upd765::SeekState::ended);
 }
 
 TEST(Upd765, TwoUnitsSeekInTurn) {
@@ -191,9 +205,9 @@ TEST(Upd765, TwoUnitsSeekInTurn) {
     EXPECT_EQ(b.cylinder, cylinders.second) << at;
   }
   fdi.fdc.run_to(t + ms(6) * 4);
-  EXPECT_EQ(fdi.fdc.main_status & 0x03, 0);
-  EXPECT_EQ(fdi.fdc.seek[0], Upd765::seek_ended);
-  EXPECT_EQ(fdi.fdc.seek[1], Upd765::seek_ended);
+  EXPECT_EQ(fdi.fdc.main_status.bits & 0x03, 0);
+  EXPECT_EQ(fdi.fdc.seek[0], Upd765::SeekState::ended);
+  EXPECT_EQ(fdi.fdc.seek[1], Upd765::SeekState::ended);
 }
 
 std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed) {
@@ -336,9 +350,9 @@ TEST(Upd765, AProcessorThatStopsReadingGetsAnOverrun) {
   p.fdc.read_data(p.t);
   const std::uint64_t started = p.t;
   p.fdc.run_to(started + ms(399));
-  EXPECT_EQ(p.fdc.state, Upd765::phase_execution);
+  EXPECT_EQ(p.fdc.state, Upd765::Phase::execution);
   p.fdc.run_to(started + ms(401));
-  EXPECT_EQ(p.fdc.state, Upd765::phase_result);
+  EXPECT_EQ(p.fdc.state, Upd765::Phase::result);
   p.t = started + ms(401);
   const auto result = p.results(7);
   EXPECT_EQ(result[0] & 0xC0, 0x40);
@@ -351,7 +365,7 @@ TEST(Upd765, FormatWithNoSectorsEndsAtTheFirstIdByte) {
   p.specify();
   p.command({0x4D, 0x00, 0x02, 0x00, 0x2A, 0xE5});
   p.write_execution({0});
-  EXPECT_EQ(p.fdc.state, Upd765::phase_result);
+  EXPECT_EQ(p.fdc.state, Upd765::Phase::result);
   p.results(7);
   EXPECT_TRUE(media::decode_track_sectors(p.fdi.drive_a.disk->tracks[0]).empty());
 }
@@ -383,7 +397,7 @@ TEST(Upd765, ScanEqualFindsTheMatchingSector) {
   p.results(7);
   p.command({0x51, 0x00, 0, 0, 2, 2, 9, 0x2A, 1});
   const auto target = pattern(512, 9);
-  for (int i = 0; i < 4 && p.fdc.state == Upd765::phase_execution; ++i) p.write_execution(target);
+  for (int i = 0; i < 4 && p.fdc.state == Upd765::Phase::execution; ++i) p.write_execution(target);
   const auto result = p.results(7);
   // Sector 4 hit; the sectors before it did not satisfy the scan.
   EXPECT_EQ(result[2] & 0x0C, 0x0C);
@@ -398,12 +412,12 @@ TEST(Upd765, TerminalCountEndsTheTransfer) {
   p.command({0x46, 0x00, 0, 0, 1, 2, 9, 0x2A, 0xFF});
   EXPECT_EQ(p.read_execution(512).size(), 512u);
   p.fdc.terminal_count(p.t);
-  EXPECT_EQ(p.fdc.state, Upd765::phase_result);
+  EXPECT_EQ(p.fdc.state, Upd765::Phase::result);
   const auto result = p.results(7);
   EXPECT_EQ(result[0] & 0xC0, 0x00);
   EXPECT_EQ(result[5], 2);    // the sector after the one read
   p.fdc.terminal_count(p.t);  // outside the execution phase nothing happens
-  EXPECT_EQ(p.fdc.state, Upd765::phase_command);
+  EXPECT_EQ(p.fdc.state, Upd765::Phase::command);
 }
 
 TEST(Upd765, EveryCommandEnds) {
@@ -420,10 +434,10 @@ TEST(Upd765, EveryCommandEnds) {
         p.out(static_cast<std::uint8_t>(opcode | flags));
         // Parameters, then whatever the command asks for or offers until it is done.
         while (p.t < deadline &&
-               (p.fdc.state != Upd765::phase_command || p.fdc.cycle != 0 || (p.fdc.main_status & 0x1F) != 0)) {
+               (p.fdc.state != Upd765::Phase::command || p.fdc.cycle != 0 || (p.fdc.main_status.bits & 0x1F) != 0)) {
           p.fdc.run_to(p.t);
-          const std::uint8_t ms_bits = p.fdc.main_status & 0xC0;
-          if (p.fdc.state == Upd765::phase_command && ms_bits == 0x80) {
+          const std::uint8_t ms_bits = p.fdc.main_status.bits & 0xC0;
+          if (p.fdc.state == Upd765::Phase::command && ms_bits == 0x80) {
             const std::uint32_t i = p.fdc.cycle;
             p.fdc.write_data(i == 1 ? 0x00 : i == 6 ? eot : i == 2 ? 0 : i == 4 ? 1 : 2, p.t);
           } else if (ms_bits == 0xC0) {
@@ -434,7 +448,7 @@ TEST(Upd765, EveryCommandEnds) {
           p.t += 200;
         }
         EXPECT_LT(p.t, deadline);
-        EXPECT_EQ(p.fdc.state, Upd765::phase_command);
+        EXPECT_EQ(p.fdc.state, Upd765::Phase::command);
       }
     }
   }
@@ -464,11 +478,11 @@ TEST(Upd765, StateRoundTripsAndABadOneResets) {
   EXPECT_EQ(*again.finish(), *bytes);
 
   // A result phase of a 7-byte command cannot have 8 bytes left.
-  q.fdc.state = Upd765::phase_result;
+  q.fdc.state = Upd765::Phase::result;
   q.fdc.cycle = 8;
   q.fdi.sanitize();
-  EXPECT_EQ(q.fdc.state, Upd765::phase_command);
-  EXPECT_EQ(q.fdc.main_status, 0x80);
+  EXPECT_EQ(q.fdc.state, Upd765::Phase::command);
+  EXPECT_EQ(q.fdc.main_status.bits, 0x80);
   EXPECT_EQ(q.fdc.events.count, 0);
   q.fdc.events.slots[5].kind = 4;
   q.fdi.sanitize();
@@ -515,7 +529,7 @@ TEST(Upd765, ACopyTakenMidWriteHoldsNoHalfSector) {
   p.command({0x45, 0x00, 5, 0, 3, 2, 3, 0x2A, 0xFF});
   auto data = pattern(512, 3);
   p.write_execution(std::vector<std::uint8_t>(data.begin(), data.begin() + 200));
-  ASSERT_EQ(p.fdc.state, 1);
+  ASSERT_EQ(p.fdc.state, Upd765::Phase::execution);
   EXPECT_TRUE(p.fdi.drive_a.writing());
 
   const auto sector_of = [&](const media::DiskImage& disk) {

@@ -53,17 +53,13 @@ class CheatFinderApp : public WindowAppTest {
     app.ui->context()->TestEngineHookItems = true;
   }
 
-  void pass() {
+  PassOutcome pass() {
     items.items.clear();
-    app.run_pass();
+    return app.run_pass();
   }
 
-  bool passes_until(const std::function<bool()>& done, int limit = 3000) {
-    for (int n = 0; n < limit; ++n) {
-      pass();
-      if (done()) return true;
-    }
-    return false;
+  bool wait_until(const std::function<bool()>& done, int frames = 300) {
+    return frames_until(app, done, frames, [this] { return pass(); });
   }
 
   // The topmost item whose shown text (before any "##") is `label`, or whose id part ends
@@ -119,15 +115,14 @@ class CheatFinderApp : public WindowAppTest {
 
   // Waits for the widget to be drawn enabled, then clicks it.
   void click(std::string_view part) {
-    ASSERT_TRUE(passes_until([&] { return find(part) && !find(part)->disabled; }, 300))
-        << "no widget " << part << dump();
+    ASSERT_TRUE(wait_until([&] { return find(part) && !find(part)->disabled; })) << "no widget " << part << dump();
     click_item(*find(part));
   }
 
   void filter(std::string_view mode) {
     // The mode's combo box, which ImGui logs without its label: the item just left of the
     // value field on its row.
-    ASSERT_TRUE(passes_until([&] { return find("##filtervalue").has_value(); }, 300));
+    ASSERT_TRUE(wait_until([&] { return find("##filtervalue").has_value(); }));
     const LoggedItem value = *find("##filtervalue");
     std::optional<LoggedItem> combo;
     for (const auto& [id, item] : items.items) {
@@ -143,7 +138,7 @@ class CheatFinderApp : public WindowAppTest {
   void count() {
     const std::uint64_t start = frame_number();
     app.paste_text("x", UiText::no_text);
-    ASSERT_TRUE(passes_until([&] {
+    ASSERT_TRUE(wait_until([&] {
       return frame_number() >= start + 25 && app.session->typing_snapshot().outcome != TypingOutcome::running;
     })) << "the key was never typed";
   }
@@ -153,7 +148,7 @@ class CheatFinderApp : public WindowAppTest {
   // Passes until the window shows a report asked for after now.
   void next_report() {
     const auto asked = app.last_search_report_ns;
-    passes_until([&] { return app.last_search_report_ns != asked; });
+    wait_until([&] { return app.last_search_report_ns != asked; });
     for (int n = 0; n < 30; ++n) pass();
   }
 
@@ -163,13 +158,13 @@ class CheatFinderApp : public WindowAppTest {
 
 TEST_F(CheatFinderApp, NewSearchAndFiltersFindTheCounterAndTheCheatHoldsIt) {
   // The program is in and waits in its PAUSE.
-  ASSERT_TRUE(passes_until([&] { return frame_number() > 300; }, 20000));
+  ASSERT_TRUE(wait_until([&] { return frame_number() > 300; }, 400));
 
   click("Machine");
   click("Cheats...");
   ASSERT_TRUE(app.ui->cheats_state.window_open);
   click("###cheats365");  // New search
-  ASSERT_TRUE(passes_until([&] { return app.ui->cheats_state.search.active; }, 2000))
+  ASSERT_TRUE(wait_until([&] { return app.ui->cheats_state.search.active; }))
       << "the search report never reached the window";
   const std::uint64_t all = app.ui->cheats_state.search.count;
   EXPECT_GT(all, 40000u);

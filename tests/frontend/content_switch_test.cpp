@@ -250,7 +250,7 @@ TEST_F(DialogApp, LiveOptionsReachTheRunningMachine) {
 }
 
 TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
-  for (int pass = 0; pass < 2000 && app.session->frame_buffers.front_frame().width == 0; ++pass) app.run_pass();
+  frames_until(app, [&] { return app.session->frame_buffers.front_frame().width != 0; });
   const auto expected = app.frame_to_image(app.session->frame_buffers.front_frame(), true);
   ASSERT_TRUE(expected.has_value());
   app.copy_image();
@@ -364,7 +364,7 @@ class TwoFamiliesApp : public SwitchApp {
 
   void open_and_settle(const std::filesystem::path& path) {
     app.open_content(path);
-    for (int pass = 0; pass < 200 && app.content_run.loading(); ++pass) app.run_pass();
+    frames_until(app, [&] { return !app.content_run.loading(); });
     app.run_pass();
   }
 
@@ -426,7 +426,7 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchGoesBackToThePreviousMachineAndItsContent) 
 TEST_F(TwoFamiliesApp, OptionThatNeedsAResetRestartsTheMachineWithItsContent) {
   start("zx-spectrum-48k", tap);
   // A restarted machine counts its frames from the start again.
-  for (int pass = 0; pass < 2000 && app.session->frame_buffers.front_frame().frame < 25; ++pass) app.run_pass();
+  frames_until(app, [&] { return app.session->frame_buffers.front_frame().frame >= 25; });
   ASSERT_GE(app.session->frame_buffers.front_frame().frame, 25u);
   record_commands();
   app.answers.set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::system, {{"issue", "2"}}});

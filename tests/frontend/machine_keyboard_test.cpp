@@ -87,18 +87,19 @@ class SpectrumKeysApp : public MachineKeysApp {
     return cores::spectrum::test::screen_text(memory, rom);
   }
 
-  bool wait_for_bottom_line(std::string_view start, int passes) {
-    for (int pass = 0; pass < passes; ++pass) {
-      app.run_pass();
-      const auto lines = screen_lines();
-      if (lines.size() == 24 && lines[23].starts_with(start)) return true;
-    }
-    return false;
+  bool wait_for_bottom_line(std::string_view start, int frames) {
+    return frames_until(
+        app,
+        [&] {
+          const auto lines = screen_lines();
+          return lines.size() == 24 && lines[23].starts_with(start);
+        },
+        frames);
   }
 };
 
 TEST_F(SpectrumKeysApp, HostKeyReachesTheKeyboardPortAndTheRomTypesItsKeyword) {
-  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 1500)) << "no start-up screen";
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
   ASSERT_NE(app.keyboard_layout, nullptr);
 
   xdotool("keydown p");
@@ -123,7 +124,7 @@ TEST_F(SpectrumKeysApp, HostKeyReachesTheKeyboardPortAndTheRomTypesItsKeyword) {
 // Down and up before the loop looks again: the keyboard state never shows the key, yet the
 // machine gets it for a frame, and the next tap after it.
 TEST_F(SpectrumKeysApp, KeysTappedBetweenTwoPassesReachTheRomInTheirOrder) {
-  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 1500)) << "no start-up screen";
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
 
   xdotool("keydown p keyup p keydown q keyup q");
   app.run_pass();
@@ -134,9 +135,9 @@ TEST_F(SpectrumKeysApp, KeysTappedBetweenTwoPassesReachTheRomInTheirOrder) {
 
 // A tap while the machine is paused waits in the keyboard port until a frame has run.
 TEST_F(SpectrumKeysApp, KeyTappedWhilePausedIsHeldUntilTheMachineRuns) {
-  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 1500)) << "no start-up screen";
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
   app.run_hotkey(HotkeyAction::pause);
-  for (int pass = 0; pass < 200 && !app.paused; ++pass) app.run_pass();
+  frames_until(app, [&] { return app.paused; });
   ASSERT_TRUE(app.paused);
 
   xdotool("keydown p");
@@ -167,12 +168,13 @@ class AceKeysApp : public MachineKeysApp {
     return crc32_of(picture);
   }
 
-  // Passes until the picture has stayed the same for `still` passes with new frames.
-  bool settle(int still, int passes) {
+  // Passes until the picture has stayed the same for `still` new frames, at most `frames`.
+  bool settle(int still, int frames) {
     std::uint32_t last = 0;
     int same = 0;
-    for (int pass = 0; pass < passes; ++pass) {
+    for (int taken = 0; taken < frames && !app.pending_error;) {
       if (!app.run_pass().took_frame) continue;
+      ++taken;
       const std::uint32_t crc = screen_crc();
       same = crc == last ? same + 1 : 0;
       last = crc;
