@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/frame_bench.hpp"
+#include "bench/headless_road.hpp"
 #include "cores/msx/core_fixture.hpp"
 #include "cores/msx/msx_core_machine.hpp"
 #include "defs/definition_catalogue.hpp"
@@ -219,12 +220,6 @@ struct StressCase {
   const char* source;
 };
 
-double process_cpu_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -254,19 +249,12 @@ int run_headless_road(const StressCase& stress, const nlohmann::json& definition
     config.rom_images.push_back({name, 0, read_bytes(plena::cores::msx::test::cbios_folder / name)});
   }
   config.initial_content = plena::Content{PLENA_MEDIA_CARTRIDGE, "stress.rom", rom, {}};
-  const double cpu_start = process_cpu_seconds();
-  const auto start = std::chrono::steady_clock::now();
-  const auto result = plena::cli::run_headless(std::move(config), plena::cli::HeadlessRequest{frames, std::nullopt},
-                                               plena::cli::headless_timeout_ms);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double cpu = process_cpu_seconds() - cpu_start;
+  const auto [result, seconds, cpu] = plena::bench::time_headless_road(std::move(config), frames);
   if (!result) {
     std::printf("%s: %s\n", stress.title, result.error().message.c_str());
     return 1;
   }
   const double per_second = static_cast<double>(result->frames) / seconds;
-  // The session runs the machine on a thread of its own; the process's processor time
-  // counts both it and the thread that waits for the frames.
   std::printf(
       "%s headless road: %llu frames in %.3f s = %.0f frames/s, %.1fx real time; processor time %.3f s ="
       " %.0f frames/s (video %08x)\n",

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/headless_road.hpp"
 #include "cores/spectrum/spectrum_family.hpp"
 #include "data/embedded_data.hpp"
 #include "defs/definition_catalogue.hpp"
@@ -29,11 +30,7 @@
 
 namespace {
 
-double process_cpu_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+using plena::bench::process_cpu_seconds;
 
 struct Roms {
   std::map<std::string, std::vector<std::uint8_t>> images;
@@ -150,18 +147,12 @@ int run_road(const BenchMachine& bench, std::uint64_t frames, const std::filesys
   if (bench.disk) {
     config.initial_content = plena::Content{PLENA_MEDIA_DISK, disk_name, plena::media::new_trdos_disk(), {}};
   }
-  const double cpu_start = process_cpu_seconds();
-  const auto start = std::chrono::steady_clock::now();
-  const auto result = plena::cli::run_headless(std::move(config), plena::cli::HeadlessRequest{frames, std::nullopt},
-                                               plena::cli::headless_timeout_ms);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double cpu = process_cpu_seconds() - cpu_start;
+  const auto [result, seconds, cpu] = plena::bench::time_headless_road(std::move(config), frames);
   if (!result) {
     std::printf("%s: %s\n", bench.id, result.error().message.c_str());
     return 1;
   }
   const double refresh = definition->refresh_hz;
-  // The process's processor time counts the session's thread and the one waiting for it.
   std::printf(
       "%s%s headless road: %llu frames in %.3f s = %.1fx real time; processor time %.3f s = %.1fx"
       " (video %08x)\n",

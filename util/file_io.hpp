@@ -38,8 +38,10 @@ std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesys
 
 // Creates the missing parent folders, writes a temporary file beside the target, flushes
 // it to the disk, renames it over the target and flushes the folder: after a crash or a
-// power loss the target is the old file or the new one, never a part of either. A failed
-// write (a failed flush too) leaves the previous file as it was and no temporary behind.
+// power loss the target is the old file or the new one, never a part of either. A write
+// that fails before the rename (a failed flush too) leaves the previous file as it was
+// and no temporary behind; a folder that cannot be flushed after it fails the write as
+// well, with the new file in place.
 // The temporary is named "<target>.<process id>-<number>.tmp", so that writers of one
 // target never share one; what a crash leaves of them is never read, and is removed by
 // a later write of the same target once it is an hour old.

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +25,6 @@
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "util/crc32.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -97,21 +94,9 @@ std::vector<std::string> plus3_run(const TempDir& dir, const fs::path& script, s
           dir.path().string()};
 }
 
-// The program started without waiting, its streams in files.
+// The program started without waiting, its standard error in a file.
 pid_t spawn_plenumbra(const std::vector<std::string>& args, const fs::path& err_path) {
-  std::vector<std::string> all{PLENUMBRA_EXE};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, PLENUMBRA_EXE, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  return plena::test::spawn_executable(PLENUMBRA_EXE, args, err_path.string());
 }
 
 int wait_exit_code(pid_t pid) {

@@ -2,8 +2,10 @@
 // offscreen video and dummy audio drivers unless the environment names others.
 #pragma once
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -51,9 +53,11 @@ class WindowAppTest : public testing::Test {
                     std::make_unique<FileConfigStore>(folders.config, logger));
   }
 
-  SessionSetup setup(const char* machine = "test-pattern") {
+  SessionSetup setup(const char* machine = "test-pattern",
+                     const std::optional<std::filesystem::path>& content = std::nullopt) {
     LaunchRequest request;
     request.machine = machine;
+    request.content = content;
     auto made = launcher.make_session_config(request);
     EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
     return std::move(*made);

@@ -57,7 +57,7 @@ for index, text in enumerate(events):
     found = next((m for m in (f.match(text) for f in rename_forms) if m), None)
     if not found:
         continue
-    source, target = (os.path.join(work, p) if not os.path.isabs(p) else p for p in found.groups())
+    source, target = (os.path.abspath(p) for p in found.groups())
     if not temporary_form.search(source):
         continue
     renames += 1
@@ -69,5 +69,9 @@ for index, text in enumerate(events):
 # The capture's picture and record at least.
 if renames < 2:
     sys.exit(f"{renames} replacing writes seen:\n" + "\n".join(events))
+# One flush of the file and one of its folder per write, however the bytes were written.
+flush_count = sum(1 for text in events if flushed_form.match(text))
+if flush_count != 2 * renames:
+    sys.exit(f"{flush_count} flushes for {renames} writes:\n" + "\n".join(events))
 print("\n".join(events))
 print(f"ok: {renames} files, each flushed before its rename and its folder after")
