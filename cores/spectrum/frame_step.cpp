@@ -9,8 +9,6 @@ namespace plena::cores::spectrum {
 
 namespace {
 
-constexpr std::uint16_t save_routine = 0x04D0;
-constexpr std::uint16_t load_routine = 0x056B;
 // The opcodes the 48K ROM has there (EX AF,AF' and RET NZ): another ROM paged in is not trapped.
 constexpr std::uint8_t save_routine_opcode = 0x08;
 constexpr std::uint8_t load_routine_opcode = 0xC0;
@@ -82,12 +80,12 @@ void SpectrumMachine::step(std::uint64_t limit) {
   const std::uint64_t length = ula.frame_length;
   const std::uint64_t end = std::min(limit, length);
   while (cpu.tstates < end) {
-    if (tape_rom_selected) {
-      if (std::uint32_t{cpu.pc} - trdos_switch_from <= trdos_switch_span) [[unlikely]] {
+    if (pc_watch[cpu.pc >> 8] != 0) [[unlikely]] {
+      if ((pc_watch[cpu.pc >> 8] & watch_trdos_switch) != 0) {
         beta->paged = !beta->paged;
         apply_paging();
       }
-      if ((cpu.pc == save_routine || cpu.pc == load_routine) && !(beta && beta->paged)) [[unlikely]] {
+      if ((cpu.pc == save_routine || cpu.pc == load_routine) && (pc_watch[cpu.pc >> 8] & watch_rom_trap) != 0) {
         if (cpu.pc == save_routine) {
           save_trap();
         } else {
