@@ -4,18 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "ui/ui_request.hpp"
 #include "ui/ui_text.hpp"
 
 namespace plena::frontend {
 
 namespace {
-
-void fold(bool& older, bool newer) { older = older || newer; }
-
-template <typename T>
-void fold(std::optional<T>& older, const std::optional<T>& newer) {
-  if (newer) older = newer;
-}
 
 // A choice among three values; anything else leaves the preference alone.
 template <typename Enum>
@@ -64,65 +58,7 @@ void language_request(UiPreferences& preferences, std::uint32_t index) {
 }  // namespace
 
 void UiRequests::merge(const UiRequests& newer) {
-  fold(toggle_pause, newer.toggle_pause);
-  fold(advance_frame, newer.advance_frame);
-  fold(swap_ports, newer.swap_ports);
-  fold(keyboard_by_character, newer.keyboard_by_character);
-  fold(toggle_machine_keyboard, newer.toggle_machine_keyboard);
-  fold(reset, newer.reset);
-  fold(power_cycle, newer.power_cycle);
-  fold(paste_text, newer.paste_text);
-  fold(paste_text_file, newer.paste_text_file);
-  fold(copy_image, newer.copy_image);
-  fold(load_basic_file, newer.load_basic_file);
-  fold(stop_typing, newer.stop_typing);
-  fold(save_basic_text, newer.save_basic_text);
-  fold(copy_listing, newer.copy_listing);
-  fold(step_back, newer.step_back);
-  fold(choose_step_back, newer.choose_step_back);
-  fold(open_file, newer.open_file);
-  fold(open_recent, newer.open_recent);
-  fold(toggle_fullscreen, newer.toggle_fullscreen);
-  fold(preferences, newer.preferences);
-  fold(sound_output, newer.sound_output);
-  fold(port_device, newer.port_device);
-  fold(state_slot, newer.state_slot);
-  fold(save_state, newer.save_state);
-  fold(load_state, newer.load_state);
-  fold(save_state_as, newer.save_state_as);
-  fold(load_state_from, newer.load_state_from);
-  fold(screenshot, newer.screenshot);
-  fold(speed, newer.speed);
-  fold(show_hardware, newer.show_hardware);
-  fold(configure_inputs, newer.configure_inputs);
-  fold(show_cheats, newer.show_cheats);
-  fold(insert_tape, newer.insert_tape);
-  fold(eject_tape, newer.eject_tape);
-  fold(tape_seek_block, newer.tape_seek_block);
-  // A pause only means something with the stop it qualifies, so it never outlives it.
-  if (newer.tape_control) {
-    tape_control = newer.tape_control;
-    tape_pause = newer.tape_pause;
-  }
-  fold(new_tape, newer.new_tape);
-  fold(show_tape_recorder, newer.show_tape_recorder);
-  fold(save_tape_as, newer.save_tape_as);
-  fold(show_picture_settings, newer.show_picture_settings);
-  fold(insert_disk, newer.insert_disk);
-  fold(eject_disk, newer.eject_disk);
-  fold(flip_disk, newer.flip_disk);
-  fold(new_disk, newer.new_disk);
-  fold(toggle_write_protect, newer.toggle_write_protect);
-  fold(save_disk_as, newer.save_disk_as);
-  fold(insert_cartridge, newer.insert_cartridge);
-  fold(eject_cartridge, newer.eject_cartridge);
-  fold(list_entry, newer.list_entry);
-  fold(list_step, newer.list_step);
-  fold(reindex_bios, newer.reindex_bios);
-  fold(reset_settings, newer.reset_settings);
-  fold(show_keys, newer.show_keys);
-  fold(show_about, newer.show_about);
-  fold(quit, newer.quit);
+  for_each_request_type([&]<typename T>() { merge_request<T>(*this, newer); });
 }
 
 UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiModel& model) {
@@ -133,27 +69,25 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
   auto& r = request;
   auto& p = edited;
 
+  // A command that asks for one request and checks nothing is named by the request's type.
+  for_each_request_type([&]<typename T>() {
+    if constexpr (requires { T::command; }) {
+      if (kind == static_cast<std::uint8_t>(T::command)) request.*T::field = true;
+    }
+  });
+
   switch (static_cast<MenuCommand>(kind)) {
-    case MenuCommand::open: r.open_file = true; break;
     case MenuCommand::open_recent:
       if (index < model.recent_files.size()) r.open_recent = model.recent_files[index];
       break;
-    case MenuCommand::save_state: r.save_state = true; break;
-    case MenuCommand::load_state: r.load_state = true; break;
     case MenuCommand::select_slot:
       if (index >= 1 && index <= state_slot_count) r.state_slot = index;
       break;
-    case MenuCommand::save_state_as: r.save_state_as = true; break;
-    case MenuCommand::load_state_from: r.load_state_from = true; break;
-    case MenuCommand::screenshot: r.screenshot = true; break;
-    case MenuCommand::exit: r.quit = true; break;
     case MenuCommand::toggle_toolbar: p.toolbar = !p.toolbar; break;
     case MenuCommand::toggle_status_bar: p.status_bar = !p.status_bar; break;
-    case MenuCommand::toggle_fullscreen: r.toggle_fullscreen = true; break;
     case MenuCommand::set_border: choose(p.border, index); break;
     case MenuCommand::set_aspect: choose(p.aspect, index); break;
     case MenuCommand::set_fit: choose(p.scaling, index); break;
-    case MenuCommand::picture_settings: r.show_picture_settings = true; break;
     case MenuCommand::set_scale:
       if (index >= 1 && index <= 6) p.scale = static_cast<std::int32_t>(index);
       break;
@@ -164,21 +98,10 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
     case MenuCommand::toggle_show_fps: p.show_fps = !p.show_fps; break;
     case MenuCommand::toggle_frame_blend: p.frame_blend = !p.frame_blend; break;
     case MenuCommand::toggle_indicators: p.indicators = !p.indicators; break;
-    case MenuCommand::copy_image: r.copy_image = true; break;
-    case MenuCommand::paste_text: r.paste_text = true; break;
-    case MenuCommand::paste_text_file: r.paste_text_file = true; break;
-    case MenuCommand::load_basic_file: r.load_basic_file = true; break;
-    case MenuCommand::stop_typing: r.stop_typing = true; break;
-    case MenuCommand::save_basic_text: r.save_basic_text = true; break;
-    case MenuCommand::copy_listing: r.copy_listing = true; break;
-    case MenuCommand::pause: r.toggle_pause = true; break;
-    case MenuCommand::reset: r.reset = true; break;
-    case MenuCommand::power_cycle: r.power_cycle = true; break;
     case MenuCommand::set_speed:
       if (index < speed_table.size()) r.speed = speed_table[index];
       break;
     case MenuCommand::set_port_device: port_device_request(r, index, model); break;
-    case MenuCommand::configure_inputs: r.configure_inputs = true; break;
     case MenuCommand::toggle_mute: p.muted = !p.muted; break;
     case MenuCommand::volume_up: p.volume = std::min(1.0f, p.volume + 0.1f); break;
     case MenuCommand::volume_down: p.volume = std::max(0.0f, p.volume - 0.1f); break;
@@ -189,18 +112,12 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
       if (index <= 1 && model.sound_output) r.sound_output = static_cast<std::uint8_t>(index);
       break;
     case MenuCommand::toggle_pause_in_background: p.pause_in_background = !p.pause_in_background; break;
-    case MenuCommand::step_back: r.step_back = true; break;
-    case MenuCommand::choose_step_back: r.choose_step_back = true; break;
     case MenuCommand::toggle_rewind: p.rewind = !p.rewind; break;
-    case MenuCommand::advance_frame: r.advance_frame = true; break;
     case MenuCommand::swap_ports: r.swap_ports = model.port_count >= 2; break;
     case MenuCommand::set_keyboard_mode:
       if (index <= 1 && model.can_type) r.keyboard_by_character = index == 1;
       break;
     case MenuCommand::toggle_machine_keyboard: r.toggle_machine_keyboard = model.can_type; break;
-    case MenuCommand::hardware: r.show_hardware = true; break;
-    case MenuCommand::cheats: r.show_cheats = true; break;
-    case MenuCommand::insert_tape: r.insert_tape = true; break;
     case MenuCommand::tape_play: r.tape_control = tape_control_play; break;
     case MenuCommand::tape_stop: r.tape_control = tape_control_stop; break;
     case MenuCommand::tape_pause: tape_pause_request(r, model); break;
@@ -208,9 +125,6 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
     case MenuCommand::tape_rewind: r.tape_control = tape_control_rewind; break;
     case MenuCommand::eject_tape: r.eject_tape = true; break;
     case MenuCommand::toggle_rewind_tape_on_power: p.rewind_tape_on_power = !p.rewind_tape_on_power; break;
-    case MenuCommand::new_tape: r.new_tape = true; break;
-    case MenuCommand::tape_recorder: r.show_tape_recorder = true; break;
-    case MenuCommand::save_tape_as: r.save_tape_as = true; break;
     case MenuCommand::insert_disk: unit_request(r.insert_disk, index, model.drives.size()); break;
     case MenuCommand::eject_disk: unit_request(r.eject_disk, index, model.drives.size()); break;
     case MenuCommand::flip_disk: unit_request(r.flip_disk, index, model.drives.size()); break;
@@ -228,12 +142,8 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
       break;
     case MenuCommand::list_next: r.list_step = 1; break;
     case MenuCommand::list_previous: r.list_step = -1; break;
-    case MenuCommand::reindex_bios: r.reindex_bios = true; break;
-    case MenuCommand::reset_settings: r.reset_settings = true; break;
     case MenuCommand::set_language: language_request(p, index); break;
-    case MenuCommand::keys_help: r.show_keys = true; break;
-    case MenuCommand::about: r.show_about = true; break;
-    default: break;  // not a command
+    default: break;  // named by a request type, or not a command
   }
 
   if (!(edited == model.preferences)) request.preferences = std::move(edited);

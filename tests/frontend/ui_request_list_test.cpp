@@ -58,6 +58,13 @@ TEST(UiRequestList, EveryFieldBecomesOneRequestInTheFixedOrder) {
   EXPECT_TRUE(std::holds_alternative<ui_request::Quit>(list.back()));
 }
 
+// Merging works through the request types, so a field no type carries would be lost here.
+TEST(UiRequestList, MergingAFullRecordIntoAnEmptyOneKeepsEveryField) {
+  UiRequests merged;
+  merged.merge(every_field_set());
+  EXPECT_EQ(merged, every_field_set());
+}
+
 TEST(UiRequestList, AnEmptyRecordAsksForNothing) { EXPECT_TRUE(request_list(UiRequests{}).empty()); }
 
 // The deck counts as paused or not after any of its orders, and a pause alone is no order.
