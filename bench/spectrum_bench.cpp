@@ -5,8 +5,8 @@
 // command line's headless mode goes: the 128K alone and the Pentagon with the same disk,
 // which boots it into TR-DOS. Skipped (exit 0) without the shared test data.
 //
-//   spectrum_bench [frames]          all of it (3000 frames each)
-//   spectrum_bench <frames> road     the headless road alone
+//   spectrum_bench [frames]                 all of it (3000 frames each)
+//   spectrum_bench <frames> road [machine]  the headless road alone, of both or of one
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -192,8 +192,11 @@ int main(int argc, char** argv) {
       status |= run(*bench, frames, folder, catalogue);
     }
   }
+  const char* only = argc > 3 ? argv[3] : nullptr;
   for (const BenchMachine* bench : {&spectrum128, &pentagon}) {
-    status |= run_road(*bench, static_cast<std::uint64_t>(frames), folder, catalogue);
+    if (only == nullptr || std::strcmp(only, bench->id) == 0) {
+      status |= run_road(*bench, static_cast<std::uint64_t>(frames), folder, catalogue);
+    }
   }
   return status;
 }

@@ -9,8 +9,6 @@ namespace plena::cores::spectrum {
 
 namespace {
 
-constexpr std::uint16_t save_routine = 0x04D0;
-constexpr std::uint16_t load_routine = 0x056B;
 // The opcodes the 48K ROM has there (EX AF,AF' and RET NZ): another ROM paged in is not trapped.
 constexpr std::uint8_t save_routine_opcode = 0x08;
 constexpr std::uint8_t load_routine_opcode = 0xC0;
@@ -82,21 +80,17 @@ void SpectrumMachine::step(std::uint64_t limit) {
   const std::uint64_t length = ula.frame_length;
   const std::uint64_t end = std::min(limit, length);
   while (cpu.tstates < end) {
-    if (tape_rom_selected && beta) {
-      if (beta->paged && cpu.pc > 0x3FFF) {
-        beta->paged = false;
-        apply_paging();
-      } else if (!beta->paged && (cpu.pc & 0xFF00) == 0x3D00) {
-        beta->paged = true;
+    if (pc_watch[cpu.pc >> 8] != 0) [[unlikely]] {
+      if ((pc_watch[cpu.pc >> 8] & watch_trdos_switch) != 0) {
+        beta->paged = !beta->paged;
         apply_paging();
       }
-    }
-    if ((cpu.pc == save_routine || cpu.pc == load_routine) && tape_rom_selected && !(beta && beta->paged))
-        [[unlikely]] {
-      if (cpu.pc == save_routine) {
-        save_trap();
-      } else {
-        load_trap();
+      if ((cpu.pc == save_routine || cpu.pc == load_routine) && (pc_watch[cpu.pc >> 8] & watch_rom_trap) != 0) {
+        if (cpu.pc == save_routine) {
+          save_trap();
+        } else {
+          load_trap();
+        }
       }
     }
     cpu.int_line = cpu.tstates < ula.model.int_length;

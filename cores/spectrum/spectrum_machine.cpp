@@ -158,9 +158,25 @@ void SpectrumMachine::apply_paging() {
     map(0, trdos_in_system_rom ? (1 + trdos_rom_bank) * page_size : (rom_banks + 2) * page_size, false, false);
   }
   bus.slot0_writable = page_writable[0];
-  tape_rom_selected = !cartridge && paged_basic_rom() == tape_rom;
+  watch_pc_pages();
   screen_offset = ram_offset + screen_bank * page_size;
   ula.set_screen(memory.data() + screen_offset);
+}
+
+void SpectrumMachine::watch_pc_pages() {
+  pc_watch.fill(0);
+  if (cartridge || paged_basic_rom() != tape_rom) {
+    return;
+  }
+  if (beta && beta->paged) {
+    std::fill(pc_watch.begin() + 0x40, pc_watch.end(), watch_trdos_switch);
+    return;
+  }
+  pc_watch[save_routine >> 8] |= watch_rom_trap;
+  pc_watch[load_routine >> 8] |= watch_rom_trap;
+  if (beta) {
+    pc_watch[0x3D] |= watch_trdos_switch;
+  }
 }
 
 std::optional<std::uint32_t> SpectrumMachine::paged_basic_rom() const {

@@ -53,6 +53,7 @@ class SpectrumMachine {
   void power_on();
   void reset();
   void apply_paging();
+  void watch_pc_pages();
   void after_load();
   std::optional<std::uint32_t> paged_basic_rom() const;
   // Fits the uSpeech with its two ROMs, replacing any earlier one.
@@ -130,9 +131,14 @@ class SpectrumMachine {
   std::uint8_t paging2 = 0;
   bool cartridge = false;
   // The ROM with the tape routines is the one the paging selects and no cartridge covers
-  // it: only then do the ROM traps act and TR-DOS page in and out. The frame step tests it
-  // before every instruction, so apply_paging keeps it instead of the step working it out.
-  bool tape_rom_selected = false;
+  // it: only then do the ROM traps act and TR-DOS page in and out. The frame step looks
+  // before every instruction, so apply_paging marks, by the high byte of the PC, the pages
+  // of code where one of them may act: one byte read is all an instruction elsewhere pays.
+  static constexpr std::uint16_t save_routine = 0x04D0;
+  static constexpr std::uint16_t load_routine = 0x056B;
+  static constexpr std::uint8_t watch_rom_trap = 1;      // the tape routines, TR-DOS out
+  static constexpr std::uint8_t watch_trdos_switch = 2;  // TR-DOS pages in (0x3Dxx) or out (0x4000 up)
+  std::array<std::uint8_t, 256> pc_watch{};
   std::array<PortInput, 4> port_inputs{};
   std::uint64_t port_input_count = 0;
   std::uint8_t mouse_x = 0;

@@ -127,6 +127,51 @@ TEST(SpectrumTraps, NoTrapWithACartridge) {
   }
 }
 
+// TR-DOS pages in before an instruction in 0x3D00-0x3DFF and out before one at 0x4000 or
+// above, only while the 48K ROM is the one selected; the step follows every way the paging
+// or the interface's flag changes: a port write, the machine's own paging and a state load.
+TEST(SpectrumTrdosPaging, OnlyFromTheTapeRomAndAfterEveryChange) {
+  const auto config = read_definition(test::shipped_definition("pentagon-128k"));
+  ASSERT_TRUE(config.has_value());
+  SpectrumMachine m(*config);
+  ASSERT_TRUE(m.beta.has_value());
+  for (std::uint32_t bank = 0; bank < 2; ++bank) m.rom_bank(bank)[0x3D00] = 0x00;
+  m.trdos_page()[0x3D00] = 0x00;
+  m.trdos_page()[0x3DFF] = 0x00;
+  m.ram_bank(2)[0] = 0x00;  // 0x8000
+  const auto step_at = [&](std::uint16_t pc) {
+    m.cpu.pc = pc;
+    m.cpu.tstates = 1000;
+    m.step(1001);
+    return m.beta->paged;
+  };
+  struct Case {
+    std::uint8_t port_7ffd;
+    bool paged;
+    std::uint16_t pc;
+    bool paged_after;
+  };
+  const Case cases[] = {
+      {0x00, false, 0x3D00, false}, {0x10, false, 0x3D00, true}, {0x10, true, 0x3DFF, true},
+      {0x10, true, 0x8000, false},  {0x00, true, 0x8000, true},  {0x10, false, 0x8000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "7FFD " << int{c.port_7ffd} << ", paged " << c.paged << ", pc " << c.pc);
+    m.reset();
+    m.write_port(0x7FFD, c.port_7ffd, m.cpu.tstates);
+    m.beta->paged = c.paged;
+    m.apply_paging();
+    EXPECT_EQ(step_at(c.pc), c.paged_after);
+  }
+  // A state holding TR-DOS paged in.
+  m.reset();
+  m.write_port(0x7FFD, 0x10, m.cpu.tstates);
+  m.beta->paged = true;
+  m.after_load();
+  EXPECT_FALSE(step_at(0x8000));
+  EXPECT_TRUE(step_at(0x3D00));
+}
+
 TEST(SpectrumLoaderDetection, NonLoaderReadsStopTheTape) {
   TrapFixture f;
   f.tape(with_checksum({0xFF, 1}));
