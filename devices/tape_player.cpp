@@ -18,7 +18,7 @@ void TapePlayer::reset_position() {
   playing = false;
   level = false;
   block = 0;
-  phase = 0;
+  phase = TapePhase::start;
   counter = 0;
   next_edge = 0;
   pending = PulseCode::keep;
@@ -77,7 +77,7 @@ void TapePlayer::play(std::uint64_t now) {
 
 void TapePlayer::enter_next_block() {
   if (block < blocks.size()) ++block;
-  phase = 0;
+  phase = TapePhase::start;
   counter = 0;
   repeat = 0;
   pulse = 0;
@@ -88,7 +88,7 @@ void TapePlayer::enter_next_block() {
 void TapePlayer::finish_block(bool with_pause) {
   if (block < blocks.size() && with_pause && is_rom_block(blocks[block]) &&
       std::get<media::DataBlock>(blocks[block]).pause_ms != 0) {
-    phase = 6;
+    phase = TapePhase::pause;
     counter = 0;
     boundary = false;
     return;

@@ -123,7 +123,8 @@ void CpcCoreMachine::answer_prompt() {
   bool header_ahead = false;
   // A block still in its pilot tone can be read whole, as the read trap does: the motor
   // runs on for a moment after a trapped record and starts the next block.
-  for (std::uint64_t index = tape.phase >= 4 ? tape.block + 1 : tape.block; index < tape.blocks.size(); ++index) {
+  for (std::uint64_t index = tape.phase >= TapePhase::data ? tape.block + 1 : tape.block; index < tape.blocks.size();
+       ++index) {
     const auto* block = std::get_if<media::DataBlock>(&tape.blocks[index]);
     if (block != nullptr && !block->data.empty() && block->data[0] == firmware_header) {
       header_ahead = true;

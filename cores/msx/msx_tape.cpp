@@ -155,7 +155,7 @@ bool MsxMachine::load_hooks() {
     return false;
   }
   if (at_hook(0)) {
-    const std::uint64_t under_way = tape.phase != 0 ? tape.block + 1 : tape.block;
+    const std::uint64_t under_way = tape.phase != TapePhase::start ? tape.block + 1 : tape.block;
     const std::uint64_t count = tape.blocks.size();
     std::uint64_t found = std::max(tape_cursor, under_way);
     while (found < count && tape.blocks[found].index() != framed_kind) {

@@ -107,7 +107,7 @@ void AceMachine::save_trap() {
 // DE the length, HL the address.
 void AceMachine::load_trap() {
   const std::uint64_t t = cpu.tstates;
-  if (fast_load && tape.phase == 0 && tape.block < tape.blocks.size()) {
+  if (fast_load && tape.phase == TapePhase::start && tape.block < tape.blocks.size()) {
     while ((tape.blocks[tape.block].index() == pause_kind || tape.blocks[tape.block].index() == level_kind) &&
            tape.block + 1 < tape.blocks.size()) {
       tape.seek_block(tape.block + 1);
@@ -115,7 +115,7 @@ void AceMachine::load_trap() {
   }
   const std::uint16_t length = cpu.de;
   const media::DataBlock* block = nullptr;
-  if (fast_load && tape.phase == 0 && tape.block < tape.blocks.size()) {
+  if (fast_load && tape.phase == TapePhase::start && tape.block < tape.blocks.size()) {
     block = std::get_if<media::DataBlock>(&tape.blocks[tape.block]);
   }
   // The block holds its first byte, the data and the checksum; counted in 64 bits, so a
