@@ -5,8 +5,6 @@
 namespace plena {
 namespace {
 
-constexpr std::uint64_t reference_hz = 3'500'000;
-
 bool is_rom_block(const media::TapeBlock& block) {
   const auto* data = std::get_if<media::DataBlock>(&block);
   return data != nullptr && data->rom_timing;
@@ -128,10 +126,10 @@ void TapePlayer::advance() {
     code = PulseCode::stop;
   }
   std::uint64_t cycles = length;
-  if (clock_hz != reference_hz) {
+  if (clock_hz != media::tape_reference_hz) {
     const std::uint64_t x = std::uint64_t{length} * clock_hz + remainder;
-    remainder = x % reference_hz;
-    cycles = x / reference_hz;
+    remainder = x % media::tape_reference_hz;
+    cycles = x / media::tape_reference_hz;
   }
   next_edge += cycles;
   pending = code;

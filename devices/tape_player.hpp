@@ -33,7 +33,7 @@ enum class TapePhase : std::uint8_t {
 class TapePlayer {
  public:
   media::Tape blocks;
-  std::uint64_t clock_hz = 3'500'000;  // set by the owner, never reset
+  std::uint64_t clock_hz = media::tape_reference_hz;  // set by the owner, never reset
   bool inserted = false;
   bool playing = false;
   bool level = false;

@@ -11,7 +11,7 @@ namespace {
 using namespace media;
 using tape_bits::bit_at;
 
-constexpr std::uint32_t pause_length(std::uint16_t ms) { return static_cast<std::uint32_t>(ms) * 3500; }
+constexpr std::uint32_t pause_length(std::uint16_t ms) { return static_cast<std::uint32_t>(ms * tape_tstates_per_ms); }
 constexpr std::uint32_t at_least_1(std::uint16_t length) { return length == 0 ? 1 : length; }
 
 // Bits of a block whose last byte plays `used_bits` bits from its top (0 read as 1, more

@@ -20,9 +20,8 @@ constexpr std::size_t framed_kind = 8;
 // the short leader whatever its first byte.
 media::DataBlock recorded_block(std::vector<std::uint8_t> bytes) {
   constexpr std::uint16_t pause_ms = 1000;
-  constexpr std::uint16_t short_leader = 3223;
   media::DataBlock block = media::spectrum_rom_block(std::move(bytes), pause_ms);
-  block.pilot_count = short_leader;
+  block.pilot_count = media::spectrum_rom_timing.data_pilot_count;
   return block;
 }
 
