@@ -4,10 +4,18 @@
 // moving every frame, one HMMV block fill a frame and the same PSG writes. 3000 frames
 // each, the picture read after each. Frames per second and the multiple of real time at
 // the frame rate the video chip runs at (59.92 or 50.16 frames/s). Skipped without cbios
-// or pasmo. Usage: msx_bench [frames]
+// or pasmo.
+//
+//   msx_bench [frames]             both machines, through the table and the headless road
+//   msx_bench <frames> msx2-road   the MSX2 headless road alone, with its processor time
+//   msx_bench msx2-cartridge <file>  writes the MSX2 stress cartridge, for running it
+//                                  on another emulator beside this one
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +23,7 @@
 #include <vector>
 
 #include "bench/frame_bench.hpp"
+#include "bench/headless_road.hpp"
 #include "cores/msx/core_fixture.hpp"
 #include "cores/msx/msx_core_machine.hpp"
 #include "defs/definition_catalogue.hpp"
@@ -240,38 +249,53 @@ int run_headless_road(const StressCase& stress, const nlohmann::json& definition
     config.rom_images.push_back({name, 0, read_bytes(plena::cores::msx::test::cbios_folder / name)});
   }
   config.initial_content = plena::Content{PLENA_MEDIA_CARTRIDGE, "stress.rom", rom, {}};
-  const auto start = std::chrono::steady_clock::now();
-  const auto result = plena::cli::run_headless(std::move(config), plena::cli::HeadlessRequest{frames, std::nullopt},
-                                               plena::cli::headless_timeout_ms);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto [result, seconds, cpu] = plena::bench::time_headless_road(std::move(config), frames);
   if (!result) {
     std::printf("%s: %s\n", stress.title, result.error().message.c_str());
     return 1;
   }
   const double per_second = static_cast<double>(result->frames) / seconds;
-  std::printf("%s headless road: %llu frames in %.3f s = %.0f frames/s, %.1fx real time (video %08x)\n", stress.title,
-              static_cast<unsigned long long>(result->frames), seconds, per_second, per_second / refresh,
-              result->video_crc32);
+  std::printf(
+      "%s headless road: %llu frames in %.3f s = %.0f frames/s, %.1fx real time; processor time %.3f s ="
+      " %.0f frames/s (video %08x)\n",
+      stress.title, static_cast<unsigned long long>(result->frames), seconds, per_second, per_second / refresh, cpu,
+      static_cast<double>(result->frames) / cpu, result->video_crc32);
   return 0;
 }
 
-// 0 when the case ran or was skipped, 1 when the machine refused it.
-int run_case(const StressCase& stress, std::uint64_t frames) {
+// The frame rate of a chip with that many lines of 1368 master cycles, six a T-state.
+double refresh_of(std::uint32_t lines) {
+  return 6.0 * plena::cores::msx::MsxMachine::cpu_clock / (lines * plena::cores::msx::video_line_cycles);
+}
+
+// Both stress programs run their chips at 60 Hz.
+constexpr std::uint32_t stress_lines = 262;
+
+// The cartridge of a stress program (16 KB at 0x4000), or the reason there is none.
+std::expected<std::vector<std::uint8_t>, std::string> stress_cartridge(const StressCase& stress) {
+  auto assembled = plena::test::assemble_z80(stress.source);
+  if (!assembled) return std::unexpected(assembled.error());
+  return std::vector<std::uint8_t>(assembled->begin() + 0x4000, assembled->end());
+}
+
+// 0 when the case ran or was skipped, 1 when the machine refused it. Without `table` only
+// the headless road runs.
+int run_case(const StressCase& stress, std::uint64_t frames, bool table) {
   plena::test::RecordingHost host;
   if (!plena::cores::msx::test::add_cbios(host, stress.kind)) {
     std::printf("%s: skipped, cbios is not installed\n", stress.title);
     return 0;
   }
-  auto assembled = plena::test::assemble_z80(stress.source);
-  if (!assembled) {
-    std::printf("%s: skipped, %s\n", stress.title, assembled.error().c_str());
+  const auto rom = stress_cartridge(stress);
+  if (!rom) {
+    std::printf("%s: skipped, %s\n", stress.title, rom.error().c_str());
     return 0;
   }
-  const std::vector<std::uint8_t> rom(assembled->begin() + 0x4000, assembled->end());
-  const plena_core_api& api = plena::cores::msx::test::api();
   const auto definition = plena::cores::msx::test::cbios_definition(stress.kind);
+  if (!table) return run_headless_road(stress, definition, *rom, frames + 300, refresh_of(stress_lines));
+  const plena_core_api& api = plena::cores::msx::test::api();
   plena::test::CoreInstance core(api, stress.model, host, definition);
-  if (core.status() != PLENA_STATUS_OK || core.load("stress.rom", rom) != PLENA_STATUS_OK) {
+  if (core.status() != PLENA_STATUS_OK || core.load("stress.rom", *rom) != PLENA_STATUS_OK) {
     std::printf("%s: %s\n", stress.title, core.error().c_str());
     return 1;
   }
@@ -289,31 +313,40 @@ int run_case(const StressCase& stress, std::uint64_t frames) {
       },
       [&] { return machine.cpu.tstates; });
   plena::bench::print_frame_run(stress.title, "stress.rom", run, plena::cores::msx::MsxMachine::cpu_clock);
-  // The frame rate the chip runs at: its lines of 1368 master cycles, six a T-state.
-  const std::uint32_t lines = machine.vdp.v9938() != nullptr ? machine.vdp.v9938()->lines : machine.vdp.tms()->lines;
   const double refresh =
-      6.0 * plena::cores::msx::MsxMachine::cpu_clock / (lines * plena::cores::msx::video_line_cycles);
+      refresh_of(machine.vdp.v9938() != nullptr ? machine.vdp.v9938()->lines : machine.vdp.tms()->lines);
   std::printf("real time at %.2f frames/s: %.1fx (picture checksum %llu)\n", refresh,
               static_cast<double>(run.frames) / run.seconds / refresh, static_cast<unsigned long long>(checksum));
-  return run_headless_road(stress, definition, rom, frames + 300, refresh);
+  return run_headless_road(stress, definition, *rom, frames + 300, refresh);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  using plena::cores::msx::test::Cbios;
+  const StressCase msx1{"MSX C-BIOS", Cbios::msx1, "msx-cf3000", stress_source.c_str()};
+  const StressCase msx2{"MSX2 C-BIOS (V9938)", Cbios::msx2, "msx-nms8250", v9938_stress_source.c_str()};
+  if (argc == 3 && std::strcmp(argv[1], "msx2-cartridge") == 0) {
+    const auto rom = stress_cartridge(msx2);
+    if (!rom) {
+      std::fprintf(stderr, "%s\n", rom.error().c_str());
+      return 1;
+    }
+    std::ofstream out(argv[2], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(rom->data()), static_cast<std::streamsize>(rom->size()));
+    return out ? 0 : 1;
+  }
   const std::uint64_t frames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 3000;
   if (frames == 0) {
     std::fprintf(stderr, "frames must be above 0\n");
     return 1;
   }
-  using plena::cores::msx::test::Cbios;
-  const StressCase cases[] = {
-      {"MSX C-BIOS", Cbios::msx1, "msx-cf3000", stress_source.c_str()},
-      {"MSX2 C-BIOS (V9938)", Cbios::msx2, "msx-nms8250", v9938_stress_source.c_str()},
-  };
-  int code = 0;
-  for (const StressCase& stress : cases) {
-    code |= run_case(stress, frames);
+  if (argc > 2) {
+    if (std::strcmp(argv[2], "msx2-road") != 0) {
+      std::fprintf(stderr, "unknown case %s\n", argv[2]);
+      return 1;
+    }
+    return run_case(msx2, frames, false);
   }
-  return code;
+  return run_case(msx1, frames, true) | run_case(msx2, frames, true);
 }

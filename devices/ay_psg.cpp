@@ -52,8 +52,50 @@ void AyPsg::advance(std::uint64_t steps) {
       tone_high[c] = !tone_high[c];
     }
   }
-  for (std::uint64_t i = 0; i < steps; ++i) {
-    step_noise_and_envelope();
+  advance_noise(steps);
+  advance_envelope(steps);
+}
+
+void AyPsg::advance_noise(std::uint64_t steps) {
+  while (steps != 0) {
+    const unsigned low = noise_count & 0x7F;
+    if ((low & 0x7E) != 0) {
+      // Counting down to 1, where the next step reloads.
+      const std::uint64_t down = std::min<std::uint64_t>(steps, low - 1);
+      noise_count = static_cast<std::uint8_t>(noise_count - down);
+      steps -= down;
+      continue;
+    }
+    if (((low | registers[6]) & 0x7E) != 0) {
+      reload_noise();
+      --steps;
+      continue;
+    }
+    // Periods 0 and 1: every step reloads the count as it was, flipping bit 7, and the
+    // register moves on each reload that clears it.
+    const bool high = (noise_count & 0x80) != 0;
+    const std::uint64_t shifts = high ? (steps + 1) / 2 : steps / 2;
+    noise_count = static_cast<std::uint8_t>(((noise_count ^ ((steps & 1) << 7)) & 0x80) | low | registers[6]);
+    shift_noise(shifts);
+    return;
+  }
+}
+
+void AyPsg::advance_envelope(std::uint64_t steps) {
+  while (steps != 0) {
+    if (envelope_count > 1) {
+      const std::uint64_t down = std::min<std::uint64_t>(steps, envelope_count - 1);
+      envelope_count -= static_cast<std::uint32_t>(down);
+      steps -= down;
+      continue;
+    }
+    if (envelope_direction == 0 && envelope_period() <= 1) {
+      // Held with a period of 0 or 1: every step ends a period that only reloads the count.
+      envelope_count = envelope_period();
+      return;
+    }
+    envelope_period_end();
+    --steps;
   }
 }
 

@@ -44,21 +44,14 @@ struct AyPsg {
     }
     step_noise_and_envelope();
   }
-  // The same as `steps` calls of step: the tone counters in one go, noise and envelope
-  // step by step.
+  // The same as `steps` calls of step: the tone counters in one go, the noise and the
+  // envelope a count-down or a run of reloads at a time.
   void advance(std::uint64_t steps);
   void step_noise_and_envelope() {
     if ((noise_count & 0x7E) != 0) {
       --noise_count;
     } else {
-      // Bit 7 flips on every reload, so the register moves on every second one; the low bit
-      // left over is kept, which makes periods N and N | 1 equal.
-      noise_count = static_cast<std::uint8_t>((noise_count + 0x80) | registers[6]);
-      if ((noise_count & 0x80) == 0) {
-        const std::uint32_t old = noise_shift;
-        noise_high = ((old >> 15) & 1) != 0;
-        noise_shift = ((old << 1) & 0x1FFFF) | (1u ^ ((old >> 13) & 1) ^ ((old >> 16) & 1));
-      }
+      reload_noise();
     }
     if (envelope_count > 1) {
       --envelope_count;
@@ -66,7 +59,30 @@ struct AyPsg {
     }
     envelope_period_end();
   }
+  // Bit 7 flips on every reload, so the register moves on every second one; the low bit
+  // left over is kept, which makes periods N and N | 1 equal.
+  void reload_noise() {
+    noise_count = static_cast<std::uint8_t>((noise_count + 0x80) | registers[6]);
+    if ((noise_count & 0x80) == 0) {
+      shift_noise(1);
+    }
+  }
+  // Moves the noise shift register on, leaving in `noise_high` the bit the last move
+  // shifted out. Up to 13 moves go at once: the bits they feed back (13 and 16 of each
+  // state on the way) are all still bits of the starting state.
+  void shift_noise(std::uint64_t shifts) {
+    while (shifts != 0) {
+      const auto k = static_cast<unsigned>(shifts < 13 ? shifts : 13);
+      const std::uint32_t old = noise_shift;
+      noise_high = ((old >> (16 - k)) & 1) != 0;
+      const std::uint32_t fed = ~((old >> (14 - k)) ^ (old >> (17 - k))) & ((1u << k) - 1);
+      noise_shift = ((old << k) & 0x1FFFF) | fed;
+      shifts -= k;
+    }
+  }
   void envelope_period_end();
+  void advance_noise(std::uint64_t steps);
+  void advance_envelope(std::uint64_t steps);
   // Brings state-loaded counters back into the ranges the chip reaches by itself.
   void sanitize();
 

@@ -38,6 +38,8 @@ constexpr std::uint32_t pending_effect_limit = 251;
 constexpr std::uint32_t press_attempts = 4;
 constexpr std::uint32_t stable_at_start = 25;
 constexpr std::uint32_t idle_start_limit = 500;
+// 30 seconds without a keyboard scan: the machine is not on its way to BASIC.
+constexpr std::uint32_t never_ready_limit = 1500;
 constexpr std::uint32_t check_timeout = 1500;
 constexpr std::uint32_t settled_menu = 60;
 constexpr std::uint32_t settled_128k = 60;
@@ -164,15 +166,22 @@ KeyCombo SpectrumTyper::step(const SpectrumTyperInput& input) {
 KeyCombo SpectrumTyper::typing(const SpectrumTyperInput& input) {
   if (awaiting_effect_) return effect_watch(input);
   if (!machine_idle_) {
-    // Wait until the ROM scans the keyboard and the screen has held still a while.
+    // Wait until the prompt or the start menu takes keys and the screen has held still a
+    // while. A machine that scans its keyboard but never shows either (a game) gets the keys
+    // after a longer wait; one that never scans it will not take them at all.
     saturating_increment(idle_frames_);
-    if (input.rom_ready && input.screen_crc == last_crc_) {
+    const bool waiting = input.rom_ready && (input.at_prompt || input.menu_shown);
+    if (waiting && input.screen_crc == last_crc_) {
       saturating_increment(stable_frames_);
     } else {
       stable_frames_ = 0;
     }
     last_crc_ = input.screen_crc;
-    if (!input.rom_ready || (stable_frames_ < stable_at_start && idle_frames_ < idle_start_limit)) return {};
+    if (stable_frames_ < stable_at_start && !(input.rom_ready && idle_frames_ >= idle_start_limit)) {
+      // (A job only waiting for the prompt is bounded by whoever waits for it.)
+      if (!awaiting_prompt_ && idle_frames_ >= never_ready_limit) give_up(TypingIssueCode::not_at_prompt);
+      return {};
+    }
     machine_idle_ = true;
   }
   if (input.menu_shown) {
@@ -184,6 +193,7 @@ KeyCombo SpectrumTyper::typing(const SpectrumTyperInput& input) {
     return press_and_watch(keys, WatchKind::watch_screen, false, input);
   }
   if (awaiting_prompt_) {
+    if (!input.at_prompt) return {};
     prompt_reached_ = true;
     phase_ = SpectrumTyperPhase::inactive;
     return {};
@@ -229,11 +239,11 @@ KeyCombo SpectrumTyper::effect_watch(const SpectrumTyperInput& input) {
     if (frames_since_press_ < effect_wait) return {};
     if ((input.flags & flags_key_pending) != 0) {
       if (frames_since_press_ < pending_effect_limit) return {};
-      fail_no_response();
+      give_up(TypingIssueCode::no_response);
       return {};
     }
     if (++retries_ < press_attempts) return press(watched_keys_);
-    fail_no_response();
+    give_up(TypingIssueCode::no_response);
     return {};
   }
   awaiting_effect_ = false;
@@ -328,7 +338,7 @@ bool SpectrumTyper::ready_for_key(const SpectrumTyperInput& input, const KeyComb
   if ((input.flags & flags_key_pending) == 0) return true;
   saturating_increment(pending_key_frames_);
   if (pending_key_frames_ <= pending_key_limit) return false;
-  fail_no_response();
+  give_up(TypingIssueCode::no_response);
   return false;
 }
 
@@ -460,8 +470,8 @@ void SpectrumTyper::next_line() {
   }
 }
 
-void SpectrumTyper::fail_no_response() {
-  status_.issues.push_back(TypingIssue{current_source_line(), TypingIssueCode::no_response, {}});
+void SpectrumTyper::give_up(TypingIssueCode code) {
+  status_.issues.push_back(TypingIssue{current_source_line(), code, {}});
   phase_ = SpectrumTyperPhase::inactive;
   status_.outcome = TypingOutcome::stopped;
 }

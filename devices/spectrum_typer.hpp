@@ -22,6 +22,9 @@ struct SpectrumTyperInput {
   std::uint8_t err_nr = 0;  // ERR_NR: 11 after report C, nonsense in BASIC
   bool basic128 = false;    // the 128K editor is in charge
   bool rom_ready = false;   // the machine scans its keyboard, as the typist waits for
+  // The BASIC editor waits at its prompt. A machine still setting itself up (the +3 finding
+  // its drives) scans its keyboard too, but takes no keys yet.
+  bool at_prompt = false;
   bool edit_line_empty = false;
   std::uint64_t cursor = 0;       // K_CUR - E_LINE, 0 when negative
   std::uint64_t line_length = 0;  // E_LINE up to its 0x0D
@@ -49,8 +52,9 @@ class SpectrumTyper {
   // Leaves the typer idle with the status of a job that failed before any key was typed.
   void fail(TypingStatus status);
   // Starts a job with nothing to type yet: the typer waits for the machine as it does before
-  // a first line (leaving the 128K start menu for 128 BASIC) and then stops there, reporting
-  // through prompt_reached(), so that the core can write a program into memory at the prompt.
+  // a first line (leaving the 128K start menu for 128 BASIC) and then stops once BASIC waits
+  // at its prompt, reporting through prompt_reached(), so that the core can write a program
+  // into memory there.
   void await_prompt(TypingStatus status);
   bool prompt_reached() const noexcept { return prompt_reached_; }
 
@@ -69,7 +73,8 @@ class SpectrumTyper {
   std::pair<KeyCombo, bool> choose_keys(cores::spectrum::TokenCell cell, const SpectrumTyperInput& input) const;
   void prepare_line(const SpectrumTyperInput& input);
   void next_line();
-  void fail_no_response();
+  // Ends the job, stopped with the issue on the current line.
+  void give_up(TypingIssueCode code);
   std::uint64_t current_source_line() const;
 
   // job

@@ -55,44 +55,73 @@ void WindowApp::open_content(const std::filesystem::path& path) {
   }
 }
 
+std::string WindowApp::proposed_machine(const std::filesystem::path& content, const MachineDefinition& refusing,
+                                        const MachineDefinition* previous, std::string named) const {
+  if (previous && previous != &refusing && launcher.machine_takes(content, *previous)) return previous->id;
+  if (auto suggested = launcher.suggest_machine(content, refusing)) return *suggested;
+  return named;
+}
+
 std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
-  const std::string previous_machine =
-      content_run.current().definition ? content_run.current().definition->id : std::string();
+  const MachineDefinition* previous_definition = content_run.current().definition;
+  const std::string previous_machine = previous_definition ? previous_definition->id : std::string();
   const std::optional<std::filesystem::path> previous_content = content_run.current().content_path;
-  ContentRecord content{setup.content_path, setup.content_crc32, setup.content_name};
+  const ContentRecord content{setup.content_path, setup.content_crc32, setup.content_name};
   const std::string machine = machine_id_of(setup);
 
-  auto started = start_machine(std::move(setup), false);
-  if (started) return machine;
-  WindowError kept = started.error();
-  if (kept.error_kind == ErrorKind::content_unrecognized || kept.error_kind == ErrorKind::wrong_machine) {
-    std::string suggested = kept.detail;
-    if (content_run.current().definition && content.path) {
-      if (auto better = launcher.suggest_machine(*content.path, *content_run.current().definition)) suggested = *better;
-    }
-    if (auto resolved = resolve_machine(suggested, content)) {
-      const std::string resolved_machine = machine_id_of(*resolved);
-      auto again = start_machine(std::move(*resolved), false);
-      if (again) {
-        RunInfo profile;
-        profile.content_crc32 = content.crc32;
-        profile.display_name = content.display_name;
-        save_game_profile(profile, resolved_machine);
-        return resolved_machine;
+  // A content the chosen machine will not take is asked about while the running machine
+  // still runs, so that declining leaves it exactly as it was.
+  std::optional<SessionSetup> resolved;
+  bool asked_first = false;
+  if (content.path && setup.config.definition && !options.frame_limit) {
+    MachineDefinition chosen = *setup.config.definition;
+    chosen.document = setup.config.document;
+    if (!launcher.machine_takes(*content.path, chosen)) {
+      const std::string proposed = proposed_machine(*content.path, *setup.config.definition, previous_definition, {});
+      if (!proposed.empty()) {
+        resolved = resolve_machine(proposed, content, setup.config.definition);
+        if (!resolved) return std::nullopt;
+        asked_first = true;
+        if (proposed == previous_machine && previous_content == content.path) {
+          // The machine the file needs is the one running it already.
+          save_game_profile(content, previous_machine);
+          return previous_machine;
+        }
       }
-      kept = again.error();
     }
   }
-  // The previous machine with its own content first, unless that content is the file that
-  // just failed; then the machine alone.
+
+  std::optional<WindowError> kept;
+  if (!asked_first) {
+    auto started = start_machine(std::move(setup), false);
+    if (started) return machine;
+    kept = std::move(started.error());
+    if ((kept->error_kind == ErrorKind::content_unrecognized || kept->error_kind == ErrorKind::wrong_machine) &&
+        content.path && content_run.current().definition) {
+      const std::string proposed =
+          proposed_machine(*content.path, *content_run.current().definition, previous_definition, kept->detail);
+      resolved = resolve_machine(proposed, content, content_run.current().definition);
+    }
+  }
+  if (resolved) {
+    const std::string resolved_machine = machine_id_of(*resolved);
+    auto again = start_machine(std::move(*resolved), false);
+    if (again) {
+      save_game_profile(content, resolved_machine);
+      return resolved_machine;
+    }
+    kept = std::move(again.error());
+  }
+  // The previous machine with the content it ran, even when the new machine has just
+  // refused that same file; then the machine alone.
   LaunchRequest previous;
   previous.machine = previous_machine;
   previous.content = previous_content;
-  for (const LaunchRequest& retry : machine_switch_requests(previous, content.path)) {
+  for (const LaunchRequest& retry : machine_switch_requests(previous, std::nullopt)) {
     auto made = launcher.make_session_config(retry);
     if (!made) continue;
     if (start_machine(std::move(*made), false)) {
-      show_status(kept.message);
+      show_status(kept->message);
       return std::nullopt;
     }
   }
@@ -100,13 +129,13 @@ std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
   return std::nullopt;
 }
 
-std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machine_id, const ContentRecord& content) {
+std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machine_id, const ContentRecord& content,
+                                                       const MachineDefinition* selected) {
   if (machine_id.empty() || !content.path || options.frame_limit) return std::nullopt;
   const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, machine_id);
   if (!definition || !launcher.core_is_registered(*definition)) return std::nullopt;
   const std::string wanted = machine_display_name(*definition);
-  const std::string running =
-      content_run.current().definition ? machine_display_name(*content_run.current().definition) : "?";
+  const std::string running = selected ? machine_display_name(*selected) : "?";
   const std::string question =
       format_text(current_ui_text(UiText::switch_question), content.display_name, wanted, running, wanted);
   if (!confirm || !confirm(options.product_name, question, current_ui_text(UiText::switch_button),

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frontend/terminate_request.hpp"
 #include "util/file_name.hpp"
 #include "util/path_text.hpp"
 
@@ -62,6 +63,7 @@ void SDLCALL file_dialog_callback(void* userdata, const char* const* files, int)
 std::string file_extension_lower(std::string_view path) { return lowercase_extension(path); }
 
 bool confirm_box(std::string_view title, std::string_view message, std::string_view accept, std::string_view cancel) {
+  if (TerminateRequests::requested()) return false;
   const std::string title_text(title), message_text(message), accept_text(accept), cancel_text(cancel);
   const SDL_MessageBoxButtonData buttons[] = {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, accept_text.c_str()},
@@ -75,6 +77,7 @@ bool confirm_box(std::string_view title, std::string_view message, std::string_v
   data.numbuttons = 2;
   data.buttons = buttons;
   int pressed = 0;
+  const ModalBoxScope box;
   return SDL_ShowMessageBox(&data, &pressed) && pressed == 1;
 }
 

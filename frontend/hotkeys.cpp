@@ -147,8 +147,11 @@ void WindowApp::toggle_machine_keyboard() {
                           focus_key_name(preferences.shortcuts.focus_key)));
 }
 
+// The session's answer reports a save or load it took; one it never took is reported here.
 void WindowApp::save_state_slot() {
-  post(commands::SaveState{slots.path(content_run.current().content_name, slots.chosen())});
+  if (!post(commands::SaveState{slots.path(content_run.current().content_name, slots.chosen())})) {
+    show_status(text_of(UiText::not_sent));
+  }
 }
 
 void WindowApp::load_state_slot() {
@@ -160,7 +163,9 @@ void WindowApp::load_state_slot() {
     show_status(format_text(current_ui_text(UiText::slot_empty), slot));
     return;
   }
-  post(commands::LoadState{slots.path(content_run.current().content_name, slot)});
+  if (!post(commands::LoadState{slots.path(content_run.current().content_name, slot)})) {
+    show_status(text_of(UiText::not_sent));
+  }
 }
 
 void WindowApp::reset_machine(std::uint32_t kind) {

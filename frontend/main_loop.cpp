@@ -45,6 +45,7 @@ PassOutcome WindowApp::run_pass() {
 }
 
 void WindowApp::handle_sdl_events() {
+  if (TerminateRequests::requested()) running = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (!ui_takes_event(event)) handle_sdl_event(event);
@@ -190,19 +191,15 @@ void WindowApp::recover_wrong_machine() {
   std::string suggested = *content_run.take_suggested_machine();
   const RunInfo& source = content_run.refused_or_current();
   const ContentRecord content{source.content_path, source.content_crc32, source.display_name};
-  if (content_run.current().definition && content.path) {
-    if (auto better = launcher.suggest_machine(*content.path, *content_run.current().definition)) suggested = *better;
-  }
-  auto resolved = resolve_machine(suggested, content);
+  const MachineDefinition* running = content_run.current().definition;
+  if (running && content.path) suggested = proposed_machine(*content.path, *running, nullptr, std::move(suggested));
+  auto resolved = resolve_machine(suggested, content, running);
   if (!resolved) {
     if (last_error) show_status(last_error->message);
     return;
   }
   if (auto machine = switch_machine(std::move(*resolved))) {
-    RunInfo profile;
-    profile.content_crc32 = content.crc32;
-    profile.display_name = content.display_name;
-    save_game_profile(profile, *machine);
+    save_game_profile(content, *machine);
     show_status(format_text(current_ui_text(UiText::content_on_machine_profile), content.display_name, *machine));
   }
 }

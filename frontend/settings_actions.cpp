@@ -53,9 +53,9 @@ void WindowApp::save_recent_files(const std::filesystem::path& opened) {
   if (launcher.config) plena::save_recent_files(*launcher.config, recent_files, opened, logger);
 }
 
-void WindowApp::save_game_profile(const RunInfo& content, std::string_view machine_id) {
+void WindowApp::save_game_profile(const ContentRecord& content, std::string_view machine_id) {
   if (launcher.config)
-    plena::save_game_profile(*launcher.config, content.content_crc32, content.display_name, machine_id, logger);
+    plena::save_game_profile(*launcher.config, content.crc32, content.display_name, machine_id, logger);
 }
 
 bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {

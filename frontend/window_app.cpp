@@ -71,6 +71,7 @@ void WindowApp::pick_ui_language() {
 }
 
 std::expected<void, WindowError> WindowApp::run() {
+  if (!terminate_requests) terminate_requests.emplace();
   sdl_initialised = SDL_Init(sdl_subsystems);
   if (!sdl_initialised) return std::unexpected(window_error(std::string(msg::sdl_init_failed) + SDL_GetError()));
   if (ran) return std::unexpected(window_error(std::string(msg::already_ran)));
@@ -154,6 +155,7 @@ std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineCh
       if (event.type == SDL_EVENT_QUIT) quit = true;
       ui->process_event(event);
     }
+    if (TerminateRequests::requested()) quit = true;
     if (quit) break;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -222,16 +224,15 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
   if (!retry) return started;
 
   WindowError fallback_error = error;
-  std::string suggested = error.detail;
-  if (content_run.current().definition && content_path) {
-    if (auto better = launcher.suggest_machine(*content_path, *content_run.current().definition)) suggested = *better;
-  }
-  if (auto resolved = resolve_machine(suggested, ContentRecord{content_path, content_run.current().content_crc32,
-                                                               content_run.current().display_name})) {
+  const MachineDefinition* tried = content_run.current().definition;
+  const ContentRecord content{content_path, content_run.current().content_crc32, content_run.current().display_name};
+  const std::string suggested =
+      tried && content_path ? proposed_machine(*content_path, *tried, nullptr, error.detail) : error.detail;
+  if (auto resolved = resolve_machine(suggested, content, tried)) {
     const std::string machine_id = resolved->config.definition ? resolved->config.definition->id : suggested;
     auto moved = start_machine(std::move(*resolved), true);
     if (moved) {
-      save_game_profile(content_run.current(), machine_id);
+      save_game_profile(content, machine_id);
       return {};
     }
     fallback_error = moved.error();

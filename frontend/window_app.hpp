@@ -33,6 +33,7 @@
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/tape_deck.hpp"
+#include "frontend/terminate_request.hpp"
 #include "frontend/tool_windows.hpp"
 #include "frontend/video_shape.hpp"
 #include "frontend/window_entry.hpp"
@@ -184,6 +185,9 @@ class WindowApp {
   void copy_image();
 
   // Members, in destruction-relevant order (destroyed in reverse).
+  // Held from the start of a run until everything else is gone: a terminate request that
+  // comes while the machine is taken down still ends the run the same way.
+  std::optional<TerminateRequests> terminate_requests;
   WindowOptions options;
 
  private:
@@ -263,8 +267,15 @@ class WindowApp {
   // The machine that runs afterwards when the change worked; none when the previous
   // machine runs again or the run must end (`pending_error`).
   std::optional<std::string> switch_machine(SessionSetup setup);
-  // The setup of the machine the content needs, when the user agrees and it can start.
-  std::optional<SessionSetup> resolve_machine(const std::string& machine_id, const ContentRecord& content);
+  // The setup of the machine the content needs, when the user agrees and it can start;
+  // `selected` is the machine that does not take it, named in the question.
+  std::optional<SessionSetup> resolve_machine(const std::string& machine_id, const ContentRecord& content,
+                                              const MachineDefinition* selected);
+  // The machine to offer for a content `refusing` does not take: the one that ran before
+  // the change when it takes it, else the launcher's suggestion, else `named` (the machine
+  // the core named, if any).
+  std::string proposed_machine(const std::filesystem::path& content, const MachineDefinition& refusing,
+                               const MachineDefinition* previous, std::string named) const;
   void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
                            std::int32_t media_kind, UiText text_id);
   void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
@@ -328,7 +339,7 @@ class WindowApp {
   std::filesystem::path screenshot_folder() const;
   void save_preferences();
   void save_recent_files(const std::filesystem::path& opened);
-  void save_game_profile(const RunInfo& content, std::string_view machine_id);
+  void save_game_profile(const ContentRecord& content, std::string_view machine_id);
   void apply_machine_settings(const InputEditorResult& result);
 
   // Start-up.

@@ -19,7 +19,7 @@ sudo_if() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 packages=(
   build-essential cmake ninja-build ccache pkg-config git ca-certificates xz-utils
   libfmt-dev nlohmann-json3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool zip unzip p7zip-full python3 python3-pil libstb-dev
+  xvfb xdotool zip unzip p7zip-full python3 python3-pil libstb-dev strace
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev
   libxss-dev libxtst-dev libxkbcommon-dev libasound2-dev libpulse-dev
   libgl-dev libegl-dev libgles-dev libdbus-1-dev libudev-dev

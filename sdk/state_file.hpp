@@ -35,8 +35,8 @@ bool uncompress_bytes(std::span<const std::uint8_t> compressed, std::span<std::u
 std::expected<std::vector<std::uint8_t>, std::string> write_state_file(const StateFile& header,
                                                                        std::span<const std::uint8_t> state);
 
-// Writes the file for the header and state over the target, through the target's name
-// with ".tmp" appended, so that a failed save never leaves a damaged state file.
+// Writes the file for the header and state over the target, through a temporary file
+// beside it, so that a failed save never leaves a damaged state file.
 std::expected<void, std::string> save_state_file(const std::filesystem::path& target, const StateFile& header,
                                                  std::span<const std::uint8_t> state);
 

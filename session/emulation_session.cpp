@@ -283,20 +283,29 @@ void EmulationSession::start_up_typing(CoreHost& host) {
 void EmulationSession::follow_start_program(const TypingStatus& status) {
   if (!start_program_running_ || status.outcome == TypingOutcome::running) return;
   start_program_running_ = false;
-  const bool failed =
-      status.outcome == TypingOutcome::failed || (status.outcome == TypingOutcome::stopped && !status.issues.empty());
+  // A job that went through to its end without some lines (the machine rejected them, or
+  // they could not be read) did not load the program given either.
+  const auto dropped = std::find_if(status.issues.begin(), status.issues.end(),
+                                    [](const TypingIssue& issue) { return issue.code != TypingIssueCode::character; });
+  const bool failed = status.outcome == TypingOutcome::failed ||
+                      (status.outcome == TypingOutcome::stopped && !status.issues.empty()) ||
+                      (status.outcome == TypingOutcome::done && dropped != status.issues.end());
   if (!failed) return;
   std::string_view reason = session_msg::reason_other;
   std::uint64_t line = 0;
   if (!status.issues.empty()) {
-    line = status.issues.back().line;
-    switch (status.issues.back().code) {
+    const TypingIssue& cause = status.outcome == TypingOutcome::done ? *dropped : status.issues.back();
+    line = cause.line;
+    switch (cause.code) {
       case TypingIssueCode::not_at_prompt: reason = session_msg::reason_not_at_prompt; break;
       case TypingIssueCode::memory: reason = session_msg::reason_memory; break;
       case TypingIssueCode::no_response: reason = session_msg::reason_no_response; break;
       case TypingIssueCode::character: reason = session_msg::reason_character; break;
       case TypingIssueCode::line_number: reason = session_msg::reason_line_number; break;
       case TypingIssueCode::syntax: reason = session_msg::reason_syntax; break;
+      case TypingIssueCode::escape: reason = session_msg::reason_escape; break;
+      case TypingIssueCode::number: reason = session_msg::reason_number; break;
+      case TypingIssueCode::line_too_long: reason = session_msg::reason_line_too_long; break;
       default: break;
     }
   }

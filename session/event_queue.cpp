@@ -11,12 +11,19 @@ void EventQueue::push(SessionEvent event) {
   {
     std::lock_guard lock(mutex_);
     if (items_.size() >= limit_) {
+      // A kind that floods the queue (an overrun on every frame while the sound device
+      // lags) gives up its own oldest event first: otherwise the flood pushes out the
+      // answers queued among it, and a saved state or a pause is never reported.
+      auto dropped = items_.end();
       for (auto it = items_.begin(); it != items_.end(); ++it) {
-        if (event_kind_droppable(it->index())) {
-          items_.erase(it);
+        if (!event_kind_droppable(it->index())) continue;
+        if (dropped == items_.end()) dropped = it;
+        if (it->index() == event.index()) {
+          dropped = it;
           break;
         }
       }
+      if (dropped != items_.end()) items_.erase(dropped);
     }
     items_.push_back(std::move(event));
   }

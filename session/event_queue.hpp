@@ -13,7 +13,8 @@
 namespace plena {
 
 // Events from the emulation thread to its owner. A push never waits: once the queue
-// holds its limit, each push gives up the oldest event of a droppable kind.
+// holds its limit, each push gives up one event of a droppable kind, the oldest of the
+// pushed event's own kind when one is queued, else the oldest of any.
 class EventQueue {
  public:
   // `pushed` rings after every push, for a reader that sleeps on more than this queue.

@@ -65,6 +65,14 @@ std::optional<std::string> Launcher::suggest_machine(const std::filesystem::path
       [this](const MachineDefinition& definition) { return core_is_registered(definition); });
 }
 
+bool Launcher::machine_takes(const std::filesystem::path& path, const MachineDefinition& machine) const {
+  const ArchiveContainers containers;
+  const auto content = load_content_file(containers, path, extensions);
+  if (!content) return true;
+  const std::string extension = lowercase_extension(content->name);
+  return extension.empty() || content_matches_core(extension, content->bytes, machine);
+}
+
 std::vector<std::string> same_kind_extensions(const MachineDefinition& definition, std::string_view name) {
   const std::string extension = lowercase_extension(name);
   for (const char* kind : {"disk", "tape"}) {

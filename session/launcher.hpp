@@ -42,6 +42,9 @@ class Launcher {
   const archive::BiosIndex& bios_index();
   // Another catalogue machine for a file `running` does not take, or nothing.
   std::optional<std::string> suggest_machine(const std::filesystem::path& path, const MachineDefinition& running) const;
+  // Whether `machine` takes the file, as far as its name and first bytes tell; true when
+  // the file cannot be read or named here, leaving the answer to the machine itself.
+  bool machine_takes(const std::filesystem::path& path, const MachineDefinition& machine) const;
   bool core_is_registered(const MachineDefinition& definition) const;
 
   UserFolders folders;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "defs/media_kinds.hpp"
+#include "media/dsk_kind.hpp"
 #include "media/tap_kind.hpp"
 #include "util/file_name.hpp"
 
@@ -14,16 +15,6 @@ namespace {
 bool has_at(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view text) {
   if (bytes.size() < offset || bytes.size() - offset < text.size()) return false;
   return std::memcmp(bytes.data() + offset, text.data(), text.size()) == 0;
-}
-
-// The first sector id of the first track of a .dsk image: the track information block
-// follows the 256-byte disk information block and lists its sectors from byte 24 on.
-// CPC formats number sectors with bit 6 set (0x41.., 0xC1..), +3 disks from 1.
-constexpr std::size_t first_sector_id = 256 + 24 + 2;
-
-std::optional<bool> first_sector_has_bit6(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() <= first_sector_id || !has_at(bytes, 256, "Track-Info")) return std::nullopt;
-  return (bytes[first_sector_id] & 0x40) != 0;
 }
 
 // An MSX cartridge header "AB" sits at the start of the image, or at 0x4000 when the
@@ -39,10 +30,10 @@ bool sniff_accepts(std::string_view core, std::string_view extension, std::span<
   } else if (core == "zx81-ace") {
     if (extension == "tap") return media::sniff_tap_kind(bytes) == 2;
   } else if (core == "amstrad-cpc") {
-    if (extension == "dsk") return has_dsk_signature(bytes) && first_sector_has_bit6(bytes) == true;
+    if (extension == "dsk") return media::dsk_has_cpc_sectors(bytes);
     if (extension == "sna") return has_at(bytes, 0, "MV - SNA");
   } else if (core == "sinclair-spectrum") {
-    if (extension == "dsk") return has_dsk_signature(bytes) && first_sector_has_bit6(bytes) != true;
+    if (extension == "dsk") return has_dsk_signature(bytes) && !media::dsk_has_cpc_sectors(bytes);
     if (extension == "sna") return !has_at(bytes, 0, "MV - SNA");
     if (extension == "rom") return !has_msx_rom_header(bytes);
     if (extension == "tap") return media::sniff_tap_kind(bytes) != 2;
@@ -51,10 +42,6 @@ bool sniff_accepts(std::string_view core, std::string_view extension, std::span<
 }
 
 }  // namespace
-
-bool has_dsk_signature(std::span<const std::uint8_t> bytes) {
-  return has_at(bytes, 0, "MV - CPC") || has_at(bytes, 0, "EXTENDED CPC DSK");
-}
 
 bool content_matches_core(std::string_view extension, std::span<const std::uint8_t> bytes,
                           const MachineDefinition& definition) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "defs/machine_definition.hpp"
+#include "media/dsk_kind.hpp"
 
 namespace plena {
 
@@ -18,8 +19,7 @@ bool content_matches_core(std::string_view extension, std::span<const std::uint8
 // The number of medium kinds the definition's document declares with extensions.
 std::size_t machine_media_count(const MachineDefinition& definition);
 
-// "MV - CPC" or "EXTENDED CPC DSK": the two .dsk image headers.
-bool has_dsk_signature(std::span<const std::uint8_t> bytes);
+using media::has_dsk_signature;
 
 // The machine of `catalogue` to open a file with, when `running` does not take it:
 // the candidate with the fewest medium kinds, preferring the running machine's core.

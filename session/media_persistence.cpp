@@ -40,6 +40,12 @@ MediaPersistenceSetup media_setup_of(const SessionConfig& config) {
   return setup;
 }
 
+bool MediaPersistence::FailureNotice::failed(const std::string& cause) {
+  if (cause == told_) return false;
+  told_ = cause;
+  return true;
+}
+
 MediaPersistence::MediaPersistence(MediaPersistenceSetup setup, Logger logger, MediaPersistenceEvents events)
     : setup_(std::move(setup)), logger_(std::move(logger)), events_(std::move(events)), copies_(setup_.saves_folder) {}
 
@@ -187,15 +193,20 @@ void MediaPersistence::write_pending(bool periodic) {
     if (!copy) {
       error = fmt::format(messages::no_working_copy, entry.name);
     } else if (auto written = write_file(*copy, entry.bytes); !written) {
-      error = written.error().message;
+      error = file_error_text(written.error());
     }
     if (error.empty()) {
-      logger_.info(messages::written_back, entry.name, path_message_text(*copy));
+      // A drive saving in a loop is written back every second or so: the line once, and
+      // again when the copy could be written after all.
+      const bool recovered = write_notices_[it->first].succeeded();
+      const bool first = told_copies_.insert(*copy).second;
+      logger_.log(recovered || first ? LogLevel::info : LogLevel::debug, messages::written_back, entry.name,
+                  path_message_text(*copy));
       if (events_.written_back) events_.written_back(entry.unit, *copy);
       it = pending_writes_.erase(it);
       continue;
     }
-    if (!entry.reported) report_lost(error);
+    if (write_notices_[it->first].failed(error)) report_lost(error);
     entry.reported = true;
     entry.last_error = std::move(error);
     ++it;
@@ -284,18 +295,18 @@ void MediaPersistence::sync_save_memory(MediaPort& port) {
         continue;
       }
       const SaveFileRead read = read_save_file(*sav, view);
-      save_memory_entries_[u] = SaveMemoryEntry{m.medium_name, *sav, std::vector<uint8_t>(view.begin(), view.end()),
-                                                false, read == SaveFileRead::blocked};
+      save_memory_entries_[u] = SaveMemoryEntry{
+          m.medium_name, *sav, std::vector<uint8_t>(view.begin(), view.end()), {}, read == SaveFileRead::blocked};
       continue;
     }
     SaveMemoryEntry& known = entry->second;
     if (known.blocked || same_bytes(view, known.last_bytes)) continue;
     if (auto written = write_file(known.sav_path, view); written) {
       known.last_bytes.assign(view.begin(), view.end());
-      known.reported = false;
-    } else if (!known.reported) {
-      report_lost(written.error().message);
-      known.reported = true;
+      if (known.notice.succeeded())
+        logger_.info(messages::written_back, m.medium_name, path_message_text(known.sav_path));
+    } else if (const std::string error = file_error_text(written.error()); known.notice.failed(error)) {
+      report_lost(error);
     }
   }
 }
@@ -321,11 +332,12 @@ void MediaPersistence::autosave_sram(MediaPort& port) {
   if (!view || view->data() == nullptr) return;
   if (machine_save_blocked_ || same_bytes(*view, machine_save_memory_)) return;
   if (auto written = write_file(sram_path(), *view); written) {
-    machine_save_reported_ = false;
     machine_save_memory_.assign(view->begin(), view->end());
-  } else if (!machine_save_reported_) {
-    report_lost(written.error().message);
-    machine_save_reported_ = true;
+    if (machine_save_notice_.succeeded()) {
+      logger_.info(messages::written_back, setup_.machine_id, path_message_text(sram_path()));
+    }
+  } else if (const std::string error = file_error_text(written.error()); machine_save_notice_.failed(error)) {
+    report_lost(error);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "defs/content_file.hpp"
@@ -97,14 +98,26 @@ class MediaPersistence {
     uint32_t unit = 0;
     std::string name;
     std::vector<uint8_t> bytes;
-    bool reported = false;
+    bool reported = false;  // these bytes failed to be written; periodic passes leave them
     std::string last_error;
+  };
+  // A file whose writes keep failing is told about once per cause, not once per
+  // attempt, and the first write that succeeds after them is told as well.
+  class FailureNotice {
+   public:
+    // True when this cause is new and is to be told.
+    bool failed(const std::string& cause);
+    // True when a failure had been told.
+    bool succeeded() { return !std::exchange(told_, {}).empty(); }
+
+   private:
+    std::string told_;
   };
   struct SaveMemoryEntry {
     std::string medium_name;
     std::filesystem::path sav_path;
     std::vector<uint8_t> last_bytes;
-    bool reported = false;
+    FailureNotice notice;
     bool blocked = false;  // an unusable file could not be moved aside: never written over
   };
   enum class SaveFileRead { loaded, absent, set_aside, blocked };
@@ -127,9 +140,13 @@ class MediaPersistence {
   // Periodic passes each busy, modified unit has waited.
   std::map<uint32_t, uint32_t> busy_passes_;
   std::map<PendingKey, PendingWrite> pending_writes_;
+  // Outlive their pending entries: a new write of the same copy fails for the same cause.
+  std::map<PendingKey, FailureNotice> write_notices_;
+  // The copies whose write-back has been logged at level info once this run.
+  std::set<std::filesystem::path> told_copies_;
   std::map<uint32_t, SaveMemoryEntry> save_memory_entries_;
   std::vector<uint8_t> machine_save_memory_;
-  bool machine_save_reported_ = false;
+  FailureNotice machine_save_notice_;
   bool machine_save_blocked_ = false;
 };
 

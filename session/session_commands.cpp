@@ -139,7 +139,7 @@ bool EmulationSession::on(CoreHost& host, commands::SaveState& command) {
     return true;
   }
   if (auto written = write_file(command.path, *file); !written) {
-    report_error(SessionError{ErrorKind::internal, std::move(written.error().message), {}});
+    report_error(SessionError{ErrorKind::internal, file_error_text(written.error()), {}});
     return true;
   }
   post(events::StateSaved{command.path});
@@ -277,7 +277,7 @@ bool EmulationSession::on(CoreHost& host, commands::SaveMediumAs& command) {
     return true;
   }
   if (auto written = write_file(command.path, *bytes); !written) {
-    report_error(SessionError{ErrorKind::internal, std::move(written.error().message), {}});
+    report_error(SessionError{ErrorKind::internal, file_error_text(written.error()), {}});
     return true;
   }
   config_.logger.info(session_msg::saved_as, medium_name, path_message_text(command.path));

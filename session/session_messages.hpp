@@ -32,6 +32,9 @@ inline constexpr T reason_no_response = "la maquina dejo de tomar teclas";
 inline constexpr T reason_character = "tiene un caracter que la maquina no puede tipear";
 inline constexpr T reason_line_number = "pasa del numero de linea mas alto";
 inline constexpr T reason_syntax = "la maquina rechazo una linea";
+inline constexpr T reason_escape = "tiene una secuencia de escape que no vale";
+inline constexpr T reason_number = "tiene un numero que la maquina no puede guardar";
+inline constexpr T reason_line_too_long = "tiene una linea demasiado larga";
 inline constexpr T reason_other = "vea el estado del tipeo";
 
 }  // namespace plena::session_msg

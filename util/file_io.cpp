@@ -1,8 +1,13 @@
 #include "util/file_io.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <system_error>
+
+#include <fmt/format.h>
 
 #include "util/path_text.hpp"
 
@@ -59,31 +64,108 @@ std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesys
   return bytes;
 }
 
-std::expected<void, FileError> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+namespace {
+
+namespace fs = std::filesystem;
+using Native = fs::path::string_type;
+using NativeView = std::basic_string_view<fs::path::value_type>;
+
+// A crash leaves its temporary behind; a write that is still under way is never this old.
+constexpr auto stale_temporary_age = std::chrono::hours(1);
+// Names another writer holds are passed over; a few tries find a free one.
+constexpr int create_attempts = 16;
+
+std::atomic<std::uint64_t> temporary_number{0};
+
+fs::path temporary_path(const fs::path& target) {
+  fs::path temp = target;
+  temp += fmt::format(".{}-{}.tmp", current_process_id(), ++temporary_number);
+  return temp;
+}
+
+fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+bool all_digits(NativeView text) {
+  return !text.empty() && std::ranges::all_of(text, [](auto c) { return c >= '0' && c <= '9'; });
+}
+
+std::unexpected<FileError> failed_write(const fs::path& path, std::error_code error) {
+  FileError out = make_file_error(FileErrorKind::unwritable, path, kind_text(FileErrorKind::unwritable));
+  out.reason = system_reason_text(error);
+  return std::unexpected(std::move(out));
+}
+
+// Temporaries of the target's earlier writes that a crash left behind. One too new to
+// be left over may belong to a writer still at work.
+void remove_stale_temporaries(const fs::path& target) {
+  const fs::path name = target.filename();
+  const auto now = fs::file_time_type::clock::now();
+  std::vector<fs::path> stale;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder_of(target), ec), end; !ec && it != end; it.increment(ec)) {
+    if (!is_temporary_name_of(it->path().filename(), name)) continue;
+    std::error_code entry_ec;
+    if (!fs::is_regular_file(it->symlink_status(entry_ec))) continue;
+    const auto written = fs::last_write_time(it->path(), entry_ec);
+    if (!entry_ec && now - written > stale_temporary_age) stale.push_back(it->path());
+  }
+  for (const fs::path& path : stale) fs::remove(path, ec);
+}
+
+}  // namespace
+
+std::string file_error_text(const FileError& error) {
+  if (error.reason.empty()) return error.message;
+  return error.message + ": " + error.reason;
+}
+
+bool is_temporary_name_of(const fs::path& name, const fs::path& target_name) {
+  const Native& file = name.native();
+  const Native& target = target_name.native();
+  const Native suffix = fs::path(".tmp").native();
+  if (target.empty() || !file.starts_with(target) || !file.ends_with(suffix)) return false;
+  NativeView middle = NativeView(file).substr(target.size(), file.size() - target.size() - suffix.size());
+  if (middle.empty()) return true;
+  if (middle.front() != '.') return false;
+  middle.remove_prefix(1);
+  const auto dash = middle.find('-');
+  return dash != NativeView::npos && all_digits(middle.substr(0, dash)) && all_digits(middle.substr(dash + 1));
+}
+
+std::expected<void, FileError> write_file(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                          FileWriteCalls& calls) {
   std::error_code ec;
   if (path.has_parent_path()) {
-    // A folder that cannot be made shows up as a failure to open below.
-    std::filesystem::create_directories(path.parent_path(), ec);
+    // A folder that cannot be made shows up as a failure to create the file below.
+    fs::create_directories(path.parent_path(), ec);
   }
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(FileErrorKind::unwritable, path);
-    if (!bytes.empty())
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out.fail()) {
-      std::filesystem::remove(temp, ec);
-      return fail(FileErrorKind::unwritable, path);
-    }
+  fs::path temp;
+  std::error_code error;
+  for (int attempt = 0; attempt < create_attempts; ++attempt) {
+    temp = temporary_path(path);
+    error = calls.create(temp);
+    if (error != std::errc::file_exists) break;
   }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return fail(FileErrorKind::unwritable, path);
+  if (error) return failed_write(path, error);
+  error = calls.write(bytes);
+  // Flushed before the rename: a system that writes the rename first would otherwise
+  // leave, after a power loss, a target that is neither the old file nor the new one.
+  if (!error) error = calls.flush();
+  const std::error_code closed = calls.close();
+  if (!error) error = closed;
+  if (!error) error = calls.replace(temp, path);
+  if (error) {
+    fs::remove(temp, ec);
+    return failed_write(path, error);
   }
+  if (error = calls.flush_folder(folder_of(path)); error) return failed_write(path, error);
+  remove_stale_temporaries(path);
   return {};
+}
+
+std::expected<void, FileError> write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  SystemFileCalls calls;
+  return write_file(path, bytes, calls);
 }
 
 std::expected<void, FileError> write_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -63,6 +63,17 @@ class CartridgeSlot {
     }
     return 0xFF;
   }
+  // The 16 KB of a page of the address space (0 to 3) as one run of image bytes, for reads
+  // that go straight to them; null while the page shows save RAM, banks that do not follow
+  // each other or no bank, and on the page of the SCC's window.
+  const std::uint8_t* plain_page(std::size_t page) const noexcept {
+    const std::size_t low = 2 * page;
+    if (sram_base[low] != no_sram || sram_base[low + 1] != no_sram || bank[low] == no_bank ||
+        bank[low + 1] != bank[low] + 1 || (kind == MapperKind::konami_scc && page == 2)) {
+      return nullptr;
+    }
+    return image.data() + (std::size_t{bank[low]} << 13);
+  }
   // The SCC answers at 0x9800-0x9FFF of a Konami SCC cartridge while enabled.
   bool scc_window(std::uint16_t address) const noexcept {
     return kind == MapperKind::konami_scc && scc_enabled != 0 && (address & 0xF800) == 0x9800;
@@ -75,9 +86,11 @@ class CartridgeSlot {
       select_bank16(2, value);
     }
   }
+  // The one port a cartridge kind banks through (Zemina's 90-in-1).
+  static constexpr std::uint8_t bank_port = 0x77;
   // Every port write, before the machine decodes it.
   void offer_port(std::uint8_t port, std::uint8_t value) noexcept {
-    if (port == 0x77 && kind == MapperKind::zemina90 && has_image()) {
+    if (port == bank_port && kind == MapperKind::zemina90 && has_image()) {
       write_zemina_port(value);
     }
   }

@@ -190,7 +190,7 @@ bool MsxMachine::skip_halt(std::uint64_t until) {
 void MsxMachine::run_frame() {
   const std::uint64_t frames = vdp.frames();
   do {
-    if (!skip_halt(UINT64_MAX)) {
+    if (!(cpu.halted && skip_halt(UINT64_MAX))) {
       step();
     }
     vdp.run_to(cpu.tstates * master_per_cpu);
@@ -202,7 +202,7 @@ void MsxMachine::run_ticks(std::uint64_t ticks) {
   const std::uint64_t until = cpu.tstates + ticks;
   while (cpu.tstates < until) {
     const std::uint64_t frames = vdp.frames();
-    if (!skip_halt(until)) {
+    if (!(cpu.halted && skip_halt(until))) {
       step();
     }
     vdp.run_to(cpu.tstates * master_per_cpu);

@@ -97,6 +97,8 @@ class MsxMachine {
   std::uint8_t peek(std::uint16_t address) const;
   void poke(std::uint16_t address, std::uint8_t value);
   void update_slot_map();
+  // The direct reads of the pages that show a cartridge, after its banks may have changed.
+  void update_cartridge_pages();
   bool load_rom(std::size_t region, std::span<const std::uint8_t> image);
   bool load_kanji(std::span<const std::uint8_t> image);
 
@@ -245,9 +247,10 @@ class MsxMachine {
   void close_block();
   bool frame_changed_since(std::uint64_t frames) const noexcept { return vdp.frames() != frames; }
 
-  // The bytes each page of the address space shows when they are plain memory (RAM, ROM
-  // or a mapper segment), else null; update_slot_map keeps them in step with `current`
-  // and the mapper registers.
+  // The bytes each page of the address space shows when they are plain memory (RAM, ROM,
+  // a mapper segment or cartridge banks that follow each other), else null; update_slot_map
+  // keeps them in step with `current` and the mapper registers, update_cartridge_pages with
+  // the cartridges' banks. Writes to cartridge pages always go the slow way.
   std::array<const std::uint8_t*, 4> read_direct_{};
   std::array<std::uint8_t*, 4> write_direct_{};
 };

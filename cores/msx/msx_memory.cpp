@@ -96,6 +96,15 @@ void MsxMachine::update_slot_map() {
     read_direct_[p] = bytes;
     write_direct_[p] = page.kind == MsxPageKind::rom ? nullptr : bytes;
   }
+  update_cartridge_pages();
+}
+
+void MsxMachine::update_cartridge_pages() {
+  for (std::size_t p = 0; p < 4; ++p) {
+    if (current[p].kind == MsxPageKind::cartridge) {
+      read_direct_[p] = cartridges[current[p].offset].plain_page(p);
+    }
+  }
 }
 
 std::uint64_t MsxMachine::mapper_offset(const MsxPage& page, std::uint16_t address) const {
@@ -150,6 +159,7 @@ void MsxMachine::write_memory_slow(std::uint16_t address, std::uint8_t value, st
     for (CartridgeSlot& cartridge : cartridges) {
       cartridge.offer_zero_write(value);
     }
+    update_cartridge_pages();
   }
   const MsxPage& page = current[address >> 14];
   const std::uint16_t offset = address & 0x3FFF;
@@ -168,6 +178,7 @@ void MsxMachine::write_memory_slow(std::uint16_t address, std::uint8_t value, st
         run_sound_chips(t);
       }
       slot.write_bank(address, value);
+      update_cartridge_pages();
       if (dac) {
         update_sound_level(t);
       }

@@ -14,6 +14,9 @@ void MsxMachine::write_port(std::uint8_t port, std::uint8_t value, std::uint64_t
   for (CartridgeSlot& cartridge : cartridges) {
     cartridge.offer_port(port, value);
   }
+  if (port == CartridgeSlot::bank_port) [[unlikely]] {
+    update_cartridge_pages();
+  }
   if (port >= vdp_base && port < vdp_base + vdp_ports) {
     vdp.write_port(port, value, t * master_per_cpu);
     return;

@@ -153,35 +153,30 @@ void V9938::recompute_flags() noexcept {
   frame_flag_done = frame_interrupt_at() <= now;
 }
 
-// The earliest event of run_to: the next line drawing or the frame end, and the two
-// interrupt points while they are still to come.
+// The earliest event of run_to, and which it is: the next line drawing or the frame end,
+// and the two interrupt points while they are still to come, each taken only when strictly
+// earlier. Every change that moves an event calls it, so run_to need not work it out again.
 void V9938::schedule() noexcept {
-  std::uint64_t when = next_line_or_frame_end(frame_start, next_line, lines).when;
-  if (!frame_flag_done) {
-    when = std::min(when, frame_interrupt_at());
+  const LineOrFrameEnd next = next_line_or_frame_end(frame_start, next_line, lines);
+  std::uint64_t when = next.when;
+  Event event = next.line ? Event::line : Event::frame_end;
+  if (!frame_flag_done && frame_interrupt_at() < when) {
+    when = frame_interrupt_at();
+    event = Event::frame_irq;
   }
-  if (!hscan_done) {
-    when = std::min(when, line_interrupt_at());
+  if (!hscan_done && line_interrupt_at() < when) {
+    when = line_interrupt_at();
+    event = Event::line_irq;
   }
   next_event_ = when;
+  next_kind_ = event;
 }
 
 void V9938::run_events(std::uint64_t t) {
   while (next_event_ <= t) {
-    enum class Event { line, frame_end, frame_irq, line_irq };
-    const LineOrFrameEnd next = next_line_or_frame_end(frame_start, next_line, lines);
-    std::uint64_t when = next.when;
-    Event event = next.line ? Event::line : Event::frame_end;
-    if (!frame_flag_done && frame_interrupt_at() < when) {
-      when = frame_interrupt_at();
-      event = Event::frame_irq;
-    }
-    if (!hscan_done && line_interrupt_at() < when) {
-      when = line_interrupt_at();
-      event = Event::line_irq;
-    }
+    const std::uint64_t when = next_event_;
     now = std::max(now, when);
-    switch (event) {
+    switch (next_kind_) {
       case Event::frame_irq:
         status0 |= 0x80;
         frame_flag_done = true;

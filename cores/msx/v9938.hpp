@@ -61,6 +61,8 @@ class V9938 {
   std::uint32_t border_color(std::uint32_t x) const noexcept;
   void draw_bitmap_line(std::uint32_t mode, std::uint32_t n, std::uint32_t* out) const;
   void scroll_line(std::uint32_t mode, std::uint32_t n, bool character);
+  // The V9958's scroll would move this mode's line: it is then drawn whole before it is placed.
+  bool scrolls(std::uint32_t mode) const noexcept;
 
   std::uint32_t mode() const noexcept {
     return ((registers[1] >> 4) & 1) | ((registers[1] >> 2) & 2) | ((registers[0] << 1) & 0x1C);
@@ -144,11 +146,23 @@ class V9938 {
   std::uint32_t transparent(std::uint32_t c) const noexcept {
     return c != 0 ? c : ((registers[8] & 0x20) != 0 ? 0 : registers[7] & 15u);
   }
-  void draw_character_line(std::uint32_t mode, std::uint32_t y, std::uint32_t s);
-  void draw_text2_line(std::uint32_t y, std::uint32_t s);
+  // The line composers write the 512 pixels of the active line at `out`.
+  void draw_character_line(std::uint32_t mode, std::uint32_t y, std::uint32_t s, std::uint32_t* out);
+  void draw_text2_line(std::uint32_t y, std::uint32_t s, std::uint32_t* out);
   void draw_yjk_line(std::uint32_t n, std::uint32_t* out) const;
-  void draw_sprites_mode1(std::uint32_t y, std::uint32_t s);
-  void draw_sprites_mode2(std::uint32_t y, std::uint32_t s, std::uint32_t mode);
+  void draw_sprites_mode1(std::uint32_t y, std::uint32_t s, std::uint32_t* out);
+  void draw_sprites_mode2(std::uint32_t y, std::uint32_t s, std::uint32_t mode, std::uint32_t* out);
+
+  // The pixels each byte of a bitmap mode draws (four in G4 and G5, two in G6 and G7), for
+  // the mode, palette, backdrop and TP they were made from; remade when one of them changes.
+  struct BitmapPixels {
+    std::uint32_t mode = ~0u;
+    std::uint8_t backdrop = 0;
+    bool tp = false;
+    std::array<std::uint32_t, 16> palette{};
+    std::array<std::array<std::uint32_t, 4>, 256> bytes{};
+  };
+  const BitmapPixels& bitmap_pixels(std::uint32_t mode) const;
 
   V99x8Params params_;
   std::uint32_t width_;
@@ -159,8 +173,11 @@ class V9938 {
   std::array<std::uint32_t, line_pixels> line_{};
   std::array<std::uint32_t, line_pixels> other_line_{};
   std::array<std::uint32_t, line_pixels> scrolled_{};
-  // The earliest time at which run_to has something to do.
+  mutable BitmapPixels bitmap_pixels_;
+  // The earliest time at which run_to has something to do, and what it is.
+  enum class Event : std::uint8_t { line, frame_end, frame_irq, line_irq };
   std::uint64_t next_event_ = 0;
+  Event next_kind_ = Event::line;
 };
 
 }  // namespace plena::cores::msx

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "cores/msx/v9938.hpp"
 
@@ -64,13 +65,15 @@ void V9938::draw_line(std::uint32_t line) {
   std::uint32_t* out = back_.data() + static_cast<std::size_t>(row) * width_;
   const std::uint32_t even = border_color(0);
   const std::uint32_t odd = border_color(1);
-  // Columns from..to of the row in the border colour; `from` is even.
+  // Columns from..to of the row in the border colour; `from` is even. Four pixels go at a
+  // time: a whole border row is a good share of what a frame writes.
+  const std::array<std::uint32_t, 4> block{even, odd, even, odd};
   const auto border = [&](std::int64_t from, std::int64_t to) {
-    if (even == odd) {
-      std::fill(out + from, out + to, even);
-      return;
+    std::int64_t x = from;
+    for (; x + 4 <= to; x += 4) {
+      std::memcpy(out + x, block.data(), sizeof(block));
     }
-    for (std::int64_t x = from; x < to; ++x) {
+    for (; x < to; ++x) {
       out[x] = (x & 1) != 0 ? odd : even;
     }
   };
@@ -80,6 +83,11 @@ void V9938::draw_line(std::uint32_t line) {
     border(0, width_);
     return;
   }
+  const std::int64_t start = 2 * (std::int64_t{params_.border_left} + ((registers[18] & 15) ^ 7)) - 14;
+  // A line that lies whole inside the row is composed in place; one cut by the row's edge,
+  // or one the V9958 still scrolls, first in a line buffer.
+  const bool in_place = start >= 0 && start + line_pixels <= width_ && !scrolls(m);
+  std::uint32_t* composed = in_place ? out + start : line_.data();
   const std::uint32_t y = line - display_line;
   const std::uint32_t s = (y + registers[23]) & 255;
   const bool sprites = (registers[8] & 0x02) == 0;
@@ -88,44 +96,45 @@ void V9938::draw_line(std::uint32_t line) {
     case g2:
     case g3:
     case mc:
-      draw_character_line(m, y, s);
-      if (v9958()) {
+      draw_character_line(m, y, s, composed);
+      if (!in_place && v9958()) {
         scroll_line(m, 0, true);
       }
       if (sprites) {
-        m == g3 ? draw_sprites_mode2(y, s, m) : draw_sprites_mode1(y, s);
+        m == g3 ? draw_sprites_mode2(y, s, m, composed) : draw_sprites_mode1(y, s, composed);
       }
       break;
-    case t1: draw_character_line(m, y, s); break;
-    case t2: draw_text2_line(y, s); break;
+    case t1: draw_character_line(m, y, s, composed); break;
+    case t2: draw_text2_line(y, s, composed); break;
     default: {
       const bool page = ((registers[9] & 0x04) == 0 || (status2 & 0x02) != 0) && blink_state == 0;
       const std::uint32_t n = s | (m == g4 || m == g5 ? 0x200 : 0) | (page ? 0x100 : 0);
-      draw_bitmap_line(m, n, line_.data());
-      if (v9958()) {
+      draw_bitmap_line(m, n, composed);
+      if (!in_place && v9958()) {
         scroll_line(m, n, false);
       }
       if (sprites) {
-        draw_sprites_mode2(y, s, m);
+        draw_sprites_mode2(y, s, m, composed);
       }
       break;
     }
   }
-  const std::int64_t start = 2 * (std::int64_t{params_.border_left} + ((registers[18] & 15) ^ 7)) - 14;
   const std::int64_t first = std::clamp<std::int64_t>(start, 0, width_);
   const std::int64_t last = std::clamp<std::int64_t>(start + line_pixels, first, width_);
   border(0, first);
-  std::copy(line_.begin() + (first - start), line_.begin() + (last - start), out + first);
+  if (!in_place) {
+    std::copy(line_.begin() + (first - start), line_.begin() + (last - start), out + first);
+  }
   border(last, width_);
 }
 
-void V9938::draw_character_line(std::uint32_t m, std::uint32_t y, std::uint32_t s) {
-  const auto put = [this](std::uint32_t x, std::uint32_t colour) { line_[2 * x] = line_[2 * x + 1] = colour; };
+void V9938::draw_character_line(std::uint32_t m, std::uint32_t y, std::uint32_t s, std::uint32_t* line) {
+  const auto put = [line](std::uint32_t x, std::uint32_t colour) { line[2 * x] = line[2 * x + 1] = colour; };
   const std::uint32_t pattern_base = (std::uint32_t{registers[4]} << 11) & 0x1F800;
   if (m == t1) {
     const std::uint32_t bg = palette_rgb_[registers[7] & 15];
     const std::uint32_t fg = palette_rgb_[transparent(registers[7] >> 4)];
-    line_.fill(bg);
+    std::fill_n(line, line_pixels, bg);
     for (std::uint32_t column = 0; column < 40; ++column) {
       const std::uint32_t name = vram[((std::uint32_t{registers[2]} << 10) + (y >> 3) * 40 + column) & 0x1FFFF];
       const std::uint8_t bits = vram[pattern_base | name * 8 | (s & 7)];
@@ -164,14 +173,14 @@ void V9938::draw_character_line(std::uint32_t m, std::uint32_t y, std::uint32_t 
     }
     const std::uint32_t fg = palette_rgb_[transparent(colours >> 4)];
     const std::uint32_t bg = palette_rgb_[transparent(colours & 15)];
-    std::uint32_t* out = line_.data() + 2 * x0;
+    std::uint32_t* out = line + 2 * x0;
     for (std::uint32_t x = 0; x < 8; ++x, out += 2) {
       out[0] = out[1] = (bits & (0x80 >> x)) != 0 ? fg : bg;
     }
   }
 }
 
-void V9938::draw_text2_line(std::uint32_t y, std::uint32_t s) {
+void V9938::draw_text2_line(std::uint32_t y, std::uint32_t s, std::uint32_t* line) {
   const std::uint32_t r = y >> 3;
   const std::uint32_t name_mask = ((std::uint32_t{registers[2]} << 10) & 0x1FC00) | 0x3FF;
   const std::uint32_t pattern_mask = ((std::uint32_t{registers[4]} << 11) & 0x1F800) | 0x7FF;
@@ -180,7 +189,7 @@ void V9938::draw_text2_line(std::uint32_t y, std::uint32_t s) {
   const std::uint32_t bg = palette_rgb_[registers[7] & 15];
   const std::uint32_t blink_fg = palette_rgb_[(registers[12] >> 4) != 0 ? registers[12] >> 4 : registers[12] & 15];
   const std::uint32_t blink_bg = palette_rgb_[registers[12] & 15];
-  line_.fill(bg);
+  std::fill_n(line, line_pixels, bg);
   for (std::uint32_t column = 0; column < 80; ++column) {
     const std::uint32_t name = vram[((r * 80 + column) | 0x1F000) & name_mask];
     const std::uint8_t bits = vram[(((s & 7) | 0x1F800) + name * 8) & pattern_mask];
@@ -192,9 +201,45 @@ void V9938::draw_text2_line(std::uint32_t y, std::uint32_t s) {
     const std::uint32_t on = blink ? blink_fg : fg;
     const std::uint32_t off = blink ? blink_bg : bg;
     for (std::uint32_t x = 0; x < 6; ++x) {
-      line_[18 + column * 6 + x] = (bits & (0x80 >> x)) != 0 ? on : off;
+      line[18 + column * 6 + x] = (bits & (0x80 >> x)) != 0 ? on : off;
     }
   }
+}
+
+const V9938::BitmapPixels& V9938::bitmap_pixels(std::uint32_t m) const {
+  BitmapPixels& table = bitmap_pixels_;
+  const bool tp = (registers[8] & 0x20) != 0;
+  if (table.mode == m && table.backdrop == registers[7] && table.tp == tp && table.palette == palette_rgb_) {
+    return table;
+  }
+  table.mode = m;
+  table.backdrop = registers[7];
+  table.tp = tp;
+  table.palette = palette_rgb_;
+  // The sixteen colours with colour 0 made transparent.
+  std::array<std::uint32_t, 16> colours{};
+  for (std::uint32_t c = 0; c < 16; ++c) {
+    colours[c] = palette_rgb_[transparent(c)];
+  }
+  // Colour 0 shows the border of its own column, which alternates in G5.
+  std::array<std::array<std::uint32_t, 4>, 2> pair{};
+  for (std::uint32_t parity = 0; parity < 2; ++parity) {
+    pair[parity] = {tp ? palette_rgb_[0] : border_color(parity), palette_rgb_[1], palette_rgb_[2], palette_rgb_[3]};
+  }
+  for (std::uint32_t b = 0; b < 256; ++b) {
+    auto& pixels = table.bytes[b];
+    switch (m) {
+      case g4: pixels = {colours[b >> 4], colours[b >> 4], colours[b & 15], colours[b & 15]}; break;
+      case g5: pixels = {pair[0][b >> 6], pair[1][(b >> 4) & 3], pair[0][(b >> 2) & 3], pair[1][b & 3]}; break;
+      case g6: pixels = {colours[b >> 4], colours[b & 15], 0, 0}; break;
+      default: {
+        const std::uint32_t c = g7_colours[b != 0 ? b : (tp ? 0 : registers[7])];
+        pixels = {c, c, 0, 0};
+        break;
+      }
+    }
+  }
+  return table;
 }
 
 void V9938::draw_bitmap_line(std::uint32_t m, std::uint32_t n, std::uint32_t* out) const {
@@ -203,50 +248,21 @@ void V9938::draw_bitmap_line(std::uint32_t m, std::uint32_t n, std::uint32_t* ou
     draw_yjk_line(line, out);
     return;
   }
-  const bool tp = (registers[8] & 0x20) != 0;
-  // The sixteen colours with colour 0 made transparent, once for the line.
-  std::array<std::uint32_t, 16> colours{};
-  for (std::uint32_t c = 0; c < 16; ++c) {
-    colours[c] = palette_rgb_[transparent(c)];
-  }
-  switch (m) {
-    case g4:
-      for (std::uint32_t b = 0; b < 128; ++b) {
-        const std::uint8_t byte = vram[(line * 128 + b) & 0x1FFFF];
-        out[4 * b] = out[4 * b + 1] = colours[byte >> 4];
-        out[4 * b + 2] = out[4 * b + 3] = colours[byte & 15];
-      }
-      break;
-    case g5: {
-      // Colour 0 shows the border of its own column, which alternates in G5.
-      std::array<std::array<std::uint32_t, 4>, 2> pair{};
-      for (std::uint32_t parity = 0; parity < 2; ++parity) {
-        pair[parity] = {tp ? palette_rgb_[0] : border_color(parity), palette_rgb_[1], palette_rgb_[2], palette_rgb_[3]};
-      }
-      for (std::uint32_t b = 0; b < 128; ++b) {
-        const std::uint8_t byte = vram[(line * 128 + b) & 0x1FFFF];
-        std::uint32_t* at = out + 4 * b;
-        at[0] = pair[0][byte >> 6];
-        at[1] = pair[1][(byte >> 4) & 3];
-        at[2] = pair[0][(byte >> 2) & 3];
-        at[3] = pair[1][byte & 3];
-      }
-      break;
+  const auto& bytes = bitmap_pixels(m).bytes;
+  // A line never runs past the end of video memory: G4 and G5 lines are 128 bytes at
+  // line × 128, and G6 and G7 take their even bytes from the first 64 KB and their odd
+  // ones from the second, 128 of each at line × 128.
+  const std::uint8_t* even = vram.data() + line * 128;
+  if (m == g4 || m == g5) {
+    for (std::uint32_t b = 0; b < 128; ++b) {
+      std::memcpy(out + 4 * b, bytes[even[b]].data(), 4 * sizeof(std::uint32_t));
     }
-    case g6:
-      for (std::uint32_t b = 0; b < 256; ++b) {
-        const std::uint8_t byte = vram_linear((line * 256 + b) & 0x1FFFF);
-        out[2 * b] = colours[byte >> 4];
-        out[2 * b + 1] = colours[byte & 15];
-      }
-      break;
-    default:
-      for (std::uint32_t b = 0; b < 256; ++b) {
-        const std::uint8_t byte = vram_linear((line * 256 + b) & 0x1FFFF);
-        const std::uint8_t c = byte != 0 ? byte : (tp ? 0 : registers[7]);
-        out[2 * b] = out[2 * b + 1] = g7_colours[c];
-      }
-      break;
+    return;
+  }
+  const std::uint8_t* odd = even + 0x10000;
+  for (std::uint32_t b = 0; b < 128; ++b) {
+    std::memcpy(out + 4 * b, bytes[even[b]].data(), 2 * sizeof(std::uint32_t));
+    std::memcpy(out + 4 * b + 2, bytes[odd[b]].data(), 2 * sizeof(std::uint32_t));
   }
 }
 
@@ -275,14 +291,22 @@ void V9938::draw_yjk_line(std::uint32_t line, std::uint32_t* out) const {
   }
 }
 
+bool V9938::scrolls(std::uint32_t m) const noexcept {
+  if (!v9958()) {
+    return false;
+  }
+  const bool two_pages = (registers[25] & 0x01) != 0 && (registers[2] & 0x20) != 0 && bitmap(m);
+  return (registers[26] & 31) != 0 || (registers[27] & 7) != 0 || (registers[25] & 0x02) != 0 || two_pages;
+}
+
 void V9938::scroll_line(std::uint32_t m, std::uint32_t n, bool character) {
+  if (!scrolls(m)) {
+    return;
+  }
   const std::uint32_t coarse = (registers[26] & 31u) * 16;
   const std::uint32_t fine = (registers[27] & 7u) * 2;
   const std::uint32_t hidden = fine + ((registers[25] & 0x02) != 0 ? 16 : 0);
   const bool two_pages = (registers[25] & 0x01) != 0 && (registers[2] & 0x20) != 0 && bitmap(m);
-  if (coarse == 0 && hidden == 0 && !two_pages) {
-    return;
-  }
   const std::uint32_t* second = line_.data();
   if (two_pages) {
     draw_bitmap_line(m, n & ~0x100u, other_line_.data());

@@ -31,6 +31,9 @@ constexpr std::uint16_t sysvar_flagx = 0x5C71;
 constexpr std::uint16_t sysvar_ramtop = 0x5CB2;
 // The 48K editor's error handler address, on the stack where ERR_SP points at the prompt.
 constexpr std::uint16_t main_loop_return = 0x107F;
+// Code run here pages the TR-DOS ROM in.
+constexpr std::uint16_t trdos_entry_first = 0x3D00;
+constexpr std::uint16_t trdos_entry_last = 0x3DFF;
 constexpr std::uint8_t token_new = 0xE6;
 constexpr std::uint8_t token_run = 0xF7;
 constexpr std::uint32_t free_margin = 80;
@@ -91,6 +94,8 @@ sdk::Result<void> SpectrumCoreMachine::basic_load(std::string_view program, std:
         sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::basic_load_prefix) + options.error()});
   }
   cancel_typing();
+  // The disk's own start, like the boot keys of other media, gives way to the program.
+  cancel_trdos_start();
   basic_job = true;
   basic_fast = options->fast;
   if (options->method == TypingMethod::inject && machine.frame == 0 && !at_basic_prompt(editor128())) {
@@ -177,19 +182,44 @@ void SpectrumCoreMachine::follow_pending_program() {
   apply_input();
 }
 
-bool SpectrumCoreMachine::at_basic_prompt(bool basic128) const {
-  bool at_prompt = !machine.cartridge && machine.ula.rows_read_last == 0xFF && (machine.peek(sysvar_flagx) & 0x20) == 0;
-  if (at_prompt && basic128) {
-    at_prompt = machine.paged_basic_rom() == 0u &&
-                (machine.ram_banks <= 7 || (machine.memory[machine.ram_offset + 7 * 0x4000 + 0x2C0D] & 0x02) == 0);
-  } else if (at_prompt) {
-    const std::uint16_t err_sp =
-        static_cast<std::uint16_t>(machine.peek(sysvar_err_sp) | machine.peek(sysvar_err_sp + 1) << 8);
-    const std::uint16_t handler =
-        static_cast<std::uint16_t>(machine.peek(err_sp) | machine.peek(static_cast<std::uint16_t>(err_sp + 1)) << 8);
-    at_prompt = machine.paged_basic_rom() == machine.tape_rom && handler == main_loop_return;
+std::uint16_t SpectrumCoreMachine::error_stack_word(std::uint16_t offset) const {
+  const auto word = [this](std::uint16_t address) {
+    return static_cast<std::uint16_t>(machine.peek(address) | machine.peek(static_cast<std::uint16_t>(address + 1))
+                                                                  << 8);
+  };
+  return word(static_cast<std::uint16_t>(word(sysvar_err_sp) + offset));
+}
+
+bool SpectrumCoreMachine::editor_waits(bool basic128) const {
+  if (machine.cartridge || machine.ula.rows_read_last != 0xFF || (machine.peek(sysvar_flagx) & 0x20) != 0) {
+    return false;
   }
-  return at_prompt;
+  if (basic128) {
+    return machine.paged_basic_rom() == 0u &&
+           (machine.ram_banks <= 7 || (machine.memory[machine.ram_offset + 7 * 0x4000 + 0x2C0D] & 0x02) == 0);
+  }
+  return machine.paged_basic_rom() == machine.tape_rom && error_stack_word(0) == main_loop_return;
+}
+
+// The 48K editor keeps its caller's return address above its error entry and the error
+// entry it replaced; TR-DOS calls it through a return into its own entry area.
+bool SpectrumCoreMachine::editor_called_from_trdos() const {
+  const std::uint16_t caller = error_stack_word(4);
+  return machine.beta && caller >= trdos_entry_first && caller <= trdos_entry_last;
+}
+
+bool SpectrumCoreMachine::at_basic_prompt(bool basic128) const {
+  return editor_waits(basic128) && (basic128 || !editor_called_from_trdos());
+}
+
+bool SpectrumCoreMachine::keys_awaited() const { return start_menu_shown() || editor_waits(editor128()); }
+
+void SpectrumCoreMachine::cancel_trdos_start() {
+  if (!trdos_start || !machine.beta) return;
+  trdos_start = false;
+  machine.paging &= static_cast<std::uint8_t>(~0x10);
+  machine.beta->paged = false;
+  machine.apply_paging();
 }
 
 void SpectrumCoreMachine::inject_program(std::span<const TypedLine> lines, bool new_program, bool basic128,

@@ -80,6 +80,11 @@ bool SpectrumCoreMachine::editor128() const {
   return basic_dialect == BasicDialect::basic128 && (machine.peek(sysvar_flags) & 0x10) != 0;
 }
 
+bool SpectrumCoreMachine::start_menu_shown() const {
+  return editor128() && machine.paged_basic_rom() == 0u && machine.ram_banks >= 8 &&
+         (machine.memory[machine.ram_offset + editor_bank * 0x4000 + editor_flags_offset] & 0x02) != 0;
+}
+
 TyperObservation SpectrumCoreMachine::observe() const {
   TyperObservation seen;
   seen.mode = machine.peek(sysvar_mode);
@@ -88,13 +93,11 @@ TyperObservation SpectrumCoreMachine::observe() const {
   seen.err_nr = machine.peek(sysvar_err_nr);
   seen.editor128 = editor128();
   seen.keys_scanned = machine.ula.rows_read_last == 0xFF;
+  seen.at_prompt = at_basic_prompt(seen.editor128);
   seen.screen_crc = crc32_of(machine.screen());
-  if (seen.editor128 && machine.paged_basic_rom() == 0u && machine.ram_banks >= 8) {
-    const std::uint8_t* bank7 = machine.memory.data() + machine.ram_offset + editor_bank * 0x4000;
-    if ((bank7[editor_flags_offset] & 0x02) != 0) {
-      seen.editor_byte = bank7[menu_item_offset];
-      seen.editor_byte_valid = true;
-    }
+  if (start_menu_shown()) {
+    seen.editor_byte = machine.memory[machine.ram_offset + editor_bank * 0x4000 + menu_item_offset];
+    seen.editor_byte_valid = true;
   }
   if (machine.ram_banks == 0 || machine.ram_banks == 4 || machine.ram_banks == 5) return seen;
   const auto e_line = sysvar(sysvar_e_line);
@@ -130,6 +133,7 @@ SpectrumTyperInput SpectrumCoreMachine::typer_input() const {
   in.err_nr = seen.err_nr;
   in.basic128 = seen.editor128;
   in.rom_ready = seen.keys_scanned;
+  in.at_prompt = seen.at_prompt;
   in.edit_line_empty = seen.line_empty;
   in.cursor = seen.cursor;
   in.line_length = seen.line_length;

@@ -5,6 +5,7 @@
 #include "cores/spectrum/spectrum_core_machine.hpp"
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "media/disk_formats.hpp"
+#include "media/dsk_kind.hpp"
 #include "media/media_lookup.hpp"
 #include "media/snapshot_formats.hpp"
 #include "media/trdos.hpp"
@@ -23,9 +24,11 @@ sdk::CoreError not_yet(std::string_view extension) {
   return sdk::CoreError{PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::format_not_yet, extension, core_id)};
 }
 
-// The machine that reads a disk format this one does not.
-std::string_view disk_machine(std::string_view extension) {
-  return extension == "dsk" ? "zx-spectrum-plus3" : "scorpion-zs256";
+// The machine that reads a disk format this one does not. A .dsk image formatted by a CPC
+// is no +3 disk: it goes to the CPC that reads disks.
+std::string_view disk_machine(std::string_view extension, std::span<const std::uint8_t> bytes) {
+  if (extension != "dsk") return "scorpion-zs256";
+  return media::dsk_has_cpc_sectors(bytes) ? "cpc-6128" : "zx-spectrum-plus3";
 }
 
 }  // namespace
@@ -50,7 +53,7 @@ sdk::Result<void> SpectrumCoreMachine::load_content(const sdk::ContentView& cont
     if (sdk::extension_listed(disk_extensions, extension)) {
       return load_disk(content, extension);
     }
-    const std::string_view other = disk_machine(extension);
+    const std::string_view other = disk_machine(extension, content.bytes);
     return std::unexpected(
         media::report_wrong_machine(host, other, fmt::format(msg::disk_other_machine, content.name, extension, other)));
   }
@@ -116,6 +119,7 @@ sdk::Result<void> SpectrumCoreMachine::load_snapshot(const sdk::ContentView& con
   typing_reset();
   // A snapshot is a machine already running its program.
   start_up.starting = false;
+  trdos_start = false;
   return {};
 }
 
@@ -124,8 +128,7 @@ void SpectrumCoreMachine::power_on_for_medium() {
   if (machine.cartridge) {
     eject_cartridge();
   } else {
-    machine.power_on();
-    start_up.restart();
+    switch_on();
   }
 }
 
@@ -157,6 +160,7 @@ sdk::Result<void> SpectrumCoreMachine::load_disk(const sdk::ContentView& content
       machine.paging |= 0x10;
       machine.beta->paged = true;
       machine.apply_paging();
+      trdos_start = true;
     }
   } else {
     insert_disk(0, std::move(*image), content, false);

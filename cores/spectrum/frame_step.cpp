@@ -82,7 +82,7 @@ void SpectrumMachine::step(std::uint64_t limit) {
   const std::uint64_t length = ula.frame_length;
   const std::uint64_t end = std::min(limit, length);
   while (cpu.tstates < end) {
-    if (beta && !cartridge && paged_basic_rom() == tape_rom) [[unlikely]] {
+    if (tape_rom_selected && beta) {
       if (beta->paged && cpu.pc > 0x3FFF) {
         beta->paged = false;
         apply_paging();
@@ -91,8 +91,8 @@ void SpectrumMachine::step(std::uint64_t limit) {
         apply_paging();
       }
     }
-    if ((cpu.pc == save_routine || cpu.pc == load_routine) && !cartridge && !(beta && beta->paged) &&
-        paged_basic_rom() == tape_rom) [[unlikely]] {
+    if ((cpu.pc == save_routine || cpu.pc == load_routine) && tape_rom_selected && !(beta && beta->paged))
+        [[unlikely]] {
       if (cpu.pc == save_routine) {
         save_trap();
       } else {

@@ -34,8 +34,7 @@ sdk::Result<void> SpectrumCoreMachine::insert_cartridge(const sdk::ContentView& 
   std::fill(page.begin(), page.end(), 0xFF);
   std::copy(content.bytes.begin(), content.bytes.end(), page.begin());
   machine.cartridge = true;
-  machine.power_on();
-  start_up.restart();
+  switch_on();
   cartridge_name = std::string(content.name);
   typing_reset();
   return {};
@@ -46,8 +45,7 @@ void SpectrumCoreMachine::eject_cartridge() {
     return;
   }
   machine.cartridge = false;
-  machine.power_on();
-  start_up.restart();
+  switch_on();
   cartridge_name.clear();
   typing_reset();
 }

@@ -45,6 +45,12 @@ void SpectrumCoreMachine::release_keys() {
   apply_input();
 }
 
+void SpectrumCoreMachine::switch_on() {
+  machine.power_on();
+  start_up.restart();
+  trdos_start = false;
+}
+
 void SpectrumCoreMachine::reset(std::uint32_t kind) {
   if (kind == PLENA_RESET_POWER_CYCLE) {
     machine.power_on();
@@ -52,14 +58,15 @@ void SpectrumCoreMachine::reset(std::uint32_t kind) {
     machine.reset();
   }
   start_up.restart();
+  trdos_start = false;
   release_keys();
 }
 
 void SpectrumCoreMachine::typist_step() {
-  // The machine waits for keys once a keyboard scan found none held. Typed text waits for the
-  // ROM to take each key (FLAGS bit 5 still set) before pressing the next.
-  // A waiting text has only the start to wait for.
-  const bool ready = machine.ula.rows_read_last == 0xFF || (typist_job == 2 && !start_up.starting);
+  // Boot keys go once a keyboard scan found none held. Typed text waits for the machine's
+  // start to end (a prompt or the start menu takes keys, as the machine shows now) and then
+  // for the ROM to take each key (FLAGS bit 5 still set) before pressing the next.
+  const bool ready = typist_job == 2 ? !start_up.starting || keys_awaited() : machine.ula.rows_read_last == 0xFF;
   std::optional<bool> key_pending;
   if (typist_job == 2) {
     key_pending = (machine.peek(flags_address) & 0x20) != 0;
@@ -68,25 +75,28 @@ void SpectrumCoreMachine::typist_step() {
   held_keys = {keys.key1, keys.key2};
 }
 
+bool SpectrumCoreMachine::disk_busy() const {
+  const std::uint64_t now = machine.frame_start + machine.cpu.tstates;
+  const std::uint64_t recent = 25ull * machine.frame_length();
+  if (machine.fdc) {
+    const devices::Upd765Interface& disk = *machine.fdc;
+    const bool motor = disk.drive_a.motor_on || (disk.drive_b && disk.drive_b->motor_on);
+    return motor && disk.accessed && disk.last_access_at + recent > now;
+  }
+  if (machine.beta) {
+    const Beta128& beta = *machine.beta;
+    const bool motor = beta.drive_a.motor_on || beta.drive_b.motor_on;
+    return motor && beta.last_access && *beta.last_access + recent > now;
+  }
+  return false;
+}
+
 bool SpectrumCoreMachine::fast_state() const {
   if (machine.fast_load && machine.tape.playing) {
     return true;
   }
-  if (disk_fast_load && machine.fdc) {
-    const devices::Upd765Interface& disk = *machine.fdc;
-    const bool motor = disk.drive_a.motor_on || (disk.drive_b && disk.drive_b->motor_on);
-    const std::uint64_t now = machine.frame_start + machine.cpu.tstates;
-    if (motor && disk.accessed && disk.last_access_at + 25ull * machine.frame_length() > now) {
-      return true;
-    }
-  }
-  if (disk_fast_load && !machine.fdc && machine.beta) {
-    const Beta128& beta = *machine.beta;
-    const bool motor = beta.drive_a.motor_on || beta.drive_b.motor_on;
-    const std::uint64_t now = machine.frame_start + machine.cpu.tstates;
-    if (motor && beta.last_access && *beta.last_access + 25ull * machine.frame_length() > now) {
-      return true;
-    }
+  if (disk_fast_load && disk_busy()) {
+    return true;
   }
   if (!typist.idle()) {
     if (typist_job == 0) {
@@ -125,7 +135,9 @@ void SpectrumCoreMachine::run_frame() {
     machine.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "tap").value_or(""), "tap", {}, 0};
   }
-  if (start_up.starting && (machine.ula.rows_read_last == 0xFF || ++start_up.frames >= start_up_limit)) {
+  trdos_start = false;
+  // A machine reading its disk (TR-DOS searching for "boot") is still starting.
+  if (start_up.starting && (keys_awaited() || (!disk_busy() && ++start_up.frames >= start_up_limit))) {
     start_up.starting = false;
   }
   fast_report.update(host, fast_state());

@@ -42,6 +42,7 @@ struct TyperObservation {
   std::uint8_t err_nr = 0;
   bool editor128 = false;
   bool keys_scanned = false;
+  bool at_prompt = false;
   bool line_empty = true;
   std::uint64_t cursor = 0;
   std::uint64_t line_length = 0;
@@ -58,6 +59,8 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   SpectrumCoreMachine(SpectrumConfig&& config, sdk::HostLink host);
 
   void reset(std::uint32_t kind);
+  // The machine powered on afresh, its start to come again.
+  void switch_on();
   sdk::Result<void> load_content(const sdk::ContentView& content);
   void run_frame();
   void run_ticks(std::uint64_t ticks);
@@ -131,6 +134,20 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   void inject_program(std::span<const TypedLine> lines, bool new_program, bool basic128, TypingStatus& status);
   // The machine waits at its BASIC prompt, ready for a program written into memory.
   bool at_basic_prompt(bool basic128) const;
+  // The editor waits for keys at its prompt, BASIC's or TR-DOS's command line (which is the
+  // 48K editor called from TR-DOS).
+  bool editor_waits(bool basic128) const;
+  bool editor_called_from_trdos() const;
+  // The word at ERR_SP plus an offset, through the current mapping.
+  std::uint16_t error_stack_word(std::uint16_t offset) const;
+  // The 128K start menu is on the screen, taking keys.
+  bool start_menu_shown() const;
+  // A prompt or the start menu takes keys: the machine is done starting.
+  bool keys_awaited() const;
+  // The disk interface is reading or writing a disk (its motor on and a recent access).
+  bool disk_busy() const;
+  // A program given before the machine has run starts it in BASIC instead of TR-DOS.
+  void cancel_trdos_start();
   void start_basic_job(std::string_view program, const TypingOptions& options);
   // Once per frame while a program waits for the prompt: loads it there, or gives up.
   void follow_pending_program();
@@ -159,12 +176,14 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   std::vector<KeyPress> disk_boot_keys;
   bool disk_fast_load;
   bool disk_boot_trdos;
+  // The machine stands at its power-on with TR-DOS paged in by a disk, to run its "boot".
+  bool trdos_start = false;
   Typist typist;
   std::uint8_t typist_job = 0;
-  // Ends when the ROM first scans the whole keyboard.
+  // Ends when a prompt or the start menu first takes keys.
   StartUpWait start_up;
-  // Five seconds, long past the ROM's start: a program that has not scanned the whole
-  // keyboard by then (a cartridge game) may never, and waiting text goes anyway.
+  // Five seconds without disk activity, long past the ROM's start: a program that has not
+  // shown a prompt by then (a cartridge game) may never, and waiting text goes anyway.
   static constexpr std::uint32_t start_up_limit = 250;
   std::array<std::string_view, 2> held_keys{};
   sdk::InputMap input;

@@ -158,6 +158,7 @@ void SpectrumMachine::apply_paging() {
     map(0, trdos_in_system_rom ? (1 + trdos_rom_bank) * page_size : (rom_banks + 2) * page_size, false, false);
   }
   bus.slot0_writable = page_writable[0];
+  tape_rom_selected = !cartridge && paged_basic_rom() == tape_rom;
   screen_offset = ram_offset + screen_bank * page_size;
   ula.set_screen(memory.data() + screen_offset);
 }

@@ -129,6 +129,10 @@ class SpectrumMachine {
   std::uint8_t paging = 0;
   std::uint8_t paging2 = 0;
   bool cartridge = false;
+  // The ROM with the tape routines is the one the paging selects and no cartridge covers
+  // it: only then do the ROM traps act and TR-DOS page in and out. The frame step tests it
+  // before every instruction, so apply_paging keeps it instead of the step working it out.
+  bool tape_rom_selected = false;
   std::array<PortInput, 4> port_inputs{};
   std::uint64_t port_input_count = 0;
   std::uint8_t mouse_x = 0;

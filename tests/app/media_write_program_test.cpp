@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +25,6 @@
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "util/crc32.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -97,21 +94,9 @@ std::vector<std::string> plus3_run(const TempDir& dir, const fs::path& script, s
           dir.path().string()};
 }
 
-// The program started without waiting, its streams in files.
+// The program started without waiting, its standard error in a file.
 pid_t spawn_plenumbra(const std::vector<std::string>& args, const fs::path& err_path) {
-  std::vector<std::string> all{PLENUMBRA_EXE};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, PLENUMBRA_EXE, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  return plena::test::spawn_executable(PLENUMBRA_EXE, args, err_path.string());
 }
 
 int wait_exit_code(pid_t pid) {
@@ -130,6 +115,16 @@ std::string working_copy_name(const std::vector<std::uint8_t>& disk, int number 
 std::vector<std::uint8_t> read_bytes(const fs::path& path) {
   const std::string text = plena::test::read_text(path);
   return {text.begin(), text.end()};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
 }
 
 // The +3DOS catalogue of a 173K disk, checked as a careful reader would: every entry's
@@ -264,13 +259,48 @@ TEST(MediaWriteProgram, AnUnwritableSavesFolderEndsWithSevenAndTheCapture) {
   EXPECT_NE(o.err.find("blanco.dsk: lo escrito no se pudo guardar y se pierde: "), std::string::npos) << o.err;
   EXPECT_EQ(o.err.find("(internal)"), std::string::npos) << o.err;
   // Each line once.
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < o.err.size();) {
-    const std::size_t end = o.err.find('\n', at);
-    lines.push_back(o.err.substr(at, end - at));
-    at = end == std::string::npos ? o.err.size() : end + 1;
-  }
+  const auto lines = lines_of(o.err);
   for (const std::string& line : lines) EXPECT_EQ(std::ranges::count(lines, line), 1) << line;
+}
+
+// A program saving in a loop, whose working copy cannot be written (a folder in its place
+// stops root too): the failure is told once with the system's reason, not once a second,
+// and once more at the end as lost.
+TEST(MediaWriteProgram, ACopyThatCannotBeWrittenIsToldOnceWithTheReason) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const fs::path copy = dir / "saves" / "zx-spectrum-plus3" / working_copy_name(disk);
+  fs::create_directories(copy / "dentro");
+  const fs::path script = dir.write("guarda.json", typing_script("10 save \"a\": go to 10\nrun\n"));
+  const auto o = plena::test::run_executable(PLENUMBRA_EXE, plus3_run(dir, script, 4000, (dir / "cap").string()));
+  EXPECT_EQ(o.code, 7) << o.err;
+  const std::string failure = "no se pudo escribir: " + copy.string() + ": en su lugar hay una carpeta";
+  std::vector<std::string> told;
+  for (const std::string& line : lines_of(o.err)) {
+    if (line.find("no se pudo escribir") != std::string::npos) told.push_back(line);
+  }
+  ASSERT_EQ(told.size(), 2u) << o.err;
+  EXPECT_EQ(told[0], "error: emulacion: " + failure);
+  EXPECT_EQ(told[1], "error: emulacion: blanco.dsk: lo escrito no se pudo guardar y se pierde: " + failure);
+  EXPECT_TRUE(fs::is_directory(copy / "dentro"));
+}
+
+// The same loop with a copy that can be written: the copy is rewritten every second or
+// so, and the line that says so comes once at the default level.
+TEST(MediaWriteProgram, SavingInALoopTellsTheWrittenCopyOnce) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const fs::path script = dir.write("guarda.json", typing_script("10 save \"a\": go to 10\nrun\n"));
+  const auto o = plena::test::run_executable(PLENUMBRA_EXE, plus3_run(dir, script, 4000, (dir / "cap").string()));
+  EXPECT_EQ(o.code, 0) << o.err;
+  const fs::path copy = dir / "saves" / "zx-spectrum-plus3" / working_copy_name(disk);
+  const auto lines = lines_of(o.err);
+  EXPECT_EQ(std::ranges::count(lines, "blanco.dsk: lo escrito quedo en " + copy.string()), 1) << o.err;
+  std::set<std::string> names;
+  EXPECT_TRUE(catalogue_of(read_bytes(copy), names));
+  EXPECT_TRUE(names.contains("A"));
 }
 
 }  // namespace

@@ -7,11 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "media/dsk.hpp"
 #include "media/dsk_fixture.hpp"
+#include "media/trd_fixture.hpp"
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
@@ -32,11 +36,20 @@ struct Machine {
   std::string_view charset_order = {};
 };
 
+const Machine spectrum_16k{"zx-spectrum-16k", {"spectrum.rom"}, {48, 48, 32, 24, 1}, "spectrum.rom", 0x3D00};
 const Machine spectrum_48k{"zx-spectrum-48k", {"spectrum.rom"}, {48, 48, 32, 24, 1}, "spectrum.rom", 0x3D00};
 const Machine spectrum_128k{
     "zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, {48, 48, 32, 24, 1}, "zx128_1.rom", 0x3D00};
+const Machine spectrum_plus2{
+    "zx-spectrum-plus2", {"zxp2_0.rom", "zxp2_1.rom"}, {48, 48, 32, 24, 1}, "zxp2_1.rom", 0x3D00};
+// The 48K BASIC of the +2A and the +3 is the second half of their second ROM.
+const Machine spectrum_plus2a{
+    "zx-spectrum-plus2a", {"40092.ic7", "40093.ic8"}, {48, 48, 32, 24, 1}, "40093.ic8", 0x7D00};
+const Machine spectrum_plus3{"zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}, {48, 48, 32, 24, 1}, "40093.ic8", 0x7D00};
 const Machine pentagon{
     "pentagon-128k", {"128p-0.rom", "zx128_1.rom", "trd503.rom"}, {48, 48, 32, 24, 1}, "zx128_1.rom", 0x3D00};
+// The Scorpion's 48K BASIC is the second of the four banks of its ROM.
+const Machine scorpion{"scorpion-zs256", {"scorp294.rom"}, {48, 48, 32, 24, 1}, "scorp294.rom", 0x7D00};
 // Mode 1: 40 columns, each pixel two capture pixels wide.
 const Machine cpc_6128{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, {64, 36, 40, 25, 2}, "cpc6128.rom", 0x3900};
 const Machine cpc_464{"cpc-464", {"cpc464.rom"}, {64, 36, 40, 25, 2}, "cpc464.rom", 0x3900};
@@ -155,6 +168,9 @@ TEST(StartUpTyping, ACommandIsTypedOnceTheMachineIsReady) {
   const auto tape = spectrum_tape(root);
   if (!tape) PLENA_SKIP_ABSENT() << "zmakebas absent";
   const auto disk = root.write("disco.dsk", cpc_data_disk());
+  // A TR-DOS disk with no BASIC program to boot: TR-DOS shows its own prompt.
+  const auto trd = root.write(
+      "datos.trd", plena::media::test::trd_with_file("datos", 'C', 32768, 16, std::vector<std::uint8_t>(16)));
   struct Case {
     const Machine* machine;
     std::vector<std::string> arguments;
@@ -168,6 +184,10 @@ TEST(StartUpTyping, ACommandIsTypedOnceTheMachineIsReady) {
       {&spectrum_48k, {tape->string(), "-ab", "p6*7\\n"}, {"42"}, {"CINTA"}},
       // The 128K's start menu takes ENTER for its first entry, the tape loader.
       {&spectrum_128k, {"-ab", "\\n"}, {"To cancel - press BREAK twice"}, {}},
+      // A disk starts the TR-DOS machines in TR-DOS, which reads the disk before it takes
+      // keys; in its K mode k is LIST, the catalogue.
+      {&pentagon, {trd.string(), "-ab", "k\\n"}, {"1 File(s)", "datos"}, {}},
+      {&scorpion, {trd.string(), "-ab", "k\\n"}, {"1 File(s)", "datos"}, {}},
       {&cpc_6128, {disk.string(), "-ab", "RUN\"GAME\"\\n"}, {"RUN\"GAME\"", "JUEGO"}, {"DISCO", "run\""}},
       // Without content the firmware scans its keyboard only from about its 55th frame.
       {&cpc_6128, {"-ab", "PRINT 6*7\\n"}, {"PRINT 6*7", "42"}, {}},
@@ -222,24 +242,159 @@ TEST(StartUpProgram, AnInjectedProgramWaitsForThePrompt) {
   }
 }
 
-// A machine that never comes to its prompt (a cartridge that only loops) fails the run with
-// the reason instead of running on without the program.
-TEST(StartUpProgram, AMachineThatNeverReachesItsPromptIsReported) {
+// A start-up program that cannot be placed fails the run with the reason: a machine that
+// never comes to its prompt (a cartridge that only loops), or a line the editor rejects,
+// instead of running on without the program.
+TEST(StartUpProgram, AProgramThatCannotBePlacedFailsTheRun) {
   plena::test::TempDir root;
-  const auto program = root.write("hola.bas", "10 PRINT \"HOLA\"\n");
   std::vector<std::uint8_t> loop(0x4000, 0);
   loop[0] = 0xF3;  // DI
   loop[1] = 0x18;  // JR $
   loop[2] = 0xFE;
   const auto cartridge = root.write("bucle.rom", loop);
-  const auto result =
-      run(root, spectrum_48k, {cartridge.string(), "-basic_file", program.string(), "-basic_method", "inject"}, 1600);
-  if (!result) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
-  EXPECT_NE(result->code, 0);
-  EXPECT_NE(result->err.find("programa BASIC del arranque: no se cargo: la maquina no llego al prompt del BASIC"),
-            std::string::npos)
-      << result->err;
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"10 PRINT \"HOLA\"\n",
+       {cartridge.string(), "-basic_method", "inject"},
+       "programa BASIC del arranque: no se cargo: la maquina no llego al prompt del BASIC"},
+      {"10 PRINT 6*7\n20 PRINT (\n",
+       {"-ab", "r\\n"},
+       "programa BASIC del arranque: no se cargo: la maquina rechazo una linea (linea 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    plena::test::TempDir data;
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("-basic_file");
+    arguments.push_back(data.write("programa.bas", c.program).string());
+    const auto result = run(data, spectrum_48k, arguments, 1600);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
+    EXPECT_EQ(result->code, 4) << result->err;
+    EXPECT_NE(result->err.find(c.reason), std::string::npos) << result->err;
+  }
 }
+
+// The start-up program on every Spectrum model, without a medium, with a tape and with a
+// disk given as content, typed and injected: the run ends in BASIC with the program, and
+// the command typed after it runs it. The medium's own start (its boot keys, the +3's
+// loader, TR-DOS) gives way to the program; the program on the medium never runs.
+enum class Medium { none, tape, disk };
+
+struct StartUpRow {
+  const Machine* machine;
+  Medium medium;
+  bool injected;
+  int frames;               // enough to show the result, with room to spare
+  const char* command;      // RUN: the R key alone where the 48K editor reads keywords from K mode
+  const char* refusal{""};  // why the row cannot apply, as the run says; empty when it runs
+};
+
+std::string row_text(const StartUpRow& row) {
+  std::string text = row.machine->id;
+  text += row.medium == Medium::none ? " none" : row.medium == Medium::tape ? " tape" : " disk";
+  text += row.injected ? " injected" : " typed";
+  return text;
+}
+
+void PrintTo(const StartUpRow& row, std::ostream* out) { *out << row_text(row); }
+
+std::string row_name(const ::testing::TestParamInfo<StartUpRow>& info) {
+  std::string name = row_text(info.param);
+  std::replace(name.begin(), name.end(), '-', '_');
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+std::vector<StartUpRow> start_up_rows() {
+  // Frames typed and injected for each model; its disk, when it has a drive.
+  struct Model {
+    const Machine* machine;
+    int typed;
+    int injected;
+    const char* command;
+    bool has_drive;
+  };
+  const char* no_drive = "disco.dsk: los discos .dsk necesitan otra maquina (zx-spectrum-plus3)";
+  const std::vector<Model> models = {
+      {&spectrum_16k, 250, 200, "r\\n", false},      {&spectrum_48k, 300, 250, "r\\n", false},
+      {&spectrum_128k, 450, 350, "RUN\\n", false},   {&spectrum_plus2, 450, 350, "RUN\\n", false},
+      {&spectrum_plus2a, 500, 350, "RUN\\n", false}, {&spectrum_plus3, 550, 420, "RUN\\n", true},
+      {&pentagon, 450, 350, "RUN\\n", true},         {&scorpion, 750, 600, "RUN\\n", true},
+  };
+  std::vector<StartUpRow> rows;
+  for (const Model& model : models) {
+    for (const Medium medium : {Medium::none, Medium::tape, Medium::disk}) {
+      for (const bool injected : {false, true}) {
+        const char* refusal = medium == Medium::disk && !model.has_drive ? no_drive : "";
+        rows.push_back(StartUpRow{model.machine, medium, injected, injected ? model.injected : model.typed,
+                                  model.command, refusal});
+      }
+    }
+  }
+  return rows;
+}
+
+class StartUpTable : public ::testing::TestWithParam<StartUpRow> {
+ protected:
+  // The media of every row, made once: a tape and a TR-DOS disk each holding a program that
+  // would print its own word, and a blank +3 disk.
+  static void SetUpTestSuite() {
+    media_ = std::make_unique<plena::test::TempDir>();
+    const auto source = media_->write("cinta.bas", "10 PRINT \"CINTA\"\n");
+    const auto tap = *media_ / "cinta.tap";
+    if (!std::filesystem::exists("/usr/bin/zmakebas") ||
+        plena::test::run_executable("/usr/bin/zmakebas", {"-a", "10", "-o", tap.string(), source.string()}).code != 0) {
+      return;
+    }
+    const auto disk_source = media_->write("disco.bas", "10 PRINT \"DISCO\"\n");
+    const auto disk_tap = *media_ / "disco.tap";
+    plena::test::run_executable("/usr/bin/zmakebas", {"-a", "10", "-o", disk_tap.string(), disk_source.string()});
+    media_->write("disco.trd",
+                  plena::media::test::trd_with_program("disco", plena::media::test::tap_program(file_bytes(disk_tap))));
+    plena::media::NewDiskFormat plus3_format;
+    plus3_format.boot_data = {0x00, 0x00, 0x28, 0x09, 0x02, 0x01, 0x03, 0x02, 0x2A, 0x52};
+    media_->write("disco.dsk", *plena::media::new_formatted_disk(plus3_format));
+    made_ = true;
+  }
+  static void TearDownTestSuite() { media_.reset(); }
+
+  static std::unique_ptr<plena::test::TempDir> media_;
+  static bool made_;
+};
+
+std::unique_ptr<plena::test::TempDir> StartUpTable::media_;
+bool StartUpTable::made_ = false;
+
+TEST_P(StartUpTable, TheProgramRunsAfterTheStart) {
+  const StartUpRow& row = GetParam();
+  if (!made_) PLENA_SKIP_ABSENT() << "zmakebas absent";
+  plena::test::TempDir data;
+  const auto program = data.write("programa.bas", "10 PRINT 6*7\n");
+  std::vector<std::string> arguments;
+  const bool trdos = row.machine == &pentagon || row.machine == &scorpion;
+  if (row.medium == Medium::tape) arguments.push_back((*media_ / "cinta.tap").string());
+  if (row.medium == Medium::disk) arguments.push_back((*media_ / (trdos ? "disco.trd" : "disco.dsk")).string());
+  arguments.insert(arguments.end(), {"-basic_file", program.string(), "-basic_method", row.injected ? "inject" : "type",
+                                     "-ab", row.command});
+  const auto result = run(data, *row.machine, arguments, row.frames);
+  if (!result) PLENA_SKIP_ABSENT() << "test data absent for " << row.machine->id;
+  if (*row.refusal != '\0') {
+    EXPECT_EQ(result->code, 3) << result->err;
+    EXPECT_NE(result->err.find(row.refusal), std::string::npos) << result->err;
+    return;
+  }
+  ASSERT_EQ(result->code, 0) << result->err;
+  EXPECT_TRUE(shows(result->screen, "42")) << joined(result->screen);
+  EXPECT_TRUE(shows(result->screen, "0 OK, 10:1")) << joined(result->screen);
+  EXPECT_FALSE(shows(result->screen, "CINTA")) << joined(result->screen);
+  EXPECT_FALSE(shows(result->screen, "DISCO")) << joined(result->screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, StartUpTable, ::testing::ValuesIn(start_up_rows()), row_name);
 
 // An input script sets the options a machine changes while it runs; one that reshapes the
 // machine is refused with where it is chosen instead.

@@ -31,7 +31,7 @@ TEST(BiosCache, FirstRunWritesTheCacheAndAnUnchangedFolderLeavesItAlone) {
   EXPECT_TRUE(first.changed);
   EXPECT_EQ(test::read_text(run.cache()), R"({"files":[],"schema_version":1})");
   EXPECT_EQ(run.log.at(LogLevel::info), std::vector<std::string>{run.indexing()});
-  EXPECT_FALSE(fs::exists(run.cache().string() + ".tmp"));
+  EXPECT_TRUE(test::temporaries_of(run.cache()).empty());
 
   run.dir.write("bios/a.rom", rom_bytes(16384, 1));
   EXPECT_TRUE(run.load().changed);

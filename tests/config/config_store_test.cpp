@@ -163,8 +163,10 @@ TEST_F(ConfigStoreFiles, ASaveThatCannotSetTheOldFileAsideWritesNothing) {
 TEST_F(ConfigStoreFiles, AFailedWriteLeavesTheFileAsItWas) {
   const std::string old = "{\"schema_version\":1,\"recent\":[\"a.tap\"]}";
   root.write("config/global.json", old);
-  std::filesystem::create_directories(root / "config/global.json.tmp/ocupado");
-  const auto saved = store.save(global, {{"ui", {{"scale", 3}}}});
+  const auto saved = [&] {
+    test::FileSizeLimit full(8);
+    return store.save(global, {{"ui", {{"scale", 3}}}});
+  }();
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().path, global_file());
   EXPECT_EQ(saved.error().message, "no se pudo escribir: " + global_file().string());

@@ -41,8 +41,10 @@ TEST(RecentList, TheOpenedFileIsSavedAbsoluteIntoTheGlobalLayer) {
   EXPECT_TRUE(log.empty());
 
   // The list in memory moves on even when the file cannot be written.
-  std::filesystem::create_directories(root / "config/global.json.tmp/x");
-  save_recent_files(store, list, root / "otro.tap", test::capture_logger(log));
+  {
+    test::FileSizeLimit full(8);
+    save_recent_files(store, list, root / "otro.tap", test::capture_logger(log));
+  }
   EXPECT_EQ(list[0], (root / "otro.tap").string());
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0], "aviso: no se pudo guardar la lista de recientes: no se pudo escribir: " +
@@ -87,8 +89,10 @@ TEST(GameProfile, SavingKeepsTheOtherMembersOfTheGameLayer) {
   save_game_profile(store, std::nullopt, "Nada", "zx81", test::capture_logger(log));
   EXPECT_TRUE(log.empty());
 
-  std::filesystem::create_directories(root / "config/games/00000002.json.tmp/x");
-  save_game_profile(store, 2u, "", "zx81", test::capture_logger(log));
+  {
+    test::FileSizeLimit full(8);
+    save_game_profile(store, 2u, "", "zx81", test::capture_logger(log));
+  }
   const auto file = (root / "config/games/00000002.json").string();
   EXPECT_EQ(log, (std::vector<std::string>{"aviso: no se pudo guardar el perfil del juego (" + file +
                                            "): no se pudo escribir: " + file}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -191,32 +192,62 @@ TEST(AyPsg, AdvanceEqualsSteppingOneByOne) {
   struct Setup {
     std::array<std::uint8_t, 6> tone_registers;
     std::uint8_t noise;
+    std::uint16_t envelope_period;
     std::uint8_t shape;
   };
+  // Noise periods 0, 1 and 2 (a reload on every step, then not), and envelopes that hold,
+  // fall once, saw and triangle, with periods of 0, 1 and more.
   const Setup setups[] = {
-      {{0, 0, 0, 0, 0, 0}, 0, 0},
-      {{1, 0, 2, 0, 3, 0}, 1, 0x0E},
-      {{5, 0, 0xFF, 0x0F, 7, 1}, 31, 0x08},
-      {{0x40, 0, 0x41, 0, 0x42, 0}, 17, 0x0A},
+      {{0, 0, 0, 0, 0, 0}, 0, 0, 0},           {{1, 0, 2, 0, 3, 0}, 1, 3, 0x0E},
+      {{5, 0, 0xFF, 0x0F, 7, 1}, 31, 3, 0x08}, {{0x40, 0, 0x41, 0, 0x42, 0}, 17, 3, 0x0A},
+      {{9, 0, 0, 0, 0, 0}, 2, 1, 0x09},        {{9, 0, 0, 0, 0, 0}, 0, 0, 0x0C},
+      {{9, 0, 0, 0, 0, 0}, 1, 1, 0x0E},        {{9, 0, 0, 0, 0, 0}, 3, 0x1234, 0x0F},
   };
   for (const Setup& setup : setups) {
-    for (const std::uint64_t steps : {1u, 2u, 3u, 7u, 64u, 1000u, 4431u}) {
+    for (const std::uint64_t steps : {1u, 2u, 3u, 7u, 13u, 14u, 27u, 64u, 1000u, 4431u}) {
+      for (const int warm_up : {36, 37}) {
+        AyPsg stepped;
+        stepped.reset();
+        for (unsigned r = 0; r < 6; ++r) stepped.store(r, setup.tone_registers[r]);
+        stepped.store(6, setup.noise);
+        stepped.store(11, static_cast<std::uint8_t>(setup.envelope_period));
+        stepped.store(12, static_cast<std::uint8_t>(setup.envelope_period >> 8));
+        stepped.store(13, setup.shape);
+        // Start from counters part-way through their periods, on either half of the noise.
+        for (int i = 0; i < warm_up; ++i) stepped.step();
+        AyPsg advanced = stepped;
+        for (std::uint64_t i = 0; i < steps; ++i) stepped.step();
+        advanced.advance(steps);
+        SCOPED_TRACE(testing::Message() << "noise " << int{setup.noise} << ", shape " << int{setup.shape} << ", "
+                                        << steps << " steps after " << warm_up);
+        EXPECT_EQ(advanced.tone_count, stepped.tone_count);
+        EXPECT_EQ(advanced.tone_high, stepped.tone_high);
+        EXPECT_EQ(advanced.noise_shift, stepped.noise_shift);
+        EXPECT_EQ(advanced.noise_high, stepped.noise_high);
+        EXPECT_EQ(advanced.noise_count, stepped.noise_count);
+        EXPECT_EQ(advanced.envelope_count, stepped.envelope_count);
+        EXPECT_EQ(advanced.envelope_step, stepped.envelope_step);
+        EXPECT_EQ(advanced.envelope_direction, stepped.envelope_direction);
+      }
+    }
+  }
+}
+
+// A loaded state may hold any count byte; the first reload then takes the period's bits in.
+TEST(AyPsg, AdvanceFromAnyNoiseCount) {
+  for (const std::uint8_t noise : {0, 1, 6}) {
+    for (unsigned count = 0; count < 256; ++count) {
       AyPsg stepped;
       stepped.reset();
-      for (unsigned r = 0; r < 6; ++r) stepped.store(r, setup.tone_registers[r]);
-      stepped.store(6, setup.noise);
-      stepped.store(11, 3);
-      stepped.store(13, setup.shape);
-      // Start from counters part-way through their periods.
-      for (int i = 0; i < 37; ++i) stepped.step();
+      stepped.store(6, noise);
+      stepped.noise_count = static_cast<std::uint8_t>(count);
+      stepped.noise_shift = 0x1A5A5;
       AyPsg advanced = stepped;
-      for (std::uint64_t i = 0; i < steps; ++i) stepped.step();
-      advanced.advance(steps);
-      EXPECT_EQ(advanced.tone_count, stepped.tone_count) << steps;
-      EXPECT_EQ(advanced.tone_high, stepped.tone_high) << steps;
-      EXPECT_EQ(advanced.noise_shift, stepped.noise_shift) << steps;
-      EXPECT_EQ(advanced.noise_count, stepped.noise_count) << steps;
-      EXPECT_EQ(advanced.envelope_step, stepped.envelope_step) << steps;
+      for (int i = 0; i < 300; ++i) stepped.step_noise_and_envelope();
+      advanced.advance(300);
+      ASSERT_EQ(advanced.noise_count, stepped.noise_count) << count;
+      ASSERT_EQ(advanced.noise_shift, stepped.noise_shift) << count;
+      ASSERT_EQ(advanced.noise_high, stepped.noise_high) << count;
     }
   }
 }

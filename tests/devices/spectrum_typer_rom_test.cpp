@@ -27,6 +27,7 @@ using cores::spectrum::TypedLine;
 constexpr std::uint64_t frame_tstates = 69888;
 constexpr std::uint16_t sysvar_err_nr = 23610;
 constexpr std::uint16_t sysvar_flags = 23611;
+constexpr std::uint16_t sysvar_err_sp = 23613;
 constexpr std::uint16_t sysvar_mode = 23617;
 constexpr std::uint16_t sysvar_vars = 23627;
 constexpr std::uint16_t sysvar_prog = 23635;
@@ -109,6 +110,8 @@ class Rom48 {
     in.flags2 = m[sysvar_flags2];
     in.err_nr = m[sysvar_err_nr];
     in.rom_ready = rows_read_last_ == 0xFF;
+    // The editor's error return sits where ERR_SP points while it waits at the prompt.
+    in.at_prompt = in.rom_ready && word(word(sysvar_err_sp)) == 0x107F;
     const std::uint16_t e_line = word(sysvar_e_line);
     const std::uint16_t k_cur = word(sysvar_k_cur);
     in.edit_line_empty = m[e_line] == 0x0D;

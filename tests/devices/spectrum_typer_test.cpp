@@ -39,6 +39,8 @@ struct ScriptedSpectrum {
   bool answers = true;
   bool rejects = false;  // ENTER leaves the line (48K) or reports nonsense in BASIC (128K)
   bool menu = false;
+  bool scanning = true;  // reads its whole keyboard every frame
+  bool prompt = true;    // shows its prompt (or its menu); false while it sets itself up
   std::uint8_t menu_item = 0;
   std::uint64_t length = 0;
   std::uint64_t cursor = 0;
@@ -53,13 +55,14 @@ struct ScriptedSpectrum {
     in.flags = l_mode || basic128 ? 0x08 : 0x00;
     in.err_nr = err_nr;
     in.basic128 = basic128 && !menu;
-    in.rom_ready = true;
+    in.rom_ready = scanning;
+    in.at_prompt = prompt && !menu;
     in.edit_line_empty = length == 0;
     in.cursor = cursor;
     in.line_length = length;
     in.screen_crc = crc;
     in.menu_item = menu_item;
-    in.menu_shown = menu;
+    in.menu_shown = menu && prompt;
     return in;
   }
 
@@ -130,6 +133,36 @@ TEST(SpectrumTyper, TypesA48kLineWithKeywordKeysAndWatchedPresses) {
   EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
   EXPECT_EQ(typer.status().lines_done, 1u);
   EXPECT_TRUE(typer.status().issues.empty());
+}
+
+// A machine that scans its keyboard while it still sets itself up (the +3 finding its
+// drives) gets nothing typed before its prompt shows; one that never scans its keyboard
+// ends the job as not at the prompt instead of leaving it running for ever.
+TEST(SpectrumTyper, TheStartUpWaitsForThePromptNotJustAKeyboardScan) {
+  SpectrumTyper typer;
+  typer.reset({print_line()}, false, TypingErrorAction::skip, TypingStatus{});
+  ScriptedSpectrum machine;
+  machine.prompt = false;
+  run(typer, machine, 400);
+  EXPECT_TRUE(machine.presses.empty());
+  machine.prompt = true;
+  run(typer, machine);
+  EXPECT_EQ(keys_of(machine),
+            (std::vector<std::string>{"1", "0", "p", "symbol_shift+p", "caps_shift+a", "symbol_shift+p", "enter"}));
+  EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
+
+  SpectrumTyper waiting;
+  waiting.reset({print_line()}, false, TypingErrorAction::skip, TypingStatus{});
+  ScriptedSpectrum silent;
+  silent.scanning = false;
+  run(waiting, silent, 1499);
+  EXPECT_TRUE(waiting.active());
+  run(waiting, silent, 10);
+  EXPECT_FALSE(waiting.active());
+  EXPECT_TRUE(silent.presses.empty());
+  EXPECT_EQ(waiting.status().outcome, TypingOutcome::stopped);
+  ASSERT_EQ(waiting.status().issues.size(), 1u);
+  EXPECT_EQ(waiting.status().issues[0].code, TypingIssueCode::not_at_prompt);
 }
 
 TEST(SpectrumTyper, TypesKeywordsAsWordsInThe128kEditor) {

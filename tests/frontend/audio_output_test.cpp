@@ -189,12 +189,15 @@ TEST_F(StartedApp, PatternToneReachesTheDeviceAt440Hz) {
   DeviceRecording recording;
   const SDL_AudioDeviceID device = SDL_GetAudioStreamDevice(app.audio.stream);
   ASSERT_TRUE(SDL_SetAudioPostmixCallback(device, DeviceRecording::take, &recording)) << SDL_GetError();
-  for (int pass = 0; pass < 2000; ++pass) {
-    app.run_pass();
-    const std::lock_guard lock(recording.mutex);
-    if (recording.spec.freq > 0 && recording.left.size() >= static_cast<std::size_t>(recording.spec.freq) * 3 / 2)
-      break;
-  }
+  // A second and a half of sound; the machine makes it in about 75 frames.
+  frames_until(
+      app,
+      [&] {
+        const std::lock_guard lock(recording.mutex);
+        return recording.spec.freq > 0 &&
+               recording.left.size() >= static_cast<std::size_t>(recording.spec.freq) * 3 / 2;
+      },
+      1000);
   SDL_SetAudioPostmixCallback(device, nullptr, nullptr);
   const std::lock_guard lock(recording.mutex);
   ASSERT_GT(recording.spec.freq, 0);

@@ -8,11 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "data/ui_text.hpp"
-#include "frontend/window_app_fixture.hpp"
-#include "imgui.h"
-#include "imgui_internal.h"
+#include "frontend/clicking_app.hpp"
 #include "support/testdata.hpp"
-#include "ui/imgui/item_log.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -28,7 +25,7 @@ constexpr const char* counter_program =
     "30 PAUSE 0*0\n"
     "40 GO TO 20\n";
 
-class CheatFinderApp : public WindowAppTest {
+class CheatFinderApp : public ClickingApp {
  protected:
   void SetUp() override {
     PLENA_REQUIRE_TESTDATA(rom_file, "roms/spectrum.rom");
@@ -47,87 +44,13 @@ class CheatFinderApp : public WindowAppTest {
     ASSERT_TRUE(app.start_machine(std::move(start), false).has_value());
     // Room for the whole cheats window, as a user would give it by enlarging the window.
     SDL_SetWindowSize(app.window, 1024, 900);
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);  // as the run makes it
-    ASSERT_TRUE(app.ui->ready());
-    app.ui->context()->TestEngine = &items;
-    app.ui->context()->TestEngineHookItems = true;
-  }
-
-  void pass() {
-    items.items.clear();
-    app.run_pass();
-  }
-
-  bool passes_until(const std::function<bool()>& done, int limit = 3000) {
-    for (int n = 0; n < limit; ++n) {
-      pass();
-      if (done()) return true;
-    }
-    return false;
-  }
-
-  // The topmost item whose shown text (before any "##") is `label`, or whose id part ends
-  // with it when `label` starts with '#'.
-  std::optional<LoggedItem> find(std::string_view label) const {
-    std::optional<LoggedItem> found;
-    for (const auto& [id, item] : items.items) {
-      const std::string_view full = item.label;
-      const bool match = label.starts_with('#') ? full.ends_with(label) : full.substr(0, full.find("##")) == label;
-      if (match && (!found || item.y0 < found->y0)) found = item;
-    }
-    return found;
-  }
-
-  std::string dump() const {
-    std::string all;
-    for (const auto& [id, item] : items.items)
-      all += fmt::format("\n{} {} {} {} {} {}", item.label, item.x0, item.y0, item.x1, item.y1, item.disabled);
-    return all;
-  }
-
-  void mouse(Uint32 type, float x, float y) {
-    SDL_Event event{};
-    event.type = type;
-    if (type == SDL_EVENT_MOUSE_MOTION) {
-      event.motion.windowID = SDL_GetWindowID(app.window);
-      event.motion.x = x;
-      event.motion.y = y;
-    } else {
-      event.button.windowID = SDL_GetWindowID(app.window);
-      event.button.button = SDL_BUTTON_LEFT;
-      event.button.down = type == SDL_EVENT_MOUSE_BUTTON_DOWN;
-      event.button.clicks = 1;
-      event.button.x = x;
-      event.button.y = y;
-    }
-    ASSERT_TRUE(SDL_PushEvent(&event));
-  }
-
-  // Clicks the item's centre over three passes.
-  void click_item(const LoggedItem& item) {
-    const float x = (item.x0 + item.x1) / 2;
-    const float y = (item.y0 + item.y1) / 2;
-    SDL_WarpMouseInWindow(app.window, x, y);
-    mouse(SDL_EVENT_MOUSE_MOTION, x, y);
-    pass();
-    mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, x, y);
-    pass();
-    mouse(SDL_EVENT_MOUSE_BUTTON_UP, x, y);
-    pass();
-    pass();
-  }
-
-  // Waits for the widget to be drawn enabled, then clicks it.
-  void click(std::string_view part) {
-    ASSERT_TRUE(passes_until([&] { return find(part) && !find(part)->disabled; }, 300))
-        << "no widget " << part << dump();
-    click_item(*find(part));
+    start_interface();
   }
 
   void filter(std::string_view mode) {
     // The mode's combo box, which ImGui logs without its label: the item just left of the
     // value field on its row.
-    ASSERT_TRUE(passes_until([&] { return find("##filtervalue").has_value(); }, 300));
+    ASSERT_TRUE(wait_until([&] { return find("##filtervalue").has_value(); }));
     const LoggedItem value = *find("##filtervalue");
     std::optional<LoggedItem> combo;
     for (const auto& [id, item] : items.items) {
@@ -143,7 +66,7 @@ class CheatFinderApp : public WindowAppTest {
   void count() {
     const std::uint64_t start = frame_number();
     app.paste_text("x", UiText::no_text);
-    ASSERT_TRUE(passes_until([&] {
+    ASSERT_TRUE(wait_until([&] {
       return frame_number() >= start + 25 && app.session->typing_snapshot().outcome != TypingOutcome::running;
     })) << "the key was never typed";
   }
@@ -153,23 +76,20 @@ class CheatFinderApp : public WindowAppTest {
   // Passes until the window shows a report asked for after now.
   void next_report() {
     const auto asked = app.last_search_report_ns;
-    passes_until([&] { return app.last_search_report_ns != asked; });
+    wait_until([&] { return app.last_search_report_ns != asked; });
     for (int n = 0; n < 30; ++n) pass();
   }
-
-  ItemLog items;
-  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
 };
 
 TEST_F(CheatFinderApp, NewSearchAndFiltersFindTheCounterAndTheCheatHoldsIt) {
   // The program is in and waits in its PAUSE.
-  ASSERT_TRUE(passes_until([&] { return frame_number() > 300; }, 20000));
+  ASSERT_TRUE(wait_until([&] { return frame_number() > 300; }, 400));
 
   click("Machine");
   click("Cheats...");
   ASSERT_TRUE(app.ui->cheats_state.window_open);
   click("###cheats365");  // New search
-  ASSERT_TRUE(passes_until([&] { return app.ui->cheats_state.search.active; }, 2000))
+  ASSERT_TRUE(wait_until([&] { return app.ui->cheats_state.search.active; }))
       << "the search report never reached the window";
   const std::uint64_t all = app.ui->cheats_state.search.count;
   EXPECT_GT(all, 40000u);

@@ -250,7 +250,7 @@ TEST_F(DialogApp, LiveOptionsReachTheRunningMachine) {
 }
 
 TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
-  for (int pass = 0; pass < 2000 && app.session->frame_buffers.front_frame().width == 0; ++pass) app.run_pass();
+  frames_until(app, [&] { return app.session->frame_buffers.front_frame().width != 0; });
   const auto expected = app.frame_to_image(app.session->frame_buffers.front_frame(), true);
   ASSERT_TRUE(expected.has_value());
   app.copy_image();
@@ -349,22 +349,13 @@ class TwoFamiliesApp : public SwitchApp {
     tap_crc = crc32_of(*read_file(tap, 1 << 20));
   }
 
-  SessionSetup setup_for(const char* machine, const std::optional<std::filesystem::path>& content) {
-    LaunchRequest request;
-    request.machine = machine;
-    request.content = content;
-    auto made = launcher.make_session_config(request);
-    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
-    return std::move(*made);
-  }
-
   void start(const char* machine, const std::optional<std::filesystem::path>& content = std::nullopt) {
-    ASSERT_TRUE(app.start_machine(setup_for(machine, content), false).has_value());
+    ASSERT_TRUE(app.start_machine(setup(machine, content), false).has_value());
   }
 
   void open_and_settle(const std::filesystem::path& path) {
     app.open_content(path);
-    for (int pass = 0; pass < 200 && app.content_run.loading(); ++pass) app.run_pass();
+    frames_until(app, [&] { return !app.content_run.loading(); });
     app.run_pass();
   }
 
@@ -404,20 +395,27 @@ TEST_F(TwoFamiliesApp, AcceptedSwitchStartsTheSuggestedMachineAndRemembersIt) {
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(TwoFamiliesApp, DeclinedSwitchGoesBackToThePreviousMachineAndItsContent) {
+// The profile sends the tape to the CPC, which does not take it: the question comes while
+// the 48K still runs, and declined it leaves that machine running untouched.
+TEST_F(TwoFamiliesApp, DeclinedSwitchLeavesThePreviousMachineRunningWithItsContent) {
   tape_profile_names_the_cpc();
   const auto other = make_tap("otro", "ADIOS");
   ASSERT_FALSE(other.empty());
   const struct { std::optional<std::filesystem::path> before; } cases[] = {{other}, {std::nullopt}};
   for (const auto& c : cases) {
     start("zx-spectrum-48k", c.before);
+    const EmulationSession* session = app.session.get();
+    const std::string status = app.status_text;
     questions.clear();
     answer = false;
     app.open_content(tap);
-    EXPECT_EQ(questions.size(), 1u);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].starts_with("prog.tap needs the ZX Spectrum 48K machine and the selected one is CPC 464."))
+        << questions[0];
+    EXPECT_EQ(app.session.get(), session);
     EXPECT_EQ(running(), "zx-spectrum-48k");
     EXPECT_EQ(app.content_run.current().content_path, c.before);
-    EXPECT_TRUE(app.status_text.starts_with("contenido no reconocido para el CPC")) << app.status_text;
+    EXPECT_EQ(app.status_text, status);
     EXPECT_FALSE(app.pending_error.has_value());
     EXPECT_EQ(game_layer_machine(), "cpc-464");
   }
@@ -426,7 +424,7 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchGoesBackToThePreviousMachineAndItsContent) 
 TEST_F(TwoFamiliesApp, OptionThatNeedsAResetRestartsTheMachineWithItsContent) {
   start("zx-spectrum-48k", tap);
   // A restarted machine counts its frames from the start again.
-  for (int pass = 0; pass < 2000 && app.session->frame_buffers.front_frame().frame < 25; ++pass) app.run_pass();
+  frames_until(app, [&] { return app.session->frame_buffers.front_frame().frame >= 25; });
   ASSERT_GE(app.session->frame_buffers.front_frame().frame, 25u);
   record_commands();
   app.answers.set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::system, {{"issue", "2"}}});
@@ -451,7 +449,7 @@ TEST_F(TwoFamiliesApp, ScriptedRunNeverAsks) {
 TEST_F(TwoFamiliesApp, EveryStartFailingEndsTheRunWithTheFailedStartsError) {
   tape_profile_names_the_cpc();
   // The whole run, as the program makes it: the Spectrum starts, then the picked tape.
-  app.initial_setup = setup_for("zx-spectrum-48k", std::nullopt);
+  app.initial_setup = setup("zx-spectrum-48k", std::nullopt);
   app.options.frame_limit = 500;
   {
     const std::lock_guard lock(app.picked_file->mutex);

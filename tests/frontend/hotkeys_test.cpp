@@ -1,5 +1,8 @@
 // Hotkeys and host input through a started window application, with the commands it
 // posts recorded in place of the session's queue.
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "data/ui_text.hpp"
@@ -83,6 +86,23 @@ TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {
   accept = false;
   app.reset_machine(0);
   EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::not_sent)));
+}
+
+// A save or load the busy machine could not take says so, as a reset does: F2 must not
+// look as if it had saved.
+TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
+  app.slots.choose(2);
+  const std::filesystem::path slot_file = app.slots.path(app.content_run.current().content_name, 2);
+  std::filesystem::create_directories(slot_file.parent_path());
+  std::ofstream(slot_file) << "a state";  // F4 then has something to load
+  accept = false;
+  for (const HotkeyAction action : {HotkeyAction::save_state, HotkeyAction::load_state}) {
+    app.status_text.clear();
+    app.run_hotkey(action);
+    EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::not_sent))) << static_cast<int>(action);
+  }
+  EXPECT_EQ(posted_of<commands::SaveState>().size(), 1u);
+  EXPECT_EQ(posted_of<commands::LoadState>().size(), 1u);
 }
 
 TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "cores/spectrum/screen_text.hpp"
+#include "frontend/spectrum_screen.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "sdk/key_rows.hpp"
 #include "support/testdata.hpp"
@@ -65,40 +65,21 @@ class SpectrumKeysApp : public MachineKeysApp {
  protected:
   void SetUp() override { start("zx-spectrum-48k", {"spectrum.rom"}); }
 
-  // The text lines of the screen in the shown frame: a dark pixel is an ink pixel.
-  std::vector<std::string> screen_lines() const {
-    const VideoFrame& frame = app.session->frame_buffers.front_frame();
-    if (!app.video.screen() || frame.pixel_format != 1 || frame.width == 0) return {};
-    const ScreenRect& rect = *app.video.screen();
-    const std::uint32_t step_x = rect.width / 256;
-    const std::uint32_t step_y = rect.height / 192;
-    if (step_x == 0 || step_y == 0 || rect.x + rect.width > frame.width || rect.y + rect.height > frame.height)
-      return {};
-    std::vector<std::uint8_t> memory(6912, 0);
-    for (std::uint32_t line = 0; line < 192; ++line) {
-      for (std::uint32_t x = 0; x < 256; ++x) {
-        const std::size_t at = std::size_t{rect.y + line * step_y} * frame.pitch + std::size_t{rect.x + x * step_x} * 4;
-        const unsigned level = frame.pixels[at] + frame.pixels[at + 1] + frame.pixels[at + 2];
-        if (level < 3 * 0x80) {
-          memory[(line & 0xC0) * 32 + (line & 7) * 256 + (line & 0x38) * 4 + x / 8] |= 0x80 >> (x % 8);
-        }
-      }
-    }
-    return cores::spectrum::test::screen_text(memory, rom);
-  }
+  std::vector<std::string> screen_lines() const { return spectrum_screen_lines(app, rom); }
 
-  bool wait_for_bottom_line(std::string_view start, int passes) {
-    for (int pass = 0; pass < passes; ++pass) {
-      app.run_pass();
-      const auto lines = screen_lines();
-      if (lines.size() == 24 && lines[23].starts_with(start)) return true;
-    }
-    return false;
+  bool wait_for_bottom_line(std::string_view start, int frames) {
+    return frames_until(
+        app,
+        [&] {
+          const auto lines = screen_lines();
+          return lines.size() == 24 && lines[23].starts_with(start);
+        },
+        frames);
   }
 };
 
 TEST_F(SpectrumKeysApp, HostKeyReachesTheKeyboardPortAndTheRomTypesItsKeyword) {
-  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 1500)) << "no start-up screen";
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
   ASSERT_NE(app.keyboard_layout, nullptr);
 
   xdotool("keydown p");
@@ -123,7 +104,7 @@ TEST_F(SpectrumKeysApp, HostKeyReachesTheKeyboardPortAndTheRomTypesItsKeyword) {
 // Down and up before the loop looks again: the keyboard state never shows the key, yet the
 // machine gets it for a frame, and the next tap after it.
 TEST_F(SpectrumKeysApp, KeysTappedBetweenTwoPassesReachTheRomInTheirOrder) {
-  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 1500)) << "no start-up screen";
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
 
   xdotool("keydown p keyup p keydown q keyup q");
   app.run_pass();
@@ -134,9 +115,9 @@ TEST_F(SpectrumKeysApp, KeysTappedBetweenTwoPassesReachTheRomInTheirOrder) {
 
 // A tap while the machine is paused waits in the keyboard port until a frame has run.
 TEST_F(SpectrumKeysApp, KeyTappedWhilePausedIsHeldUntilTheMachineRuns) {
-  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 1500)) << "no start-up screen";
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
   app.run_hotkey(HotkeyAction::pause);
-  for (int pass = 0; pass < 200 && !app.paused; ++pass) app.run_pass();
+  frames_until(app, [&] { return app.paused; });
   ASSERT_TRUE(app.paused);
 
   xdotool("keydown p");
@@ -167,12 +148,13 @@ class AceKeysApp : public MachineKeysApp {
     return crc32_of(picture);
   }
 
-  // Passes until the picture has stayed the same for `still` passes with new frames.
-  bool settle(int still, int passes) {
+  // Passes until the picture has stayed the same for `still` new frames, at most `frames`.
+  bool settle(int still, int frames) {
     std::uint32_t last = 0;
     int same = 0;
-    for (int pass = 0; pass < passes; ++pass) {
+    for (int taken = 0; taken < frames && !app.pending_error;) {
       if (!app.run_pass().took_frame) continue;
+      ++taken;
       const std::uint32_t crc = screen_crc();
       same = crc == last ? same + 1 : 0;
       last = crc;

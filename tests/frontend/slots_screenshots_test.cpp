@@ -78,7 +78,7 @@ class SlotsApp : public StartedApp {
   std::filesystem::path states() const { return root.path() / "states" / "test-pattern"; }
   std::filesystem::path shots() const { return root.path() / "screenshots" / "test-pattern"; }
   void take_a_frame() {
-    for (int pass = 0; pass < 2000 && app.session->frame_buffers.front_frame().width == 0; ++pass) app.run_pass();
+    frames_until(app, [&] { return app.session->frame_buffers.front_frame().width != 0; });
     ASSERT_EQ(app.session->frame_buffers.front_frame().width, 320u);
   }
 };

@@ -2,7 +2,10 @@
 // offscreen video and dummy audio drivers unless the environment names others.
 #pragma once
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -16,6 +19,20 @@
 #include "support/temp_dir.hpp"
 
 namespace plena::frontend {
+
+// Passes (`pass`, the window's own by default) until `done` holds, or until the window has
+// taken `frames` new frames of the running machine without it. Frames bound the wait, not
+// passes or time: a loaded host runs more or fewer passes per frame, but a command the
+// session takes is answered before the frame after next, however slowly either side runs.
+// A paused machine gives no frames to count.
+inline bool frames_until(WindowApp& app, const std::function<bool()>& done, int frames = 30,
+                         const std::function<PassOutcome()>& pass = {}) {
+  for (int taken = 0; taken < frames && !app.pending_error;) {
+    if ((pass ? pass() : app.run_pass()).took_frame) ++taken;
+    if (done()) return true;
+  }
+  return false;
+}
 
 class WindowAppTest : public testing::Test {
  protected:
@@ -36,9 +53,11 @@ class WindowAppTest : public testing::Test {
                     std::make_unique<FileConfigStore>(folders.config, logger));
   }
 
-  SessionSetup setup(const char* machine = "test-pattern") {
+  SessionSetup setup(const char* machine = "test-pattern",
+                     const std::optional<std::filesystem::path>& content = std::nullopt) {
     LaunchRequest request;
     request.machine = machine;
+    request.content = content;
     auto made = launcher.make_session_config(request);
     EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
     return std::move(*made);

@@ -154,7 +154,8 @@ TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
   ASSERT_TRUE(app.audio.stream_open);  // the dummy driver plays the pattern's tone
   app.audio.target_samples = 1u << 20;
   PassOutcome outcome;
-  for (int pass = 0; pass < 2000 && !outcome.took_frame; ++pass) outcome = app.run_pass();
+  frames_until(
+      app, [] { return false; }, 1, [&] { return outcome = app.run_pass(); });  // the first new frame
   ASSERT_TRUE(outcome.took_frame);
   EXPECT_TRUE(outcome.skipped_frame);
   EXPECT_FALSE(outcome.slept);
@@ -178,7 +179,7 @@ TEST_F(StartedApp, MousePortFollowsTheSettingAmongThePorts) {
 }
 
 TEST_F(StartedApp, PassDrawsTheMachinesPicture) {
-  for (int pass = 0; pass < 2000 && app.presenter.last_frame == 0; ++pass) app.run_pass();
+  frames_until(app, [&] { return app.presenter.last_frame != 0; });
   ASSERT_NE(app.presenter.last_frame, 0u);
   // The whole 320 x 240 frame, placed in the window below the menu bar and toolbar.
   EXPECT_EQ(app.picture_layout.frame_width, 320u);

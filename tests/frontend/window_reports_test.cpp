@@ -49,14 +49,6 @@ class ReportingApp : public WindowAppTest {
     ASSERT_TRUE(SDL_PushEvent(&event));
   }
 
-  bool passes_until(const std::function<bool()>& done, int limit = 2000) {
-    for (int pass = 0; pass < limit; ++pass) {
-      app.run_pass();
-      if (done()) return true;
-    }
-    return false;
-  }
-
   std::vector<std::string> log_lines() {
     const std::lock_guard lock(lines_mutex);
     return lines;
@@ -75,7 +67,9 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
   const std::string prefix = "could not open the file dialog: ";
 
   press(HotkeyAction::open);
-  ASSERT_TRUE(passes_until([&] { return app.status_text.starts_with(prefix); }, 200)) << app.status_text;
+  ASSERT_TRUE(frames_until(
+      app, [&] { return app.status_text.starts_with(prefix); }, 500))
+      << app.status_text;
   const UiModel model = app.build_ui_model();
   EXPECT_EQ(model.status_message, app.status_text);
   EXPECT_TRUE(model.status_message_fresh);
@@ -90,7 +84,8 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
        {FileDialogPurpose::SaveStateFile, FileDialogPurpose::InsertTape, FileDialogPurpose::BasicProgramFile}) {
     app.status_text.clear();
     app.open_file_dialog(purpose, 0);
-    EXPECT_TRUE(passes_until([&] { return app.status_text.starts_with(prefix); }, 200))
+    EXPECT_TRUE(frames_until(
+        app, [&] { return app.status_text.starts_with(prefix); }, 500))
         << static_cast<int>(purpose) << ": " << app.status_text;
   }
 }
@@ -103,7 +98,7 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
   ASSERT_FALSE(app.build_ui_model().slot_used[2]);
 
   press(HotkeyAction::load_state);
-  ASSERT_TRUE(passes_until([&] { return app.status_text == "slot 3 is empty"; }, 200)) << app.status_text;
+  ASSERT_TRUE(frames_until(app, [&] { return app.status_text == "slot 3 is empty"; })) << app.status_text;
   for (int pass = 0; pass < 50; ++pass) app.run_pass();
   EXPECT_EQ(app.status_text, "slot 3 is empty");
   EXPECT_FALSE(app.last_error.has_value());
@@ -113,10 +108,34 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
   }
 
   press(HotkeyAction::save_state);
-  ASSERT_TRUE(passes_until([&] { return app.status_text == "state saved"; })) << app.status_text;
+  ASSERT_TRUE(frames_until(app, [&] { return app.status_text == "state saved"; })) << app.status_text;
   EXPECT_TRUE(app.build_ui_model().slot_used[2]);
   press(HotkeyAction::load_state);
-  EXPECT_TRUE(passes_until([&] { return app.status_text == "state loaded"; })) << app.status_text;
+  EXPECT_TRUE(frames_until(app, [&] { return app.status_text == "state loaded"; })) << app.status_text;
+}
+
+// A sound device that stops taking the machine's sound makes the session drop it, with an
+// overrun event for every frame, far faster than the window takes its events. The answers
+// to F2 and F4 that such a flood meets in the event queue still reach the status bar.
+TEST_F(ReportingApp, SaveAndLoadAreReportedThroughAFloodOfSoundOverruns) {
+  app.slots.choose(3);
+  app.audio.close();  // nothing takes the machine's sound any more
+  const struct {
+    HotkeyAction key;
+    const char* answer;
+  } presses[] = {{HotkeyAction::save_state, "state saved"}, {HotkeyAction::load_state, "state loaded"}};
+  WakeSignal& posted = app.session->output_ready;  // rings once for every event the session posts
+  for (const auto& [key, answer] : presses) {
+    const std::uint64_t before = posted.ticket();
+    app.run_hotkey(key);  // what the key runs, leaving the session's events in its queue
+    // The session answers at its next pass; more overruns than the queue holds follow.
+    for (std::uint64_t now = posted.ticket(); now - before < 2 * session_queue_limit + 8; now = posted.ticket()) {
+      posted.wait_for(now, 1'000'000'000);
+    }
+    app.run_pass();
+    EXPECT_EQ(app.status_text, answer);
+  }
+  EXPECT_TRUE(app.build_ui_model().slot_used[2]);
 }
 
 // The block list of a tape arrives while the drawn tape recorder is open: the recorder
@@ -129,7 +148,7 @@ TEST_F(ReportingApp, TapeBlockListReachesTheOpenTapeRecorder) {
   header.name = "counter";
   header.bytes = 19;
   app.session->events.push(events::MediaBlocksReady{0, {header, header}, 0});
-  ASSERT_TRUE(passes_until([&] { return !app.tape_deck.blocks().empty(); }, 200));
+  ASSERT_TRUE(frames_until(app, [&] { return !app.tape_deck.blocks().empty(); }));
   ASSERT_EQ(app.ui->tape_state.blocks.size(), 2u);
   EXPECT_EQ(app.ui->tape_state.blocks[0].name, "counter");
 }

@@ -25,7 +25,7 @@ TEST(SaveStateFile, RoundTripsThroughDiskAndReplaces) {
   ASSERT_TRUE(save_state_file(target, header, Bytes{1, 2, 3}).has_value());
   const Bytes state{4, 't', 'e', 's', 't', 2, 0, 0, 0, 0, 0};
   ASSERT_TRUE(save_state_file(target, header, state).has_value());
-  EXPECT_FALSE(std::filesystem::exists(dir / "states" / "test-pattern.1.state.tmp"));
+  EXPECT_TRUE(plena::test::temporaries_of(target).empty());
   const auto back = read_state_file(read_bytes(target));
   ASSERT_TRUE(back.has_value()) << back.error();
   EXPECT_EQ(back->machine_id, "test-pattern");
@@ -39,7 +39,7 @@ TEST(SaveStateFile, FailureNamesTheTargetAndLeavesNoTemporary) {
   const auto result = save_state_file(target, StateFile{"m", "1", {}, {}}, Bytes{1});
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "no se pudo escribir: " + target.string());
-  EXPECT_FALSE(std::filesystem::exists(dir / "occupied.tmp"));
+  EXPECT_TRUE(plena::test::temporaries_of(target).empty());
   EXPECT_TRUE(std::filesystem::is_directory(target / "inside"));
 }
 

@@ -102,6 +102,28 @@ TEST_F(ShippedLauncher, SuggestsAMachineForAFile) {
   EXPECT_EQ(launcher.suggest_machine(root / "no-existe.tap", machine("zx-spectrum-48k")), std::nullopt);
 }
 
+// What a machine takes, told before it is started; a file nothing can tell about is left to
+// the machine.
+TEST_F(ShippedLauncher, TellsWhetherAMachineTakesAFile) {
+  const Bytes spectrum_tape{19, 0, 0x00, 0x00, 'j'};
+  const Bytes cpc_disk = dsk_image("EXTENDED CPC DSK File\r\n", 0xC1);
+  const struct {
+    const char* machine;
+    const char* file;
+    Bytes bytes;
+    bool takes;
+  } cases[] = {
+      {"zx-spectrum-48k", "cuenta.tap", spectrum_tape, true}, {"cpc-6128", "cuenta.tap", spectrum_tape, false},
+      {"zx-spectrum-48k", "datos.dsk", cpc_disk, false},      {"cpc-6128", "datos.dsk", cpc_disk, true},
+      {"cpc-6128", "sin-punto", spectrum_tape, true},
+  };
+  for (const auto& c : cases) {
+    const auto file = root.write(c.file, c.bytes);
+    EXPECT_EQ(launcher.machine_takes(file, machine(c.machine)), c.takes) << c.machine << " " << c.file;
+  }
+  EXPECT_TRUE(launcher.machine_takes(root / "no-existe.tap", machine("cpc-6128")));
+}
+
 TEST_F(ShippedLauncher, UnregisteredCoresAreNeverSuggested) {
   std::vector<std::string> quiet;
   const plena_core_entry_fn only_spectrum[] = {&fake_core<spectrum_core>};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/session/media_fixture.hpp"
 #include "util/path_text.hpp"
 
@@ -10,7 +13,17 @@ namespace fs = std::filesystem;
 using test::bytes_of;
 using test::read_text;
 
-class MediaWriteBack : public test::MediaFixture, public ::testing::Test {};
+class MediaWriteBack : public test::MediaFixture, public ::testing::Test {
+ protected:
+  // A disk opened from its original and put in a drive of its own: the drive's unit.
+  uint32_t disk_in_drive(MediaPersistence& store, const std::string& name, std::string_view bytes) {
+    Content content = original(name, bytes);
+    EXPECT_TRUE(store.use_working_copy(content, 0, port));
+    const uint32_t disk = port.add_unit(2, name);
+    store.content_placed(name, disk, port);
+    return disk;
+  }
+};
 
 TEST_F(MediaWriteBack, ModifiedMediumReachesItsCopyAndTheOriginalStays) {
   auto store = make_store();
@@ -24,7 +37,7 @@ TEST_F(MediaWriteBack, ModifiedMediumReachesItsCopyAndTheOriginalStays) {
   store->write_back_media(port, false);
   const fs::path copy = copy_path("juego.tap", "ORIGINAL");
   EXPECT_EQ(read_text(copy), "GRABADO");
-  EXPECT_FALSE(fs::exists(fs::path(copy).concat(".tmp")));
+  EXPECT_TRUE(test::temporaries_of(copy).empty());
   EXPECT_EQ(read_text(content.path), "ORIGINAL");
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0], std::pair(tape, copy));
@@ -60,10 +73,7 @@ TEST_F(MediaWriteBack, PeriodicWriteBackWaitsForAMediumAtRest) {
 // the copy, after a bounded number of periodic passes, and again after each such wait.
 TEST_F(MediaWriteBack, AMediumThatNeverRestsIsWrittenBackAfterABoundedWait) {
   auto store = make_store();
-  Content content = original("disco.dsk", "VACIO");
-  ASSERT_TRUE(store->use_working_copy(content, 0, port));
-  const uint32_t disk = port.add_unit(2, "disco.dsk");
-  store->content_placed("disco.dsk", disk, port);
+  const uint32_t disk = disk_in_drive(*store, "disco.dsk", "VACIO");
   port.units[disk].active = 1;
   const fs::path copy = copy_path("disco.dsk", "VACIO");
   for (const char* text : {"PRIMERO", "SEGUNDO"}) {
@@ -108,6 +118,62 @@ TEST_F(MediaWriteBack, AFailedWriteKeepsTheBytesUntilItSucceeds) {
   EXPECT_EQ(read_text(copy_path("juego.tap", "ORIGINAL")), "PARTIDA");
   ASSERT_EQ(written.size(), 1u);
   EXPECT_FALSE(store->has_pending_writes());
+}
+
+// A drive that saves in a loop hands over new bytes every second or so: a copy that
+// cannot be written is told once per cause, with the system's reason, and once more when
+// it can be written after all.
+TEST_F(MediaWriteBack, AWriteThatKeepsFailingIsToldOncePerCauseWithTheSystemsReason) {
+  auto store = make_store();
+  const uint32_t disk = disk_in_drive(*store, "disco.dsk", "VACIO");
+  const fs::path copy = copy_path("disco.dsk", "VACIO");
+  int round = 0;
+  auto save_again = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      port.modify(disk, bytes_of("VUELTA " + std::to_string(++round)));
+      store->write_back_media(port, true);
+    }
+  };
+  const std::string failed = "no se pudo escribir: " + path_to_utf8(copy) + ": ";
+  save_again(1);
+
+  // A folder in the copy's place: the rename over it fails, for root as well.
+  fs::remove(copy);
+  fs::create_directories(copy / "dentro");
+  save_again(20);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message, failed + "en su lugar hay una carpeta");
+  EXPECT_TRUE(errors[0].output_lost);
+
+  // Another cause: a file where the saves folder should be.
+  fs::remove_all(saves);
+  dir.write(saves.lexically_relative(dir.path()), "estorbo");
+  save_again(20);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[1].message, failed + "una parte de la ruta no es una carpeta");
+
+  fs::remove(saves);
+  save_again(1);
+  EXPECT_EQ(read_text(copy), "VUELTA 42");
+  const std::string line = "disco.dsk: lo escrito quedo en " + path_to_utf8(copy);
+  EXPECT_EQ(std::ranges::count(logs, std::pair(LogLevel::info, line)), 2);
+  EXPECT_EQ(errors.size(), 2u);
+}
+
+// The line for a written copy comes once per copy and run at level info; the saves that
+// follow it are logged at level debug.
+TEST_F(MediaWriteBack, TheWrittenBackLineIsInfoOncePerCopy) {
+  auto store = make_store();
+  const uint32_t disk = disk_in_drive(*store, "disco.dsk", "VACIO");
+  for (const char* text : {"UNO", "DOS", "TRES"}) {
+    port.modify(disk, bytes_of(text));
+    store->write_back_media(port, true);
+    EXPECT_EQ(read_text(copy_path("disco.dsk", "VACIO")), text);
+  }
+  const std::string line = "disco.dsk: lo escrito quedo en " + path_to_utf8(copy_path("disco.dsk", "VACIO"));
+  EXPECT_EQ(std::ranges::count(logs, std::pair(LogLevel::info, line)), 1);
+  EXPECT_EQ(std::ranges::count(logs, std::pair(LogLevel::debug, line)), 2);
+  EXPECT_EQ(written.size(), 3u);
 }
 
 TEST_F(MediaWriteBack, WhatCannotBeWrittenAtTheEndIsReportedByName) {

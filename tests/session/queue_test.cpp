@@ -135,6 +135,37 @@ TEST(EventQueue, DropSkipsKeptEventsAndKeepsOrder) {
   EXPECT_EQ(kinds_of(queue.take_all()), (std::vector<std::size_t>{1, 10, 17, 13, 5, 3, 18, 9}));
 }
 
+// While the sound device lags, every frame posts an overrun. The flood gives up its own
+// oldest overruns: the answers queued before it (a saved state, a pause, a loaded
+// content) still arrive, in order.
+TEST(EventQueue, FloodOfOneKindKeepsTheAnswersQueuedBeforeIt) {
+  EventQueue queue;
+  const std::vector<SessionEvent> answers = {
+      events::RunFramesDone{5, false},
+      events::ContentLoaded{},
+      events::Paused{},
+      events::Resumed{},
+      events::StateSaved{"game.3.state"},
+      events::StateLoaded{"game.3.state"},
+      events::OptionSet{"joystick1", false},
+      events::MediumWrittenBack{0, "tape.tap"},
+      events::MediumSavedAs{0, "copy.tap", events::SaveAsOutcome::saved},
+      events::Rewound{1, true},
+  };
+  for (const SessionEvent& answer : answers) queue.push(answer);
+  constexpr uint64_t flood = 1000;
+  for (uint64_t i = 0; i < flood; ++i) queue.push(events::AudioOverrun{i});
+
+  const auto taken = queue.take_all();
+  ASSERT_EQ(taken.size(), 256u);
+  for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(taken[i].index(), answers[i].index()) << i;
+  EXPECT_EQ(std::get<events::StateSaved>(taken[4]).path, "game.3.state");
+  // The newest overruns, in order.
+  for (std::size_t i = answers.size(); i < taken.size(); ++i) {
+    EXPECT_EQ(std::get<events::AudioOverrun>(taken[i]).dropped_samples, flood - taken.size() + i);
+  }
+}
+
 TEST(EventQueue, WaitAndTakeAll) {
   EventQueue queue;
   EXPECT_FALSE(queue.wait(0));

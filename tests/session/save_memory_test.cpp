@@ -92,17 +92,44 @@ TEST_F(SaveMemory, ASramOfAnotherSizeIsKeptAside) {
   EXPECT_EQ(read_text(saves / "zx-spectrum-48k.sram"), "xyz");
 }
 
-TEST_F(SaveMemory, AFailedSavWriteIsReportedOnceAndRetried) {
+TEST_F(SaveMemory, AFailedSavWriteIsReportedOnceWithItsReasonAndRetried) {
   auto store = with_cartridge();
   store->sync_save_memory(port);
   fs::create_directories(sav());  // a folder in the file's place
-  port.memories[medium_memory] = bytes_of("ABCD");
-  store->sync_save_memory(port);
-  store->sync_save_memory(port);
+  for (const char* text : {"ABCD", "EFGH", "IJKL"}) {
+    port.memories[medium_memory] = bytes_of(text);
+    store->sync_save_memory(port);
+  }
   ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message, "no se pudo escribir: " + path_to_utf8(sav()) + ": en su lugar hay una carpeta");
   fs::remove(sav());
   store->sync_save_memory(port);
-  EXPECT_EQ(read_text(sav()), "ABCD");
+  EXPECT_EQ(read_text(sav()), "IJKL");
+  EXPECT_TRUE(logged(LogLevel::info, "juego.rom: lo escrito quedo en " + path_to_utf8(sav())));
+}
+
+TEST_F(SaveMemory, AFailedSramWriteIsReportedOncePerCause) {
+  auto store = make_store();
+  port.memories[machine_memory] = bytes_of("abc");
+  store->load_machine_save_memory(port);
+  const fs::path sram = store->sram_path();
+  fs::create_directories(sram / "dentro");
+  for (const char* text : {"RT1", "RT2"}) {
+    port.memories[machine_memory] = bytes_of(text);
+    store->autosave_sram(port);
+  }
+  fs::remove_all(saves);
+  dir.write(saves.lexically_relative(dir.path()), "estorbo");
+  port.memories[machine_memory] = bytes_of("RT3");
+  store->autosave_sram(port);
+  const std::string failed = "no se pudo escribir: " + path_to_utf8(sram) + ": ";
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].message, failed + "en su lugar hay una carpeta");
+  EXPECT_EQ(errors[1].message, failed + "una parte de la ruta no es una carpeta");
+  fs::remove(saves);
+  store->autosave_sram(port);
+  EXPECT_EQ(read_text(sram), "RT3");
+  EXPECT_TRUE(logged(LogLevel::info, "zx-spectrum-48k: lo escrito quedo en " + path_to_utf8(sram)));
 }
 
 TEST_F(SaveMemory, EjectingWritesSaveMemoryAndPendingChangesFirst) {

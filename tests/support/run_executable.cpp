@@ -1,10 +1,13 @@
 #include "support/run_executable.hpp"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/temp_dir.hpp"
+
+extern char** environ;
 
 namespace plena::test {
 
@@ -33,6 +36,22 @@ ExecutableOutcome run_executable(const std::string& path, const std::vector<std:
   if (stdout_path.empty()) outcome.out = read_text(dir / "out");
   outcome.err = read_text(dir / "err");
   return outcome;
+}
+
+int spawn_executable(const std::string& path, const std::vector<std::string>& args, const std::string& err_path) {
+  std::vector<std::string> all{path};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
 }
 
 }  // namespace plena::test

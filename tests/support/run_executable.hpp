@@ -15,4 +15,8 @@ struct ExecutableOutcome {
 ExecutableOutcome run_executable(const std::string& path, const std::vector<std::string>& args,
                                  const std::string& stdout_path = {});
 
+// Starts a program without waiting for it, in the test's environment: its standard output
+// goes nowhere and its standard error into the file `err_path`. Its process id, or -1.
+int spawn_executable(const std::string& path, const std::vector<std::string>& args, const std::string& err_path);
+
 }  // namespace plena::test

@@ -28,4 +28,22 @@ class TempDir {
 
 std::string read_text(const std::filesystem::path& path);
 
+// What replacing writes of `target` left beside it: files and folders under a name of
+// its temporaries.
+std::vector<std::filesystem::path> temporaries_of(const std::filesystem::path& target);
+
+// While it lives, no file of this process grows past `bytes` (a write beyond fails with
+// "file too large"), which binds root as well; the signal for it is ignored meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(unsigned long long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long long old_limit_ = 0;
+  void (*old_handler_)(int) = nullptr;
+};
+
 }  // namespace plena::test

@@ -62,7 +62,7 @@ TEST(WriteCapture, WritesTheBmpAndTheRecordInInsertionOrder) {
             "  \"channels\": 2,\n"
             "  \"stop\": \"frames\"\n"
             "}\n");
-  EXPECT_FALSE(std::filesystem::exists(dir / "sub" / "captura.json.tmp"));
+  EXPECT_TRUE(test::temporaries_of(dir / "sub" / "captura.json").empty());
 }
 
 TEST(WriteCapture, NonAsciiTextStaysUtf8) {

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 #include "support/temp_dir.hpp"
 #include "util/path_text.hpp"
@@ -93,10 +91,10 @@ TEST(WriteFile, CreatesMissingFoldersAndReplacesContent) {
   EXPECT_EQ(test::read_text(path), "dos");
   ASSERT_TRUE(write_file(path, std::span<const std::uint8_t>()).has_value());
   EXPECT_EQ(fs::file_size(path), 0u);
-  EXPECT_FALSE(fs::exists(dir / "a" / "b" / "c.bin.tmp"));
+  EXPECT_TRUE(test::temporaries_of(path).empty());
 }
 
-TEST(WriteFile, FileInPlaceOfAFolderFailsNamingTheTarget) {
+TEST(WriteFile, FileInPlaceOfAFolderFailsNamingTheTargetAndTheReason) {
   TempDir dir;
   dir.write("a", std::string_view("soy un archivo"));
   const auto path = dir / "a" / "c.bin";
@@ -104,6 +102,8 @@ TEST(WriteFile, FileInPlaceOfAFolderFailsNamingTheTarget) {
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().kind, FileErrorKind::unwritable);
   EXPECT_EQ(got.error().message, "no se pudo escribir: " + path_to_utf8(path));
+  EXPECT_EQ(file_error_text(got.error()),
+            "no se pudo escribir: " + path_to_utf8(path) + ": una parte de la ruta no es una carpeta");
   EXPECT_EQ(test::read_text(dir / "a"), "soy un archivo");
 }
 
@@ -114,19 +114,9 @@ TEST(WriteFile, FailedRenameKeepsTheTargetAndLeavesNoTemporary) {
   auto got = write_file(dir / "destino", std::string_view("nuevo"));
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().kind, FileErrorKind::unwritable);
+  EXPECT_EQ(got.error().reason, "en su lugar hay una carpeta");
   EXPECT_EQ(test::read_text(dir / "destino" / "dentro.txt"), "previo");
-  EXPECT_FALSE(fs::exists(dir / "destino.tmp"));
-}
-
-TEST(WriteFile, BlockedTemporaryKeepsThePreviousFile) {
-  TempDir dir;
-  const auto path = dir.write("juego.sav", std::string_view("previo"));
-  dir.write("juego.sav.tmp/ajeno", std::string_view("de otro"));
-  auto got = write_file(path, std::string_view("nuevo"));
-  ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error().kind, FileErrorKind::unwritable);
-  EXPECT_EQ(test::read_text(path), "previo");
-  EXPECT_EQ(test::read_text(dir / "juego.sav.tmp" / "ajeno"), "de otro");  // not ours to remove
+  EXPECT_TRUE(test::temporaries_of(dir / "destino").empty());
 }
 
 #ifndef _WIN32
@@ -134,21 +124,184 @@ TEST(WriteFile, BlockedTemporaryKeepsThePreviousFile) {
 TEST(WriteFile, FailedWriteKeepsThePreviousFileAndLeavesNoTemporary) {
   TempDir dir;
   const auto path = dir.write("juego.sav", std::string_view("previo"));
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 16;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto got = write_file(path, std::string(100000, 'n'));
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
+  std::expected<void, FileError> got;
+  {
+    test::FileSizeLimit limit(16);
+    got = write_file(path, std::string(100000, 'n'));
+  }
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().kind, FileErrorKind::unwritable);
+  EXPECT_EQ(got.error().reason, "el archivo pasa del limite de tamano del sistema");
   EXPECT_EQ(test::read_text(path), "previo");
-  EXPECT_FALSE(fs::exists(dir / "juego.sav.tmp"));
+  EXPECT_TRUE(test::temporaries_of(path).empty());
 }
 #endif
+
+// The system's calls, each written down as it is made, and the one named in `refuse`
+// answered with an error instead.
+class RecordedCalls : public FileWriteCalls {
+ public:
+  std::vector<std::string> seen;
+  std::string refuse;
+  std::errc refusal = std::errc::io_error;
+
+  std::error_code create(const fs::path& path) override {
+    return step("create " + path.filename().string(), [&] { return real_.create(path); });
+  }
+  std::error_code write(std::span<const std::uint8_t> bytes) override {
+    return step("write", [&] { return real_.write(bytes); });
+  }
+  std::error_code flush() override {
+    return step("flush", [&] { return real_.flush(); });
+  }
+  std::error_code close() override {
+    return step("close", [&] { return real_.close(); });
+  }
+  std::error_code replace(const fs::path& from, const fs::path& to) override {
+    return step("replace " + from.filename().string() + " " + to.filename().string(),
+                [&] { return real_.replace(from, to); });
+  }
+  std::error_code flush_folder(const fs::path& folder) override {
+    return step("flush_folder " + folder.string(), [&] { return real_.flush_folder(folder); });
+  }
+
+ private:
+  template <typename Call>
+  std::error_code step(std::string what, Call call) {
+    seen.push_back(what);
+    if (what.substr(0, what.find(' ')) == refuse) return std::make_error_code(refusal);
+    return call();
+  }
+  SystemFileCalls real_;
+};
+
+// Either the old file or the new one after a power loss: the new file's bytes reach the
+// disk before the rename makes them the target, and the rename itself after it.
+TEST(WriteFile, FlushesTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
+  TempDir dir;
+  const auto path = dir.write("config/global.json", std::string_view("viejo"));
+  RecordedCalls calls;
+  ASSERT_TRUE(write_file(path, std::span<const std::uint8_t>(bytes_of("nuevo")), calls).has_value());
+  ASSERT_EQ(calls.seen.size(), 6u);
+  const std::string temp = calls.seen[0].substr(std::string("create ").size());
+  EXPECT_TRUE(is_temporary_name_of(temp, "global.json")) << temp;
+  EXPECT_EQ(calls.seen,
+            (std::vector<std::string>{"create " + temp, "write", "flush", "close", "replace " + temp + " global.json",
+                                      "flush_folder " + (dir / "config").string()}));
+  EXPECT_EQ(test::read_text(path), "nuevo");
+  EXPECT_TRUE(test::temporaries_of(path).empty());
+}
+
+// A flush that fails is a failed write like any other, with the system's reason; up to
+// the rename the old file stays as it was, and no temporary is left.
+TEST(WriteFile, EachFailingStepIsAFailedWrite) {
+  struct Case {
+    const char* refuse;
+    std::errc refusal;
+    const char* reason;
+    const char* target_after;
+  };
+  const Case cases[] = {
+      {"create", std::errc::permission_denied, "permiso denegado", "viejo"},
+      {"write", std::errc::no_space_on_device, "no queda espacio en el disco", "viejo"},
+      {"flush", std::errc::io_error, "error de entrada y salida del disco", "viejo"},
+      {"close", std::errc::io_error, "error de entrada y salida del disco", "viejo"},
+      {"replace", std::errc::read_only_file_system, "el disco es de solo lectura", "viejo"},
+      // The new file is in place, but whether it outlives a power loss is unknown.
+      {"flush_folder", std::errc::io_error, "error de entrada y salida del disco", "nuevo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refuse);
+    TempDir dir;
+    const auto path = dir.write("juego.sav", std::string_view("viejo"));
+    RecordedCalls calls;
+    calls.refuse = c.refuse;
+    calls.refusal = c.refusal;
+    auto got = write_file(path, std::span<const std::uint8_t>(bytes_of("nuevo")), calls);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().kind, FileErrorKind::unwritable);
+    EXPECT_EQ(file_error_text(got.error()), "no se pudo escribir: " + path_to_utf8(path) + ": " + c.reason);
+    EXPECT_EQ(test::read_text(path), c.target_after);
+    EXPECT_TRUE(test::temporaries_of(path).empty());
+  }
+}
+
+// Two writers of one file at once (two runs saving one configuration) each write a
+// temporary of their own: every write succeeds and the file is always one whole version.
+TEST(WriteFile, WritersOfOneFileAtOnceNeverShareATemporary) {
+  TempDir dir;
+  const auto path = dir / "global.json";
+  constexpr int writers = 4;
+  constexpr int rounds = 100;
+  std::atomic<int> failures{0};
+  std::atomic<int> torn{0};
+  {
+    std::vector<std::jthread> threads;
+    for (int w = 0; w < writers; ++w) {
+      threads.emplace_back([&, w] {
+        const std::string text(65536, static_cast<char>('a' + w));
+        for (int round = 0; round < rounds; ++round) {
+          if (!write_file(path, text)) ++failures;
+          const std::string now = test::read_text(path);
+          if (now.size() != text.size() || now.find_first_not_of(now.front()) != std::string::npos) ++torn;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(torn, 0);
+  EXPECT_TRUE(test::temporaries_of(path).empty());
+}
+
+TEST(WriteFile, TemporaryNamesAreTheTargetsWithAWriterAndANumber) {
+  const std::string pid = std::to_string(current_process_id());
+  struct Case {
+    const char* name;
+    bool temporary;
+  };
+  const Case cases[] = {
+      {"global.json.tmp", true},        {"global.json.123-4.tmp", true}, {"global.json.1-99999.tmp", true},
+      {"global.json", false},           {"global.json.-4.tmp", false},   {"global.json.12-.tmp", false},
+      {"global.json.12-4x.tmp", false}, {"global.json.bak.tmp", false},  {"global.json.1-2.tmp.bak", false},
+      {"otro.json.123-4.tmp", false},   {"global.json123-4.tmp", false}, {"xglobal.json.tmp", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_temporary_name_of(c.name, "global.json"), c.temporary) << c.name;
+
+  TempDir dir;
+  const auto path = dir / "global.json";
+  RecordedCalls first;
+  RecordedCalls second;
+  ASSERT_TRUE(write_file(path, std::span<const std::uint8_t>(bytes_of("1")), first).has_value());
+  ASSERT_TRUE(write_file(path, std::span<const std::uint8_t>(bytes_of("2")), second).has_value());
+  EXPECT_NE(first.seen[0], second.seen[0]);
+  EXPECT_TRUE(first.seen[0].starts_with("create global.json." + pid + "-")) << first.seen[0];
+}
+
+// What a crash left is never taken for the file; a later write of the same target
+// removes it once it is old, and leaves alone whatever may still be at work or is not
+// one of its temporaries.
+TEST(WriteFile, LeftoverTemporariesOfTheTargetAreRemovedOnceOld) {
+  TempDir dir;
+  const auto path = dir.write("juego.sav", std::string_view("previo"));
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  const std::vector<std::string> stale = {"juego.sav.tmp", "juego.sav.4711-3.tmp"};
+  const std::vector<std::string> kept = {"juego.sav.4711-4.tmp", "otro.sav.4711-3.tmp", "juego.sav.bak"};
+  for (const auto& name : stale) fs::last_write_time(dir.write(name, std::string_view("medio")), old);
+  for (const auto& name : kept) dir.write(name, std::string_view("medio"));
+  fs::last_write_time(dir / "otro.sav.4711-3.tmp", old);
+  fs::last_write_time(dir / "juego.sav.bak", old);
+  dir.write("juego.sav.1-1.tmp/ajeno", std::string_view("de otro"));
+  fs::last_write_time(dir / "juego.sav.1-1.tmp", old);
+
+  auto read = read_file(path, 100);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(*read, bytes_of("previo"));
+  ASSERT_TRUE(write_file(path, std::string_view("nuevo")).has_value());
+  EXPECT_EQ(test::read_text(path), "nuevo");
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(test::read_text(dir / "juego.sav.1-1.tmp" / "ajeno"), "de otro");  // not ours to remove
+}
 
 TEST(MakeFileError, JoinsTextAndPath) {
   const auto e = make_file_error(FileErrorKind::unreadable, fs::path("juegos") / "x.tap", "no se pudo leer");

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cores/spectrum/real_media.hpp"
 #include "cores/spectrum/screen_text.hpp"
 #include "cores/spectrum/spectrum_host.hpp"
+#include "media/trdos.hpp"
 #include "support/testdata.hpp"
 
 namespace plena::cores::spectrum {
@@ -57,7 +59,9 @@ struct Machine {
     plena_memory_view view{};
     api().memory(get(), PLENA_MEMORY_VIDEO, &view);
     std::string all;
-    for (const auto& line : test::screen_text({view.data, view.size}, charset_rom)) all += line + "\n";
+    // The character set is in the last 16 KB: the 48K BASIC of the two-bank ROMs.
+    const std::span<const std::uint8_t> basic48(charset_rom.data() + charset_rom.size() - 0x4000, 0x4000);
+    for (const auto& line : test::screen_text({view.data, view.size}, basic48)) all += line + "\n";
     return all;
   }
   nlohmann::json status() const { return nlohmann::json::parse(core->text(api().typing_status)); }
@@ -98,8 +102,10 @@ TEST(SpectrumBasic, AtPowerOnInjectionAndTypingWaitForTheMachine) {
     const char* id;
     std::vector<const char*> roms;
   };
+  // The +3 scans its keyboard while it looks for its drives, before its menu shows.
   for (const Case& c :
-       {Case{"zx-spectrum-48k", {"spectrum.rom"}}, Case{"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}}}) {
+       {Case{"zx-spectrum-48k", {"spectrum.rom"}}, Case{"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}},
+        Case{"zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}}}) {
     SCOPED_TRACE(c.id);
     Machine m(c.id, c.roms);
     PLENA_REQUIRE_MACHINE(m);
@@ -240,6 +246,44 @@ TEST(SpectrumBasic, InjectionNeedsTheMachineAtThePrompt) {
             nlohmann::json::parse(R"({"outcome":"failed","program":true,"lines_done":0,"lines_total":1,
                                       "issues":[{"line":0,"code":"not_at_prompt","detail":""}]})"));
   EXPECT_EQ(std::vector<std::uint8_t>(view.data, view.data + view.size), before);
+}
+
+// TR-DOS's command line is the 48K editor called from TR-DOS, not BASIC's prompt: no program
+// is written into memory there. A program given before the machine has run starts it in
+// BASIC instead, the disk still in its drive.
+TEST(SpectrumBasic, TrdosIsNotTheBasicPrompt) {
+  const auto pentagon = [](test::SpectrumHost& host) -> std::unique_ptr<test::SpectrumCore> {
+    if (!test::add_test_roms(host, {"128p-0.rom", "zx128_1.rom", "trd503.rom"})) return nullptr;
+    host.roms["128p-1.rom"] = host.roms.at("zx128_1.rom");
+    auto core = std::make_unique<test::SpectrumCore>("pentagon-128k", host);
+    if (core->load("vacio.trd", media::new_trdos_disk()) != PLENA_STATUS_OK) return nullptr;
+    return core;
+  };
+  test::SpectrumHost host;
+  auto in_trdos = pentagon(host);
+  if (!in_trdos) PLENA_SKIP_ABSENT() << "test data absent: ROMs";
+  const std::vector<std::uint8_t>& charset = host.roms.at("zx128_1.rom");
+  ASSERT_TRUE(test::run_until_shown(*in_trdos, charset, "A>", 600))
+      << test::joined(test::core_screen(*in_trdos, charset));
+  in_trdos->run_frames(10);
+  ASSERT_EQ(in_trdos->api().basic_load(in_trdos->get(), "10 PRINT 1", R"({"method":"inject"})"), PLENA_STATUS_OK);
+  EXPECT_EQ(nlohmann::json::parse(in_trdos->text(in_trdos->api().typing_status)),
+            nlohmann::json::parse(R"({"outcome":"failed","program":true,"lines_done":0,"lines_total":1,
+                                      "issues":[{"line":0,"code":"not_at_prompt","detail":""}]})"));
+  EXPECT_EQ(in_trdos->text(in_trdos->api().basic_list), "");
+
+  test::SpectrumHost fresh_host;
+  auto fresh = pentagon(fresh_host);
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(fresh->machine().machine.beta->paged);
+  ASSERT_EQ(fresh->api().basic_load(fresh->get(), "10 PRINT 1", R"({"method":"inject","run":true})"), PLENA_STATUS_OK);
+  EXPECT_FALSE(fresh->machine().machine.beta->paged);
+  for (int i = 0; i < 1000 && nlohmann::json::parse(fresh->text(fresh->api().typing_status))["outcome"] == "running";
+       ++i) {
+    fresh->run_frames(1);
+  }
+  EXPECT_EQ(fresh->text(fresh->api().basic_list), "10 PRINT 1\n");
+  EXPECT_EQ(fresh->units()[1].medium, std::string("vacio.trd"));
 }
 
 TEST(SpectrumBasic, AStrayByteInADetailStillGivesAStatus) {

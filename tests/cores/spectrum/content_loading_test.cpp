@@ -44,7 +44,24 @@ struct Refusal {
 TEST(SpectrumContent, Refusals) {
   const test::Bytes tape_bytes{0x13, 0x00, 0x00};
   const test::Bytes ace_tape{26, 0, 0x20, 0, 0};
+  // A disk as a CPC formats it, sectors from 0xC1, and one as the +3 does, from 1.
+  const test::Bytes cpc_disk = *media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
+  const test::Bytes plus3_disk = *media::new_formatted_disk({});
   const std::vector<Refusal> rows = {
+      {"zx-spectrum-48k",
+       "juego.dsk",
+       cpc_disk,
+       PLENA_MEDIA_NONE,
+       PLENA_STATUS_WRONG_MACHINE,
+       "juego.dsk: los discos .dsk necesitan otra maquina (cpc-6128)",
+       {"cpc-6128"}},
+      {"zx-spectrum-48k",
+       "juego.dsk",
+       plus3_disk,
+       PLENA_MEDIA_NONE,
+       PLENA_STATUS_WRONG_MACHINE,
+       "juego.dsk: los discos .dsk necesitan otra maquina (zx-spectrum-plus3)",
+       {"zx-spectrum-plus3"}},
       {"zx-spectrum-48k",
        "juego.dsk",
        {1, 2, 3},

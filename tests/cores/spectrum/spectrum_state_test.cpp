@@ -8,7 +8,7 @@
 
 #include "cores/spectrum/real_media.hpp"
 #include "cores/spectrum/speech_roms.hpp"
-#include "media/trdos.hpp"
+#include "media/trd_fixture.hpp"
 #include "support/testdata.hpp"
 #include "util/crc32.hpp"
 
@@ -88,35 +88,6 @@ struct Model {
   std::function<void(SpectrumCore&, SpectrumHost&, const plena::test::TempDir&)> setup;
 };
 
-// The program of a zmakebas tape as a TR-DOS disk's BASIC file.
-Bytes trd_of_prueba(const Bytes& tap) {
-  Bytes disk = media::new_trdos_disk();
-  const std::size_t first = tap[0] | tap[1] << 8;
-  const std::size_t at = 2 + first;
-  const std::size_t length = tap[at] | tap[at + 1] << 8;
-  Bytes data(tap.begin() + static_cast<std::ptrdiff_t>(at + 3),
-             tap.begin() + static_cast<std::ptrdiff_t>(at + 2 + length - 1));
-  const std::size_t program = data.size();
-  data.insert(data.end(), {0x80, 0xAA, 10, 0});
-  std::uint8_t* entry = disk.data();
-  const std::string name = "boot    ";
-  std::copy(name.begin(), name.end(), entry);
-  entry[8] = 'B';
-  entry[9] = entry[11] = static_cast<std::uint8_t>(program);
-  entry[10] = entry[12] = static_cast<std::uint8_t>(program >> 8);
-  entry[13] = 1;
-  entry[15] = 1;
-  std::copy(data.begin(), data.end(), disk.begin() + 16 * 256);
-  std::uint8_t* system = disk.data() + 8 * 256;
-  system[0xE1] = 1;
-  system[0xE2] = 1;
-  system[0xE4] = 1;
-  const std::size_t free = (system[0xE5] | system[0xE6] << 8) - 1;
-  system[0xE5] = static_cast<std::uint8_t>(free);
-  system[0xE6] = static_cast<std::uint8_t>(free >> 8);
-  return disk;
-}
-
 const std::vector<Model>& models() {
   static const std::vector<Model> rows = {
       {"48K loading a tape",
@@ -161,7 +132,9 @@ const std::vector<Model>& models() {
        [](SpectrumCore& core, SpectrumHost&, const plena::test::TempDir& dir) {
          const auto tap = test::prueba_tap(dir);
          if (tap) {
-           ASSERT_EQ(core.load("prueba.trd", trd_of_prueba(*tap)), PLENA_STATUS_OK) << core.error();
+           ASSERT_EQ(core.load("prueba.trd", media::test::trd_with_program("boot", media::test::tap_program(*tap))),
+                     PLENA_STATUS_OK)
+               << core.error();
          }
          core.run_frames(60);
          EXPECT_TRUE(core.machine().machine.beta->paged);

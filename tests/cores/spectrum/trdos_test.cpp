@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cores/spectrum/real_media.hpp"
+#include "media/trd_fixture.hpp"
 #include "media/trdos.hpp"
 #include "support/testdata.hpp"
 #include "support/z80_assembler.hpp"
@@ -95,40 +96,6 @@ TEST(SpectrumTrdos, AStandInRomReadsTheSystemSectorThroughThePorts) {
   }
 }
 
-// The program of a zmakebas .tap (its second block without flag and checksum).
-Bytes tap_program(const Bytes& tap) {
-  const std::size_t first = tap[0] | tap[1] << 8;
-  const std::size_t at = 2 + first;
-  const std::size_t length = tap[at] | tap[at + 1] << 8;
-  return Bytes(tap.begin() + static_cast<std::ptrdiff_t>(at + 3),
-               tap.begin() + static_cast<std::ptrdiff_t>(at + 2 + length - 1));
-}
-
-// A blank .trd holding one BASIC program under the name, starting at line 10, on track 1.
-Bytes trd_with_program(std::string_view name, const Bytes& program) {
-  Bytes disk = media::new_trdos_disk();
-  Bytes data = program;
-  data.insert(data.end(), {0x80, 0xAA, 10, 0});
-  const std::size_t sectors = (data.size() + 255) / 256;
-  std::uint8_t* entry = disk.data();
-  for (std::size_t i = 0; i < 8; ++i) entry[i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : ' ';
-  entry[8] = 'B';
-  entry[9] = entry[11] = static_cast<std::uint8_t>(program.size());
-  entry[10] = entry[12] = static_cast<std::uint8_t>(program.size() >> 8);
-  entry[13] = static_cast<std::uint8_t>(sectors);
-  entry[14] = 0;
-  entry[15] = 1;
-  std::copy(data.begin(), data.end(), disk.begin() + 16 * 256);
-  std::uint8_t* system = disk.data() + 8 * 256;
-  system[0xE1] = static_cast<std::uint8_t>(sectors % 16);
-  system[0xE2] = static_cast<std::uint8_t>(1 + sectors / 16);
-  system[0xE4] = 1;
-  const std::size_t free = (system[0xE5] | system[0xE6] << 8) - sectors;
-  system[0xE5] = static_cast<std::uint8_t>(free);
-  system[0xE6] = static_cast<std::uint8_t>(free >> 8);
-  return disk;
-}
-
 TEST(SpectrumTrdos, TheRealTrdosRunsTheProgramOfADisk) {
   SpectrumHost host;
   if (!test::add_test_roms(host, {"128p-0.rom", "zx128_1.rom", "trd503.rom"}))
@@ -137,12 +104,12 @@ TEST(SpectrumTrdos, TheRealTrdosRunsTheProgramOfADisk) {
   plena::test::TempDir dir;
   const auto tap = test::prueba_tap(dir);
   if (!tap) PLENA_SKIP_ABSENT() << "zmakebas absent";
-  const Bytes program = tap_program(*tap);
+  const Bytes program = media::test::tap_program(*tap);
   for (const char* name : {"boot", "prueba"}) {
     SCOPED_TRACE(name);
     SpectrumCore core("pentagon-128k", host);
     ASSERT_EQ(core.status(), PLENA_STATUS_OK) << plena_core_entry_spectrum()->last_error(nullptr);
-    ASSERT_EQ(core.load("prueba.trd", trd_with_program(name, program)), PLENA_STATUS_OK) << core.error();
+    ASSERT_EQ(core.load("prueba.trd", media::test::trd_with_program(name, program)), PLENA_STATUS_OK) << core.error();
     EXPECT_TRUE(core.machine().machine.beta->paged) << "the machine starts in TR-DOS";
     const auto shown = test::run_until_shown(core, host.roms.at("zx128_1.rom"), "PLENUMBRA", 1500);
     EXPECT_TRUE(shown) << test::joined(test::core_screen(core, host.roms.at("zx128_1.rom")));

@@ -1,0 +1,145 @@
+// Switching machines as a person meets it, from the real ROMs: a BASIC counter running on
+// the 48K when the Hardware window picks another machine, and a CPC disk handed to the 48K.
+// The question box is answered by the test; everything else is the real window and loop.
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/clicking_app.hpp"
+#include "frontend/spectrum_screen.hpp"
+#include "media/dsk.hpp"
+#include "support/capture_logger.hpp"
+#include "support/run_executable.hpp"
+#include "support/testdata.hpp"
+#include "util/file_io.hpp"
+
+namespace plena::frontend {
+namespace {
+
+// Counts on the top line for ever.
+constexpr const char* counting_program =
+    "10 LET n=0\n"
+    "20 PRINT AT 0,0;n\n"
+    "30 LET n=n+1\n"
+    "40 GO TO 20\n";
+
+class MachineSwitchApp : public ClickingApp {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(root.path() / "bios");
+    for (const char* name : {"spectrum.rom", "cpc6128.rom", "cpcados.rom"}) {
+      const auto file = test::testdata_file(std::filesystem::path("roms") / name);
+      if (!file) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
+      std::filesystem::copy_file(*file, root.path() / "bios" / name);
+    }
+    rom = *read_file(root.path() / "bios" / "spectrum.rom", 1 << 20);
+    set_current_ui_language(UiLanguage::en);
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    app.sdl_initialised = true;
+    app.confirm = [this](std::string_view, std::string_view text, std::string_view, std::string_view) {
+      questions.emplace_back(text);
+      return answer;
+    };
+    app.error_box = [this](std::string_view, std::string_view text) { errors.emplace_back(text); };
+  }
+
+  // The counter saved by zmakebas to start at its line 10 once loaded.
+  std::optional<std::filesystem::path> counter_tape() {
+    const auto source = root.write("count.bas", std::string(counting_program));
+    const auto tap = root.path() / "count.tap";
+    if (test::run_executable("/usr/bin/zmakebas", {"-a", "10", "-o", tap.string(), source.string()}).code != 0) {
+      return std::nullopt;
+    }
+    return tap;
+  }
+
+  // The number the counter shows on the top line; -1 while it shows none.
+  long shown_count() const {
+    const auto lines = spectrum_screen_lines(app, rom);
+    if (lines.empty() || lines[0].empty()) return -1;
+    long value = -1;
+    const auto [end, error] = std::from_chars(lines[0].data(), lines[0].data() + lines[0].size(), value);
+    return error == std::errc() && end == lines[0].data() + lines[0].size() ? value : -1;
+  }
+
+  std::string running() const {
+    return app.content_run.current().definition ? app.content_run.current().definition->id : "";
+  }
+
+  static std::string first_paragraph(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+  std::vector<std::uint8_t> rom;
+  std::vector<std::string> questions;
+  std::vector<std::string> errors;
+  bool answer = false;
+};
+
+// Machine > Hardware... > CPC 6128 > Apply and restart while the counter runs: the tape is
+// a 48K's, so the question proposes the machine running it, and Cancel leaves that machine,
+// its tape and its program exactly as they were.
+TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
+  const auto tape = counter_tape();
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", *tape), false).has_value());
+  start_interface();
+  EmulationSession* const session = app.session.get();
+  ASSERT_TRUE(wait_until([&] { return shown_count() > 10; }, 1500)) << "the counter never ran";
+
+  click("Machine");
+  click("Hardware...");
+  click("#cpc-6128");
+  const std::string status = app.status_text;
+  const long before = shown_count();
+  click("###accept");  // Apply and restart
+
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(first_paragraph(questions[0]),
+            "count.tap needs the ZX Spectrum 48K machine and the selected one is CPC 6128.");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(app.session.get(), session);
+  EXPECT_EQ(running(), "zx-spectrum-48k");
+  EXPECT_EQ(app.content_run.current().content_path, std::optional<std::filesystem::path>(*tape));
+  EXPECT_TRUE(wait_until([&] { return shown_count() > before + 10; }, 200))
+      << "the counter stopped at " << shown_count();
+  EXPECT_EQ(app.status_text, status);
+}
+
+// A disk a CPC formatted, given to the 48K: the line the log keeps and the question on the
+// screen name one machine, the CPC 6128 that reads it.
+TEST_F(MachineSwitchApp, CpcDiskOnThe48KNamesTheCpcInTheLogAndInTheQuestion) {
+  const auto disk = media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
+  ASSERT_TRUE(disk.has_value());
+  const auto file = root.write("disco.dsk", std::vector<unsigned char>(disk->begin(), disk->end()));
+  std::vector<std::string> lines;
+  logger = test::capture_logger(lines);
+  launcher.logger = logger;
+  // The run as the program makes it for "zx-spectrum-48k disco.dsk"; the question is
+  // declined and the window then closed.
+  app.initial_setup = setup("zx-spectrum-48k", file);
+  app.confirm = [this](std::string_view, std::string_view text, std::string_view, std::string_view) {
+    questions.emplace_back(text);
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    return false;
+  };
+  ASSERT_TRUE(app.run().has_value());
+
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(first_paragraph(questions[0]),
+            "disco.dsk needs the CPC 6128 machine and the selected one is ZX Spectrum 48K.");
+  bool named = false;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("zx-spectrum-plus3"), std::string::npos) << line;
+    named = named || line.find("disco.dsk: los discos .dsk necesitan otra maquina (cpc-6128)") != std::string::npos;
+  }
+  EXPECT_TRUE(named) << ::testing::PrintToString(lines);
+}
+
+}  // namespace
+}  // namespace plena::frontend
