@@ -13,7 +13,7 @@
 #include "cores/spectrum/spectrum_machine.hpp"
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "cores/spectrum/spectrum_models.hpp"
-#include "devices/spectrum_typer.hpp"
+#include "cores/spectrum/spectrum_typer.hpp"
 #include "devices/typist.hpp"
 #include "media/disk_image.hpp"
 #include "media/media_file.hpp"
