@@ -6,7 +6,9 @@
 
 #include "app/exit_codes.hpp"
 #include "app/messages.hpp"
+#include "app/write_failure.hpp"
 #include "tools/definition_check.hpp"
+#include "tools/listing_frame.hpp"
 #include "tools/machine_info.hpp"
 #include "tools/machine_listings.hpp"
 #include "tools/rom_verification.hpp"
@@ -15,16 +17,6 @@
 namespace plena::cli {
 
 namespace {
-
-// Why the standard output took no more text, from the error of the write that failed.
-std::string_view output_failure_reason(int error) {
-  switch (error) {
-    case ENOSPC: return msg::output_no_space;
-    case EPIPE: return msg::output_closed;
-    case EBADF: return msg::output_not_open;
-    default: return msg::output_write_error;
-  }
-}
 
 int print_catalogue(const Options& options, Logger& logger, Launcher& launcher, std::ostream& out) {
   const auto& machines = launcher.catalogue.definitions;
@@ -36,6 +28,9 @@ int print_catalogue(const Options& options, Logger& logger, Launcher& launcher, 
     case OptionId::listroms: return list_roms(machines, pattern, out);
     case OptionId::verifyroms:
       logger.info(msg::checking_roms, path_to_utf8(launcher.folders.bios));
+      // A ROM the index misses is looked for in the files before the list calls it missing.
+      for (const MachineDefinition* definition : filter_machines(machines, pattern))
+        if (!launcher.missing_bios(*definition).empty()) break;
       return verify_roms(machines, launcher.bios_index(), pattern, out);
     case OptionId::validate:
       return validate_definitions(machines, launcher.catalogue.issues, launcher.translations, out);
@@ -53,7 +48,7 @@ int run_catalogue_command(const Options& options, Logger& logger, Launcher& laun
   errno = 0;
   const int code = print_catalogue(options, logger, launcher, out);
   const int error = errno;
-  if (code == exit_output_failed && out.fail()) logger.error(msg::output_not_written, output_failure_reason(error));
+  if (code == exit_output_failed && out.fail()) log_output_failure(logger, error);
   return code;
 }
 

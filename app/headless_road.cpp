@@ -53,10 +53,7 @@ int run_headless_road(const Options& options, Logger& logger, SessionSetup setup
   if (options.stop_after_load) limits.stop_after_load = seconds_to_frames(*options.stop_after_load, refresh_hz);
   auto result = run_headless(std::move(config), limits, headless_timeout_ms);
 
-  if (trace && !trace->close()) {
-    logger.log(LogLevel::error, msg::trace_not_written);
-    return exit_output_failed;
-  }
+  if (!finish_trace(trace, logger)) return exit_output_failed;
   if (!result) {
     const SessionError& error = result.error();
     // The session logs what it reports; an error is printed once.

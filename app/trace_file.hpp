@@ -4,10 +4,29 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "util/log.hpp"
+
 namespace plena::cli {
+
+// A file buffer that keeps the error of its first failed write. errno belongs to the
+// thread, so it is read where the write fails: on the emulation thread during the run.
+class TraceBuffer : public std::filebuf {
+ public:
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char_type* s, std::streamsize n) override;
+  int sync() override;
+
+ private:
+  void keep_error();
+  int error_ = 0;
+};
 
 // The trace file of a run. The main thread opens it before the session starts and
 // closes it after the session has ended; in between only the emulation thread writes.
@@ -20,11 +39,16 @@ class TraceFile {
 
   bool opened() const { return !stream_.fail(); }
   std::ostream& stream() { return stream_; }
+  const std::filesystem::path& path() const { return path_; }
+  // errno of the first write that failed; 0 while none failed.
+  int write_error() const { return buffer_.error(); }
   // Flushes and closes; false when a write or the final flush failed.
   bool close();
 
  private:
-  std::ofstream stream_;
+  std::filesystem::path path_;
+  TraceBuffer buffer_;
+  std::ostream stream_{&buffer_};
 };
 
 // The session's trace sink: each line as it came, then one line feed. It neither flushes
@@ -41,5 +65,10 @@ using TraceSink = std::function<void(std::string_view)>;
 // UTF-8; `file` then keeps the failed file and the sink is untouched.
 std::expected<void, std::string> open_trace(const std::optional<std::filesystem::path>& path,
                                             std::optional<TraceFile>& file, TraceSink& sink);
+
+// Closes the trace after the run. When it could not be written whole, logs its path and
+// the reason and removes the regular file it left, so no cut or empty trace stays behind,
+// and answers false.
+bool finish_trace(std::optional<TraceFile>& file, const Logger& logger);
 
 }  // namespace plena::cli

@@ -29,10 +29,7 @@ int run_window(const Options& options, Logger& logger, Launcher& launcher, std::
   window.data_root = data_root;
 
   auto result = frontend::run_window_app(launcher, std::move(setup), window, logger);
-  if (trace && !trace->close()) {
-    logger.log(LogLevel::error, msg::trace_not_written);
-    return exit_output_failed;
-  }
+  if (!finish_trace(trace, logger)) return exit_output_failed;
   if (result) return exit_success;
   const frontend::WindowError& error = result.error();
   if (!error.logged) logger.error("{}", error.message);

@@ -72,6 +72,11 @@ std::expected<void, std::string> write_cache(const std::filesystem::path& cache_
   }
 }
 
+void save_index(const std::filesystem::path& cache_path, const BiosIndex& index, const Logger& logger) {
+  if (auto written = write_cache(cache_path, index); !written)
+    logger.log(LogLevel::warn, msg::bios_cache_not_saved, written.error());
+}
+
 }  // namespace
 
 std::expected<BiosIndex, std::string> parse_bios_cache(std::span<const std::uint8_t> text) {
@@ -132,11 +137,21 @@ BiosIndex load_bios_index(const std::filesystem::path& bios_folder, const std::f
 
   BiosIndex index = scan_bios_folder(bios_folder, saved ? &*saved : nullptr, logger, limits);
   saved.reset();
-  if (index.changed) {
-    if (auto written = write_cache(cache_path, index); !written)
-      logger.log(LogLevel::warn, msg::bios_cache_not_saved, written.error());
-  }
+  if (index.changed) save_index(cache_path, index, logger);
   return index;
+}
+
+bool reread_bios_index(BiosIndex& index, const std::filesystem::path& bios_folder,
+                       const std::filesystem::path& cache_path, const Logger& logger, const BiosScanLimits& limits) {
+  BiosIndex fresh = scan_bios_folder(bios_folder, nullptr, logger, limits);
+  if (fresh.files == index.files) {
+    index.from_cache = 0;
+    return false;
+  }
+  logger.log(LogLevel::info, msg::bios_cache_stale);
+  save_index(cache_path, fresh, logger);
+  index = std::move(fresh);
+  return true;
 }
 
 }  // namespace plena::archive

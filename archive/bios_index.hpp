@@ -61,6 +61,9 @@ struct BiosIndex {
   // (crc32 << 32 | size) -> {file index, entry index}.
   std::unordered_multimap<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> lookup;
   bool changed = false;
+  // Records taken from the saved index without reading their files: what the index says of
+  // them rests on the cache alone.
+  std::uint64_t from_cache = 0;
 
   void rebuild_lookup();
   // Sorted by offset, then path, then member name (bytewise).

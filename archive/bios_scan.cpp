@@ -134,6 +134,7 @@ BiosIndex scan_bios_folder(const fs::path& bios_folder, const BiosIndex* saved, 
   }
   if (saved == nullptr || !saved_files.empty()) index.changed = true;
 
+  index.from_cache = unchanged;
   index.rebuild_lookup();
   logger.log(LogLevel::debug, msg::bios_scan_summary, index.files.size(), unchanged, index.lookup.size());
   return index;

@@ -50,6 +50,8 @@ inline constexpr std::string_view bios_scan_summary = "bios: {} archivos ({} sin
 
 inline constexpr std::string_view bios_cache_discarded = "bios: se descarta el indice guardado ({}); se arma de nuevo";
 inline constexpr std::string_view bios_indexing = "bios: indexando {} (la primera vez puede tardar)";
+inline constexpr std::string_view bios_cache_stale =
+    "bios: el indice guardado no coincidia con los archivos; se rehizo leyendolos";
 inline constexpr std::string_view bios_cache_not_saved = "bios: no se pudo guardar el indice: {}";
 inline constexpr std::string_view cache_other_version = "indice de otra version (se espera la {})";
 inline constexpr std::string_view cache_unreadable = "no se pudo leer: {}";

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "archive/messages.hpp"
+#include "archive/utf8.hpp"
 #include "util/crc32.hpp"
+#include "util/text_decode.hpp"
 
 namespace plena::archive::detail {
 namespace {
@@ -18,6 +20,7 @@ constexpr std::uint64_t end_record_size = 22;
 constexpr std::uint64_t max_comment = 0xFFFF;
 constexpr std::uint64_t central_fixed_size = 46;
 constexpr std::uint64_t local_fixed_size = 30;
+constexpr std::uint16_t utf8_name_flag = 1 << 11;
 
 // Callers check that the field lies inside the buffer.
 std::uint16_t u16_at(const std::vector<std::uint8_t>& b, std::uint64_t at) {
@@ -39,6 +42,15 @@ std::optional<std::uint64_t> find_end_record(const std::vector<std::uint8_t>& b)
     if (u32_at(b, e) == end_signature && e + end_record_size + u16_at(b, e + 20) == n) return e;
   }
   return std::nullopt;
+}
+
+// Without the UTF-8 flag a name is, by the format, in code page 437, as the DOS and Windows
+// archivers wrote it. Many archivers write UTF-8 without setting the flag, so a name that
+// reads as UTF-8 is taken as it is. A flagged name that is not UTF-8 stays as stored, to be
+// refused where a name must be text.
+std::string member_name(std::string_view stored, std::uint16_t flags) {
+  if ((flags & utf8_name_flag) != 0 || is_valid_utf8(stored)) return std::string(stored);
+  return cp437_to_utf8(stored);
 }
 
 }  // namespace
@@ -93,7 +105,7 @@ OpenResult ZipArchive::open(std::vector<std::uint8_t> bytes, std::string name, A
 
     ArchiveMember member;
     const auto* name_start = b.data() + pos + central_fixed_size;
-    member.name.assign(name_start, name_start + name_length);
+    member.name = member_name({reinterpret_cast<const char*>(name_start), name_length}, entry.flags);
     std::ranges::replace(member.name, '\\', '/');
     member.size = size;
     member.crc32 = entry.crc32;

@@ -41,20 +41,16 @@ constexpr std::array<std::optional<UiText>, focus_key_count> focus_key_notes = {
     std::nullopt, std::nullopt, UiText::keys_application_key, UiText::keys_warning_break,
     UiText::keys_warning_machine_key};
 
-// Keys whose name the program words itself, so they read alike in every language.
-constexpr std::array<std::pair<std::uint16_t, UiText>, 12> own_key_texts = {{
-    {40, UiText::input_enter},
-    {44, UiText::input_space},
-    {79, UiText::input_right_arrow},
-    {80, UiText::input_left_arrow},
-    {81, UiText::input_down_arrow},
-    {82, UiText::input_up_arrow},
-    {224, UiText::input_left_ctrl},
-    {225, UiText::input_left_shift},
-    {226, UiText::input_left_alt},
-    {228, UiText::input_right_ctrl},
-    {229, UiText::input_right_shift},
-    {230, UiText::input_right_alt},
+// Keys whose name the program words itself, so they read alike in every language: those
+// with a word of their own in the interface's texts.
+constexpr std::array<std::pair<std::uint16_t, UiText>, 20> own_key_texts = {{
+    {40, UiText::input_enter},        {42, UiText::keys_backspace},    {44, UiText::input_space},
+    {70, UiText::keys_print_screen},  {71, UiText::keys_scroll_lock},  {72, UiText::keys_pause},
+    {73, UiText::key_insert},         {76, UiText::input_delete},      {77, UiText::keys_end},
+    {101, UiText::keys_menu},         {79, UiText::input_right_arrow}, {80, UiText::input_left_arrow},
+    {81, UiText::input_down_arrow},   {82, UiText::input_up_arrow},    {224, UiText::input_left_ctrl},
+    {225, UiText::input_left_shift},  {226, UiText::input_left_alt},   {228, UiText::input_right_ctrl},
+    {229, UiText::input_right_shift}, {230, UiText::input_right_alt},
 }};
 
 }  // namespace
@@ -64,6 +60,12 @@ std::string key_text(std::uint16_t scancode, ScancodeNameFn names) {
     if (key == scancode) return std::string(current_ui_text(text));
   }
   const auto name = names != nullptr ? names(scancode) : std::string_view{};
+  // The keypad's keys: the interface's word for the keypad around the key's own sign.
+  if (constexpr std::string_view keypad = "Keypad "; name.starts_with(keypad) && name.size() > keypad.size()) {
+    const std::string_view sign = name.substr(keypad.size());
+    return format_text(current_ui_text(UiText::key_keypad),
+                       sign == "Enter" ? current_ui_text(UiText::input_enter) : sign);
+  }
   if (!name.empty()) return std::string(name);
   return format_text(current_ui_text(UiText::input_key_number), scancode);
 }

@@ -10,7 +10,7 @@ namespace plena {
 // The interface texts: row n is text id n, one cell per interface language in the
 // order es, en, de, fr, it, pt. Menu titles and dialog controls mark their
 // accelerator letter with '&'; "{}" marks where a value goes.
-inline constexpr std::uint16_t ui_text_count = 473;
+inline constexpr std::uint16_t ui_text_count = 487;
 
 // One name per row of the table, in row order: a name's value is its row's id. Rows
 // are only ever added at the end: menu definitions and the drawn windows' ids still
@@ -516,6 +516,22 @@ enum class UiText : std::uint16_t {
   not_sent,
   dialog_failed,
   slot_empty,
+
+  // 473: the singular of the texts that count things, then key names
+  chooser_file_missing,
+  basic_typing_one_line,
+  basic_done_one_line,
+  basic_stopped_one_line,
+  block_data_one_byte,
+  block_turbo_data_one_byte,
+  block_pure_data_one_byte,
+  block_direct_recording_one_byte,
+  block_generalized_data_one_byte,
+  cheats_candidate,
+  typing_one_character,
+  basic_program_one_line,
+  key_insert,
+  key_keypad,
 };
 
 // The id of a named row, for the places that keep texts by number.

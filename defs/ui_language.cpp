@@ -74,6 +74,12 @@ std::string_view ui_text_cell(UiText text, UiLanguage language) noexcept {
 
 std::string_view current_ui_text(UiText text) noexcept { return ui_text_cell(text, current_ui_language()); }
 
+UiText number_form(std::uint64_t count, UiText many, UiText one) noexcept {
+  const UiLanguage language = current_ui_language();
+  const bool none_is_one = language == UiLanguage::fr || language == UiLanguage::pt;
+  return count == 1 || (count == 0 && none_is_one) ? one : many;
+}
+
 std::string window_label(UiText text, std::string_view suffix) {
   return window_label(current_ui_text(text), suffix, ui_text_id(text));
 }

@@ -40,6 +40,10 @@ std::string_view current_ui_text(UiText text) noexcept;
 // The same by number, for ids read from tables: an id with no row gives an empty text.
 std::string_view ui_text_cell(std::uint64_t text_id, UiLanguage language) noexcept;
 
+// Of two texts that count things, the one the current language says `count` with: `one`
+// for a single thing (and in French and Portuguese for none too), else `many`.
+UiText number_form(std::uint64_t count, UiText many, UiText one) noexcept;
+
 // Formats like fmt; a malformed format text, or one naming an argument that is not
 // there, comes back unchanged instead of failing.
 std::string format_text(std::string_view format, fmt::format_args arguments);

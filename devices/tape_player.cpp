@@ -1,5 +1,6 @@
 #include "devices/tape_player.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace plena {
@@ -47,8 +48,12 @@ bool TapePlayer::seek_block(std::uint64_t index) {
 }
 
 void TapePlayer::append_block(media::TapeBlock added) {
+  // Recorded at the end of the tape, the block leaves the tape after it, where a deck's head
+  // stops once it has written; recorded with the tape wound back, it still goes at the end.
+  const bool at_end = block >= blocks.size();
   blocks.push_back(std::move(added));
   ++revision;
+  if (at_end) block = blocks.size();
 }
 
 void TapePlayer::eject() {
@@ -136,6 +141,35 @@ void TapePlayer::advance() {
   pending_length = next_pending_length;
 }
 
+// A run of equal edges costs one step, however many of them fall due by `now`: pulses of a
+// T-state or two (a zero length plays as one) would otherwise cost a step each, several per
+// machine cycle. The result is the one the single steps give, remainder included.
+void TapePlayer::skip_equal_pulses(std::uint64_t now) {
+  if (boundary || now < next_edge || clock_hz == 0) return;
+  // Both products below stay under 2^63; a longer run goes on at the next pass.
+  constexpr std::uint64_t room = std::uint64_t{1} << 62;
+  const std::uint64_t span = std::min(now - next_edge, room / media::tape_reference_hz - 1);
+  // With the machine on the reference clock a pulse lasts its length and the remainder stays.
+  const std::uint64_t base = clock_hz == media::tape_reference_hz ? 0 : remainder;
+  // Pulse j falls due at next_edge + (base + j * step) / tape_reference_hz, and no pulse is
+  // shorter than a T-state: most calls end here, with no pulse due.
+  const std::uint64_t due_before = (span + 1) * media::tape_reference_hz - base;
+  if (due_before <= clock_hz) return;
+  std::uint32_t length = 0;
+  std::uint64_t ahead = equal_pulses_ahead(length);
+  const std::uint64_t step = std::uint64_t{length} * clock_hz;
+  if (ahead == 0 || step >= due_before) return;
+  const std::uint64_t due = std::min({ahead, room / step, (due_before - 1) / step});
+  if (due == 0) return;
+  const std::uint64_t x = base + due * step;
+  next_edge += x / media::tape_reference_hz;
+  if (clock_hz != media::tape_reference_hz) remainder = x % media::tape_reference_hz;
+  if ((due & 1) != 0) level = !level;
+  last_change = next_edge;
+  natural_edges += due;
+  counter += static_cast<std::uint32_t>(due);
+}
+
 void TapePlayer::catch_up(std::uint64_t now) {
   while (playing && now >= next_edge) {
     switch (pending) {
@@ -159,6 +193,7 @@ void TapePlayer::catch_up(std::uint64_t now) {
       default: break;
     }
     ++natural_edges;
+    skip_equal_pulses(now);
     advance();
   }
 }

@@ -66,6 +66,7 @@ class TapePlayer {
   void set_blocks(media::Tape tape);
   // Rewinds and stands at the block; false (nothing changed) past the end.
   bool seek_block(std::uint64_t index);
+  // Adds a recorded block at the end; a tape that stood at its end stands after the block.
   void append_block(media::TapeBlock block);
   void play(std::uint64_t now);
   // After a ROM trap copied the current block: play its pause, or move on.
@@ -94,6 +95,8 @@ class TapePlayer {
   void stage_position();
   void enter_next_block();
   bool stops_here() const;
+  std::uint64_t equal_pulses_ahead(std::uint32_t& length) const;
+  void skip_equal_pulses(std::uint64_t now);
   bool pulse_is_consistent() const;
 };
 

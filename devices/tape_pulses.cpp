@@ -257,6 +257,35 @@ struct PulseSource {
   }
 };
 
+// The current block's next pulses that are edges of one length, with no data-bit class for
+// the owner to tell apart: a tone, a pilot, data bits whose two pulses are alike. `counter`
+// counts them in each of these places.
+std::uint64_t TapePlayer::equal_pulses_ahead(std::uint32_t& length) const {
+  if (block >= blocks.size()) return 0;
+  const auto left = [this](std::uint64_t total) { return total > counter ? total - counter : 0; };
+  const TapeBlock& current = blocks[block];
+  if (const auto* tone = std::get_if<ToneBlock>(&current)) {
+    length = at_least_1(tone->pulse);
+    return left(tone->count);
+  }
+  if (const auto* data = std::get_if<DataBlock>(&current)) {
+    if (phase == TapePhase::pilot) {
+      length = at_least_1(data->pilot_pulse);
+      return left(data->pilot_count);
+    }
+    if (phase == TapePhase::data && data->zero_pulse == data->one_pulse) {
+      length = at_least_1(data->zero_pulse);
+      return left(2 * played_bits(data->data.size(), data->used_bits));
+    }
+    return 0;
+  }
+  if (const auto* framed = std::get_if<FramedDataBlock>(&current); framed != nullptr && phase == TapePhase::pilot) {
+    length = at_least_1(framed->pilot_pulse);
+    return left(framed->pilot_count);
+  }
+  return 0;
+}
+
 bool TapePlayer::next_pulse(std::uint32_t& length, PulseCode& code) {
   next_pending_length = 0;
   if (block >= blocks.size()) return false;

@@ -25,7 +25,7 @@ void WindowApp::open_content(const std::filesystem::path& path) {
   request.content = path;
   auto made = launcher.make_session_config(request);
   if (!made) {
-    show_status(made.error().message);
+    show_error(made.error().message);
     return;
   }
   save_recent_files(path);
@@ -121,7 +121,7 @@ std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
     auto made = launcher.make_session_config(retry);
     if (!made) continue;
     if (start_machine(std::move(*made), false)) {
-      show_status(kept->message);
+      show_error(kept->message);
       return std::nullopt;
     }
   }
@@ -142,7 +142,7 @@ std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machin
                            current_ui_text(UiText::chooser_cancel))) {
     return std::nullopt;
   }
-  const auto missing = archive::missing_bios_files(*definition, launcher.bios_index());
+  const auto missing = launcher.missing_bios(*definition);
   if (!missing.empty()) {
     error_box(options.product_name, missing_bios_message(*definition, missing.front()->name, missing.front()->crc32));
     return std::nullopt;
@@ -165,7 +165,7 @@ void WindowApp::insert_media_member(const std::filesystem::path& path, std::uint
   const ArchiveContainers containers;
   auto content = load_content_file(containers, path, extensions);
   if (!content) {
-    show_status(content.error().message);
+    show_error(content.error().message);
     return;
   }
   content->kind = media_kind;

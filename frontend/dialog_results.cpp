@@ -64,7 +64,7 @@ void WindowApp::apply_dialog_results() {
   }
   if (dialog_error) {
     logger.log(LogLevel::warn, fmt::runtime(msg::file_dialog_failed), *dialog_error);
-    show_status(format_text(current_ui_text(UiText::dialog_failed), *dialog_error));
+    show_error(format_text(current_ui_text(UiText::dialog_failed), *dialog_error));
   }
   if (path) apply_picked_file(*path, purpose, index);
   if (auto choice = answers.take_machine_choice()) apply_machine_choice(std::move(*choice));
@@ -92,21 +92,21 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
       } else if (const auto drive = nth_of_kind(units, kind_tape, 0)) {
         insert_media_member(path, *drive, "tape", kind_tape, UiText::tape_inserted);
       } else {
-        show_status(ui_text_of(UiText::no_tape_recorder));
+        show_error(ui_text_of(UiText::no_tape_recorder));
       }
       break;
     case FileDialogPurpose::InsertDisk:
       if (const auto drive = nth_of_kind(units, kind_disk, index)) {
         insert_media_member(path, *drive, "disk", kind_disk, UiText::disk_inserted);
       } else {
-        show_status(ui_text_of(UiText::no_such_drive));
+        show_error(ui_text_of(UiText::no_such_drive));
       }
       break;
     case FileDialogPurpose::InsertCartridge:
       if (const auto drive = nth_of_kind(units, kind_cartridge, index)) {
         insert_media_member(path, *drive, "cartridge", kind_cartridge, UiText::cartridge_inserted);
       } else {
-        show_status(ui_text_of(UiText::no_cartridges));
+        show_error(ui_text_of(UiText::no_cartridges));
       }
       break;
     case FileDialogPurpose::SaveMedium: {
@@ -118,7 +118,7 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
     case FileDialogPurpose::PasteTextFile: {
       auto bytes = read_file(path, text_file_limit);
       if (!bytes) {
-        show_status(format_text(current_ui_text(UiText::text_unreadable), bytes.error().message));
+        show_error(format_text(current_ui_text(UiText::text_unreadable), bytes.error().message));
       } else {
         paste_text(decode_text(*bytes), UiText::no_text);
       }
@@ -131,7 +131,7 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
       if (auto written = write_file(target, text); written) {
         show_status(format_text(current_ui_text(UiText::listing_saved), path_message_text(target)));
       } else {
-        show_status(format_text(current_ui_text(UiText::listing_not_saved), written.error().message));
+        show_error(format_text(current_ui_text(UiText::listing_not_saved), written.error().message));
       }
       break;
     }
@@ -142,13 +142,13 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
   const bool same = content_run.current().definition && content_run.current().definition->id == choice.machine_id;
   const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, choice.machine_id);
   if (!definition) {
-    show_status(format_text(current_ui_text(UiText::unknown_machine), choice.machine_id));
+    show_error(format_text(current_ui_text(UiText::unknown_machine), choice.machine_id));
     return;
   }
   if (!same) {
-    const auto missing = archive::missing_bios_files(*definition, launcher.bios_index());
+    const auto missing = launcher.missing_bios(*definition);
     if (!missing.empty()) {
-      show_status(missing_bios_message(*definition, missing.front()->name, missing.front()->crc32));
+      show_error(missing_bios_message(*definition, missing.front()->name, missing.front()->crc32));
       return;
     }
   }
@@ -157,8 +157,8 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
   if (launcher.config && profile.is_object() && !profile.empty()) {
     const ConfigTarget target{choice.scope, choice.machine_id, content_run.current().content_crc32};
     if (auto saved = launcher.config->save(target, profile); !saved) {
-      show_status(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
-                              saved.error().message));
+      show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
+                             saved.error().message));
     }
   }
   LaunchRequest request;
@@ -166,7 +166,7 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
   request.content = content_run.current().content_path;
   auto made = launcher.make_session_config(request);
   if (!made) {
-    show_status(made.error().message);
+    show_error(made.error().message);
     return;
   }
   for (const auto& [id, value] : choice.option_values) {

@@ -123,12 +123,14 @@ void WindowApp::copy_image() {
   const VideoFrame& shown = session ? session->frame_buffers.front_frame() : no_frame;
   auto image = frame_to_image(shown, true);
   if (!image) {
-    show_status(format_text(current_ui_text(UiText::image_not_copied), image.error()));
+    show_error(format_text(current_ui_text(UiText::image_not_copied), image.error()));
     return;
   }
-  auto copied = ClipboardImage::copy(std::move(*image));
-  show_status(copied ? std::string(current_ui_text(UiText::image_copied))
-                     : format_text(current_ui_text(UiText::image_not_copied), copied.error()));
+  if (auto copied = ClipboardImage::copy(std::move(*image)); copied) {
+    show_status(std::string(current_ui_text(UiText::image_copied)));
+  } else {
+    show_error(format_text(current_ui_text(UiText::image_not_copied), copied.error()));
+  }
 }
 
 void WindowApp::insert_media(std::uint64_t entry) {
@@ -160,7 +162,7 @@ void WindowApp::insert_media(std::uint64_t entry) {
   const std::vector<std::string> extensions = media_extensions(*content_run.current().definition, "");
   auto content = load_archive_member(containers, entries[entry], extensions);
   if (!content) {
-    show_status(content.error().message);
+    show_error(content.error().message);
     return;
   }
   content_run.current().playlist_index = entry;

@@ -62,9 +62,39 @@ void SDLCALL file_dialog_callback(void* userdata, const char* const* files, int)
 
 std::string file_extension_lower(std::string_view path) { return lowercase_extension(path); }
 
+std::string wrap_box_text(std::string_view text, std::size_t length) {
+  std::string wrapped;
+  wrapped.reserve(text.size());
+  std::size_t line = 0;         // characters on the line so far
+  std::size_t after_space = 0;  // characters since its last space
+  std::optional<std::size_t> space;
+  for (const char c : text) {
+    wrapped += c;
+    if (c == '\n') {
+      line = after_space = 0;
+      space.reset();
+      continue;
+    }
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // inside a UTF-8 character
+    ++line;
+    if (c == ' ') {
+      space = wrapped.size() - 1;
+      after_space = 0;
+    } else {
+      ++after_space;
+    }
+    if (line > length && space) {
+      wrapped[*space] = '\n';
+      line = after_space;
+      space.reset();
+    }
+  }
+  return wrapped;
+}
+
 bool confirm_box(std::string_view title, std::string_view message, std::string_view accept, std::string_view cancel) {
   if (TerminateRequests::requested()) return false;
-  const std::string title_text(title), message_text(message), accept_text(accept), cancel_text(cancel);
+  const std::string title_text(title), message_text = wrap_box_text(message), accept_text(accept), cancel_text(cancel);
   const SDL_MessageBoxButtonData buttons[] = {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, accept_text.c_str()},
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, cancel_text.c_str()},

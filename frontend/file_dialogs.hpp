@@ -74,7 +74,16 @@ std::filesystem::path state_save_path(std::filesystem::path path);
 std::filesystem::path medium_save_path(std::filesystem::path path, std::string_view medium_name);
 std::filesystem::path listing_save_path(std::filesystem::path path);
 
-// A modal question; true only when the accepting button was pressed.
+// Message boxes draw each line of their text as it comes, however long: this many
+// characters a line stay well inside any screen in the system's box font.
+inline constexpr std::size_t box_line_length = 64;
+
+// The text with its long lines broken at spaces into lines of at most `length` characters
+// (a longer word keeps its own line); its own line breaks stay.
+std::string wrap_box_text(std::string_view text, std::size_t length = box_line_length);
+
+// A modal question; true only when the accepting button was pressed. The message is
+// wrapped for the box.
 bool confirm_box(std::string_view title, std::string_view message, std::string_view accept, std::string_view cancel);
 
 // Offers a BMP file on the clipboard as "image/bmp".

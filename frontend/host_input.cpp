@@ -59,6 +59,16 @@ char32_t typed_character(SDL_Scancode scancode, SDL_Keymod mod) {
 
 bool control_combination(SDL_Keymod mod) noexcept { return (mod & SDL_KMOD_CTRL) != 0 && !alt_gr(mod); }
 
+std::uint8_t held_modifier_keys(SDL_Keymod mod) noexcept {
+  constexpr std::array<SDL_Keymod, 8> by_scancode = {SDL_KMOD_LCTRL, SDL_KMOD_LSHIFT, SDL_KMOD_LALT, SDL_KMOD_LGUI,
+                                                     SDL_KMOD_RCTRL, SDL_KMOD_RSHIFT, SDL_KMOD_RALT, SDL_KMOD_RGUI};
+  std::uint8_t held = 0;
+  for (std::size_t bit = 0; bit < by_scancode.size(); ++bit) {
+    if ((mod & by_scancode[bit]) != 0) held |= static_cast<std::uint8_t>(1u << bit);
+  }
+  return held;
+}
+
 FixedKey fixed_key(SDL_Keycode key, bool ctrl) noexcept {
   switch (key) {
     case SDLK_PLUS:
@@ -131,8 +141,8 @@ void MachineInput::reset_ports(std::size_t port_count) {
   last_port_states.assign(port_count, plena_input_state{});
 }
 
-void MachineInput::key_pressed(std::uint16_t scancode) {
-  if (taps.size() < tap_limit) taps.push_back(KeyTap{scancode, false});
+void MachineInput::key_pressed(std::uint16_t scancode, std::uint8_t modifiers) {
+  if (taps.size() < tap_limit) taps.push_back(KeyTap{scancode, false, modifiers});
 }
 
 bool MachineInput::key_released(std::uint16_t scancode) {
@@ -151,6 +161,7 @@ void MachineInput::forget_taps() {
   taps.clear();
   tap_written = false;
   front_takes = 0;
+  in_gap = false;
 }
 
 // The emulation thread clears a port's changed flag when it takes the block at the start of
@@ -161,15 +172,20 @@ void MachineInput::settle_front_tap(std::uint32_t port, InputBlock& block, std::
   {
     const std::lock_guard lock(mutex);
     if (block.changed[port] != 0) return;
-    if (++front_takes < tap_frames) {
+    if (++front_takes < (in_gap ? tap_gap_frames : tap_frames)) {
       block.set_port(port, block.ports[port]);
       return;
     }
   }
-  const KeyTap done = taps.front();
-  taps.erase(taps.begin());
   tap_written = false;
   front_takes = 0;
+  if (in_gap) {
+    in_gap = false;
+    return;
+  }
+  const KeyTap done = taps.front();
+  taps.erase(taps.begin());
+  in_gap = !taps.empty();
   const bool pressed_again =
       std::any_of(taps.begin(), taps.end(), [&](const KeyTap& t) { return t.scancode == done.scancode; });
   if (done.released && !pressed_again) finished_taps.push_back(done.scancode);
@@ -192,14 +208,21 @@ void MachineInput::keyboard_pass(const InputPassSources& s, InputBlock& block, s
   MachineKeySet keys{};
   if (s.keyboard_map != nullptr && !s.keyboard.empty()) {
     const std::size_t count = keyboard_state_limit;
-    // The host keys as the machine gets them: the keyboard state, the front tap held down,
-    // and the presses behind it kept up until it has had its frame.
+    // The host keys as the machine gets them: the keyboard state, the front tap held down
+    // with its modifiers (unless it waits for the gap after the one before), and the
+    // presses behind it kept up until it has had its frames.
     std::array<bool, keyboard_state_limit> state{};
     std::copy_n(s.keyboard.begin(), std::min(s.keyboard.size(), keyboard_state_limit), state.begin());
-    for (std::size_t i = 1; i < taps.size(); ++i) {
+    for (std::size_t i = in_gap ? 0 : 1; i < taps.size(); ++i) {
       if (taps[i].scancode < keyboard_state_limit) state[taps[i].scancode] = false;
     }
-    if (!taps.empty() && taps.front().scancode < keyboard_state_limit) state[taps.front().scancode] = true;
+    if (!taps.empty() && !in_gap) {
+      const KeyTap& front = taps.front();
+      if (front.scancode < keyboard_state_limit) state[front.scancode] = true;
+      for (unsigned bit = 0; bit < 8; ++bit) {
+        if ((front.modifiers >> bit & 1) != 0) state[first_modifier_scancode + bit] = true;
+      }
+    }
     const std::span<const bool> view(state.data(), count);
 
     std::array<std::uint8_t, keyboard_state_limit> buffer{};

@@ -56,6 +56,11 @@ char32_t typed_character(SDL_Scancode scancode, SDL_Keymod mod);
 // A Control key is held and AltGr is not: the press is a control combination.
 bool control_combination(SDL_Keymod mod) noexcept;
 
+// The eight modifier keys held, bit n standing for scancode 224 + n (left Control, Shift,
+// Alt, GUI, then the right ones).
+std::uint8_t held_modifier_keys(SDL_Keymod mod) noexcept;
+inline constexpr std::uint16_t first_modifier_scancode = 224;
+
 // The keys that act without a bound hotkey on a machine without a PC key map.
 enum class FixedKey : std::uint8_t { none, scale_up, scale_down, volume_up, volume_down, mute, open, pause, reset };
 FixedKey fixed_key(SDL_Keycode key, bool ctrl) noexcept;
@@ -125,6 +130,9 @@ struct InputPassSources {
 struct KeyTap {
   std::uint16_t scancode = 0;
   bool released = false;  // the host key is up again; the machine still holds it
+  // The modifier keys held at the press (as `held_modifier_keys` gives them): the machine
+  // gets them with the key, however soon the host lets them go.
+  std::uint8_t modifiers = 0;
 };
 
 // The machine's input from the host, written into the session's input block only where it
@@ -136,13 +144,16 @@ class MachineInput {
   // the Jupiter Ace's only reliably once it has read it over three; holding each tap for
   // 60 ms still leaves room for fast typing.
   static constexpr std::uint32_t tap_frames = 3;
+  // Frames with every tapped key up between two taps: the Ace's ROM takes a key only once
+  // it has seen the one before let go.
+  static constexpr std::uint32_t tap_gap_frames = 1;
 
   // Forgets every written value and sizes the per-port state for `port_count` ports.
   void reset_ports(std::size_t port_count);
   // A key press meant for the machine keyboard. The machine keeps it for at least one
   // whole frame even when the host key comes up sooner, and quick presses reach it one
-  // after another, in the order they were made.
-  void key_pressed(std::uint16_t scancode);
+  // after another, in the order they were made, each with the modifiers held for it.
+  void key_pressed(std::uint16_t scancode, std::uint8_t modifiers = 0);
   // A key release; true when the machine has not yet had the key for a frame, so the
   // release waits (it is then listed in `finished_taps` once the frame has run).
   bool key_released(std::uint16_t scancode);
@@ -167,6 +178,8 @@ class MachineInput {
   // that have started with it since.
   bool tap_written = false;
   std::uint32_t front_takes = 0;
+  // The front tap waits for the gap after the one before it.
+  bool in_gap = false;
   // Released taps the machine has now held for a frame: their release may go ahead.
   std::vector<std::uint16_t> finished_taps;
 

@@ -54,7 +54,7 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
   if (keyboard_by_character) {
     host_keyboard_map->key_event(scancode, typed_character(key.scancode, key.mod), control_combination(key.mod));
   }
-  if (keyboard_port) input.key_pressed(scancode);
+  if (keyboard_port) input.key_pressed(scancode, held_modifier_keys(key.mod));
 }
 
 void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
@@ -129,7 +129,7 @@ void WindowApp::run_hotkey(HotkeyAction action) {
     case HotkeyAction::tape_play_stop: {
       const UiModel model = build_ui_model();
       if (!model.tape) {
-        show_status(text_of(UiText::no_tape_recorder));
+        show_error(text_of(UiText::no_tape_recorder));
         return;
       }
       apply_ui_requests(request_for_command(model.tape->playing ? tape_stop_command : tape_play_command, 0, model));
@@ -160,7 +160,7 @@ void WindowApp::load_state_slot() {
   scan_state_slots();
   const int slot = slots.chosen();
   if (!slots.used()[static_cast<std::size_t>(slot - 1)]) {
-    show_status(format_text(current_ui_text(UiText::slot_empty), slot));
+    show_error(format_text(current_ui_text(UiText::slot_empty), slot));
     return;
   }
   if (!post(commands::LoadState{slots.path(content_run.current().content_name, slot)})) {
@@ -182,13 +182,13 @@ void WindowApp::rewind_step() {
   if (preferences.rewind) {
     post(commands::RewindTo{});
   } else {
-    show_status(text_of(UiText::step_back_off));
+    show_error(text_of(UiText::step_back_off));
   }
 }
 
 void WindowApp::playlist_step(std::int32_t step) {
   if (!content_run.current().playlist) {
-    show_status(text_of(UiText::no_list));
+    show_error(text_of(UiText::no_list));
     return;
   }
   const std::uint64_t count = content_run.current().playlist->entries.size();
@@ -207,12 +207,12 @@ void WindowApp::cycle_joystick(std::uint32_t port) {
     }
     return;
   }
-  show_status(format_text(current_ui_text(UiText::no_joystick_port), port + 1));
+  show_error(format_text(current_ui_text(UiText::no_joystick_port), port + 1));
 }
 
 void WindowApp::swap_ports() {
   if (joystick_ports.size() < 2 || !content_run.current().definition) {
-    show_status(format_text(current_ui_text(UiText::no_joystick_port), 2));
+    show_error(format_text(current_ui_text(UiText::no_joystick_port), 2));
     return;
   }
   input.set_ports_swapped(!input.ports_swapped());

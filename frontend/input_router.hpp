@@ -47,9 +47,9 @@ class InputRouter {
   bool ports_swapped() const noexcept { return ports_swapped_; }
   void set_ports_swapped(bool on) noexcept { ports_swapped_ = on; }
 
-  // A key press and release meant for the machine keyboard; a release is true when it
-  // waits for the machine to have had the key for a frame.
-  void key_pressed(std::uint16_t scancode) { machine_.key_pressed(scancode); }
+  // A key press, with the modifier keys held for it, and a release meant for the machine
+  // keyboard; a release is true when it waits for the machine to have had the key for a frame.
+  void key_pressed(std::uint16_t scancode, std::uint8_t modifiers = 0) { machine_.key_pressed(scancode, modifiers); }
   bool key_released(std::uint16_t scancode) { return machine_.key_released(scancode); }
 
   // The next pass writes the keyboard, the joysticks, or every port again.

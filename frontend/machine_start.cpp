@@ -35,7 +35,13 @@ void WindowApp::show_status(std::string text) {
   logger.info("{}", text);
   status_text = std::move(text);
   status_time_ns = steady_ns();
+  status_kept = false;
   update_title();
+}
+
+void WindowApp::show_error(std::string text) {
+  show_status(std::move(text));
+  status_kept = true;
 }
 
 nlohmann::json WindowApp::current_machine_info() const {

@@ -4,12 +4,32 @@
 #include "defs/ui_language.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "frontend/window_app.hpp"
+#include "sdk/messages.hpp"
 
 namespace plena::frontend {
 
 namespace {
 
 constexpr std::int64_t command_wait_ms = 100;
+
+// The errors of the cores for which the interface has words of its own are shown in its
+// language; any other keeps the core's text, as the log has it.
+std::string shown_error_text(const SessionError& error) {
+  struct Known {
+    std::string_view core;
+    UiText shown;
+  };
+  static constexpr Known known[] = {
+      {sdk::msg::no_tape, UiText::no_tape_recorder},
+      {sdk::msg::no_basic, UiText::basic_no_basic},
+      {sdk::msg::save_no_tape, UiText::nothing_inserted},
+      {sdk::msg::save_no_disk, UiText::nothing_inserted},
+  };
+  for (const Known& k : known) {
+    if (error.message == k.core) return std::string(current_ui_text(k.shown));
+  }
+  return error.message;
+}
 
 std::string file_name_text(const std::filesystem::path& path) {
   const auto name = path.filename().u8string();
@@ -48,6 +68,10 @@ void WindowApp::handle_sdl_events() {
   if (TerminateRequests::requested()) running = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    // Any key press or click is the user's next action: an error shown before it has been seen.
+    if ((event.type == SDL_EVENT_KEY_DOWN && !event.key.repeat) || event.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
+      status_kept = false;
+    }
     if (!ui_takes_event(event)) handle_sdl_event(event);
   }
 }
@@ -78,7 +102,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
       [this](auto& payload) {
         using Event = std::decay_t<decltype(payload)>;
         if constexpr (std::is_same_v<Event, events::ErrorReported>) {
-          show_status(payload.error.message);
+          show_error(shown_error_text(payload.error));
           last_error = payload.error;
           const bool other_machine =
               payload.error.kind == ErrorKind::content_unrecognized || payload.error.kind == ErrorKind::wrong_machine;
@@ -129,7 +153,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           show_status(format_text(current_ui_text(UiText::port_device), *port, name));
         } else if constexpr (std::is_same_v<Event, events::ThrottleChanged>) {
           unthrottled = payload.unthrottled;
-          if (unthrottled) {
+          if (fast_loading()) {
             show_status(std::string(current_ui_text(UiText::fast_loading)));
           } else if (status_text == current_ui_text(UiText::fast_loading)) {
             status_text.clear();
@@ -142,10 +166,10 @@ void WindowApp::handle_session_event(SessionEvent& event) {
               show_status(format_text(current_ui_text(UiText::saved_as), file_name_text(payload.path)));
               break;
             case events::SaveAsOutcome::original_file:
-              show_status(std::string(current_ui_text(UiText::original_file)));
+              show_error(std::string(current_ui_text(UiText::original_file)));
               break;
             case events::SaveAsOutcome::nothing_inserted:
-              show_status(std::string(current_ui_text(UiText::nothing_inserted)));
+              show_error(std::string(current_ui_text(UiText::nothing_inserted)));
               break;
           }
         } else if constexpr (std::is_same_v<Event, events::MediaBlocksReady>) {
@@ -162,14 +186,14 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           const std::optional<bool> to_file = answers.listing_arrived();
           if (!to_file) return;
           if (payload.text.empty()) {
-            show_status(std::string(current_ui_text(UiText::no_program)));
+            show_error(std::string(current_ui_text(UiText::no_program)));
           } else if (*to_file) {
             answers.keep_listing(std::move(payload.text));
             open_file_dialog(FileDialogPurpose::SaveBasicListing, 0);
           } else if (auto copied = set_clipboard_text(payload.text); copied) {
             show_status(std::string(current_ui_text(UiText::listing_copied)));
           } else {
-            show_status(format_text(current_ui_text(UiText::listing_not_saved), copied.error()));
+            show_error(format_text(current_ui_text(UiText::listing_not_saved), copied.error()));
           }
         } else if constexpr (std::is_same_v<Event, events::SessionEnded>) {
           pending_error = window_error_from_event(
@@ -195,7 +219,7 @@ void WindowApp::recover_wrong_machine() {
   if (running && content.path) suggested = proposed_machine(*content.path, *running, nullptr, std::move(suggested));
   auto resolved = resolve_machine(suggested, content, running);
   if (!resolved) {
-    if (last_error) show_status(last_error->message);
+    if (last_error) show_error(shown_error_text(*last_error));
     return;
   }
   if (auto machine = switch_machine(std::move(*resolved))) {

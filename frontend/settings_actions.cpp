@@ -66,8 +66,8 @@ bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {
   const ConfigTarget target{scope, content_run.current().definition->id, content_run.current().content_crc32};
   auto saved = launcher.config->save(target, patch);
   if (!saved) {
-    show_status(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
-                            saved.error().message));
+    show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
+                           saved.error().message));
     return false;
   }
   return true;
@@ -98,20 +98,24 @@ void WindowApp::apply_port_device(std::string option, nlohmann::json value) {
 void WindowApp::paste_text(std::string text, UiText empty_text_id) {
   const TypedCharacters count = count_typed_characters(text);
   if (count.characters == count.carriage_returns) {
-    show_status(std::string(current_ui_text(empty_text_id)));
+    show_error(std::string(current_ui_text(empty_text_id)));
     return;
   }
   const bool basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty();
   if (basic && starts_with_line_number(text)) {
     const std::size_t lines = split_text_lines(text).size();
     const bool sent = post(commands::BasicLoad{std::move(text), TypingOptions{}});
-    show_status(sent ? format_text(current_ui_text(UiText::basic_program_sent), lines)
+    show_status(sent ? format_text(current_ui_text(
+                                       number_form(lines, UiText::basic_program_sent, UiText::basic_program_one_line)),
+                                   lines)
                      : std::string(current_ui_text(UiText::not_sent)));
     return;
   }
   const bool sent = post(commands::TypeText{std::move(text)});
-  show_status(sent ? format_text(current_ui_text(UiText::typing), count.characters - count.carriage_returns)
-                   : std::string(current_ui_text(UiText::not_sent)));
+  const std::uint64_t typed = count.characters - count.carriage_returns;
+  show_status(
+      sent ? format_text(current_ui_text(number_form(typed, UiText::typing, UiText::typing_one_character)), typed)
+           : std::string(current_ui_text(UiText::not_sent)));
 }
 
 void WindowApp::new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, std::string message) {
@@ -119,7 +123,7 @@ void WindowApp::new_blank_medium(std::uint32_t drive, const std::optional<std::s
   if (post(commands::NewMedium{drive, *format})) {
     show_status(std::move(message));
   } else {
-    show_status(std::string(current_ui_text(UiText::not_sent)));
+    show_error(std::string(current_ui_text(UiText::not_sent)));
   }
 }
 

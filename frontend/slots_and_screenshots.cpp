@@ -50,7 +50,7 @@ void WindowApp::take_screenshot() {
   const VideoFrame& shown = session ? session->frame_buffers.front_frame() : no_frame;
   auto image = frame_to_image(shown, false);
   if (!image) {
-    show_status(format_text(current_ui_text(UiText::screenshot_not_taken), image.error()));
+    show_error(format_text(current_ui_text(UiText::screenshot_not_taken), image.error()));
     return;
   }
   const std::string base = content_file_name(content_run.current().content_name);
@@ -61,12 +61,12 @@ void WindowApp::take_screenshot() {
     if (!name_taken(candidate)) target = std::move(candidate);
   }
   if (!target) {
-    show_status(
+    show_error(
         format_text(current_ui_text(UiText::screenshot_not_saved), current_ui_text(UiText::too_many_screenshots)));
     return;
   }
   if (auto written = write_file(*target, *image); !written) {
-    show_status(format_text(current_ui_text(UiText::screenshot_not_saved), written.error().message));
+    show_error(format_text(current_ui_text(UiText::screenshot_not_saved), written.error().message));
     return;
   }
   show_status(format_text(current_ui_text(UiText::screenshot_saved), path_message_text(*target)));

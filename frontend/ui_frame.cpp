@@ -95,8 +95,20 @@ BasicProgramStatus WindowApp::basic_status() const {
   return status;
 }
 
+// What the title and the status bar name: the content that runs or, with none, the first
+// medium in a drive (a new tape or disk, one put in from the Media menu).
+std::string WindowApp::shown_content_name() const {
+  const std::string& content = content_run.current().content_name;
+  if (!content.empty() || !session) return content;
+  for (const MediaUnitInfo& unit : session->media_snapshot()) {
+    if (unit.loaded != 0 && !unit.medium_name.empty()) return last_path_component(unit.medium_name);
+  }
+  return {};
+}
+
 void WindowApp::run_ui_frame(bool final_capture) {
   in_ui_frame = true;
+  update_title();  // a medium that came or went since the last frame
   const MenuMode mode = menu_mode();
   UiRequests waiting = std::exchange(pending_requests, UiRequests{});
   apply_ui_requests(waiting);
@@ -176,8 +188,8 @@ void WindowApp::take_cheat_requests() {
                                 content_run.current().content_crc32};
       auto saved = launcher.config->save(target, nlohmann::json{{"cheats", write_cheats(cheats)}});
       if (!saved) {
-        show_status(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
-                                saved.error().message));
+        show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
+                               saved.error().message));
       }
     }
   }
@@ -233,21 +245,22 @@ void WindowApp::take_basic_requests() {
     try {
       path = cli::utf8_to_wide(taken.load->file_path);
     } catch (const std::exception& error) {
-      show_status(format_text(current_ui_text(UiText::text_unreadable), error.what()));
+      show_error(format_text(current_ui_text(UiText::text_unreadable), error.what()));
       return;
     }
     auto bytes = read_file(path, text_file_limit);
     if (!bytes) {
-      show_status(format_text(current_ui_text(UiText::text_unreadable), bytes.error().message));
+      show_error(format_text(current_ui_text(UiText::text_unreadable), bytes.error().message));
     } else {
       std::string text = decode_text(*bytes);
       const std::size_t lines = split_text_lines(text).size();
       if (lines == 0) {
-        show_status(std::string(current_ui_text(UiText::no_text)));
+        show_error(std::string(current_ui_text(UiText::no_text)));
       } else if (post(commands::BasicLoad{std::move(text), taken.load->options})) {
-        show_status(format_text(current_ui_text(UiText::basic_program_sent), lines));
+        show_status(format_text(
+            current_ui_text(number_form(lines, UiText::basic_program_sent, UiText::basic_program_one_line)), lines));
       } else {
-        show_status(std::string(current_ui_text(UiText::not_sent)));
+        show_error(std::string(current_ui_text(UiText::not_sent)));
       }
     }
   }
@@ -268,11 +281,11 @@ UiModel WindowApp::build_ui_model() const {
   model.fullscreen = fullscreen;
   model.max_scale = max_scale;
   model.speed = speed;
-  model.fast_loading = unthrottled;
+  model.fast_loading = fast_loading();
   if (content_run.current().definition) model.machine_name = machine_display_name(*content_run.current().definition);
-  model.content_name = content_run.current().content_name;
+  model.content_name = shown_content_name();
   model.status_message = status_text;
-  model.status_message_fresh = !status_text.empty() && steady_ns() - status_time_ns < status_fresh_ns;
+  model.status_message_fresh = !status_text.empty() && (status_kept || steady_ns() - status_time_ns < status_fresh_ns);
   model.status_bar_visible = preferences.status_bar && !fullscreen;
   if (audio.sounding()) model.sound_output = audio.sound_output_tv ? 1 : 0;
   if (joystick_table) {
@@ -329,7 +342,8 @@ UiModel WindowApp::build_ui_model() const {
         model.tape = tape;
       } else if (unit.kind == kind_disk) {
         DriveView drive;
-        drive.label = unit.label;
+        // The interface's own name for the drive, in its language, not the core's.
+        drive.label = drive_name(model.drives.size());
         drive.loaded = unit.loaded != 0;
         drive.medium_name = unit.medium_name;
         drive.side_b = unit.side == 1;

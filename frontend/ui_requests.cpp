@@ -85,7 +85,7 @@ class RequestHandler {
   void operator()(ui_request::StepBack) { app_.rewind_step(); }
   void operator()(ui_request::ChooseStepBack) {
     if (!app_.preferences.rewind) {
-      app_.show_status(text_of(UiText::step_back_off));
+      app_.show_error(text_of(UiText::step_back_off));
     } else if (!app_.answers.rewind_list_asked()) {
       const bool resume = !app_.paused;
       if (resume) app_.post(commands::Pause{});
@@ -117,8 +117,8 @@ class RequestHandler {
       app_.show_status(format_text(current_ui_text(UiText::sound_output_for_machine),
                                    current_ui_text(tv ? UiText::tv_speaker : UiText::unfiltered)));
     } else {
-      app_.show_status(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
-                                   saved.error().message));
+      app_.show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
+                                  saved.error().message));
     }
   }
   void operator()(const ui_request::SelectSlot& r) { app_.slots.choose(r.slot); }
@@ -197,7 +197,7 @@ class RequestHandler {
   }
   void operator()(ui_request::ShowTapeRecorder) {
     if (!drive_of(kind_tape, 0)) {
-      app_.show_status(text_of(UiText::no_tape_recorder));
+      app_.show_error(text_of(UiText::no_tape_recorder));
     } else {
       app_.tools.show_tape_recorder(app_.tape_deck.blocks());
     }
@@ -234,8 +234,8 @@ class RequestHandler {
     if (removed) {
       app_.show_status(text_of(UiText::settings_reset));
     } else {
-      app_.show_status(format_text(current_ui_text(UiText::reset_failed), path_message_text(removed.error().path),
-                                   removed.error().message));
+      app_.show_error(format_text(current_ui_text(UiText::reset_failed), path_message_text(removed.error().path),
+                                  removed.error().message));
     }
   }
   void operator()(ui_request::CopyImage) { app_.copy_image(); }

@@ -1,5 +1,6 @@
 #include "frontend/window_app.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
@@ -139,6 +140,13 @@ void WindowApp::load_machine_config(std::vector<MachineChooserEntry>& entries) {
     }
     entries.push_back(std::move(entry));
   }
+  // The index may rest on a stale cache: before the chooser calls a ROM missing, the files
+  // are read again (once a run).
+  const auto lacking = [](const MachineChooserEntry& entry) { return !entry.missing_bios.empty(); };
+  if (std::ranges::any_of(entries, lacking) && launcher.recheck_bios_index()) {
+    for (MachineChooserEntry& entry : entries)
+      entry.missing_bios = archive::missing_bios_files(*entry.definition, index);
+  }
 }
 
 // The chooser of a native chrome is a modal dialog; the drawn one runs in a small loop of
@@ -185,7 +193,7 @@ void WindowApp::start_up_chooser() {
 
     const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, choice->machine_id);
     if (definition) {
-      const auto missing = archive::missing_bios_files(*definition, launcher.bios_index());
+      const auto missing = launcher.missing_bios(*definition);
       if (!missing.empty()) {
         const std::string text = missing_bios_message(*definition, missing.front()->name, missing.front()->crc32);
         logger.log(LogLevel::error, "{}", text);
@@ -243,7 +251,7 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
   auto bare = launcher.make_session_config(request);
   if (!bare) return std::unexpected(window_error(bare.error().message));
   if (auto again = start_machine(std::move(*bare), true); !again) return again;
-  if (fallback_error.error_kind != ErrorKind::wrong_machine) show_status(fallback_error.message);
+  if (fallback_error.error_kind != ErrorKind::wrong_machine) show_error(fallback_error.message);
   return {};
 }
 

@@ -100,6 +100,9 @@ class WindowApp {
   void apply_dialog_results();
   // The interface model of this frame, as far as the window knows it.
   UiModel build_ui_model() const;
+  // The session runs free because the machine is loading: only at normal speed can that be
+  // the reason, since at any other (the turbo key's too) the user asked for it.
+  bool fast_loading() const noexcept { return unthrottled && speed == 1; }
 
   // Window creation, sizing and title.
   std::expected<void, WindowError> create_window(const VideoGeometry& geometry);
@@ -109,10 +112,14 @@ class WindowApp {
   void toggle_fullscreen();
   void change_scale(int requested);
   std::string title_text() const;
+  std::string shown_content_name() const;
 
   // Machine start and the status line.
   std::expected<void, WindowError> start_machine(SessionSetup setup, bool first_start);
   void show_status(std::string text);
+  // A failure or refusal: shown as a status message that stays past its six seconds until
+  // the user's next key press or click, so that it is not missed.
+  void show_error(std::string text);
 
   // One pass of the main loop.
   PassOutcome run_pass();
@@ -235,6 +242,9 @@ class WindowApp {
   std::uint32_t speed = 1;
   std::optional<std::uint32_t> speed_before_fast_forward;
   std::string status_text;
+  std::int64_t status_time_ns = 0;
+  // The message is an error that waits for the user's next action.
+  bool status_kept = false;
   std::unique_ptr<ImGuiUi> ui;
   ToolWindows tools{chrome, ui};
 
@@ -286,6 +296,7 @@ class WindowApp {
   // Window sizing and title.
   void compute_max_scale();
   void fit_window();
+  // Sets the title when it changed since it was last set.
   void update_title();
   void pick_ui_language();
   UnitSize current_unit_size() const;
@@ -359,7 +370,7 @@ class WindowApp {
   PadKeyMap pad_key_sets;
   std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
   bool fullscreen_menu_shown = false;
-  std::int64_t status_time_ns = 0;
+  std::string shown_title;
   std::optional<std::expected<void, WindowError>> final_capture_result;
   bool unthrottled = false;
   bool watch_added = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "frontend/file_dialogs.hpp"
 #include "frontend/terminate_request.hpp"
 #include "frontend/window_app.hpp"
 
@@ -19,7 +20,7 @@ std::expected<void, WindowError> run_window_app(Launcher& launcher, std::optiona
 void show_error_box(std::string_view title, std::string_view message) {
   if (TerminateRequests::requested()) return;
   const std::string title_text(title);
-  const std::string message_text(message);
+  const std::string message_text = wrap_box_text(message);
   const ModalBoxScope box;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_text.c_str(), message_text.c_str(), nullptr);
 }

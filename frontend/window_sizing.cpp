@@ -94,6 +94,7 @@ std::expected<void, WindowError> WindowApp::create_window(const VideoGeometry& g
   window = new_window;
   renderer = new_renderer;
   new_chrome.reset();
+  shown_title.clear();  // the new window starts with the product name alone
   SDL_SetRenderVSync(renderer, preferences.vsync ? 1 : 0);
   const char* renderer_name = SDL_GetRendererName(renderer);
   if (chrome) {
@@ -158,7 +159,7 @@ void WindowApp::change_scale(int requested) {
 std::string WindowApp::title_text() const {
   std::string title = options.product_name;
   if (content_run.current().definition) title += " - " + machine_display_name(*content_run.current().definition);
-  if (!content_run.current().content_name.empty()) title += " - " + content_run.current().content_name;
+  if (const std::string content = shown_content_name(); !content.empty()) title += " - " + content;
   if (paused) {
     title += ' ';
     title += current_ui_text(UiText::status_paused_title);
@@ -167,11 +168,16 @@ std::string WindowApp::title_text() const {
 }
 
 void WindowApp::update_title() {
+  std::string title = title_text();
+  if (title == shown_title) return;
   if (chrome) {
-    chrome->set_title(title_text());
+    chrome->set_title(title);
   } else if (window) {
-    SDL_SetWindowTitle(window, title_text().c_str());
+    SDL_SetWindowTitle(window, title.c_str());
+  } else {
+    return;
   }
+  shown_title = std::move(title);
 }
 
 }  // namespace plena::frontend

@@ -162,6 +162,8 @@ class alignas(64) EmulationSession {
   bool stop_after_load_ = false;
   uint64_t frames_run_ = 0;
   bool unthrottled_ = false;
+  // A write-back reports the file it wrote; the first file of a blank medium is no news.
+  bool report_write_back_ = true;
   int64_t last_display_ns_ = 0;
   uint32_t speed_ = 1;
   uint64_t pace_frames_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/bios_cache.hpp"
+#include "archive/rom_set.hpp"
 #include "defs/content_file.hpp"
 #include "defs/media_kinds.hpp"
 #include "session/archive_containers.hpp"
@@ -45,10 +46,23 @@ Launcher::Launcher(UserFolders folders_in, const EmbeddedData& data, const plena
   }
 }
 
+std::filesystem::path Launcher::bios_cache_path() const { return folders.config / "bios-index.json"; }
+
 const archive::BiosIndex& Launcher::bios_index() {
-  if (!bios)
-    bios = archive::load_bios_index(folders.bios, folders.config / "bios-index.json", logger, launcher_bios_limits);
+  if (!bios) bios = archive::load_bios_index(folders.bios, bios_cache_path(), logger, launcher_bios_limits);
   return *bios;
+}
+
+bool Launcher::recheck_bios_index() {
+  bios_index();
+  if (bios->from_cache == 0) return false;
+  return archive::reread_bios_index(*bios, folders.bios, bios_cache_path(), logger, launcher_bios_limits);
+}
+
+std::vector<const BiosEntry*> Launcher::missing_bios(const MachineDefinition& definition) {
+  auto missing = archive::missing_bios_files(definition, bios_index());
+  if (!missing.empty() && recheck_bios_index()) missing = archive::missing_bios_files(definition, *bios);
+  return missing;
 }
 
 bool Launcher::core_is_registered(const MachineDefinition& definition) const {

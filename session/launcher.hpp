@@ -40,6 +40,12 @@ class Launcher {
 
   std::expected<SessionSetup, LaunchError> make_session_config(const LaunchRequest& request);
   const archive::BiosIndex& bios_index();
+  // The required ROMs of the definition that the bios folder lacks. The index may rest on
+  // a stale cache, so before it calls a ROM missing the files are read once more.
+  std::vector<const BiosEntry*> missing_bios(const MachineDefinition& definition);
+  // Reads the bios folder again when the index took records from its cache unread; true
+  // when the files disagreed and the index (and its cache) changed.
+  bool recheck_bios_index();
   // Another catalogue machine for a file `running` does not take, or nothing.
   std::optional<std::string> suggest_machine(const std::filesystem::path& path, const MachineDefinition& running) const;
   // Whether `machine` takes the file, as far as its name and first bytes tell; true when
@@ -59,6 +65,7 @@ class Launcher {
  private:
   // A layer's machine when the catalogue has it; otherwise none, warned once per launcher.
   std::optional<std::string> known_layer_machine(const std::optional<std::string>& machine, ConfigScope scope);
+  std::filesystem::path bios_cache_path() const;
   std::set<std::pair<ConfigScope, std::string>> warned_layer_machines_;
 };
 

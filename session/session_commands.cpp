@@ -249,8 +249,11 @@ bool EmulationSession::on(CoreHost& host, commands::NewMedium& command) {
   }
   content_placed(host, blank.name, command.unit);
   clear_rewind();
-  // A blank medium the core already counts as modified reaches its file at once.
+  // A blank medium the core already counts as modified reaches its file at once; nothing
+  // the machine wrote is in it yet, so there is nothing to report.
+  report_write_back_ = false;
   write_back_media(host, false);
+  report_write_back_ = true;
   return true;
 }
 

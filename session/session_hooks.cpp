@@ -12,7 +12,7 @@ void EmulationSession::install_file_services(HostContext& context) {
   media_.emplace(media_setup_of(config_), config_.logger,
                  MediaPersistenceEvents{[this](SessionError error) { report_error(std::move(error)); },
                                         [this](uint32_t unit, const std::filesystem::path& path) {
-                                          post(events::MediumWrittenBack{unit, path});
+                                          if (report_write_back_) post(events::MediumWrittenBack{unit, path});
                                         }});
   install_media_services(context, *media_);
 }

@@ -110,6 +110,9 @@ std::expected<SessionSetup, LaunchError> Launcher::make_session_config(const Lau
   std::vector<RomImage> rom_images;
   if (!definition.bios.empty()) {
     auto images = archive::resolve_bios(definition, bios_index(), folders.bios, logger, launcher_bios_limits);
+    // A ROM the index does not place, or places wrongly, may still be in the folder.
+    if (!images && recheck_bios_index())
+      images = archive::resolve_bios(definition, bios_index(), folders.bios, logger, launcher_bios_limits);
     if (!images) return fail(LaunchErrorKind::bios_unresolved, std::move(images.error()));
     rom_images = std::move(*images);
   }

@@ -69,12 +69,15 @@ std::string BasicProgramModel::file_label() const {
 std::string BasicProgramModel::status_text() const {
   if (!has_basic) return std::string(ui_text(UiText::basic_no_basic));
   if (!status.program) return std::string(ui_text(UiText::basic_choose_file));
-  const auto progress = [&](UiText id) { return format_text(ui_text(id), status.lines_done, status.lines_total); };
+  // "of N lines": the total says the noun's number.
+  const auto progress = [&](UiText many, UiText one) {
+    return format_text(ui_text(number_form(status.lines_total, many, one)), status.lines_done, status.lines_total);
+  };
   switch (status.outcome) {
     case TypingOutcome::none: return std::string(ui_text(UiText::basic_choose_file));
-    case TypingOutcome::running: return progress(UiText::basic_typing);
-    case TypingOutcome::done: return progress(UiText::basic_done);
-    case TypingOutcome::stopped: return progress(UiText::basic_stopped);
+    case TypingOutcome::running: return progress(UiText::basic_typing, UiText::basic_typing_one_line);
+    case TypingOutcome::done: return progress(UiText::basic_done, UiText::basic_done_one_line);
+    case TypingOutcome::stopped: return progress(UiText::basic_stopped, UiText::basic_stopped_one_line);
     case TypingOutcome::failed: return std::string(ui_text(UiText::basic_failed));
   }
   return {};

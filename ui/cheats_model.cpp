@@ -73,7 +73,10 @@ std::optional<std::uint32_t> parse_cheat_number(std::string_view text, std::uint
 
 std::string candidates_text(const CheatSearchHeader& search) {
   if (!search.active) return std::string(ui_text(UiText::cheats_no_search));
-  if (search.count <= listed_candidates) return format_text(ui_text(UiText::cheats_candidates), search.count);
+  if (search.count <= listed_candidates) {
+    return format_text(ui_text(number_form(search.count, UiText::cheats_candidates, UiText::cheats_candidate)),
+                       search.count);
+  }
   return format_text(ui_text(UiText::cheats_too_many_candidates), search.count, listed_candidates);
 }
 

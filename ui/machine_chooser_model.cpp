@@ -77,7 +77,9 @@ std::string MachineChooserModel::info_text() const {
   if (definition.bios.empty()) {
     bios = ui_text(UiText::chooser_no_bios_needed);
   } else if (!entry.missing_bios.empty()) {
-    bios = format_text(ui_text(UiText::chooser_files_missing), entry.missing_bios.size());
+    const std::size_t missing = entry.missing_bios.size();
+    bios = format_text(ui_text(number_form(missing, UiText::chooser_files_missing, UiText::chooser_file_missing)),
+                       missing);
   } else {
     bios = ui_text(UiText::chooser_complete);
   }

@@ -51,21 +51,25 @@ void TapeRecorderRequests::merge(const TapeRecorderRequests& newer) {
 }
 
 std::string tape_block_text(const MediaBlockInfo& block) {
-  const auto with_bytes = [&](UiText id) { return format_text(ui_text(id), block.bytes); };
+  const auto with_bytes = [&](UiText many, UiText one) {
+    return format_text(ui_text(number_form(block.bytes, many, one)), block.bytes);
+  };
   switch (block.kind) {
-    case MediaBlockKind::data: return with_bytes(UiText::block_data);
+    case MediaBlockKind::data: return with_bytes(UiText::block_data, UiText::block_data_one_byte);
     case MediaBlockKind::header: {
       const std::uint8_t type = block.header_type.value_or(3);
       // Program, number array, character array and bytes: four rows in header-type order.
       const auto kind = ui_text_after(UiText::block_program, std::min<std::uint8_t>(type, 3));
       return format_text(ui_text(kind), block.name);
     }
-    case MediaBlockKind::turbo: return with_bytes(UiText::block_turbo_data);
-    case MediaBlockKind::pure_data: return with_bytes(UiText::block_pure_data);
+    case MediaBlockKind::turbo: return with_bytes(UiText::block_turbo_data, UiText::block_turbo_data_one_byte);
+    case MediaBlockKind::pure_data: return with_bytes(UiText::block_pure_data, UiText::block_pure_data_one_byte);
     case MediaBlockKind::tone: return std::string(ui_text(UiText::block_tone));
     case MediaBlockKind::pulses: return std::string(ui_text(UiText::block_pulses));
-    case MediaBlockKind::direct: return with_bytes(UiText::block_direct_recording);
-    case MediaBlockKind::general: return with_bytes(UiText::block_generalized_data);
+    case MediaBlockKind::direct:
+      return with_bytes(UiText::block_direct_recording, UiText::block_direct_recording_one_byte);
+    case MediaBlockKind::general:
+      return with_bytes(UiText::block_generalized_data, UiText::block_generalized_data_one_byte);
     case MediaBlockKind::pause: return std::string(ui_text(UiText::block_pause));
     case MediaBlockKind::stop: return std::string(ui_text(UiText::block_stop_48k));
     case MediaBlockKind::level: return std::string(ui_text(UiText::block_signal_level));

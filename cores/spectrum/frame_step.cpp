@@ -266,25 +266,7 @@ void SpectrumMachine::advance_tape(std::uint64_t time) {
     return;
   }
   const bool before = tape.level;
-  while (tape.playing && tape.next_edge <= time) {
-    const PulseCode kind = tape.pending;
-    if (kind == PulseCode::toggle) {
-      tape.level = !tape.level;
-      tape.last_change = tape.next_edge;
-    } else if (kind == PulseCode::low || kind == PulseCode::high) {
-      const bool level = kind == PulseCode::high;
-      if (level != tape.level) {
-        tape.level = level;
-        tape.last_change = tape.next_edge;
-      }
-    }
-    ++tape.natural_edges;
-    if (kind == PulseCode::stop) {
-      tape.playing = false;
-      break;
-    }
-    tape.advance();
-  }
+  tape.catch_up(time);
   if (tape.level != before) {
     const std::uint64_t at = tape.last_change > frame_start ? tape.last_change - frame_start : 0;
     ula.set_tape_level(tape.level ? 1 : 0, at);

@@ -57,14 +57,43 @@ TEST_F(BadInputProgram, AFolderOrALinkLoopAsMediumSaysWhatItIs) {
   }
 }
 
-// A member name that is not UTF-8 is the container's fault, not the program's.
-TEST_F(BadInputProgram, AZipMemberNamedInAnotherCharacterSetIsBadContent) {
-  const auto zip = plena::test::make_zip({{"juego\xA4.p", {0x00, 0x0A, 0x26, 0x80}, 0, 0}});
-  const std::filesystem::path path = dir.write("juego.zip", zip.bytes);
-  const Outcome o = run({"zx81", path.string()});
-  EXPECT_TRUE(o.code == 2 || o.code == 3) << o.code << ": " << o.err;
-  EXPECT_EQ(o.err.find("interno"), std::string::npos) << o.err;
-  EXPECT_EQ(o.err.find("(internal)"), std::string::npos) << o.err;
+// A member name without the UTF-8 flag is in the archive's code page, 437: an old archive
+// with accented names opens, and the machine gets the name as text (the test pattern
+// refuses a .nada file by its name). Only a name that claims UTF-8 and is not is the
+// container's fault.
+TEST_F(BadInputProgram, ZipMemberNamesInCodePage437OpenAndFalseUtf8IsBadContent) {
+  const struct {
+    std::string name;
+    std::uint16_t flags;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"A\xA5O.BIN", 0, 0, "2 cuadros de test-pattern"},
+      {"A\xA5O.NADA", 0, 3, "contenido no reconocido: 'A\xC3\x91O.NADA'"},
+      {"A\xA5O.BIN", 0x800, 2, "el nombre de \"A\\xa5O.BIN\" no es texto UTF-8"},
+  };
+  for (const auto& c : cases) {
+    const auto zip = plena::test::make_zip({{c.name, {1, 2, 3, 4}, 0, c.flags}});
+    const Outcome o = run({"test-pattern", dir.write("viejo.zip", zip.bytes).string()});
+    EXPECT_EQ(o.code, c.code) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+}
+
+// A ROM that a stale index of the bios folder places under a wrong CRC-32 still starts its
+// machine: the files are read again before the ROM is called missing.
+TEST_F(BadInputProgram, AStaleBiosIndexDoesNotStopAMachine) {
+  if (!add_roms({"zx81b.rom"})) PLENA_SKIP_ABSENT() << "test data absent: zx81b.rom";
+  ASSERT_EQ(run({"zx81"}).code, 0);
+  const auto cache = dir / "root" / "config" / "bios-index.json";
+  std::string text = plena::test::read_text(cache);
+  const std::string whole = "[1378629560,8192,0,0]";  // the CRC-32 522c37b8 of the whole ROM
+  ASSERT_NE(text.find(whole), std::string::npos) << text;
+  text.replace(text.find(whole), whole.size(), "[1378629561,8192,0,0]");
+  dir.write("root/config/bios-index.json", text);
+  const Outcome o = run({"zx81"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(plena::test::read_text(cache).find(whole), std::string::npos);
 }
 
 TEST_F(BadInputProgram, OptionalRomsMissingAreNotReportedOnEveryRun) {

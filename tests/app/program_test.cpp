@@ -41,10 +41,23 @@ TEST(Program, HelpAndUsage) {
   EXPECT_EQ(usage.err, "");
 }
 
-TEST(Program, UnwritableOutputGivesSeven) {
+// An output that takes nothing is reported with its reason, as the listings do.
+TEST(Program, UnwritableOutputGivesSevenAndSaysWhy) {
   if (access("/dev/full", W_OK) != 0) PLENA_SKIP_ABSENT() << "no /dev/full";
-  const Outcome o = run_plenumbra({"-version"}, "/dev/full");
-  EXPECT_EQ(o.code, 7);
+  const struct {
+    plena::test::ExecutableSetup setup;
+    std::string reason;
+  } outputs[] = {
+      {{"/dev/full"}, "no queda espacio donde va la salida"},
+      {{{}, true}, "la salida estandar no esta abierta"},
+  };
+  for (const auto& output : outputs) {
+    for (const char* command : {"-version", "-help", "-showusage"}) {
+      const Outcome o = plena::test::run_executable(PLENUMBRA_EXE, {command}, output.setup);
+      EXPECT_EQ(o.code, 7) << command;
+      EXPECT_EQ(o.err, "error: no se pudo escribir la salida: " + output.reason + "\n") << command;
+    }
+  }
 }
 
 TEST(Program, CommandLineErrorsGiveTwoLinesAndCodeOne) {
@@ -140,6 +153,36 @@ TEST(Program, RunFailuresGiveTheirExitCodes) {
     EXPECT_TRUE(o.err.ends_with(c.message)) << o.err;
   }
   EXPECT_FALSE(std::filesystem::exists(prefix + ".bmp"));
+}
+
+// A trace the disk would not take is named with the reason, and what was cut short of it
+// goes; a device named as the trace stays where it is.
+TEST(Program, ATraceThatCouldNotBeWrittenIsNamedAndLeftNoFile) {
+  if (access("/dev/full", W_OK) != 0) PLENA_SKIP_ABSENT() << "no /dev/full";
+  plena::test::TempDir dir;
+  const std::string trace = (dir / "t.txt").string();
+  const struct {
+    std::string path;
+    std::uint64_t max_file_bytes;
+    std::string reason;
+  } cases[] = {
+      {trace, 4096, "el archivo llego al tamano maximo permitido"},
+      {"/dev/full", 0, "no queda espacio en el disco"},
+  };
+  for (const auto& c : cases) {
+    plena::test::ExecutableSetup setup;
+    setup.max_file_bytes = c.max_file_bytes;
+    const Outcome o =
+        plena::test::run_executable(PLENUMBRA_EXE,
+                                    {"test-pattern", "-headless", "-frames", "300", "-output", (dir / "out").string(),
+                                     "-trace", c.path, "-datadir", dir.path().string()},
+                                    setup);
+    EXPECT_EQ(o.code, 7) << o.err;
+    EXPECT_TRUE(o.err.ends_with("error: no se pudo escribir el archivo de rastreo " + c.path + ": " + c.reason + "\n"))
+        << o.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(trace));
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
 // An error the session reports is in the log already: the failed run prints it once.

@@ -59,7 +59,9 @@ TEST(RunProgram, FailedOutputStreamGivesSeven) {
   std::ostringstream out;
   out.setstate(std::ios::failbit);
   EXPECT_EQ(run_program(options, logger, out), 7);
-  EXPECT_TRUE(log.empty());
+  // The user learns why nothing came out, as after a listing.
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], std::pair(LogLevel::error, std::string("no se pudo escribir la salida: error de escritura")));
 }
 
 // A stream that reports its failures by throwing stands for any callee that throws.

@@ -172,7 +172,7 @@ TEST(BiosCache, UnwritableCacheIsLoggedAndTheIndexStillServes) {
 
 TEST(BiosCache, MemberNamesThatAreNotUtf8AreWrittenReplaced) {
   CacheRun run;
-  run.dir.write("bios/r.zip", test::make_zip({{"rom\xff.bin", rom_bytes(100, 1), 0, 0}}).bytes);
+  run.dir.write("bios/r.zip", test::make_zip({{"rom\xff.bin", rom_bytes(100, 1), 0, 0x800}}).bytes);
   const BiosIndex first = run.load();
   ASSERT_EQ(first.files[0].members, std::vector<std::string>{"rom\xff.bin"});
   EXPECT_NE(test::read_text(run.cache()).find("\"rom\xEF\xBF\xBD.bin\""), std::string::npos);

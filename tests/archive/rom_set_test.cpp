@@ -236,9 +236,10 @@ TEST(ResolveBios, LoggingAtErrorLevelEmitsNothingAndChangesNothing) {
   EXPECT_TRUE(folder.log.lines.empty());
 }
 
+// Only a name flagged as UTF-8 can fail to be UTF-8; others are read in code page 437.
 TEST(ResolveBios, MemberNameThatIsNotUtf8IsFoundThroughTheCache) {
   test::TempDir dir;
-  dir.write("bios/r.zip", test::make_zip({{"rom\xff.bin", rom(1), 0, 0}}).bytes);
+  dir.write("bios/r.zip", test::make_zip({{"rom\xff.bin", rom(1), 0, 0x800}}).bytes);
   test::CapturedLog log;
   load_bios_index(dir / "bios", dir / "config/bios-index.json", log.logger(), {});
   const BiosIndex index = load_bios_index(dir / "bios", dir / "config/bios-index.json", log.logger(), {});

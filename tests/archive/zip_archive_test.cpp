@@ -102,6 +102,26 @@ TEST(ZipArchive, BackSlashesBecomeSlashes) {
   EXPECT_EQ((*zip)->members()[1].name, "dir/f.rom");
 }
 
+// Names without the UTF-8 flag are in code page 437 unless they already read as UTF-8; a
+// flagged name is kept as stored, valid or not.
+TEST(ZipArchive, NamesWithoutTheUtf8FlagAreReadInCodePage437) {
+  const struct {
+    std::string stored;
+    std::uint16_t flags;
+    std::string name;
+  } cases[] = {
+      {"A\xA5O.TAP", 0, "A\xC3\x91O.TAP"},         {"caf\x82\\m\xA0s\x9E.p", 0, "caf\xC3\xA9/m\xC3\xA1s\xE2\x82\xA7.p"},
+      {"\xFF\xB0", 0, "\xC2\xA0\xE2\x96\x91"},     {"A\xC3\x91O.TAP", 0, "A\xC3\x91O.TAP"},
+      {"A\xC3\x91O.TAP", 0x800, "A\xC3\x91O.TAP"}, {"A\xA5O.TAP", 0x800, "A\xA5O.TAP"},
+  };
+  for (const auto& c : cases) {
+    auto zip = open_zip(make_zip({HandMember{c.stored, bytes_of("1"), 0, c.flags}}).bytes);
+    ASSERT_TRUE(zip) << zip.error().message;
+    EXPECT_EQ((*zip)->members()[0].name, c.name) << c.stored;
+    EXPECT_EQ((*zip)->read(0).value(), bytes_of("1")) << c.stored;
+  }
+}
+
 TEST(ZipArchive, DuplicateNamesStay) {
   auto zip = open_zip(make_zip({HandMember{"a", bytes_of("1"), 0, 0}, HandMember{"a", bytes_of("2"), 8, 0}}).bytes);
   ASSERT_TRUE(zip);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,24 @@ TEST(TapePulses, DataPulseLengthClass) {
   EXPECT_EQ(player.next_pending_length, 0);
 }
 
+// A ROM trap records a block at the end of the tape: a tape at its end (a blank one, one
+// played out) then stands after the new block; one wound back stays where it was.
+TEST(TapePlayer, ARecordedBlockLeavesATapeAtItsEndAfterIt) {
+  TapePlayer blank;
+  blank.set_blocks({});
+  blank.append_block(pure_data({0x00}, 8));
+  blank.append_block(pure_data({0xFF}, 8));
+  EXPECT_EQ(blank.blocks.size(), 2u);
+  EXPECT_EQ(blank.block, 2u);
+  EXPECT_FALSE(blank.playing);
+
+  TapePlayer wound_back;
+  wound_back.set_blocks({pure_data({0x01}, 8)});
+  wound_back.append_block(pure_data({0x02}, 8));
+  EXPECT_EQ(wound_back.blocks.size(), 2u);
+  EXPECT_EQ(wound_back.block, 0u);
+}
+
 TEST(TapePlayer, PlayStartsWithOneKeepEventAndNoEdge) {
   TapePlayer player;
   player.set_blocks({ToneBlock{100, 2}});
@@ -155,6 +174,86 @@ TEST(TapePlayer, ClockConversionKeepsTheRemainder) {
   player.catch_up(2197);
   EXPECT_EQ(player.next_edge, 2197u + 2197u);
   EXPECT_EQ(player.remainder, 358'400u);
+}
+
+// What an owner can read of the deck after a catch-up.
+auto deck_of(const TapePlayer& p) {
+  return std::tuple(p.playing, p.level, p.block, p.phase, p.counter, p.next_edge, p.pending, p.last_change, p.remainder,
+                    p.pending_length, p.natural_edges, p.pulse);
+}
+
+// The catch-up as the deck is defined, one event at a time: the yardstick for the player's
+// own loop, which may take a run of edges in one step.
+void catch_up_edge_by_edge(TapePlayer& p, std::uint64_t now) {
+  while (p.playing && now >= p.next_edge) {
+    if (p.pending == T) {
+      p.level = !p.level;
+      p.last_change = p.next_edge;
+    } else if ((p.pending == L || p.pending == H) && p.level != (p.pending == H)) {
+      p.level = p.pending == H;
+      p.last_change = p.next_edge;
+    }
+    ++p.natural_edges;
+    if (p.pending == S) {
+      p.playing = false;
+      return;
+    }
+    p.advance();
+  }
+}
+
+// Long runs of equal edges (zero lengths play as one T-state) read the same whether the
+// deck is caught up often, seldom or once at the end.
+TEST(TapePlayer, RunsOfEqualEdgesCatchUpAsEdgeByEdge) {
+  DataBlock pilot = pure_data({0x5A, 0xC3}, 8);
+  pilot.pilot_pulse = 0;
+  pilot.pilot_count = 5001;
+  pilot.sync1 = 1;
+  DataBlock flat = pure_data(std::vector<std::uint8_t>(400, 0xA5), 3, 1);
+  flat.zero_pulse = flat.one_pulse = 0;
+  FramedDataBlock framed;
+  framed.pilot_count = 4001;
+  framed.zero_pulse = 7;
+  framed.one_pulse = 9;
+  framed.data = {0x81};
+  const Tape tape = {ToneBlock{0, 65535}, ToneBlock{3, 999}, pilot, flat, framed, LevelBlock{1}, ToneBlock{2168, 3}};
+
+  for (const std::uint64_t clock : {3'500'000u, 4'000'000u, 3'250'000u, 3'546'900u, 3'579'545u}) {
+    TapePlayer yardstick, often, seldom, once;
+    for (TapePlayer* p : {&yardstick, &often, &seldom, &once}) {
+      p->clock_hz = clock;
+      p->set_blocks(tape);
+      p->play(0);
+    }
+    std::uint64_t now = 0;
+    for (; yardstick.playing; ++now) {
+      catch_up_edge_by_edge(yardstick, now);
+      if (now % 16 == 0) {
+        often.catch_up(now);
+        ASSERT_EQ(deck_of(often), deck_of(yardstick)) << clock << " at " << now;
+      }
+      if (now % 7919 == 0) {
+        seldom.catch_up(now);
+        ASSERT_EQ(deck_of(seldom), deck_of(yardstick)) << clock << " at " << now;
+      }
+    }
+    for (TapePlayer* p : {&often, &seldom, &once}) {
+      p->catch_up(now);
+      EXPECT_EQ(deck_of(*p), deck_of(yardstick)) << clock;
+    }
+    EXPECT_EQ(yardstick.block, tape.size());
+  }
+
+  // On the reference clock each zero-length pulse lasts one cycle.
+  TapePlayer tone;
+  tone.set_blocks({ToneBlock{0, 65535}});
+  tone.play(0);
+  tone.catch_up(65534);
+  EXPECT_EQ(tone.natural_edges, 65535u);  // the first event and 65534 edges
+  EXPECT_FALSE(tone.level);
+  EXPECT_EQ(tone.last_change, 65534u);
+  EXPECT_EQ(tone.next_edge, 65535u);
+  EXPECT_EQ(tone.counter, 65535u);
 }
 
 TEST(TapePlayer, PausesHoldThenDropTheLevelAndZeroStops) {

@@ -131,7 +131,7 @@ TEST(HostInput, KeypadEnterWithAltStaysOffTheMachineInProgramMode) {
 }
 
 // Two keys tapped between passes: each is held for the frames that take it, one after the
-// other, and their releases go ahead only then.
+// other with a frame of neither between, and their releases go ahead only then.
 TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
   const KeyboardLayout& layout = *find_keyboard_layout("zx-spectrum");
   HostKeyboardMap map(layout, *host_keyboard_layout("zx-spectrum"));
@@ -172,9 +172,36 @@ TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
     const InputBlock taken = frame();
     seen += bit(taken, "p") ? (bit(taken, "q") ? "*" : "p") : (bit(taken, "q") ? "q" : "-");
   }
-  EXPECT_EQ(seen, std::string(MachineInput::tap_frames, 'p') + std::string(MachineInput::tap_frames, 'q') + "--");
+  EXPECT_EQ(seen, std::string(MachineInput::tap_frames, 'p') + std::string(MachineInput::tap_gap_frames, '-') +
+                      std::string(MachineInput::tap_frames, 'q') + "-");
   EXPECT_EQ(input.finished_taps, (std::vector<std::uint16_t>{SDL_SCANCODE_P, SDL_SCANCODE_Q}));
   EXPECT_TRUE(input.taps.empty());
+
+  // Ctrl (SYMBOL SHIFT) and B tapped together: B comes with Ctrl held, though the host let
+  // Ctrl go before the machine saw either.
+  input.finished_taps.clear();
+  input.key_pressed(SDL_SCANCODE_LCTRL, held_modifier_keys(SDL_KMOD_LCTRL));
+  input.key_pressed(SDL_SCANCODE_B, held_modifier_keys(SDL_KMOD_LCTRL));
+  input.key_released(SDL_SCANCODE_B);
+  input.key_released(SDL_SCANCODE_LCTRL);
+  input.pass(sources, block, mutex);
+  seen.clear();
+  for (int n = 0; n < 2 * static_cast<int>(MachineInput::tap_frames) + 2; ++n) {
+    const InputBlock taken = frame();
+    seen += bit(taken, "symbol_shift") ? (bit(taken, "b") ? "*" : "s") : (bit(taken, "b") ? "b" : "-");
+  }
+  EXPECT_EQ(seen, std::string(MachineInput::tap_frames, 's') + std::string(MachineInput::tap_gap_frames, '-') +
+                      std::string(MachineInput::tap_frames, '*') + "-");
+}
+
+TEST(HostInput, HeldModifierKeysByScancode) {
+  EXPECT_EQ(held_modifier_keys(SDL_KMOD_NONE), 0);
+  EXPECT_EQ(held_modifier_keys(SDL_KMOD_LCTRL), 1 << (SDL_SCANCODE_LCTRL - first_modifier_scancode));
+  EXPECT_EQ(
+      held_modifier_keys(static_cast<SDL_Keymod>(SDL_KMOD_RSHIFT | SDL_KMOD_LALT | SDL_KMOD_CAPS)),
+      (1 << (SDL_SCANCODE_RSHIFT - first_modifier_scancode)) | (1 << (SDL_SCANCODE_LALT - first_modifier_scancode)));
+  EXPECT_EQ(held_modifier_keys(static_cast<SDL_Keymod>(SDL_KMOD_LGUI | SDL_KMOD_RGUI | SDL_KMOD_RALT)),
+            (1 << 3) | (1 << 7) | (1 << 6));
 }
 
 TEST(HostInput, HotkeyModifiersAndKeypadEnter) {

@@ -11,6 +11,8 @@
 #include "frontend/spectrum_screen.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "sdk/key_rows.hpp"
+#include "support/core_host.hpp"
+#include "support/shipped_definition.hpp"
 #include "support/testdata.hpp"
 #include "util/crc32.hpp"
 #include "util/file_io.hpp"
@@ -131,6 +133,17 @@ TEST_F(SpectrumKeysApp, KeyTappedWhilePausedIsHeldUntilTheMachineRuns) {
   EXPECT_EQ(keyboard_port().keys[0], 0);
 }
 
+// Ctrl held with B, both tapped between two passes: the machine gets SYMBOL SHIFT with B,
+// the 48K's "*", not a lone B (the keyword BORDER).
+TEST_F(SpectrumKeysApp, AModifierTappedWithAKeyIsHeldWithIt) {
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 1500)) << "no start-up screen";
+
+  xdotool("key --delay 0 ctrl+b");
+  EXPECT_TRUE(wait_for_bottom_line("*", 100)) << (screen_lines().size() == 24 ? screen_lines()[23] : "");
+  for (int pass = 0; pass < 20; ++pass) app.run_pass();
+  EXPECT_EQ(keyboard_port().keys[0], 0);
+}
+
 class AceKeysApp : public MachineKeysApp {
  protected:
   void SetUp() override { start("jupiter-ace", {"rom-a.z1", "rom-b.z2"}); }
@@ -163,6 +176,100 @@ class AceKeysApp : public MachineKeysApp {
     return false;
   }
 };
+
+// The cells of the screen rectangle of an XRGB8888 picture as bitmaps: a light pixel is ink.
+std::vector<std::array<std::uint8_t, 8>> picture_cells(const std::uint8_t* pixels, std::uint32_t pitch,
+                                                       const ScreenRect& rect, std::uint32_t rows) {
+  const std::uint32_t step_x = std::max<std::uint32_t>(rect.width / 256, 1);
+  const std::uint32_t step_y = std::max<std::uint32_t>(rect.height / 192, 1);
+  std::vector<std::array<std::uint8_t, 8>> cells;
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    for (std::uint32_t column = 0; column < 32; ++column) {
+      std::array<std::uint8_t, 8> cell{};
+      for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 8; ++x) {
+          const std::size_t at = std::size_t{rect.y + (row * 8 + y) * step_y} * pitch +
+                                 std::size_t{rect.x + (column * 8 + x) * step_x} * 4;
+          const unsigned level = pixels[at] + pixels[at + 1] + pixels[at + 2];
+          if (level >= 3 * 0x80) cell[y] |= static_cast<std::uint8_t>(0x80 >> x);
+        }
+      }
+      cells.push_back(cell);
+    }
+  }
+  return cells;
+}
+
+// The Ace's 128 characters as its ROM sets them up, drawn by an Ace of its own (run
+// headless from the same ROMs) with every code written into its first four screen rows.
+std::vector<std::array<std::uint8_t, 8>> ace_character_set(const ScreenRect& rect) {
+  test::RecordingHost host;
+  for (const char* name : {"rom-a.z1", "rom-b.z2"}) {
+    const auto file = test::testdata_file(std::filesystem::path("roms") / name);
+    if (!file || !host.add_rom_file(*file)) return {};
+  }
+  test::CoreInstance ace(*plena_core_entry_zx81_ace(), "jupiter-ace", host, test::shipped_definition("jupiter-ace"));
+  if (ace.status() != PLENA_STATUS_OK) return {};
+  ace.run_frames(200);
+  for (std::uint16_t code = 0; code < 128; ++code)
+    ace.api().poke(ace.get(), 0x2400 + code, static_cast<std::uint8_t>(code));
+  ace.run_frames(1);
+  plena_video_frame frame{};
+  if (ace.api().video(ace.get(), &frame) != PLENA_STATUS_OK || frame.pixel_format != PLENA_PIXEL_XRGB8888 ||
+      rect.x + rect.width > frame.width || rect.y + rect.height > frame.height) {
+    return {};
+  }
+  return picture_cells(reinterpret_cast<const std::uint8_t*>(frame.pixels), frame.pitch, rect, 4);
+}
+
+// The text of the shown picture against the character set; an inverse cell reads as its
+// plain character, one that matches nothing as '?'.
+std::vector<std::string> ace_lines(const WindowApp& app, const std::vector<std::array<std::uint8_t, 8>>& glyphs) {
+  const VideoFrame& frame = app.session->frame_buffers.front_frame();
+  if (!app.video.screen() || frame.pixel_format != 1 || frame.width == 0 || glyphs.size() < 128) return {};
+  const auto cells = picture_cells(frame.pixels.data(), frame.pitch, *app.video.screen(), 24);
+  std::vector<std::string> lines;
+  for (std::size_t row = 0; row < 24; ++row) {
+    std::string line;
+    for (std::size_t column = 0; column < 32; ++column) {
+      const auto& cell = cells[row * 32 + column];
+      char shown = '?';
+      // Printable characters first: a blank cell is a space, not the blank graphic.
+      for (unsigned n = 0; n < 128 && shown == '?'; ++n) {
+        const unsigned code = (n + 0x20) % 128;
+        bool inverse = true;
+        for (unsigned y = 0; y < 8; ++y) inverse = inverse && cell[y] == static_cast<std::uint8_t>(~glyphs[code][y]);
+        if (cell == glyphs[code] || inverse) shown = code < 0x7F && code >= 0x20 ? static_cast<char>(code) : '.';
+      }
+      line += shown;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Keys typed faster than the machine's frames, a modifier among them: every one reaches
+// the Ace's ROM, in order, and the line it ends is run.
+TEST_F(AceKeysApp, QuickKeysWithAModifierAllReachTheRom) {
+  ASSERT_TRUE(settle(100, 3000)) << "the start-up screen never settled";
+  ASSERT_TRUE(app.video.screen());
+  const auto glyphs = ace_character_set(*app.video.screen());
+  ASSERT_EQ(glyphs.size(), 128u);
+  const auto all_text = [&] {
+    std::string text;
+    for (const std::string& line : ace_lines(app, glyphs)) {
+      if (!line.empty()) text += (text.empty() ? "" : "|") + line;
+    }
+    return text;
+  };
+  ASSERT_EQ(all_text().find('6'), std::string::npos) << all_text();
+
+  // SYMBOL SHIFT+B is "*" and SYMBOL SHIFT+M "."; Enter runs the line: 6 times 7, printed.
+  xdotool("key --delay 0 6 space 7 space ctrl+b space ctrl+m Return");
+  ASSERT_TRUE(settle(30, 3000));
+  EXPECT_NE(all_text().find("6 7 * . 42"), std::string::npos) << all_text();
+}
 
 TEST_F(AceKeysApp, KeyTappedBetweenTwoPassesReachesTheKeyboardPortAndTheScreen) {
   ASSERT_TRUE(settle(100, 3000)) << "the start-up screen never settled";

@@ -248,7 +248,7 @@ TEST_F(RequestsApp, PastedProgramOrText) {
   EXPECT_EQ(posted_of<commands::TypeText>().size(), 1u);
   EXPECT_EQ(app.status_text, "typing 23 characters");
   app.paste_text("\xC3\xB1", UiText::clipboard_empty);
-  EXPECT_EQ(app.status_text, "typing 1 characters");
+  EXPECT_EQ(app.status_text, "typing 1 character");
   posted.clear();
   app.paste_text("\r\r\r", UiText::clipboard_empty);
   EXPECT_TRUE(posted.empty());
@@ -312,7 +312,7 @@ TEST_F(RequestsApp, BasicTextFiles) {
   const auto latin = root.write("latin.bas", std::string("10 PRINT \"a\xF1o\"\n"));
   const std::pair<std::filesystem::path, std::string> cases[] = {
       {blank, "the file has no text"},
-      {latin, "BASIC program: 1 lines"},
+      {latin, "BASIC program: 1 line"},
   };
   for (const auto& [path, status] : cases) {
     app.ui->pending_basic.load = BasicLoadRequest{path.string(), TypingOptions{}};

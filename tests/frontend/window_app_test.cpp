@@ -9,6 +9,7 @@
 #include "defs/ui_language.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "support/fake_chrome.hpp"
+#include "support/forged_crc.hpp"
 #include "util/file_io.hpp"
 
 namespace plena::frontend {
@@ -295,6 +296,25 @@ TEST_F(ChromedApp, ChooserEntriesCarryEveryOptionValue) {
       EXPECT_TRUE(entry.option_values.contains(option.id)) << entry.definition->id << " " << option.id;
     }
   }
+}
+
+// An index of the bios folder that places a ROM's file under a wrong CRC-32 does not make
+// the chooser call the ROM missing: the files are read again first.
+TEST_F(ChromedApp, ChooserReadsTheBiosFilesBeforeItCallsARomMissing) {
+  root.write("bios/cualquiera.bin", test::with_crc(std::vector<std::uint8_t>(8188, 0x5A), 0x4b1dd6eb));
+  make_launcher().bios_index();
+  const std::string whole = "[1260246763,8192,0,0]";  // the CRC-32 4b1dd6eb of all 8192 bytes
+  std::string text = test::read_text(root / "config" / "bios-index.json");
+  ASSERT_NE(text.find(whole), std::string::npos) << text;
+  text.replace(text.find(whole), whole.size(), "[1260246764,8192,0,0]");
+  root.write("config/bios-index.json", text);
+
+  WindowApp app(launcher, std::nullopt, frames(1), logger);
+  std::vector<MachineChooserEntry> entries;
+  app.load_machine_config(entries);
+  const auto zx81 = std::ranges::find_if(entries, [](const auto& e) { return e.definition->id == "zx81"; });
+  ASSERT_NE(zx81, entries.end());
+  EXPECT_TRUE(zx81->missing_bios.empty()) << zx81->missing_bios.size();
 }
 
 }  // namespace

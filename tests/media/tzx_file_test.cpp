@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <filesystem>
 #include <vector>
 
+#include "media/media_messages.hpp"
 #include "media/tap_file.hpp"
 #include "media/tzx_builder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace plena::media {
 namespace {
@@ -72,6 +77,23 @@ TEST(TzxFile, Failures) {
     EXPECT_EQ(result.error().code, c.code) << c.what;
     EXPECT_EQ(result.error().message, c.message) << c.what;
   }
+}
+
+// A user whose tape is refused block by block finds those blocks named in the README's
+// list of what the program does not do yet.
+TEST(TzxFile, EveryBlockLeftUnreadIsNamedInTheReadme) {
+  const std::string readme = test::read_text(std::filesystem::path(PLENUMBRA_SOURCE_DIR) / "README.md");
+  const auto start = readme.find("What it does not do yet:");
+  ASSERT_NE(start, std::string::npos);
+  const std::string not_done = readme.substr(start, readme.find("\n## ", start) - start);
+  int unread = 0;
+  for (unsigned id = 0; id < 256; ++id) {
+    const auto result = read_tzx(Tzx{}.raw({static_cast<std::uint8_t>(id)}).raw(Bytes(64, 0)).bytes, "");
+    if (result || result.error().message != fmt::format(fmt::runtime(msg::tzx_block_unsupported), id)) continue;
+    ++unread;
+    EXPECT_NE(not_done.find(fmt::format("0x{:02X}", id)), std::string::npos) << fmt::format("0x{:02X}", id);
+  }
+  EXPECT_GT(unread, 0);
 }
 
 TEST(TzxFile, SignalBlocks) {

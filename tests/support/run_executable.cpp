@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "support/temp_dir.hpp"
 
@@ -13,8 +16,14 @@ namespace plena::test {
 
 ExecutableOutcome run_executable(const std::string& path, const std::vector<std::string>& args,
                                  const std::string& stdout_path) {
+  return run_executable(path, args, ExecutableSetup{stdout_path});
+}
+
+ExecutableOutcome run_executable(const std::string& path, const std::vector<std::string>& args,
+                                 const ExecutableSetup& setup) {
   TempDir dir;
-  const std::string out_path = stdout_path.empty() ? (dir / "out").string() : stdout_path;
+  const bool collect = setup.stdout_path.empty() && !setup.stdout_closed;
+  const std::string out_path = collect ? (dir / "out").string() : setup.stdout_path;
   const std::string err_path = (dir / "err").string();
   std::vector<std::string> copies{path};
   copies.insert(copies.end(), args.begin(), args.end());
@@ -24,16 +33,27 @@ ExecutableOutcome run_executable(const std::string& path, const std::vector<std:
 
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    if (err < 0 || dup2(err, 2) < 0) _exit(127);
+    if (setup.stdout_closed) {
+      close(1);
+    } else {
+      const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || dup2(out, 1) < 0) _exit(127);
+    }
+    if (setup.max_file_bytes != 0) {
+      // A write past the limit then fails with EFBIG instead of ending the program.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{setup.max_file_bytes, setup.max_file_bytes};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
   ExecutableOutcome outcome;
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
-  if (stdout_path.empty()) outcome.out = read_text(dir / "out");
+  if (collect) outcome.out = read_text(dir / "out");
   outcome.err = read_text(dir / "err");
   return outcome;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,19 @@ struct ExecutableOutcome {
   std::string err;
 };
 
+// How the program is started, beyond its arguments.
+struct ExecutableSetup {
+  std::string stdout_path;           // its standard output goes there; empty: collected into `out`
+  bool stdout_closed = false;        // it starts with no standard output at all
+  std::uint64_t max_file_bytes = 0;  // writes that would make a file larger fail; 0: no limit
+};
+
 // Runs a program the way a shell does and waits for it; its standard output goes to
 // `stdout_path` when given (then `out` stays empty), else it is collected.
 ExecutableOutcome run_executable(const std::string& path, const std::vector<std::string>& args,
                                  const std::string& stdout_path = {});
+ExecutableOutcome run_executable(const std::string& path, const std::vector<std::string>& args,
+                                 const ExecutableSetup& setup);
 
 // Starts a program without waiting for it, in the test's environment: its standard output
 // goes nowhere and its standard error into the file `err_path`. Its process id, or -1.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/forged_crc.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
@@ -116,6 +117,27 @@ TEST_F(ListingProgram, UnwritableOutputGives7) {
         << command << ": " << o.err;
   }
   EXPECT_EQ(run({"-systeminfo", "zx81"}, "/dev/full").code, 7);
+}
+
+// An index that places the ROM's file under a wrong CRC-32 does not hide it: the files are
+// read again before the list calls the ROM missing, and the index is mended.
+TEST_F(ListingProgram, AStaleBiosIndexDoesNotHideAPresentRom) {
+  dir.write("root/bios/cualquiera.bin", plena::test::with_crc(std::vector<std::uint8_t>(8188, 0x5A), 0x4b1dd6eb));
+  ASSERT_EQ(run({"-verifyroms", "zx81"}).code, 0);
+  const auto cache = dir / "root" / "config" / "bios-index.json";
+  std::string text = plena::test::read_text(cache);
+  const std::string whole = "[1260246763,8192,0,0]";  // the CRC-32 4b1dd6eb of all 8192 bytes
+  ASSERT_NE(text.find(whole), std::string::npos) << text;
+  text.replace(text.find(whole), whole.size(), "[1260246764,8192,0,0]");
+  dir.write("root/config/bios-index.json", text);
+
+  const Outcome o = run({"-verifyroms", "zx81"});
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_TRUE(o.out.starts_with("zx81: correcto\n")) << o.out;
+  EXPECT_NE(o.err.find("bios: el indice guardado no coincidia con los archivos; se rehizo leyendolos\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(plena::test::read_text(cache).find(whole), std::string::npos);
 }
 
 // A damaged index of the bios folder is rebuilt, and the log says what was wrong with it.

@@ -63,6 +63,22 @@ TEST(ParseCheatNumber, ReadsDecimalAndMarkedHexadecimal) {
 TEST_F(Cheats, CandidateLineFollowsTheSearch) {
   EXPECT_EQ(candidates_text({}), "No search: press New search to start.");
   EXPECT_EQ(candidates_text({true, 0, 100}), "100 candidates");
+  // One candidate in the singular, in every language by its own rule (French counts none
+  // as one too).
+  const struct {
+    UiLanguage language;
+    std::uint64_t count;
+    const char* text;
+  } counted[] = {{UiLanguage::en, 1, "1 candidate"},  {UiLanguage::en, 0, "0 candidates"},
+                 {UiLanguage::es, 1, "1 candidato"},  {UiLanguage::de, 1, "1 Kandidat"},
+                 {UiLanguage::de, 2, "2 Kandidaten"}, {UiLanguage::fr, 0, "0 candidat"},
+                 {UiLanguage::fr, 2, "2 candidats"},  {UiLanguage::it, 1, "1 candidato"},
+                 {UiLanguage::pt, 1, "1 candidato"},  {UiLanguage::pt, 3, "3 candidatos"}};
+  for (const auto& c : counted) {
+    set_current_ui_language(c.language);
+    EXPECT_EQ(candidates_text({true, 0, c.count}), c.text) << ui_language_code(c.language);
+  }
+  set_current_ui_language(UiLanguage::en);
   EXPECT_EQ(candidates_text({true, 0, 101}), "101 candidates: keep filtering to see them (up to 100 are shown).");
 
   CheatsModel model;

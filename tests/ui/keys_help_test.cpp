@@ -63,5 +63,15 @@ TEST_F(KeysHelpTest, TheFixedKeysInGerman) {
   EXPECT_EQ(keys_help_row("P", UiText::pause), (KeysHelpRow{"P", "Pause"}));
 }
 
+// The keys the interface has a word for read in the interface's language: Insert, the
+// keypad's keys, Scroll Lock.
+TEST_F(KeysHelpTest, KeyNamesInGerman) {
+  set_current_ui_language(UiLanguage::de);
+  const auto all = keys(build_keys_help(spectrum_model(), fixed_key_name));
+  const std::vector<std::string> named(all.begin() + 16, all.begin() + 24);
+  EXPECT_EQ(named, (std::vector<std::string>{"Umschalt+Einfg", "Einfg", "Ziffernblock *", "Ziffernblock +",
+                                             "Ziffernblock -", "Strg+F8", "Strg+F9", "Rollen"}));
+}
+
 }  // namespace
 }  // namespace plena::frontend

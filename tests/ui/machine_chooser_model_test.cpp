@@ -135,8 +135,13 @@ TEST_F(MachineChooser, BiosStateAndMissingFileLines) {
   model.selected = 1;
   EXPECT_EQ(model.info_text(), "Maker · CPU Z80 at 4.00 MHz · BIOS: no BIOS needed");
   EXPECT_TRUE(model.bios_lines().empty());
-  model.entries[0].missing_bios.clear();
   model.selected = 0;
+  model.entries[0].missing_bios.pop_back();
+  EXPECT_EQ(model.info_text(), "Maker · CPU Z80 at 4.00 MHz · BIOS: 1 file missing");
+  set_current_ui_language(UiLanguage::de);
+  EXPECT_EQ(model.info_text(), "Maker · CPU Z80 mit 4,00 MHz · BIOS: 1 Datei fehlt");
+  set_current_ui_language(UiLanguage::en);
+  model.entries[0].missing_bios.clear();
   EXPECT_EQ(model.info_text(), "Maker · CPU Z80 at 4.00 MHz · BIOS: complete");
 }
 

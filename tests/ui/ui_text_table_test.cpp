@@ -44,12 +44,14 @@ std::string where(const UiTextRow& row, std::size_t column) {
 
 TEST(UiTextTable, HasOneRowPerIdInOrder) {
   const auto rows = ui_text_rows();
-  ASSERT_EQ(rows.size(), 473u);
+  ASSERT_EQ(rows.size(), 487u);
   ASSERT_EQ(rows.size(), ui_text_count);
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].id, i);
   EXPECT_EQ(rows[470].texts[english], "the machine is busy: nothing was done, try again");
   EXPECT_EQ(rows[471].texts[english], "could not open the file dialog: {}");
   EXPECT_EQ(rows[472].texts[english], "slot {} is empty");
+  EXPECT_EQ(rows[473].texts[english], "{} file missing");
+  EXPECT_EQ(rows[486].texts[english], "Keypad {}");
 }
 
 // The table is written with the names, so the compiler already ties each name to its
@@ -73,11 +75,13 @@ TEST(UiTextTable, NamesReadTheTextTheySay) {
       {UiText::missing_bios, "{} cannot start: BIOS {} is missing (CRC32 {}). Nothing was changed."},
       {UiText::unmute, "Unmute"},
       {UiText::slot_empty, "slot {} is empty"},
+      {UiText::chooser_file_missing, "{} file missing"},
+      {UiText::key_keypad, "Keypad {}"},
   };
   for (const auto& [name, english_text] : cases) {
     EXPECT_EQ(ui_text_cell(name, UiLanguage::en), english_text) << ui_text_id(name);
   }
-  EXPECT_EQ(ui_text_id(UiText::slot_empty) + 1u, ui_text_count);
+  EXPECT_EQ(ui_text_id(UiText::key_keypad) + 1u, ui_text_count);
   EXPECT_EQ(ui_text_after(UiText::brightness, 3), UiText::gamma);
 }
 
@@ -93,6 +97,21 @@ TEST(UiTextTable, CellsAreNonEmptyUtf8WithTheEnglishBlanksAndLineBreaks) {
       EXPECT_EQ(leading_blanks(cell), leading_blanks(en)) << where(row, c);
       EXPECT_EQ(trailing_blanks(cell), trailing_blanks(en)) << where(row, c);
       EXPECT_EQ(count(cell, "\n"), count(en, "\n")) << where(row, c);
+    }
+  }
+}
+
+// The system's message boxes draw with whatever font the desktop has; on X11 that may be
+// a Latin-1 one (Xvfb's own "fixed"), where typographic quotes come out as other letters.
+TEST(UiTextTable, EveryCellKeepsToLatin1) {
+  for (const UiTextRow& row : ui_text_rows()) {
+    for (std::size_t c = 0; c < ui_language_count; ++c) {
+      const std::string_view cell = row.texts[c];
+      for (std::size_t i = 0; i < cell.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(cell[i]);
+        // A UTF-8 lead byte of 0xC4 or above starts a character past U+00FF.
+        EXPECT_LT(byte, 0xC4) << where(row, c) << " at byte " << i;
+      }
     }
   }
 }

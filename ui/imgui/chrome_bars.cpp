@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "ui/imgui/icon_draw.hpp"
 #include "ui/imgui/imgui_flags.hpp"
 #include "ui/imgui/imgui_ui.hpp"
@@ -22,6 +23,8 @@ constexpr float volume_width = 100.0f;
 constexpr float status_icon = 13.0f;
 constexpr float status_icon_advance = 16.0f;
 constexpr float cell_padding = 6.0f;
+// The widest a status tooltip's lines grow, in font heights: some sixty characters.
+constexpr float tooltip_lines = 32.0f;
 
 void merge_command(std::uint8_t kind, std::uint32_t index, const UiModel& model, UiRequests& requests) {
   requests.merge(request_for_command(kind, index, model));
@@ -43,6 +46,33 @@ void draw_status_cell(ImDrawList* list, const StatusPart& part, float left, floa
   const ImVec4 clip(left, y, clip_right, bottom);
   list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(text_x, y), ImGui::GetColorU32(ImGuiCol_Text),
                 part.text.data(), part.text.data() + part.text.size(), 0.0f, &clip);
+}
+
+// A bar along the top or bottom edge is no place for a tool window: from the next frame on
+// the work area, by which the tool windows are placed and sized, leaves it out.
+void keep_out_of_work_area(float top, float bottom) {
+  auto* viewport = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport());
+  viewport->BuildWorkInsetMin.y += top;
+  viewport->BuildWorkInsetMax.y += bottom;
+}
+
+// A first part cut at the cells on its right reads in full in a tooltip, wrapped to fit.
+void first_part_tooltip(const StatusPart& part, float left, float top, float clip_right) {
+  const float text_left = left + cell_padding + (part.has_icon ? status_icon_advance : 0.0f);
+  const char* begin = part.text.data();
+  const char* end = begin + part.text.size();
+  if (text_left + ImGui::CalcTextSize(begin, end).x <= clip_right) return;
+  if (!ImGui::IsWindowHovered() ||
+      !ImGui::IsMouseHoveringRect(ImVec2(left, top), ImVec2(clip_right, top + status_bar_height)))
+    return;
+  const auto* viewport = ImGui::GetMainViewport();
+  const auto& style = ImGui::GetStyle();
+  const float widest = viewport->Size.x - 2 * (style.WindowPadding.x + style.DisplaySafeAreaPadding.x);
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(std::max(1.0f, std::min(widest, tooltip_lines * ImGui::GetFontSize())));
+  ImGui::TextUnformatted(begin, end);
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
 }
 
 }  // namespace
@@ -90,6 +120,7 @@ void draw_toolbar(const std::vector<ToolbarItem>& items, const UiModel& model, U
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(3, 3));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(1, 0));
+  keep_out_of_work_area(toolbar_height, 0.0f);
   if (ImGui::Begin("##toolbar", nullptr, bar_window_flags)) {
     const ImVec2 top_left = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
@@ -127,6 +158,7 @@ void draw_status_bar(const std::vector<StatusPart>& parts) {
   ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, status_bar_height));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 3));
+  keep_out_of_work_area(0.0f, status_bar_height);
   if (ImGui::Begin("##status", nullptr, bar_window_flags)) {
     auto* list = ImGui::GetWindowDrawList();
     const auto border = ImGui::GetColorU32(ImGuiCol_Border);
@@ -145,7 +177,10 @@ void draw_status_bar(const std::vector<StatusPart>& parts) {
       draw_status_cell(list, part, right, y, right + width - cell_padding, bottom);
       list->AddLine(ImVec2(right, top + 2.0f), ImVec2(right, top + 17.0f), border, 1.0f);
     }
-    if (!parts.empty()) draw_status_cell(list, parts.front(), left, y, right - cell_padding, bottom);
+    if (!parts.empty()) {
+      draw_status_cell(list, parts.front(), left, y, right - cell_padding, bottom);
+      first_part_tooltip(parts.front(), left, top, right - cell_padding);
+    }
   }
   ImGui::End();
   ImGui::PopStyleVar(2);

@@ -3,6 +3,7 @@
 #include "imgui.h"
 #include "imgui_impl_sdl3.h"
 #include "imgui_impl_sdlrenderer3.h"
+#include "imgui_internal.h"
 #include "ui/imgui/chrome_bars.hpp"
 #include "ui/imgui/context_scope.hpp"
 #include "ui/imgui/imgui_messages.hpp"
@@ -95,6 +96,12 @@ UiRequests ImGuiUi::frame(const UiModel& model, ChromeMode mode) {
   ImGui_ImplSDLRenderer3_NewFrame();
   ImGui_ImplSDL3_NewFrame();
   ImGui::NewFrame();
+  // Esc closes an open menu or list of choices, as it does a native one; without keyboard
+  // navigation ImGui would leave it open, and the next click on another menu's title would
+  // only close the menu the pointer had opened there.
+  if (ImGui::IsKeyPressed(ImGuiKey_Escape, false) && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
+    ImGui::ClosePopupsExceptModals();
+  }
 
   if (mode != ChromeMode::hidden) draw_menu_bar(model, result);
   if (mode == ChromeMode::full) {

@@ -135,6 +135,11 @@ TEST(Zx81AceRomTest, AceWordSavedAndLoadedBack) {
     ASSERT_NE(units[0].medium, nullptr);
     EXPECT_STREQ(units[0].medium, "sq.tap");
     EXPECT_EQ(units[0].modified, 1);
+    // The tape stands after what was recorded on it, as the recorder shows: block 2 of 2.
+    plena_media_position position{};
+    ASSERT_EQ(core.api().media_position(core.get(), 0, &position), PLENA_STATUS_OK);
+    EXPECT_EQ(position.length, 2u);
+    EXPECT_EQ(position.position, 2u);
     const auto blocks = nlohmann::json::parse(core.text([](plena_instance* i, char* b, std::size_t* n) {
       return plena_core_entry_zx81_ace()->media_blocks(i, 0, b, n);
     }));

@@ -1,0 +1,287 @@
+// What the window says, read as a person reads it: a question box that fits the screen,
+// an error that waits to be seen, status texts that are true (speed, new media, drive
+// names in the interface's language). Driven through the real main loop with the real ROMs
+// where a machine needs them.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "frontend/window_app_fixture.hpp"
+#include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
+#include "ui/bars.hpp"
+#include "ui/menu_model.hpp"
+#include "ui/status_texts.hpp"
+
+namespace plena::frontend {
+namespace {
+
+constexpr std::int64_t seconds_ns = 1'000'000'000;
+
+bool x_server() {
+  const char* driver = std::getenv("SDL_VIDEO_DRIVER");
+  return driver && std::string_view(driver) == "x11" && std::getenv("DISPLAY");
+}
+
+// The output of a shell command, through a file: a pipe opened while the message box forks
+// its process would stay open in that process, and reading it would never end.
+std::string command_output(const std::string& command) {
+  const test::TempDir folder;
+  const auto file = folder.path() / "output.txt";
+  std::system(fmt::format("{} > '{}' 2>/dev/null", command, file.string()).c_str());
+  return test::read_text(file);
+}
+
+// The real question box on the X server: its window, found by its title, must lie within
+// the screen; then Esc dismisses it.
+TEST(QuestionBox, TheLongestQuestionWrapsToFitTheScreen) {
+  if (!x_server()) GTEST_SKIP() << "needs the X server of the xvfb run";
+  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0) {
+    PLENA_SKIP_ABSENT() << "xdotool or xwininfo is missing";
+  }
+  int screen_width = 0;
+  int screen_height = 0;
+  ASSERT_EQ(std::sscanf(command_output("xdotool getdisplaygeometry").c_str(), "%d %d", &screen_width, &screen_height),
+            2);
+  for (const UiLanguage language : {UiLanguage::en, UiLanguage::de}) {
+    const std::string title = fmt::format("Frage {}", ui_language_code(language));
+    const std::string question(ui_text_cell(UiText::reset_question, language));
+    std::atomic<bool> answered = false;
+    std::string geometry;
+    std::thread person([&] {
+      const std::regex line(
+          fmt::format("(0x[0-9a-f]+) \"{}\": \\(.*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)", title));
+      for (int attempt = 0; attempt < 200 && !answered; ++attempt) {
+        const std::string tree = command_output("xwininfo -root -tree");
+        std::smatch found;
+        if (!std::regex_search(tree, found, line)) {
+          std::system("sleep 0.1");
+          continue;
+        }
+        if (geometry.empty()) geometry = found[0];
+        // Esc under the pointer dismisses the box; one that will not go (off the screen,
+        // say) is closed by the server.
+        const int x = std::stoi(found[4]) + std::stoi(found[2]) / 2;
+        const int y = std::stoi(found[5]) + std::stoi(found[3]) / 2;
+        const std::string id = found[1];
+        std::system((attempt < 20 ? fmt::format("xdotool mousemove {} {} sleep 0.3 key Escape >/dev/null 2>&1", x, y)
+                                  : fmt::format("xdotool windowkill {} >/dev/null 2>&1", id))
+                        .c_str());
+      }
+    });
+    const bool accepted = confirm_box(title, question, "Reset", "Cancel");
+    answered = true;
+    person.join();
+    EXPECT_FALSE(accepted);
+    std::smatch size;
+    const std::string shown = geometry;
+    ASSERT_TRUE(std::regex_search(shown, size, std::regex("(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)"))) << "box never seen";
+    const int width = std::stoi(size[1]);
+    const int left = std::stoi(size[3]);
+    EXPECT_GE(left, 0) << geometry;
+    EXPECT_LE(left + width, screen_width) << geometry;
+    EXPECT_LE(width, 1024 - 2 * 64) << geometry << ": wider than a 1024-pixel screen comfortably holds";
+  }
+}
+
+TEST(QuestionBox, LongLinesBreakAtSpacesOwnBreaksStay) {
+  EXPECT_EQ(wrap_box_text("uno dos tres cuatro", 8), "uno dos\ntres\ncuatro");
+  EXPECT_EQ(wrap_box_text("uno\n\ndos tres", 7), "uno\n\ndos\ntres");
+  // Characters count, not bytes; a word longer than a line keeps a line of its own.
+  EXPECT_EQ(wrap_box_text("ñandú ñandú ñandú", 11), "ñandú ñandú\nñandú");
+  EXPECT_EQ(wrap_box_text("a larguísimapalabra b", 5), "a\nlarguísimapalabra\nb");
+  EXPECT_EQ(wrap_box_text("corto", 64), "corto");
+}
+
+// A window over a machine started from its real ROMs, in English, reporting as it runs.
+class TextsApp : public WindowAppTest {
+ protected:
+  void start(const char* machine, std::initializer_list<const char*> roms) {
+    std::filesystem::create_directories(root.path() / "bios");
+    for (const char* name : roms) {
+      const auto file = test::testdata_file(std::filesystem::path("roms") / name);
+      if (!file) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
+      std::filesystem::copy_file(*file, root.path() / "bios" / name);
+    }
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    app.sdl_initialised = true;
+    set_current_ui_language(UiLanguage::en);
+    ASSERT_TRUE(app.start_machine(setup(machine), false).has_value());
+    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+  }
+
+  bool passes_until(const std::function<bool()>& done, int limit = 2000) {
+    for (int pass = 0; pass < limit; ++pass) {
+      app.run_pass();
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  // Passes until the machine has run `frames` more frames.
+  void run_frames(std::uint64_t frames) {
+    const std::uint64_t until = app.session->frame_buffers.front_frame().frame + frames;
+    ASSERT_TRUE(passes_until([&] { return app.session->frame_buffers.front_frame().frame >= until; }, 20000));
+  }
+
+  void key(SDL_Scancode scancode, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    event.key.windowID = SDL_GetWindowID(app.window);
+    event.key.scancode = scancode;
+    event.key.down = down;
+    ASSERT_TRUE(SDL_PushEvent(&event));
+  }
+
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+};
+
+// An error stays on the bar past its six seconds, until the user's next key press or
+// click; a plain report goes at six seconds.
+TEST_F(TextsApp, AnErrorWaitsForTheNextKeyPressAReportDoesNot) {
+  start("test-pattern", {});
+  if (std::system("command -v zenity >/dev/null 2>&1") == 0) GTEST_SKIP() << "zenity would show the dialog";
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) GTEST_SKIP() << "a desktop portal may show the dialog";
+  const std::string prefix = "could not open the file dialog: ";
+  app.open_file_dialog(FileDialogPurpose::InsertTape, 0);
+  ASSERT_TRUE(passes_until([&] { return app.status_text.starts_with(prefix); }, 200)) << app.status_text;
+  app.status_time_ns -= 7 * seconds_ns;
+  app.run_pass();
+  EXPECT_TRUE(app.build_ui_model().status_message_fresh) << "the error went unseen";
+
+  key(SDL_SCANCODE_A, true);
+  app.run_pass();
+  key(SDL_SCANCODE_A, false);
+  app.run_pass();
+  EXPECT_FALSE(app.build_ui_model().status_message_fresh) << "the error outlived the next key press";
+
+  app.show_status("state saved");
+  app.status_time_ns -= 7 * seconds_ns;
+  EXPECT_FALSE(app.build_ui_model().status_message_fresh);
+}
+
+// Running fast because the user asked for it is not loading: neither a speed from the
+// menu nor the turbo key says "loading at maximum speed".
+TEST_F(TextsApp, FasterByChoiceDoesNotClaimLoading) {
+  start("test-pattern", {});
+  const std::string loading(ui_text_cell(UiText::fast_loading, UiLanguage::en));
+  UiRequests four;
+  four.speed = 4;
+  app.apply_ui_requests(four);
+  run_frames(40);
+  EXPECT_NE(app.status_text, loading);
+  UiModel model = app.build_ui_model();
+  EXPECT_FALSE(model.fast_loading);
+  ASSERT_GE(build_status_parts(model).size(), 2u);
+  EXPECT_EQ(build_status_parts(model)[1].text, "4x");
+
+  UiRequests normal;
+  normal.speed = 1;
+  app.apply_ui_requests(normal);
+  run_frames(10);
+  key(static_cast<SDL_Scancode>(
+          app.preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)].scancode),
+      true);
+  run_frames(40);
+  EXPECT_EQ(app.speed, 0u) << "the turbo key was not held";
+  EXPECT_NE(app.status_text, loading);
+  EXPECT_FALSE(app.build_ui_model().fast_loading);
+}
+
+// A blank disk made in drive A: the bar says so and stays with it (nothing has been
+// written to the disk yet), and the title and the bar name the disk, not "no file".
+TEST_F(TextsApp, ANewDiskIsNamedAndNotReportedAsWritten) {
+  start("zx-spectrum-plus3", {"40092.ic7", "40093.ic8"});
+  run_frames(5);
+  UiRequests requests;
+  requests.new_disk = 0;
+  app.apply_ui_requests(requests);
+  ASSERT_TRUE(passes_until([&] {
+    const UiModel model = app.build_ui_model();
+    return !model.drives.empty() && model.drives[0].loaded;
+  })) << app.status_text;
+  EXPECT_EQ(app.status_text, "new disk inserted in Drive A");
+  // The drive may then spin (and the bar say so), but it reports nothing written.
+  const std::string written = "what was written is saved in";
+  const std::uint64_t until = app.session->frame_buffers.front_frame().frame + 30;
+  for (int pass = 0; pass < 20000 && app.session->frame_buffers.front_frame().frame < until; ++pass) {
+    app.run_pass();
+    ASSERT_FALSE(app.status_text.starts_with(written)) << app.status_text;
+  }
+
+  app.status_text.clear();
+  const UiModel model = app.build_ui_model();
+  ASSERT_EQ(model.drives.size(), 2u);
+  const std::string name = model.drives[0].medium_name;
+  EXPECT_EQ(name, "New disk 1.dsk");
+  EXPECT_EQ(model.content_name, name);
+  EXPECT_EQ(build_status_parts(model)[0].text, "ZX Spectrum +3 - " + name);
+  EXPECT_EQ(app.title_text(), "Plenumbra - ZX Spectrum +3 - " + name);
+}
+
+// The drives carry the interface's names: "Drive A" in the menu and on the status bar, in
+// the language chosen.
+class DriveNames : public TextsApp, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DriveNames, AreInTheInterfaceLanguage) {
+  const std::string machine = GetParam();
+  if (machine == "cpc-6128") {
+    start("cpc-6128", {"cpc6128.rom", "cpcados.rom"});
+  } else {
+    start("zx-spectrum-plus3", {"40092.ic7", "40093.ic8"});
+  }
+  run_frames(5);
+  for (const auto& [language, a, b] :
+       {std::tuple{UiLanguage::en, "Drive A", "Drive B"}, std::tuple{UiLanguage::de, "Laufwerk A", "Laufwerk B"}}) {
+    set_current_ui_language(language);
+    UiModel model = app.build_ui_model();
+    ASSERT_EQ(model.drives.size(), 2u);
+    EXPECT_EQ(model.drives[0].label, a);
+    EXPECT_EQ(model.drives[1].label, b);
+    const Menu media = build_menus(model)[6];
+    ASSERT_GE(media.items.size(), 3u);
+    EXPECT_EQ(media.items[1].label, a);
+    EXPECT_EQ(media.items[2].label, b);
+    model.drives[1].loaded = model.drives[1].spinning = true;
+    model.drives[1].side_b = true;
+    const auto parts = build_status_parts(model);
+    ASSERT_GE(parts.size(), 2u);
+    EXPECT_EQ(parts[1].text, format_drive_activity(model.drives[1]));
+    EXPECT_TRUE(parts[1].text.starts_with(b)) << parts[1].text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoFamilies, DriveNames, ::testing::Values("zx-spectrum-plus3", "cpc-6128"));
+
+// The BASIC window, left open from a machine with BASIC, asked to load into the Ace (a
+// Forth machine): the core refuses, and the bar says so in the interface's language.
+TEST_F(TextsApp, ACoreRefusalTheInterfaceHasWordsForReadsInItsLanguage) {
+  start("jupiter-ace", {"rom-a.z1", "rom-b.z2"});
+  run_frames(5);
+  const auto program = root.path() / "programa.bas";
+  {
+    std::ofstream out(program);
+    out << "10 PRINT 1\n";
+  }
+  for (const auto& [language, text] : {std::pair{UiLanguage::en, "This machine has no BASIC."},
+                                       std::pair{UiLanguage::de, "Dieses Gerät hat kein BASIC."}}) {
+    set_current_ui_language(language);
+    app.status_text.clear();
+    app.ui->pending_basic.load = BasicLoadRequest{program.string(), TypingOptions{}};
+    ASSERT_TRUE(passes_until([&] { return !app.status_text.empty() && app.last_error; }, 400)) << app.status_text;
+    run_frames(2);
+    EXPECT_EQ(app.status_text, text);
+    app.last_error.reset();
+  }
+}
+
+}  // namespace
+}  // namespace plena::frontend
