@@ -15,6 +15,26 @@ struct I8255 {
   std::uint8_t latch_a = 0;
   std::uint8_t latch_b = 0;
   std::uint8_t latch_c = 0;
+
+  // A CPU write to register 0-3 (latch A, B, C, then the control register). A mode word
+  // (bit 7 set) clears the three latches on the original chip; the CPC Plus's ASIC copy keeps
+  // them. Any other control word sets (bit 0) or clears the port C bit that bits 1-3 name.
+  void write(unsigned reg, std::uint8_t value, bool mode_clears_latches = true) {
+    switch (reg & 3) {
+      case 0: latch_a = value; break;
+      case 1: latch_b = value; break;
+      case 2: latch_c = value; break;
+      default:
+        if ((value & 0x80) != 0) {
+          control = value;
+          if (mode_clears_latches) latch_a = latch_b = latch_c = 0;
+        } else {
+          const auto bit = static_cast<std::uint8_t>(1u << ((value >> 1) & 7));
+          latch_c = (value & 1) != 0 ? latch_c | bit : latch_c & ~bit;
+        }
+        break;
+    }
+  }
 };
 
 // The "i8255" block, version 1: control, latch A, latch B, latch C, one byte each.

@@ -11,8 +11,6 @@ namespace {
 
 using namespace media;
 
-constexpr std::uint64_t ms_tstates = 3500;
-
 // How many of the block's played bits are 1 and how many are played at all.
 struct BitCount {
   std::uint64_t ones = 0;
@@ -40,7 +38,8 @@ std::uint64_t symbol_length(const std::vector<TapeSymbol>& table, std::uint64_t 
 struct Describe {
   TapeBlockInfo operator()(const DataBlock& b) const {
     const BitCount count = count_bits(b.data, b.used_bits);
-    const std::uint64_t t = std::uint64_t{b.pilot_pulse} * b.pilot_count + b.sync1 + b.sync2 + b.pause_ms * ms_tstates +
+    const std::uint64_t t = std::uint64_t{b.pilot_pulse} * b.pilot_count + b.sync1 + b.sync2 +
+                            b.pause_ms * tape_tstates_per_ms +
                             2 * (count.ones * b.one_pulse + (count.bits - count.ones) * b.zero_pulse);
     const std::string_view name = b.rom_timing ? "data" : b.pilot_count != 0 ? "turbo" : "pure_data";
     return {name, b.data.size(), t};
@@ -51,13 +50,14 @@ struct Describe {
   }
   TapeBlockInfo operator()(const DirectBlock& b) const {
     const BitCount count = count_bits(b.samples, b.used_bits);
-    return {"direct", b.samples.size(), std::uint64_t{b.sample_tstates} * count.bits + b.pause_ms * ms_tstates};
+    return {"direct", b.samples.size(),
+            std::uint64_t{b.sample_tstates} * count.bits + b.pause_ms * tape_tstates_per_ms};
   }
-  TapeBlockInfo operator()(const PauseBlock& b) const { return {"pause", 0, b.ms * ms_tstates}; }
+  TapeBlockInfo operator()(const PauseBlock& b) const { return {"pause", 0, b.ms * tape_tstates_per_ms}; }
   TapeBlockInfo operator()(const StopBlock&) const { return {"stop", 0, 0}; }
   TapeBlockInfo operator()(const LevelBlock&) const { return {"level", 0, 0}; }
   TapeBlockInfo operator()(const GeneralBlock& b) const {
-    std::uint64_t t = b.pause_ms * ms_tstates;
+    std::uint64_t t = b.pause_ms * tape_tstates_per_ms;
     for (const PilotRun& run : b.pilot_stream) t += run.repeat * symbol_length(b.pilot_symbols, run.symbol);
     // Symbols of one bit or one byte are counted by value rather than one by one: a long
     // stream would take a while otherwise.
@@ -81,7 +81,7 @@ struct Describe {
                                                  std::uint64_t{b.trailing_bits} * (b.trailing_value != 0));
     const std::uint64_t ones = data_ones + framing_ones;
     const std::uint64_t zeros = frames * tape_bits::frame_bits(b) - ones;
-    const std::uint64_t t = std::uint64_t{b.pilot_count} * b.pilot_pulse + b.pause_ms * ms_tstates +
+    const std::uint64_t t = std::uint64_t{b.pilot_count} * b.pilot_pulse + b.pause_ms * tape_tstates_per_ms +
                             zeros * b.zero_pulses_per_bit * b.zero_pulse + ones * b.one_pulses_per_bit * b.one_pulse;
     return {"data", b.data.size(), t};
   }
@@ -91,7 +91,7 @@ struct Describe {
 
 TapeBlockInfo describe_tape_block(const TapeBlock& block) {
   TapeBlockInfo info = std::visit(Describe{}, block);
-  info.ms = (info.ms + ms_tstates - 1) / ms_tstates;  // the visitor leaves T-states there
+  info.ms = (info.ms + tape_tstates_per_ms - 1) / tape_tstates_per_ms;  // the visitor leaves T-states there
   return info;
 }
 

@@ -6,8 +6,6 @@
 namespace plena {
 namespace {
 
-constexpr std::uint64_t reference_hz = 3'500'000;
-
 bool is_rom_block(const media::TapeBlock& block) {
   const auto* data = std::get_if<media::DataBlock>(&block);
   return data != nullptr && data->rom_timing;
@@ -19,7 +17,7 @@ void TapePlayer::reset_position() {
   playing = false;
   level = false;
   block = 0;
-  phase = 0;
+  phase = TapePhase::start;
   counter = 0;
   next_edge = 0;
   pending = PulseCode::keep;
@@ -82,7 +80,7 @@ void TapePlayer::play(std::uint64_t now) {
 
 void TapePlayer::enter_next_block() {
   if (block < blocks.size()) ++block;
-  phase = 0;
+  phase = TapePhase::start;
   counter = 0;
   repeat = 0;
   pulse = 0;
@@ -93,7 +91,7 @@ void TapePlayer::enter_next_block() {
 void TapePlayer::finish_block(bool with_pause) {
   if (block < blocks.size() && with_pause && is_rom_block(blocks[block]) &&
       std::get<media::DataBlock>(blocks[block]).pause_ms != 0) {
-    phase = 6;
+    phase = TapePhase::pause;
     counter = 0;
     boundary = false;
     return;
@@ -133,10 +131,10 @@ void TapePlayer::advance() {
     code = PulseCode::stop;
   }
   std::uint64_t cycles = length;
-  if (clock_hz != reference_hz) {
+  if (clock_hz != media::tape_reference_hz) {
     const std::uint64_t x = std::uint64_t{length} * clock_hz + remainder;
-    remainder = x % reference_hz;
-    cycles = x / reference_hz;
+    remainder = x % media::tape_reference_hz;
+    cycles = x / media::tape_reference_hz;
   }
   next_edge += cycles;
   pending = code;
@@ -150,12 +148,12 @@ void TapePlayer::skip_equal_pulses(std::uint64_t now) {
   if (boundary || now < next_edge || clock_hz == 0) return;
   // Both products below stay under 2^63; a longer run goes on at the next pass.
   constexpr std::uint64_t room = std::uint64_t{1} << 62;
-  const std::uint64_t span = std::min(now - next_edge, room / reference_hz - 1);
+  const std::uint64_t span = std::min(now - next_edge, room / media::tape_reference_hz - 1);
   // With the machine on the reference clock a pulse lasts its length and the remainder stays.
-  const std::uint64_t base = clock_hz == reference_hz ? 0 : remainder;
-  // Pulse j falls due at next_edge + (base + j * step) / reference_hz, and no pulse is
+  const std::uint64_t base = clock_hz == media::tape_reference_hz ? 0 : remainder;
+  // Pulse j falls due at next_edge + (base + j * step) / tape_reference_hz, and no pulse is
   // shorter than a T-state: most calls end here, with no pulse due.
-  const std::uint64_t due_before = (span + 1) * reference_hz - base;
+  const std::uint64_t due_before = (span + 1) * media::tape_reference_hz - base;
   if (due_before <= clock_hz) return;
   std::uint32_t length = 0;
   std::uint64_t ahead = equal_pulses_ahead(length);
@@ -164,8 +162,8 @@ void TapePlayer::skip_equal_pulses(std::uint64_t now) {
   const std::uint64_t due = std::min({ahead, room / step, (due_before - 1) / step});
   if (due == 0) return;
   const std::uint64_t x = base + due * step;
-  next_edge += x / reference_hz;
-  if (clock_hz != reference_hz) remainder = x % reference_hz;
+  next_edge += x / media::tape_reference_hz;
+  if (clock_hz != media::tape_reference_hz) remainder = x % media::tape_reference_hz;
   if ((due & 1) != 0) level = !level;
   last_change = next_edge;
   natural_edges += due;

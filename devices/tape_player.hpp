@@ -11,6 +11,21 @@ namespace plena {
 // What happens when a scheduled tape event falls due; the numbers are stored in state.
 enum class PulseCode : std::uint8_t { toggle = 0, low = 1, high = 2, keep = 3, stop = 4 };
 
+// Where the player stands inside the current block, the "phase" field. The names are the
+// steps of a DataBlock; a GeneralBlock plays its pilot stream in `pilot`, its data symbols in
+// `sync1` to `data` and its held last pulse in `tail`, a FramedDataBlock its bits in `sync1`
+// to `data`. The numbers are stored in the state block.
+enum class TapePhase : std::uint8_t {
+  start = 0,  // the block has not started
+  pilot = 1,
+  sync1 = 2,
+  sync2 = 3,
+  data = 4,
+  tail = 5,
+  pause = 6,  // where finish_block leaves a ROM-timed block with a pause
+  finished = 7,
+};
+
 // The tape deck every family core owns. Blocks are timed in 3.5 MHz T-states; the player
 // schedules their events on the machine's own running cycle count, converting with an exact
 // remainder so long tapes do not drift. The fields are the deck's state, read by the cores
@@ -18,12 +33,12 @@ enum class PulseCode : std::uint8_t { toggle = 0, low = 1, high = 2, keep = 3, s
 class TapePlayer {
  public:
   media::Tape blocks;
-  std::uint64_t clock_hz = 3'500'000;  // set by the owner, never reset
+  std::uint64_t clock_hz = media::tape_reference_hz;  // set by the owner, never reset
   bool inserted = false;
   bool playing = false;
   bool level = false;
   std::uint64_t block = 0;  // equals the block count once the tape has run out
-  std::uint8_t phase = 0;   // 0 block not started, 7 finished; per kind in between
+  TapePhase phase = TapePhase::start;
   std::uint32_t counter = 0;
   std::uint64_t next_edge = 0;  // machine cycle at which `pending` falls due
   PulseCode pending = PulseCode::keep;

@@ -11,7 +11,7 @@ namespace {
 using namespace media;
 using tape_bits::bit_at;
 
-constexpr std::uint32_t pause_length(std::uint16_t ms) { return static_cast<std::uint32_t>(ms) * 3500; }
+constexpr std::uint32_t pause_length(std::uint16_t ms) { return static_cast<std::uint32_t>(ms * tape_tstates_per_ms); }
 constexpr std::uint32_t at_least_1(std::uint16_t length) { return length == 0 ? 1 : length; }
 
 // Bits of a block whose last byte plays `used_bits` bits from its top (0 read as 1, more
@@ -52,27 +52,27 @@ struct PulseSource {
     const std::uint64_t bits = played_bits(b.data.size(), b.used_bits);
     for (;;) {
       switch (p.phase) {
-        case 0:
-          p.phase = b.pilot_count != 0 ? 1 : 2;
+        case TapePhase::start:
+          p.phase = b.pilot_count != 0 ? TapePhase::pilot : TapePhase::sync1;
           p.counter = 0;
           break;
-        case 1:
+        case TapePhase::pilot:
           if (p.counter < b.pilot_count) {
             ++p.counter;
             return give(at_least_1(b.pilot_pulse));
           }
-          p.phase = 2;
+          p.phase = TapePhase::sync1;
           break;
-        case 2:
-          p.phase = 3;
+        case TapePhase::sync1:
+          p.phase = TapePhase::sync2;
           if (b.sync1 != 0) return give(b.sync1);
           break;
-        case 3:
-          p.phase = 4;
+        case TapePhase::sync2:
+          p.phase = TapePhase::data;
           p.counter = 0;
           if (b.sync2 != 0) return give(b.sync2);
           break;
-        case 4:
+        case TapePhase::data:
           if (p.counter < 2 * bits) {
             const bool one = bit_at(b.data, p.counter / 2);
             ++p.counter;
@@ -83,9 +83,9 @@ struct PulseSource {
           }
           p.counter = 0;
           [[fallthrough]];
-        case 5:
-        case 6:
-          p.phase = 7;
+        case TapePhase::tail:
+        case TapePhase::pause:
+          p.phase = TapePhase::finished;
           // The level stays as the last edge left it and drops when the pause ends.
           return b.pause_ms != 0 && give(pause_length(b.pause_ms), PulseCode::low);
         default: return false;
@@ -172,11 +172,11 @@ struct PulseSource {
   bool operator()(const GeneralBlock& b) {
     for (;;) {
       switch (p.phase) {
-        case 0:
-          p.phase = 1;
+        case TapePhase::start:
+          p.phase = TapePhase::pilot;
           p.counter = p.repeat = p.pulse = p.carry = 0;
           break;
-        case 1:
+        case TapePhase::pilot:
           if (p.counter < b.pilot_stream.size()) {
             const PilotRun& run = b.pilot_stream[p.counter];
             if (p.repeat < run.repeat) {
@@ -187,29 +187,29 @@ struct PulseSource {
             p.repeat = 0;
             break;
           }
-          p.phase = 4;
+          p.phase = TapePhase::data;
           p.counter = 0;
           break;
-        case 2:
-        case 3:
-        case 4:
+        case TapePhase::sync1:
+        case TapePhase::sync2:
+        case TapePhase::data:
           if (p.counter < b.symbol_count) {
             const TapeSymbol& symbol = symbol_at(b.data_symbols, tape_bits::data_symbol(b, p.counter));
             if (give_symbol(symbol, p.counter)) return true;
             break;
           }
-          p.phase = 5;
+          p.phase = TapePhase::tail;
           break;
-        case 5:
-          p.phase = 6;
+        case TapePhase::tail:
+          p.phase = TapePhase::pause;
           if (p.carry != 0) {
             const std::uint32_t last = p.carry;
             p.carry = 0;
             return give(last);
           }
           break;
-        case 6:
-          p.phase = 7;
+        case TapePhase::pause:
+          p.phase = TapePhase::finished;
           if (b.pause_ms != 0) return give(pause_length(b.pause_ms), PulseCode::low);
           break;
         default: return false;
@@ -221,21 +221,21 @@ struct PulseSource {
     const std::uint64_t frame = tape_bits::frame_bits(b);
     for (;;) {
       switch (p.phase) {
-        case 0:
-          p.phase = 1;
+        case TapePhase::start:
+          p.phase = TapePhase::pilot;
           p.counter = p.pulse = 0;
           break;
-        case 1:
+        case TapePhase::pilot:
           if (p.counter < b.pilot_count) {
             ++p.counter;
             return give(at_least_1(b.pilot_pulse));
           }
-          p.phase = 4;
+          p.phase = TapePhase::data;
           p.counter = p.pulse = 0;
           break;
-        case 2:
-        case 3:
-        case 4:
+        case TapePhase::sync1:
+        case TapePhase::sync2:
+        case TapePhase::data:
           if (p.counter < frame * b.data.size()) {
             const bool one = tape_bits::framed_bit(b, p.counter);
             const std::uint32_t per_bit = one ? b.one_pulses_per_bit : b.zero_pulses_per_bit;
@@ -247,8 +247,10 @@ struct PulseSource {
             return give(at_least_1(one ? b.one_pulse : b.zero_pulse));
           }
           [[fallthrough]];
-        case 5:
-        case 6: p.phase = 7; return b.pause_ms != 0 && give(pause_length(b.pause_ms), PulseCode::low);
+        case TapePhase::tail:
+        case TapePhase::pause:
+          p.phase = TapePhase::finished;
+          return b.pause_ms != 0 && give(pause_length(b.pause_ms), PulseCode::low);
         default: return false;
       }
     }
@@ -267,17 +269,17 @@ std::uint64_t TapePlayer::equal_pulses_ahead(std::uint32_t& length) const {
     return left(tone->count);
   }
   if (const auto* data = std::get_if<DataBlock>(&current)) {
-    if (phase == 1) {
+    if (phase == TapePhase::pilot) {
       length = at_least_1(data->pilot_pulse);
       return left(data->pilot_count);
     }
-    if (phase == 4 && data->zero_pulse == data->one_pulse) {
+    if (phase == TapePhase::data && data->zero_pulse == data->one_pulse) {
       length = at_least_1(data->zero_pulse);
       return left(2 * played_bits(data->data.size(), data->used_bits));
     }
     return 0;
   }
-  if (const auto* framed = std::get_if<FramedDataBlock>(&current); framed != nullptr && phase == 1) {
+  if (const auto* framed = std::get_if<FramedDataBlock>(&current); framed != nullptr && phase == TapePhase::pilot) {
     length = at_least_1(framed->pilot_pulse);
     return left(framed->pilot_count);
   }

@@ -1,4 +1,6 @@
 // The deck's state block "tape" and the checks after a load.
+#include <utility>
+
 #include "devices/tape_player.hpp"
 #include "media/tape_bits.hpp"
 #include "sdk/state_fields.hpp"
@@ -15,12 +17,13 @@ struct PulseLimit {
 PulseLimit current_pulse_limit(const TapePlayer& p) {
   if (p.loaded_block >= p.blocks.size()) return {};
   const media::TapeBlock& block = p.blocks[p.loaded_block];
+  const auto phase = static_cast<TapePhase>(p.loaded_phase);
   if (const auto* g = std::get_if<media::GeneralBlock>(&block)) {
     const media::TapeSymbol* symbol = nullptr;
-    if (p.loaded_phase == 1 && p.counter < g->pilot_stream.size()) {
+    if (phase == TapePhase::pilot && p.counter < g->pilot_stream.size()) {
       const auto index = g->pilot_stream[p.counter].symbol;
       if (index < g->pilot_symbols.size()) symbol = &g->pilot_symbols[index];
-    } else if (p.loaded_phase >= 2 && p.loaded_phase <= 4 && p.counter < g->symbol_count) {
+    } else if (phase >= TapePhase::sync1 && phase <= TapePhase::data && p.counter < g->symbol_count) {
       const std::uint64_t value = media::tape_bits::data_symbol(*g, p.counter);
       if (value < g->data_symbols.size()) symbol = &g->data_symbols[value];
     }
@@ -29,7 +32,7 @@ PulseLimit current_pulse_limit(const TapePlayer& p) {
   }
   if (const auto* f = std::get_if<media::FramedDataBlock>(&block)) {
     const std::uint64_t frame = media::tape_bits::frame_bits(*f);
-    if (p.loaded_phase < 2 || p.loaded_phase > 4 || p.counter >= frame * f->data.size()) return {};
+    if (phase < TapePhase::sync1 || phase > TapePhase::data || p.counter >= frame * f->data.size()) return {};
     const bool one = media::tape_bits::framed_bit(*f, p.counter);
     return {true, one ? f->one_pulses_per_bit : f->zero_pulses_per_bit};
   }
@@ -61,7 +64,7 @@ constexpr auto fields = [](auto& io, auto& p) {
 // The position travels in the loaded_* fields, which resume_after_load checks before use.
 void TapePlayer::stage_position() {
   loaded_block = block;
-  loaded_phase = phase;
+  loaded_phase = std::to_underlying(phase);
   loaded_pending = static_cast<std::uint8_t>(pending);
   loaded_pending_length = pending_length;
 }
@@ -73,12 +76,12 @@ bool TapePlayer::pulse_is_consistent() const {
 }
 
 void TapePlayer::resume_after_load() {
-  if (loaded_block > blocks.size() || loaded_phase > 7 || loaded_pending > 4 || loaded_pending_length > 2 ||
-      !pulse_is_consistent()) {
+  if (loaded_block > blocks.size() || loaded_phase > std::to_underlying(TapePhase::finished) || loaded_pending > 4 ||
+      loaded_pending_length > 2 || !pulse_is_consistent()) {
     playing = false;
     paused = false;
     block = 0;
-    phase = 0;
+    phase = TapePhase::start;
     counter = 0;
     pending = PulseCode::keep;
     boundary = false;
@@ -86,7 +89,7 @@ void TapePlayer::resume_after_load() {
     return;
   }
   block = loaded_block;
-  phase = loaded_phase;
+  phase = static_cast<TapePhase>(loaded_phase);
   pending = static_cast<PulseCode>(loaded_pending);
   pending_length = loaded_pending_length;
   if (block == blocks.size()) playing = false;

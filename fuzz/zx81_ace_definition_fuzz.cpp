@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cores/zx81_ace/definition_loader.hpp"
+#include "cores/zx81_ace/definition_reader.hpp"
 
 // Any JSON document through both readers: each must answer with a settings record or a
 // definition error, never an exception or a crash.

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint64_t max_blocks = 1'000'000;
 constexpr std::uint64_t max_data_bytes = 67'108'864;
+// A .tap keeps no pauses: every block has a second of silence after it.
+constexpr std::uint16_t tap_pause_ms = 1000;
 
 // The framing both .tap kinds share; make_block turns one block's bytes into a DataBlock.
 template <class MakeBlock>
@@ -42,17 +44,14 @@ TapeReadResult read_tap_frames(std::span<const std::uint8_t> bytes, MakeBlock ma
   return blocks;
 }
 
-}  // namespace
-
-DataBlock spectrum_rom_block(std::vector<std::uint8_t> data, std::uint16_t pause_ms) {
+DataBlock rom_block(const RomTapeTiming& timing, bool header, std::vector<std::uint8_t> data, std::uint16_t pause_ms) {
   DataBlock block;
-  block.pilot_pulse = 2168;
-  // A header (flag below 0x80) has the long leader; data blocks, empty ones too, the short.
-  block.pilot_count = !data.empty() && data[0] < 0x80 ? 8063 : 3223;
-  block.sync1 = 667;
-  block.sync2 = 735;
-  block.zero_pulse = 855;
-  block.one_pulse = 1710;
+  block.pilot_pulse = timing.pilot_pulse;
+  block.pilot_count = header ? timing.header_pilot_count : timing.data_pilot_count;
+  block.sync1 = timing.sync1;
+  block.sync2 = timing.sync2;
+  block.zero_pulse = timing.zero_pulse;
+  block.one_pulse = timing.one_pulse;
   block.used_bits = 8;
   block.pause_ms = pause_ms;
   block.data = std::move(data);
@@ -60,30 +59,33 @@ DataBlock spectrum_rom_block(std::vector<std::uint8_t> data, std::uint16_t pause
   return block;
 }
 
+}  // namespace
+
+DataBlock spectrum_rom_block(std::vector<std::uint8_t> data, std::uint16_t pause_ms) {
+  // A header (flag below 0x80) has the long leader; data blocks, empty ones too, the short.
+  const bool header = !data.empty() && data[0] < 0x80;
+  return rom_block(spectrum_rom_timing, header, std::move(data), pause_ms);
+}
+
+DataBlock ace_rom_block(std::vector<std::uint8_t> data) {
+  const bool header = !data.empty() && data[0] == 0x00;
+  return rom_block(ace_rom_timing, header, std::move(data), tap_pause_ms);
+}
+
 TapeReadResult read_tap(std::span<const std::uint8_t> bytes, std::string_view /*name*/) {
   return read_tap_frames(bytes, [](std::span<const std::uint8_t> body) {
-    return spectrum_rom_block(std::vector<std::uint8_t>(body.begin(), body.end()), 1000);
+    return spectrum_rom_block(std::vector<std::uint8_t>(body.begin(), body.end()), tap_pause_ms);
   });
 }
 
 TapeReadResult read_ace_tap(std::span<const std::uint8_t> bytes, std::string_view /*name*/) {
   return read_tap_frames(bytes, [](std::span<const std::uint8_t> body) {
-    DataBlock block;
     // The Ace's file keeps no flag byte; its loader expects 0x00 before a header.
-    const std::uint8_t flag = body.size() == 26 ? 0x00 : 0xFF;
-    block.data.reserve(body.size() + 1);
-    block.data.push_back(flag);
-    block.data.insert(block.data.end(), body.begin(), body.end());
-    block.pilot_pulse = 2166;
-    block.pilot_count = flag == 0x00 ? 8192 : 1024;
-    block.sync1 = 647;
-    block.sync2 = 852;
-    block.zero_pulse = 863;
-    block.one_pulse = 1713;
-    block.used_bits = 8;
-    block.pause_ms = 1000;
-    block.rom_timing = true;
-    return block;
+    std::vector<std::uint8_t> data;
+    data.reserve(body.size() + 1);
+    data.push_back(body.size() == 26 ? 0x00 : 0xFF);
+    data.insert(data.end(), body.begin(), body.end());
+    return ace_rom_block(std::move(data));
   });
 }
 

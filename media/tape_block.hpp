@@ -13,6 +13,7 @@ namespace plena::media {
 // Pulse lengths are T-states of a 3.5 MHz reference whatever the machine's clock; pauses
 // are milliseconds of 3500 such T-states.
 inline constexpr std::uint64_t tape_tstates_per_ms = 3500;
+inline constexpr std::uint64_t tape_reference_hz = tape_tstates_per_ms * 1000;
 
 // Pilot, two syncs, data bits as pulse pairs (most significant bit first), pause. Also what
 // the tape writers receive: the blocks a machine saved.

@@ -263,7 +263,7 @@ std::optional<FormatError> parse_tzx_block(TzxReader& r, std::uint8_t id) {
     case 0x14: {
       if (!need(10)) return truncated();
       DataBlock b;
-      b.pilot_pulse = 2168;
+      b.pilot_pulse = spectrum_rom_timing.pilot_pulse;
       b.zero_pulse = static_cast<std::uint16_t>(u(2));
       b.one_pulse = static_cast<std::uint16_t>(u(2));
       return data_tail(std::move(b));

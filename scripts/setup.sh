@@ -23,6 +23,8 @@ packages=(
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev
   libxss-dev libxtst-dev libxkbcommon-dev libasound2-dev libpulse-dev
   libgl-dev libegl-dev libgles-dev libdbus-1-dev libudev-dev
+  # The layout check of CI (check-format.sh).
+  clang-format
   # Real media and ROMs the tests make or run: tapes, BASIC, disks, Z80 fixtures, MSX BIOS.
   zmakebas fuse-emulator-utils pasmo binutils-z80 mtools cbios opense-basic
 )

@@ -58,12 +58,7 @@ enum {
 };
 
 /* Memory kinds of memory; the save memory of media unit n is PLENA_MEMORY_MEDIUM + n. */
-enum {
-  PLENA_MEMORY_SAVE_RAM = 1,
-  PLENA_MEMORY_SYSTEM_RAM = 2,
-  PLENA_MEMORY_VIDEO = 3,
-  PLENA_MEMORY_MEDIUM = 256
-};
+enum { PLENA_MEMORY_SAVE_RAM = 1, PLENA_MEMORY_SYSTEM_RAM = 2, PLENA_MEMORY_VIDEO = 3, PLENA_MEMORY_MEDIUM = 256 };
 
 /* Input device kinds; "none" on an empty port is a joystick. */
 enum {

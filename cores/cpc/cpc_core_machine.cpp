@@ -67,27 +67,6 @@ void CpcCoreMachine::reset(std::uint32_t kind) {
   apply_input();
 }
 
-void CpcCoreMachine::apply_input() {
-  sdk::KeySet keys{};
-  if (typist.idle() || typing_origin != TypingOrigin::text) {
-    keys = host_keys;
-  }
-  machine->key_matrix.fill(0);
-  if (keyboard_layout != nullptr) {
-    sdk::press_key_name(keys, *keyboard_layout, typing_keys.key1);
-    sdk::press_key_name(keys, *keyboard_layout, typing_keys.key2);
-    const auto& joysticks = config.input_map.joysticks;
-    for (std::size_t port = 0; port < joysticks.size(); ++port) {
-      const JoystickDevice* device = joysticks[port];
-      if (device != nullptr && device->kind == JoystickKind::keys) {
-        sdk::press_joystick_keys(*device, static_cast<std::uint32_t>(port_buttons[port]), keyboard_layout->keys, keys);
-      }
-    }
-    sdk::key_set_to_rows(keys, *keyboard_layout, machine->key_matrix);
-  }
-  machine->scan_keyboard(false);
-}
-
 void CpcCoreMachine::log_warning(std::string_view text) const {
   plena_log_request request{PLENA_LOG_WARN, text.data(), text.size()};
   host.send(PLENA_HOST_LOG, &request);

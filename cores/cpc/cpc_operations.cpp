@@ -8,8 +8,8 @@
 #include "devices/typing_status.hpp"
 #include "sdk/messages.hpp"
 
-// The operations on a running machine: typing, frames, picture and sound, input, options,
-// memory and the debugger's views.
+// The operations on a running machine: typing, frames, picture and sound, memory and the
+// debugger's views.
 namespace plena::cores::cpc {
 
 namespace {
@@ -123,7 +123,8 @@ void CpcCoreMachine::answer_prompt() {
   bool header_ahead = false;
   // A block still in its pilot tone can be read whole, as the read trap does: the motor
   // runs on for a moment after a trapped record and starts the next block.
-  for (std::uint64_t index = tape.phase >= 4 ? tape.block + 1 : tape.block; index < tape.blocks.size(); ++index) {
+  for (std::uint64_t index = tape.phase >= TapePhase::data ? tape.block + 1 : tape.block; index < tape.blocks.size();
+       ++index) {
     const auto* block = std::get_if<media::DataBlock>(&tape.blocks[index]);
     if (block != nullptr && !block->data.empty() && block->data[0] == firmware_header) {
       header_ahead = true;
@@ -193,22 +194,6 @@ plena_audio_buffer CpcCoreMachine::audio() const {
                             sample_rate};
 }
 
-sdk::Result<std::span<const plena_input_device>> CpcCoreMachine::input_devices() {
-  return sdk::list_input_devices(config.input_map, device_list);
-}
-
-sdk::Result<void> CpcCoreMachine::set_input(std::uint32_t port, const plena_input_state& state) {
-  if (port == 0) {
-    std::copy(std::begin(state.keys), std::end(state.keys), host_keys.begin());
-  } else if (port <= port_buttons.size()) {
-    port_buttons[port - 1] = state.buttons;
-  } else {
-    return std::unexpected(invalid(fmt::format(msg::no_such_port, port)));
-  }
-  apply_input();
-  return {};
-}
-
 sdk::Result<plena_memory_view> CpcCoreMachine::memory(std::uint32_t kind) {
   if (kind != PLENA_MEMORY_SYSTEM_RAM) {
     return std::unexpected(sdk::CoreError{PLENA_STATUS_UNSUPPORTED, std::string(msg::only_system_ram)});
@@ -234,49 +219,6 @@ sdk::Result<void> CpcCoreMachine::poke(std::uint32_t address, std::uint8_t value
   } else {
     m.memory[m.write_offset[address >> 14] + (address & 0x3FFF)] = value;
   }
-  return {};
-}
-
-std::string CpcCoreMachine::options() const {
-  nlohmann::json list = nlohmann::json::array();
-  if (!config.tape_extensions.empty()) {
-    list.push_back({{"id", "fast_load"}, {"value", tape_fast_load}});
-    list.push_back({{"id", "tape_auto_play"}, {"value", machine->tape_auto_play}});
-    list.push_back({{"id", "tape_sound"}, {"value", machine->tape_sound_on}});
-  }
-  if (machine->fdc) {
-    list.push_back({{"id", "fast_load_disk"}, {"value", disk_fast_load}});
-  }
-  sdk::append_joystick_options(config.input_map, list);
-  return list.dump();
-}
-
-sdk::Result<void> CpcCoreMachine::set_option(std::string_view id, const nlohmann::json& value) {
-  const bool tape = !config.tape_extensions.empty();
-  const bool disk = machine->fdc != nullptr;
-  if ((tape && (id == "tape_auto_play" || id == "fast_load" || id == "tape_sound")) ||
-      (disk && id == "fast_load_disk")) {
-    auto on = sdk::option_flag(id, value);
-    if (!on) {
-      return std::unexpected(on.error());
-    }
-    if (id == "tape_auto_play") {
-      machine->tape_auto_play = *on;
-    } else if (id == "fast_load_disk") {
-      disk_fast_load = *on;
-    } else if (id == "fast_load") {
-      tape_fast_load = *on;
-      machine->fast_load = *on;
-    } else {
-      machine->tape_sound_on = *on;
-      machine->sync_tape(machine->cpu.tstates);
-    }
-    return {};
-  }
-  if (auto chosen = sdk::set_joystick_option(config.input_map, id, value); !chosen) {
-    return chosen;
-  }
-  apply_input();
   return {};
 }
 

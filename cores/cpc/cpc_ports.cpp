@@ -77,20 +77,7 @@ void CpcMachine::serve_psg_bus(std::uint64_t t) {
 }
 
 void CpcMachine::write_ppi(std::uint16_t port, std::uint8_t value, std::uint64_t t) {
-  switch ((port >> 8) & 3) {
-    case 0: ppi.latch_a = value; break;
-    case 1: ppi.latch_b = value; break;
-    case 2: ppi.latch_c = value; break;
-    default:
-      if ((value & 0x80) != 0) {
-        ppi.control = value;
-        if (!has_asic) ppi.latch_a = ppi.latch_b = ppi.latch_c = 0;
-      } else {
-        const std::uint8_t bit = static_cast<std::uint8_t>(1u << ((value >> 1) & 7));
-        ppi.latch_c = (value & 1) != 0 ? ppi.latch_c | bit : ppi.latch_c & ~bit;
-      }
-      break;
-  }
+  ppi.write(port >> 8, value, !has_asic);
   serve_psg_bus(t);
   scan_keyboard(false);
   sync_tape(t);

@@ -47,7 +47,7 @@ bool CpcMachine::serve_read_trap() {
   if (!read_trap_valid || cpu.pc != read_trap || !fast_load || !tape.inserted || !play_pressed) return false;
   const std::uint8_t sync = static_cast<std::uint8_t>(cpu.af >> 8);
   std::uint64_t index = tape.block;
-  if (tape.phase >= 4 && index + 1 < tape.blocks.size()) ++index;
+  if (tape.phase >= TapePhase::data && index + 1 < tape.blocks.size()) ++index;
   for (; index < tape.blocks.size(); ++index) {
     const auto* block = std::get_if<media::DataBlock>(&tape.blocks[index]);
     if (block == nullptr || block->data.empty() || block->data[0] != sync) continue;

@@ -64,20 +64,7 @@ void MsxMachine::write_port(std::uint8_t port, std::uint8_t value, std::uint64_t
 }
 
 void MsxMachine::write_ppi(std::uint8_t port, std::uint8_t value, std::uint64_t t) {
-  switch (port & 3) {
-    case 0: ppi.latch_a = value; break;
-    case 1: ppi.latch_b = value; break;
-    case 2: ppi.latch_c = value; break;
-    default:
-      if ((value & 0x80) != 0) {
-        ppi.control = value;
-        ppi.latch_a = ppi.latch_b = ppi.latch_c = 0;
-      } else {
-        const std::uint8_t bit = static_cast<std::uint8_t>(1u << ((value >> 1) & 7));
-        ppi.latch_c = (value & 1) != 0 ? (ppi.latch_c | bit) : (ppi.latch_c & ~bit);
-      }
-      break;
-  }
+  ppi.write(port, value);
   update_slot_map();
   // An upper port C programmed as input floats high, which holds the click line up.
   const bool level = (ppi.control & 0x08) != 0 || (ppi.latch_c & 0x80) != 0;

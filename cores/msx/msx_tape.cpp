@@ -20,9 +20,8 @@ constexpr std::size_t framed_kind = 8;
 // the short leader whatever its first byte.
 media::DataBlock recorded_block(std::vector<std::uint8_t> bytes) {
   constexpr std::uint16_t pause_ms = 1000;
-  constexpr std::uint16_t short_leader = 3223;
   media::DataBlock block = media::spectrum_rom_block(std::move(bytes), pause_ms);
-  block.pilot_count = short_leader;
+  block.pilot_count = media::spectrum_rom_timing.data_pilot_count;
   return block;
 }
 
@@ -155,7 +154,7 @@ bool MsxMachine::load_hooks() {
     return false;
   }
   if (at_hook(0)) {
-    const std::uint64_t under_way = tape.phase != 0 ? tape.block + 1 : tape.block;
+    const std::uint64_t under_way = tape.phase != TapePhase::start ? tape.block + 1 : tape.block;
     const std::uint64_t count = tape.blocks.size();
     std::uint64_t found = std::max(tape_cursor, under_way);
     while (found < count && tape.blocks[found].index() != framed_kind) {

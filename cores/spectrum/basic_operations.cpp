@@ -74,9 +74,9 @@ sdk::Result<void> SpectrumCoreMachine::type_text(std::string_view text) {
     sequence.keys.front().wait = std::max(sequence.keys.front().wait, settle_frames);
   }
   typist.start(std::move(sequence.keys), start_up.starting ? TypistStart::when_ready : TypistStart::now);
-  typist_job = 2;
+  typist_job = TypistJob::text;
   basic_job = false;
-  text_job_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
+  text_job_outcome = TypingOutcome::done;
   return {};
 }
 
@@ -333,8 +333,7 @@ std::string SpectrumCoreMachine::typing_status() const {
   TypingStatus text_status;
   const TypingStatus* status = &basic_typer.status();
   if (!basic_job) {
-    text_status.outcome =
-        !typist.idle() && typist_job == 2 ? TypingOutcome::running : static_cast<TypingOutcome>(text_job_outcome);
+    text_status.outcome = !typist.idle() && typist_job == TypistJob::text ? TypingOutcome::running : text_job_outcome;
     status = &text_status;
   }
   // Details hold bytes of the user's text: a stray byte must not stop the status answering.
@@ -342,9 +341,9 @@ std::string SpectrumCoreMachine::typing_status() const {
 }
 
 void SpectrumCoreMachine::typing_stop() {
-  if (!typist.idle() && typist_job == 2) {
+  if (!typist.idle() && typist_job == TypistJob::text) {
     typist.stop();
-    text_job_outcome = static_cast<std::uint8_t>(TypingOutcome::stopped);
+    text_job_outcome = TypingOutcome::stopped;
   }
   if (basic_typer.active()) basic_typer.stop();
   held_keys = {};

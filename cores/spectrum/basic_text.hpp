@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cores/spectrum/basic_numbers.hpp"
-#include "devices/spectrum_keywords.hpp"
+#include "cores/spectrum/spectrum_keywords.hpp"
 
 // Spectrum BASIC program text: tokenising a typed line, the bytes it is stored as, and
 // listing a program image back as text.

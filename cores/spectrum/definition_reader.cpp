@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "cores/spectrum/spectrum_messages.hpp"
+#include "cores/spectrum/spectrum_typer.hpp"
 #include "cores/spectrum/ula.hpp"
-#include "devices/spectrum_typer.hpp"
 #include "media/tape_formats.hpp"
 #include "sdk/chip_fields.hpp"
 #include "sdk/messages.hpp"

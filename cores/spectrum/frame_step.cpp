@@ -145,7 +145,7 @@ void SpectrumMachine::load_trap() {
   }
   const media::DataBlock* block =
       tape.block < tape.blocks.size() ? std::get_if<media::DataBlock>(&tape.blocks[tape.block]) : nullptr;
-  const bool instant = fast_load && block != nullptr && block->rom_timing && tape.phase == 0 &&
+  const bool instant = fast_load && block != nullptr && block->rom_timing && tape.phase == TapePhase::start &&
                        block->data.size() == static_cast<std::size_t>(cpu.de) + 2;
   if (!instant) {
     if (auto_play) {
@@ -208,7 +208,7 @@ void SpectrumMachine::load_trap() {
   }();
   if (next_standard || !auto_play) {
     ++tape.block;
-    tape.phase = 0;
+    tape.phase = TapePhase::start;
     tape.counter = 0;
     tape.repeat = 0;
     tape.pulse = 0;

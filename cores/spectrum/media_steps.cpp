@@ -21,7 +21,7 @@ constexpr std::size_t cartridge_size = 0x4000;
 
 void SpectrumCoreMachine::typing_reset() { release_keys(); }
 
-void SpectrumCoreMachine::start_typing(const std::vector<KeyPress>& keys, std::uint8_t job) {
+void SpectrumCoreMachine::start_typing(const std::vector<KeyPress>& keys, TypistJob job) {
   typist.start(keys, TypistStart::when_ready);
   typist_job = job;
 }

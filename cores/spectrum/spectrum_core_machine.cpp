@@ -66,9 +66,10 @@ void SpectrumCoreMachine::typist_step() {
   // Boot keys go once a keyboard scan found none held. Typed text waits for the machine's
   // start to end (a prompt or the start menu takes keys, as the machine shows now) and then
   // for the ROM to take each key (FLAGS bit 5 still set) before pressing the next.
-  const bool ready = typist_job == 2 ? !start_up.starting || keys_awaited() : machine.ula.rows_read_last == 0xFF;
+  const bool ready =
+      typist_job == TypistJob::text ? !start_up.starting || keys_awaited() : machine.ula.rows_read_last == 0xFF;
   std::optional<bool> key_pending;
-  if (typist_job == 2) {
+  if (typist_job == TypistJob::text) {
     key_pending = (machine.peek(flags_address) & 0x20) != 0;
   }
   const KeyCombo keys = typist.next_frame(ready, key_pending);
@@ -99,10 +100,10 @@ bool SpectrumCoreMachine::fast_state() const {
     return true;
   }
   if (!typist.idle()) {
-    if (typist_job == 0) {
+    if (typist_job == TypistJob::tape_boot) {
       return machine.fast_load;
     }
-    if (typist_job == 1) {
+    if (typist_job == TypistJob::disk_boot) {
       return disk_fast_load;
     }
   }

@@ -13,7 +13,7 @@
 #include "cores/spectrum/spectrum_machine.hpp"
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "cores/spectrum/spectrum_models.hpp"
-#include "devices/spectrum_typer.hpp"
+#include "cores/spectrum/spectrum_typer.hpp"
 #include "devices/typist.hpp"
 #include "media/disk_image.hpp"
 #include "media/media_file.hpp"
@@ -52,6 +52,10 @@ struct TyperObservation {
 };
 
 std::optional<LightGunKind> light_gun_kind_of(std::string_view id);
+
+// What the typist is typing: boot keys for a tape or a disk, each of which may run fast as its
+// medium does, or a text given through the interface, which waits for the ROM to take each key.
+enum class TypistJob : std::uint8_t { tape_boot, disk_boot, text };
 
 // The per-instance object of the Spectrum core.
 class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
@@ -179,7 +183,7 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   // The machine stands at its power-on with TR-DOS paged in by a disk, to run its "boot".
   bool trdos_start = false;
   Typist typist;
-  std::uint8_t typist_job = 0;
+  TypistJob typist_job = TypistJob::tape_boot;
   // Ends when a prompt or the start menu first takes keys.
   StartUpWait start_up;
   // Five seconds without disk activity, long past the ROM's start: a program that has not
@@ -203,7 +207,7 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   static constexpr std::uint32_t pending_program_frames = 1500;
   bool basic_job = false;
   bool basic_fast = false;
-  std::uint8_t text_job_outcome = 0;
+  TypingOutcome text_job_outcome = TypingOutcome::none;
   std::array<std::uint8_t, 32> host_keys{};
   std::array<plena_input_device, sdk::max_joystick_ports + 1> input_device_list{};
   media::MediaFile tape_file;
@@ -215,7 +219,7 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
 
  private:
   void typist_step();
-  void start_typing(const std::vector<KeyPress>& keys, std::uint8_t job);
+  void start_typing(const std::vector<KeyPress>& keys, TypistJob job);
   sdk::Result<void> load_snapshot(const sdk::ContentView& content, std::string_view extension);
   sdk::Result<void> load_tape(const sdk::ContentView& content, std::string_view extension);
   void power_on_for_medium();

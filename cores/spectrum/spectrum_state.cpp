@@ -106,7 +106,7 @@ void SpectrumCoreMachine::after_load_state() {
   // A text still waiting was given while the machine started; anything else is a machine at
   // work.
   start_up.restart();
-  start_up.starting = typist_job == 2 && typist.state() == TypistState::waiting_for_machine;
+  start_up.starting = typist_job == TypistJob::text && typist.state() == TypistState::waiting_for_machine;
   // A BASIC job types against the program it started on; the loaded machine holds another.
   if (basic_typer.active()) {
     basic_typer.stop();

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cores/zx81_ace/machine_config.hpp"
 #include "cores/zx81_ace/pixel_rows.hpp"
 #include "cores/zx81_ace/tape_sound.hpp"
+#include "cores/zx81_ace/zx81_ace_config.hpp"
 #include "cpu/z80.hpp"
 #include "devices/level_sampler.hpp"
 #include "media/ace_snapshot.hpp"

@@ -2,6 +2,7 @@
 
 #include "cores/zx81_ace/ace_machine.hpp"
 #include "cores/zx81_ace/rom_signature.hpp"
+#include "media/tap_file.hpp"
 
 // The ROM routines the Jupiter Ace watches: the wait for a key, the save and load of one
 // tape block (done whole, at once) and the end of a load, where the tape stops. The
@@ -77,17 +78,7 @@ void AceMachine::save_trap() {
     insert_tape({});
     tape_created = true;
   }
-  media::DataBlock block;
-  block.pilot_pulse = 2166;
-  block.pilot_count = first == 0 ? 8192 : 1024;
-  block.sync1 = 647;
-  block.sync2 = 852;
-  block.zero_pulse = 863;
-  block.one_pulse = 1713;
-  block.used_bits = 8;
-  block.pause_ms = 1000;
-  block.data = std::move(bytes);
-  block.rom_timing = true;
+  media::DataBlock block = media::ace_rom_block(std::move(bytes));
   recorded_blocks.push_back(block);
   tape.append_block(std::move(block));
   tape_modified = true;
@@ -107,7 +98,7 @@ void AceMachine::save_trap() {
 // DE the length, HL the address.
 void AceMachine::load_trap() {
   const std::uint64_t t = cpu.tstates;
-  if (fast_load && tape.phase == 0 && tape.block < tape.blocks.size()) {
+  if (fast_load && tape.phase == TapePhase::start && tape.block < tape.blocks.size()) {
     while ((tape.blocks[tape.block].index() == pause_kind || tape.blocks[tape.block].index() == level_kind) &&
            tape.block + 1 < tape.blocks.size()) {
       tape.seek_block(tape.block + 1);
@@ -115,7 +106,7 @@ void AceMachine::load_trap() {
   }
   const std::uint16_t length = cpu.de;
   const media::DataBlock* block = nullptr;
-  if (fast_load && tape.phase == 0 && tape.block < tape.blocks.size()) {
+  if (fast_load && tape.phase == TapePhase::start && tape.block < tape.blocks.size()) {
     block = std::get_if<media::DataBlock>(&tape.blocks[tape.block]);
   }
   // The block holds its first byte, the data and the checksum; counted in 64 bits, so a

@@ -1,7 +1,7 @@
 #include "cores/zx81_ace/zx81_ace_family.hpp"
 
-#include "cores/zx81_ace/definition_loader.hpp"
-#include "cores/zx81_ace/model_session.hpp"
+#include "cores/zx81_ace/definition_reader.hpp"
+#include "cores/zx81_ace/zx81_ace_core_machine.hpp"
 #include "sdk/core_adapter.hpp"
 #include "sdk/rom_images.hpp"
 

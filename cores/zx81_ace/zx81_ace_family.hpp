@@ -6,16 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cores/zx81_ace/session.hpp"
+#include "cores/zx81_ace/zx81_ace_core_machine.hpp"
+#include "cores/zx81_ace/zx81_ace_models.hpp"
 #include "sdk/adapter_support.hpp"
 #include "sdk/host_link.hpp"
 
 namespace plena::cores::zx81_ace {
-
-inline constexpr std::array<const char*, 2> model_ids = {"zx81", "jupiter-ace"};
-
-// The machine information document of a model, compact with its keys in byte order.
-sdk::Result<std::string> write_machine_info(std::string_view machine_id);
 
 // The core "zx81-ace" behind the operation table.
 struct Zx81AceFamily {

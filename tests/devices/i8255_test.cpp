@@ -38,5 +38,34 @@ TEST(I8255State, AShortBlockNamesTheMissingField) {
   EXPECT_EQ(result.error(), "estado incompleto: bloque 'i8255', campo 'latch_c'");
 }
 
+TEST(I8255Write, RegistersModeWordsAndPortCBits) {
+  struct Case {
+    const char* what;
+    unsigned reg;
+    std::uint8_t value;
+    bool mode_clears_latches;
+    I8255 after;
+  };
+  const I8255 before{0, 0x82, 0x11, 0x22, 0x0F};
+  const Case cases[] = {
+      {"latch A", 0, 0xAA, true, {0, 0x82, 0xAA, 0x22, 0x0F}},
+      {"latch B", 1, 0xBB, true, {0, 0x82, 0x11, 0xBB, 0x0F}},
+      {"latch C", 2, 0xCC, true, {0, 0x82, 0x11, 0x22, 0xCC}},
+      {"only the low two bits pick the register", 0x104, 0xAA, true, {0, 0x82, 0xAA, 0x22, 0x0F}},
+      {"a mode word clears the latches", 3, 0x89, true, {0, 0x89, 0, 0, 0}},
+      {"the Plus keeps them", 3, 0x89, false, {0, 0x89, 0x11, 0x22, 0x0F}},
+      {"bit set: C7", 3, 0x0F, true, {0, 0x82, 0x11, 0x22, 0x8F}},
+      {"bit reset: C0", 3, 0x00, true, {0, 0x82, 0x11, 0x22, 0x0E}},
+  };
+  for (const Case& c : cases) {
+    I8255 ppi = before;
+    ppi.write(c.reg, c.value, c.mode_clears_latches);
+    EXPECT_EQ(ppi.control, c.after.control) << c.what;
+    EXPECT_EQ(ppi.latch_a, c.after.latch_a) << c.what;
+    EXPECT_EQ(ppi.latch_b, c.after.latch_b) << c.what;
+    EXPECT_EQ(ppi.latch_c, c.after.latch_c) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace plena::cores

@@ -282,7 +282,7 @@ TEST(TapePlayer, RomBlocksStopOnlyWhenRunInto) {
   player.catch_up(1'000'000);
   EXPECT_FALSE(player.playing);
   EXPECT_EQ(player.block, 2u);
-  EXPECT_EQ(player.phase, 0);
+  EXPECT_EQ(player.phase, TapePhase::start);
   // A trap copies the block and moves on: the tape then runs out.
   player.finish_block(true);
   EXPECT_EQ(player.block, 3u);
@@ -294,7 +294,7 @@ TEST(TapePlayer, FinishBlockPlaysTheRomBlocksPause) {
   TapePlayer player;
   player.set_blocks({rom, ToneBlock{10, 1}});
   player.finish_block(true);
-  EXPECT_EQ(player.phase, 6);
+  EXPECT_EQ(player.phase, TapePhase::pause);
   std::uint32_t length = 0;
   PulseCode code{};
   ASSERT_TRUE(player.next_pulse(length, code));

@@ -101,7 +101,7 @@ TEST(TapeState, InconsistentPositionsRewind) {
     copy.resume_after_load();
     if (c.rewinds) {
       EXPECT_EQ(copy.block, 0u) << c.what;
-      EXPECT_EQ(copy.phase, 0) << c.what;
+      EXPECT_EQ(copy.phase, TapePhase::start) << c.what;
       EXPECT_FALSE(copy.playing) << c.what;
       EXPECT_EQ(copy.pending, PulseCode::keep) << c.what;
     } else {

@@ -98,7 +98,7 @@ TEST(CpcAfterLoad, BringsLoadedMembersIntoRange) {
   machine->after_load();
   EXPECT_FALSE(machine->tape.playing);
   EXPECT_EQ(machine->tape.block, 0u);
-  EXPECT_EQ(machine->tape.phase, 0);
+  EXPECT_EQ(machine->tape.phase, TapePhase::start);
   EXPECT_EQ(machine->next_video_time, 1'000'004u);
   EXPECT_EQ(machine->frame_start, 1'000'003u);
   EXPECT_EQ(machine->line, 316);

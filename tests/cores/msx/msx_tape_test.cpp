@@ -239,7 +239,7 @@ TEST(MsxTape, HookEdges) {
   }
   machine->insert_tape(std::move(blocks));
   machine->tape.seek_block(3);
-  machine->tape.phase = 2;
+  machine->tape.phase = TapePhase::sync1;
   call_hook(*machine, 0);
   EXPECT_EQ((machine->cpu.af & 0xFF), 0x40);
   EXPECT_EQ(machine->trap_block, 5u);

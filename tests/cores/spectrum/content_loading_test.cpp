@@ -225,7 +225,7 @@ TEST(SpectrumContent, ATapeTypesTheBootKeysAndEmptiesDriveA) {
   const SpectrumCoreMachine& core = plus3.core->machine();
   EXPECT_FALSE(core.machine.cartridge);
   EXPECT_EQ(core.typist.state(), plena::TypistState::waiting_for_machine);
-  EXPECT_EQ(core.typist_job, 0);
+  EXPECT_EQ(core.typist_job, TypistJob::tape_boot);
   const auto units = plus3.core->units();
   EXPECT_EQ(units[1].loaded, 0);
   EXPECT_EQ(units[0].loaded, 1);

@@ -153,7 +153,7 @@ TEST(AceLoadTrapTest, LoadedBytesAndWhatFollows) {
   // No standard block follows: the block's pause and the rest play in real time.
   EXPECT_TRUE(m->tape.playing);
   EXPECT_EQ(m->tape.block, 1U);
-  EXPECT_EQ(m->tape.phase, 6U);
+  EXPECT_EQ(m->tape.phase, TapePhase::pause);
 
   // A length of 0xFFFE never matches an empty block, and a ROM without the routine
   // traps nothing.

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cores/zx81_ace/model_session.hpp"
+#include "cores/zx81_ace/zx81_ace_core_machine.hpp"
 #include "cores/zx81_ace/zx81_ace_family.hpp"
 #include "sdk/plena_core.h"
 #include "support/core_host.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cores/zx81_ace/model_session.hpp"
 #include "cores/zx81_ace/zx81_ace_core.hpp"
+#include "cores/zx81_ace/zx81_ace_core_machine.hpp"
 #include "cores/zx81_ace/zx81_ace_family.hpp"
 #include "media/peer_tools.hpp"
 #include "util/crc32.hpp"

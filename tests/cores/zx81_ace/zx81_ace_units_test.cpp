@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ace_test_machine.hpp"
-#include "cores/zx81_ace/model_session.hpp"
 #include "cores/zx81_ace/zx81_ace_core.hpp"
+#include "cores/zx81_ace/zx81_ace_core_machine.hpp"
 #include "cores/zx81_ace/zx81_ace_family.hpp"
 #include "media/peer_tools.hpp"
 #include "media/tzx_builder.hpp"

@@ -1,4 +1,4 @@
-#include "devices/spectrum_keywords.hpp"
+#include "cores/spectrum/spectrum_keywords.hpp"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "cores/zx81_ace/model_session.hpp"
+#include "cores/zx81_ace/zx81_ace_core_machine.hpp"
 #include "cores/zx81_ace/zx81_ace_messages.hpp"
 #include "media/media_lookup.hpp"
 #include "media/tap_file.hpp"

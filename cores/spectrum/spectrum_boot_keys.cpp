@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "cores/spectrum/spectrum_typer.hpp"
 #include "devices/devices_messages.hpp"
-#include "devices/spectrum_typer.hpp"
 
-namespace plena {
+namespace plena::cores::spectrum {
 
 namespace {
 
@@ -93,4 +93,4 @@ std::expected<std::vector<KeyPress>, std::string> parse_spectrum_boot_keys(std::
   return presses;
 }
 
-}  // namespace plena
+}  // namespace plena::cores::spectrum

@@ -9,20 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "cores/spectrum/spectrum_typer.hpp"
 #include "cpu/z80.hpp"
 #include "defs/keyboard_layout.hpp"
-#include "devices/spectrum_typer.hpp"
 #include "media/peer_tools.hpp"
 #include "support/testdata.hpp"
 #include "util/crc32.hpp"
 
-namespace plena {
+namespace plena::cores::spectrum {
 namespace {
-
-using cores::spectrum::token_character;
-using cores::spectrum::token_keyword;
-using cores::spectrum::TokenCell;
-using cores::spectrum::TypedLine;
 
 constexpr std::uint64_t frame_tstates = 69888;
 constexpr std::uint16_t sysvar_err_nr = 23610;
@@ -175,21 +170,21 @@ TypedRun type_into_rom(const std::vector<std::uint8_t>& rom, std::vector<TypedLi
 }
 
 std::vector<std::uint8_t> zmakebas_program(const std::string& zmakebas, std::string_view text) {
-  test::TempDir dir;
+  plena::test::TempDir dir;
   const auto source = dir.write("programa.bas", text);
   const auto raw = dir / "programa.bin";
-  if (test::run_executable(zmakebas, {"-r", "-o", raw.string(), source.string()}).code != 0) return {};
-  return test::read_bytes(raw);
+  if (plena::test::run_executable(zmakebas, {"-r", "-o", raw.string(), source.string()}).code != 0) return {};
+  return plena::test::read_bytes(raw);
 }
 
 class SpectrumTyperRom : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto path = test::testdata_file("roms/spectrum.rom");
+    const auto path = plena::test::testdata_file("roms/spectrum.rom");
     if (!path) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
-    const auto tool = test::find_tool("zmakebas");
+    const auto tool = plena::test::find_tool("zmakebas");
     if (!tool) PLENA_SKIP_ABSENT() << "tool absent: zmakebas";
-    rom_ = test::read_bytes(*path);
+    rom_ = plena::test::read_bytes(*path);
     expected_ = zmakebas_program(*tool, "10 PRINT \"A\"\n20 GO TO 10\n");
     ASSERT_FALSE(expected_.empty());
   }
@@ -230,4 +225,4 @@ TEST_F(SpectrumTyperRom, ALineTheRomRefusesStopsTheJobWhenAskedTo) {
 }
 
 }  // namespace
-}  // namespace plena
+}  // namespace plena::cores::spectrum

@@ -1,6 +1,6 @@
+#include "cores/zx81_ace/zx81_ace_models.hpp"
+
 #include "sdk/machine_info.hpp"
-#include "cores/zx81_ace/models.hpp"
-#include "cores/zx81_ace/zx81_ace_family.hpp"
 #include "sdk/messages.hpp"
 
 namespace plena::cores::zx81_ace {

@@ -1,15 +1,23 @@
 #pragma once
+#include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cores/zx81_ace/ace_machine.hpp"
-#include "cores/zx81_ace/machine_config.hpp"
+#include "cores/zx81_ace/zx81_ace_config.hpp"
 #include "cores/zx81_ace/zx81_machine.hpp"
 #include "media/tape_formats.hpp"
+#include "sdk/adapter_support.hpp"
 
-// What the two models put into the one session template.
 namespace plena::cores::zx81_ace {
 
+inline constexpr std::array<const char*, 2> model_ids = {"zx81", "jupiter-ace"};
+
+// The machine information document of a model, compact with its keys in byte order.
+sdk::Result<std::string> write_machine_info(std::string_view machine_id);
+
+// What the two models put into the one session template.
 struct Zx81Model {
   using Config = Zx81Config;
   using Machine = Zx81Machine;

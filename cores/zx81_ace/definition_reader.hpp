@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cores/zx81_ace/machine_config.hpp"
+#include "cores/zx81_ace/zx81_ace_config.hpp"
 #include "sdk/definition_fields.hpp"
 
 // The readers of the "zx81" and "jupiter-ace" definitions. The first failure ends a

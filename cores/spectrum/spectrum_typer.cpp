@@ -1,14 +1,11 @@
-#include "devices/spectrum_typer.hpp"
+#include "cores/spectrum/spectrum_typer.hpp"
 
 #include <algorithm>
 #include <limits>
 
-namespace plena {
+namespace plena::cores::spectrum {
 
 namespace {
-
-using cores::spectrum::TokenCell;
-using cores::spectrum::TypedLine;
 
 constexpr KeyCombo extend_keys{"caps_shift", "symbol_shift"};
 constexpr KeyCombo graphics_keys{"caps_shift", "9"};
@@ -369,7 +366,6 @@ KeyCombo SpectrumTyper::press_and_watch(KeyCombo keys, WatchKind watch, bool adv
 }
 
 std::pair<KeyCombo, bool> SpectrumTyper::choose_keys(TokenCell cell, const SpectrumTyperInput& input) const {
-  using namespace cores::spectrum;
   const CursorMode mode = cursor_mode(input);
   const bool e_mode = mode == CursorMode::e;
   const std::uint8_t first_code = basic128_at_start_ ? first_keyword_128k : first_keyword_48k;
@@ -418,7 +414,6 @@ std::pair<KeyCombo, bool> SpectrumTyper::choose_keys(TokenCell cell, const Spect
 }
 
 void SpectrumTyper::prepare_line(const SpectrumTyperInput& input) {
-  using namespace cores::spectrum;
   if (line_index_ >= lines_.size()) {
     phase_ = SpectrumTyperPhase::inactive;
     status_.outcome = TypingOutcome::done;
@@ -480,4 +475,4 @@ std::uint64_t SpectrumTyper::current_source_line() const {
   return line_index_ < lines_.size() ? lines_[line_index_].source_line : 0;
 }
 
-}  // namespace plena
+}  // namespace plena::cores::spectrum

@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "devices/spectrum_keywords.hpp"
+#include "cores/spectrum/spectrum_keywords.hpp"
 #include "devices/typed_text.hpp"
 #include "devices/typing_options.hpp"
 #include "devices/typing_status.hpp"
 
-namespace plena {
+namespace plena::cores::spectrum {
 
 // What the typer reads of the machine at the start of every frame, mostly ROM system
 // variables.
@@ -44,7 +44,7 @@ enum class WatchKind : std::uint8_t { watch_screen = 0, watch_edit_line = 1, wat
 class SpectrumTyper {
  public:
   // `status` already holds the lines in the program and the issues of its parsing.
-  void reset(std::vector<cores::spectrum::TypedLine> lines, bool basic128_at_start, TypingErrorAction on_syntax_error,
+  void reset(std::vector<TypedLine> lines, bool basic128_at_start, TypingErrorAction on_syntax_error,
              TypingStatus status);
   // The keys to hold during this frame; none when both names are empty.
   KeyCombo step(const SpectrumTyperInput& input);
@@ -70,7 +70,7 @@ class SpectrumTyper {
   bool ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next);
   KeyCombo press(KeyCombo keys);
   KeyCombo press_and_watch(KeyCombo keys, WatchKind watch, bool advance, const SpectrumTyperInput& input);
-  std::pair<KeyCombo, bool> choose_keys(cores::spectrum::TokenCell cell, const SpectrumTyperInput& input) const;
+  std::pair<KeyCombo, bool> choose_keys(TokenCell cell, const SpectrumTyperInput& input) const;
   void prepare_line(const SpectrumTyperInput& input);
   void next_line();
   // Ends the job, stopped with the issue on the current line.
@@ -78,7 +78,7 @@ class SpectrumTyper {
   std::uint64_t current_source_line() const;
 
   // job
-  std::vector<cores::spectrum::TypedLine> lines_;
+  std::vector<TypedLine> lines_;
   bool basic128_at_start_ = false;
   TypingErrorAction on_syntax_error_ = TypingErrorAction::skip;
   TypingStatus status_;
@@ -86,7 +86,7 @@ class SpectrumTyper {
   SpectrumTyperPhase phase_ = SpectrumTyperPhase::inactive;
   std::uint64_t line_index_ = 0;
   bool line_prepared_ = false;
-  std::vector<cores::spectrum::TokenCell> cells_;
+  std::vector<TokenCell> cells_;
   std::uint64_t cell_index_ = 0;
   bool editor128_ = false;
   // start-up
@@ -129,4 +129,4 @@ class SpectrumTyper {
 // the keywords a loading command needs. Fails with the offending bytes.
 std::expected<std::vector<KeyPress>, std::string> parse_spectrum_boot_keys(std::string_view text);
 
-}  // namespace plena
+}  // namespace plena::cores::spectrum

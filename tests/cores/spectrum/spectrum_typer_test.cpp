@@ -1,17 +1,12 @@
-#include "devices/spectrum_typer.hpp"
+#include "cores/spectrum/spectrum_typer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace plena {
+namespace plena::cores::spectrum {
 namespace {
-
-using cores::spectrum::token_character;
-using cores::spectrum::token_keyword;
-using cores::spectrum::TokenCell;
-using cores::spectrum::TypedLine;
 
 constexpr std::uint8_t token_print = 0xF5;
 
@@ -325,4 +320,4 @@ TEST(SpectrumBootKeys, RefusedTexts) {
 }
 
 }  // namespace
-}  // namespace plena
+}  // namespace plena::cores::spectrum

@@ -1,4 +1,4 @@
-#include "cores/zx81_ace/model_session.hpp"
+#include "cores/zx81_ace/zx81_ace_core_machine.hpp"
 
 #include <algorithm>
 

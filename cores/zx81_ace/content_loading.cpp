@@ -3,8 +3,8 @@
 
 #include <fmt/format.h>
 
-#include "cores/zx81_ace/definition_loader.hpp"
-#include "cores/zx81_ace/model_session.hpp"
+#include "cores/zx81_ace/definition_reader.hpp"
+#include "cores/zx81_ace/zx81_ace_core_machine.hpp"
 #include "cores/zx81_ace/zx81_ace_messages.hpp"
 #include "media/ace_snapshot.hpp"
 #include "media/media_lookup.hpp"

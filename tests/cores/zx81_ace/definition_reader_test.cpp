@@ -1,4 +1,4 @@
-#include "cores/zx81_ace/definition_loader.hpp"
+#include "cores/zx81_ace/definition_reader.hpp"
 
 #include <string>
 #include <string_view>
