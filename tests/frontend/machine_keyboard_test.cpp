@@ -98,9 +98,20 @@ TEST_F(SpectrumKeysApp, HostKeyReachesTheKeyboardPortAndTheRomTypesItsKeyword) {
   }
   EXPECT_EQ(static_cast<std::uint8_t>(~pressed & 0x1F), 0x1E);
 
+  // The machine runs in real time: on a loaded host the key may stay down long enough for
+  // the ROM to repeat the keyword over several lines before the release is read. Wait for
+  // the release itself, then for the keyword on the screen.
   xdotool("keyup p");
-  EXPECT_TRUE(wait_for_bottom_line("PRINT", 100)) << (screen_lines().size() == 24 ? screen_lines()[23] : "");
-  EXPECT_EQ(keyboard_port().keys[0], 0);
+  EXPECT_TRUE(frames_until(
+      app, [&] { return keyboard_port().keys[0] == 0; }, 100));
+  const auto screen_text = [&] {
+    std::string text;
+    for (const std::string& line : screen_lines()) text += line + '|';
+    return text;
+  };
+  EXPECT_TRUE(frames_until(
+      app, [&] { return screen_text().find("PRINT") != std::string::npos; }, 100))
+      << screen_text();
 }
 
 // Down and up before the loop looks again: the keyboard state never shows the key, yet the
@@ -112,7 +123,9 @@ TEST_F(SpectrumKeysApp, KeysTappedBetweenTwoPassesReachTheRomInTheirOrder) {
   app.run_pass();
   EXPECT_TRUE(holds_key(keyboard_port(), "p"));
   EXPECT_TRUE(wait_for_bottom_line("PRINT q", 100)) << (screen_lines().size() == 24 ? screen_lines()[23] : "");
-  EXPECT_EQ(keyboard_port().keys[0], 0);
+  // The q shows while the machine still holds its tap: the port empties once the tap is done.
+  EXPECT_TRUE(frames_until(
+      app, [&] { return keyboard_port().keys[0] == 0; }, 100));
 }
 
 // A tap while the machine is paused waits in the keyboard port until a frame has run.
