@@ -55,11 +55,17 @@ TEST_F(StartedApp, StartOpensTheWindowAtTheMachinesSize) {
   ASSERT_NE(app.window, nullptr);
   EXPECT_EQ(app.video.width(), 320u);
   EXPECT_EQ(app.video.height(), 240u);
-  // A second start replaces the machine: its frames come from the new session only.
-  EmulationSession* first = app.session.get();
+  // A second start replaces the machine: its frames come from the new session only, counted
+  // from its own start. (Comparing the sessions' addresses proves nothing: the new session
+  // may be given the very memory the old one had.)
+  const auto shown_frame = [&] { return app.session->frame_buffers.front_frame().frame; };
+  ASSERT_TRUE(frames_until(
+      app, [&] { return shown_frame() >= 20; }, 100));
   ASSERT_TRUE(app.start_machine(setup(), false).has_value());
   ASSERT_NE(app.session, nullptr);
-  EXPECT_NE(app.session.get(), first);
+  ASSERT_TRUE(frames_until(
+      app, [&] { return shown_frame() > 0; }, 30));
+  EXPECT_LT(shown_frame(), 20u);
 }
 
 TEST_F(StartedApp, TitleShowsMachineContentAndPause) {
