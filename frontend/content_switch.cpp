@@ -4,6 +4,7 @@
 #include "defs/display_name.hpp"
 #include "defs/media_kinds.hpp"
 #include "defs/ui_language.hpp"
+#include "frontend/media_drives.hpp"
 #include "frontend/window_app.hpp"
 #include "session/archive_containers.hpp"
 #include "session/launch_request.hpp"
@@ -55,13 +56,6 @@ void WindowApp::open_content(const std::filesystem::path& path) {
   }
 }
 
-std::string WindowApp::proposed_machine(const std::filesystem::path& content, const MachineDefinition& refusing,
-                                        const MachineDefinition* previous, std::string named) const {
-  if (previous && previous != &refusing && launcher.machine_takes(content, *previous)) return previous->id;
-  if (auto suggested = launcher.suggest_machine(content, refusing)) return *suggested;
-  return named;
-}
-
 std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
   const MachineDefinition* previous_definition = content_run.current().definition;
   const std::string previous_machine = previous_definition ? previous_definition->id : std::string();
@@ -77,7 +71,8 @@ std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
     MachineDefinition chosen = *setup.config.definition;
     chosen.document = setup.config.document;
     if (!launcher.machine_takes(*content.path, chosen)) {
-      const std::string proposed = proposed_machine(*content.path, *setup.config.definition, previous_definition, {});
+      const std::string proposed =
+          proposed_machine(launcher, *content.path, *setup.config.definition, previous_definition, {});
       if (!proposed.empty()) {
         resolved = resolve_machine(proposed, content, setup.config.definition);
         if (!resolved) return std::nullopt;
@@ -98,8 +93,8 @@ std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
     kept = std::move(started.error());
     if ((kept->error_kind == ErrorKind::content_unrecognized || kept->error_kind == ErrorKind::wrong_machine) &&
         content.path && content_run.current().definition) {
-      const std::string proposed =
-          proposed_machine(*content.path, *content_run.current().definition, previous_definition, kept->detail);
+      const std::string proposed = proposed_machine(launcher, *content.path, *content_run.current().definition,
+                                                    previous_definition, kept->detail);
       resolved = resolve_machine(proposed, content, content_run.current().definition);
     }
   }
@@ -138,13 +133,14 @@ std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machin
   const std::string running = selected ? machine_display_name(*selected) : "?";
   const std::string question =
       format_text(current_ui_text(UiText::switch_question), content.display_name, wanted, running, wanted);
-  if (!confirm || !confirm(options.product_name, question, current_ui_text(UiText::switch_button),
-                           current_ui_text(UiText::chooser_cancel))) {
+  if (!hooks.confirm || !hooks.confirm(options.product_name, question, current_ui_text(UiText::switch_button),
+                                       current_ui_text(UiText::chooser_cancel))) {
     return std::nullopt;
   }
   const auto missing = launcher.missing_bios(*definition);
   if (!missing.empty()) {
-    error_box(options.product_name, missing_bios_message(*definition, missing.front()->name, missing.front()->crc32));
+    hooks.error_box(options.product_name,
+                    missing_bios_message(*definition, missing.front()->name, missing.front()->crc32));
     return std::nullopt;
   }
   LaunchRequest request;
@@ -152,7 +148,7 @@ std::optional<SessionSetup> WindowApp::resolve_machine(const std::string& machin
   request.content = content.path;
   auto made = launcher.make_session_config(request);
   if (!made) {
-    error_box(options.product_name, made.error().message);
+    hooks.error_box(options.product_name, made.error().message);
     return std::nullopt;
   }
   return std::move(*made);

@@ -7,12 +7,13 @@
 
 #include "session/rewind_list.hpp"
 #include "ui/machine_chooser_model.hpp"
+#include "ui/menu_command.hpp"
 
 namespace plena::frontend {
 
 // The answers the dialogs and the session give between two passes, parked until the
-// pass takes them: a machine choice, a recent file to open, the step-back list and the
-// BASIC listing the session was asked for.
+// pass takes them: a machine choice, a recent file to open, the step-back list, the
+// BASIC listing the session was asked for and the interface's requests of a repaint.
 class DialogAnswers {
  public:
   const std::optional<MachineChoice>& machine_choice() const noexcept { return machine_choice_; }
@@ -53,6 +54,12 @@ class DialogAnswers {
   void keep_listing(std::string text) { listing_text_ = std::move(text); }
   std::string take_listing() { return std::exchange(listing_text_, std::string()); }
 
+  // What the drawn interface asked for during a repaint outside the pass (a live resize,
+  // the native chrome's modal loops): carried out first by the next pass.
+  void park_requests(const UiRequests& requests) { requests_.merge(requests); }
+  UiRequests take_requests() { return std::exchange(requests_, UiRequests{}); }
+  const UiRequests& parked_requests() const noexcept { return requests_; }
+
   // A machine starting: the old one's answers will never come.
   void forget_session_answers() {
     rewind_list_.reset();
@@ -69,6 +76,7 @@ class DialogAnswers {
   bool listing_requested_ = false;
   bool listing_to_file_ = false;
   std::string listing_text_;
+  UiRequests requests_;
 };
 
 }  // namespace plena::frontend

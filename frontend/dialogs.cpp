@@ -1,6 +1,7 @@
 #include "defs/display_name.hpp"
 #include "defs/media_kinds.hpp"
 #include "defs/ui_language.hpp"
+#include "frontend/media_drives.hpp"
 #include "frontend/window_app.hpp"
 #include "session/archive_containers.hpp"
 #include "util/file_name.hpp"
@@ -12,6 +13,28 @@ namespace {
 
 constexpr std::uint32_t kind_tape = 1;
 constexpr std::uint32_t kind_disk = 2;
+
+// Where a dialog opens: beside the last opened file for contents and texts, in the state
+// folder for states, else beside the running content.
+std::filesystem::path dialog_folder(FileDialogPurpose purpose, const std::vector<std::string>& recent_files,
+                                    const std::filesystem::path& states_folder,
+                                    const std::optional<std::filesystem::path>& content_path) {
+  switch (purpose) {
+    case FileDialogPurpose::OpenContent:
+    case FileDialogPurpose::PasteTextFile:
+    case FileDialogPurpose::BasicProgramFile:
+    case FileDialogPurpose::SaveBasicListing:
+      if (recent_files.empty()) return {};
+      try {
+        return cli::utf8_to_wide(recent_files.front()).parent_path();
+      } catch (const std::exception&) {
+        return {};
+      }
+    case FileDialogPurpose::LoadStateFile:
+    case FileDialogPurpose::SaveStateFile: return states_folder;
+    default: return content_path ? content_path->parent_path() : std::filesystem::path();
+  }
+}
 
 }  // namespace
 
@@ -37,39 +60,21 @@ void WindowApp::open_input() {
   }
 }
 
-std::filesystem::path WindowApp::dialog_folder(FileDialogPurpose purpose) const {
-  switch (purpose) {
-    case FileDialogPurpose::OpenContent:
-    case FileDialogPurpose::PasteTextFile:
-    case FileDialogPurpose::BasicProgramFile:
-    case FileDialogPurpose::SaveBasicListing:
-      if (recent_files.empty()) return {};
-      try {
-        return cli::utf8_to_wide(recent_files.front()).parent_path();
-      } catch (const std::exception&) {
-        return {};
-      }
-    case FileDialogPurpose::LoadStateFile:
-    case FileDialogPurpose::SaveStateFile: return slots.folder();
-    default:
-      return content_run.current().content_path ? content_run.current().content_path->parent_path()
-                                                : std::filesystem::path();
-  }
-}
-
 void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index) {
   auto request = std::make_unique<FileDialogRequest>();
   request->slot = picked_file;
   request->purpose = purpose;
   request->index = index;
-  std::filesystem::path location = dialog_folder(purpose);
+  std::filesystem::path location =
+      dialog_folder(purpose, recent_files, slots.folder(), content_run.current().content_path);
   if (!location.empty()) location /= "";  // inside the folder, not next to it
   const std::vector<MediaUnitInfo> units = session ? session->media_snapshot() : std::vector<MediaUnitInfo>{};
   const std::string machine =
       content_run.current().definition ? machine_display_name(*content_run.current().definition) : std::string();
   const auto kinds = [this] {
     return content_run.current().definition
-               ? machine_media_formats(*content_run.current().definition, current_machine_info())
+               ? machine_media_formats(*content_run.current().definition,
+                                       core_machine_info(launcher, content_run.current().definition))
                : std::vector<MediaKindFormats>{};
   };
   const auto kind_filters = [&](UiText title, std::string_view kind) {
@@ -115,7 +120,7 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
   request->location = location.empty() ? std::string() : path_message_text(location);
   const bool save = purpose == FileDialogPurpose::SaveStateFile || purpose == FileDialogPurpose::SaveMedium ||
                     purpose == FileDialogPurpose::SaveBasicListing;
-  if (file_dialog) file_dialog(std::move(request), window, save);
+  if (hooks.file_dialog) hooks.file_dialog(std::move(request), window, save);
 }
 
 void WindowApp::copy_image() {

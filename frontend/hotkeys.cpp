@@ -5,6 +5,7 @@
 
 #include "defs/ui_language.hpp"
 #include "frontend/host_input.hpp"
+#include "frontend/media_drives.hpp"
 #include "frontend/window_app.hpp"
 
 namespace plena::frontend {
@@ -171,7 +172,7 @@ void WindowApp::load_state_slot() {
 void WindowApp::reset_machine(std::uint32_t kind) {
   const bool sent = post(commands::Reset{kind});
   if (kind != 0 && preferences.rewind_tape_on_power) {
-    const std::vector<std::uint32_t> tapes = drive_indices(media_kind_tape);
+    const std::vector<std::uint32_t> tapes = drive_indices(session.get(), media_kind_tape);
     if (!tapes.empty()) post(commands::MediaControl{tapes.front(), tape_order_rewind_code});
   }
   // A reset that never reached the machine must not be reported as done.

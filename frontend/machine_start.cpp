@@ -6,6 +6,7 @@
 #include "defs/media_kinds.hpp"
 #include "defs/ui_language.hpp"
 #include "frontend/frontend_messages.hpp"
+#include "frontend/media_drives.hpp"
 #include "frontend/window_app.hpp"
 #include "session/core_host.hpp"
 
@@ -42,17 +43,6 @@ void WindowApp::show_status(std::string text) {
 void WindowApp::show_error(std::string text) {
   show_status(std::move(text));
   status_kept = true;
-}
-
-nlohmann::json WindowApp::current_machine_info() const {
-  const MachineDefinition* definition = content_run.current().definition;
-  if (!definition) return nlohmann::json::object();
-  for (const CoreRecord& core : launcher.cores) {
-    if (core.id != definition->core) continue;
-    auto info = CoreHost::machine_info(core, *definition);
-    return info ? *info : nlohmann::json::object();
-  }
-  return nlohmann::json::object();
 }
 
 bool SDLCALL WindowApp::live_resize_watch(void* data, SDL_Event* event) {
@@ -117,7 +107,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
                        definition_size(content_run.current().document, "/video/height"),
                        read_video_screen(content_run.current().document));
 
-  const nlohmann::json machine_info = current_machine_info();
+  const nlohmann::json machine_info = core_machine_info(launcher, content_run.current().definition);
   blank_tape_format.reset();
   blank_disk_format.reset();
   if (content_run.current().definition) {

@@ -3,6 +3,7 @@
 
 #include "defs/ui_language.hpp"
 #include "frontend/frontend_messages.hpp"
+#include "frontend/media_drives.hpp"
 #include "frontend/window_app.hpp"
 #include "sdk/messages.hpp"
 
@@ -216,7 +217,8 @@ void WindowApp::recover_wrong_machine() {
   const RunInfo& source = content_run.refused_or_current();
   const ContentRecord content{source.content_path, source.content_crc32, source.display_name};
   const MachineDefinition* running = content_run.current().definition;
-  if (running && content.path) suggested = proposed_machine(*content.path, *running, nullptr, std::move(suggested));
+  if (running && content.path)
+    suggested = proposed_machine(launcher, *content.path, *running, nullptr, std::move(suggested));
   auto resolved = resolve_machine(suggested, content, running);
   if (!resolved) {
     if (last_error) show_error(shown_error_text(*last_error));

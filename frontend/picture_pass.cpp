@@ -173,7 +173,7 @@ void WindowApp::redraw() {
   in_ui_frame = true;
   session->frame_buffers.take_newest();
   draw_picture(false);
-  pending_requests.merge(ui->frame(build_ui_model(), menu_mode()));
+  answers.park_requests(ui->frame(build_ui_model(), menu_mode()));
   SDL_RenderPresent(renderer);
   in_ui_frame = false;
 }

@@ -13,7 +13,9 @@
 namespace plena::frontend {
 
 bool WindowApp::post(SessionCommand command, std::int64_t wait_ms) {
-  if (command_sink) return command_sink(std::move(command), wait_ms);
+  if (hooks.command_sink) {
+    if (const std::optional<bool> taken = hooks.command_sink(command, wait_ms)) return *taken;
+  }
   return session && session->send(std::move(command), wait_ms);
 }
 

@@ -3,6 +3,7 @@
 #include "defs/translations.hpp"
 #include "defs/ui_language.hpp"
 #include "devices/program_lines.hpp"
+#include "frontend/media_drives.hpp"
 #include "frontend/window_app.hpp"
 #include "util/file_io.hpp"
 #include "util/file_name.hpp"
@@ -110,7 +111,7 @@ void WindowApp::run_ui_frame(bool final_capture) {
   in_ui_frame = true;
   update_title();  // a medium that came or went since the last frame
   const MenuMode mode = menu_mode();
-  UiRequests waiting = std::exchange(pending_requests, UiRequests{});
+  UiRequests waiting = answers.take_requests();
   apply_ui_requests(waiting);
   draw_picture(final_capture);
   settle_tape_identity();
@@ -343,7 +344,7 @@ UiModel WindowApp::build_ui_model() const {
       } else if (unit.kind == kind_disk) {
         DriveView drive;
         // The interface's own name for the drive, in its language, not the core's.
-        drive.label = drive_name(model.drives.size());
+        drive.label = drive_name(content_run.current().definition, model.drives.size());
         drive.loaded = unit.loaded != 0;
         drive.medium_name = unit.medium_name;
         drive.side_b = unit.side == 1;

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include "defs/ui_language.hpp"
+#include "frontend/chooser_entries.hpp"
+#include "frontend/media_drives.hpp"
 #include "frontend/ui_request_list.hpp"
 #include "frontend/window_app.hpp"
 #include "ui/keys_help.hpp"
@@ -24,31 +26,8 @@ std::string text_of(UiText id) { return std::string(current_ui_text(id)); }
 
 }  // namespace
 
-std::vector<std::uint32_t> WindowApp::drive_indices(std::uint32_t kind) const {
-  std::vector<std::uint32_t> indices;
-  if (!session) return indices;
-  const std::vector<MediaUnitInfo> units = session->media_snapshot();
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (units[i].kind == kind) indices.push_back(static_cast<std::uint32_t>(i));
-  }
-  return indices;
-}
-
-std::string WindowApp::drive_name(std::uint64_t ordinal) const {
-  const MachineDefinition* definition = content_run.current().definition;
-  std::string name;
-  if (definition && ordinal < definition->disk_drives.size() && !definition->disk_drives[ordinal].empty()) {
-    name = definition->disk_drives[ordinal];
-  } else {
-    name = std::string(1, static_cast<char>('A' + std::min<std::uint64_t>(ordinal, 25)));
-  }
-  return format_text(current_ui_text(UiText::drive_number), name);
-}
-
-namespace {
-
 // One handler per request kind: a kind without its handler does not compile.
-class RequestHandler {
+class WindowApp::RequestHandler {
  public:
   explicit RequestHandler(WindowApp& app) : app_(app) {}
 
@@ -131,8 +110,7 @@ class RequestHandler {
     if (app_.post(commands::SetSpeed{r.speed})) app_.speed = r.speed;
   }
   void operator()(ui_request::ShowHardware) {
-    std::vector<MachineChooserEntry> entries;
-    app_.load_machine_config(entries);
+    std::vector<MachineChooserEntry> entries = chooser_entries(app_.launcher, app_.content_run.current(), app_.logger);
     const std::string running =
         app_.content_run.current().definition ? app_.content_run.current().definition->id : std::string();
     std::optional<MachineChoice> chosen = app_.answers.machine_choice();
@@ -155,7 +133,8 @@ class RequestHandler {
   void operator()(const ui_request::NewDisk& r) {
     if (const auto drive = drive_of(kind_disk, r.ordinal)) {
       app_.new_blank_medium(*drive, app_.blank_disk_format,
-                            format_text(current_ui_text(UiText::new_disk_inserted), app_.drive_name(r.ordinal)));
+                            format_text(current_ui_text(UiText::new_disk_inserted),
+                                        drive_name(app_.content_run.current().definition, r.ordinal)));
     }
   }
   void operator()(const ui_request::ToggleWriteProtect& r) {
@@ -164,7 +143,7 @@ class RequestHandler {
       const bool protect = *drive < units.size() && !units[*drive].write_protected;
       app_.post(commands::MediaControl{*drive, protect ? order_protect : order_unprotect});
       app_.show_status(format_text(current_ui_text(protect ? UiText::write_protected : UiText::write_protection_off),
-                                   app_.drive_name(r.ordinal)));
+                                   drive_name(app_.content_run.current().definition, r.ordinal)));
     }
   }
   void operator()(const ui_request::SaveDiskAs& r) {
@@ -222,9 +201,9 @@ class RequestHandler {
     app_.show_status(text_of(UiText::bios_reindexed));
   }
   void operator()(ui_request::ResetSettings) {
-    if (!app_.confirm ||
-        !app_.confirm(app_.options.product_name, current_ui_text(UiText::reset_question),
-                      current_ui_text(UiText::reset_button), current_ui_text(UiText::chooser_cancel))) {
+    if (!app_.hooks.confirm ||
+        !app_.hooks.confirm(app_.options.product_name, current_ui_text(UiText::reset_question),
+                            current_ui_text(UiText::reset_button), current_ui_text(UiText::chooser_cancel))) {
       return;
     }
     app_.apply_preferences(UiPreferences{});
@@ -250,7 +229,7 @@ class RequestHandler {
 
  private:
   std::optional<std::uint32_t> drive_of(std::uint32_t kind, std::uint64_t ordinal) const {
-    const std::vector<std::uint32_t> indices = app_.drive_indices(kind);
+    const std::vector<std::uint32_t> indices = drive_indices(app_.session.get(), kind);
     if (ordinal >= indices.size()) return std::nullopt;
     return indices[ordinal];
   }
@@ -265,8 +244,6 @@ class RequestHandler {
 
   WindowApp& app_;
 };
-
-}  // namespace
 
 // Swapping ports, the machine keyboard, reset, power, pasting the clipboard, a step back,
 // the slot's save and load and the list steps go through the hotkeys' handlers.

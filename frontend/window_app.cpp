@@ -1,4 +1,5 @@
 #include "frontend/window_app.hpp"
+#include "frontend/media_drives.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "config/game_profile.hpp"
 #include "defs/translations.hpp"
 #include "defs/ui_language.hpp"
+#include "frontend/chooser_entries.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "session/config_options.hpp"
 #include "ui/about_link.hpp"
@@ -22,18 +24,14 @@ namespace {
 constexpr SDL_InitFlags sdl_subsystems = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD;
 constexpr std::string_view default_chooser_machine = "zx-spectrum-48k";
 
-ConfigLayer load_layer(const Launcher& launcher, const ConfigTarget& target) {
-  if (!launcher.config) return {};
-  return launcher.config->load(target);
-}
-
 }  // namespace
 
 WindowApp::WindowApp(Launcher& launcher_ref, std::optional<SessionSetup> setup, WindowOptions options_in,
-                     Logger& logger_ref)
+                     Logger& logger_ref, WindowHooks hooks_in)
     : options(std::move(options_in)),
       about_link(about_link_target(options.data_root)),
       logger(logger_ref),
+      hooks(std::move(hooks_in)),
       launcher(launcher_ref) {
   if (setup) {
     trace_writer = setup->config.trace_sink;
@@ -58,7 +56,11 @@ WindowApp::~WindowApp() {
   window = nullptr;
   chrome.reset();
   input.close_gamepads();
-  if (sdl_initialised) SDL_Quit();
+  if (owns_sdl) SDL_Quit();
+}
+
+void WindowApp::open_interface() {
+  if (!ui) ui = std::make_unique<ImGuiUi>(window, renderer, logger);
 }
 
 void WindowApp::pick_ui_language() {
@@ -73,12 +75,15 @@ void WindowApp::pick_ui_language() {
 
 std::expected<void, WindowError> WindowApp::run() {
   if (!terminate_requests) terminate_requests.emplace();
-  sdl_initialised = SDL_Init(sdl_subsystems);
-  if (!sdl_initialised) return std::unexpected(window_error(std::string(msg::sdl_init_failed) + SDL_GetError()));
+  if (SDL_WasInit(sdl_subsystems) != sdl_subsystems) {
+    if (!SDL_Init(sdl_subsystems))
+      return std::unexpected(window_error(std::string(msg::sdl_init_failed) + SDL_GetError()));
+    owns_sdl = true;
+  }
   if (ran) return std::unexpected(window_error(std::string(msg::already_ran)));
   ran = true;
 
-  const ConfigLayer global = load_layer(launcher, ConfigTarget{});
+  const ConfigLayer global = launcher.load_config(ConfigTarget{});
   preferences = read_ui_preferences(global.ui);
   recent_files = global.recent;
   set_active_translations(&launcher.translations);
@@ -114,41 +119,6 @@ std::expected<void, WindowError> WindowApp::run() {
   return result;
 }
 
-void WindowApp::load_machine_config(std::vector<MachineChooserEntry>& entries) {
-  entries.clear();
-  const ConfigLayer global = load_layer(launcher, ConfigTarget{});
-  const std::optional<std::uint32_t> crc = content_run.current().content_crc32;
-  const ConfigLayer game = crc ? load_layer(launcher, ConfigTarget{ConfigScope::game, {}, crc}) : ConfigLayer{};
-  const archive::BiosIndex& index = launcher.bios_index();
-  for (const MachineDefinition& definition : launcher.catalogue.definitions) {
-    if (!launcher.core_is_registered(definition)) continue;
-    const bool running_machine = &definition == content_run.current().definition;
-    if (definition.hidden && !running_machine) continue;
-    OptionValues merged;
-    if (running_machine) {
-      merged = content_run.current().option_values;
-    } else {
-      const ConfigLayer system = load_layer(launcher, ConfigTarget{ConfigScope::system, definition.id, {}});
-      merged = apply_config_options(definition, global, system, game, logger, crc);
-    }
-    MachineChooserEntry entry;
-    entry.definition = &definition;
-    entry.missing_bios = archive::missing_bios_files(definition, index);
-    for (const MachineOption& option : definition.options) {
-      const auto found = merged.find(option.id);
-      entry.option_values[option.id] = found != merged.end() ? found->second : option.default_value;
-    }
-    entries.push_back(std::move(entry));
-  }
-  // The index may rest on a stale cache: before the chooser calls a ROM missing, the files
-  // are read again (once a run).
-  const auto lacking = [](const MachineChooserEntry& entry) { return !entry.missing_bios.empty(); };
-  if (std::ranges::any_of(entries, lacking) && launcher.recheck_bios_index()) {
-    for (MachineChooserEntry& entry : entries)
-      entry.missing_bios = archive::missing_bios_files(*entry.definition, index);
-  }
-}
-
 // The chooser of a native chrome is a modal dialog; the drawn one runs in a small loop of
 // its own until it answers or is closed.
 std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineChooserEntry> entries,
@@ -181,14 +151,13 @@ void WindowApp::start_up_chooser() {
     pending_error = created.error();
     return;
   }
-  ui = std::make_unique<ImGuiUi>(window, renderer, logger);
+  open_interface();
   update_title();
   while (!initial_setup) {
-    const ConfigLayer global = load_layer(launcher, ConfigTarget{});
+    const ConfigLayer global = launcher.load_config(ConfigTarget{});
     const std::string preselected = global.machine.value_or(std::string(default_chooser_machine));
-    std::vector<MachineChooserEntry> entries;
-    load_machine_config(entries);
-    std::optional<MachineChoice> choice = ask_machine_choice(std::move(entries), preselected);
+    std::optional<MachineChoice> choice =
+        ask_machine_choice(chooser_entries(launcher, content_run.current(), logger), preselected);
     if (!choice) return;
 
     const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, choice->machine_id);
@@ -235,7 +204,7 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
   const MachineDefinition* tried = content_run.current().definition;
   const ContentRecord content{content_path, content_run.current().content_crc32, content_run.current().display_name};
   const std::string suggested =
-      tried && content_path ? proposed_machine(*content_path, *tried, nullptr, error.detail) : error.detail;
+      tried && content_path ? proposed_machine(launcher, *content_path, *tried, nullptr, error.detail) : error.detail;
   if (auto resolved = resolve_machine(suggested, content, tried)) {
     const std::string machine_id = resolved->config.definition ? resolved->config.definition->id : suggested;
     auto moved = start_machine(std::move(*resolved), true);
@@ -256,7 +225,7 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
 }
 
 void WindowApp::after_first_start() {
-  if (!ui) ui = std::make_unique<ImGuiUi>(window, renderer, logger);
+  open_interface();
   SDL_AddEventWatch(&WindowApp::live_resize_watch, this);
   watch_added = true;
   if (chrome) chrome->set_frame_callback([this] { redraw(); });

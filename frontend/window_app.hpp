@@ -37,6 +37,7 @@
 #include "frontend/tool_windows.hpp"
 #include "frontend/video_shape.hpp"
 #include "frontend/window_entry.hpp"
+#include "frontend/window_hooks.hpp"
 #include "frontend/window_layout.hpp"
 #include "session/cheats.hpp"
 #include "session/emulation_session.hpp"
@@ -48,21 +49,12 @@ namespace plena::frontend {
 
 using MenuMode = ImGuiUi::ChromeMode;
 
-// A modal question: title, text, the accepting button and the declining one.
-using ConfirmFunction =
-    std::function<bool(std::string_view title, std::string_view text, std::string_view yes, std::string_view no)>;
-// A modal error box: title and text.
-using ErrorBoxFunction = std::function<void(std::string_view title, std::string_view text)>;
-
 // The file a content came from, for the question whether to switch machines.
 struct ContentRecord {
   std::optional<std::filesystem::path> path;
   std::optional<std::uint32_t> crc32;
   std::string display_name;
 };
-
-// Takes a command in place of the session; answers whether it was queued.
-using CommandSink = std::function<bool(SessionCommand command, std::int64_t wait_ms)>;
 
 // What one pass of the main loop did, for the pass's callers and tests.
 struct PassOutcome {
@@ -83,16 +75,27 @@ std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t 
 // The window application: one object per run, never copied or moved.
 class WindowApp {
  public:
-  WindowApp(Launcher& launcher, std::optional<SessionSetup> setup, WindowOptions options, Logger& logger);
+  WindowApp(Launcher& launcher, std::optional<SessionSetup> setup, WindowOptions options, Logger& logger,
+            WindowHooks hooks = {});
   ~WindowApp();
   WindowApp(const WindowApp&) = delete;
   WindowApp& operator=(const WindowApp&) = delete;
 
-  // The whole life of the window; meant to be called once.
+  // The whole life of the window; meant to be called once. SDL is started here and quit
+  // with the application, unless it was running already.
   std::expected<void, WindowError> run();
-  // The chooser's entries: every machine a registered core runs, hidden ones only while
-  // they run, with the option values the layers give them and their missing BIOS files.
-  void load_machine_config(std::vector<MachineChooserEntry>& entries);
+  // What the window's own parts and tests read of the run.
+  EmulationSession* running_session() const noexcept { return session.get(); }
+  ContentRun& content() noexcept { return content_run; }
+  const ContentRun& content() const noexcept { return content_run; }
+  ImGuiUi* interface() const noexcept { return ui.get(); }
+  AudioOutput& audio_output() noexcept { return audio; }
+  // The error that ends the run, once there is one.
+  const std::optional<WindowError>& run_error() const noexcept { return pending_error; }
+  const std::optional<SessionError>& last_session_error() const noexcept { return last_error; }
+  DialogAnswers& dialog_answers() noexcept { return answers; }
+  // The drawn interface over the window's renderer, made once.
+  void open_interface();
   // Opening content and switching machines.
   void open_content(const std::filesystem::path& path);
   // The answers parked since the last pass: picked file, machine choice, step-back list,
@@ -178,9 +181,6 @@ class WindowApp {
 
   // Interface requests.
   void apply_ui_requests(const UiRequests& requests);
-  // The snapshot positions of the drives of one media kind (1 tape, 2 disk, 3 cartridge).
-  std::vector<std::uint32_t> drive_indices(std::uint32_t kind) const;
-  std::string drive_name(std::uint64_t ordinal) const;
   // Posts an interface command, waiting at most `wait_ms` for room; false when it was
   // dropped.
   bool post(SessionCommand command, std::int64_t wait_ms = 100);
@@ -200,6 +200,9 @@ class WindowApp {
  private:
   std::string about_link;  // looked up once: the model asks for it every frame
   Logger& logger;
+  WindowHooks hooks;
+  // Where the file dialogs leave their answers.
+  std::shared_ptr<PickedFile> picked_file = std::make_shared<PickedFile>();
 
  public:
   Launcher& launcher;
@@ -215,18 +218,6 @@ class WindowApp {
   std::int64_t last_search_report_ns = 0;
   TapeDeck tape_deck;
   FrameRate frame_rate;
-  // The modal questions and error boxes of request handling and machine switching; tests
-  // answer them.
-  ConfirmFunction confirm = confirm_box;
-  ErrorBoxFunction error_box = show_error_box;
-  // The file dialogs' answers, and how a dialog is shown; tests answer in its place.
-  std::shared_ptr<PickedFile> picked_file = std::make_shared<PickedFile>();
-  FileDialogShower file_dialog = show_sdl_file_dialog;
-  // Where posted commands go instead of the session's queue; tests record them here.
-  CommandSink command_sink;
-  bool sdl_initialised = false;
-  // Asked by create_window for a native chrome; tests replace it.
-  ChromeFactory chrome_factory = default_chrome_factory;
   std::unique_ptr<NativeChrome> chrome;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -270,9 +261,11 @@ class WindowApp {
   std::optional<std::string> blank_disk_format;
   const KeyboardLayout* keyboard_layout = nullptr;
   std::optional<HostKeyboardMap> host_keyboard_map;
-  UiRequests pending_requests;
 
  private:
+  // The interface's requests, one handler each.
+  class RequestHandler;
+
   // Content and machine switching.
   // The machine that runs afterwards when the change worked; none when the previous
   // machine runs again or the run must end (`pending_error`).
@@ -281,17 +274,10 @@ class WindowApp {
   // `selected` is the machine that does not take it, named in the question.
   std::optional<SessionSetup> resolve_machine(const std::string& machine_id, const ContentRecord& content,
                                               const MachineDefinition* selected);
-  // The machine to offer for a content `refusing` does not take: the one that ran before
-  // the change when it takes it, else the launcher's suggestion, else `named` (the machine
-  // the core named, if any).
-  std::string proposed_machine(const std::filesystem::path& content, const MachineDefinition& refusing,
-                               const MachineDefinition* previous, std::string named) const;
   void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
                            std::int32_t media_kind, UiText text_id);
   void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
   void apply_machine_choice(MachineChoice choice);
-  std::filesystem::path dialog_folder(FileDialogPurpose purpose) const;
-  nlohmann::json current_machine_info() const;
 
   // Window sizing and title.
   void compute_max_scale();
@@ -364,6 +350,7 @@ class WindowApp {
   // State of the steps above; no SDL object among it.
   std::function<void(std::string_view)> trace_writer;
   bool ran = false;
+  bool owns_sdl = false;
   InputSection input_section;
   const JoystickTable* joystick_table = nullptr;
   std::vector<std::vector<std::string>> port_device_ids;

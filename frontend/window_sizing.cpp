@@ -49,7 +49,7 @@ std::expected<void, WindowError> WindowApp::create_window(const VideoGeometry& g
   // Chrome, window and renderer are built aside and swapped in only once all exist, so
   // that no window is ever left inside a chrome that is gone.
   std::unique_ptr<NativeChrome> new_chrome =
-      chrome_factory ? chrome_factory(driver_name, options.product_name, logger) : nullptr;
+      hooks.chrome_factory ? hooks.chrome_factory(driver_name, options.product_name, logger) : nullptr;
   std::swap(chrome, new_chrome);  // sizing below asks the new chrome
   const auto restore_chrome = [&] { std::swap(chrome, new_chrome); };
 

@@ -69,6 +69,11 @@ bool Launcher::core_is_registered(const MachineDefinition& definition) const {
   return std::any_of(cores.begin(), cores.end(), [&](const CoreRecord& core) { return core.id == definition.core; });
 }
 
+ConfigLayer Launcher::load_config(const ConfigTarget& target) const {
+  if (!config) return {};
+  return config->load(target);
+}
+
 std::optional<std::string> Launcher::suggest_machine(const std::filesystem::path& path,
                                                      const MachineDefinition& running) const {
   const ArchiveContainers containers;

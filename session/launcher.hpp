@@ -52,6 +52,8 @@ class Launcher {
   // the file cannot be read or named here, leaving the answer to the machine itself.
   bool machine_takes(const std::filesystem::path& path, const MachineDefinition& machine) const;
   bool core_is_registered(const MachineDefinition& definition) const;
+  // One layer of the configuration; empty without a store.
+  ConfigLayer load_config(const ConfigTarget& target) const;
 
   UserFolders folders;
   Logger logger;

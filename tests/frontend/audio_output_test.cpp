@@ -185,9 +185,9 @@ struct DeviceRecording {
 // The test pattern's tone through the window's stream to the device: the median time
 // between rising edges gives its pitch, whatever gaps a busy machine leaves.
 TEST_F(StartedApp, PatternToneReachesTheDeviceAt440Hz) {
-  ASSERT_TRUE(app.audio.stream_open);
+  ASSERT_TRUE(app.audio_output().stream_open);
   DeviceRecording recording;
-  const SDL_AudioDeviceID device = SDL_GetAudioStreamDevice(app.audio.stream);
+  const SDL_AudioDeviceID device = SDL_GetAudioStreamDevice(app.audio_output().stream);
   ASSERT_TRUE(SDL_SetAudioPostmixCallback(device, DeviceRecording::take, &recording)) << SDL_GetError();
   // A second and a half of sound; the machine makes it in about 75 frames.
   frames_until(
@@ -214,7 +214,7 @@ TEST_F(StartedApp, PatternToneReachesTheDeviceAt440Hz) {
   const double hz = static_cast<double>(recording.spec.freq) / static_cast<double>(periods[periods.size() / 2]);
   EXPECT_NEAR(hz, 440.0, 440.0 * 0.02) << recording.spec.freq << " Hz device";
   RecordProperty("hz", std::to_string(hz));
-  RecordProperty("underruns", std::to_string(app.audio.underruns()));
+  RecordProperty("underruns", std::to_string(app.audio_output().underruns()));
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ class CheatFinderApp : public ClickingApp {
     std::filesystem::copy_file(rom_file, root.path() / "bios" / "spectrum.rom");
     set_current_ui_language(UiLanguage::en);
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    app.sdl_initialised = true;
     SessionSetup start = setup("zx-spectrum-48k");
     BasicProgram program;
     program.text = counter_program;
@@ -67,11 +66,11 @@ class CheatFinderApp : public ClickingApp {
     const std::uint64_t start = frame_number();
     app.paste_text("x", UiText::no_text);
     ASSERT_TRUE(wait_until([&] {
-      return frame_number() >= start + 25 && app.session->typing_snapshot().outcome != TypingOutcome::running;
+      return frame_number() >= start + 25 && app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
     })) << "the key was never typed";
   }
 
-  std::uint64_t frame_number() const { return app.session->frame_buffers.front_frame().frame; }
+  std::uint64_t frame_number() const { return app.running_session()->frame_buffers.front_frame().frame; }
 
   // Passes until the window shows a report asked for after now.
   void next_report() {
@@ -87,22 +86,22 @@ TEST_F(CheatFinderApp, NewSearchAndFiltersFindTheCounterAndTheCheatHoldsIt) {
 
   click("Machine");
   click("Cheats...");
-  ASSERT_TRUE(app.ui->cheats_state.window_open);
+  ASSERT_TRUE(app.interface()->cheats_state.window_open);
   click("###cheats365");  // New search
-  ASSERT_TRUE(wait_until([&] { return app.ui->cheats_state.search.active; }))
+  ASSERT_TRUE(wait_until([&] { return app.interface()->cheats_state.search.active; }))
       << "the search report never reached the window";
-  const std::uint64_t all = app.ui->cheats_state.search.count;
+  const std::uint64_t all = app.interface()->cheats_state.search.count;
   EXPECT_GT(all, 40000u);
 
   // Counted, then left alone, until only the counter behaves like that.
-  for (int round = 0; round < 6 && app.ui->cheats_state.search.count > 1; ++round) {
+  for (int round = 0; round < 6 && app.interface()->cheats_state.search.count > 1; ++round) {
     ASSERT_NO_FATAL_FAILURE(count());
     ASSERT_NO_FATAL_FAILURE(filter("Increased"));
     next_report();
     ASSERT_NO_FATAL_FAILURE(filter("Unchanged"));
     next_report();
   }
-  const CheatsModel& model = app.ui->cheats_state;
+  const CheatsModel& model = app.interface()->cheats_state;
   ASSERT_EQ(model.search.count, 1u);
   ASSERT_EQ(model.candidates.size(), 1u);
   EXPECT_EQ(model.candidates[0].address, counter_address);

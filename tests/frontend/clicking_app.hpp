@@ -21,10 +21,10 @@ class ClickingApp : public WindowAppTest {
  protected:
   // The drawn interface as the run makes it, its items logged.
   void start_interface() {
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
-    ASSERT_TRUE(app.ui->ready());
-    app.ui->context()->TestEngine = &items;
-    app.ui->context()->TestEngineHookItems = true;
+    app.open_interface();
+    ASSERT_TRUE(app.interface()->ready());
+    app.interface()->context()->TestEngine = &items;
+    app.interface()->context()->TestEngineHookItems = true;
   }
 
   PassOutcome pass() {
@@ -95,7 +95,8 @@ class ClickingApp : public WindowAppTest {
   }
 
   ItemLog items;
-  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
 };
 
 }  // namespace plena::frontend

@@ -68,14 +68,14 @@ TEST_F(WindowAppTest, LateDialogAnswerAfterTheApplicationIsGone) {
   std::weak_ptr<PickedFile> slot;
   {
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    WindowApp app{launcher, std::nullopt, frames(10), logger};
-    app.sdl_initialised = true;
+    WindowApp app{launcher, std::nullopt, frames(10), logger, hooks.window_hooks()};
     ASSERT_TRUE(app.start_machine(setup(), false).has_value());
-    app.file_dialog = [&](std::unique_ptr<FileDialogRequest> request, SDL_Window*, bool) {
+    hooks.file_dialog = [&](std::unique_ptr<FileDialogRequest> request, SDL_Window*, bool) {
       open_dialog = std::move(request);
     };
     app.open_file_dialog(FileDialogPurpose::InsertTape, 0);
-    slot = app.picked_file;
+    ASSERT_NE(open_dialog, nullptr);
+    slot = open_dialog->slot;
   }
   ASSERT_NE(open_dialog, nullptr);
   ASSERT_FALSE(slot.expired());
@@ -125,33 +125,41 @@ class DialogApp : public StartedApp {
   void SetUp() override {
     StartedApp::SetUp();
     set_current_ui_language(UiLanguage::en);
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+    app.open_interface();
     record_commands();
-    app.file_dialog = [this](std::unique_ptr<FileDialogRequest> request, SDL_Window*, bool save) {
+    hooks.file_dialog = [this](std::unique_ptr<FileDialogRequest> request, SDL_Window*, bool save) {
       shown.push_back({request->purpose, request->filters, request->location, save});
     };
-    app.confirm = [this](std::string_view, std::string_view text, std::string_view, std::string_view) {
+    hooks.confirm = [this](std::string_view, std::string_view text, std::string_view, std::string_view) {
       questions.emplace_back(text);
       return answer;
     };
-    app.error_box = [this](std::string_view, std::string_view text) { errors.emplace_back(text); };
+    hooks.error_box = [this](std::string_view, std::string_view text) { errors.emplace_back(text); };
   }
 
   void record_commands() {
-    app.command_sink = [this](SessionCommand command, std::int64_t) {
+    hooks.command_sink = [this](SessionCommand command, std::int64_t) {
       posted.push_back(std::move(command));
       return true;
     };
   }
 
+  // The dialog the window opens for `purpose`, answered as SDL answers it, then the pass's
+  // look at the answers.
   void pick(FileDialogPurpose purpose, std::uint64_t index, const std::filesystem::path& path) {
-    {
-      const std::lock_guard lock(app.picked_file->mutex);
-      app.picked_file->path = path;
-      app.picked_file->purpose = purpose;
-      app.picked_file->index = index;
-    }
+    FileDialogShower recording = std::exchange(hooks.file_dialog, answering(path));
+    app.open_file_dialog(purpose, index);
+    hooks.file_dialog = std::move(recording);
     app.apply_dialog_results();
+  }
+
+  FileDialogShower answering(const std::filesystem::path& path) {
+    return [this, path](std::unique_ptr<FileDialogRequest> request, SDL_Window*, bool save) {
+      shown.push_back({request->purpose, request->filters, request->location, save});
+      const std::string name = path.string();
+      const char* const files[] = {name.c_str(), nullptr};
+      file_dialog_callback(request.release(), files, 0);
+    };
   }
 
   template <typename Command>
@@ -205,8 +213,8 @@ TEST_F(DialogApp, TapeWithAutoLoadOpensAsContent) {
   pick(FileDialogPurpose::InsertTape, 0, file);
   // The running machine takes it: loaded in place, current once the session says so.
   ASSERT_EQ(posted_of<commands::LoadContent>().size(), 1u);
-  ASSERT_TRUE(app.content_run.loading().has_value());
-  EXPECT_EQ(app.content_run.loading()->content_path, std::optional<std::filesystem::path>(file));
+  ASSERT_TRUE(app.content().loading().has_value());
+  EXPECT_EQ(app.content().loading()->content_path, std::optional<std::filesystem::path>(file));
   ASSERT_FALSE(app.recent_files.empty());
   EXPECT_EQ(app.recent_files.front(), file.string());
 }
@@ -226,32 +234,32 @@ TEST_F(DialogApp, TapeFiltersWithoutATapeKind) {
 }
 
 TEST_F(DialogApp, UnknownOrIncompleteMachinesChangeNothing) {
-  EmulationSession* running = app.session.get();
-  app.answers.set_machine_choice(MachineChoice{"no-existe", ConfigScope::global, {}});
+  EmulationSession* running = app.running_session();
+  app.dialog_answers().set_machine_choice(MachineChoice{"no-existe", ConfigScope::global, {}});
   app.apply_dialog_results();
   EXPECT_EQ(app.status_text, "unknown machine: no-existe");
-  app.answers.set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::global, {}});
+  app.dialog_answers().set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::global, {}});
   app.apply_dialog_results();
   EXPECT_TRUE(app.status_text.find("cannot start") != std::string::npos) << app.status_text;
-  EXPECT_EQ(app.session.get(), running);
+  EXPECT_EQ(app.running_session(), running);
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
 }
 
 TEST_F(DialogApp, LiveOptionsReachTheRunningMachine) {
-  EmulationSession* running = app.session.get();
-  app.answers.set_machine_choice(MachineChoice{"test-pattern", ConfigScope::system, {{"tone", "a5"}}});
+  EmulationSession* running = app.running_session();
+  app.dialog_answers().set_machine_choice(MachineChoice{"test-pattern", ConfigScope::system, {{"tone", "a5"}}});
   app.apply_dialog_results();
-  EXPECT_EQ(app.session.get(), running);
+  EXPECT_EQ(app.running_session(), running);
   const auto set = posted_of<commands::SetOption>();
   ASSERT_EQ(set.size(), 1u);
   EXPECT_EQ(set[0].id, "tone");
   EXPECT_EQ(set[0].value, "a5");
-  EXPECT_EQ(app.content_run.current().option_values.at("tone"), "a5");
+  EXPECT_EQ(app.content().current().option_values.at("tone"), "a5");
 }
 
 TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
-  frames_until(app, [&] { return app.session->frame_buffers.front_frame().width != 0; });
-  const auto expected = app.frame_to_image(app.session->frame_buffers.front_frame(), true);
+  frames_until(app, [&] { return app.running_session()->frame_buffers.front_frame().width != 0; });
+  const auto expected = app.frame_to_image(app.running_session()->frame_buffers.front_frame(), true);
   ASSERT_TRUE(expected.has_value());
   app.copy_image();
   EXPECT_EQ(app.status_text, "image copied to the clipboard");
@@ -327,7 +335,7 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   app.apply_ui_requests(entry);
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
   EXPECT_EQ(app.status_text, "2 of 2: otro.tap");
-  EXPECT_EQ(app.content_run.current().playlist_index, 1u);
+  EXPECT_EQ(app.content().current().playlist_index, 1u);
 }
 
 // Two families from the test ROMs: the CPC refuses a Spectrum tape and the session names
@@ -355,12 +363,12 @@ class TwoFamiliesApp : public SwitchApp {
 
   void open_and_settle(const std::filesystem::path& path) {
     app.open_content(path);
-    frames_until(app, [&] { return !app.content_run.loading(); });
+    frames_until(app, [&] { return !app.content().loading(); });
     app.run_pass();
   }
 
   std::string running() const {
-    return app.content_run.current().definition ? app.content_run.current().definition->id : "";
+    return app.content().current().definition ? app.content().current().definition->id : "";
   }
 
   std::string game_layer_machine() const {
@@ -382,7 +390,7 @@ class TwoFamiliesApp : public SwitchApp {
 
 TEST_F(TwoFamiliesApp, AcceptedSwitchStartsTheSuggestedMachineAndRemembersIt) {
   start("cpc-464");
-  app.command_sink = nullptr;
+  hooks.command_sink = nullptr;
   const auto suggested = launcher.suggest_machine(tap, *cpc);
   ASSERT_TRUE(suggested.has_value());
   answer = true;
@@ -390,7 +398,7 @@ TEST_F(TwoFamiliesApp, AcceptedSwitchStartsTheSuggestedMachineAndRemembersIt) {
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(questions[0].starts_with("prog.tap needs the ")) << questions[0];
   EXPECT_EQ(running(), *suggested);
-  EXPECT_EQ(app.content_run.current().content_path, std::optional<std::filesystem::path>(tap));
+  EXPECT_EQ(app.content().current().content_path, std::optional<std::filesystem::path>(tap));
   EXPECT_EQ(game_layer_machine(), *suggested);
   EXPECT_TRUE(errors.empty());
 }
@@ -404,7 +412,7 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchLeavesThePreviousMachineRunningWithItsConte
   const struct { std::optional<std::filesystem::path> before; } cases[] = {{other}, {std::nullopt}};
   for (const auto& c : cases) {
     start("zx-spectrum-48k", c.before);
-    const EmulationSession* session = app.session.get();
+    const EmulationSession* session = app.running_session();
     const std::string status = app.status_text;
     questions.clear();
     answer = false;
@@ -412,11 +420,11 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchLeavesThePreviousMachineRunningWithItsConte
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_TRUE(questions[0].starts_with("prog.tap needs the ZX Spectrum 48K machine and the selected one is CPC 464."))
         << questions[0];
-    EXPECT_EQ(app.session.get(), session);
+    EXPECT_EQ(app.running_session(), session);
     EXPECT_EQ(running(), "zx-spectrum-48k");
-    EXPECT_EQ(app.content_run.current().content_path, c.before);
+    EXPECT_EQ(app.content().current().content_path, c.before);
     EXPECT_EQ(app.status_text, status);
-    EXPECT_FALSE(app.pending_error.has_value());
+    EXPECT_FALSE(app.run_error().has_value());
     EXPECT_EQ(game_layer_machine(), "cpc-464");
   }
 }
@@ -424,40 +432,40 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchLeavesThePreviousMachineRunningWithItsConte
 TEST_F(TwoFamiliesApp, OptionThatNeedsAResetRestartsTheMachineWithItsContent) {
   start("zx-spectrum-48k", tap);
   // A restarted machine counts its frames from the start again.
-  frames_until(app, [&] { return app.session->frame_buffers.front_frame().frame >= 25; });
-  ASSERT_GE(app.session->frame_buffers.front_frame().frame, 25u);
+  frames_until(app, [&] { return app.running_session()->frame_buffers.front_frame().frame >= 25; });
+  ASSERT_GE(app.running_session()->frame_buffers.front_frame().frame, 25u);
   record_commands();
-  app.answers.set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::system, {{"issue", "2"}}});
+  app.dialog_answers().set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::system, {{"issue", "2"}}});
   app.apply_dialog_results();
-  EXPECT_LT(app.session->frame_buffers.front_frame().frame, 25u);
+  EXPECT_LT(app.running_session()->frame_buffers.front_frame().frame, 25u);
   EXPECT_EQ(running(), "zx-spectrum-48k");
-  EXPECT_EQ(app.content_run.current().content_path, std::optional<std::filesystem::path>(tap));
-  EXPECT_EQ(app.content_run.current().option_values.at("issue"), "2");
+  EXPECT_EQ(app.content().current().content_path, std::optional<std::filesystem::path>(tap));
+  EXPECT_EQ(app.content().current().option_values.at("issue"), "2");
   EXPECT_TRUE(posted_of<commands::SetOption>().empty());
 }
 
 TEST_F(TwoFamiliesApp, ScriptedRunNeverAsks) {
-  start("cpc-464");
-  app.command_sink = nullptr;
-  app.options.frame_limit = 1000;
+  hooks.command_sink = nullptr;
   answer = true;
-  open_and_settle(tap);
+  WindowApp scripted(launcher, std::nullopt, frames(1000), logger, hooks.window_hooks());
+  ASSERT_TRUE(scripted.start_machine(setup("cpc-464"), false).has_value());
+  scripted.open_content(tap);
+  frames_until(scripted, [&] { return !scripted.content().loading(); });
+  scripted.run_pass();
   EXPECT_TRUE(questions.empty());
-  EXPECT_EQ(running(), "cpc-464");
+  ASSERT_NE(scripted.content().current().definition, nullptr);
+  EXPECT_EQ(scripted.content().current().definition->id, "cpc-464");
 }
 
 TEST_F(TwoFamiliesApp, EveryStartFailingEndsTheRunWithTheFailedStartsError) {
   tape_profile_names_the_cpc();
   // The whole run, as the program makes it: the Spectrum starts, then the picked tape.
-  app.initial_setup = setup("zx-spectrum-48k", std::nullopt);
-  app.options.frame_limit = 500;
-  {
-    const std::lock_guard lock(app.picked_file->mutex);
-    app.picked_file->path = tap;
-  }
+  WindowApp run_app(launcher, setup("zx-spectrum-48k", std::nullopt), frames(500), logger, hooks.window_hooks());
+  hooks.file_dialog = answering(tap);
+  run_app.open_file_dialog(FileDialogPurpose::OpenContent, 0);
   // The Spectrum's ROM goes after its setup was made: it can no longer start again.
   std::filesystem::remove(root.path() / "bios" / "spectrum.rom");
-  const auto ended = app.run();
+  const auto ended = run_app.run();
   ASSERT_FALSE(ended.has_value());
   EXPECT_TRUE(ended.error().message.starts_with("contenido no reconocido para el CPC")) << ended.error().message;
   EXPECT_EQ(ended.error().error_kind, ErrorKind::content_unrecognized);

@@ -92,7 +92,7 @@ TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {
 // look as if it had saved.
 TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
   app.slots.choose(2);
-  const std::filesystem::path slot_file = app.slots.path(app.content_run.current().content_name, 2);
+  const std::filesystem::path slot_file = app.slots.path(app.content().current().content_name, 2);
   std::filesystem::create_directories(slot_file.parent_path());
   std::ofstream(slot_file) << "a state";  // F4 then has something to load
   accept = false;
@@ -113,7 +113,7 @@ TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
 }
 
 TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {
-  app.content_run.current().playlist.reset();
+  app.content().current().playlist.reset();
   app.playlist_step(1);
   EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::no_list)));
 }

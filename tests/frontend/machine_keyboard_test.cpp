@@ -37,7 +37,6 @@ class MachineKeysApp : public WindowAppTest {
       if (rom.empty()) rom = *read_file(*file, 1 << 20);
     }
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    app.sdl_initialised = true;
     ASSERT_TRUE(app.start_machine(setup(machine), false).has_value());
     SDL_ShowWindow(app.window);
   }
@@ -49,8 +48,8 @@ class MachineKeysApp : public WindowAppTest {
   }
 
   plena_input_state keyboard_port() {
-    const std::lock_guard lock(app.session->input_mutex);
-    return app.session->input_block.ports[*app.keyboard_port];
+    const std::lock_guard lock(app.running_session()->input_mutex);
+    return app.running_session()->input_block.ports[*app.keyboard_port];
   }
 
   bool holds_key(const plena_input_state& port, const char* name) const {
@@ -59,7 +58,8 @@ class MachineKeysApp : public WindowAppTest {
     return std::equal(expected.begin(), expected.end(), std::begin(port.keys));
   }
 
-  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
   std::vector<std::uint8_t> rom;
 };
 
@@ -163,7 +163,7 @@ class AceKeysApp : public MachineKeysApp {
 
   // The shown picture inside the machine's screen rectangle, as one CRC.
   std::uint32_t screen_crc() const {
-    const VideoFrame& frame = app.session->frame_buffers.front_frame();
+    const VideoFrame& frame = app.running_session()->frame_buffers.front_frame();
     if (!app.video.screen() || frame.width == 0) return 0;
     const ScreenRect& rect = *app.video.screen();
     std::vector<std::uint8_t> picture;
@@ -178,7 +178,7 @@ class AceKeysApp : public MachineKeysApp {
   bool settle(int still, int frames) {
     std::uint32_t last = 0;
     int same = 0;
-    for (int taken = 0; taken < frames && !app.pending_error;) {
+    for (int taken = 0; taken < frames && !app.run_error();) {
       if (!app.run_pass().took_frame) continue;
       ++taken;
       const std::uint32_t crc = screen_crc();
@@ -238,7 +238,7 @@ std::vector<std::array<std::uint8_t, 8>> ace_character_set(const ScreenRect& rec
 // The text of the shown picture against the character set; an inverse cell reads as its
 // plain character, one that matches nothing as '?'.
 std::vector<std::string> ace_lines(const WindowApp& app, const std::vector<std::array<std::uint8_t, 8>>& glyphs) {
-  const VideoFrame& frame = app.session->frame_buffers.front_frame();
+  const VideoFrame& frame = app.running_session()->frame_buffers.front_frame();
   if (!app.video.screen() || frame.pixel_format != 1 || frame.width == 0 || glyphs.size() < 128) return {};
   const auto cells = picture_cells(frame.pixels.data(), frame.pitch, *app.video.screen(), 24);
   std::vector<std::string> lines;

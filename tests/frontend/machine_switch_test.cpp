@@ -40,12 +40,11 @@ class MachineSwitchApp : public ClickingApp {
     rom = *read_file(root.path() / "bios" / "spectrum.rom", 1 << 20);
     set_current_ui_language(UiLanguage::en);
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    app.sdl_initialised = true;
-    app.confirm = [this](std::string_view, std::string_view text, std::string_view, std::string_view) {
+    hooks.confirm = [this](std::string_view, std::string_view text, std::string_view, std::string_view) {
       questions.emplace_back(text);
       return answer;
     };
-    app.error_box = [this](std::string_view, std::string_view text) { errors.emplace_back(text); };
+    hooks.error_box = [this](std::string_view, std::string_view text) { errors.emplace_back(text); };
   }
 
   // The counter saved by zmakebas to start at its line 10 once loaded.
@@ -68,7 +67,7 @@ class MachineSwitchApp : public ClickingApp {
   }
 
   std::string running() const {
-    return app.content_run.current().definition ? app.content_run.current().definition->id : "";
+    return app.content().current().definition ? app.content().current().definition->id : "";
   }
 
   static std::string first_paragraph(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -87,7 +86,7 @@ TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
   ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", *tape), false).has_value());
   start_interface();
-  EmulationSession* const session = app.session.get();
+  EmulationSession* const session = app.running_session();
   ASSERT_TRUE(wait_until([&] { return shown_count() > 10; }, 1500)) << "the counter never ran";
 
   click("Machine");
@@ -101,9 +100,9 @@ TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   EXPECT_EQ(first_paragraph(questions[0]),
             "count.tap needs the ZX Spectrum 48K machine and the selected one is CPC 6128.");
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(app.session.get(), session);
+  EXPECT_EQ(app.running_session(), session);
   EXPECT_EQ(running(), "zx-spectrum-48k");
-  EXPECT_EQ(app.content_run.current().content_path, std::optional<std::filesystem::path>(*tape));
+  EXPECT_EQ(app.content().current().content_path, std::optional<std::filesystem::path>(*tape));
   EXPECT_TRUE(wait_until([&] { return shown_count() > before + 10; }, 200))
       << "the counter stopped at " << shown_count();
   EXPECT_EQ(app.status_text, status);
@@ -120,15 +119,16 @@ TEST_F(MachineSwitchApp, CpcDiskOnThe48KNamesTheCpcInTheLogAndInTheQuestion) {
   launcher.logger = logger;
   // The run as the program makes it for "zx-spectrum-48k disco.dsk"; the question is
   // declined and the window then closed.
-  app.initial_setup = setup("zx-spectrum-48k", file);
-  app.confirm = [this](std::string_view, std::string_view text, std::string_view, std::string_view) {
+  WindowApp run_app(launcher, setup("zx-spectrum-48k", file),
+                    WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger, hooks.window_hooks());
+  hooks.confirm = [this](std::string_view, std::string_view text, std::string_view, std::string_view) {
     questions.emplace_back(text);
     SDL_Event quit{};
     quit.type = SDL_EVENT_QUIT;
     SDL_PushEvent(&quit);
     return false;
   };
-  ASSERT_TRUE(app.run().has_value());
+  ASSERT_TRUE(run_app.run().has_value());
 
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(first_paragraph(questions[0]),

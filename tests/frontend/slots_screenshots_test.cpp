@@ -78,20 +78,20 @@ class SlotsApp : public StartedApp {
   std::filesystem::path states() const { return root.path() / "states" / "test-pattern"; }
   std::filesystem::path shots() const { return root.path() / "screenshots" / "test-pattern"; }
   void take_a_frame() {
-    frames_until(app, [&] { return app.session->frame_buffers.front_frame().width != 0; });
-    ASSERT_EQ(app.session->frame_buffers.front_frame().width, 320u);
+    frames_until(app, [&] { return app.running_session()->frame_buffers.front_frame().width != 0; });
+    ASSERT_EQ(app.running_session()->frame_buffers.front_frame().width, 320u);
   }
 };
 
 TEST_F(SlotsApp, SlotPathsAreNamedAfterTheContent) {
   EXPECT_EQ(app.slots.folder(), states());
-  app.content_run.current().content_name = "Demo";
-  EXPECT_EQ(app.slots.path(app.content_run.current().content_name, 3), states() / "Demo.3.state");
-  app.content_run.current().content_name = "../../fuera?";
-  EXPECT_EQ(app.slots.path(app.content_run.current().content_name, 1), states() / "fuera_.1.state");
-  app.content_run.current().content_name.clear();
+  app.content().current().content_name = "Demo";
+  EXPECT_EQ(app.slots.path(app.content().current().content_name, 3), states() / "Demo.3.state");
+  app.content().current().content_name = "../../fuera?";
+  EXPECT_EQ(app.slots.path(app.content().current().content_name, 1), states() / "fuera_.1.state");
+  app.content().current().content_name.clear();
   for (int slot = 1; slot <= 9; ++slot) {
-    EXPECT_EQ(app.slots.path(app.content_run.current().content_name, slot),
+    EXPECT_EQ(app.slots.path(app.content().current().content_name, slot),
               states() / ("sin-contenido." + std::to_string(slot) + ".state"));
   }
 }
@@ -111,7 +111,7 @@ TEST_F(SlotsApp, ScanSeesRegularFilesAndLinksToThem) {
 TEST_F(SlotsApp, ScreenshotIsTheShownFrameAsBmp) {
   set_current_ui_language(UiLanguage::en);
   take_a_frame();
-  const auto expected = encode_bmp(app.session->frame_buffers.front_frame());
+  const auto expected = encode_bmp(app.running_session()->frame_buffers.front_frame());
   ASSERT_TRUE(expected.has_value());
   app.take_screenshot();
   const auto first = shots() / "sin-contenido-0001.bmp";
@@ -142,7 +142,7 @@ TEST_F(SlotsApp, ScreenshotNeverWritesThroughALink) {
 TEST_F(SlotsApp, TenThousandScreenshotsAreTheLimit) {
   set_current_ui_language(UiLanguage::en);
   take_a_frame();
-  app.content_run.current().content_name = "Demo";
+  app.content().current().content_name = "Demo";
   std::filesystem::create_directories(shots());
   for (int n = 1; n <= 9999; ++n) std::ofstream(shots() / fmt::format("Demo-{:04}.bmp", n)).put('x');
   app.take_screenshot();
@@ -156,8 +156,7 @@ TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
   const VideoFrame empty;
   const auto converted = app.frame_to_image(empty, false);
   ASSERT_FALSE(converted.has_value());
-  app.audio.close();  // no callback may read the ring of a session that is gone
-  app.session.reset();
+  // No pass has taken a frame of the running machine yet.
   app.take_screenshot();
   EXPECT_EQ(app.status_text, "could not take the screenshot: " + converted.error());
   EXPECT_FALSE(std::filesystem::exists(shots()));

@@ -13,8 +13,8 @@ namespace plena::frontend {
 // The text lines of the screen in the shown frame, matched against the ROM's character set:
 // a dark pixel is an ink pixel. Empty while no frame with a screen has been shown.
 inline std::vector<std::string> spectrum_screen_lines(const WindowApp& app, std::span<const std::uint8_t> rom) {
-  if (!app.session) return {};
-  const VideoFrame& frame = app.session->frame_buffers.front_frame();
+  if (!app.running_session()) return {};
+  const VideoFrame& frame = app.running_session()->frame_buffers.front_frame();
   if (!app.video.screen() || frame.pixel_format != 1 || frame.width == 0) return {};
   const ScreenRect& rect = *app.video.screen();
   const std::uint32_t step_x = rect.width / 256;

@@ -17,7 +17,7 @@ class RequestsApp : public RecordingApp {
  protected:
   void SetUp() override {
     RecordingApp::SetUp();
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+    app.open_interface();
   }
 
   nlohmann::json layer_file(const std::filesystem::path& relative) const {
@@ -28,8 +28,8 @@ class RequestsApp : public RecordingApp {
 
   // A content with a game profile already on disk.
   void give_game_profile(std::uint32_t crc) {
-    app.content_run.current().content_crc32 = crc;
-    app.content_run.current().display_name = "Juego";
+    app.content().current().content_crc32 = crc;
+    app.content().current().display_name = "Juego";
     ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", crc}, {{"name", "Juego"}}));
     app.load_machine_settings();
     ASSERT_TRUE(app.game_profile_active);
@@ -50,8 +50,11 @@ TEST_F(RequestsApp, AdvanceFrameRunsOneSilentFramePausedAndPausesRunning) {
   app.apply_ui_requests(advance);
   EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
   posted.clear();
-  app.options.frame_limit = 10;
-  app.apply_ui_requests(advance);
+  // A run limited to a number of frames (a scripted run) steps nowhere.
+  WindowApp scripted(launcher, std::nullopt, frames(10), logger, hooks.window_hooks());
+  ASSERT_TRUE(scripted.start_machine(setup(), false).has_value());
+  posted.clear();
+  scripted.apply_ui_requests(advance);
   EXPECT_TRUE(posted.empty());
 }
 
@@ -71,10 +74,10 @@ TEST_F(RequestsApp, StepBackListIsAskedForOnce) {
   app.apply_ui_requests(choose);
   EXPECT_EQ(posted_of<commands::ListRewind>().size(), 1u);
   EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
-  EXPECT_TRUE(app.answers.resume_after_step_back());
+  EXPECT_TRUE(app.dialog_answers().resume_after_step_back());
   // Turned off: only the status.
   posted.clear();
-  app.answers.forget_session_answers();
+  app.dialog_answers().forget_session_answers();
   app.preferences.rewind = false;
   app.apply_ui_requests(choose);
   EXPECT_TRUE(posted.empty());
@@ -122,13 +125,13 @@ TEST_F(RequestsApp, SoundOutputBackToTheMachinesOwnLeavesNoSetting) {
   UiRequests tv;
   tv.sound_output = 1;
   app.apply_ui_requests(tv);
-  EXPECT_TRUE(app.audio.sound_output_tv);
+  EXPECT_TRUE(app.audio_output().sound_output_tv);
   EXPECT_EQ(layer_file("test-pattern/system.json")["sound"]["output"], "tv");
   EXPECT_EQ(app.status_text, "sound output: TV speaker (for this machine)");
   UiRequests plain;
   plain.sound_output = 0;
   app.apply_ui_requests(plain);
-  EXPECT_FALSE(app.audio.sound_output_tv);
+  EXPECT_FALSE(app.audio_output().sound_output_tv);
   const nlohmann::json system = layer_file("test-pattern/system.json");
   EXPECT_FALSE(system.contains("sound") && system["sound"].contains("output")) << system;
 }
@@ -138,7 +141,7 @@ TEST_F(RequestsApp, ConfirmedCheatListIsSentAndKeptWithTheProfile) {
   Cheat lives{"vidas", 0x5c00, false, 9, cheat_mode_frame, true};
   Cheat once{"nivel", 0x5c01, true, 0x1234, cheat_mode_once, true};
   Cheat off{"apagado", 0x5c02, false, 1, cheat_mode_frame, false};
-  app.ui->pending_cheats.cheats = std::vector<Cheat>{lives, once, off};
+  app.interface()->pending_cheats.cheats = std::vector<Cheat>{lives, once, off};
   app.take_cheat_requests();
   const auto sent = posted_of<commands::SetCheats>();
   ASSERT_EQ(sent.size(), 1u);
@@ -175,7 +178,7 @@ TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
   UiRequests reset;
   reset.reset_settings = true;
   std::vector<std::string> asked;
-  app.confirm = [&](std::string_view title, std::string_view, std::string_view yes, std::string_view no) {
+  hooks.confirm = [&](std::string_view title, std::string_view, std::string_view yes, std::string_view no) {
     asked = {std::string(title), std::string(yes), std::string(no)};
     return false;
   };
@@ -184,7 +187,7 @@ TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
   EXPECT_EQ(app.preferences.scale, 3);
   EXPECT_EQ(app.recent_files.size(), 1u);
 
-  app.confirm = [](auto...) { return true; };
+  hooks.confirm = [](auto...) { return true; };
   app.apply_ui_requests(reset);
   EXPECT_EQ(app.preferences, UiPreferences{});
   EXPECT_TRUE(app.recent_files.empty());
@@ -198,7 +201,7 @@ TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
   app.load_machine_settings();
   EXPECT_TRUE(app.input.ports_swapped());
   EXPECT_TRUE(app.keyboard_by_character);
-  app.content_run.current().content_crc32 = 0x11111111;
+  app.content().current().content_crc32 = 0x11111111;
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x11111111},
                                     {{"input", {{"swap_ports", false}}}}));
   app.load_machine_settings();
@@ -208,15 +211,15 @@ TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
 }
 
 TEST_F(RequestsApp, TapeOptionGoesToTheGameOnlyWhenItSetsIt) {
-  app.content_run.current().content_crc32 = 0x22222222;
+  app.content().current().content_crc32 = 0x22222222;
   app.change_machine_option("tape_sound", true);
-  ASSERT_TRUE(app.answers.machine_choice().has_value());
-  EXPECT_EQ(app.answers.machine_choice()->scope, ConfigScope::system);
-  EXPECT_EQ(app.answers.machine_choice()->option_values.at("tape_sound"), true);
+  ASSERT_TRUE(app.dialog_answers().machine_choice().has_value());
+  EXPECT_EQ(app.dialog_answers().machine_choice()->scope, ConfigScope::system);
+  EXPECT_EQ(app.dialog_answers().machine_choice()->option_values.at("tape_sound"), true);
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x22222222},
                                     {{"options", {{"tape_sound", false}}}}));
   app.change_machine_option("tape_sound", true);
-  EXPECT_EQ(app.answers.machine_choice()->scope, ConfigScope::game);
+  EXPECT_EQ(app.dialog_answers().machine_choice()->scope, ConfigScope::game);
 }
 
 TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
@@ -238,12 +241,12 @@ TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
 }
 
 TEST_F(RequestsApp, PastedProgramOrText) {
-  app.content_run.current().definition = definition("zx-spectrum-48k");
-  ASSERT_NE(app.content_run.current().definition, nullptr);
+  app.content().current().definition = definition("zx-spectrum-48k");
+  ASSERT_NE(app.content().current().definition, nullptr);
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", UiText::clipboard_empty);
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
   EXPECT_EQ(app.status_text, "BASIC program: 2 lines");
-  app.content_run.current().definition = definition("test-pattern");
+  app.content().current().definition = definition("test-pattern");
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", UiText::clipboard_empty);
   EXPECT_EQ(posted_of<commands::TypeText>().size(), 1u);
   EXPECT_EQ(app.status_text, "typing 23 characters");
@@ -260,11 +263,11 @@ TEST_F(RequestsApp, PastedProgramOrText) {
 }
 
 TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
-  ASSERT_TRUE(app.audio.stream_open);
-  SDL_SetAudioStreamGain(app.audio.stream, 0.25f);
+  ASSERT_TRUE(app.audio_output().stream_open);
+  SDL_SetAudioStreamGain(app.audio_output().stream, 0.25f);
   app.apply_preferences(app.preferences);
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
-  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio.stream), app.preferences.volume);
+  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio_output().stream), app.preferences.volume);
 
   UiPreferences fps = app.preferences;
   fps.show_fps = !fps.show_fps;
@@ -275,11 +278,11 @@ TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
   quiet.volume = 0.5f;
   quiet.muted = true;
   app.apply_preferences(quiet);
-  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio.stream), 0.0f);
+  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio_output().stream), 0.0f);
   EXPECT_FLOAT_EQ(app.preferences.volume, 0.5f);
   quiet.muted = false;
   app.apply_preferences(quiet);
-  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio.stream), 0.5f);
+  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio_output().stream), 0.5f);
 }
 
 TEST_F(RequestsApp, GameSaveWithoutContentFails) {
@@ -293,7 +296,7 @@ TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
   app.show_cheats();
   EXPECT_EQ(posted_of<commands::MemorySearchReport>().size(), 2u);
   EXPECT_GE(app.last_search_report_ns, first);
-  EXPECT_TRUE(app.ui->cheats_state.window_open);
+  EXPECT_TRUE(app.interface()->cheats_state.window_open);
 }
 
 TEST_F(RequestsApp, FramesPerSecondRestartsWhenTheFrameNumberGoesBack) {
@@ -315,13 +318,13 @@ TEST_F(RequestsApp, BasicTextFiles) {
       {latin, "BASIC program: 1 line"},
   };
   for (const auto& [path, status] : cases) {
-    app.ui->pending_basic.load = BasicLoadRequest{path.string(), TypingOptions{}};
+    app.interface()->pending_basic.load = BasicLoadRequest{path.string(), TypingOptions{}};
     app.take_basic_requests();
     EXPECT_EQ(app.status_text, status) << path;
   }
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
   EXPECT_EQ(posted_of<commands::BasicLoad>()[0].program, "10 PRINT \"a\xC3\xB1o\"\n");
-  app.ui->pending_basic.load = BasicLoadRequest{big.string(), TypingOptions{}};
+  app.interface()->pending_basic.load = BasicLoadRequest{big.string(), TypingOptions{}};
   app.take_basic_requests();
   EXPECT_TRUE(app.status_text.starts_with("could not read the text file: ")) << app.status_text;
   EXPECT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
@@ -331,25 +334,27 @@ class ChromedRequestsApp : public WindowAppTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    app.sdl_initialised = true;
-    app.chrome_factory = [this](std::string_view, std::string_view, Logger&) {
+    hooks.chrome_factory = [this](std::string_view, std::string_view, Logger&) {
       return std::make_unique<test::FakeChrome>(log);
     };
     ASSERT_TRUE(app.start_machine(setup(), false).has_value());
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+    app.open_interface();
   }
   std::shared_ptr<test::FakeChromeLog> log = std::make_shared<test::FakeChromeLog>();
-  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
 };
 
 TEST_F(ChromedRequestsApp, WaitingRequestsGoFirstThenTheNativeOnes) {
   auto* fake = dynamic_cast<test::FakeChrome*>(app.chrome.get());
   ASSERT_NE(fake, nullptr);
-  app.pending_requests.state_slot = 3;
+  UiRequests waiting;
+  waiting.state_slot = 3;
+  app.dialog_answers().park_requests(waiting);
   fake->requests.state_slot = 5;
   app.run_ui_frame(false);
   EXPECT_EQ(app.slots.chosen(), 5);
-  EXPECT_EQ(app.pending_requests, UiRequests{});
+  EXPECT_EQ(app.dialog_answers().parked_requests(), UiRequests{});
   EXPECT_EQ(fake->requests, UiRequests{});
   ASSERT_TRUE(log->last_model.has_value());
   EXPECT_EQ(log->last_model->state_slot, 3u);  // the model the chrome saw came after the waiting ones

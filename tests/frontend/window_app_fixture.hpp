@@ -27,12 +27,47 @@ namespace plena::frontend {
 // A paused machine gives no frames to count.
 inline bool frames_until(WindowApp& app, const std::function<bool()>& done, int frames = 30,
                          const std::function<PassOutcome()>& pass = {}) {
-  for (int taken = 0; taken < frames && !app.pending_error;) {
+  for (int taken = 0; taken < frames && !app.run_error();) {
     if ((pass ? pass() : app.run_pass()).took_frame) ++taken;
     if (done()) return true;
   }
   return false;
 }
+
+// What a test answers in place of the person, the desktop and the session's queue. The
+// window's hooks ask these, so a test may change them at any point.
+struct TestHooks {
+  ConfirmFunction confirm = confirm_box;
+  ErrorBoxFunction error_box = show_error_box;
+  FileDialogShower file_dialog = show_sdl_file_dialog;
+  ChromeFactory chrome_factory = default_chrome_factory;
+  // Takes a posted command and answers whether it was queued; none leaves it to the session.
+  std::function<bool(SessionCommand command, std::int64_t wait_ms)> command_sink;
+
+  WindowHooks window_hooks() {
+    WindowHooks made;
+    made.confirm = [this](auto... a) { return confirm && confirm(a...); };
+    made.error_box = [this](auto... a) {
+      if (error_box) error_box(a...);
+    };
+    made.file_dialog = [this](std::unique_ptr<FileDialogRequest> request, SDL_Window* window, bool save) {
+      if (file_dialog) file_dialog(std::move(request), window, save);
+    };
+    made.chrome_factory = [this](auto... a) {
+      return chrome_factory ? chrome_factory(a...) : std::unique_ptr<NativeChrome>();
+    };
+    made.command_sink = [this](SessionCommand& command, std::int64_t wait_ms) -> std::optional<bool> {
+      if (!command_sink) return std::nullopt;
+      return command_sink(std::move(command), wait_ms);
+    };
+    return made;
+  }
+};
+
+// Quits SDL once every window application of the test is gone, whoever started it.
+struct SdlQuit {
+  ~SdlQuit() { SDL_Quit(); }
+};
 
 class WindowAppTest : public testing::Test {
  protected:
@@ -70,10 +105,12 @@ class WindowAppTest : public testing::Test {
     return options;
   }
 
+  SdlQuit sdl_quit;
   test::TempDir root;
   Logger logger;
   Launcher launcher;
   const UiLanguage saved_language = current_ui_language();
+  TestHooks hooks;
 };
 
 // A started test-pattern machine in a window.
@@ -81,10 +118,10 @@ class StartedApp : public WindowAppTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    app.sdl_initialised = true;
     ASSERT_TRUE(app.start_machine(setup(), false).has_value());
   }
-  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
 };
 
 // A started machine, in English, whose posted commands are recorded in place of the
@@ -94,7 +131,7 @@ class RecordingApp : public StartedApp {
   void SetUp() override {
     StartedApp::SetUp();
     set_current_ui_language(UiLanguage::en);
-    app.command_sink = [this](SessionCommand command, std::int64_t) {
+    hooks.command_sink = [this](SessionCommand command, std::int64_t) {
       posted.push_back(std::move(command));
       return accept;
     };

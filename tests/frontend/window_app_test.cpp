@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "defs/ui_language.hpp"
+#include "frontend/chooser_entries.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "support/fake_chrome.hpp"
 #include "support/forged_crc.hpp"
@@ -16,10 +17,10 @@ namespace plena::frontend {
 namespace {
 
 TEST_F(WindowAppTest, FrameLimitedRunEndsOnItsOwnAndRunsOnlyOnce) {
-  WindowApp app(launcher, setup(), frames(20), logger);
+  WindowApp app(launcher, setup(), frames(20), logger, hooks.window_hooks());
   ASSERT_TRUE(app.run().has_value());
   EXPECT_TRUE(app.frame_limit_reached);
-  ASSERT_NE(app.session, nullptr);
+  ASSERT_NE(app.running_session(), nullptr);
   ASSERT_NE(app.window, nullptr);
 
   auto again = app.run();
@@ -36,12 +37,12 @@ TEST_F(WindowAppTest, QuitDuringTheChooserStartsNothing) {
   WindowOptions options;
   options.product_name = "Plenumbra";
   {
-    WindowApp app(launcher, std::nullopt, options, logger);
+    WindowApp app(launcher, std::nullopt, options, logger, hooks.window_hooks());
     EXPECT_TRUE(app.run().has_value());
-    EXPECT_EQ(app.session, nullptr);
+    EXPECT_EQ(app.running_session(), nullptr);
     // The drawn chooser was offered, for a first choice, on the default machine.
-    ASSERT_NE(app.ui, nullptr);
-    const MachineChooserModel& picker = app.ui->picker_state;
+    ASSERT_NE(app.interface(), nullptr);
+    const MachineChooserModel& picker = app.interface()->picker_state;
     EXPECT_TRUE(picker.startup);
     EXPECT_FALSE(picker.open);
     ASSERT_LT(picker.selected, picker.entries.size());
@@ -58,11 +59,11 @@ TEST_F(StartedApp, StartOpensTheWindowAtTheMachinesSize) {
   // A second start replaces the machine: its frames come from the new session only, counted
   // from its own start. (Comparing the sessions' addresses proves nothing: the new session
   // may be given the very memory the old one had.)
-  const auto shown_frame = [&] { return app.session->frame_buffers.front_frame().frame; };
+  const auto shown_frame = [&] { return app.running_session()->frame_buffers.front_frame().frame; };
   ASSERT_TRUE(frames_until(
       app, [&] { return shown_frame() >= 20; }, 100));
   ASSERT_TRUE(app.start_machine(setup(), false).has_value());
-  ASSERT_NE(app.session, nullptr);
+  ASSERT_NE(app.running_session(), nullptr);
   ASSERT_TRUE(frames_until(
       app, [&] { return shown_frame() > 0; }, 30));
   EXPECT_LT(shown_frame(), 20u);
@@ -70,7 +71,7 @@ TEST_F(StartedApp, StartOpensTheWindowAtTheMachinesSize) {
 
 TEST_F(StartedApp, TitleShowsMachineContentAndPause) {
   set_current_ui_language(UiLanguage::en);
-  app.content_run.current().content_name = "juego.tap";
+  app.content().current().content_name = "juego.tap";
   app.paused = true;
   const std::string title = app.title_text();
   EXPECT_TRUE(title.starts_with("Plenumbra - ")) << title;
@@ -103,10 +104,10 @@ TEST_F(StartedApp, HugeGeometryIsRefused) {
 TEST_F(StartedApp, SessionEndWithoutErrorStopsTheRun) {
   SessionEvent ended = events::SessionEnded{};
   app.handle_session_event(ended);
-  ASSERT_TRUE(app.pending_error.has_value());
-  EXPECT_EQ(app.pending_error->kind, WindowErrorKind::session);
-  EXPECT_EQ(app.pending_error->error_kind, ErrorKind::internal);
-  EXPECT_EQ(app.pending_error->message, "la emulacion se detuvo");
+  ASSERT_TRUE(app.run_error().has_value());
+  EXPECT_EQ(app.run_error()->kind, WindowErrorKind::session);
+  EXPECT_EQ(app.run_error()->error_kind, ErrorKind::internal);
+  EXPECT_EQ(app.run_error()->message, "la emulacion se detuvo");
 }
 
 TEST_F(StartedApp, SessionEndAfterAnErrorCarriesThatError) {
@@ -115,9 +116,9 @@ TEST_F(StartedApp, SessionEndAfterAnErrorCarriesThatError) {
   SessionEvent ended = events::SessionEnded{};
   app.handle_session_event(error);
   app.handle_session_event(ended);
-  ASSERT_TRUE(app.pending_error.has_value());
-  EXPECT_EQ(app.pending_error->error_kind, ErrorKind::content_unrecognized);
-  EXPECT_EQ(app.pending_error->detail, "zx81");
+  ASSERT_TRUE(app.run_error().has_value());
+  EXPECT_EQ(app.run_error()->error_kind, ErrorKind::content_unrecognized);
+  EXPECT_EQ(app.run_error()->detail, "zx81");
 }
 
 TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
@@ -130,7 +131,7 @@ TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
   focus.window.windowID = SDL_GetWindowID(app.window);
   ASSERT_TRUE(SDL_PushEvent(&quit));
   ASSERT_TRUE(SDL_PushEvent(&focus));
-  app.session->events.push(events::StateLoaded{});
+  app.running_session()->events.push(events::StateLoaded{});
   app.run_pass();
   EXPECT_FALSE(app.running);
   EXPECT_FALSE(app.speed_before_fast_forward.has_value());
@@ -158,8 +159,8 @@ TEST_F(StartedApp, BackgroundPauseNeverResumesTheUsersPause) {
 
 TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
   // A stream open with an empty ring: the next new frame is given up.
-  ASSERT_TRUE(app.audio.stream_open);  // the dummy driver plays the pattern's tone
-  app.audio.target_samples = 1u << 20;
+  ASSERT_TRUE(app.audio_output().stream_open);  // the dummy driver plays the pattern's tone
+  app.audio_output().target_samples = 1u << 20;
   PassOutcome outcome;
   frames_until(
       app, [] { return false; }, 1, [&] { return outcome = app.run_pass(); });  // the first new frame
@@ -216,8 +217,8 @@ class ChromedApp : public WindowAppTest {
 TEST_F(ChromedApp, ChromeIsRefreshedSizedAndTitled) {
   set_current_ui_language(UiLanguage::en);
   {
-    WindowApp app(launcher, setup(), frames(3), logger);
-    app.chrome_factory = factory;
+    WindowApp app(launcher, setup(), frames(3), logger, hooks.window_hooks());
+    hooks.chrome_factory = factory;
     ASSERT_TRUE(app.run().has_value());
     ASSERT_NE(app.chrome, nullptr);
     EXPECT_GE(log->refreshes, 2);  // at creation and at every fit
@@ -238,14 +239,13 @@ TEST_F(ChromedApp, ChromeIsRefreshedSizedAndTitled) {
 }
 
 TEST_F(ChromedApp, SmallWorkAreaLimitsTheScale) {
-  WindowApp app(launcher, std::nullopt, frames(1), logger);
-  app.chrome_factory = [this](std::string_view, std::string_view, Logger&) {
+  WindowApp app(launcher, std::nullopt, frames(1), logger, hooks.window_hooks());
+  hooks.chrome_factory = [this](std::string_view, std::string_view, Logger&) {
     auto made = std::make_unique<test::FakeChrome>(log);
     made->room = VideoSize{700, 500};
     return made;
   };
   ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO));
-  app.sdl_initialised = true;
   app.preferences.scale = 3;
   ASSERT_TRUE(app.start_machine(setup(), false).has_value());
   EXPECT_EQ(app.max_scale, 2);
@@ -254,10 +254,10 @@ TEST_F(ChromedApp, SmallWorkAreaLimitsTheScale) {
 
 TEST_F(ChromedApp, ChooserAnswerStartsTheMachineAndIsRemembered) {
   choices.push_back(MachineChoice{"test-pattern", ConfigScope::global, {}});
-  WindowApp app(launcher, std::nullopt, frames(2), logger);
-  app.chrome_factory = factory;
+  WindowApp app(launcher, std::nullopt, frames(2), logger, hooks.window_hooks());
+  hooks.chrome_factory = factory;
   ASSERT_TRUE(app.run().has_value());
-  ASSERT_NE(app.session, nullptr);
+  ASSERT_NE(app.running_session(), nullptr);
   EXPECT_EQ(log->chooser_calls, 1);
   auto* fake = dynamic_cast<test::FakeChrome*>(app.chrome.get());
   ASSERT_NE(fake, nullptr);
@@ -275,25 +275,23 @@ TEST_F(ChromedApp, ChooserAnswerStartsTheMachineAndIsRemembered) {
 
 TEST_F(ChromedApp, ChooserWithoutAnswerEndsTheRunQuietly) {
   choices.push_back(std::nullopt);
-  WindowApp app(launcher, std::nullopt, frames(2), logger);
-  app.chrome_factory = factory;
+  WindowApp app(launcher, std::nullopt, frames(2), logger, hooks.window_hooks());
+  hooks.chrome_factory = factory;
   EXPECT_TRUE(app.run().has_value());
-  EXPECT_EQ(app.session, nullptr);
+  EXPECT_EQ(app.running_session(), nullptr);
   EXPECT_EQ(log->chooser_calls, 1);
 }
 
 TEST_F(ChromedApp, ChooserEntriesCarryEveryOptionValue) {
-  WindowApp app(launcher, std::nullopt, frames(1), logger);
-  std::vector<MachineChooserEntry> entries;
-  app.load_machine_config(entries);
+  RunInfo running;
+  const std::vector<MachineChooserEntry> entries = chooser_entries(launcher, running, logger);
   ASSERT_FALSE(entries.empty());
   // The running machine is offered even when hidden.
   const MachineDefinition* pattern = find_definition(launcher.catalogue.definitions, "test-pattern");
   ASSERT_NE(pattern, nullptr);
   ASSERT_TRUE(pattern->hidden);
-  app.content_run.current().definition = pattern;
-  std::vector<MachineChooserEntry> with_running;
-  app.load_machine_config(with_running);
+  running.definition = pattern;
+  const std::vector<MachineChooserEntry> with_running = chooser_entries(launcher, running, logger);
   EXPECT_EQ(with_running.size(), entries.size() + 1);
   for (const MachineChooserEntry& entry : entries) {
     ASSERT_NE(entry.definition, nullptr);
@@ -315,9 +313,7 @@ TEST_F(ChromedApp, ChooserReadsTheBiosFilesBeforeItCallsARomMissing) {
   text.replace(text.find(whole), whole.size(), "[1260246764,8192,0,0]");
   root.write("config/bios-index.json", text);
 
-  WindowApp app(launcher, std::nullopt, frames(1), logger);
-  std::vector<MachineChooserEntry> entries;
-  app.load_machine_config(entries);
+  const std::vector<MachineChooserEntry> entries = chooser_entries(launcher, RunInfo{}, logger);
   const auto zx81 = std::ranges::find_if(entries, [](const auto& e) { return e.definition->id == "zx81"; });
   ASSERT_NE(zx81, entries.end());
   EXPECT_TRUE(zx81->missing_bios.empty()) << zx81->missing_bios.size();

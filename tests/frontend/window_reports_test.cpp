@@ -26,10 +26,9 @@ class ReportingApp : public WindowAppTest {
 
   void SetUp() override {
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    app.sdl_initialised = true;
     set_current_ui_language(UiLanguage::en);
     ASSERT_TRUE(app.start_machine(setup(), false).has_value());
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);  // as the run makes it
+    app.open_interface();  // as the run makes it
   }
 
   // The hotkey's chord as a key press in SDL's queue, for the next pass to find.
@@ -56,7 +55,8 @@ class ReportingApp : public WindowAppTest {
 
   std::mutex lines_mutex;
   std::vector<std::string> lines;
-  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
 };
 
 // Without a file chooser on the desktop (no portal, no zenity) SDL answers every dialog
@@ -101,7 +101,7 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
   ASSERT_TRUE(frames_until(app, [&] { return app.status_text == "slot 3 is empty"; })) << app.status_text;
   for (int pass = 0; pass < 50; ++pass) app.run_pass();
   EXPECT_EQ(app.status_text, "slot 3 is empty");
-  EXPECT_FALSE(app.last_error.has_value());
+  EXPECT_FALSE(app.last_session_error().has_value());
   for (const std::string& line : log_lines()) {
     EXPECT_EQ(line.find("(internal)"), std::string::npos) << line;
     EXPECT_FALSE(line.starts_with("error: ")) << line;
@@ -119,12 +119,12 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
 // to F2 and F4 that such a flood meets in the event queue still reach the status bar.
 TEST_F(ReportingApp, SaveAndLoadAreReportedThroughAFloodOfSoundOverruns) {
   app.slots.choose(3);
-  app.audio.close();  // nothing takes the machine's sound any more
+  app.audio_output().close();  // nothing takes the machine's sound any more
   const struct {
     HotkeyAction key;
     const char* answer;
   } presses[] = {{HotkeyAction::save_state, "state saved"}, {HotkeyAction::load_state, "state loaded"}};
-  WakeSignal& posted = app.session->output_ready;  // rings once for every event the session posts
+  WakeSignal& posted = app.running_session()->output_ready;  // rings once for every event the session posts
   for (const auto& [key, answer] : presses) {
     const std::uint64_t before = posted.ticket();
     app.run_hotkey(key);  // what the key runs, leaving the session's events in its queue
@@ -142,15 +142,15 @@ TEST_F(ReportingApp, SaveAndLoadAreReportedThroughAFloodOfSoundOverruns) {
 // shows it at once.
 TEST_F(ReportingApp, TapeBlockListReachesTheOpenTapeRecorder) {
   for (int pass = 0; pass < 5; ++pass) app.run_pass();  // the machine's empty drive is seen
-  app.ui->tape_state.open = true;
+  app.interface()->tape_state.open = true;
   MediaBlockInfo header;
   header.kind = MediaBlockKind::data;
   header.name = "counter";
   header.bytes = 19;
-  app.session->events.push(events::MediaBlocksReady{0, {header, header}, 0});
+  app.running_session()->events.push(events::MediaBlocksReady{0, {header, header}, 0});
   ASSERT_TRUE(frames_until(app, [&] { return !app.tape_deck.blocks().empty(); }));
-  ASSERT_EQ(app.ui->tape_state.blocks.size(), 2u);
-  EXPECT_EQ(app.ui->tape_state.blocks[0].name, "counter");
+  ASSERT_EQ(app.interface()->tape_state.blocks.size(), 2u);
+  EXPECT_EQ(app.interface()->tape_state.blocks[0].name, "counter");
 }
 
 }  // namespace

@@ -112,10 +112,9 @@ class TextsApp : public WindowAppTest {
       std::filesystem::copy_file(*file, root.path() / "bios" / name);
     }
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    app.sdl_initialised = true;
     set_current_ui_language(UiLanguage::en);
     ASSERT_TRUE(app.start_machine(setup(machine), false).has_value());
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+    app.open_interface();
   }
 
   bool passes_until(const std::function<bool()>& done, int limit = 2000) {
@@ -128,8 +127,8 @@ class TextsApp : public WindowAppTest {
 
   // Passes until the machine has run `frames` more frames.
   void run_frames(std::uint64_t frames) {
-    const std::uint64_t until = app.session->frame_buffers.front_frame().frame + frames;
-    ASSERT_TRUE(passes_until([&] { return app.session->frame_buffers.front_frame().frame >= until; }, 20000));
+    const std::uint64_t until = app.running_session()->frame_buffers.front_frame().frame + frames;
+    ASSERT_TRUE(passes_until([&] { return app.running_session()->frame_buffers.front_frame().frame >= until; }, 20000));
   }
 
   void key(SDL_Scancode scancode, bool down) {
@@ -141,7 +140,8 @@ class TextsApp : public WindowAppTest {
     ASSERT_TRUE(SDL_PushEvent(&event));
   }
 
-  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
 };
 
 // An error stays on the bar past its six seconds, until the user's next key press or
@@ -211,8 +211,8 @@ TEST_F(TextsApp, ANewDiskIsNamedAndNotReportedAsWritten) {
   EXPECT_EQ(app.status_text, "new disk inserted in Drive A");
   // The drive may then spin (and the bar say so), but it reports nothing written.
   const std::string written = "what was written is saved in";
-  const std::uint64_t until = app.session->frame_buffers.front_frame().frame + 30;
-  for (int pass = 0; pass < 20000 && app.session->frame_buffers.front_frame().frame < until; ++pass) {
+  const std::uint64_t until = app.running_session()->frame_buffers.front_frame().frame + 30;
+  for (int pass = 0; pass < 20000 && app.running_session()->frame_buffers.front_frame().frame < until; ++pass) {
     app.run_pass();
     ASSERT_FALSE(app.status_text.starts_with(written)) << app.status_text;
   }
@@ -275,11 +275,11 @@ TEST_F(TextsApp, ACoreRefusalTheInterfaceHasWordsForReadsInItsLanguage) {
                                        std::pair{UiLanguage::de, "Dieses Gerät hat kein BASIC."}}) {
     set_current_ui_language(language);
     app.status_text.clear();
-    app.ui->pending_basic.load = BasicLoadRequest{program.string(), TypingOptions{}};
-    ASSERT_TRUE(passes_until([&] { return !app.status_text.empty() && app.last_error; }, 400)) << app.status_text;
+    app.interface()->pending_basic.load = BasicLoadRequest{program.string(), TypingOptions{}};
+    ASSERT_TRUE(passes_until([&] { return app.status_text == text; }, 400)) << app.status_text;
+    EXPECT_TRUE(app.last_session_error().has_value());
     run_frames(2);
     EXPECT_EQ(app.status_text, text);
-    app.last_error.reset();
   }
 }
 
