@@ -125,7 +125,7 @@ class DialogApp : public StartedApp {
   void SetUp() override {
     StartedApp::SetUp();
     set_current_ui_language(UiLanguage::en);
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+    app.ui = std::make_unique<ImGuiUi>(app.host_window().window(), app.host_window().renderer(), logger);
     record_commands();
     app.file_dialog = [this](std::unique_ptr<FileDialogRequest> request, SDL_Window*, bool save) {
       shown.push_back({request->purpose, request->filters, request->location, save});
@@ -251,7 +251,8 @@ TEST_F(DialogApp, LiveOptionsReachTheRunningMachine) {
 
 TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
   frames_until(app, [&] { return app.session->frame_buffers.front_frame().width != 0; });
-  const auto expected = app.frame_to_image(app.session->frame_buffers.front_frame(), true);
+  const auto expected =
+      app.host_window().frame_to_image(app.session->frame_buffers.front_frame(), true, app.preferences);
   ASSERT_TRUE(expected.has_value());
   app.copy_image();
   EXPECT_EQ(app.status_text, "image copied to the clipboard");

@@ -17,7 +17,7 @@ class RequestsApp : public RecordingApp {
  protected:
   void SetUp() override {
     RecordingApp::SetUp();
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+    app.ui = std::make_unique<ImGuiUi>(app.host_window().window(), app.host_window().renderer(), logger);
   }
 
   nlohmann::json layer_file(const std::filesystem::path& relative) const {
@@ -332,18 +332,17 @@ class ChromedRequestsApp : public WindowAppTest {
   void SetUp() override {
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
     app.sdl_initialised = true;
-    app.chrome_factory = [this](std::string_view, std::string_view, Logger&) {
-      return std::make_unique<test::FakeChrome>(log);
-    };
     ASSERT_TRUE(app.start_machine(setup(), false).has_value());
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+    app.ui = std::make_unique<ImGuiUi>(app.host_window().window(), app.host_window().renderer(), logger);
   }
   std::shared_ptr<test::FakeChromeLog> log = std::make_shared<test::FakeChromeLog>();
-  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger};
+  WindowApp app{
+      launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+      [this](std::string_view, std::string_view, Logger&) { return std::make_unique<test::FakeChrome>(log); }};
 };
 
 TEST_F(ChromedRequestsApp, WaitingRequestsGoFirstThenTheNativeOnes) {
-  auto* fake = dynamic_cast<test::FakeChrome*>(app.chrome.get());
+  auto* fake = dynamic_cast<test::FakeChrome*>(app.host_window().chrome());
   ASSERT_NE(fake, nullptr);
   app.pending_requests.state_slot = 3;
   fake->requests.state_slot = 5;

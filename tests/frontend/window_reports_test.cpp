@@ -29,7 +29,8 @@ class ReportingApp : public WindowAppTest {
     app.sdl_initialised = true;
     set_current_ui_language(UiLanguage::en);
     ASSERT_TRUE(app.start_machine(setup(), false).has_value());
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);  // as the run makes it
+    app.ui = std::make_unique<ImGuiUi>(app.host_window().window(), app.host_window().renderer(),
+                                       logger);  // as the run makes it
   }
 
   // The hotkey's chord as a key press in SDL's queue, for the next pass to find.
@@ -38,7 +39,7 @@ class ReportingApp : public WindowAppTest {
     ASSERT_NE(chord.scancode, 0);
     SDL_Event event{};
     event.type = SDL_EVENT_KEY_DOWN;
-    event.key.windowID = SDL_GetWindowID(app.window);
+    event.key.windowID = SDL_GetWindowID(app.host_window().window());
     event.key.scancode = static_cast<SDL_Scancode>(chord.scancode);
     event.key.down = true;
     SDL_Keymod mod = SDL_KMOD_NONE;

@@ -115,7 +115,7 @@ class TextsApp : public WindowAppTest {
     app.sdl_initialised = true;
     set_current_ui_language(UiLanguage::en);
     ASSERT_TRUE(app.start_machine(setup(machine), false).has_value());
-    app.ui = std::make_unique<ImGuiUi>(app.window, app.renderer, logger);
+    app.ui = std::make_unique<ImGuiUi>(app.host_window().window(), app.host_window().renderer(), logger);
   }
 
   bool passes_until(const std::function<bool()>& done, int limit = 2000) {
@@ -135,7 +135,7 @@ class TextsApp : public WindowAppTest {
   void key(SDL_Scancode scancode, bool down) {
     SDL_Event event{};
     event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-    event.key.windowID = SDL_GetWindowID(app.window);
+    event.key.windowID = SDL_GetWindowID(app.host_window().window());
     event.key.scancode = scancode;
     event.key.down = down;
     ASSERT_TRUE(SDL_PushEvent(&event));
