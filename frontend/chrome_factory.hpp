@@ -12,7 +12,7 @@ namespace plena::frontend {
 // in builds for other systems).
 std::unique_ptr<NativeChrome> create_win32_chrome(std::string_view product_name, Logger& logger);
 
-// What `WindowApp::create_window` asks for a chrome: the SDL video driver's name, the
+// What `HostWindow::create_window` asks for a chrome: the SDL video driver's name, the
 // product name and the logger. Tests put a fake in its place.
 using ChromeFactory =
     std::function<std::unique_ptr<NativeChrome>(std::string_view video_driver, std::string_view product_name, Logger&)>;

@@ -70,11 +70,11 @@ void WindowApp::apply_dialog_results() {
   if (auto choice = answers.take_machine_choice()) apply_machine_choice(std::move(*choice));
   if (auto list = answers.take_rewind_list()) {
     std::vector<RewindListEntry> points = std::move(*list);
-    if (chrome) {
+    if (NativeChrome* chrome = host_window_.chrome()) {
       if (auto point = chrome->step_back(points)) post(commands::RewindTo{*point});
       if (answers.take_resume_after_step_back()) post(commands::Resume{});
     } else if (ui) {
-      ui->rewind_state.show(renderer, std::move(points));
+      ui->rewind_state.show(host_window_.renderer(), std::move(points));
     }
   }
   if (const auto opened = answers.take_open_path()) open_content(*opened);

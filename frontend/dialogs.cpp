@@ -48,7 +48,7 @@ InputSettings WindowApp::input_settings() const {
 
 void WindowApp::open_input() {
   const std::size_t ports = std::min<std::size_t>(joystick_ports.size(), 4);
-  if (chrome) {
+  if (NativeChrome* chrome = host_window_.chrome()) {
     // The native capture dialog's modal loop pumps no SDL events: the sampler updates the pads.
     GamepadSampler sampler = [this] { return input.poll_gamepads(); };
     auto result = chrome->configure_inputs(preferences.input, preferences.pointer, preferences.shortcuts, ports,
@@ -120,13 +120,13 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
   request->location = location.empty() ? std::string() : path_message_text(location);
   const bool save = purpose == FileDialogPurpose::SaveStateFile || purpose == FileDialogPurpose::SaveMedium ||
                     purpose == FileDialogPurpose::SaveBasicListing;
-  if (hooks.file_dialog) hooks.file_dialog(std::move(request), window, save);
+  if (hooks.file_dialog) hooks.file_dialog(std::move(request), host_window_.window(), save);
 }
 
 void WindowApp::copy_image() {
   static const VideoFrame no_frame;
   const VideoFrame& shown = session ? session->frame_buffers.front_frame() : no_frame;
-  auto image = frame_to_image(shown, true);
+  auto image = host_window_.frame_to_image(shown, true, preferences);
   if (!image) {
     show_error(format_text(current_ui_text(UiText::image_not_copied), image.error()));
     return;

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "frontend/frontend_messages.hpp"
-#include "frontend/window_app.hpp"
+#include "frontend/host_window.hpp"
 #include "tools/capture.hpp"
 #include "tools/headless_run.hpp"
 #include "util/path_text.hpp"
@@ -28,16 +28,18 @@ using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // The picture as the window shows it, read back from the renderer: colour adjustment,
 // blending and scanlines included.
-void WindowApp::capture_final() {
-  if (!options.capture_prefix) {
-    final_capture_result = std::expected<void, WindowError>{};
+void HostWindow::capture_final(const VideoFrame* frame) {
+  if (!capture_prefix_) {
+    final_capture_result_ = std::expected<void, WindowError>{};
     return;
   }
-  const SDL_FRect& d = picture_layout.destination;
+  const SDL_FRect& d = picture_layout_.destination;
   const SDL_Rect rect{static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)),
                       static_cast<int>(std::lround(d.w)), static_cast<int>(std::lround(d.h))};
-  const auto fail = [this](std::string text) { final_capture_result = std::unexpected(window_error(std::move(text))); };
-  Surface read(SDL_RenderReadPixels(renderer, &rect));
+  const auto fail = [this](std::string text) {
+    final_capture_result_ = std::unexpected(window_error(std::move(text)));
+  };
+  Surface read(SDL_RenderReadPixels(renderer_, &rect));
   if (!read) return fail(std::string(msg::capture_read_failed) + SDL_GetError());
   Surface converted(SDL_ConvertSurface(read.get(), SDL_PIXELFORMAT_XRGB8888));
   if (!converted) return fail(std::string(msg::capture_convert_failed) + SDL_GetError());
@@ -49,23 +51,23 @@ void WindowApp::capture_final() {
   image.pitch = static_cast<std::uint32_t>(converted->pitch);
   image.pixel_format = 1;
   image.aspect = static_cast<double>(image.width) / static_cast<double>(image.height);
-  image.frame = session ? session->frame_buffers.front_frame().frame : 0;
+  image.frame = frame ? frame->frame : 0;
   const std::size_t bytes = std::size_t{image.pitch} * image.height;
   image.pixels.resize(bytes);
   if (bytes != 0) std::memcpy(image.pixels.data(), converted->pixels, bytes);
 
-  const std::string crt = crt_word(crt_overlay.get());
+  const std::string crt = crt_word(crt_overlay_.get());
   nlohmann::ordered_json record;
   record["frame"] = image.frame;
   record["width"] = image.width;
   record["height"] = image.height;
   record["video_crc32"] = fmt::format("{:08x}", cli::visible_frame_crc32(image));
   record["crt"] = crt;
-  if (auto written = write_capture(*options.capture_prefix, image, record); !written) return fail(written.error());
-  std::filesystem::path json_path = *options.capture_prefix;
+  if (auto written = write_capture(*capture_prefix_, image, record); !written) return fail(written.error());
+  std::filesystem::path json_path = *capture_prefix_;
   json_path += ".json";
-  logger.info(fmt::runtime(msg::capture_written), image.frame, crt, path_to_utf8(json_path));
-  final_capture_result = std::expected<void, WindowError>{};
+  logger_.info(fmt::runtime(msg::capture_written), image.frame, crt, path_to_utf8(json_path));
+  final_capture_result_ = std::expected<void, WindowError>{};
 }
 
 }  // namespace plena::frontend

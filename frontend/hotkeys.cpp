@@ -36,13 +36,13 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
   const std::uint16_t scancode = static_cast<std::uint16_t>(key.scancode);
   if (scancode == focus_key_scancode(preferences.shortcuts.focus_key)) {
     toggle_machine_keyboard();
-    update_title();
+    host_window_.update_title(title_text());
     return;
   }
   const bool joystick_only = host_keyboard_map.has_value() && input.keyboard_focus();
   if (const auto action = match_hotkey(preferences.shortcuts, scancode, key.mod, joystick_only)) {
     run_hotkey(*action);
-    update_title();
+    host_window_.update_title(title_text());
     return;
   }
   if (!host_keyboard_map) {
@@ -74,7 +74,7 @@ void WindowApp::end_turbo() {
 
 void WindowApp::run_fixed_key(FixedKey key) {
   // The effective scale: the preference within what the screen allows.
-  const int scale = max_scale < preferences.scale ? max_scale : std::max(preferences.scale, 1);
+  const int scale = host_window_.allowed_scale(preferences.scale);
   switch (key) {
     case FixedKey::none: return;
     case FixedKey::scale_up: change_scale(scale + 1); break;
@@ -86,16 +86,12 @@ void WindowApp::run_fixed_key(FixedKey key) {
     case FixedKey::pause: run_hotkey(HotkeyAction::pause); break;
     case FixedKey::reset: reset_machine(0); break;
   }
-  update_title();
+  host_window_.update_title(title_text());
 }
 
 void WindowApp::run_hotkey(HotkeyAction action) {
   switch (action) {
-    case HotkeyAction::toggle_menu:
-      if (!fullscreen) return;
-      fullscreen_menu_shown = !fullscreen_menu_shown;
-      if (chrome) chrome->set_menu_visible(fullscreen_menu_shown);
-      return;
+    case HotkeyAction::toggle_menu: host_window_.toggle_fullscreen_menu(); return;
     case HotkeyAction::save_state: save_state_slot(); return;
     case HotkeyAction::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); return;
     case HotkeyAction::load_state: load_state_slot(); return;
@@ -115,7 +111,7 @@ void WindowApp::run_hotkey(HotkeyAction action) {
     case HotkeyAction::joystick_1: cycle_joystick(0); return;
     case HotkeyAction::joystick_2: cycle_joystick(1); return;
     case HotkeyAction::swap_ports: swap_ports(); return;
-    case HotkeyAction::fullscreen: toggle_fullscreen(); return;
+    case HotkeyAction::fullscreen: host_window_.toggle_fullscreen(preferences); return;
     case HotkeyAction::paste_text:
       if (host_keyboard_map) paste_clipboard();
       return;

@@ -15,12 +15,12 @@ bool WindowApp::mouse_can_be_captured() const {
 
 void WindowApp::mouse_capture(bool on) {
   if (on == input.mouse_captured()) return;
-  if (!window) {
+  if (!host_window_.window()) {
     input.set_mouse_captured(false);
     return;
   }
   if (on && !mouse_can_be_captured()) return;
-  if (!SDL_SetWindowRelativeMouseMode(window, on)) {
+  if (!SDL_SetWindowRelativeMouseMode(host_window_.window(), on)) {
     logger.log(LogLevel::warn, fmt::runtime(msg::mouse_capture_failed), on ? "capturar" : "soltar", SDL_GetError());
     return;
   }
@@ -65,8 +65,7 @@ void WindowApp::update_machine_input() {
   // Release check: the device went, the window went to the background, or the drawn
   // interface took the keyboard or the mouse.
   if (input.mouse_captured()) {
-    const bool active =
-        chrome ? chrome->is_active() : window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    const bool active = host_window_.in_foreground();
     if (!mouse_can_be_captured() || !active || ui_keyboard || ui_mouse) mouse_capture(false);
   }
 
@@ -84,12 +83,11 @@ void WindowApp::update_machine_input() {
   sources.mappings = &preferences.input;
   sources.bindings = &preferences.shortcuts;
   sources.pointer = &preferences.pointer;
-  sources.picture = picture_layout;
+  sources.picture = host_window_.picture_layout();
   float x = 0;
   float y = 0;
   sources.mouse.buttons = SDL_GetMouseState(&x, &y);
-  if (!input.mouse_captured() && window && SDL_GetMouseFocus() == window && !ui_mouse)
-    sources.mouse.position = std::pair{x, y};
+  if (!input.mouse_captured() && host_window_.has_mouse_focus() && !ui_mouse) sources.mouse.position = std::pair{x, y};
   if (!session) {
     input.drop_mouse_motion();
     return;

@@ -37,23 +37,12 @@ void WindowApp::show_status(std::string text) {
   status_text = std::move(text);
   status_time_ns = steady_ns();
   status_kept = false;
-  update_title();
+  host_window_.update_title(title_text());
 }
 
 void WindowApp::show_error(std::string text) {
   show_status(std::move(text));
   status_kept = true;
-}
-
-bool SDLCALL WindowApp::live_resize_watch(void* data, SDL_Event* event) {
-  auto* app = static_cast<WindowApp*>(data);
-  // SDL 3.2 does not mark the exposures of a live resize, so every exposure of our
-  // window redraws; the guard keeps a redraw from starting inside a frame.
-  if (event->type == SDL_EVENT_WINDOW_EXPOSED && app->window &&
-      event->window.windowID == SDL_GetWindowID(app->window) && !app->in_ui_frame) {
-    app->redraw();
-  }
-  return true;
 }
 
 std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bool first_start) {
@@ -103,9 +92,9 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   slots.set_folder(config.states_folder);
 
   session = std::make_unique<EmulationSession>(std::move(config));
-  video.set_definition(definition_size(content_run.current().document, "/video/width"),
-                       definition_size(content_run.current().document, "/video/height"),
-                       read_video_screen(content_run.current().document));
+  host_window_.set_video_definition(definition_size(content_run.current().document, "/video/width"),
+                                    definition_size(content_run.current().document, "/video/height"),
+                                    read_video_screen(content_run.current().document));
 
   const nlohmann::json machine_info = core_machine_info(launcher, content_run.current().definition);
   blank_tape_format.reset();
@@ -136,14 +125,14 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   if (failure) return std::unexpected(*failure);
 
   const VideoGeometry& geometry = started->geometry;
-  if (!window) {
-    if (auto created = create_window(geometry); !created) return created;
+  if (!host_window_.window()) {
+    if (auto created = host_window_.create_window(geometry, preferences); !created) return created;
   } else {
-    if (auto taken = take_video_geometry(geometry); !taken) return taken;
-    fit_window();
+    if (auto taken = host_window_.take_video_geometry(geometry); !taken) return taken;
+    host_window_.fit_window(preferences);
   }
 
-  presenter.forget_previous();
+  host_window_.forget_previous_frame();
 
   bool tv = false;
   if (content_run.current().definition) {
@@ -176,7 +165,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
   scan_state_slots();
   load_profile_cheats();
-  if (window) update_title();
+  if (host_window_.window()) host_window_.update_title(title_text());
   return {};
 }
 

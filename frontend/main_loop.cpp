@@ -120,16 +120,16 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           load_machine_settings();
           load_profile_cheats();
           scan_state_slots();
-          update_title();
+          host_window_.update_title(title_text());
           show_status(
               format_text(current_ui_text(UiText::content_on_machine), content_run.current().display_name,
                           content_run.current().definition ? content_run.current().definition->id : std::string()));
         } else if constexpr (std::is_same_v<Event, events::Paused>) {
           paused = true;
-          update_title();
+          host_window_.update_title(title_text());
         } else if constexpr (std::is_same_v<Event, events::Resumed>) {
           paused = false;
-          update_title();
+          host_window_.update_title(title_text());
         } else if constexpr (std::is_same_v<Event, events::StateSaved>) {
           scan_state_slots();
           show_status(std::string(current_ui_text(UiText::state_saved)));
@@ -234,8 +234,7 @@ void WindowApp::recover_wrong_machine() {
 // only a pause it made itself.
 void WindowApp::background_pause() {
   if (!session || options.frame_limit) return;
-  const bool foreground =
-      chrome ? chrome->is_active() : window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  const bool foreground = host_window_.in_foreground();
   if (preferences.pause_in_background && !foreground) {
     if (!auto_paused && !paused) {
       session->send(commands::Pause{}, command_wait_ms);

@@ -25,19 +25,19 @@ void WindowApp::apply_preferences(UiPreferences next) {
   if (audio.stream_open) audio.apply_gain(now.volume, now.muted);
   if (now.scale != old.scale || now.toolbar != old.toolbar || now.status_bar != old.status_bar ||
       now.border != old.border || now.aspect != old.aspect) {
-    fit_window();
+    host_window_.fit_window(preferences);
   }
-  if (now.scanlines != old.scanlines) crt_overlay = std::make_unique<CrtOverlay>(now.scanlines ? 1 : 0);
-  if (now.vsync != old.vsync && renderer) SDL_SetRenderVSync(renderer, now.vsync ? 1 : 0);
+  if (now.scanlines != old.scanlines) host_window_.set_crt_mode(now.scanlines ? 1 : 0);
+  if (now.vsync != old.vsync) host_window_.set_vsync(now.vsync);
   if (now.language != old.language) pick_ui_language();
   if (now.rewind != old.rewind && session) post(commands::SetRewind{now.rewind});
   if (now.smoothing != old.smoothing) {
-    presenter.set_scale_mode(now.smoothing ? 1 : 0);
+    host_window_.set_smoothing(now.smoothing);
   }
-  if (now.frame_blend != old.frame_blend && now.frame_blend != presenter.blend) presenter.set_blend(now.frame_blend);
+  if (now.frame_blend != old.frame_blend) host_window_.set_frame_blend(now.frame_blend);
   if (now.brightness != old.brightness || now.contrast != old.contrast || now.saturation != old.saturation ||
       now.gamma != old.gamma) {
-    presenter.color.rebuild(now.brightness, now.contrast, now.saturation, now.gamma);
+    host_window_.adjust_colour(now);
   }
   if (!(now == old)) save_preferences();
 }

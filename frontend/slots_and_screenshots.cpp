@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "defs/ui_language.hpp"
-#include "frontend/screen_image.hpp"
 #include "frontend/window_app.hpp"
 #include "util/file_io.hpp"
 #include "util/file_name.hpp"
@@ -32,23 +31,10 @@ std::filesystem::path WindowApp::screenshot_folder() const {
   return folder;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> WindowApp::frame_to_image(const VideoFrame& frame,
-                                                                                bool cut_border) const {
-  const ScreenCrop crop = screen_crop(frame.width, frame.height);
-  const CropRect visible = visible_rect(crop, frame.width, frame.height);
-  const double aspect = display_aspect(preferences.aspect, frame.aspect, frame.width, frame.height, visible);
-  if (cut_border && crop.valid) {
-    auto cut = crop_frame(frame, visible);
-    if (!cut) return std::unexpected(cut.error());
-    return encode_with_aspect(aspect, frame.width, frame.height, *cut);
-  }
-  return encode_with_aspect(aspect, frame.width, frame.height, frame);
-}
-
 void WindowApp::take_screenshot() {
   static const VideoFrame no_frame;
   const VideoFrame& shown = session ? session->frame_buffers.front_frame() : no_frame;
-  auto image = frame_to_image(shown, false);
+  auto image = host_window_.frame_to_image(shown, false, preferences);
   if (!image) {
     show_error(format_text(current_ui_text(UiText::screenshot_not_taken), image.error()));
     return;

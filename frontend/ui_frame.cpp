@@ -109,8 +109,8 @@ std::string WindowApp::shown_content_name() const {
 
 void WindowApp::run_ui_frame(bool final_capture) {
   in_ui_frame = true;
-  update_title();  // a medium that came or went since the last frame
-  const MenuMode mode = menu_mode();
+  host_window_.update_title(title_text());  // a medium that came or went since the last frame
+  const MenuMode mode = host_window_.menu_mode();
   UiRequests waiting = answers.take_requests();
   apply_ui_requests(waiting);
   draw_picture(final_capture);
@@ -118,7 +118,7 @@ void WindowApp::run_ui_frame(bool final_capture) {
   refresh_tool_windows();
   run_front_ends(mode);
   take_tool_window_answers();
-  if (renderer) SDL_RenderPresent(renderer);
+  host_window_.present();
   count_fps();
   in_ui_frame = false;
 }
@@ -126,7 +126,7 @@ void WindowApp::run_ui_frame(bool final_capture) {
 // Both front ends see the same model; the native chrome's requests are carried out first.
 void WindowApp::run_front_ends(MenuMode mode) {
   const UiModel model = build_ui_model();
-  if (chrome) {
+  if (NativeChrome* chrome = host_window_.chrome()) {
     chrome->refresh(model);
     apply_ui_requests(chrome->take_requests());
   }
@@ -233,7 +233,7 @@ void WindowApp::take_picture_requests() {
     preferences.contrast = values->contrast;
     preferences.saturation = values->saturation;
     preferences.gamma = values->gamma;
-    presenter.color.rebuild(preferences.brightness, preferences.contrast, preferences.saturation, preferences.gamma);
+    host_window_.adjust_colour(preferences);
   }
   if (save) save_preferences();
 }
@@ -279,15 +279,15 @@ UiModel WindowApp::build_ui_model() const {
   UiModel model;
   model.preferences = preferences;
   model.paused = paused;
-  model.fullscreen = fullscreen;
-  model.max_scale = max_scale;
+  model.fullscreen = host_window_.fullscreen();
+  model.max_scale = host_window_.max_scale();
   model.speed = speed;
   model.fast_loading = fast_loading();
   if (content_run.current().definition) model.machine_name = machine_display_name(*content_run.current().definition);
   model.content_name = shown_content_name();
   model.status_message = status_text;
   model.status_message_fresh = !status_text.empty() && (status_kept || steady_ns() - status_time_ns < status_fresh_ns);
-  model.status_bar_visible = preferences.status_bar && !fullscreen;
+  model.status_bar_visible = preferences.status_bar && !host_window_.fullscreen();
   if (audio.sounding()) model.sound_output = audio.sound_output_tv ? 1 : 0;
   if (joystick_table) {
     for (const std::vector<std::string>& ids : port_device_ids) {

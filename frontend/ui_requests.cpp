@@ -79,7 +79,7 @@ class WindowApp::RequestHandler {
       // A recent entry that is not UTF-8 names no file this program wrote down.
     }
   }
-  void operator()(ui_request::ToggleFullscreen) { app_.toggle_fullscreen(); }
+  void operator()(ui_request::ToggleFullscreen) { app_.host_window().toggle_fullscreen(app_.preferences); }
   void operator()(const ui_request::SetPreferences& r) { app_.apply_preferences(r.preferences); }
   void operator()(const ui_request::SetSoundOutput& r) {
     const MachineDefinition* definition = app_.content_run.current().definition;

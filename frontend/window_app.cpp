@@ -32,7 +32,10 @@ WindowApp::WindowApp(Launcher& launcher_ref, std::optional<SessionSetup> setup, 
       about_link(about_link_target(options.data_root)),
       logger(logger_ref),
       hooks(std::move(hooks_in)),
-      launcher(launcher_ref) {
+      launcher(launcher_ref),
+      host_window_(
+          options.product_name, options.capture_prefix, hooks.chrome_factory, [this] { return build_ui_model(); },
+          logger_ref) {
   if (setup) {
     trace_writer = setup->config.trace_sink;
     initial_setup = std::move(setup);
@@ -40,27 +43,19 @@ WindowApp::WindowApp(Launcher& launcher_ref, std::optional<SessionSetup> setup, 
 }
 
 WindowApp::~WindowApp() {
-  if (watch_added) SDL_RemoveEventWatch(&WindowApp::live_resize_watch, this);
+  host_window_.stop_watching_exposures();
   // The drawn interface goes before the renderer it draws with; the session before the
-  // renderer and window it never touches; the chrome only after the SDL window living
-  // inside it.
-  corner_mask.release();
-  crt_overlay.reset();
+  // renderer and window it never touches.
   ui.reset();
   audio.close();
   session.reset();
-  presenter.release();
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
-  renderer = nullptr;
-  window = nullptr;
-  chrome.reset();
+  host_window_.close();
   input.close_gamepads();
   if (owns_sdl) SDL_Quit();
 }
 
 void WindowApp::open_interface() {
-  if (!ui) ui = std::make_unique<ImGuiUi>(window, renderer, logger);
+  if (!ui) ui = std::make_unique<ImGuiUi>(host_window_.window(), host_window_.renderer(), logger);
 }
 
 void WindowApp::pick_ui_language() {
@@ -70,7 +65,7 @@ void WindowApp::pick_ui_language() {
   for (int i = 0; locales && i < count; ++i) languages.emplace_back(locales[i]->language ? locales[i]->language : "");
   set_current_ui_language(choose_ui_language(preferences.language, languages));
   SDL_free(locales);
-  if (window) update_title();
+  if (host_window_.window()) host_window_.update_title(title_text());
 }
 
 std::expected<void, WindowError> WindowApp::run() {
@@ -105,6 +100,7 @@ std::expected<void, WindowError> WindowApp::run() {
   }
 
   std::expected<void, WindowError> result;
+  const auto& final_capture_result = host_window_.final_capture_result();
   if (!pending_error && options.capture_prefix && !final_capture_result) {
     result = std::unexpected(window_error(std::string(msg::capture_skipped)));
   } else if (final_capture_result && !*final_capture_result) {
@@ -112,10 +108,7 @@ std::expected<void, WindowError> WindowApp::run() {
   } else if (pending_error) {
     result = std::unexpected(*pending_error);
   }
-  if (watch_added) {
-    SDL_RemoveEventWatch(&WindowApp::live_resize_watch, this);
-    watch_added = false;
-  }
+  host_window_.stop_watching_exposures();
   return result;
 }
 
@@ -123,7 +116,9 @@ std::expected<void, WindowError> WindowApp::run() {
 // its own until it answers or is closed.
 std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                            const std::string& preselected) {
-  if (chrome) return chrome->choose_machine(std::move(entries), preselected, false, true);
+  if (NativeChrome* chrome = host_window_.chrome()) {
+    return chrome->choose_machine(std::move(entries), preselected, false, true);
+  }
   ui->picker_state.set_entries(std::move(entries), preselected, false, true);
   ui->pending_machine.reset();
   while (ui->picker_state.open) {
@@ -135,10 +130,10 @@ std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineCh
     }
     if (TerminateRequests::requested()) quit = true;
     if (quit) break;
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawColor(host_window_.renderer(), 0, 0, 0, 255);
+    SDL_RenderClear(host_window_.renderer());
     ui->frame(build_ui_model(), MenuMode::hidden);
-    SDL_RenderPresent(renderer);
+    SDL_RenderPresent(host_window_.renderer());
     if (ui->pending_machine) return std::exchange(ui->pending_machine, std::nullopt);
     SDL_Delay(16);
   }
@@ -147,12 +142,12 @@ std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineCh
 }
 
 void WindowApp::start_up_chooser() {
-  if (auto created = create_window(VideoGeometry{320, 240, 320, 240, 0.0}); !created) {
+  if (auto created = host_window_.create_window(VideoGeometry{320, 240, 320, 240, 0.0}, preferences); !created) {
     pending_error = created.error();
     return;
   }
   open_interface();
-  update_title();
+  host_window_.update_title(title_text());
   while (!initial_setup) {
     const ConfigLayer global = launcher.load_config(ConfigTarget{});
     const std::string preselected = global.machine.value_or(std::string(default_chooser_machine));
@@ -226,21 +221,21 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
 
 void WindowApp::after_first_start() {
   open_interface();
-  SDL_AddEventWatch(&WindowApp::live_resize_watch, this);
-  watch_added = true;
-  if (chrome) chrome->set_frame_callback([this] { redraw(); });
-  if (options.start_fullscreen) toggle_fullscreen();
+  // The guard in redraw keeps a repaint from starting inside a frame.
+  host_window_.watch_exposures([this] { redraw(); });
+  if (NativeChrome* chrome = host_window_.chrome()) chrome->set_frame_callback([this] { redraw(); });
+  if (options.start_fullscreen) host_window_.toggle_fullscreen(preferences);
   std::uint8_t crt = options.crt_mode.value_or(preferences.scanlines ? 1 : 0);
   if (crt == 2) {
     logger.log(LogLevel::info, "{}", msg::crt_full_missing);
     crt = 1;
   }
-  crt_overlay = std::make_unique<CrtOverlay>(crt);
-  presenter.set_blend(options.frame_blend || preferences.frame_blend);
-  presenter.set_scale_mode(preferences.smoothing ? 1 : 0);
-  presenter.color.rebuild(preferences.brightness, preferences.contrast, preferences.saturation, preferences.gamma);
-  fit_window();
-  update_title();
+  host_window_.set_crt_mode(crt);
+  host_window_.set_frame_blend(options.frame_blend || preferences.frame_blend);
+  host_window_.set_smoothing(preferences.smoothing);
+  host_window_.adjust_colour(preferences);
+  host_window_.fit_window(preferences);
+  host_window_.update_title(title_text());
   if (options.frame_limit) session->send(commands::RunFrames{*options.frame_limit, false, std::nullopt}, 100);
 }
 

@@ -28,6 +28,7 @@
 #include "frontend/file_dialogs.hpp"
 #include "frontend/frame_presenter.hpp"
 #include "frontend/host_input.hpp"
+#include "frontend/host_window.hpp"
 #include "frontend/input_router.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
@@ -47,7 +48,6 @@
 
 namespace plena::frontend {
 
-using MenuMode = ImGuiUi::ChromeMode;
 
 // The file a content came from, for the question whether to switch machines.
 struct ContentRecord {
@@ -64,9 +64,6 @@ struct PassOutcome {
 };
 
 // The message for a machine that cannot start for lack of a BIOS file.
-// The light gun's crosshair at an output point: four arms, white over a black shadow.
-void draw_crosshair(SDL_Renderer* renderer, float mx, float my);
-
 std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name, std::uint32_t crc32);
 
 // The pokes of the enabled cheats of one mode, in list order.
@@ -107,12 +104,7 @@ class WindowApp {
   // the reason, since at any other (the turbo key's too) the user asked for it.
   bool fast_loading() const noexcept { return unthrottled && speed == 1; }
 
-  // Window creation, sizing and title.
-  std::expected<void, WindowError> create_window(const VideoGeometry& geometry);
-  // Takes the machine's picture size (0 counts as 320 x 240); refuses sizes the window
-  // arithmetic cannot hold.
-  std::expected<void, WindowError> take_video_geometry(const VideoGeometry& geometry);
-  void toggle_fullscreen();
+  // The window's scale and title.
   void change_scale(int requested);
   std::string title_text() const;
   std::string shown_content_name() const;
@@ -155,9 +147,6 @@ class WindowApp {
   // Save-state slots and screenshots, named after the running content.
   void scan_state_slots();
   void take_screenshot();
-  // The frame as a BMP file in the shape the window shows it; `cut_border` keeps only the
-  // screen and the border the window shows around it.
-  std::expected<std::vector<std::uint8_t>, std::string> frame_to_image(const VideoFrame& frame, bool cut_border) const;
 
   // Settings actions: each carries one change to the machine, the window and the
   // configuration files; none fails beyond a status text or a log line.
@@ -191,6 +180,10 @@ class WindowApp {
   void insert_media(std::uint64_t entry);
   void copy_image();
 
+  // Owners of the window's concerns; each keeps its state private.
+  HostWindow& host_window() noexcept { return host_window_; }
+  const HostWindow& host_window() const noexcept { return host_window_; }
+
   // Members, in destruction-relevant order (destroyed in reverse).
   // Held from the start of a run until everything else is gone: a terminate request that
   // comes while the machine is taken down still ends the run the same way.
@@ -218,17 +211,16 @@ class WindowApp {
   std::int64_t last_search_report_ns = 0;
   TapeDeck tape_deck;
   FrameRate frame_rate;
-  std::unique_ptr<NativeChrome> chrome;
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  FramePresenter presenter;
-  VideoShape video;
+ private:
+  // Goes after the drawn interface, the audio and the session, which are gone before it.
+  HostWindow host_window_;
+
+ public:
   std::unique_ptr<EmulationSession> session;
   // Destroyed before the session: no audio callback may read a ring that is gone.
   AudioOutput audio;
   bool running = true;
   bool paused = false;
-  bool fullscreen = false;
   UiPreferences preferences;
   std::uint32_t speed = 1;
   std::optional<std::uint32_t> speed_before_fast_forward;
@@ -237,14 +229,7 @@ class WindowApp {
   // The message is an error that waits for the user's next action.
   bool status_kept = false;
   std::unique_ptr<ImGuiUi> ui;
-  ToolWindows tools{chrome, ui};
-
- private:
-  // Textures of the renderer: destroyed before it.
-  std::unique_ptr<CrtOverlay> crt_overlay;
-  CornerMask corner_mask;
-
- public:
+  ToolWindows tools{host_window_.chrome_slot(), ui};
   std::vector<std::string> recent_files;
   std::optional<SessionError> last_error;
   std::optional<WindowError> pending_error;
@@ -254,8 +239,6 @@ class WindowApp {
   bool auto_paused = false;
   bool frame_limit_reached = false;
   bool in_ui_frame = false;
-  int max_scale = 1;
-  PictureLayout picture_layout;
   InputRouter input;
   std::optional<std::string> blank_tape_format;
   std::optional<std::string> blank_disk_format;
@@ -279,14 +262,7 @@ class WindowApp {
   void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
   void apply_machine_choice(MachineChoice choice);
 
-  // Window sizing and title.
-  void compute_max_scale();
-  void fit_window();
-  // Sets the title when it changed since it was last set.
-  void update_title();
   void pick_ui_language();
-  UnitSize current_unit_size() const;
-  static bool SDLCALL live_resize_watch(void* data, SDL_Event* event);
 
   // The main loop's steps.
   void handle_sdl_events();
@@ -299,13 +275,9 @@ class WindowApp {
   AudioFill audio_fill() const;
 
   // The interface frame's steps.
-  // The picture into the renderer's output, without presenting; the final capture runs
-  // inside it when asked for.
+  // The picture and the light gun's crosshair into the renderer's output, without
+  // presenting; the final capture runs inside it when asked for.
   void draw_picture(bool capture);
-  void capture_final();
-  MenuMode menu_mode() const;
-  ScreenCrop screen_crop(std::uint32_t frame_width, std::uint32_t frame_height) const;
-  void draw_light_gun_crosshair();
   void settle_tape_identity();
   void refresh_tool_windows();
   void run_front_ends(MenuMode mode);
@@ -356,11 +328,7 @@ class WindowApp {
   std::vector<std::vector<std::string>> port_device_ids;
   PadKeyMap pad_key_sets;
   std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
-  bool fullscreen_menu_shown = false;
-  std::string shown_title;
-  std::optional<std::expected<void, WindowError>> final_capture_result;
   bool unthrottled = false;
-  bool watch_added = false;
   bool cursor_hidden = false;
 };
 

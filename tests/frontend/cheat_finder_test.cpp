@@ -42,7 +42,7 @@ class CheatFinderApp : public ClickingApp {
     start.config.type_at_frame = 150;  // after the ROM's start-up
     ASSERT_TRUE(app.start_machine(std::move(start), false).has_value());
     // Room for the whole cheats window, as a user would give it by enlarging the window.
-    SDL_SetWindowSize(app.window, 1024, 900);
+    SDL_SetWindowSize(app.host_window().window(), 1024, 900);
     start_interface();
   }
 

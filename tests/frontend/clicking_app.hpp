@@ -60,11 +60,11 @@ class ClickingApp : public WindowAppTest {
     SDL_Event event{};
     event.type = type;
     if (type == SDL_EVENT_MOUSE_MOTION) {
-      event.motion.windowID = SDL_GetWindowID(app.window);
+      event.motion.windowID = SDL_GetWindowID(app.host_window().window());
       event.motion.x = x;
       event.motion.y = y;
     } else {
-      event.button.windowID = SDL_GetWindowID(app.window);
+      event.button.windowID = SDL_GetWindowID(app.host_window().window());
       event.button.button = SDL_BUTTON_LEFT;
       event.button.down = type == SDL_EVENT_MOUSE_BUTTON_DOWN;
       event.button.clicks = 1;
@@ -78,7 +78,7 @@ class ClickingApp : public WindowAppTest {
   void click_item(const LoggedItem& item) {
     const float x = (item.x0 + item.x1) / 2;
     const float y = (item.y0 + item.y1) / 2;
-    SDL_WarpMouseInWindow(app.window, x, y);
+    SDL_WarpMouseInWindow(app.host_window().window(), x, y);
     mouse(SDL_EVENT_MOUSE_MOTION, x, y);
     pass();
     mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, x, y);

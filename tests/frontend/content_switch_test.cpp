@@ -259,7 +259,8 @@ TEST_F(DialogApp, LiveOptionsReachTheRunningMachine) {
 
 TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
   frames_until(app, [&] { return app.running_session()->frame_buffers.front_frame().width != 0; });
-  const auto expected = app.frame_to_image(app.running_session()->frame_buffers.front_frame(), true);
+  const auto expected =
+      app.host_window().frame_to_image(app.running_session()->frame_buffers.front_frame(), true, app.preferences);
   ASSERT_TRUE(expected.has_value());
   app.copy_image();
   EXPECT_EQ(app.status_text, "image copied to the clipboard");

@@ -38,11 +38,12 @@ class MachineKeysApp : public WindowAppTest {
     }
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
     ASSERT_TRUE(app.start_machine(setup(machine), false).has_value());
-    SDL_ShowWindow(app.window);
+    SDL_ShowWindow(app.host_window().window());
   }
 
   void xdotool(const std::string& action) {
-    const auto id = SDL_GetNumberProperty(SDL_GetWindowProperties(app.window), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+    const auto id = SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()),
+                                          SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
     ASSERT_NE(id, 0);
     ASSERT_EQ(std::system(fmt::format("xdotool windowfocus --sync {} {}", id, action).c_str()), 0) << action;
   }
@@ -164,8 +165,8 @@ class AceKeysApp : public MachineKeysApp {
   // The shown picture inside the machine's screen rectangle, as one CRC.
   std::uint32_t screen_crc() const {
     const VideoFrame& frame = app.running_session()->frame_buffers.front_frame();
-    if (!app.video.screen() || frame.width == 0) return 0;
-    const ScreenRect& rect = *app.video.screen();
+    if (!app.host_window().video().screen() || frame.width == 0) return 0;
+    const ScreenRect& rect = *app.host_window().video().screen();
     std::vector<std::uint8_t> picture;
     for (std::uint32_t line = rect.y; line < rect.y + rect.height && line < frame.height; ++line) {
       const std::uint8_t* row = frame.pixels.data() + std::size_t{line} * frame.pitch + std::size_t{rect.x} * 4;
@@ -239,8 +240,8 @@ std::vector<std::array<std::uint8_t, 8>> ace_character_set(const ScreenRect& rec
 // plain character, one that matches nothing as '?'.
 std::vector<std::string> ace_lines(const WindowApp& app, const std::vector<std::array<std::uint8_t, 8>>& glyphs) {
   const VideoFrame& frame = app.running_session()->frame_buffers.front_frame();
-  if (!app.video.screen() || frame.pixel_format != 1 || frame.width == 0 || glyphs.size() < 128) return {};
-  const auto cells = picture_cells(frame.pixels.data(), frame.pitch, *app.video.screen(), 24);
+  if (!app.host_window().video().screen() || frame.pixel_format != 1 || frame.width == 0 || glyphs.size() < 128) return {};
+  const auto cells = picture_cells(frame.pixels.data(), frame.pitch, *app.host_window().video().screen(), 24);
   std::vector<std::string> lines;
   for (std::size_t row = 0; row < 24; ++row) {
     std::string line;
@@ -266,8 +267,8 @@ std::vector<std::string> ace_lines(const WindowApp& app, const std::vector<std::
 // the Ace's ROM, in order, and the line it ends is run.
 TEST_F(AceKeysApp, QuickKeysWithAModifierAllReachTheRom) {
   ASSERT_TRUE(settle(100, 3000)) << "the start-up screen never settled";
-  ASSERT_TRUE(app.video.screen());
-  const auto glyphs = ace_character_set(*app.video.screen());
+  ASSERT_TRUE(app.host_window().video().screen());
+  const auto glyphs = ace_character_set(*app.host_window().video().screen());
   ASSERT_EQ(glyphs.size(), 128u);
   const auto all_text = [&] {
     std::string text;

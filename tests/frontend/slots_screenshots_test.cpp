@@ -154,7 +154,7 @@ TEST_F(SlotsApp, TenThousandScreenshotsAreTheLimit) {
 TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
   set_current_ui_language(UiLanguage::en);
   const VideoFrame empty;
-  const auto converted = app.frame_to_image(empty, false);
+  const auto converted = app.host_window().frame_to_image(empty, false, app.preferences);
   ASSERT_FALSE(converted.has_value());
   // No pass has taken a frame of the running machine yet.
   app.take_screenshot();
@@ -163,23 +163,23 @@ TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
 }
 
 TEST_F(SlotsApp, ClipboardPictureIsCutToTheScreenOnlyAtTheFullSize) {
-  app.video.set_definition(320, 240, ScreenRect{48, 48, 224, 144});
+  app.host_window().set_video_definition(320, 240, ScreenRect{48, 48, 224, 144});
   app.preferences.border = BorderSize::small;  // 144 / 24 = 6 pixels of border
   app.preferences.aspect = AspectMode::square;
   const VideoFrame frame = solid_frame(320, 240, 4.0 / 3.0);
-  auto cut = app.frame_to_image(frame, true);
+  auto cut = app.host_window().frame_to_image(frame, true, app.preferences);
   ASSERT_TRUE(cut.has_value());
   EXPECT_EQ(bmp_size(*cut), std::make_pair(236, 156));
-  auto whole = app.frame_to_image(frame, false);
+  auto whole = app.host_window().frame_to_image(frame, false, app.preferences);
   ASSERT_TRUE(whole.has_value());
   EXPECT_EQ(bmp_size(*whole), std::make_pair(320, 240));
   // Another video mode is never cut.
-  auto other = app.frame_to_image(solid_frame(256, 192, 4.0 / 3.0), true);
+  auto other = app.host_window().frame_to_image(solid_frame(256, 192, 4.0 / 3.0), true, app.preferences);
   ASSERT_TRUE(other.has_value());
   EXPECT_EQ(bmp_size(*other), std::make_pair(256, 192));
   // In full screen the border is 1/64 of the screen's height: 2 pixels.
-  app.fullscreen = true;
-  auto full = app.frame_to_image(frame, true);
+  app.run_hotkey(HotkeyAction::fullscreen);
+  auto full = app.host_window().frame_to_image(frame, true, app.preferences);
   ASSERT_TRUE(full.has_value());
   EXPECT_EQ(bmp_size(*full), std::make_pair(228, 148));
 }

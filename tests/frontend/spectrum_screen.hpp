@@ -15,8 +15,8 @@ namespace plena::frontend {
 inline std::vector<std::string> spectrum_screen_lines(const WindowApp& app, std::span<const std::uint8_t> rom) {
   if (!app.running_session()) return {};
   const VideoFrame& frame = app.running_session()->frame_buffers.front_frame();
-  if (!app.video.screen() || frame.pixel_format != 1 || frame.width == 0) return {};
-  const ScreenRect& rect = *app.video.screen();
+  if (!app.host_window().video().screen() || frame.pixel_format != 1 || frame.width == 0) return {};
+  const ScreenRect& rect = *app.host_window().video().screen();
   const std::uint32_t step_x = rect.width / 256;
   const std::uint32_t step_y = rect.height / 192;
   if (step_x == 0 || step_y == 0 || rect.x + rect.width > frame.width || rect.y + rect.height > frame.height) return {};

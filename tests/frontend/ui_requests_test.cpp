@@ -346,7 +346,7 @@ class ChromedRequestsApp : public WindowAppTest {
 };
 
 TEST_F(ChromedRequestsApp, WaitingRequestsGoFirstThenTheNativeOnes) {
-  auto* fake = dynamic_cast<test::FakeChrome*>(app.chrome.get());
+  auto* fake = dynamic_cast<test::FakeChrome*>(app.host_window().chrome());
   ASSERT_NE(fake, nullptr);
   UiRequests waiting;
   waiting.state_slot = 3;

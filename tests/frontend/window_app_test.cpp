@@ -21,7 +21,7 @@ TEST_F(WindowAppTest, FrameLimitedRunEndsOnItsOwnAndRunsOnlyOnce) {
   ASSERT_TRUE(app.run().has_value());
   EXPECT_TRUE(app.frame_limit_reached);
   ASSERT_NE(app.running_session(), nullptr);
-  ASSERT_NE(app.window, nullptr);
+  ASSERT_NE(app.host_window().window(), nullptr);
 
   auto again = app.run();
   ASSERT_FALSE(again.has_value());
@@ -53,9 +53,9 @@ TEST_F(WindowAppTest, QuitDuringTheChooserStartsNothing) {
 }
 
 TEST_F(StartedApp, StartOpensTheWindowAtTheMachinesSize) {
-  ASSERT_NE(app.window, nullptr);
-  EXPECT_EQ(app.video.width(), 320u);
-  EXPECT_EQ(app.video.height(), 240u);
+  ASSERT_NE(app.host_window().window(), nullptr);
+  EXPECT_EQ(app.host_window().video().width(), 320u);
+  EXPECT_EQ(app.host_window().video().height(), 240u);
   // A second start replaces the machine: its frames come from the new session only, counted
   // from its own start. (Comparing the sessions' addresses proves nothing: the new session
   // may be given the very memory the old one had.)
@@ -82,23 +82,23 @@ TEST_F(StartedApp, ScaleIsClampedBetweenOneAndTheMaximum) {
   app.change_scale(0);
   EXPECT_EQ(app.preferences.scale, 1);
   app.change_scale(9);
-  EXPECT_EQ(app.preferences.scale, app.max_scale);
-  EXPECT_GE(app.max_scale, 1);
-  EXPECT_LE(app.max_scale, 6);
+  EXPECT_EQ(app.preferences.scale, app.host_window().max_scale());
+  EXPECT_GE(app.host_window().max_scale(), 1);
+  EXPECT_LE(app.host_window().max_scale(), 6);
 }
 
 TEST_F(StartedApp, PictureOfNoSizeIsSizedAs320By240) {
-  ASSERT_TRUE(app.take_video_geometry(VideoGeometry{0, 0, 0, 0, 0.0}).has_value());
-  EXPECT_EQ(app.video.width(), 320u);
-  EXPECT_EQ(app.video.height(), 240u);
+  ASSERT_TRUE(app.host_window().take_video_geometry(VideoGeometry{0, 0, 0, 0, 0.0}).has_value());
+  EXPECT_EQ(app.host_window().video().width(), 320u);
+  EXPECT_EQ(app.host_window().video().height(), 240u);
 }
 
 TEST_F(StartedApp, HugeGeometryIsRefused) {
-  auto created = app.create_window(VideoGeometry{357913942, 240, 0, 0, 0.0});
+  auto created = app.host_window().create_window(VideoGeometry{357913942, 240, 0, 0, 0.0}, app.preferences);
   ASSERT_FALSE(created.has_value());
   EXPECT_EQ(created.error().message, "geometria de video invalida");
   // The old window stays.
-  EXPECT_NE(app.window, nullptr);
+  EXPECT_NE(app.host_window().window(), nullptr);
 }
 
 TEST_F(StartedApp, SessionEndWithoutErrorStopsTheRun) {
@@ -128,7 +128,7 @@ TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
   quit.type = SDL_EVENT_QUIT;
   SDL_Event focus{};
   focus.type = SDL_EVENT_WINDOW_FOCUS_LOST;
-  focus.window.windowID = SDL_GetWindowID(app.window);
+  focus.window.windowID = SDL_GetWindowID(app.host_window().window());
   ASSERT_TRUE(SDL_PushEvent(&quit));
   ASSERT_TRUE(SDL_PushEvent(&focus));
   app.running_session()->events.push(events::StateLoaded{});
@@ -140,8 +140,8 @@ TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
 
 TEST_F(StartedApp, BackgroundPauseNeverResumesTheUsersPause) {
   app.preferences.pause_in_background = true;
-  SDL_HideWindow(app.window);  // a hidden window has no input focus
-  app.paused = true;           // the user paused first
+  SDL_HideWindow(app.host_window().window());  // a hidden window has no input focus
+  app.paused = true;                           // the user paused first
   app.background_pause();
   EXPECT_FALSE(app.auto_paused);
   app.preferences.pause_in_background = false;
@@ -187,17 +187,17 @@ TEST_F(StartedApp, MousePortFollowsTheSettingAmongThePorts) {
 }
 
 TEST_F(StartedApp, PassDrawsTheMachinesPicture) {
-  frames_until(app, [&] { return app.presenter.last_frame != 0; });
-  ASSERT_NE(app.presenter.last_frame, 0u);
+  frames_until(app, [&] { return app.host_window().presenter().last_frame != 0; });
+  ASSERT_NE(app.host_window().presenter().last_frame, 0u);
   // The whole 320 x 240 frame, placed in the window below the menu bar and toolbar.
-  EXPECT_EQ(app.picture_layout.frame_width, 320u);
-  EXPECT_EQ(app.picture_layout.source.w, 320.0f);
-  EXPECT_GE(app.picture_layout.destination.y, 49.0f);
+  EXPECT_EQ(app.host_window().picture_layout().frame_width, 320u);
+  EXPECT_EQ(app.host_window().picture_layout().source.w, 320.0f);
+  EXPECT_GE(app.host_window().picture_layout().destination.y, 49.0f);
   // A repaint inside a frame does nothing.
   app.in_ui_frame = true;
-  const std::uint64_t shown = app.presenter.last_frame;
+  const std::uint64_t shown = app.host_window().presenter().last_frame;
   app.redraw();
-  EXPECT_EQ(app.presenter.last_frame, shown);
+  EXPECT_EQ(app.host_window().presenter().last_frame, shown);
 }
 
 class ChromedApp : public WindowAppTest {
@@ -220,18 +220,18 @@ TEST_F(ChromedApp, ChromeIsRefreshedSizedAndTitled) {
     WindowApp app(launcher, setup(), frames(3), logger, hooks.window_hooks());
     hooks.chrome_factory = factory;
     ASSERT_TRUE(app.run().has_value());
-    ASSERT_NE(app.chrome, nullptr);
+    ASSERT_NE(app.host_window().chrome(), nullptr);
     EXPECT_GE(log->refreshes, 2);  // at creation and at every fit
     ASSERT_FALSE(log->fits.empty());
     // 320 x 240 square pixels at the default scale 2, with room for scale 6.
-    EXPECT_EQ(app.max_scale, 6);
+    EXPECT_EQ(app.host_window().max_scale(), 6);
     EXPECT_EQ(log->fits.back(), (VideoSize{640, 480}));
     ASSERT_FALSE(log->titles.empty());
     EXPECT_TRUE(log->titles.back().starts_with("Plenumbra - ")) << log->titles.back();
     EXPECT_EQ(log->frame_callbacks, 1);
 
-    app.toggle_fullscreen();
-    app.toggle_fullscreen();
+    app.run_hotkey(HotkeyAction::fullscreen);
+    app.run_hotkey(HotkeyAction::fullscreen);
     EXPECT_EQ(log->fullscreen_changes, (std::vector<bool>{true, false}));
     EXPECT_FALSE(log->destroyed);
   }
@@ -248,7 +248,7 @@ TEST_F(ChromedApp, SmallWorkAreaLimitsTheScale) {
   ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO));
   app.preferences.scale = 3;
   ASSERT_TRUE(app.start_machine(setup(), false).has_value());
-  EXPECT_EQ(app.max_scale, 2);
+  EXPECT_EQ(app.host_window().max_scale(), 2);
   EXPECT_EQ(log->fits.back(), (VideoSize{640, 480}));
 }
 
@@ -259,7 +259,7 @@ TEST_F(ChromedApp, ChooserAnswerStartsTheMachineAndIsRemembered) {
   ASSERT_TRUE(app.run().has_value());
   ASSERT_NE(app.running_session(), nullptr);
   EXPECT_EQ(log->chooser_calls, 1);
-  auto* fake = dynamic_cast<test::FakeChrome*>(app.chrome.get());
+  auto* fake = dynamic_cast<test::FakeChrome*>(app.host_window().chrome());
   ASSERT_NE(fake, nullptr);
   // A fresh configuration preselects the 48K; the hidden test machine is not offered
   // while it does not run.

@@ -37,7 +37,7 @@ class ReportingApp : public WindowAppTest {
     ASSERT_NE(chord.scancode, 0);
     SDL_Event event{};
     event.type = SDL_EVENT_KEY_DOWN;
-    event.key.windowID = SDL_GetWindowID(app.window);
+    event.key.windowID = SDL_GetWindowID(app.host_window().window());
     event.key.scancode = static_cast<SDL_Scancode>(chord.scancode);
     event.key.down = true;
     SDL_Keymod mod = SDL_KMOD_NONE;

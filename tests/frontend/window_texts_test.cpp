@@ -134,7 +134,7 @@ class TextsApp : public WindowAppTest {
   void key(SDL_Scancode scancode, bool down) {
     SDL_Event event{};
     event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-    event.key.windowID = SDL_GetWindowID(app.window);
+    event.key.windowID = SDL_GetWindowID(app.host_window().window());
     event.key.scancode = scancode;
     event.key.down = down;
     ASSERT_TRUE(SDL_PushEvent(&event));
