@@ -31,7 +31,8 @@ ConfigLayer load_layer(const Launcher& launcher, const ConfigTarget& target) {
 
 WindowApp::WindowApp(Launcher& launcher_ref, std::optional<SessionSetup> setup, WindowOptions options_in,
                      Logger& logger_ref)
-    : options(std::move(options_in)),
+    : machine_input_(preferences, logger_ref, [this](std::string text) { show_status(std::move(text)); }),
+      options(std::move(options_in)),
       about_link(about_link_target(options.data_root)),
       logger(logger_ref),
       launcher(launcher_ref) {
@@ -57,7 +58,7 @@ WindowApp::~WindowApp() {
   renderer = nullptr;
   window = nullptr;
   chrome.reset();
-  input.close_gamepads();
+  machine_input_.close_gamepads();
   if (sdl_initialised) SDL_Quit();
 }
 

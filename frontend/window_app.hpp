@@ -30,6 +30,7 @@
 #include "frontend/host_input.hpp"
 #include "frontend/input_router.hpp"
 #include "frontend/loop_rules.hpp"
+#include "frontend/machine_input.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/tape_deck.hpp"
@@ -130,8 +131,6 @@ class WindowApp {
   void run_ui_frame(bool final_capture);
   // A repaint outside the loop's pass (live resizing, the chrome's modal loops).
   void redraw();
-  // The port the host mouse drives.
-  std::optional<std::uint32_t> mouse_port() const;
 
   // Host input: the keyboard, mouse and gamepad events.
   void handle_input_event(const SDL_Event& event);
@@ -140,7 +139,6 @@ class WindowApp {
 
   // Hotkey actions; the menu's requests call the same handlers.
   void run_hotkey(HotkeyAction action);
-  void toggle_machine_keyboard();
   void save_state_slot();
   void load_state_slot();
   void reset_machine(std::uint32_t kind);
@@ -191,6 +189,14 @@ class WindowApp {
   void insert_media(std::uint64_t entry);
   void copy_image();
 
+  // Owners of the window's concerns; each keeps its state private.
+  MachineInput& machine_input() noexcept { return machine_input_; }
+  const MachineInput& machine_input() const noexcept { return machine_input_; }
+
+ private:
+  MachineInput machine_input_;
+
+ public:
   // Members, in destruction-relevant order (destroyed in reverse).
   // Held from the start of a run until everything else is gone: a terminate request that
   // comes while the machine is taken down still ends the run the same way.
@@ -206,11 +212,8 @@ class WindowApp {
   std::optional<SessionSetup> initial_setup;
   ContentRun content_run;
   DialogAnswers answers;
-  std::vector<std::string> joystick_device_ids;
-  std::vector<std::optional<std::string>> joystick_device_overrides;
   StateSlots slots;
   bool game_profile_active = false;
-  bool keyboard_by_character = false;
   std::vector<Cheat> cheats;
   std::int64_t last_search_report_ns = 0;
   TapeDeck tape_deck;
@@ -257,19 +260,14 @@ class WindowApp {
   std::vector<std::string> recent_files;
   std::optional<SessionError> last_error;
   std::optional<WindowError> pending_error;
-  std::optional<std::uint32_t> keyboard_port;
-  std::vector<std::uint32_t> joystick_ports;
   FrameSkip frame_skip;
   bool auto_paused = false;
   bool frame_limit_reached = false;
   bool in_ui_frame = false;
   int max_scale = 1;
   PictureLayout picture_layout;
-  InputRouter input;
   std::optional<std::string> blank_tape_format;
   std::optional<std::string> blank_disk_format;
-  const KeyboardLayout* keyboard_layout = nullptr;
-  std::optional<HostKeyboardMap> host_keyboard_map;
   UiRequests pending_requests;
 
  private:
@@ -331,20 +329,11 @@ class WindowApp {
   BasicProgramStatus basic_status() const;
 
   // Host input.
-  // Hands the event to the drawn interface; true when the interface keeps it from the machine.
-  bool ui_takes_event(const SDL_Event& event);
-  bool ui_wants_mouse() const;
-  bool ui_wants_keyboard() const;
-  std::vector<std::uint8_t> port_device_kinds() const;
-  void update_machine_input();
-  void mouse_capture(bool on);
-  bool mouse_can_be_captured() const;
   void run_fixed_key(FixedKey key);
   void end_turbo();
   void cycle_joystick(std::uint32_t port);
   void toggle_mute();
   void change_volume(float volume);
-  InputSettings input_settings() const;
 
   // Settings written back.
   std::filesystem::path screenshot_folder() const;
@@ -357,24 +346,17 @@ class WindowApp {
   void start_up_chooser();
   std::optional<MachineChoice> ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                   const std::string& preselected);
-  void build_keyboard_map();
   std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
 
   // State of the steps above; no SDL object among it.
   std::function<void(std::string_view)> trace_writer;
   bool ran = false;
-  InputSection input_section;
-  const JoystickTable* joystick_table = nullptr;
-  std::vector<std::vector<std::string>> port_device_ids;
-  PadKeyMap pad_key_sets;
-  std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
   bool fullscreen_menu_shown = false;
   std::string shown_title;
   std::optional<std::expected<void, WindowError>> final_capture_result;
   bool unthrottled = false;
   bool watch_added = false;
-  bool cursor_hidden = false;
 };
 
 }  // namespace plena::frontend

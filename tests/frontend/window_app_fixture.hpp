@@ -34,6 +34,12 @@ inline bool frames_until(WindowApp& app, const std::function<bool()>& done, int 
   return false;
 }
 
+// A definition's input section with two joystick ports, nothing plugged into either.
+inline nlohmann::json two_empty_joystick_ports() {
+  return {{"input",
+           {{"joystick_table", "test-pattern"}, {"joystick_devices", {"joystick"}}, {"joysticks", {"none", "none"}}}}};
+}
+
 class WindowAppTest : public testing::Test {
  protected:
   WindowAppTest() : launcher(make_launcher()) {
