@@ -38,25 +38,17 @@ std::filesystem::path dialog_folder(FileDialogPurpose purpose, const std::vector
 
 }  // namespace
 
-InputSettings WindowApp::input_settings() const {
-  InputSettings settings;
-  settings.layout = keyboard_port ? keyboard_layout : nullptr;
-  settings.pad_keys = pad_key_sets;
-  settings.game_profile = game_profile_active;
-  return settings;
-}
-
 void WindowApp::open_input() {
-  const std::size_t ports = std::min<std::size_t>(joystick_ports.size(), 4);
+  const std::size_t ports = std::min<std::size_t>(machine_input_.joystick_ports().size(), 4);
   if (NativeChrome* chrome = host_window_.chrome()) {
     // The native capture dialog's modal loop pumps no SDL events: the sampler updates the pads.
-    GamepadSampler sampler = [this] { return input.poll_gamepads(); };
+    GamepadSampler sampler = [this] { return machine_input_.poll_gamepads(); };
     auto result = chrome->configure_inputs(preferences.input, preferences.pointer, preferences.shortcuts, ports,
-                                           input_settings(), std::move(sampler));
+                                           machine_input_.input_settings(game_profile_active), std::move(sampler));
     if (result) apply_machine_settings(*result);
   } else if (ui) {
-    ui->input_state =
-        InputEditor(preferences.input, preferences.pointer, ports, input_settings(), preferences.shortcuts);
+    ui->input_state = InputEditor(preferences.input, preferences.pointer, ports,
+                                  machine_input_.input_settings(game_profile_active), preferences.shortcuts);
   }
 }
 

@@ -132,7 +132,7 @@ void Gamepads::poll(std::vector<GamepadSample>& samples) const {
   sample(samples);
 }
 
-void MachineInput::reset_ports(std::size_t port_count) {
+void PortWriter::reset_ports(std::size_t port_count) {
   forget_taps();
   last_keyboard_keys.reset();
   last_joystick_bits.assign(port_count, all_ones);
@@ -141,11 +141,11 @@ void MachineInput::reset_ports(std::size_t port_count) {
   last_port_states.assign(port_count, plena_input_state{});
 }
 
-void MachineInput::key_pressed(std::uint16_t scancode, std::uint8_t modifiers) {
+void PortWriter::key_pressed(std::uint16_t scancode, std::uint8_t modifiers) {
   if (taps.size() < tap_limit) taps.push_back(KeyTap{scancode, false, modifiers});
 }
 
-bool MachineInput::key_released(std::uint16_t scancode) {
+bool PortWriter::key_released(std::uint16_t scancode) {
   for (auto tap = taps.rbegin(); tap != taps.rend(); ++tap) {
     if (tap->scancode != scancode || tap->released) continue;
     tap->released = true;
@@ -154,7 +154,7 @@ bool MachineInput::key_released(std::uint16_t scancode) {
   return false;
 }
 
-void MachineInput::forget_taps() {
+void PortWriter::forget_taps() {
   for (const KeyTap& tap : taps) {
     if (tap.released) finished_taps.push_back(tap.scancode);
   }
@@ -167,7 +167,7 @@ void MachineInput::forget_taps() {
 // The emulation thread clears a port's changed flag when it takes the block at the start of
 // a frame, and that frame runs with the key. Flagging the same key set again has it taken
 // once more at the next frame's start, so each take after the first marks a whole frame.
-void MachineInput::settle_front_tap(std::uint32_t port, InputBlock& block, std::mutex& mutex) {
+void PortWriter::settle_front_tap(std::uint32_t port, InputBlock& block, std::mutex& mutex) {
   if (!tap_written || taps.empty()) return;
   {
     const std::lock_guard lock(mutex);
@@ -191,15 +191,15 @@ void MachineInput::settle_front_tap(std::uint32_t port, InputBlock& block, std::
   if (done.released && !pressed_again) finished_taps.push_back(done.scancode);
 }
 
-void MachineInput::forget_joysticks() { std::fill(last_joystick_bits.begin(), last_joystick_bits.end(), all_ones); }
+void PortWriter::forget_joysticks() { std::fill(last_joystick_bits.begin(), last_joystick_bits.end(), all_ones); }
 
-void MachineInput::forget_written() {
+void PortWriter::forget_written() {
   forget_keyboard();
   forget_joysticks();
   for (auto& state : last_port_states) state.buttons = all_ones;
 }
 
-void MachineInput::keyboard_pass(const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
+void PortWriter::keyboard_pass(const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
   const std::uint32_t port = *s.keyboard_port;
   // A port that is never written never lets a tap go, and a keyboard the interface has
   // taken sends nothing to the machine: the waiting taps go.
@@ -259,7 +259,7 @@ void MachineInput::keyboard_pass(const InputPassSources& s, InputBlock& block, s
   last_keyboard_keys = keys;
 }
 
-void MachineInput::pass(const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
+void PortWriter::pass(const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
   if (s.keyboard_port) keyboard_pass(s, block, mutex);
 
   joystick_samples = gamepad_samples;
@@ -303,8 +303,8 @@ void MachineInput::pass(const InputPassSources& s, InputBlock& block, std::mutex
   }
 }
 
-void MachineInput::pointer_port(std::size_t i, std::uint8_t kind, std::uint8_t logical, std::span<const bool> keys,
-                                const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
+void PortWriter::pointer_port(std::size_t i, std::uint8_t kind, std::uint8_t logical, std::span<const bool> keys,
+                              const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
   if (port_kinds[i] != kind) {
     port_kinds[i] = kind;
     pointer_port_states[i] = PointerAccumulator{};

@@ -137,7 +137,7 @@ struct KeyTap {
 
 // The machine's input from the host, written into the session's input block only where it
 // changed since the last pass, and only for core ports 0..3.
-class MachineInput {
+class PortWriter {
  public:
   static constexpr std::size_t tap_limit = 64;
   // Frames a tapped key stays down. The Spectrum's ROM takes a key seen in one frame, but

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 
 #include <SDL3/SDL.h>
 
@@ -12,8 +11,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::array<UiText, focus_key_count> focus_key_texts = {
-    UiText::keys_scroll_lock, UiText::keys_print_screen, UiText::keys_menu, UiText::keys_pause, UiText::keys_end};
 constexpr std::uint32_t media_kind_tape = 1;
 constexpr std::uint32_t tape_order_rewind_code = 3;
 constexpr std::uint8_t tape_play_command = 53;
@@ -21,11 +18,6 @@ constexpr std::uint8_t tape_stop_command = 54;
 constexpr float volume_step = 0.1f;
 
 std::string text_of(UiText id) { return std::string(current_ui_text(id)); }
-
-std::string focus_key_name(FocusKey key) {
-  const auto index = static_cast<std::size_t>(key);
-  return text_of(focus_key_texts[index < focus_key_texts.size() ? index : 0]);
-}
 
 }  // namespace
 
@@ -35,32 +27,25 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
   if (ui && ui->input_state.capturing) return;
   const std::uint16_t scancode = static_cast<std::uint16_t>(key.scancode);
   if (scancode == focus_key_scancode(preferences.shortcuts.focus_key)) {
-    toggle_machine_keyboard();
+    machine_input_.toggle_keyboard();
     host_window_.update_title(title_text());
     return;
   }
-  const bool joystick_only = host_keyboard_map.has_value() && input.keyboard_focus();
+  const bool joystick_only = machine_input_.has_keyboard_map() && machine_input_.keyboard_focus();
   if (const auto action = match_hotkey(preferences.shortcuts, scancode, key.mod, joystick_only)) {
     run_hotkey(*action);
     host_window_.update_title(title_text());
     return;
   }
-  if (!host_keyboard_map) {
+  if (!machine_input_.has_keyboard_map()) {
     run_fixed_key(fixed_key(key.key, hotkey_modifiers(key.mod).ctrl));
     return;
   }
-  // Position mode reads the keyboard state in the input pass; character mode remembers
-  // what the key typed. Either way the press is kept for the machine until it has had a
-  // frame, since the state alone misses a key that is up again before the next pass.
-  if (keyboard_by_character) {
-    host_keyboard_map->key_event(scancode, typed_character(key.scancode, key.mod), control_combination(key.mod));
-  }
-  if (keyboard_port) input.key_pressed(scancode, held_modifier_keys(key.mod));
+  machine_input_.key_down(key);
 }
 
 void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
-  const auto scancode = static_cast<std::uint16_t>(key.scancode);
-  if (host_keyboard_map && !input.key_released(scancode)) host_keyboard_map->key_released(scancode);
+  machine_input_.key_up(static_cast<std::uint16_t>(key.scancode));
   const auto turbo = preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
   if (speed_before_fast_forward && key.scancode == turbo.scancode) end_turbo();
 }
@@ -113,7 +98,7 @@ void WindowApp::run_hotkey(HotkeyAction action) {
     case HotkeyAction::swap_ports: swap_ports(); return;
     case HotkeyAction::fullscreen: host_window_.toggle_fullscreen(preferences); return;
     case HotkeyAction::paste_text:
-      if (host_keyboard_map) paste_clipboard();
+      if (machine_input_.has_keyboard_map()) paste_clipboard();
       return;
     case HotkeyAction::turbo:
       if (speed_before_fast_forward) return;
@@ -134,14 +119,6 @@ void WindowApp::run_hotkey(HotkeyAction action) {
     }
     case HotkeyAction::copy_image: copy_image(); return;
   }
-}
-
-void WindowApp::toggle_machine_keyboard() {
-  if (!host_keyboard_map) return;
-  input.set_keyboard_focus(!input.keyboard_focus());
-  input.forget_keyboard();
-  show_status(format_text(current_ui_text(input.keyboard_focus() ? UiText::machine_keyboard_on : UiText::shortcuts_on),
-                          focus_key_name(preferences.shortcuts.focus_key)));
 }
 
 // The session's answer reports a save or load it took; one it never took is reported here.
@@ -194,13 +171,9 @@ void WindowApp::playlist_step(std::int32_t step) {
 }
 
 void WindowApp::cycle_joystick(std::uint32_t port) {
-  if (joystick_table && port < joystick_device_ids.size() && port < joystick_device_overrides.size()) {
-    const auto& override_id = joystick_device_overrides[port];
-    const std::string& current = override_id ? *override_id : joystick_device_ids[port];
-    if (port < port_device_ids.size()) {
-      if (const auto next = step_in_list(port_device_ids[port], current, 1)) {
-        apply_port_device(fmt::format("joystick{}", port + 1), nlohmann::json(*next));
-      }
+  if (machine_input_.has_device_port(port)) {
+    if (const auto next = machine_input_.next_device(port)) {
+      apply_port_device(fmt::format("joystick{}", port + 1), nlohmann::json(*next));
     }
     return;
   }
@@ -208,15 +181,12 @@ void WindowApp::cycle_joystick(std::uint32_t port) {
 }
 
 void WindowApp::swap_ports() {
-  if (joystick_ports.size() < 2 || !content_run.current().definition) {
+  if (!content_run.current().definition || !machine_input_.swap_ports()) {
     show_error(format_text(current_ui_text(UiText::no_joystick_port), 2));
     return;
   }
-  input.set_ports_swapped(!input.ports_swapped());
-  input.forget_joysticks();
-  show_status(text_of(input.ports_swapped() ? UiText::ports_swapped : UiText::ports_unswapped));
   save_machine_input(game_profile_active ? ConfigScope::game : ConfigScope::system,
-                     nlohmann::json{{"swap_ports", input.ports_swapped()}});
+                     nlohmann::json{{"swap_ports", machine_input_.ports_swapped()}});
 }
 
 void WindowApp::paste_clipboard() {

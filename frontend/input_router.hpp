@@ -64,7 +64,7 @@ class InputRouter {
 
  private:
   Gamepads gamepads_;
-  MachineInput machine_;
+  PortWriter machine_;
   bool mouse_captured_ = false;
   std::array<float, 2> mouse_motion_{};
   bool keyboard_focus_ = false;

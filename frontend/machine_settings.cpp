@@ -23,15 +23,9 @@ std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t 
 }
 
 void WindowApp::load_machine_settings() {
-  // Every port is written again with the settings loaded now.
-  input.forget_keyboard();
-  input.forget_joysticks();
-  resolved_pad_keys.reset();
   game_profile_active = false;
   if (!content_run.current().definition) {
-    pad_key_sets = PadKeyMap{};
-    input.set_ports_swapped(false);
-    keyboard_by_character = false;
+    machine_input_.forget_settings();
     return;
   }
   const ConfigLayer system =
@@ -44,20 +38,14 @@ void WindowApp::load_machine_settings() {
     game_profile_active =
         launcher.config && std::filesystem::is_regular_file(launcher.config->file_path(target), error);
   }
-  pad_key_sets = PadKeyMap{};
-  read_input_mappings(system.input, pad_key_sets);
-  read_input_mappings(game.input, pad_key_sets);
-  input.set_ports_swapped(read_swap_ports(game.input).value_or(read_swap_ports(system.input).value_or(false)));
+  PadKeyMap pad_keys;
+  read_input_mappings(system.input, pad_keys);
+  read_input_mappings(game.input, pad_keys);
   const std::optional<KeyboardMode> mode =
       read_keyboard_mode(game.input) ? read_keyboard_mode(game.input) : read_keyboard_mode(system.input);
-  keyboard_by_character = mode == KeyboardMode::character;
-  if (host_keyboard_map) {
-    host_keyboard_map->set_mode(keyboard_by_character ? KeyboardMode::character : KeyboardMode::position);
-  }
-  if (keyboard_layout && keyboard_port) {
-    auto resolved = resolve_pad_keys(pad_key_sets, *keyboard_layout);
-    if (!resolved.empty()) resolved_pad_keys = std::move(resolved);
-  }
+  machine_input_.take_settings(std::move(pad_keys),
+                               read_swap_ports(game.input).value_or(read_swap_ports(system.input).value_or(false)),
+                               mode == KeyboardMode::character);
 }
 
 void WindowApp::change_machine_option(const std::string& option, bool value) {

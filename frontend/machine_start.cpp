@@ -14,8 +14,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::size_t max_ports = 4;
-
 std::uint32_t definition_size(const nlohmann::json& document, const char* pointer) {
   const nlohmann::json::json_pointer at(pointer);
   if (!document.is_object() || !document.contains(at)) return 0;
@@ -49,12 +47,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   // The old machine goes first, so that nothing reads its ring afterwards.
   audio.close();
   session.reset();
-  mouse_capture(false);
-  keyboard_port.reset();
-  host_keyboard_map.reset();
-  input.set_keyboard_focus(false);
-  keyboard_layout = nullptr;
-  joystick_ports.clear();
+  machine_input_.forget_machine(host_window_.window());
   content_run.forget_loading();
   paused = false;
   unthrottled = false;
@@ -80,15 +73,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   content_run.current().content_name = config.initial_content ? config.initial_content->name : std::string();
   if (content_run.current().playlist) content_run.current().playlist_name = content_run.current().content_name;
 
-  auto section = parse_input_section(content_run.current().document);
-  input_section = section ? std::move(*section) : InputSection{};
-  joystick_table = find_joystick_table(input_section.joystick_table);
-  port_device_ids = input_section.port_devices;
-  for (auto& ids : port_device_ids) {
-    if (!ids.empty()) ids.emplace_back("none");
-  }
-  joystick_device_ids = input_section.joysticks;
-  joystick_device_overrides.assign(joystick_device_ids.size(), std::nullopt);
+  machine_input_.take_definition(content_run.current().document);
   slots.set_folder(config.states_folder);
 
   session = std::make_unique<EmulationSession>(std::move(config));
@@ -149,17 +134,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
     audio.open(session->audio_ring, started->sample_rate, started->channels, started->target_fill, logger);
   }
 
-  for (std::size_t i = 0; i < started->input_devices.size(); ++i) {
-    const std::uint32_t kind = started->input_devices[i].kind;
-    if (kind == 0) continue;
-    if (kind == 2) {
-      if (!keyboard_port) keyboard_port = static_cast<std::uint32_t>(i);
-    } else if (joystick_ports.size() < max_ports) {
-      joystick_ports.push_back(static_cast<std::uint32_t>(i));
-    }
-  }
-  input.reset_ports(joystick_ports.size());
-  if (keyboard_port) build_keyboard_map();
+  machine_input_.take_ports(started->input_devices);
   load_machine_settings();
   if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
   if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
@@ -167,17 +142,6 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   load_profile_cheats();
   if (host_window_.window()) host_window_.update_title(title_text());
   return {};
-}
-
-void WindowApp::build_keyboard_map() {
-  keyboard_layout = find_keyboard_layout(input_section.keyboard);
-  const HostKeyboardLayout* host = host_keyboard_layout(input_section.keyboard);
-  if (!keyboard_layout || !host) {
-    logger.log(LogLevel::warn, fmt::runtime(msg::no_keyboard_map), input_section.keyboard);
-    return;
-  }
-  host_keyboard_map.emplace(*keyboard_layout, *host);
-  input.set_keyboard_focus(input_section.keyboard_focus);
 }
 
 }  // namespace plena::frontend

@@ -51,7 +51,8 @@ PassOutcome WindowApp::run_pass() {
   recover_wrong_machine();
   background_pause();
   apply_dialog_results();
-  update_machine_input();
+  machine_input_.update(ui.get(), host_window_.window(), host_window_.in_foreground(), host_window_.picture_layout(),
+                        session.get());
   audio.pace();
   outcome.took_frame = take_new_frame();
   if (outcome.took_frame && frame_skip.skip_new_frame(audio_fill(), unthrottled)) {
@@ -73,7 +74,7 @@ void WindowApp::handle_sdl_events() {
     if ((event.type == SDL_EVENT_KEY_DOWN && !event.key.repeat) || event.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
       status_kept = false;
     }
-    if (!ui_takes_event(event)) handle_sdl_event(event);
+    if (!ui_takes_event(ui.get(), event)) handle_sdl_event(event);
   }
 }
 
@@ -108,7 +109,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           const bool other_machine =
               payload.error.kind == ErrorKind::content_unrecognized || payload.error.kind == ErrorKind::wrong_machine;
           content_run.refused(other_machine ? std::optional(payload.error.detail) : std::nullopt);
-          for (auto& pending : joystick_device_overrides) pending.reset();
+          machine_input_.forget_device_requests();
         } else if constexpr (std::is_same_v<Event, events::RunFramesDone>) {
           if (options.frame_limit) {
             frame_limit_reached = true;
@@ -136,22 +137,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         } else if constexpr (std::is_same_v<Event, events::StateLoaded>) {
           show_status(std::string(current_ui_text(UiText::state_loaded)));
         } else if constexpr (std::is_same_v<Event, events::OptionSet>) {
-          const auto port = joystick_option_port(payload.id);
-          if (!port || *port - 1 >= joystick_device_overrides.size()) return;
-          auto& pending = joystick_device_overrides[*port - 1];
-          if (!pending) return;
-          const std::string device = std::move(*pending);
-          pending.reset();
-          joystick_device_ids[*port - 1] = device;
-          std::string name;
-          if (joystick_table) {
-            const JoystickDevice* found = nullptr;
-            for (const JoystickDevice& entry : joystick_table->devices) {
-              if (entry.id == device) found = &entry;
-            }
-            name = found ? std::string(found->label) : std::string(current_ui_text(UiText::no_device));
-          }
-          show_status(format_text(current_ui_text(UiText::port_device), *port, name));
+          machine_input_.device_option_set(payload.id);
         } else if constexpr (std::is_same_v<Event, events::ThrottleChanged>) {
           unthrottled = payload.unthrottled;
           if (fast_loading()) {

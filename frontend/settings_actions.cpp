@@ -92,9 +92,7 @@ void WindowApp::apply_port_device(std::string option, nlohmann::json value) {
   const bool device = value.is_string();
   std::string id = device ? value.get<std::string>() : std::string();
   const bool posted = post(commands::SetOption{std::move(option), std::move(value)});
-  if (port && posted && device && *port - 1 < joystick_device_overrides.size()) {
-    joystick_device_overrides[*port - 1] = std::move(id);
-  }
+  if (port && posted && device) machine_input_.device_requested(*port - 1, std::move(id));
 }
 
 void WindowApp::paste_text(std::string text, UiText empty_text_id) {

@@ -20,8 +20,6 @@ constexpr std::uint64_t text_file_limit = 1'048'576;
 constexpr std::uint32_t kind_tape = 1;
 constexpr std::uint32_t kind_disk = 2;
 constexpr std::uint32_t kind_cartridge = 3;
-constexpr std::uint8_t kind_mouse = 1;
-constexpr std::uint8_t kind_paddles = 2;
 
 const MediaUnitInfo* first_of_kind(const std::vector<MediaUnitInfo>& units, std::uint32_t kind,
                                    std::uint32_t* index = nullptr) {
@@ -91,7 +89,7 @@ std::optional<std::uint32_t> WindowApp::next_tape_block() const {
 BasicProgramStatus WindowApp::basic_status() const {
   BasicProgramStatus status;
   status.has_basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty() &&
-                     host_keyboard_map.has_value();
+                     machine_input_.has_keyboard_map();
   if (session) status.typing = session->typing_snapshot();
   return status;
 }
@@ -289,39 +287,9 @@ UiModel WindowApp::build_ui_model() const {
   model.status_message_fresh = !status_text.empty() && (status_kept || steady_ns() - status_time_ns < status_fresh_ns);
   model.status_bar_visible = preferences.status_bar && !host_window_.fullscreen();
   if (audio.sounding()) model.sound_output = audio.sound_output_tv ? 1 : 0;
-  if (joystick_table) {
-    for (const std::vector<std::string>& ids : port_device_ids) {
-      std::vector<PortDevice> devices;
-      for (const std::string& id : ids) {
-        const JoystickDevice* found = nullptr;
-        for (const JoystickDevice& entry : joystick_table->devices) {
-          if (entry.id == id) found = &entry;
-        }
-        devices.push_back(
-            PortDevice{id, found ? std::string(found->label) : std::string(current_ui_text(UiText::no_device))});
-        if (found && (static_cast<std::uint8_t>(found->device) == kind_mouse ||
-                      static_cast<std::uint8_t>(found->device) == kind_paddles)) {
-          model.pointer_device_offered = true;
-        }
-      }
-      model.port_devices.push_back(std::move(devices));
-    }
-  }
-  model.port_selection = joystick_device_ids;
-  model.port_count = joystick_ports.size();
-  model.ports_swapped = input.ports_swapped();
-  const bool character_keyboard = host_keyboard_map.has_value();
-  model.keyboard_by_character = character_keyboard && keyboard_by_character;
-  model.can_type = character_keyboard;
+  machine_input_.describe(model);
   model.has_basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty();
   model.typing_active = session && session->typing_snapshot().outcome == TypingOutcome::running;
-  model.machine_keyboard = input.keyboard_focus();
-  if (character_keyboard) {
-    if (const HostKeyboardLayout* host = host_keyboard_layout(input_section.keyboard)) {
-      for (auto& [pc, machine] : build_key_legend(*host))
-        model.key_legends.push_back({std::move(pc), std::move(machine)});
-    }
-  }
   model.state_slot = static_cast<std::uint32_t>(slots.chosen());
   model.slot_used = slots.used();
   model.recent_files = recent_files;

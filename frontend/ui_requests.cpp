@@ -47,16 +47,15 @@ class WindowApp::RequestHandler {
   }
   void operator()(ui_request::SwapPorts) { app_.swap_ports(); }
   void operator()(const ui_request::SetKeyboardMode& r) {
-    if (!app_.host_keyboard_map || !app_.content_run.current().definition) return;
-    app_.keyboard_by_character = r.by_character;
-    app_.host_keyboard_map->set_mode(r.by_character ? KeyboardMode::character : KeyboardMode::position);
+    if (!app_.machine_input().has_keyboard_map() || !app_.content_run.current().definition) return;
+    app_.machine_input().set_keyboard_by_character(r.by_character);
     app_.show_status(
         format_text(current_ui_text(UiText::keyboard_mode),
                     current_ui_text(r.by_character ? UiText::keyboard_by_character : UiText::keyboard_by_position)));
     app_.save_machine_input(app_.game_profile_active ? ConfigScope::game : ConfigScope::system,
                             nlohmann::json{{"keyboard_mode", r.by_character ? "character" : "position"}});
   }
-  void operator()(ui_request::ToggleMachineKeyboard) { app_.toggle_machine_keyboard(); }
+  void operator()(ui_request::ToggleMachineKeyboard) { app_.machine_input().toggle_keyboard(); }
   void operator()(ui_request::Reset) { app_.reset_machine(0); }
   void operator()(ui_request::PowerCycle) { app_.reset_machine(1); }
   void operator()(ui_request::PasteText) { app_.paste_clipboard(); }

@@ -28,7 +28,8 @@ constexpr std::string_view default_chooser_machine = "zx-spectrum-48k";
 
 WindowApp::WindowApp(Launcher& launcher_ref, std::optional<SessionSetup> setup, WindowOptions options_in,
                      Logger& logger_ref, WindowHooks hooks_in)
-    : options(std::move(options_in)),
+    : machine_input_(preferences, logger_ref, [this](std::string text) { show_status(std::move(text)); }),
+      options(std::move(options_in)),
       about_link(about_link_target(options.data_root)),
       logger(logger_ref),
       hooks(std::move(hooks_in)),
@@ -50,7 +51,7 @@ WindowApp::~WindowApp() {
   audio.close();
   session.reset();
   host_window_.close();
-  input.close_gamepads();
+  machine_input_.close_gamepads();
   if (owns_sdl) SDL_Quit();
 }
 

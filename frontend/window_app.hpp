@@ -31,6 +31,7 @@
 #include "frontend/host_window.hpp"
 #include "frontend/input_router.hpp"
 #include "frontend/loop_rules.hpp"
+#include "frontend/machine_input.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/tape_deck.hpp"
@@ -125,8 +126,6 @@ class WindowApp {
   void run_ui_frame(bool final_capture);
   // A repaint outside the loop's pass (live resizing, the chrome's modal loops).
   void redraw();
-  // The port the host mouse drives.
-  std::optional<std::uint32_t> mouse_port() const;
 
   // Host input: the keyboard, mouse and gamepad events.
   void handle_input_event(const SDL_Event& event);
@@ -135,7 +134,6 @@ class WindowApp {
 
   // Hotkey actions; the menu's requests call the same handlers.
   void run_hotkey(HotkeyAction action);
-  void toggle_machine_keyboard();
   void save_state_slot();
   void load_state_slot();
   void reset_machine(std::uint32_t kind);
@@ -183,7 +181,13 @@ class WindowApp {
   // Owners of the window's concerns; each keeps its state private.
   HostWindow& host_window() noexcept { return host_window_; }
   const HostWindow& host_window() const noexcept { return host_window_; }
+  MachineInput& machine_input() noexcept { return machine_input_; }
+  const MachineInput& machine_input() const noexcept { return machine_input_; }
 
+ private:
+  MachineInput machine_input_;
+
+ public:
   // Members, in destruction-relevant order (destroyed in reverse).
   // Held from the start of a run until everything else is gone: a terminate request that
   // comes while the machine is taken down still ends the run the same way.
@@ -202,11 +206,8 @@ class WindowApp {
   std::optional<SessionSetup> initial_setup;
   ContentRun content_run;
   DialogAnswers answers;
-  std::vector<std::string> joystick_device_ids;
-  std::vector<std::optional<std::string>> joystick_device_overrides;
   StateSlots slots;
   bool game_profile_active = false;
-  bool keyboard_by_character = false;
   std::vector<Cheat> cheats;
   std::int64_t last_search_report_ns = 0;
   TapeDeck tape_deck;
@@ -233,17 +234,12 @@ class WindowApp {
   std::vector<std::string> recent_files;
   std::optional<SessionError> last_error;
   std::optional<WindowError> pending_error;
-  std::optional<std::uint32_t> keyboard_port;
-  std::vector<std::uint32_t> joystick_ports;
   FrameSkip frame_skip;
   bool auto_paused = false;
   bool frame_limit_reached = false;
   bool in_ui_frame = false;
-  InputRouter input;
   std::optional<std::string> blank_tape_format;
   std::optional<std::string> blank_disk_format;
-  const KeyboardLayout* keyboard_layout = nullptr;
-  std::optional<HostKeyboardMap> host_keyboard_map;
 
  private:
   // The interface's requests, one handler each.
@@ -289,20 +285,11 @@ class WindowApp {
   BasicProgramStatus basic_status() const;
 
   // Host input.
-  // Hands the event to the drawn interface; true when the interface keeps it from the machine.
-  bool ui_takes_event(const SDL_Event& event);
-  bool ui_wants_mouse() const;
-  bool ui_wants_keyboard() const;
-  std::vector<std::uint8_t> port_device_kinds() const;
-  void update_machine_input();
-  void mouse_capture(bool on);
-  bool mouse_can_be_captured() const;
   void run_fixed_key(FixedKey key);
   void end_turbo();
   void cycle_joystick(std::uint32_t port);
   void toggle_mute();
   void change_volume(float volume);
-  InputSettings input_settings() const;
 
   // Settings written back.
   std::filesystem::path screenshot_folder() const;
@@ -315,7 +302,6 @@ class WindowApp {
   void start_up_chooser();
   std::optional<MachineChoice> ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                   const std::string& preselected);
-  void build_keyboard_map();
   std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
 
@@ -323,13 +309,7 @@ class WindowApp {
   std::function<void(std::string_view)> trace_writer;
   bool ran = false;
   bool owns_sdl = false;
-  InputSection input_section;
-  const JoystickTable* joystick_table = nullptr;
-  std::vector<std::vector<std::string>> port_device_ids;
-  PadKeyMap pad_key_sets;
-  std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
   bool unthrottled = false;
-  bool cursor_hidden = false;
 };
 
 }  // namespace plena::frontend

@@ -19,7 +19,7 @@ JoystickMappings unplugged() {
 
 // One input pass over a block of its own, the way the session's block is written.
 struct Pass {
-  MachineInput input;
+  PortWriter input;
   InputBlock block;
   std::mutex mutex;
   std::array<bool, 512> keys{};
@@ -139,7 +139,7 @@ TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
     const auto index = *find_key_index(layout, name);
     return (block.ports[0].keys[index / 8] & (1u << (index % 8))) != 0;
   };
-  MachineInput input;
+  PortWriter input;
   InputBlock block;
   std::mutex mutex;
   const std::array<bool, 512> up{};
@@ -168,12 +168,12 @@ TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
   EXPECT_TRUE(input.finished_taps.empty());
 
   std::string seen;
-  for (int n = 0; n < 2 * static_cast<int>(MachineInput::tap_frames) + 2; ++n) {
+  for (int n = 0; n < 2 * static_cast<int>(PortWriter::tap_frames) + 2; ++n) {
     const InputBlock taken = frame();
     seen += bit(taken, "p") ? (bit(taken, "q") ? "*" : "p") : (bit(taken, "q") ? "q" : "-");
   }
-  EXPECT_EQ(seen, std::string(MachineInput::tap_frames, 'p') + std::string(MachineInput::tap_gap_frames, '-') +
-                      std::string(MachineInput::tap_frames, 'q') + "-");
+  EXPECT_EQ(seen, std::string(PortWriter::tap_frames, 'p') + std::string(PortWriter::tap_gap_frames, '-') +
+                      std::string(PortWriter::tap_frames, 'q') + "-");
   EXPECT_EQ(input.finished_taps, (std::vector<std::uint16_t>{SDL_SCANCODE_P, SDL_SCANCODE_Q}));
   EXPECT_TRUE(input.taps.empty());
 
@@ -186,12 +186,12 @@ TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
   input.key_released(SDL_SCANCODE_LCTRL);
   input.pass(sources, block, mutex);
   seen.clear();
-  for (int n = 0; n < 2 * static_cast<int>(MachineInput::tap_frames) + 2; ++n) {
+  for (int n = 0; n < 2 * static_cast<int>(PortWriter::tap_frames) + 2; ++n) {
     const InputBlock taken = frame();
     seen += bit(taken, "symbol_shift") ? (bit(taken, "b") ? "*" : "s") : (bit(taken, "b") ? "b" : "-");
   }
-  EXPECT_EQ(seen, std::string(MachineInput::tap_frames, 's') + std::string(MachineInput::tap_gap_frames, '-') +
-                      std::string(MachineInput::tap_frames, '*') + "-");
+  EXPECT_EQ(seen, std::string(PortWriter::tap_frames, 's') + std::string(PortWriter::tap_gap_frames, '-') +
+                      std::string(PortWriter::tap_frames, '*') + "-");
 }
 
 TEST(HostInput, HeldModifierKeysByScancode) {

@@ -60,7 +60,7 @@ TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
 }
 
 TEST_F(HotkeyApp, FixedKeysWithoutAPcKeyMap) {
-  ASSERT_FALSE(app.host_keyboard_map);
+  ASSERT_FALSE(app.machine_input().has_keyboard_map());
   app.preferences.shortcuts = InputBindings{};  // nothing bound: only the fixed keys act
   app.preferences.volume = 0.5f;
   app.handle_key_down(key(SDL_SCANCODE_P, SDLK_P));
@@ -106,10 +106,12 @@ TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
 }
 
 TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
-  app.joystick_ports = {1};
+  const InputDeviceInfo one_joystick[] = {{}, {PLENA_INPUT_JOYSTICK, "joystick", "Joystick"}};
+  app.machine_input().take_ports(one_joystick);
+  ASSERT_EQ(app.machine_input().joystick_ports().size(), 1u);
   app.swap_ports();
   EXPECT_EQ(app.status_text, format_text(current_ui_text(UiText::no_joystick_port), 2));
-  EXPECT_FALSE(app.input.ports_swapped());
+  EXPECT_FALSE(app.machine_input().ports_swapped());
 }
 
 TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {
@@ -123,7 +125,7 @@ TEST_F(HotkeyApp, MiddleClickCapturesOnlyAMouseOrPaddles) {
   middle.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
   middle.button.button = SDL_BUTTON_MIDDLE;
   app.handle_input_event(middle);
-  EXPECT_FALSE(app.input.mouse_captured());  // the test pattern's ports hold no pointer device
+  EXPECT_FALSE(app.machine_input().mouse_captured());  // the test pattern's ports hold no pointer device
 }
 
 }  // namespace

@@ -50,12 +50,12 @@ class MachineKeysApp : public WindowAppTest {
 
   plena_input_state keyboard_port() {
     const std::lock_guard lock(app.running_session()->input_mutex);
-    return app.running_session()->input_block.ports[*app.keyboard_port];
+    return app.running_session()->input_block.ports[*app.machine_input().keyboard_port()];
   }
 
   bool holds_key(const plena_input_state& port, const char* name) const {
     sdk::KeySet expected{};
-    sdk::press_key_name(expected, *app.keyboard_layout, name);
+    sdk::press_key_name(expected, *app.machine_input().keyboard_layout(), name);
     return std::equal(expected.begin(), expected.end(), std::begin(port.keys));
   }
 
@@ -83,7 +83,7 @@ class SpectrumKeysApp : public MachineKeysApp {
 
 TEST_F(SpectrumKeysApp, HostKeyReachesTheKeyboardPortAndTheRomTypesItsKeyword) {
   ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
-  ASSERT_NE(app.keyboard_layout, nullptr);
+  ASSERT_NE(app.machine_input().keyboard_layout(), nullptr);
 
   xdotool("keydown p");
   for (int pass = 0; pass < 4; ++pass) app.run_pass();
@@ -92,7 +92,7 @@ TEST_F(SpectrumKeysApp, HostKeyReachesTheKeyboardPortAndTheRomTypesItsKeyword) {
   // IN A,(0xFE) with 0xDF on the high address lines, as the ROM's scan selects the row of P:
   // its lowest data line reads 0.
   std::array<std::uint8_t, 16> rows{};
-  sdk::key_set_to_rows(sdk::KeySet(std::to_array(held.keys)), *app.keyboard_layout, rows);
+  sdk::key_set_to_rows(sdk::KeySet(std::to_array(held.keys)), *app.machine_input().keyboard_layout(), rows);
   std::uint8_t pressed = 0;
   for (unsigned row = 0; row < 8; ++row) {
     if ((0xDF >> row & 1) == 0) pressed |= rows[row];
@@ -291,7 +291,7 @@ TEST_F(AceKeysApp, QuickKeysWithAModifierAllReachTheRom) {
 
 TEST_F(AceKeysApp, KeyTappedBetweenTwoPassesReachesTheKeyboardPortAndTheScreen) {
   ASSERT_TRUE(settle(100, 3000)) << "the start-up screen never settled";
-  ASSERT_NE(app.keyboard_layout, nullptr);
+  ASSERT_NE(app.machine_input().keyboard_layout(), nullptr);
   const std::uint32_t before = screen_crc();
 
   xdotool("keydown x keyup x");

@@ -104,16 +104,16 @@ TEST_F(RequestsApp, SpeedIsKeptOnlyWhenPosted) {
 }
 
 TEST_F(RequestsApp, KeyboardModeGoesToTheGameProfile) {
-  const KeyboardLayout* layout = find_keyboard_layout("zx-spectrum");
-  const HostKeyboardLayout* host = host_keyboard_layout("zx-spectrum");
-  ASSERT_TRUE(layout && host);
-  app.host_keyboard_map.emplace(*layout, *host);
+  app.machine_input().take_definition({{"input", {{"keyboard", "zx-spectrum"}}}});
+  const InputDeviceInfo keyboard[] = {{PLENA_INPUT_KEYBOARD, "keyboard", "Keyboard"}};
+  app.machine_input().take_ports(keyboard);
+  ASSERT_TRUE(app.machine_input().has_keyboard_map());
   give_game_profile(0x1234abcd);
   UiRequests mode;
   mode.keyboard_by_character = true;
   app.apply_ui_requests(mode);
-  EXPECT_TRUE(app.keyboard_by_character);
-  EXPECT_EQ(app.host_keyboard_map->mode(), KeyboardMode::character);
+  EXPECT_TRUE(app.machine_input().keyboard_by_character());
+  EXPECT_EQ(app.machine_input().keyboard_map()->mode(), KeyboardMode::character);
   EXPECT_EQ(app.status_text, "keyboard: By character (for typing)");
   const nlohmann::json game = layer_file("games/1234abcd.json");
   ASSERT_TRUE(game.is_object()) << game;
@@ -199,14 +199,14 @@ TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::system, "test-pattern", {}},
                                     {{"input", {{"swap_ports", true}, {"keyboard_mode", "character"}}}}));
   app.load_machine_settings();
-  EXPECT_TRUE(app.input.ports_swapped());
-  EXPECT_TRUE(app.keyboard_by_character);
+  EXPECT_TRUE(app.machine_input().ports_swapped());
+  EXPECT_TRUE(app.machine_input().keyboard_by_character());
   app.content().current().content_crc32 = 0x11111111;
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x11111111},
                                     {{"input", {{"swap_ports", false}}}}));
   app.load_machine_settings();
-  EXPECT_FALSE(app.input.ports_swapped());
-  EXPECT_TRUE(app.keyboard_by_character);
+  EXPECT_FALSE(app.machine_input().ports_swapped());
+  EXPECT_TRUE(app.machine_input().keyboard_by_character());
   EXPECT_TRUE(app.game_profile_active);
 }
 
@@ -223,21 +223,22 @@ TEST_F(RequestsApp, TapeOptionGoesToTheGameOnlyWhenItSetsIt) {
 }
 
 TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
-  app.joystick_device_overrides.assign(2, std::nullopt);
+  app.machine_input().take_definition(two_empty_joystick_ports());
   app.apply_port_device("joystick2", "kempston");
-  EXPECT_EQ(app.joystick_device_overrides[1], std::optional<std::string>("kempston"));
-  app.joystick_device_overrides.assign(2, std::nullopt);
+  EXPECT_EQ(app.machine_input().requested_device(1), std::optional<std::string>("kempston"));
+  app.machine_input().take_definition(two_empty_joystick_ports());
   app.apply_port_device("joystick3", "kempston");
   app.apply_port_device("joystick2", true);
   app.apply_port_device("fast_load", true);
   app.apply_port_device("joystick0", "kempston");
   app.apply_port_device("joystick", "kempston");
-  EXPECT_EQ(app.joystick_device_overrides, (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}));
+  EXPECT_EQ(app.machine_input().requested_device(0), std::nullopt);
+  EXPECT_EQ(app.machine_input().requested_device(1), std::nullopt);
   EXPECT_EQ(posted_of<commands::SetOption>().size(), 6u);
   // A refused post remembers nothing.
   accept = false;
   app.apply_port_device("joystick1", "kempston");
-  EXPECT_FALSE(app.joystick_device_overrides[0].has_value());
+  EXPECT_FALSE(app.machine_input().requested_device(0).has_value());
 }
 
 TEST_F(RequestsApp, PastedProgramOrText) {

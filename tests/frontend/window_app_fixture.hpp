@@ -68,6 +68,11 @@ struct TestHooks {
 struct SdlQuit {
   ~SdlQuit() { SDL_Quit(); }
 };
+// A definition's input section with two joystick ports, nothing plugged into either.
+inline nlohmann::json two_empty_joystick_ports() {
+  return {{"input",
+           {{"joystick_table", "test-pattern"}, {"joystick_devices", {"joystick"}}, {"joysticks", {"none", "none"}}}}};
+}
 
 class WindowAppTest : public testing::Test {
  protected:

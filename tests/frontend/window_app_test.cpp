@@ -171,19 +171,21 @@ TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
 }
 
 TEST_F(StartedApp, MousePortFollowsTheSettingAmongThePorts) {
-  app.joystick_ports = {0, 1};
-  app.joystick_device_ids = {"none", "none"};
+  app.machine_input().take_definition(two_empty_joystick_ports());
+  const InputDeviceInfo joysticks[] = {{PLENA_INPUT_JOYSTICK, "joystick", "Joystick"},
+                                       {PLENA_INPUT_JOYSTICK, "joystick", "Joystick"}};
+  app.machine_input().take_ports(joysticks);
   struct Case {
     std::uint8_t setting;
     std::optional<std::uint32_t> port;
   } const cases[] = {{1, 0}, {2, 1}, {3, std::nullopt}};
   for (const Case& c : cases) {
     app.preferences.pointer.mouse_port = c.setting;
-    EXPECT_EQ(app.mouse_port(), c.port) << int(c.setting);
+    EXPECT_EQ(app.machine_input().mouse_port(), c.port) << int(c.setting);
   }
   // Automatic picks the first port with a device; the test machine's ports have none.
   app.preferences.pointer.mouse_port = 0;
-  EXPECT_EQ(app.mouse_port(), std::nullopt);
+  EXPECT_EQ(app.machine_input().mouse_port(), std::nullopt);
 }
 
 TEST_F(StartedApp, PassDrawsTheMachinesPicture) {

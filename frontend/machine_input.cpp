@@ -1,0 +1,401 @@
+#include "frontend/machine_input.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "config/host_keyboard_layout.hpp"
+#include "defs/ui_language.hpp"
+#include "frontend/frontend_messages.hpp"
+#include "frontend/host_input.hpp"
+#include "frontend/loop_rules.hpp"
+
+namespace plena::frontend {
+
+namespace {
+
+constexpr std::size_t max_joystick_ports = 4;
+constexpr std::uint8_t device_kind_lightgun = 4;
+constexpr std::uint32_t input_kind_keyboard = 2;
+
+constexpr std::array<UiText, focus_key_count> focus_key_texts = {
+    UiText::keys_scroll_lock, UiText::keys_print_screen, UiText::keys_menu, UiText::keys_pause, UiText::keys_end};
+
+std::string focus_key_name(FocusKey key) {
+  const auto index = static_cast<std::size_t>(key);
+  return std::string(current_ui_text(focus_key_texts[index < focus_key_texts.size() ? index : 0]));
+}
+
+// ImGui's capture wishes, read in the drawn interface's own context.
+struct CaptureWishes {
+  bool mouse = false;
+  bool keyboard = false;
+};
+
+CaptureWishes capture_wishes(const ImGuiUi& ui) {
+  if (!ui.ready()) return {};
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ui.context());
+  const ImGuiIO& io = ImGui::GetIO();
+  const CaptureWishes wishes{io.WantCaptureMouse, io.WantCaptureKeyboard};
+  ImGui::SetCurrentContext(previous);
+  return wishes;
+}
+
+}  // namespace
+
+bool ui_wants_mouse(const ImGuiUi* ui) { return ui && capture_wishes(*ui).mouse; }
+bool ui_wants_keyboard(const ImGuiUi* ui) { return ui && capture_wishes(*ui).keyboard; }
+
+bool ui_takes_event(ImGuiUi* ui, const SDL_Event& event) {
+  if (!ui || !ui->ready()) return false;
+  ui->process_event(event);
+  const CaptureWishes wishes = capture_wishes(*ui);
+  switch (event.type) {
+    case SDL_EVENT_MOUSE_MOTION:
+    case SDL_EVENT_MOUSE_BUTTON_DOWN:
+    case SDL_EVENT_MOUSE_BUTTON_UP:
+    case SDL_EVENT_MOUSE_WHEEL: return wishes.mouse;
+    case SDL_EVENT_KEY_DOWN:
+    case SDL_EVENT_KEY_UP:
+    case SDL_EVENT_TEXT_INPUT: return wishes.keyboard;
+    default: return false;
+  }
+}
+
+MachineInput::MachineInput(const UiPreferences& preferences, Logger& logger,
+                           std::function<void(std::string)> show_status)
+    : preferences_(preferences), logger_(logger), show_status_(std::move(show_status)) {}
+
+void MachineInput::forget_machine(SDL_Window* window) {
+  capture_mouse(false, window);
+  forget_ports();
+}
+
+void MachineInput::forget_ports() {
+  keyboard_port_.reset();
+  host_keyboard_map_.reset();
+  router_.set_keyboard_focus(false);
+  keyboard_layout_ = nullptr;
+  joystick_ports_.clear();
+}
+
+void MachineInput::take_definition(const nlohmann::json& document) {
+  auto section = parse_input_section(document);
+  input_section_ = section ? std::move(*section) : InputSection{};
+  joystick_table_ = find_joystick_table(input_section_.joystick_table);
+  port_device_ids_ = input_section_.port_devices;
+  for (auto& ids : port_device_ids_) {
+    if (!ids.empty()) ids.emplace_back("none");
+  }
+  joystick_device_ids_ = input_section_.joysticks;
+  joystick_device_overrides_.assign(joystick_device_ids_.size(), std::nullopt);
+}
+
+void MachineInput::take_ports(std::span<const InputDeviceInfo> devices) {
+  forget_ports();
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    const std::uint32_t kind = devices[i].kind;
+    if (kind == 0) continue;
+    if (kind == input_kind_keyboard) {
+      if (!keyboard_port_) keyboard_port_ = static_cast<std::uint32_t>(i);
+    } else if (joystick_ports_.size() < max_joystick_ports) {
+      joystick_ports_.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  router_.reset_ports(joystick_ports_.size());
+  if (keyboard_port_) build_keyboard_map();
+}
+
+void MachineInput::build_keyboard_map() {
+  keyboard_layout_ = find_keyboard_layout(input_section_.keyboard);
+  const HostKeyboardLayout* host = host_keyboard_layout(input_section_.keyboard);
+  if (!keyboard_layout_ || !host) {
+    logger_.log(LogLevel::warn, fmt::runtime(msg::no_keyboard_map), input_section_.keyboard);
+    return;
+  }
+  host_keyboard_map_.emplace(*keyboard_layout_, *host);
+  router_.set_keyboard_focus(input_section_.keyboard_focus);
+}
+
+void MachineInput::forget_settings() {
+  router_.forget_keyboard();
+  router_.forget_joysticks();
+  resolved_pad_keys_.reset();
+  pad_key_sets_ = PadKeyMap{};
+  router_.set_ports_swapped(false);
+  keyboard_by_character_ = false;
+}
+
+void MachineInput::take_settings(PadKeyMap pad_keys, bool swap_ports, bool by_character) {
+  router_.forget_keyboard();
+  router_.forget_joysticks();
+  resolved_pad_keys_.reset();
+  pad_key_sets_ = std::move(pad_keys);
+  router_.set_ports_swapped(swap_ports);
+  keyboard_by_character_ = by_character;
+  if (host_keyboard_map_) {
+    host_keyboard_map_->set_mode(keyboard_by_character_ ? KeyboardMode::character : KeyboardMode::position);
+  }
+  if (keyboard_layout_ && keyboard_port_) {
+    auto resolved = resolve_pad_keys(pad_key_sets_, *keyboard_layout_);
+    if (!resolved.empty()) resolved_pad_keys_ = std::move(resolved);
+  }
+}
+
+void MachineInput::set_keyboard_by_character(bool on) {
+  if (!host_keyboard_map_) return;
+  keyboard_by_character_ = on;
+  host_keyboard_map_->set_mode(on ? KeyboardMode::character : KeyboardMode::position);
+}
+
+bool MachineInput::mouse_can_be_captured() const {
+  const std::optional<std::uint32_t> port = mouse_port();
+  const std::vector<std::uint8_t> kinds = port_device_kinds();
+  return port && *port < kinds.size() && mouse_capturable(kinds[*port]);
+}
+
+void MachineInput::capture_mouse(bool on, SDL_Window* window) {
+  if (on == router_.mouse_captured()) return;
+  if (!window) {
+    router_.set_mouse_captured(false);
+    return;
+  }
+  if (on && !mouse_can_be_captured()) return;
+  if (!SDL_SetWindowRelativeMouseMode(window, on)) {
+    logger_.log(LogLevel::warn, fmt::runtime(msg::mouse_capture_failed), on ? "capturar" : "soltar", SDL_GetError());
+    return;
+  }
+  router_.set_mouse_captured(on);
+  show_status_(std::string(current_ui_text(on ? UiText::input_mouse_captured : UiText::input_mouse_released)));
+}
+
+void MachineInput::handle_event(const SDL_Event& event, SDL_Window* window) {
+  switch (event.type) {
+    case SDL_EVENT_MOUSE_MOTION: router_.add_mouse_motion(event.motion.xrel, event.motion.yrel); break;
+    case SDL_EVENT_MOUSE_BUTTON_DOWN:
+      if (event.button.button == SDL_BUTTON_MIDDLE && mouse_can_be_captured()) {
+        capture_mouse(!router_.mouse_captured(), window);
+      }
+      break;
+    case SDL_EVENT_GAMEPAD_ADDED:
+      if (const auto name = router_.add_gamepad(event.gdevice.which)) {
+        show_status_(format_text(current_ui_text(UiText::gamepad_connected), *name));
+      }
+      break;
+    case SDL_EVENT_GAMEPAD_REMOVED: router_.remove_gamepad(event.gdevice.which); break;
+    case SDL_EVENT_WINDOW_FOCUS_LOST: capture_mouse(false, window); break;
+    default: break;
+  }
+}
+
+void MachineInput::key_down(const SDL_KeyboardEvent& key) {
+  if (!host_keyboard_map_) return;
+  const auto scancode = static_cast<std::uint16_t>(key.scancode);
+  // Position mode reads the keyboard state in the input pass; character mode remembers
+  // what the key typed. Either way the press is kept for the machine until it has had a
+  // frame, since the state alone misses a key that is up again before the next pass.
+  if (keyboard_by_character_) {
+    host_keyboard_map_->key_event(scancode, typed_character(key.scancode, key.mod), control_combination(key.mod));
+  }
+  if (keyboard_port_) router_.key_pressed(scancode, held_modifier_keys(key.mod));
+}
+
+void MachineInput::key_up(std::uint16_t scancode) {
+  if (host_keyboard_map_ && !router_.key_released(scancode)) host_keyboard_map_->key_released(scancode);
+}
+
+void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, const PictureLayout& picture,
+                          EmulationSession* session) {
+  const std::span<const GamepadSample> pads = router_.sample_gamepads();
+  const bool capturing = ui && ui->input_state.open && ui->input_state.capturing;
+  int count = 0;
+  const bool* state = SDL_GetKeyboardState(&count);
+  const std::span<const bool> keyboard = state != nullptr && count > 0
+                                             ? std::span<const bool>(state, static_cast<std::size_t>(count))
+                                             : std::span<const bool>();
+  const bool ui_keyboard = ui_wants_keyboard(ui);
+  const bool ui_mouse = ui_wants_mouse(ui);
+  if (capturing && ui) ui->input_state.capture_key(keyboard, pads);
+
+  // Release check: the device went, the window went to the background, or the drawn
+  // interface took the keyboard or the mouse.
+  if (router_.mouse_captured()) {
+    if (!mouse_can_be_captured() || !window_active || ui_keyboard || ui_mouse) capture_mouse(false, window);
+  }
+
+  const std::vector<std::uint8_t> kinds = port_device_kinds();
+  InputPassSources sources;
+  sources.keyboard_port = keyboard_port_;
+  sources.joystick_ports = joystick_ports_;
+  sources.port_kinds = kinds;
+  sources.mouse_port = mouse_port();
+  sources.capturing = capturing;
+  sources.keyboard = ui_keyboard ? std::span<const bool>() : keyboard;
+  sources.keyboard_map = host_keyboard_map_ ? &*host_keyboard_map_ : nullptr;
+  sources.resolved_pad_keys = resolved_pad_keys_ ? &*resolved_pad_keys_ : nullptr;
+  sources.pad_keys = &pad_key_sets_;
+  sources.mappings = &preferences_.input;
+  sources.bindings = &preferences_.shortcuts;
+  sources.pointer = &preferences_.pointer;
+  sources.picture = picture;
+  float x = 0;
+  float y = 0;
+  sources.mouse.buttons = SDL_GetMouseState(&x, &y);
+  if (!router_.mouse_captured() && window && SDL_GetMouseFocus() == window && !ui_mouse)
+    sources.mouse.position = std::pair{x, y};
+  if (!session) {
+    router_.drop_mouse_motion();
+    return;
+  }
+  router_.pass(sources, session->input_block, session->input_mutex,
+               host_keyboard_map_ ? &*host_keyboard_map_ : nullptr);
+}
+
+void MachineInput::toggle_keyboard() {
+  if (!host_keyboard_map_) return;
+  router_.set_keyboard_focus(!router_.keyboard_focus());
+  router_.forget_keyboard();
+  show_status_(
+      format_text(current_ui_text(router_.keyboard_focus() ? UiText::machine_keyboard_on : UiText::shortcuts_on),
+                  focus_key_name(preferences_.shortcuts.focus_key)));
+}
+
+bool MachineInput::swap_ports() {
+  if (joystick_ports_.size() < 2) return false;
+  router_.set_ports_swapped(!router_.ports_swapped());
+  router_.forget_joysticks();
+  show_status_(std::string(current_ui_text(router_.ports_swapped() ? UiText::ports_swapped : UiText::ports_unswapped)));
+  return true;
+}
+
+std::vector<std::uint8_t> MachineInput::port_device_kinds() const {
+  std::vector<std::uint8_t> kinds;
+  kinds.reserve(joystick_device_ids_.size());
+  for (const std::string& id : joystick_device_ids_) {
+    std::uint8_t kind = 0;
+    if (joystick_table_) {
+      for (const JoystickDevice& device : joystick_table_->devices) {
+        if (device.id == id) {
+          kind = static_cast<std::uint8_t>(device.device);
+          break;
+        }
+      }
+    }
+    kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+std::optional<std::uint32_t> MachineInput::mouse_port() const {
+  const std::vector<std::uint8_t> kinds = port_device_kinds();
+  const std::size_t n = std::min(joystick_ports_.size(), kinds.size());
+  const std::uint8_t setting = preferences_.pointer.mouse_port;
+  if (setting >= 1 && setting <= n) return setting - 1u;
+  if (setting == 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (kinds[i] != 0) return static_cast<std::uint32_t>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+bool MachineInput::light_gun_aimed() const {
+  const std::optional<std::uint32_t> port = mouse_port();
+  const std::vector<std::uint8_t> kinds = port_device_kinds();
+  return port && *port < kinds.size() && kinds[*port] == device_kind_lightgun && !router_.mouse_captured();
+}
+
+void MachineInput::hide_cursor(bool hidden) {
+  if (hidden) {
+    if (!cursor_hidden_) cursor_hidden_ = SDL_HideCursor();
+  } else if (cursor_hidden_) {
+    cursor_hidden_ = !SDL_ShowCursor();
+  }
+}
+
+bool MachineInput::has_device_port(std::uint32_t port) const {
+  return joystick_table_ && port < joystick_device_ids_.size() && port < joystick_device_overrides_.size();
+}
+
+std::optional<std::string> MachineInput::next_device(std::uint32_t port) const {
+  if (!has_device_port(port) || port >= port_device_ids_.size()) return std::nullopt;
+  const auto& override_id = joystick_device_overrides_[port];
+  const std::string& current = override_id ? *override_id : joystick_device_ids_[port];
+  return step_in_list(port_device_ids_[port], current, 1);
+}
+
+void MachineInput::device_requested(std::uint32_t port, std::string id) {
+  if (port < joystick_device_overrides_.size()) joystick_device_overrides_[port] = std::move(id);
+}
+
+std::optional<std::string> MachineInput::requested_device(std::uint32_t port) const {
+  return port < joystick_device_overrides_.size() ? joystick_device_overrides_[port] : std::nullopt;
+}
+
+void MachineInput::forget_device_requests() {
+  for (auto& pending : joystick_device_overrides_) pending.reset();
+}
+
+void MachineInput::device_option_set(std::string_view option) {
+  const auto port = joystick_option_port(option);
+  if (!port || *port - 1 >= joystick_device_overrides_.size()) return;
+  auto& pending = joystick_device_overrides_[*port - 1];
+  if (!pending) return;
+  const std::string device = std::move(*pending);
+  pending.reset();
+  joystick_device_ids_[*port - 1] = device;
+  std::string name;
+  if (joystick_table_) {
+    const JoystickDevice* found = nullptr;
+    for (const JoystickDevice& entry : joystick_table_->devices) {
+      if (entry.id == device) found = &entry;
+    }
+    name = found ? std::string(found->label) : std::string(current_ui_text(UiText::no_device));
+  }
+  show_status_(format_text(current_ui_text(UiText::port_device), *port, name));
+}
+
+InputSettings MachineInput::input_settings(bool game_profile) const {
+  InputSettings settings;
+  settings.layout = keyboard_port_ ? keyboard_layout_ : nullptr;
+  settings.pad_keys = pad_key_sets_;
+  settings.game_profile = game_profile;
+  return settings;
+}
+
+void MachineInput::describe(UiModel& model) const {
+  if (joystick_table_) {
+    for (const std::vector<std::string>& ids : port_device_ids_) {
+      std::vector<PortDevice> devices;
+      for (const std::string& id : ids) {
+        const JoystickDevice* found = nullptr;
+        for (const JoystickDevice& entry : joystick_table_->devices) {
+          if (entry.id == id) found = &entry;
+        }
+        devices.push_back(
+            PortDevice{id, found ? std::string(found->label) : std::string(current_ui_text(UiText::no_device))});
+        if (found && mouse_capturable(static_cast<std::uint8_t>(found->device))) model.pointer_device_offered = true;
+      }
+      model.port_devices.push_back(std::move(devices));
+    }
+  }
+  model.port_selection = joystick_device_ids_;
+  model.port_count = joystick_ports_.size();
+  model.ports_swapped = router_.ports_swapped();
+  const bool character_keyboard = host_keyboard_map_.has_value();
+  model.keyboard_by_character = character_keyboard && keyboard_by_character_;
+  model.can_type = character_keyboard;
+  model.machine_keyboard = router_.keyboard_focus();
+  if (character_keyboard) {
+    if (const HostKeyboardLayout* host = host_keyboard_layout(input_section_.keyboard)) {
+      for (auto& [pc, machine] : build_key_legend(*host))
+        model.key_legends.push_back({std::move(pc), std::move(machine)});
+    }
+  }
+}
+
+}  // namespace plena::frontend
