@@ -33,15 +33,13 @@ std::string missing_bios_message(const MachineDefinition& definition, std::strin
 
 void WindowApp::show_status(std::string text) {
   logger.info("{}", text);
-  status_text = std::move(text);
-  status_time_ns = steady_ns();
-  status_kept = false;
+  status_line.show(std::move(text), steady_ns());
   update_title();
 }
 
 void WindowApp::show_error(std::string text) {
   show_status(std::move(text));
-  status_kept = true;
+  status_line.keep();
 }
 
 nlohmann::json WindowApp::current_machine_info() const {

@@ -70,7 +70,7 @@ void WindowApp::handle_sdl_events() {
   while (SDL_PollEvent(&event)) {
     // Any key press or click is the user's next action: an error shown before it has been seen.
     if ((event.type == SDL_EVENT_KEY_DOWN && !event.key.repeat) || event.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
-      status_kept = false;
+      status_line.release();
     }
     if (!ui_takes_event(event)) handle_sdl_event(event);
   }
@@ -155,8 +155,8 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           unthrottled = payload.unthrottled;
           if (fast_loading()) {
             show_status(std::string(current_ui_text(UiText::fast_loading)));
-          } else if (status_text == current_ui_text(UiText::fast_loading)) {
-            status_text.clear();
+          } else if (status_line.text() == current_ui_text(UiText::fast_loading)) {
+            status_line.clear();
           }
         } else if constexpr (std::is_same_v<Event, events::MediumWrittenBack>) {
           show_status(format_text(current_ui_text(UiText::written_back), file_name_text(payload.path)));

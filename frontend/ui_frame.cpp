@@ -13,7 +13,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::int64_t status_fresh_ns = 6'000'000'000;
 constexpr std::int64_t search_report_interval_ns = 500'000'000;
 constexpr std::uint64_t text_file_limit = 1'048'576;
 constexpr std::uint32_t kind_tape = 1;
@@ -284,8 +283,8 @@ UiModel WindowApp::build_ui_model() const {
   model.fast_loading = fast_loading();
   if (content_run.current().definition) model.machine_name = machine_display_name(*content_run.current().definition);
   model.content_name = shown_content_name();
-  model.status_message = status_text;
-  model.status_message_fresh = !status_text.empty() && (status_kept || steady_ns() - status_time_ns < status_fresh_ns);
+  model.status_message = status_line.text();
+  model.status_message_fresh = status_line.fresh(steady_ns());
   model.status_bar_visible = preferences.status_bar && !fullscreen;
   if (audio.sounding()) model.sound_output = audio.sound_output_tv ? 1 : 0;
   if (joystick_table) {

@@ -32,6 +32,7 @@
 #include "frontend/loop_rules.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
+#include "frontend/status_line.hpp"
 #include "frontend/tape_deck.hpp"
 #include "frontend/terminate_request.hpp"
 #include "frontend/tool_windows.hpp"
@@ -191,6 +192,10 @@ class WindowApp {
   void insert_media(std::uint64_t entry);
   void copy_image();
 
+  // Owners of the window's concerns; each keeps its state private.
+  StatusLine& status() { return status_line; }
+  const StatusLine& status() const { return status_line; }
+
   // Members, in destruction-relevant order (destroyed in reverse).
   // Held from the start of a run until everything else is gone: a terminate request that
   // comes while the machine is taken down still ends the run the same way.
@@ -200,6 +205,7 @@ class WindowApp {
  private:
   std::string about_link;  // looked up once: the model asks for it every frame
   Logger& logger;
+  StatusLine status_line;
 
  public:
   Launcher& launcher;
@@ -241,10 +247,6 @@ class WindowApp {
   UiPreferences preferences;
   std::uint32_t speed = 1;
   std::optional<std::uint32_t> speed_before_fast_forward;
-  std::string status_text;
-  std::int64_t status_time_ns = 0;
-  // The message is an error that waits for the user's next action.
-  bool status_kept = false;
   std::unique_ptr<ImGuiUi> ui;
   ToolWindows tools{chrome, ui};
 

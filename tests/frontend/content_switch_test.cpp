@@ -190,12 +190,12 @@ TEST_F(DialogApp, StateFilesSaveUnderTheirOwnExtension) {
 
 TEST_F(DialogApp, DrivesTheMachineLacksOnlyGetAMessage) {
   pick(FileDialogPurpose::InsertDisk, 1, root.path() / "a.dsk");
-  EXPECT_EQ(app.status_text, "that disk drive does not exist");
+  EXPECT_EQ(app.status().text(), "that disk drive does not exist");
   pick(FileDialogPurpose::InsertCartridge, 0, root.path() / "a.rom");
-  EXPECT_EQ(app.status_text, "this machine does not take cartridges");
+  EXPECT_EQ(app.status().text(), "this machine does not take cartridges");
   app.preferences.tape_autoload = false;
   pick(FileDialogPurpose::InsertTape, 0, root.path() / "a.tap");
-  EXPECT_EQ(app.status_text, "this machine has no tape recorder");
+  EXPECT_EQ(app.status().text(), "this machine has no tape recorder");
   EXPECT_TRUE(posted.empty());
 }
 
@@ -229,10 +229,10 @@ TEST_F(DialogApp, UnknownOrIncompleteMachinesChangeNothing) {
   EmulationSession* running = app.session.get();
   app.answers.set_machine_choice(MachineChoice{"no-existe", ConfigScope::global, {}});
   app.apply_dialog_results();
-  EXPECT_EQ(app.status_text, "unknown machine: no-existe");
+  EXPECT_EQ(app.status().text(), "unknown machine: no-existe");
   app.answers.set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::global, {}});
   app.apply_dialog_results();
-  EXPECT_TRUE(app.status_text.find("cannot start") != std::string::npos) << app.status_text;
+  EXPECT_TRUE(app.status().text().find("cannot start") != std::string::npos) << app.status().text();
   EXPECT_EQ(app.session.get(), running);
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
 }
@@ -254,7 +254,7 @@ TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
   const auto expected = app.frame_to_image(app.session->frame_buffers.front_frame(), true);
   ASSERT_TRUE(expected.has_value());
   app.copy_image();
-  EXPECT_EQ(app.status_text, "image copied to the clipboard");
+  EXPECT_EQ(app.status().text(), "image copied to the clipboard");
   std::size_t size = 0;
   void* data = SDL_GetClipboardData("image/bmp", &size);
   ASSERT_NE(data, nullptr) << SDL_GetError();
@@ -311,7 +311,7 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   pick(FileDialogPurpose::InsertTape, 0, zip);
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
   EXPECT_EQ(posted_of<commands::MediaInsert>()[0].content.name, "prog.tap");
-  EXPECT_EQ(app.status_text, "tape inserted: juego.zip");
+  EXPECT_EQ(app.status().text(), "tape inserted: juego.zip");
 
   std::filesystem::copy_file(tap, root.path() / "otro.tap");
   const auto list = root.write("lista.m3u", std::string("prog.tap\notro.tap\n"));
@@ -326,7 +326,7 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   entry.list_entry = 1;
   app.apply_ui_requests(entry);
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
-  EXPECT_EQ(app.status_text, "2 of 2: otro.tap");
+  EXPECT_EQ(app.status().text(), "2 of 2: otro.tap");
   EXPECT_EQ(app.content_run.current().playlist_index, 1u);
 }
 
@@ -405,7 +405,7 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchLeavesThePreviousMachineRunningWithItsConte
   for (const auto& c : cases) {
     start("zx-spectrum-48k", c.before);
     const EmulationSession* session = app.session.get();
-    const std::string status = app.status_text;
+    const std::string status = app.status().text();
     questions.clear();
     answer = false;
     app.open_content(tap);
@@ -415,7 +415,7 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchLeavesThePreviousMachineRunningWithItsConte
     EXPECT_EQ(app.session.get(), session);
     EXPECT_EQ(running(), "zx-spectrum-48k");
     EXPECT_EQ(app.content_run.current().content_path, c.before);
-    EXPECT_EQ(app.status_text, status);
+    EXPECT_EQ(app.status().text(), status);
     EXPECT_FALSE(app.pending_error.has_value());
     EXPECT_EQ(game_layer_machine(), "cpc-464");
   }

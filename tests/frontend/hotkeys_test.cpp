@@ -82,10 +82,10 @@ TEST_F(HotkeyApp, FixedKeysWithoutAPcKeyMap) {
 
 TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {
   app.reset_machine(1);
-  EXPECT_EQ(app.status_text, "powered off and on");
+  EXPECT_EQ(app.status().text(), "powered off and on");
   accept = false;
   app.reset_machine(0);
-  EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::not_sent)));
+  EXPECT_EQ(app.status().text(), std::string(current_ui_text(UiText::not_sent)));
 }
 
 // A save or load the busy machine could not take says so, as a reset does: F2 must not
@@ -97,9 +97,9 @@ TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
   std::ofstream(slot_file) << "a state";  // F4 then has something to load
   accept = false;
   for (const HotkeyAction action : {HotkeyAction::save_state, HotkeyAction::load_state}) {
-    app.status_text.clear();
+    app.status().clear();
     app.run_hotkey(action);
-    EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::not_sent))) << static_cast<int>(action);
+    EXPECT_EQ(app.status().text(), std::string(current_ui_text(UiText::not_sent))) << static_cast<int>(action);
   }
   EXPECT_EQ(posted_of<commands::SaveState>().size(), 1u);
   EXPECT_EQ(posted_of<commands::LoadState>().size(), 1u);
@@ -108,14 +108,14 @@ TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
 TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
   app.joystick_ports = {1};
   app.swap_ports();
-  EXPECT_EQ(app.status_text, format_text(current_ui_text(UiText::no_joystick_port), 2));
+  EXPECT_EQ(app.status().text(), format_text(current_ui_text(UiText::no_joystick_port), 2));
   EXPECT_FALSE(app.input.ports_swapped());
 }
 
 TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {
   app.content_run.current().playlist.reset();
   app.playlist_step(1);
-  EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::no_list)));
+  EXPECT_EQ(app.status().text(), std::string(current_ui_text(UiText::no_list)));
 }
 
 TEST_F(HotkeyApp, MiddleClickCapturesOnlyAMouseOrPaddles) {

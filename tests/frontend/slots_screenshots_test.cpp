@@ -116,9 +116,9 @@ TEST_F(SlotsApp, ScreenshotIsTheShownFrameAsBmp) {
   app.take_screenshot();
   const auto first = shots() / "sin-contenido-0001.bmp";
   const auto read = read_file(first, 1 << 20);
-  ASSERT_TRUE(read.has_value()) << app.status_text;
+  ASSERT_TRUE(read.has_value()) << app.status().text();
   EXPECT_EQ(*read, *expected);
-  EXPECT_EQ(app.status_text, "screenshot: " + first.string());
+  EXPECT_EQ(app.status().text(), "screenshot: " + first.string());
   if (const auto shape = test::pil_image_shape(first)) {
     EXPECT_EQ(*shape, "320 240 RGB");
   }
@@ -148,7 +148,7 @@ TEST_F(SlotsApp, TenThousandScreenshotsAreTheLimit) {
   app.take_screenshot();
   EXPECT_TRUE(std::filesystem::exists(shots() / "Demo-10000.bmp"));
   app.take_screenshot();
-  EXPECT_EQ(app.status_text, "could not save the screenshot: too many screenshots of this content");
+  EXPECT_EQ(app.status().text(), "could not save the screenshot: too many screenshots of this content");
 }
 
 TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
@@ -159,7 +159,7 @@ TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
   app.audio.close();  // no callback may read the ring of a session that is gone
   app.session.reset();
   app.take_screenshot();
-  EXPECT_EQ(app.status_text, "could not take the screenshot: " + converted.error());
+  EXPECT_EQ(app.status().text(), "could not take the screenshot: " + converted.error());
   EXPECT_FALSE(std::filesystem::exists(shots()));
 }
 

@@ -78,7 +78,7 @@ TEST_F(RequestsApp, StepBackListIsAskedForOnce) {
   app.preferences.rewind = false;
   app.apply_ui_requests(choose);
   EXPECT_TRUE(posted.empty());
-  EXPECT_EQ(app.status_text, "step back is turned off (Control > Step back enabled)");
+  EXPECT_EQ(app.status().text(), "step back is turned off (Control > Step back enabled)");
 }
 
 TEST_F(RequestsApp, QuitOnlyEndsTheLoop) {
@@ -111,7 +111,7 @@ TEST_F(RequestsApp, KeyboardModeGoesToTheGameProfile) {
   app.apply_ui_requests(mode);
   EXPECT_TRUE(app.keyboard_by_character);
   EXPECT_EQ(app.host_keyboard_map->mode(), KeyboardMode::character);
-  EXPECT_EQ(app.status_text, "keyboard: By character (for typing)");
+  EXPECT_EQ(app.status().text(), "keyboard: By character (for typing)");
   const nlohmann::json game = layer_file("games/1234abcd.json");
   ASSERT_TRUE(game.is_object()) << game;
   EXPECT_EQ(game["input"]["keyboard_mode"], "character");
@@ -124,7 +124,7 @@ TEST_F(RequestsApp, SoundOutputBackToTheMachinesOwnLeavesNoSetting) {
   app.apply_ui_requests(tv);
   EXPECT_TRUE(app.audio.sound_output_tv);
   EXPECT_EQ(layer_file("test-pattern/system.json")["sound"]["output"], "tv");
-  EXPECT_EQ(app.status_text, "sound output: TV speaker (for this machine)");
+  EXPECT_EQ(app.status().text(), "sound output: TV speaker (for this machine)");
   UiRequests plain;
   plain.sound_output = 0;
   app.apply_ui_requests(plain);
@@ -189,7 +189,7 @@ TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
   EXPECT_EQ(app.preferences, UiPreferences{});
   EXPECT_TRUE(app.recent_files.empty());
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
-  EXPECT_EQ(app.status_text, "settings reset (machine options apply when the program restarts)");
+  EXPECT_EQ(app.status().text(), "settings reset (machine options apply when the program restarts)");
 }
 
 TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
@@ -242,21 +242,21 @@ TEST_F(RequestsApp, PastedProgramOrText) {
   ASSERT_NE(app.content_run.current().definition, nullptr);
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", UiText::clipboard_empty);
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
-  EXPECT_EQ(app.status_text, "BASIC program: 2 lines");
+  EXPECT_EQ(app.status().text(), "BASIC program: 2 lines");
   app.content_run.current().definition = definition("test-pattern");
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", UiText::clipboard_empty);
   EXPECT_EQ(posted_of<commands::TypeText>().size(), 1u);
-  EXPECT_EQ(app.status_text, "typing 23 characters");
+  EXPECT_EQ(app.status().text(), "typing 23 characters");
   app.paste_text("\xC3\xB1", UiText::clipboard_empty);
-  EXPECT_EQ(app.status_text, "typing 1 character");
+  EXPECT_EQ(app.status().text(), "typing 1 character");
   posted.clear();
   app.paste_text("\r\r\r", UiText::clipboard_empty);
   EXPECT_TRUE(posted.empty());
-  EXPECT_EQ(app.status_text, "the clipboard has no text");
+  EXPECT_EQ(app.status().text(), "the clipboard has no text");
   // A text the machine did not take is not said to be typed.
   accept = false;
   app.paste_text("hola", UiText::clipboard_empty);
-  EXPECT_EQ(app.status_text, "the machine is busy: nothing was done, try again");
+  EXPECT_EQ(app.status().text(), "the machine is busy: nothing was done, try again");
 }
 
 TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
@@ -284,7 +284,7 @@ TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
 
 TEST_F(RequestsApp, GameSaveWithoutContentFails) {
   EXPECT_FALSE(app.save_machine_input(ConfigScope::game, {{"swap_ports", true}}));
-  EXPECT_EQ(app.status_text, "could not save the configuration (): destino de configuracion invalido");
+  EXPECT_EQ(app.status().text(), "could not save the configuration (): destino de configuracion invalido");
 }
 
 TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
@@ -317,13 +317,13 @@ TEST_F(RequestsApp, BasicTextFiles) {
   for (const auto& [path, status] : cases) {
     app.ui->pending_basic.load = BasicLoadRequest{path.string(), TypingOptions{}};
     app.take_basic_requests();
-    EXPECT_EQ(app.status_text, status) << path;
+    EXPECT_EQ(app.status().text(), status) << path;
   }
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
   EXPECT_EQ(posted_of<commands::BasicLoad>()[0].program, "10 PRINT \"a\xC3\xB1o\"\n");
   app.ui->pending_basic.load = BasicLoadRequest{big.string(), TypingOptions{}};
   app.take_basic_requests();
-  EXPECT_TRUE(app.status_text.starts_with("could not read the text file: ")) << app.status_text;
+  EXPECT_TRUE(app.status().text().starts_with("could not read the text file: ")) << app.status().text();
   EXPECT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
 }
 

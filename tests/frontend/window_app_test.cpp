@@ -134,7 +134,7 @@ TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
   app.run_pass();
   EXPECT_FALSE(app.running);
   EXPECT_FALSE(app.speed_before_fast_forward.has_value());
-  EXPECT_EQ(app.status_text, current_ui_text(UiText::state_loaded));
+  EXPECT_EQ(app.status().text(), current_ui_text(UiText::state_loaded));
 }
 
 TEST_F(StartedApp, BackgroundPauseNeverResumesTheUsersPause) {
