@@ -19,7 +19,7 @@ InputSettings WindowApp::input_settings() const {
   InputSettings settings;
   settings.layout = keyboard_port ? keyboard_layout : nullptr;
   settings.pad_keys = pad_key_sets;
-  settings.game_profile = game_profile_active;
+  settings.game_profile = window_settings.game_profile_active();
   return settings;
 }
 
@@ -28,12 +28,13 @@ void WindowApp::open_input() {
   if (chrome) {
     // The native capture dialog's modal loop pumps no SDL events: the sampler updates the pads.
     GamepadSampler sampler = [this] { return input.poll_gamepads(); };
-    auto result = chrome->configure_inputs(preferences.input, preferences.pointer, preferences.shortcuts, ports,
-                                           input_settings(), std::move(sampler));
+    auto result =
+        chrome->configure_inputs(window_settings.preferences().input, window_settings.preferences().pointer,
+                                 window_settings.preferences().shortcuts, ports, input_settings(), std::move(sampler));
     if (result) apply_machine_settings(*result);
   } else if (ui) {
-    ui->input_state =
-        InputEditor(preferences.input, preferences.pointer, ports, input_settings(), preferences.shortcuts);
+    ui->input_state = InputEditor(window_settings.preferences().input, window_settings.preferences().pointer, ports,
+                                  input_settings(), window_settings.preferences().shortcuts);
   }
 }
 
@@ -43,9 +44,9 @@ std::filesystem::path WindowApp::dialog_folder(FileDialogPurpose purpose) const 
     case FileDialogPurpose::PasteTextFile:
     case FileDialogPurpose::BasicProgramFile:
     case FileDialogPurpose::SaveBasicListing:
-      if (recent_files.empty()) return {};
+      if (window_settings.recent_files().empty()) return {};
       try {
-        return cli::utf8_to_wide(recent_files.front()).parent_path();
+        return cli::utf8_to_wide(window_settings.recent_files().front()).parent_path();
       } catch (const std::exception&) {
         return {};
       }

@@ -33,13 +33,13 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
   // The input editor reads the keyboard state itself while it picks a key.
   if (ui && ui->input_state.capturing) return;
   const std::uint16_t scancode = static_cast<std::uint16_t>(key.scancode);
-  if (scancode == focus_key_scancode(preferences.shortcuts.focus_key)) {
+  if (scancode == focus_key_scancode(window_settings.preferences().shortcuts.focus_key)) {
     toggle_machine_keyboard();
     update_title();
     return;
   }
   const bool joystick_only = host_keyboard_map.has_value() && input.keyboard_focus();
-  if (const auto action = match_hotkey(preferences.shortcuts, scancode, key.mod, joystick_only)) {
+  if (const auto action = match_hotkey(window_settings.preferences().shortcuts, scancode, key.mod, joystick_only)) {
     run_hotkey(*action);
     update_title();
     return;
@@ -60,7 +60,7 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
 void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
   const auto scancode = static_cast<std::uint16_t>(key.scancode);
   if (host_keyboard_map && !input.key_released(scancode)) host_keyboard_map->key_released(scancode);
-  const auto turbo = preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
+  const auto turbo = window_settings.preferences().shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
   if (speed_before_fast_forward && key.scancode == turbo.scancode) end_turbo();
 }
 
@@ -73,14 +73,15 @@ void WindowApp::end_turbo() {
 
 void WindowApp::run_fixed_key(FixedKey key) {
   // The effective scale: the preference within what the screen allows.
-  const int scale = max_scale < preferences.scale ? max_scale : std::max(preferences.scale, 1);
+  const int scale =
+      max_scale < window_settings.preferences().scale ? max_scale : std::max(window_settings.preferences().scale, 1);
   switch (key) {
     case FixedKey::none: return;
     case FixedKey::scale_up: change_scale(scale + 1); break;
     case FixedKey::scale_down: change_scale(scale - 1); break;
-    case FixedKey::volume_up: change_volume(preferences.volume + volume_step); break;
-    case FixedKey::volume_down: change_volume(preferences.volume - volume_step); break;
-    case FixedKey::mute: toggle_mute(); break;
+    case FixedKey::volume_up: apply_preferences(window_settings.volume_changed(volume_step)); break;
+    case FixedKey::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); break;
+    case FixedKey::mute: apply_preferences(window_settings.mute_toggled()); break;
     case FixedKey::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); break;
     case FixedKey::pause: run_hotkey(HotkeyAction::pause); break;
     case FixedKey::reset: reset_machine(0); break;
@@ -123,9 +124,9 @@ void WindowApp::run_hotkey(HotkeyAction action) {
       speed_before_fast_forward = speed;
       if (post(commands::SetSpeed{0})) speed = 0;
       return;
-    case HotkeyAction::mute: toggle_mute(); return;
-    case HotkeyAction::volume_up: change_volume(preferences.volume + volume_step); return;
-    case HotkeyAction::volume_down: change_volume(preferences.volume - volume_step); return;
+    case HotkeyAction::mute: apply_preferences(window_settings.mute_toggled()); return;
+    case HotkeyAction::volume_up: apply_preferences(window_settings.volume_changed(volume_step)); return;
+    case HotkeyAction::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); return;
     case HotkeyAction::tape_play_stop: {
       const UiModel model = build_ui_model();
       if (!model.tape) {
@@ -144,7 +145,7 @@ void WindowApp::toggle_machine_keyboard() {
   input.set_keyboard_focus(!input.keyboard_focus());
   input.forget_keyboard();
   show_status(format_text(current_ui_text(input.keyboard_focus() ? UiText::machine_keyboard_on : UiText::shortcuts_on),
-                          focus_key_name(preferences.shortcuts.focus_key)));
+                          focus_key_name(window_settings.preferences().shortcuts.focus_key)));
 }
 
 // The session's answer reports a save or load it took; one it never took is reported here.
@@ -170,7 +171,7 @@ void WindowApp::load_state_slot() {
 
 void WindowApp::reset_machine(std::uint32_t kind) {
   const bool sent = post(commands::Reset{kind});
-  if (kind != 0 && preferences.rewind_tape_on_power) {
+  if (kind != 0 && window_settings.preferences().rewind_tape_on_power) {
     const std::vector<std::uint32_t> tapes = drive_indices(media_kind_tape);
     if (!tapes.empty()) post(commands::MediaControl{tapes.front(), tape_order_rewind_code});
   }
@@ -179,7 +180,7 @@ void WindowApp::reset_machine(std::uint32_t kind) {
 }
 
 void WindowApp::rewind_step() {
-  if (preferences.rewind) {
+  if (window_settings.preferences().rewind) {
     post(commands::RewindTo{});
   } else {
     show_error(text_of(UiText::step_back_off));
@@ -218,7 +219,7 @@ void WindowApp::swap_ports() {
   input.set_ports_swapped(!input.ports_swapped());
   input.forget_joysticks();
   show_status(text_of(input.ports_swapped() ? UiText::ports_swapped : UiText::ports_unswapped));
-  save_machine_input(game_profile_active ? ConfigScope::game : ConfigScope::system,
+  save_machine_input(window_settings.game_profile_active() ? ConfigScope::game : ConfigScope::system,
                      nlohmann::json{{"swap_ports", input.ports_swapped()}});
 }
 
@@ -231,18 +232,6 @@ void WindowApp::paste_clipboard() {
     }
   }
   paste_text(std::move(text), UiText::clipboard_empty);
-}
-
-void WindowApp::toggle_mute() {
-  UiPreferences next = preferences;
-  next.muted = !next.muted;
-  apply_preferences(std::move(next));
-}
-
-void WindowApp::change_volume(float volume) {
-  UiPreferences next = preferences;
-  next.volume = std::clamp(volume, 0.0f, 1.0f);
-  apply_preferences(std::move(next));
 }
 
 }  // namespace plena::frontend

@@ -81,9 +81,9 @@ void WindowApp::update_machine_input() {
   sources.keyboard_map = host_keyboard_map ? &*host_keyboard_map : nullptr;
   sources.resolved_pad_keys = resolved_pad_keys ? &*resolved_pad_keys : nullptr;
   sources.pad_keys = &pad_key_sets;
-  sources.mappings = &preferences.input;
-  sources.bindings = &preferences.shortcuts;
-  sources.pointer = &preferences.pointer;
+  sources.mappings = &window_settings.preferences().input;
+  sources.bindings = &window_settings.preferences().shortcuts;
+  sources.pointer = &window_settings.preferences().pointer;
   sources.picture = picture_layout;
   float x = 0;
   float y = 0;

@@ -83,7 +83,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   SessionConfig& config = setup.config;
   config.start_paused = first_start && options.frame_limit.has_value();
   config.fast_load_turbo = true;
-  config.rewind_enabled = preferences.rewind;
+  config.rewind_enabled = window_settings.preferences().rewind;
   config.new_tape_name = std::string(current_ui_text(UiText::new_tape));
   config.new_disk_name = std::string(current_ui_text(UiText::new_disk));
   config.trace_sink = trace_writer;
@@ -180,7 +180,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   input.reset_ports(joystick_ports.size());
   if (keyboard_port) build_keyboard_map();
   load_machine_settings();
-  if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
+  if (audio.stream_open) audio.apply_gain(window_settings.preferences().volume, window_settings.preferences().muted);
   if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
   scan_state_slots();
   load_profile_cheats();

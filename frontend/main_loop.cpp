@@ -223,7 +223,7 @@ void WindowApp::recover_wrong_machine() {
     return;
   }
   if (auto machine = switch_machine(std::move(*resolved))) {
-    save_game_profile(content, *machine);
+    window_settings.save_game_profile(content.crc32, content.display_name, *machine);
     show_status(format_text(current_ui_text(UiText::content_on_machine_profile), content.display_name, *machine));
   }
 }
@@ -234,7 +234,7 @@ void WindowApp::background_pause() {
   if (!session || options.frame_limit) return;
   const bool foreground =
       chrome ? chrome->is_active() : window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  if (preferences.pause_in_background && !foreground) {
+  if (window_settings.preferences().pause_in_background && !foreground) {
     if (!auto_paused && !paused) {
       session->send(commands::Pause{}, command_wait_ms);
       auto_paused = true;

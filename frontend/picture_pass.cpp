@@ -34,7 +34,7 @@ std::vector<std::uint8_t> WindowApp::port_device_kinds() const {
 std::optional<std::uint32_t> WindowApp::mouse_port() const {
   const std::vector<std::uint8_t> kinds = port_device_kinds();
   const std::size_t n = std::min(joystick_ports.size(), kinds.size());
-  const std::uint8_t setting = preferences.pointer.mouse_port;
+  const std::uint8_t setting = window_settings.preferences().pointer.mouse_port;
   if (setting >= 1 && setting <= n) return setting - 1u;
   if (setting == 0) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -45,7 +45,7 @@ std::optional<std::uint32_t> WindowApp::mouse_port() const {
 }
 
 ScreenCrop WindowApp::screen_crop(std::uint32_t frame_width, std::uint32_t frame_height) const {
-  return video.screen_crop(frame_width, frame_height, preferences.border, fullscreen);
+  return video.screen_crop(frame_width, frame_height, window_settings.preferences().border, fullscreen);
 }
 
 void WindowApp::draw_picture(bool capture) {
@@ -59,14 +59,16 @@ void WindowApp::draw_picture(bool capture) {
     SDL_GetRenderOutputSize(renderer, &out_w, &out_h);
     SDL_GetWindowSize(window, &win_w, &win_h);
     const float density = win_h > 0 ? static_cast<float>(out_h) / static_cast<float>(win_h) : 1.0f;
-    const SDL_FRect area = picture_area(out_w, out_h, density, bars, preferences.toolbar, preferences.status_bar);
+    const SDL_FRect area = picture_area(out_w, out_h, density, bars, window_settings.preferences().toolbar,
+                                        window_settings.preferences().status_bar);
 
     const std::uint32_t W = frame->width;
     const std::uint32_t H = frame->height;
     const ScreenCrop crop = screen_crop(W, H);
-    const double aspect = display_aspect(preferences.aspect, frame->aspect, W, H, visible_rect(crop, W, H));
+    const double aspect =
+        display_aspect(window_settings.preferences().aspect, frame->aspect, W, H, visible_rect(crop, W, H));
     const PicturePlacement placed =
-        fit_video_rect(area, W, H, aspect, crop, static_cast<std::uint8_t>(preferences.scaling));
+        fit_video_rect(area, W, H, aspect, crop, static_cast<std::uint8_t>(window_settings.preferences().scaling));
     presenter.draw(renderer, &placed.source, &placed.destination);
 
     const long lines_rounded = std::lround(placed.source.h);
@@ -80,7 +82,8 @@ void WindowApp::draw_picture(bool capture) {
   }
   if (capture) capture_final();
   if (!uploaded) return;
-  if (preferences.rounded_corners && fullscreen) corner_mask.draw(renderer, picture_layout.destination);
+  if (window_settings.preferences().rounded_corners && fullscreen)
+    corner_mask.draw(renderer, picture_layout.destination);
   draw_light_gun_crosshair();
 }
 

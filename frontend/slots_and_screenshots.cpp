@@ -36,7 +36,8 @@ std::expected<std::vector<std::uint8_t>, std::string> WindowApp::frame_to_image(
                                                                                 bool cut_border) const {
   const ScreenCrop crop = screen_crop(frame.width, frame.height);
   const CropRect visible = visible_rect(crop, frame.width, frame.height);
-  const double aspect = display_aspect(preferences.aspect, frame.aspect, frame.width, frame.height, visible);
+  const double aspect =
+      display_aspect(window_settings.preferences().aspect, frame.aspect, frame.width, frame.height, visible);
   if (cut_border && crop.valid) {
     auto cut = crop_frame(frame, visible);
     if (!cut) return std::unexpected(cut.error());

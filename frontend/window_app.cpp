@@ -12,7 +12,6 @@
 #include "frontend/frontend_messages.hpp"
 #include "session/config_options.hpp"
 #include "ui/about_link.hpp"
-#include "ui/language_choice.hpp"
 #include "util/path_text.hpp"
 
 namespace plena::frontend {
@@ -34,6 +33,7 @@ WindowApp::WindowApp(Launcher& launcher_ref, std::optional<SessionSetup> setup, 
     : options(std::move(options_in)),
       about_link(about_link_target(options.data_root)),
       logger(logger_ref),
+      window_settings(launcher_ref.config.get(), logger_ref),
       launcher(launcher_ref) {
   if (setup) {
     trace_writer = setup->config.trace_sink;
@@ -61,16 +61,6 @@ WindowApp::~WindowApp() {
   if (sdl_initialised) SDL_Quit();
 }
 
-void WindowApp::pick_ui_language() {
-  int count = 0;
-  SDL_Locale** locales = SDL_GetPreferredLocales(&count);
-  std::vector<std::string_view> languages;
-  for (int i = 0; locales && i < count; ++i) languages.emplace_back(locales[i]->language ? locales[i]->language : "");
-  set_current_ui_language(choose_ui_language(preferences.language, languages));
-  SDL_free(locales);
-  if (window) update_title();
-}
-
 std::expected<void, WindowError> WindowApp::run() {
   if (!terminate_requests) terminate_requests.emplace();
   sdl_initialised = SDL_Init(sdl_subsystems);
@@ -78,11 +68,10 @@ std::expected<void, WindowError> WindowApp::run() {
   if (ran) return std::unexpected(window_error(std::string(msg::already_ran)));
   ran = true;
 
-  const ConfigLayer global = load_layer(launcher, ConfigTarget{});
-  preferences = read_ui_preferences(global.ui);
-  recent_files = global.recent;
+  window_settings.load_global();
   set_active_translations(&launcher.translations);
-  pick_ui_language();
+  window_settings.pick_ui_language();
+  if (window) update_title();
 
   if (!initial_setup) {
     start_up_chooser();
@@ -240,7 +229,7 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
     const std::string machine_id = resolved->config.definition ? resolved->config.definition->id : suggested;
     auto moved = start_machine(std::move(*resolved), true);
     if (moved) {
-      save_game_profile(content, machine_id);
+      window_settings.save_game_profile(content.crc32, content.display_name, machine_id);
       return {};
     }
     fallback_error = moved.error();
@@ -261,15 +250,16 @@ void WindowApp::after_first_start() {
   watch_added = true;
   if (chrome) chrome->set_frame_callback([this] { redraw(); });
   if (options.start_fullscreen) toggle_fullscreen();
-  std::uint8_t crt = options.crt_mode.value_or(preferences.scanlines ? 1 : 0);
+  std::uint8_t crt = options.crt_mode.value_or(window_settings.preferences().scanlines ? 1 : 0);
   if (crt == 2) {
     logger.log(LogLevel::info, "{}", msg::crt_full_missing);
     crt = 1;
   }
   crt_overlay = std::make_unique<CrtOverlay>(crt);
-  presenter.set_blend(options.frame_blend || preferences.frame_blend);
-  presenter.set_scale_mode(preferences.smoothing ? 1 : 0);
-  presenter.color.rebuild(preferences.brightness, preferences.contrast, preferences.saturation, preferences.gamma);
+  presenter.set_blend(options.frame_blend || window_settings.preferences().frame_blend);
+  presenter.set_scale_mode(window_settings.preferences().smoothing ? 1 : 0);
+  presenter.color.rebuild(window_settings.preferences().brightness, window_settings.preferences().contrast,
+                          window_settings.preferences().saturation, window_settings.preferences().gamma);
   fit_window();
   update_title();
   if (options.frame_limit) session->send(commands::RunFrames{*options.frame_limit, false, std::nullopt}, 100);

@@ -39,6 +39,7 @@
 #include "frontend/video_shape.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
+#include "frontend/window_settings.hpp"
 #include "session/cheats.hpp"
 #include "session/emulation_session.hpp"
 #include "session/launcher.hpp"
@@ -195,6 +196,8 @@ class WindowApp {
   // Owners of the window's concerns; each keeps its state private.
   StatusLine& status() { return status_line; }
   const StatusLine& status() const { return status_line; }
+  WindowSettings& settings() { return window_settings; }
+  const WindowSettings& settings() const { return window_settings; }
 
   // Members, in destruction-relevant order (destroyed in reverse).
   // Held from the start of a run until everything else is gone: a terminate request that
@@ -206,6 +209,7 @@ class WindowApp {
   std::string about_link;  // looked up once: the model asks for it every frame
   Logger& logger;
   StatusLine status_line;
+  WindowSettings window_settings;
 
  public:
   Launcher& launcher;
@@ -215,10 +219,7 @@ class WindowApp {
   std::vector<std::string> joystick_device_ids;
   std::vector<std::optional<std::string>> joystick_device_overrides;
   StateSlots slots;
-  bool game_profile_active = false;
   bool keyboard_by_character = false;
-  std::vector<Cheat> cheats;
-  std::int64_t last_search_report_ns = 0;
   TapeDeck tape_deck;
   FrameRate frame_rate;
   // The modal questions and error boxes of request handling and machine switching; tests
@@ -244,7 +245,6 @@ class WindowApp {
   bool running = true;
   bool paused = false;
   bool fullscreen = false;
-  UiPreferences preferences;
   std::uint32_t speed = 1;
   std::optional<std::uint32_t> speed_before_fast_forward;
   std::unique_ptr<ImGuiUi> ui;
@@ -256,7 +256,6 @@ class WindowApp {
   CornerMask corner_mask;
 
  public:
-  std::vector<std::string> recent_files;
   std::optional<SessionError> last_error;
   std::optional<WindowError> pending_error;
   std::optional<std::uint32_t> keyboard_port;
@@ -300,7 +299,6 @@ class WindowApp {
   void fit_window();
   // Sets the title when it changed since it was last set.
   void update_title();
-  void pick_ui_language();
   UnitSize current_unit_size() const;
   static bool SDLCALL live_resize_watch(void* data, SDL_Event* event);
 
@@ -344,15 +342,10 @@ class WindowApp {
   void run_fixed_key(FixedKey key);
   void end_turbo();
   void cycle_joystick(std::uint32_t port);
-  void toggle_mute();
-  void change_volume(float volume);
   InputSettings input_settings() const;
 
   // Settings written back.
   std::filesystem::path screenshot_folder() const;
-  void save_preferences();
-  void save_recent_files(const std::filesystem::path& opened);
-  void save_game_profile(const ContentRecord& content, std::string_view machine_id);
   void apply_machine_settings(const InputEditorResult& result);
 
   // Start-up.

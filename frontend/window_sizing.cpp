@@ -11,7 +11,7 @@
 namespace plena::frontend {
 
 UnitSize WindowApp::current_unit_size() const {
-  return unit_size(video.picture(), preferences.border, preferences.aspect);
+  return unit_size(video.picture(), window_settings.preferences().border, window_settings.preferences().aspect);
 }
 
 void WindowApp::compute_max_scale() {
@@ -28,7 +28,8 @@ void WindowApp::compute_max_scale() {
     if (display != 0 && SDL_GetDisplayUsableBounds(display, &usable)) {
       int top = 0, left = 0, bottom = 0, right = 0;
       if (!window || !SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right)) top = left = bottom = right = 0;
-      const BarHeights bars = bar_heights(preferences.toolbar, preferences.status_bar, fullscreen);
+      const BarHeights bars =
+          bar_heights(window_settings.preferences().toolbar, window_settings.preferences().status_bar, fullscreen);
       available_width = std::int64_t{usable.w} - left - right;
       available_height = std::int64_t{usable.h} - top - bottom - (bars.top + bars.bottom);
     }
@@ -57,7 +58,7 @@ std::expected<void, WindowError> WindowApp::create_window(const VideoGeometry& g
   SDL_Renderer* new_renderer = nullptr;
   compute_max_scale();
   const UnitSize unit = current_unit_size();
-  const int scale = effective_scale(preferences.scale, max_scale);
+  const int scale = effective_scale(window_settings.preferences().scale, max_scale);
   if (chrome) {
     chrome->refresh(build_ui_model());
     chrome->fit_to_video(static_cast<int>(unit.width * scale), static_cast<int>(unit.height * scale));
@@ -75,7 +76,8 @@ std::expected<void, WindowError> WindowApp::create_window(const VideoGeometry& g
       }
     }
   } else {
-    const BarHeights bars = bar_heights(preferences.toolbar, preferences.status_bar, fullscreen);
+    const BarHeights bars =
+        bar_heights(window_settings.preferences().toolbar, window_settings.preferences().status_bar, fullscreen);
     if (!SDL_CreateWindowAndRenderer(options.product_name.c_str(), static_cast<int>(unit.width * scale),
                                      static_cast<int>(unit.height * scale + bars.top + bars.bottom),
                                      SDL_WINDOW_RESIZABLE, &new_window, &new_renderer)) {
@@ -95,7 +97,7 @@ std::expected<void, WindowError> WindowApp::create_window(const VideoGeometry& g
   renderer = new_renderer;
   new_chrome.reset();
   shown_title.clear();  // the new window starts with the product name alone
-  SDL_SetRenderVSync(renderer, preferences.vsync ? 1 : 0);
+  SDL_SetRenderVSync(renderer, window_settings.preferences().vsync ? 1 : 0);
   const char* renderer_name = SDL_GetRendererName(renderer);
   if (chrome) {
     logger.info(fmt::runtime(msg::window_with_chrome), driver_name, renderer_name ? renderer_name : "?");
@@ -111,15 +113,16 @@ void WindowApp::fit_window() {
     chrome->refresh(build_ui_model());
     compute_max_scale();
     const UnitSize unit = current_unit_size();
-    const int scale = effective_scale(preferences.scale, max_scale);
+    const int scale = effective_scale(window_settings.preferences().scale, max_scale);
     chrome->fit_to_video(static_cast<int>(unit.width * scale), static_cast<int>(unit.height * scale));
     return;
   }
-  const BarHeights bar = bar_heights(preferences.toolbar, preferences.status_bar, false);
+  const BarHeights bar =
+      bar_heights(window_settings.preferences().toolbar, window_settings.preferences().status_bar, false);
   const int bars = bar.top + bar.bottom;
   compute_max_scale();
   const UnitSize unit = current_unit_size();
-  const int scale = effective_scale(preferences.scale, max_scale);
+  const int scale = effective_scale(window_settings.preferences().scale, max_scale);
   const std::int64_t width = unit.width * scale;
   const std::int64_t height = unit.height * scale + bars;
   SDL_SetWindowSize(window, static_cast<int>(width), static_cast<int>(height));
@@ -150,8 +153,8 @@ void WindowApp::toggle_fullscreen() {
 
 void WindowApp::change_scale(int requested) {
   const int scale = max_scale < requested ? max_scale : (requested < 2 ? 1 : requested);
-  if (scale == preferences.scale) return;
-  UiPreferences next = preferences;
+  if (scale == window_settings.preferences().scale) return;
+  UiPreferences next = window_settings.preferences();
   next.scale = scale;
   apply_preferences(std::move(next));
 }

@@ -193,7 +193,7 @@ TEST_F(DialogApp, DrivesTheMachineLacksOnlyGetAMessage) {
   EXPECT_EQ(app.status().text(), "that disk drive does not exist");
   pick(FileDialogPurpose::InsertCartridge, 0, root.path() / "a.rom");
   EXPECT_EQ(app.status().text(), "this machine does not take cartridges");
-  app.preferences.tape_autoload = false;
+  change_preferences(app, [](UiPreferences& p) { p.tape_autoload = false; });
   pick(FileDialogPurpose::InsertTape, 0, root.path() / "a.tap");
   EXPECT_EQ(app.status().text(), "this machine has no tape recorder");
   EXPECT_TRUE(posted.empty());
@@ -201,14 +201,14 @@ TEST_F(DialogApp, DrivesTheMachineLacksOnlyGetAMessage) {
 
 TEST_F(DialogApp, TapeWithAutoLoadOpensAsContent) {
   const auto file = root.write("juego.bin", std::string(16, '\x01'));
-  app.preferences.tape_autoload = true;
+  change_preferences(app, [](UiPreferences& p) { p.tape_autoload = true; });
   pick(FileDialogPurpose::InsertTape, 0, file);
   // The running machine takes it: loaded in place, current once the session says so.
   ASSERT_EQ(posted_of<commands::LoadContent>().size(), 1u);
   ASSERT_TRUE(app.content_run.loading().has_value());
   EXPECT_EQ(app.content_run.loading()->content_path, std::optional<std::filesystem::path>(file));
-  ASSERT_FALSE(app.recent_files.empty());
-  EXPECT_EQ(app.recent_files.front(), file.string());
+  ASSERT_FALSE(app.settings().recent_files().empty());
+  EXPECT_EQ(app.settings().recent_files().front(), file.string());
 }
 
 TEST_F(DialogApp, TapeFiltersWithoutATapeKind) {
@@ -307,7 +307,7 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   const auto zip = root.path() / "juego.zip";
   const std::string zip_command = "cd '" + root.path().string() + "' && zip -q juego.zip prog.tap notas.txt";
   if (std::system(zip_command.c_str()) != 0) PLENA_SKIP_ABSENT() << "zip is missing";
-  app.preferences.tape_autoload = false;
+  change_preferences(app, [](UiPreferences& p) { p.tape_autoload = false; });
   pick(FileDialogPurpose::InsertTape, 0, zip);
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
   EXPECT_EQ(posted_of<commands::MediaInsert>()[0].content.name, "prog.tap");

@@ -32,7 +32,7 @@ class RequestsApp : public RecordingApp {
     app.content_run.current().display_name = "Juego";
     ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", crc}, {{"name", "Juego"}}));
     app.load_machine_settings();
-    ASSERT_TRUE(app.game_profile_active);
+    ASSERT_TRUE(app.settings().game_profile_active());
   }
 
   const MachineDefinition* definition(const char* id) { return find_definition(launcher.catalogue.definitions, id); }
@@ -73,9 +73,9 @@ TEST_F(RequestsApp, StepBackListIsAskedForOnce) {
   EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
   EXPECT_TRUE(app.answers.resume_after_step_back());
   // Turned off: only the status.
+  change_preferences(app, [](UiPreferences& p) { p.rewind = false; });
   posted.clear();
   app.answers.forget_session_answers();
-  app.preferences.rewind = false;
   app.apply_ui_requests(choose);
   EXPECT_TRUE(posted.empty());
   EXPECT_EQ(app.status().text(), "step back is turned off (Control > Step back enabled)");
@@ -167,8 +167,8 @@ TEST_F(RequestsApp, ProfileWithoutCheatsClearsThePokes) {
 }
 
 TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
-  app.recent_files = {"/tmp/a.tap"};
-  UiPreferences changed = app.preferences;
+  app.settings().save_recent_files("/tmp/a.tap");
+  UiPreferences changed = app.settings().preferences();
   changed.scale = 3;
   app.apply_preferences(changed);
   ASSERT_TRUE(layer_file("global.json").is_object());
@@ -181,13 +181,13 @@ TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
   };
   app.apply_ui_requests(reset);
   EXPECT_EQ(asked, (std::vector<std::string>{"Plenumbra", "Reset", "Cancel"}));
-  EXPECT_EQ(app.preferences.scale, 3);
-  EXPECT_EQ(app.recent_files.size(), 1u);
+  EXPECT_EQ(app.settings().preferences().scale, 3);
+  EXPECT_EQ(app.settings().recent_files().size(), 1u);
 
   app.confirm = [](auto...) { return true; };
   app.apply_ui_requests(reset);
-  EXPECT_EQ(app.preferences, UiPreferences{});
-  EXPECT_TRUE(app.recent_files.empty());
+  EXPECT_EQ(app.settings().preferences(), UiPreferences{});
+  EXPECT_TRUE(app.settings().recent_files().empty());
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
   EXPECT_EQ(app.status().text(), "settings reset (machine options apply when the program restarts)");
 }
@@ -204,7 +204,7 @@ TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
   app.load_machine_settings();
   EXPECT_FALSE(app.input.ports_swapped());
   EXPECT_TRUE(app.keyboard_by_character);
-  EXPECT_TRUE(app.game_profile_active);
+  EXPECT_TRUE(app.settings().game_profile_active());
 }
 
 TEST_F(RequestsApp, TapeOptionGoesToTheGameOnlyWhenItSetsIt) {
@@ -262,21 +262,21 @@ TEST_F(RequestsApp, PastedProgramOrText) {
 TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
   ASSERT_TRUE(app.audio.stream_open);
   SDL_SetAudioStreamGain(app.audio.stream, 0.25f);
-  app.apply_preferences(app.preferences);
+  app.apply_preferences(app.settings().preferences());
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
-  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio.stream), app.preferences.volume);
+  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio.stream), app.settings().preferences().volume);
 
-  UiPreferences fps = app.preferences;
+  UiPreferences fps = app.settings().preferences();
   fps.show_fps = !fps.show_fps;
   app.apply_preferences(fps);
   EXPECT_EQ(layer_file("global.json")["ui"]["show_fps"], fps.show_fps);
 
-  UiPreferences quiet = app.preferences;
+  UiPreferences quiet = app.settings().preferences();
   quiet.volume = 0.5f;
   quiet.muted = true;
   app.apply_preferences(quiet);
   EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio.stream), 0.0f);
-  EXPECT_FLOAT_EQ(app.preferences.volume, 0.5f);
+  EXPECT_FLOAT_EQ(app.settings().preferences().volume, 0.5f);
   quiet.muted = false;
   app.apply_preferences(quiet);
   EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio.stream), 0.5f);
@@ -289,10 +289,10 @@ TEST_F(RequestsApp, GameSaveWithoutContentFails) {
 
 TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
   app.show_cheats();
-  const std::int64_t first = app.last_search_report_ns;
+  const std::int64_t first = app.settings().last_search_report_ns();
   app.show_cheats();
   EXPECT_EQ(posted_of<commands::MemorySearchReport>().size(), 2u);
-  EXPECT_GE(app.last_search_report_ns, first);
+  EXPECT_GE(app.settings().last_search_report_ns(), first);
   EXPECT_TRUE(app.ui->cheats_state.window_open);
 }
 

@@ -34,6 +34,13 @@ inline bool frames_until(WindowApp& app, const std::function<bool()>& done, int 
   return false;
 }
 
+// Applies the window's preferences with one change, as a settings dialog does.
+inline void change_preferences(WindowApp& app, const std::function<void(UiPreferences&)>& change) {
+  UiPreferences next = app.settings().preferences();
+  change(next);
+  app.apply_preferences(std::move(next));
+}
+
 class WindowAppTest : public testing::Test {
  protected:
   WindowAppTest() : launcher(make_launcher()) {

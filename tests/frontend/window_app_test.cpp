@@ -79,9 +79,9 @@ TEST_F(StartedApp, TitleShowsMachineContentAndPause) {
 
 TEST_F(StartedApp, ScaleIsClampedBetweenOneAndTheMaximum) {
   app.change_scale(0);
-  EXPECT_EQ(app.preferences.scale, 1);
+  EXPECT_EQ(app.settings().preferences().scale, 1);
   app.change_scale(9);
-  EXPECT_EQ(app.preferences.scale, app.max_scale);
+  EXPECT_EQ(app.settings().preferences().scale, app.max_scale);
   EXPECT_GE(app.max_scale, 1);
   EXPECT_LE(app.max_scale, 6);
 }
@@ -138,20 +138,23 @@ TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
 }
 
 TEST_F(StartedApp, BackgroundPauseNeverResumesTheUsersPause) {
-  app.preferences.pause_in_background = true;
+  const auto pause_in_background = [&](bool on) {
+    change_preferences(app, [on](UiPreferences& p) { p.pause_in_background = on; });
+  };
+  pause_in_background(true);
   SDL_HideWindow(app.window);  // a hidden window has no input focus
   app.paused = true;           // the user paused first
   app.background_pause();
   EXPECT_FALSE(app.auto_paused);
-  app.preferences.pause_in_background = false;
+  pause_in_background(false);
   app.background_pause();
   EXPECT_FALSE(app.auto_paused);
 
   app.paused = false;
-  app.preferences.pause_in_background = true;
+  pause_in_background(true);
   app.background_pause();
   EXPECT_TRUE(app.auto_paused);
-  app.preferences.pause_in_background = false;
+  pause_in_background(false);
   app.background_pause();
   EXPECT_FALSE(app.auto_paused);
 }
@@ -177,11 +180,11 @@ TEST_F(StartedApp, MousePortFollowsTheSettingAmongThePorts) {
     std::optional<std::uint32_t> port;
   } const cases[] = {{1, 0}, {2, 1}, {3, std::nullopt}};
   for (const Case& c : cases) {
-    app.preferences.pointer.mouse_port = c.setting;
+    change_preferences(app, [&](UiPreferences& p) { p.pointer.mouse_port = c.setting; });
     EXPECT_EQ(app.mouse_port(), c.port) << int(c.setting);
   }
   // Automatic picks the first port with a device; the test machine's ports have none.
-  app.preferences.pointer.mouse_port = 0;
+  change_preferences(app, [](UiPreferences& p) { p.pointer.mouse_port = 0; });
   EXPECT_EQ(app.mouse_port(), std::nullopt);
 }
 
@@ -246,7 +249,7 @@ TEST_F(ChromedApp, SmallWorkAreaLimitsTheScale) {
   };
   ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO));
   app.sdl_initialised = true;
-  app.preferences.scale = 3;
+  change_preferences(app, [](UiPreferences& p) { p.scale = 3; });
   ASSERT_TRUE(app.start_machine(setup(), false).has_value());
   EXPECT_EQ(app.max_scale, 2);
   EXPECT_EQ(log->fits.back(), (VideoSize{640, 480}));

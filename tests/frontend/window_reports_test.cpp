@@ -34,7 +34,7 @@ class ReportingApp : public WindowAppTest {
 
   // The hotkey's chord as a key press in SDL's queue, for the next pass to find.
   void press(HotkeyAction action) {
-    const KeyChord chord = app.preferences.shortcuts.chords[static_cast<std::size_t>(action)];
+    const KeyChord chord = app.settings().preferences().shortcuts.chords[static_cast<std::size_t>(action)];
     ASSERT_NE(chord.scancode, 0);
     SDL_Event event{};
     event.type = SDL_EVENT_KEY_DOWN;
