@@ -29,7 +29,7 @@ void WindowApp::open_content(const std::filesystem::path& path) {
     show_error(made.error().message);
     return;
   }
-  save_recent_files(path);
+  window_settings.save_recent_files(path);
   SessionSetup& setup = *made;
   const bool same_machine = setup.config.initial_content &&
                             setup.config.definition == content_run.current().definition &&
@@ -79,7 +79,7 @@ std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
         asked_first = true;
         if (proposed == previous_machine && previous_content == content.path) {
           // The machine the file needs is the one running it already.
-          save_game_profile(content, previous_machine);
+          window_settings.save_game_profile(content.crc32, content.display_name, previous_machine);
           return previous_machine;
         }
       }
@@ -102,7 +102,7 @@ std::optional<std::string> WindowApp::switch_machine(SessionSetup setup) {
     const std::string resolved_machine = machine_id_of(*resolved);
     auto again = start_machine(std::move(*resolved), false);
     if (again) {
-      save_game_profile(content, resolved_machine);
+      window_settings.save_game_profile(content.crc32, content.display_name, resolved_machine);
       return resolved_machine;
     }
     kept = std::move(again.error());

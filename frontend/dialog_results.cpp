@@ -87,7 +87,7 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
     case FileDialogPurpose::LoadStateFile: post(commands::LoadState{path}); break;
     case FileDialogPurpose::SaveStateFile: post(commands::SaveState{state_save_path(path)}); break;
     case FileDialogPurpose::InsertTape:
-      if (preferences.tape_autoload) {
+      if (window_settings.preferences().tape_autoload) {
         open_content(path);
       } else if (const auto drive = nth_of_kind(units, kind_tape, 0)) {
         insert_media_member(path, *drive, "tape", kind_tape, UiText::tape_inserted);

@@ -43,12 +43,12 @@ void WindowApp::open_input() {
   if (NativeChrome* chrome = host_window_.chrome()) {
     // The native capture dialog's modal loop pumps no SDL events: the sampler updates the pads.
     GamepadSampler sampler = [this] { return machine_input_.poll_gamepads(); };
-    auto result = chrome->configure_inputs(preferences.input, preferences.pointer, preferences.shortcuts, ports,
-                                           machine_input_.input_settings(game_profile_active), std::move(sampler));
+    auto result = chrome->configure_inputs(window_settings.preferences().input, window_settings.preferences().pointer, window_settings.preferences().shortcuts, ports,
+                                           machine_input_.input_settings(window_settings.game_profile_active()), std::move(sampler));
     if (result) apply_machine_settings(*result);
   } else if (ui) {
-    ui->input_state = InputEditor(preferences.input, preferences.pointer, ports,
-                                  machine_input_.input_settings(game_profile_active), preferences.shortcuts);
+    ui->input_state = InputEditor(window_settings.preferences().input, window_settings.preferences().pointer, ports,
+                                  machine_input_.input_settings(window_settings.game_profile_active()), window_settings.preferences().shortcuts);
   }
 }
 
@@ -58,7 +58,7 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
   request->purpose = purpose;
   request->index = index;
   std::filesystem::path location =
-      dialog_folder(purpose, recent_files, slots.folder(), content_run.current().content_path);
+      dialog_folder(purpose, window_settings.recent_files(), slots.folder(), content_run.current().content_path);
   if (!location.empty()) location /= "";  // inside the folder, not next to it
   const std::vector<MediaUnitInfo> units = session ? session->media_snapshot() : std::vector<MediaUnitInfo>{};
   const std::string machine =
@@ -118,7 +118,7 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
 void WindowApp::copy_image() {
   static const VideoFrame no_frame;
   const VideoFrame& shown = session ? session->frame_buffers.front_frame() : no_frame;
-  auto image = host_window_.frame_to_image(shown, true, preferences);
+  auto image = host_window_.frame_to_image(shown, true, window_settings.preferences());
   if (!image) {
     show_error(format_text(current_ui_text(UiText::image_not_copied), image.error()));
     return;

@@ -26,13 +26,13 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
   // The input editor reads the keyboard state itself while it picks a key.
   if (ui && ui->input_state.capturing) return;
   const std::uint16_t scancode = static_cast<std::uint16_t>(key.scancode);
-  if (scancode == focus_key_scancode(preferences.shortcuts.focus_key)) {
+  if (scancode == focus_key_scancode(window_settings.preferences().shortcuts.focus_key)) {
     machine_input_.toggle_keyboard();
     host_window_.update_title(title_text());
     return;
   }
   const bool joystick_only = machine_input_.has_keyboard_map() && machine_input_.keyboard_focus();
-  if (const auto action = match_hotkey(preferences.shortcuts, scancode, key.mod, joystick_only)) {
+  if (const auto action = match_hotkey(window_settings.preferences().shortcuts, scancode, key.mod, joystick_only)) {
     run_hotkey(*action);
     host_window_.update_title(title_text());
     return;
@@ -46,7 +46,7 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
 
 void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
   machine_input_.key_up(static_cast<std::uint16_t>(key.scancode));
-  const auto turbo = preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
+  const auto turbo = window_settings.preferences().shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
   if (speed_before_fast_forward && key.scancode == turbo.scancode) end_turbo();
 }
 
@@ -59,14 +59,14 @@ void WindowApp::end_turbo() {
 
 void WindowApp::run_fixed_key(FixedKey key) {
   // The effective scale: the preference within what the screen allows.
-  const int scale = host_window_.allowed_scale(preferences.scale);
+  const int scale = host_window_.allowed_scale(window_settings.preferences().scale);
   switch (key) {
     case FixedKey::none: return;
     case FixedKey::scale_up: change_scale(scale + 1); break;
     case FixedKey::scale_down: change_scale(scale - 1); break;
-    case FixedKey::volume_up: change_volume(preferences.volume + volume_step); break;
-    case FixedKey::volume_down: change_volume(preferences.volume - volume_step); break;
-    case FixedKey::mute: toggle_mute(); break;
+    case FixedKey::volume_up: apply_preferences(window_settings.volume_changed(volume_step)); break;
+    case FixedKey::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); break;
+    case FixedKey::mute: apply_preferences(window_settings.mute_toggled()); break;
     case FixedKey::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); break;
     case FixedKey::pause: run_hotkey(HotkeyAction::pause); break;
     case FixedKey::reset: reset_machine(0); break;
@@ -96,7 +96,7 @@ void WindowApp::run_hotkey(HotkeyAction action) {
     case HotkeyAction::joystick_1: cycle_joystick(0); return;
     case HotkeyAction::joystick_2: cycle_joystick(1); return;
     case HotkeyAction::swap_ports: swap_ports(); return;
-    case HotkeyAction::fullscreen: host_window_.toggle_fullscreen(preferences); return;
+    case HotkeyAction::fullscreen: host_window_.toggle_fullscreen(window_settings.preferences()); return;
     case HotkeyAction::paste_text:
       if (machine_input_.has_keyboard_map()) paste_clipboard();
       return;
@@ -105,9 +105,9 @@ void WindowApp::run_hotkey(HotkeyAction action) {
       speed_before_fast_forward = speed;
       if (post(commands::SetSpeed{0})) speed = 0;
       return;
-    case HotkeyAction::mute: toggle_mute(); return;
-    case HotkeyAction::volume_up: change_volume(preferences.volume + volume_step); return;
-    case HotkeyAction::volume_down: change_volume(preferences.volume - volume_step); return;
+    case HotkeyAction::mute: apply_preferences(window_settings.mute_toggled()); return;
+    case HotkeyAction::volume_up: apply_preferences(window_settings.volume_changed(volume_step)); return;
+    case HotkeyAction::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); return;
     case HotkeyAction::tape_play_stop: {
       const UiModel model = build_ui_model();
       if (!model.tape) {
@@ -144,7 +144,7 @@ void WindowApp::load_state_slot() {
 
 void WindowApp::reset_machine(std::uint32_t kind) {
   const bool sent = post(commands::Reset{kind});
-  if (kind != 0 && preferences.rewind_tape_on_power) {
+  if (kind != 0 && window_settings.preferences().rewind_tape_on_power) {
     const std::vector<std::uint32_t> tapes = drive_indices(session.get(), media_kind_tape);
     if (!tapes.empty()) post(commands::MediaControl{tapes.front(), tape_order_rewind_code});
   }
@@ -153,7 +153,7 @@ void WindowApp::reset_machine(std::uint32_t kind) {
 }
 
 void WindowApp::rewind_step() {
-  if (preferences.rewind) {
+  if (window_settings.preferences().rewind) {
     post(commands::RewindTo{});
   } else {
     show_error(text_of(UiText::step_back_off));
@@ -185,7 +185,7 @@ void WindowApp::swap_ports() {
     show_error(format_text(current_ui_text(UiText::no_joystick_port), 2));
     return;
   }
-  save_machine_input(game_profile_active ? ConfigScope::game : ConfigScope::system,
+  save_machine_input(window_settings.game_profile_active() ? ConfigScope::game : ConfigScope::system,
                      nlohmann::json{{"swap_ports", machine_input_.ports_swapped()}});
 }
 
@@ -198,18 +198,6 @@ void WindowApp::paste_clipboard() {
     }
   }
   paste_text(std::move(text), UiText::clipboard_empty);
-}
-
-void WindowApp::toggle_mute() {
-  UiPreferences next = preferences;
-  next.muted = !next.muted;
-  apply_preferences(std::move(next));
-}
-
-void WindowApp::change_volume(float volume) {
-  UiPreferences next = preferences;
-  next.volume = std::clamp(volume, 0.0f, 1.0f);
-  apply_preferences(std::move(next));
 }
 
 }  // namespace plena::frontend

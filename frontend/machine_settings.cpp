@@ -23,7 +23,7 @@ std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t 
 }
 
 void WindowApp::load_machine_settings() {
-  game_profile_active = false;
+  window_settings.forget_game_profile();
   if (!content_run.current().definition) {
     machine_input_.forget_settings();
     return;
@@ -34,9 +34,7 @@ void WindowApp::load_machine_settings() {
   if (const auto crc = content_run.current().content_crc32) {
     const ConfigTarget target{ConfigScope::game, content_run.current().definition->id, crc};
     game = load_layer(launcher, target);
-    std::error_code error;
-    game_profile_active =
-        launcher.config && std::filesystem::is_regular_file(launcher.config->file_path(target), error);
+    window_settings.find_game_profile(content_run.current().definition->id, crc);
   }
   PadKeyMap pad_keys;
   read_input_mappings(system.input, pad_keys);
@@ -64,23 +62,17 @@ void WindowApp::change_machine_option(const std::string& option, bool value) {
 }
 
 void WindowApp::load_profile_cheats() {
-  cheats.clear();
-  if (const auto crc = content_run.current().content_crc32; crc && content_run.current().definition) {
-    const ConfigLayer game =
-        load_layer(launcher, ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
-    std::uint64_t invalid = 0;
-    cheats = read_cheats(game.cheats, invalid);
-    if (invalid > 0) logger.log(LogLevel::warn, fmt::runtime(msg::profile_cheats_invalid), invalid);
-  }
-  post(commands::SetCheats{cheat_pokes(cheats, cheat_mode_frame)});
-  if (auto once = cheat_pokes(cheats, cheat_mode_once); !once.empty()) post(commands::PokeOnce{std::move(once)});
+  window_settings.load_cheats(content_run.current().definition, content_run.current().content_crc32);
+  post(commands::SetCheats{cheat_pokes(window_settings.cheats(), cheat_mode_frame)});
+  if (auto once = cheat_pokes(window_settings.cheats(), cheat_mode_once); !once.empty())
+    post(commands::PokeOnce{std::move(once)});
   if (tools.cheats_open()) show_cheats();
 }
 
 void WindowApp::show_cheats() {
-  tools.show_cheats(cheats, game_profile_active);
+  tools.show_cheats(window_settings.cheats(), window_settings.game_profile_active());
   post(commands::MemorySearchReport{});
-  last_search_report_ns = steady_ns();
+  window_settings.search_reported(steady_ns());
 }
 
 }  // namespace plena::frontend

@@ -32,15 +32,13 @@ std::string missing_bios_message(const MachineDefinition& definition, std::strin
 
 void WindowApp::show_status(std::string text) {
   logger.info("{}", text);
-  status_text = std::move(text);
-  status_time_ns = steady_ns();
-  status_kept = false;
+  status_line.show(std::move(text), steady_ns());
   host_window_.update_title(title_text());
 }
 
 void WindowApp::show_error(std::string text) {
   show_status(std::move(text));
-  status_kept = true;
+  status_line.keep();
 }
 
 std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bool first_start) {
@@ -57,7 +55,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   SessionConfig& config = setup.config;
   config.start_paused = first_start && options.frame_limit.has_value();
   config.fast_load_turbo = true;
-  config.rewind_enabled = preferences.rewind;
+  config.rewind_enabled = window_settings.preferences().rewind;
   config.new_tape_name = std::string(current_ui_text(UiText::new_tape));
   config.new_disk_name = std::string(current_ui_text(UiText::new_disk));
   config.trace_sink = trace_writer;
@@ -111,10 +109,10 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
 
   const VideoGeometry& geometry = started->geometry;
   if (!host_window_.window()) {
-    if (auto created = host_window_.create_window(geometry, preferences); !created) return created;
+    if (auto created = host_window_.create_window(geometry, window_settings.preferences()); !created) return created;
   } else {
     if (auto taken = host_window_.take_video_geometry(geometry); !taken) return taken;
-    host_window_.fit_window(preferences);
+    host_window_.fit_window(window_settings.preferences());
   }
 
   host_window_.forget_previous_frame();
@@ -136,7 +134,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
 
   machine_input_.take_ports(started->input_devices);
   load_machine_settings();
-  if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
+  if (audio.stream_open) audio.apply_gain(window_settings.preferences().volume, window_settings.preferences().muted);
   if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
   scan_state_slots();
   load_profile_cheats();

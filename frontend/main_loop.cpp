@@ -72,7 +72,7 @@ void WindowApp::handle_sdl_events() {
   while (SDL_PollEvent(&event)) {
     // Any key press or click is the user's next action: an error shown before it has been seen.
     if ((event.type == SDL_EVENT_KEY_DOWN && !event.key.repeat) || event.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
-      status_kept = false;
+      status_line.release();
     }
     if (!ui_takes_event(ui.get(), event)) handle_sdl_event(event);
   }
@@ -142,8 +142,8 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           unthrottled = payload.unthrottled;
           if (fast_loading()) {
             show_status(std::string(current_ui_text(UiText::fast_loading)));
-          } else if (status_text == current_ui_text(UiText::fast_loading)) {
-            status_text.clear();
+          } else if (status_line.text() == current_ui_text(UiText::fast_loading)) {
+            status_line.clear();
           }
         } else if constexpr (std::is_same_v<Event, events::MediumWrittenBack>) {
           show_status(format_text(current_ui_text(UiText::written_back), file_name_text(payload.path)));
@@ -211,7 +211,7 @@ void WindowApp::recover_wrong_machine() {
     return;
   }
   if (auto machine = switch_machine(std::move(*resolved))) {
-    save_game_profile(content, *machine);
+    window_settings.save_game_profile(content.crc32, content.display_name, *machine);
     show_status(format_text(current_ui_text(UiText::content_on_machine_profile), content.display_name, *machine));
   }
 }
@@ -221,7 +221,7 @@ void WindowApp::recover_wrong_machine() {
 void WindowApp::background_pause() {
   if (!session || options.frame_limit) return;
   const bool foreground = host_window_.in_foreground();
-  if (preferences.pause_in_background && !foreground) {
+  if (window_settings.preferences().pause_in_background && !foreground) {
     if (!auto_paused && !paused) {
       session->send(commands::Pause{}, command_wait_ms);
       auto_paused = true;

@@ -5,7 +5,7 @@ namespace plena::frontend {
 
 void WindowApp::draw_picture(bool capture) {
   const VideoFrame* frame = session ? &session->frame_buffers.front_frame() : nullptr;
-  if (!host_window_.draw_picture(frame, preferences, capture)) return;
+  if (!host_window_.draw_picture(frame, window_settings.preferences(), capture)) return;
   const bool wanted = machine_input_.light_gun_aimed() && !ui_wants_mouse(ui.get());
   machine_input_.hide_cursor(wanted && host_window_.draw_crosshair_at_mouse());
 }

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "config/game_profile.hpp"
-#include "config/recent_list.hpp"
 #include "defs/ui_language.hpp"
 #include "devices/program_lines.hpp"
 #include "frontend/frontend_messages.hpp"
@@ -20,16 +18,19 @@ bool WindowApp::post(SessionCommand command, std::int64_t wait_ms) {
 }
 
 void WindowApp::apply_preferences(UiPreferences next) {
-  const UiPreferences old = std::exchange(preferences, std::move(next));
-  const UiPreferences& now = preferences;
+  const UiPreferences old = window_settings.exchange_preferences(std::move(next));
+  const UiPreferences& now = window_settings.preferences();
   if (audio.stream_open) audio.apply_gain(now.volume, now.muted);
   if (now.scale != old.scale || now.toolbar != old.toolbar || now.status_bar != old.status_bar ||
       now.border != old.border || now.aspect != old.aspect) {
-    host_window_.fit_window(preferences);
+    host_window_.fit_window(window_settings.preferences());
   }
   if (now.scanlines != old.scanlines) host_window_.set_crt_mode(now.scanlines ? 1 : 0);
   if (now.vsync != old.vsync) host_window_.set_vsync(now.vsync);
-  if (now.language != old.language) pick_ui_language();
+  if (now.language != old.language) {
+    window_settings.pick_ui_language();
+    if (host_window_.window()) host_window_.update_title(title_text());
+  }
   if (now.rewind != old.rewind && session) post(commands::SetRewind{now.rewind});
   if (now.smoothing != old.smoothing) {
     host_window_.set_smoothing(now.smoothing);
@@ -39,25 +40,7 @@ void WindowApp::apply_preferences(UiPreferences next) {
       now.gamma != old.gamma) {
     host_window_.adjust_colour(now);
   }
-  if (!(now == old)) save_preferences();
-}
-
-void WindowApp::save_preferences() {
-  if (!launcher.config) return;
-  auto saved = launcher.config->save(ConfigTarget{}, nlohmann::json{{"ui", write_ui_preferences(preferences)}});
-  if (!saved) {
-    logger.log(LogLevel::warn, fmt::runtime(msg::preferences_not_saved), path_message_text(saved.error().path),
-               saved.error().message);
-  }
-}
-
-void WindowApp::save_recent_files(const std::filesystem::path& opened) {
-  if (launcher.config) plena::save_recent_files(*launcher.config, recent_files, opened, logger);
-}
-
-void WindowApp::save_game_profile(const ContentRecord& content, std::string_view machine_id) {
-  if (launcher.config)
-    plena::save_game_profile(*launcher.config, content.crc32, content.display_name, machine_id, logger);
+  if (!(now == old)) window_settings.save_preferences();
 }
 
 bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {
@@ -76,7 +59,7 @@ bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {
 }
 
 void WindowApp::apply_machine_settings(const InputEditorResult& result) {
-  UiPreferences next = preferences;
+  UiPreferences next = window_settings.preferences();
   next.input = result.mappings;
   next.pointer = result.pointer;
   next.shortcuts = result.bindings;

@@ -34,7 +34,7 @@ std::filesystem::path WindowApp::screenshot_folder() const {
 void WindowApp::take_screenshot() {
   static const VideoFrame no_frame;
   const VideoFrame& shown = session ? session->frame_buffers.front_frame() : no_frame;
-  auto image = host_window_.frame_to_image(shown, false, preferences);
+  auto image = host_window_.frame_to_image(shown, false, window_settings.preferences());
   if (!image) {
     show_error(format_text(current_ui_text(UiText::screenshot_not_taken), image.error()));
     return;

@@ -14,7 +14,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::int64_t status_fresh_ns = 6'000'000'000;
 constexpr std::int64_t search_report_interval_ns = 500'000'000;
 constexpr std::uint64_t text_file_limit = 1'048'576;
 constexpr std::uint32_t kind_tape = 1;
@@ -67,8 +66,8 @@ TapeStatus WindowApp::tape_status() const {
   status.current_block = tape->position;
   status.block_count = tape->length;
   status.paused = tape_deck.paused();
-  status.options = {machine_flag(content_run.current(), "fast_load"), preferences.tape_autoload,
-                    machine_flag(content_run.current(), "tape_auto_play"), preferences.tape_detailed,
+  status.options = {machine_flag(content_run.current(), "fast_load"), window_settings.preferences().tape_autoload,
+                    machine_flag(content_run.current(), "tape_auto_play"), window_settings.preferences().tape_detailed,
                     machine_flag(content_run.current(), "tape_sound")};
   status.option_labels = {option_label(content_run.current(), "fast_load", launcher.translations),
                           {},
@@ -83,7 +82,7 @@ std::optional<std::uint32_t> WindowApp::next_tape_block() const {
   const std::vector<MediaUnitInfo> units = session->media_snapshot();
   const MediaUnitInfo* tape = first_of_kind(units, kind_tape);
   if (!tape) return std::nullopt;
-  return tape_deck.next_block(*tape, preferences.tape_detailed);
+  return tape_deck.next_block(*tape, window_settings.preferences().tape_detailed);
 }
 
 BasicProgramStatus WindowApp::basic_status() const {
@@ -134,7 +133,8 @@ void WindowApp::run_front_ends(MenuMode mode) {
 void WindowApp::refresh_tool_windows() {
   if (tools.tape_recorder_open()) tools.set_tape_status(tape_status());
   tools.follow_picture_settings(
-      PictureSettings{preferences.brightness, preferences.contrast, preferences.saturation, preferences.gamma});
+      PictureSettings{window_settings.preferences().brightness, window_settings.preferences().contrast,
+                      window_settings.preferences().saturation, window_settings.preferences().gamma});
   if (tools.basic_program_open()) tools.set_typing_status(basic_status());
 }
 
@@ -144,8 +144,8 @@ void WindowApp::take_tool_window_answers() {
   take_picture_requests();
   take_basic_requests();
 
-  if (tools.cheats_open() && steady_ns() - last_search_report_ns >= search_report_interval_ns) {
-    last_search_report_ns = steady_ns();
+  if (tools.cheats_open() && steady_ns() - window_settings.last_search_report_ns() >= search_report_interval_ns) {
+    window_settings.search_reported(steady_ns());
     post(commands::MemorySearchReport{}, 0);
   }
   if (ui) {
@@ -180,12 +180,11 @@ void WindowApp::take_cheat_requests() {
     post(commands::MemorySearchRefine{requests.refine->mode, static_cast<std::int32_t>(requests.refine->value)});
   }
   if (requests.cheats) {
-    cheats = std::move(*requests.cheats);
-    post(commands::SetCheats{cheat_pokes(cheats, cheat_mode_frame)});
-    if (game_profile_active && content_run.current().definition && launcher.config) {
-      const ConfigTarget target{ConfigScope::game, content_run.current().definition->id,
-                                content_run.current().content_crc32};
-      auto saved = launcher.config->save(target, nlohmann::json{{"cheats", write_cheats(cheats)}});
+    window_settings.take_cheats(std::move(*requests.cheats));
+    post(commands::SetCheats{cheat_pokes(window_settings.cheats(), cheat_mode_frame)});
+    if (window_settings.game_profile_active() && content_run.current().definition) {
+      auto saved =
+          window_settings.save_cheats(content_run.current().definition->id, content_run.current().content_crc32);
       if (!saved) {
         show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
                                saved.error().message));
@@ -211,11 +210,11 @@ void WindowApp::take_tape_requests() {
       case 2: change_machine_option("tape_auto_play", value); break;
       case 4: change_machine_option("tape_sound", value); break;
       case 1:
-        requests.preferences = preferences;
+        requests.preferences = window_settings.preferences();
         requests.preferences->tape_autoload = value;
         break;
       case 3:
-        requests.preferences = preferences;
+        requests.preferences = window_settings.preferences();
         requests.preferences->tape_detailed = value;
         break;
       default: break;
@@ -227,13 +226,10 @@ void WindowApp::take_tape_requests() {
 void WindowApp::take_picture_requests() {
   const auto [values, save] = tools.take_picture_requests();
   if (values) {
-    preferences.brightness = values->brightness;
-    preferences.contrast = values->contrast;
-    preferences.saturation = values->saturation;
-    preferences.gamma = values->gamma;
-    host_window_.adjust_colour(preferences);
+    window_settings.set_picture(*values);
+    host_window_.adjust_colour(window_settings.preferences());
   }
-  if (save) save_preferences();
+  if (save) window_settings.save_preferences();
 }
 
 void WindowApp::take_basic_requests() {
@@ -275,7 +271,7 @@ void WindowApp::count_fps() {
 
 UiModel WindowApp::build_ui_model() const {
   UiModel model;
-  model.preferences = preferences;
+  model.preferences = window_settings.preferences();
   model.paused = paused;
   model.fullscreen = host_window_.fullscreen();
   model.max_scale = host_window_.max_scale();
@@ -283,16 +279,16 @@ UiModel WindowApp::build_ui_model() const {
   model.fast_loading = fast_loading();
   if (content_run.current().definition) model.machine_name = machine_display_name(*content_run.current().definition);
   model.content_name = shown_content_name();
-  model.status_message = status_text;
-  model.status_message_fresh = !status_text.empty() && (status_kept || steady_ns() - status_time_ns < status_fresh_ns);
-  model.status_bar_visible = preferences.status_bar && !host_window_.fullscreen();
+  model.status_message = status_line.text();
+  model.status_message_fresh = status_line.fresh(steady_ns());
+  model.status_bar_visible = window_settings.preferences().status_bar && !host_window_.fullscreen();
   if (audio.sounding()) model.sound_output = audio.sound_output_tv ? 1 : 0;
   machine_input_.describe(model);
   model.has_basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty();
   model.typing_active = session && session->typing_snapshot().outcome == TypingOutcome::running;
   model.state_slot = static_cast<std::uint32_t>(slots.chosen());
   model.slot_used = slots.used();
-  model.recent_files = recent_files;
+  model.recent_files = window_settings.recent_files();
   model.fps = frame_rate.value();
   model.about_text = format_text(current_ui_text(UiText::about_text), options.version);
   model.about_link = about_link;

@@ -52,7 +52,7 @@ class WindowApp::RequestHandler {
     app_.show_status(
         format_text(current_ui_text(UiText::keyboard_mode),
                     current_ui_text(r.by_character ? UiText::keyboard_by_character : UiText::keyboard_by_position)));
-    app_.save_machine_input(app_.game_profile_active ? ConfigScope::game : ConfigScope::system,
+    app_.save_machine_input(app_.settings().game_profile_active() ? ConfigScope::game : ConfigScope::system,
                             nlohmann::json{{"keyboard_mode", r.by_character ? "character" : "position"}});
   }
   void operator()(ui_request::ToggleMachineKeyboard) { app_.machine_input().toggle_keyboard(); }
@@ -62,7 +62,7 @@ class WindowApp::RequestHandler {
   void operator()(ui_request::PasteTextFile) { app_.open_file_dialog(FileDialogPurpose::PasteTextFile, 0); }
   void operator()(ui_request::StepBack) { app_.rewind_step(); }
   void operator()(ui_request::ChooseStepBack) {
-    if (!app_.preferences.rewind) {
+    if (!app_.settings().preferences().rewind) {
       app_.show_error(text_of(UiText::step_back_off));
     } else if (!app_.answers.rewind_list_asked()) {
       const bool resume = !app_.paused;
@@ -78,7 +78,7 @@ class WindowApp::RequestHandler {
       // A recent entry that is not UTF-8 names no file this program wrote down.
     }
   }
-  void operator()(ui_request::ToggleFullscreen) { app_.host_window().toggle_fullscreen(app_.preferences); }
+  void operator()(ui_request::ToggleFullscreen) { app_.host_window().toggle_fullscreen(app_.window_settings.preferences()); }
   void operator()(const ui_request::SetPreferences& r) { app_.apply_preferences(r.preferences); }
   void operator()(const ui_request::SetSoundOutput& r) {
     const MachineDefinition* definition = app_.content_run.current().definition;
@@ -113,7 +113,7 @@ class WindowApp::RequestHandler {
     const std::string running =
         app_.content_run.current().definition ? app_.content_run.current().definition->id : std::string();
     std::optional<MachineChoice> chosen = app_.answers.machine_choice();
-    app_.tools.show_machine_chooser(std::move(entries), running, app_.game_profile_active, chosen);
+    app_.tools.show_machine_chooser(std::move(entries), running, app_.settings().game_profile_active(), chosen);
     app_.answers.set_machine_choice(std::move(chosen));
   }
   void operator()(ui_request::ConfigureInputs) { app_.open_input(); }
@@ -170,7 +170,7 @@ class WindowApp::RequestHandler {
     if (const auto tape = drive_of(kind_tape, 0)) app_.open_file_dialog(FileDialogPurpose::SaveMedium, *tape);
   }
   void operator()(ui_request::ShowPictureSettings) {
-    const UiPreferences& p = app_.preferences;
+    const UiPreferences& p = app_.settings().preferences();
     app_.tools.show_picture_settings(PictureSettings{p.brightness, p.contrast, p.saturation, p.gamma});
   }
   void operator()(ui_request::ShowTapeRecorder) {
@@ -206,7 +206,7 @@ class WindowApp::RequestHandler {
       return;
     }
     app_.apply_preferences(UiPreferences{});
-    app_.recent_files.clear();
+    app_.settings().forget_recent_files();
     std::expected<void, ConfigSaveError> removed;
     if (app_.launcher.config) removed = app_.launcher.config->remove(ConfigTarget{});
     if (removed) {

@@ -14,7 +14,6 @@
 #include "frontend/frontend_messages.hpp"
 #include "session/config_options.hpp"
 #include "ui/about_link.hpp"
-#include "ui/language_choice.hpp"
 #include "util/path_text.hpp"
 
 namespace plena::frontend {
@@ -28,11 +27,13 @@ constexpr std::string_view default_chooser_machine = "zx-spectrum-48k";
 
 WindowApp::WindowApp(Launcher& launcher_ref, std::optional<SessionSetup> setup, WindowOptions options_in,
                      Logger& logger_ref, WindowHooks hooks_in)
-    : machine_input_(preferences, logger_ref, [this](std::string text) { show_status(std::move(text)); }),
-      options(std::move(options_in)),
+    : options(std::move(options_in)),
       about_link(about_link_target(options.data_root)),
       logger(logger_ref),
       hooks(std::move(hooks_in)),
+      window_settings(launcher_ref.config.get(), logger_ref),
+      machine_input_(window_settings.preferences(), logger_ref,
+                     [this](std::string text) { show_status(std::move(text)); }),
       launcher(launcher_ref),
       host_window_(
           options.product_name, options.capture_prefix, hooks.chrome_factory, [this] { return build_ui_model(); },
@@ -59,16 +60,6 @@ void WindowApp::open_interface() {
   if (!ui) ui = std::make_unique<ImGuiUi>(host_window_.window(), host_window_.renderer(), logger);
 }
 
-void WindowApp::pick_ui_language() {
-  int count = 0;
-  SDL_Locale** locales = SDL_GetPreferredLocales(&count);
-  std::vector<std::string_view> languages;
-  for (int i = 0; locales && i < count; ++i) languages.emplace_back(locales[i]->language ? locales[i]->language : "");
-  set_current_ui_language(choose_ui_language(preferences.language, languages));
-  SDL_free(locales);
-  if (host_window_.window()) host_window_.update_title(title_text());
-}
-
 std::expected<void, WindowError> WindowApp::run() {
   if (!terminate_requests) terminate_requests.emplace();
   if (SDL_WasInit(sdl_subsystems) != sdl_subsystems) {
@@ -79,11 +70,10 @@ std::expected<void, WindowError> WindowApp::run() {
   if (ran) return std::unexpected(window_error(std::string(msg::already_ran)));
   ran = true;
 
-  const ConfigLayer global = launcher.load_config(ConfigTarget{});
-  preferences = read_ui_preferences(global.ui);
-  recent_files = global.recent;
+  window_settings.load_global();
   set_active_translations(&launcher.translations);
-  pick_ui_language();
+  window_settings.pick_ui_language();
+  if (host_window_.window()) host_window_.update_title(title_text());
 
   if (!initial_setup) {
     start_up_chooser();
@@ -143,7 +133,7 @@ std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineCh
 }
 
 void WindowApp::start_up_chooser() {
-  if (auto created = host_window_.create_window(VideoGeometry{320, 240, 320, 240, 0.0}, preferences); !created) {
+  if (auto created = host_window_.create_window(VideoGeometry{320, 240, 320, 240, 0.0}, window_settings.preferences()); !created) {
     pending_error = created.error();
     return;
   }
@@ -205,7 +195,7 @@ std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSe
     const std::string machine_id = resolved->config.definition ? resolved->config.definition->id : suggested;
     auto moved = start_machine(std::move(*resolved), true);
     if (moved) {
-      save_game_profile(content, machine_id);
+      window_settings.save_game_profile(content.crc32, content.display_name, machine_id);
       return {};
     }
     fallback_error = moved.error();
@@ -225,17 +215,17 @@ void WindowApp::after_first_start() {
   // The guard in redraw keeps a repaint from starting inside a frame.
   host_window_.watch_exposures([this] { redraw(); });
   if (NativeChrome* chrome = host_window_.chrome()) chrome->set_frame_callback([this] { redraw(); });
-  if (options.start_fullscreen) host_window_.toggle_fullscreen(preferences);
-  std::uint8_t crt = options.crt_mode.value_or(preferences.scanlines ? 1 : 0);
+  if (options.start_fullscreen) host_window_.toggle_fullscreen(window_settings.preferences());
+  std::uint8_t crt = options.crt_mode.value_or(window_settings.preferences().scanlines ? 1 : 0);
   if (crt == 2) {
     logger.log(LogLevel::info, "{}", msg::crt_full_missing);
     crt = 1;
   }
   host_window_.set_crt_mode(crt);
-  host_window_.set_frame_blend(options.frame_blend || preferences.frame_blend);
-  host_window_.set_smoothing(preferences.smoothing);
-  host_window_.adjust_colour(preferences);
-  host_window_.fit_window(preferences);
+  host_window_.set_frame_blend(options.frame_blend || window_settings.preferences().frame_blend);
+  host_window_.set_smoothing(window_settings.preferences().smoothing);
+  host_window_.adjust_colour(window_settings.preferences());
+  host_window_.fit_window(window_settings.preferences());
   host_window_.update_title(title_text());
   if (options.frame_limit) session->send(commands::RunFrames{*options.frame_limit, false, std::nullopt}, 100);
 }

@@ -34,6 +34,7 @@
 #include "frontend/machine_input.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
+#include "frontend/status_line.hpp"
 #include "frontend/tape_deck.hpp"
 #include "frontend/terminate_request.hpp"
 #include "frontend/tool_windows.hpp"
@@ -41,6 +42,7 @@
 #include "frontend/window_entry.hpp"
 #include "frontend/window_hooks.hpp"
 #include "frontend/window_layout.hpp"
+#include "frontend/window_settings.hpp"
 #include "session/cheats.hpp"
 #include "session/emulation_session.hpp"
 #include "session/launcher.hpp"
@@ -183,11 +185,11 @@ class WindowApp {
   const HostWindow& host_window() const noexcept { return host_window_; }
   MachineInput& machine_input() noexcept { return machine_input_; }
   const MachineInput& machine_input() const noexcept { return machine_input_; }
+  StatusLine& status() { return status_line; }
+  const StatusLine& status() const { return status_line; }
+  WindowSettings& settings() { return window_settings; }
+  const WindowSettings& settings() const { return window_settings; }
 
- private:
-  MachineInput machine_input_;
-
- public:
   // Members, in destruction-relevant order (destroyed in reverse).
   // Held from the start of a run until everything else is gone: a terminate request that
   // comes while the machine is taken down still ends the run the same way.
@@ -200,6 +202,10 @@ class WindowApp {
   WindowHooks hooks;
   // Where the file dialogs leave their answers.
   std::shared_ptr<PickedFile> picked_file = std::make_shared<PickedFile>();
+  StatusLine status_line;
+  WindowSettings window_settings;
+  // Reads the settings' preferences: made after them.
+  MachineInput machine_input_;
 
  public:
   Launcher& launcher;
@@ -207,9 +213,6 @@ class WindowApp {
   ContentRun content_run;
   DialogAnswers answers;
   StateSlots slots;
-  bool game_profile_active = false;
-  std::vector<Cheat> cheats;
-  std::int64_t last_search_report_ns = 0;
   TapeDeck tape_deck;
   FrameRate frame_rate;
  private:
@@ -222,16 +225,10 @@ class WindowApp {
   AudioOutput audio;
   bool running = true;
   bool paused = false;
-  UiPreferences preferences;
   std::uint32_t speed = 1;
   std::optional<std::uint32_t> speed_before_fast_forward;
-  std::string status_text;
-  std::int64_t status_time_ns = 0;
-  // The message is an error that waits for the user's next action.
-  bool status_kept = false;
   std::unique_ptr<ImGuiUi> ui;
   ToolWindows tools{host_window_.chrome_slot(), ui};
-  std::vector<std::string> recent_files;
   std::optional<SessionError> last_error;
   std::optional<WindowError> pending_error;
   FrameSkip frame_skip;
@@ -258,7 +255,6 @@ class WindowApp {
   void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
   void apply_machine_choice(MachineChoice choice);
 
-  void pick_ui_language();
 
   // The main loop's steps.
   void handle_sdl_events();
@@ -288,14 +284,9 @@ class WindowApp {
   void run_fixed_key(FixedKey key);
   void end_turbo();
   void cycle_joystick(std::uint32_t port);
-  void toggle_mute();
-  void change_volume(float volume);
 
   // Settings written back.
   std::filesystem::path screenshot_folder() const;
-  void save_preferences();
-  void save_recent_files(const std::filesystem::path& opened);
-  void save_game_profile(const ContentRecord& content, std::string_view machine_id);
   void apply_machine_settings(const InputEditorResult& result);
 
   // Start-up.

@@ -8,8 +8,8 @@ namespace plena::frontend {
 
 void WindowApp::change_scale(int requested) {
   const int scale = host_window_.allowed_scale(requested);
-  if (scale == preferences.scale) return;
-  UiPreferences next = preferences;
+  if (scale == window_settings.preferences().scale) return;
+  UiPreferences next = window_settings.preferences();
   next.scale = scale;
   apply_preferences(std::move(next));
 }

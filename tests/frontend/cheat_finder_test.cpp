@@ -74,8 +74,8 @@ class CheatFinderApp : public ClickingApp {
 
   // Passes until the window shows a report asked for after now.
   void next_report() {
-    const auto asked = app.last_search_report_ns;
-    wait_until([&] { return app.last_search_report_ns != asked; });
+    const auto asked = app.settings().last_search_report_ns();
+    wait_until([&] { return app.settings().last_search_report_ns() != asked; });
     for (int n = 0; n < 30; ++n) pass();
   }
 };
@@ -114,9 +114,9 @@ TEST_F(CheatFinderApp, NewSearchAndFiltersFindTheCounterAndTheCheatHoldsIt) {
   click("##candidate0");
   ASSERT_TRUE(model.selected_candidate.has_value());
   click("###cheats386");  // Add as cheat
-  ASSERT_EQ(app.cheats.size(), 1u);
-  EXPECT_EQ(app.cheats[0].value, value);
-  EXPECT_TRUE(app.cheats[0].enabled);
+  ASSERT_EQ(app.settings().cheats().size(), 1u);
+  EXPECT_EQ(app.settings().cheats()[0].value, value);
+  EXPECT_TRUE(app.settings().cheats()[0].enabled);
 
   // The program counts again, but the held value comes back every frame.
   ASSERT_NO_FATAL_FAILURE(count());

@@ -198,25 +198,25 @@ TEST_F(DialogApp, StateFilesSaveUnderTheirOwnExtension) {
 
 TEST_F(DialogApp, DrivesTheMachineLacksOnlyGetAMessage) {
   pick(FileDialogPurpose::InsertDisk, 1, root.path() / "a.dsk");
-  EXPECT_EQ(app.status_text, "that disk drive does not exist");
+  EXPECT_EQ(app.status().text(), "that disk drive does not exist");
   pick(FileDialogPurpose::InsertCartridge, 0, root.path() / "a.rom");
-  EXPECT_EQ(app.status_text, "this machine does not take cartridges");
-  app.preferences.tape_autoload = false;
+  EXPECT_EQ(app.status().text(), "this machine does not take cartridges");
+  change_preferences(app, [](UiPreferences& p) { p.tape_autoload = false; });
   pick(FileDialogPurpose::InsertTape, 0, root.path() / "a.tap");
-  EXPECT_EQ(app.status_text, "this machine has no tape recorder");
+  EXPECT_EQ(app.status().text(), "this machine has no tape recorder");
   EXPECT_TRUE(posted.empty());
 }
 
 TEST_F(DialogApp, TapeWithAutoLoadOpensAsContent) {
   const auto file = root.write("juego.bin", std::string(16, '\x01'));
-  app.preferences.tape_autoload = true;
+  change_preferences(app, [](UiPreferences& p) { p.tape_autoload = true; });
   pick(FileDialogPurpose::InsertTape, 0, file);
   // The running machine takes it: loaded in place, current once the session says so.
   ASSERT_EQ(posted_of<commands::LoadContent>().size(), 1u);
   ASSERT_TRUE(app.content().loading().has_value());
   EXPECT_EQ(app.content().loading()->content_path, std::optional<std::filesystem::path>(file));
-  ASSERT_FALSE(app.recent_files.empty());
-  EXPECT_EQ(app.recent_files.front(), file.string());
+  ASSERT_FALSE(app.settings().recent_files().empty());
+  EXPECT_EQ(app.settings().recent_files().front(), file.string());
 }
 
 TEST_F(DialogApp, TapeFiltersWithoutATapeKind) {
@@ -237,10 +237,10 @@ TEST_F(DialogApp, UnknownOrIncompleteMachinesChangeNothing) {
   EmulationSession* running = app.running_session();
   app.dialog_answers().set_machine_choice(MachineChoice{"no-existe", ConfigScope::global, {}});
   app.apply_dialog_results();
-  EXPECT_EQ(app.status_text, "unknown machine: no-existe");
+  EXPECT_EQ(app.status().text(), "unknown machine: no-existe");
   app.dialog_answers().set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::global, {}});
   app.apply_dialog_results();
-  EXPECT_TRUE(app.status_text.find("cannot start") != std::string::npos) << app.status_text;
+  EXPECT_TRUE(app.status().text().find("cannot start") != std::string::npos) << app.status().text();
   EXPECT_EQ(app.running_session(), running);
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
 }
@@ -260,10 +260,10 @@ TEST_F(DialogApp, LiveOptionsReachTheRunningMachine) {
 TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
   frames_until(app, [&] { return app.running_session()->frame_buffers.front_frame().width != 0; });
   const auto expected =
-      app.host_window().frame_to_image(app.running_session()->frame_buffers.front_frame(), true, app.preferences);
+      app.host_window().frame_to_image(app.running_session()->frame_buffers.front_frame(), true, app.settings().preferences());
   ASSERT_TRUE(expected.has_value());
   app.copy_image();
-  EXPECT_EQ(app.status_text, "image copied to the clipboard");
+  EXPECT_EQ(app.status().text(), "image copied to the clipboard");
   std::size_t size = 0;
   void* data = SDL_GetClipboardData("image/bmp", &size);
   ASSERT_NE(data, nullptr) << SDL_GetError();
@@ -316,11 +316,11 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   const auto zip = root.path() / "juego.zip";
   const std::string zip_command = "cd '" + root.path().string() + "' && zip -q juego.zip prog.tap notas.txt";
   if (std::system(zip_command.c_str()) != 0) PLENA_SKIP_ABSENT() << "zip is missing";
-  app.preferences.tape_autoload = false;
+  change_preferences(app, [](UiPreferences& p) { p.tape_autoload = false; });
   pick(FileDialogPurpose::InsertTape, 0, zip);
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
   EXPECT_EQ(posted_of<commands::MediaInsert>()[0].content.name, "prog.tap");
-  EXPECT_EQ(app.status_text, "tape inserted: juego.zip");
+  EXPECT_EQ(app.status().text(), "tape inserted: juego.zip");
 
   std::filesystem::copy_file(tap, root.path() / "otro.tap");
   const auto list = root.write("lista.m3u", std::string("prog.tap\notro.tap\n"));
@@ -335,7 +335,7 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   entry.list_entry = 1;
   app.apply_ui_requests(entry);
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
-  EXPECT_EQ(app.status_text, "2 of 2: otro.tap");
+  EXPECT_EQ(app.status().text(), "2 of 2: otro.tap");
   EXPECT_EQ(app.content().current().playlist_index, 1u);
 }
 
@@ -414,7 +414,7 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchLeavesThePreviousMachineRunningWithItsConte
   for (const auto& c : cases) {
     start("zx-spectrum-48k", c.before);
     const EmulationSession* session = app.running_session();
-    const std::string status = app.status_text;
+    const std::string status = app.status().text();
     questions.clear();
     answer = false;
     app.open_content(tap);
@@ -424,7 +424,7 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchLeavesThePreviousMachineRunningWithItsConte
     EXPECT_EQ(app.running_session(), session);
     EXPECT_EQ(running(), "zx-spectrum-48k");
     EXPECT_EQ(app.content().current().content_path, c.before);
-    EXPECT_EQ(app.status_text, status);
+    EXPECT_EQ(app.status().text(), status);
     EXPECT_FALSE(app.run_error().has_value());
     EXPECT_EQ(game_layer_machine(), "cpc-464");
   }

@@ -27,7 +27,7 @@ class HotkeyApp : public RecordingApp {
 };
 
 TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
-  const KeyChord turbo = app.preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
+  const KeyChord turbo = app.settings().preferences().shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
   ASSERT_NE(turbo.scancode, 0);
   SDL_Keymod mod = SDL_KMOD_NONE;
   if (turbo.ctrl) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LCTRL);
@@ -61,31 +61,33 @@ TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
 
 TEST_F(HotkeyApp, FixedKeysWithoutAPcKeyMap) {
   ASSERT_FALSE(app.machine_input().has_keyboard_map());
-  app.preferences.shortcuts = InputBindings{};  // nothing bound: only the fixed keys act
-  app.preferences.volume = 0.5f;
+  change_preferences(app, [](UiPreferences& p) {
+    p.shortcuts = InputBindings{};  // nothing bound: only the fixed keys act
+    p.volume = 0.5f;
+  });
   app.handle_key_down(key(SDL_SCANCODE_P, SDLK_P));
   EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
   app.handle_key_down(key(SDL_SCANCODE_M, SDLK_M));
-  EXPECT_TRUE(app.preferences.muted);
+  EXPECT_TRUE(app.settings().preferences().muted);
   app.handle_key_down(key(SDL_SCANCODE_EQUALS, SDLK_PLUS));
-  EXPECT_NEAR(app.preferences.volume, 0.6f, 1e-6);
+  EXPECT_NEAR(app.settings().preferences().volume, 0.6f, 1e-6);
   app.handle_key_down(key(SDL_SCANCODE_MINUS, SDLK_MINUS));
   app.handle_key_down(key(SDL_SCANCODE_MINUS, SDLK_MINUS));
-  EXPECT_NEAR(app.preferences.volume, 0.4f, 1e-6);
+  EXPECT_NEAR(app.settings().preferences().volume, 0.4f, 1e-6);
   app.handle_key_down(key(SDL_SCANCODE_R, SDLK_R, SDL_KMOD_LCTRL));
   ASSERT_EQ(posted_of<commands::Reset>().size(), 1u);
   EXPECT_EQ(posted_of<commands::Reset>()[0].kind, 0u);
-  const int scale = app.preferences.scale;
+  const int scale = app.settings().preferences().scale;
   app.handle_key_down(key(SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, SDL_KMOD_LCTRL));
-  EXPECT_LE(app.preferences.scale, scale);
+  EXPECT_LE(app.settings().preferences().scale, scale);
 }
 
 TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {
   app.reset_machine(1);
-  EXPECT_EQ(app.status_text, "powered off and on");
+  EXPECT_EQ(app.status().text(), "powered off and on");
   accept = false;
   app.reset_machine(0);
-  EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::not_sent)));
+  EXPECT_EQ(app.status().text(), std::string(current_ui_text(UiText::not_sent)));
 }
 
 // A save or load the busy machine could not take says so, as a reset does: F2 must not
@@ -97,9 +99,9 @@ TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
   std::ofstream(slot_file) << "a state";  // F4 then has something to load
   accept = false;
   for (const HotkeyAction action : {HotkeyAction::save_state, HotkeyAction::load_state}) {
-    app.status_text.clear();
+    app.status().clear();
     app.run_hotkey(action);
-    EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::not_sent))) << static_cast<int>(action);
+    EXPECT_EQ(app.status().text(), std::string(current_ui_text(UiText::not_sent))) << static_cast<int>(action);
   }
   EXPECT_EQ(posted_of<commands::SaveState>().size(), 1u);
   EXPECT_EQ(posted_of<commands::LoadState>().size(), 1u);
@@ -110,14 +112,14 @@ TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
   app.machine_input().take_ports(one_joystick);
   ASSERT_EQ(app.machine_input().joystick_ports().size(), 1u);
   app.swap_ports();
-  EXPECT_EQ(app.status_text, format_text(current_ui_text(UiText::no_joystick_port), 2));
+  EXPECT_EQ(app.status().text(), format_text(current_ui_text(UiText::no_joystick_port), 2));
   EXPECT_FALSE(app.machine_input().ports_swapped());
 }
 
 TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {
   app.content().current().playlist.reset();
   app.playlist_step(1);
-  EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::no_list)));
+  EXPECT_EQ(app.status().text(), std::string(current_ui_text(UiText::no_list)));
 }
 
 TEST_F(HotkeyApp, MiddleClickCapturesOnlyAMouseOrPaddles) {

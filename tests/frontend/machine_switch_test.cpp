@@ -92,7 +92,7 @@ TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   click("Machine");
   click("Hardware...");
   click("#cpc-6128");
-  const std::string status = app.status_text;
+  const std::string status = app.status().text();
   const long before = shown_count();
   click("###accept");  // Apply and restart
 
@@ -105,7 +105,7 @@ TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   EXPECT_EQ(app.content().current().content_path, std::optional<std::filesystem::path>(*tape));
   EXPECT_TRUE(wait_until([&] { return shown_count() > before + 10; }, 200))
       << "the counter stopped at " << shown_count();
-  EXPECT_EQ(app.status_text, status);
+  EXPECT_EQ(app.status().text(), status);
 }
 
 // A disk a CPC formatted, given to the 48K: the line the log keeps and the question on the

@@ -116,9 +116,9 @@ TEST_F(SlotsApp, ScreenshotIsTheShownFrameAsBmp) {
   app.take_screenshot();
   const auto first = shots() / "sin-contenido-0001.bmp";
   const auto read = read_file(first, 1 << 20);
-  ASSERT_TRUE(read.has_value()) << app.status_text;
+  ASSERT_TRUE(read.has_value()) << app.status().text();
   EXPECT_EQ(*read, *expected);
-  EXPECT_EQ(app.status_text, "screenshot: " + first.string());
+  EXPECT_EQ(app.status().text(), "screenshot: " + first.string());
   if (const auto shape = test::pil_image_shape(first)) {
     EXPECT_EQ(*shape, "320 240 RGB");
   }
@@ -148,38 +148,40 @@ TEST_F(SlotsApp, TenThousandScreenshotsAreTheLimit) {
   app.take_screenshot();
   EXPECT_TRUE(std::filesystem::exists(shots() / "Demo-10000.bmp"));
   app.take_screenshot();
-  EXPECT_EQ(app.status_text, "could not save the screenshot: too many screenshots of this content");
+  EXPECT_EQ(app.status().text(), "could not save the screenshot: too many screenshots of this content");
 }
 
 TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
   set_current_ui_language(UiLanguage::en);
   const VideoFrame empty;
-  const auto converted = app.host_window().frame_to_image(empty, false, app.preferences);
+  const auto converted = app.host_window().frame_to_image(empty, false, app.settings().preferences());
   ASSERT_FALSE(converted.has_value());
   // No pass has taken a frame of the running machine yet.
   app.take_screenshot();
-  EXPECT_EQ(app.status_text, "could not take the screenshot: " + converted.error());
+  EXPECT_EQ(app.status().text(), "could not take the screenshot: " + converted.error());
   EXPECT_FALSE(std::filesystem::exists(shots()));
 }
 
 TEST_F(SlotsApp, ClipboardPictureIsCutToTheScreenOnlyAtTheFullSize) {
   app.host_window().set_video_definition(320, 240, ScreenRect{48, 48, 224, 144});
-  app.preferences.border = BorderSize::small;  // 144 / 24 = 6 pixels of border
-  app.preferences.aspect = AspectMode::square;
+  change_preferences(app, [](UiPreferences& p) {
+    p.border = BorderSize::small;  // 144 / 24 = 6 pixels of border
+    p.aspect = AspectMode::square;
+  });
   const VideoFrame frame = solid_frame(320, 240, 4.0 / 3.0);
-  auto cut = app.host_window().frame_to_image(frame, true, app.preferences);
+  auto cut = app.host_window().frame_to_image(frame, true, app.settings().preferences());
   ASSERT_TRUE(cut.has_value());
   EXPECT_EQ(bmp_size(*cut), std::make_pair(236, 156));
-  auto whole = app.host_window().frame_to_image(frame, false, app.preferences);
+  auto whole = app.host_window().frame_to_image(frame, false, app.settings().preferences());
   ASSERT_TRUE(whole.has_value());
   EXPECT_EQ(bmp_size(*whole), std::make_pair(320, 240));
   // Another video mode is never cut.
-  auto other = app.host_window().frame_to_image(solid_frame(256, 192, 4.0 / 3.0), true, app.preferences);
+  auto other = app.host_window().frame_to_image(solid_frame(256, 192, 4.0 / 3.0), true, app.settings().preferences());
   ASSERT_TRUE(other.has_value());
   EXPECT_EQ(bmp_size(*other), std::make_pair(256, 192));
   // In full screen the border is 1/64 of the screen's height: 2 pixels.
   app.run_hotkey(HotkeyAction::fullscreen);
-  auto full = app.host_window().frame_to_image(frame, true, app.preferences);
+  auto full = app.host_window().frame_to_image(frame, true, app.settings().preferences());
   ASSERT_TRUE(full.has_value());
   EXPECT_EQ(bmp_size(*full), std::make_pair(228, 148));
 }

@@ -32,7 +32,7 @@ class RequestsApp : public RecordingApp {
     app.content().current().display_name = "Juego";
     ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", crc}, {{"name", "Juego"}}));
     app.load_machine_settings();
-    ASSERT_TRUE(app.game_profile_active);
+    ASSERT_TRUE(app.settings().game_profile_active());
   }
 
   const MachineDefinition* definition(const char* id) { return find_definition(launcher.catalogue.definitions, id); }
@@ -76,12 +76,12 @@ TEST_F(RequestsApp, StepBackListIsAskedForOnce) {
   EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
   EXPECT_TRUE(app.dialog_answers().resume_after_step_back());
   // Turned off: only the status.
+  change_preferences(app, [](UiPreferences& p) { p.rewind = false; });
   posted.clear();
   app.dialog_answers().forget_session_answers();
-  app.preferences.rewind = false;
   app.apply_ui_requests(choose);
   EXPECT_TRUE(posted.empty());
-  EXPECT_EQ(app.status_text, "step back is turned off (Control > Step back enabled)");
+  EXPECT_EQ(app.status().text(), "step back is turned off (Control > Step back enabled)");
 }
 
 TEST_F(RequestsApp, QuitOnlyEndsTheLoop) {
@@ -114,7 +114,7 @@ TEST_F(RequestsApp, KeyboardModeGoesToTheGameProfile) {
   app.apply_ui_requests(mode);
   EXPECT_TRUE(app.machine_input().keyboard_by_character());
   EXPECT_EQ(app.machine_input().keyboard_map()->mode(), KeyboardMode::character);
-  EXPECT_EQ(app.status_text, "keyboard: By character (for typing)");
+  EXPECT_EQ(app.status().text(), "keyboard: By character (for typing)");
   const nlohmann::json game = layer_file("games/1234abcd.json");
   ASSERT_TRUE(game.is_object()) << game;
   EXPECT_EQ(game["input"]["keyboard_mode"], "character");
@@ -127,7 +127,7 @@ TEST_F(RequestsApp, SoundOutputBackToTheMachinesOwnLeavesNoSetting) {
   app.apply_ui_requests(tv);
   EXPECT_TRUE(app.audio_output().sound_output_tv);
   EXPECT_EQ(layer_file("test-pattern/system.json")["sound"]["output"], "tv");
-  EXPECT_EQ(app.status_text, "sound output: TV speaker (for this machine)");
+  EXPECT_EQ(app.status().text(), "sound output: TV speaker (for this machine)");
   UiRequests plain;
   plain.sound_output = 0;
   app.apply_ui_requests(plain);
@@ -170,8 +170,8 @@ TEST_F(RequestsApp, ProfileWithoutCheatsClearsThePokes) {
 }
 
 TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
-  app.recent_files = {"/tmp/a.tap"};
-  UiPreferences changed = app.preferences;
+  app.settings().save_recent_files("/tmp/a.tap");
+  UiPreferences changed = app.settings().preferences();
   changed.scale = 3;
   app.apply_preferences(changed);
   ASSERT_TRUE(layer_file("global.json").is_object());
@@ -184,15 +184,15 @@ TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
   };
   app.apply_ui_requests(reset);
   EXPECT_EQ(asked, (std::vector<std::string>{"Plenumbra", "Reset", "Cancel"}));
-  EXPECT_EQ(app.preferences.scale, 3);
-  EXPECT_EQ(app.recent_files.size(), 1u);
+  EXPECT_EQ(app.settings().preferences().scale, 3);
+  EXPECT_EQ(app.settings().recent_files().size(), 1u);
 
   hooks.confirm = [](auto...) { return true; };
   app.apply_ui_requests(reset);
-  EXPECT_EQ(app.preferences, UiPreferences{});
-  EXPECT_TRUE(app.recent_files.empty());
+  EXPECT_EQ(app.settings().preferences(), UiPreferences{});
+  EXPECT_TRUE(app.settings().recent_files().empty());
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
-  EXPECT_EQ(app.status_text, "settings reset (machine options apply when the program restarts)");
+  EXPECT_EQ(app.status().text(), "settings reset (machine options apply when the program restarts)");
 }
 
 TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
@@ -207,7 +207,7 @@ TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
   app.load_machine_settings();
   EXPECT_FALSE(app.machine_input().ports_swapped());
   EXPECT_TRUE(app.machine_input().keyboard_by_character());
-  EXPECT_TRUE(app.game_profile_active);
+  EXPECT_TRUE(app.settings().game_profile_active());
 }
 
 TEST_F(RequestsApp, TapeOptionGoesToTheGameOnlyWhenItSetsIt) {
@@ -246,41 +246,41 @@ TEST_F(RequestsApp, PastedProgramOrText) {
   ASSERT_NE(app.content().current().definition, nullptr);
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", UiText::clipboard_empty);
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
-  EXPECT_EQ(app.status_text, "BASIC program: 2 lines");
+  EXPECT_EQ(app.status().text(), "BASIC program: 2 lines");
   app.content().current().definition = definition("test-pattern");
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", UiText::clipboard_empty);
   EXPECT_EQ(posted_of<commands::TypeText>().size(), 1u);
-  EXPECT_EQ(app.status_text, "typing 23 characters");
+  EXPECT_EQ(app.status().text(), "typing 23 characters");
   app.paste_text("\xC3\xB1", UiText::clipboard_empty);
-  EXPECT_EQ(app.status_text, "typing 1 character");
+  EXPECT_EQ(app.status().text(), "typing 1 character");
   posted.clear();
   app.paste_text("\r\r\r", UiText::clipboard_empty);
   EXPECT_TRUE(posted.empty());
-  EXPECT_EQ(app.status_text, "the clipboard has no text");
+  EXPECT_EQ(app.status().text(), "the clipboard has no text");
   // A text the machine did not take is not said to be typed.
   accept = false;
   app.paste_text("hola", UiText::clipboard_empty);
-  EXPECT_EQ(app.status_text, "the machine is busy: nothing was done, try again");
+  EXPECT_EQ(app.status().text(), "the machine is busy: nothing was done, try again");
 }
 
 TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
   ASSERT_TRUE(app.audio_output().stream_open);
   SDL_SetAudioStreamGain(app.audio_output().stream, 0.25f);
-  app.apply_preferences(app.preferences);
+  app.apply_preferences(app.settings().preferences());
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
-  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio_output().stream), app.preferences.volume);
+  EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio_output().stream), app.settings().preferences().volume);
 
-  UiPreferences fps = app.preferences;
+  UiPreferences fps = app.settings().preferences();
   fps.show_fps = !fps.show_fps;
   app.apply_preferences(fps);
   EXPECT_EQ(layer_file("global.json")["ui"]["show_fps"], fps.show_fps);
 
-  UiPreferences quiet = app.preferences;
+  UiPreferences quiet = app.settings().preferences();
   quiet.volume = 0.5f;
   quiet.muted = true;
   app.apply_preferences(quiet);
   EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio_output().stream), 0.0f);
-  EXPECT_FLOAT_EQ(app.preferences.volume, 0.5f);
+  EXPECT_FLOAT_EQ(app.settings().preferences().volume, 0.5f);
   quiet.muted = false;
   app.apply_preferences(quiet);
   EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio_output().stream), 0.5f);
@@ -288,15 +288,15 @@ TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
 
 TEST_F(RequestsApp, GameSaveWithoutContentFails) {
   EXPECT_FALSE(app.save_machine_input(ConfigScope::game, {{"swap_ports", true}}));
-  EXPECT_EQ(app.status_text, "could not save the configuration (): destino de configuracion invalido");
+  EXPECT_EQ(app.status().text(), "could not save the configuration (): destino de configuracion invalido");
 }
 
 TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
   app.show_cheats();
-  const std::int64_t first = app.last_search_report_ns;
+  const std::int64_t first = app.settings().last_search_report_ns();
   app.show_cheats();
   EXPECT_EQ(posted_of<commands::MemorySearchReport>().size(), 2u);
-  EXPECT_GE(app.last_search_report_ns, first);
+  EXPECT_GE(app.settings().last_search_report_ns(), first);
   EXPECT_TRUE(app.interface()->cheats_state.window_open);
 }
 
@@ -321,13 +321,13 @@ TEST_F(RequestsApp, BasicTextFiles) {
   for (const auto& [path, status] : cases) {
     app.interface()->pending_basic.load = BasicLoadRequest{path.string(), TypingOptions{}};
     app.take_basic_requests();
-    EXPECT_EQ(app.status_text, status) << path;
+    EXPECT_EQ(app.status().text(), status) << path;
   }
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
   EXPECT_EQ(posted_of<commands::BasicLoad>()[0].program, "10 PRINT \"a\xC3\xB1o\"\n");
   app.interface()->pending_basic.load = BasicLoadRequest{big.string(), TypingOptions{}};
   app.take_basic_requests();
-  EXPECT_TRUE(app.status_text.starts_with("could not read the text file: ")) << app.status_text;
+  EXPECT_TRUE(app.status().text().starts_with("could not read the text file: ")) << app.status().text();
   EXPECT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
 }
 

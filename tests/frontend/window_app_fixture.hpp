@@ -68,10 +68,18 @@ struct TestHooks {
 struct SdlQuit {
   ~SdlQuit() { SDL_Quit(); }
 };
+
 // A definition's input section with two joystick ports, nothing plugged into either.
 inline nlohmann::json two_empty_joystick_ports() {
   return {{"input",
            {{"joystick_table", "test-pattern"}, {"joystick_devices", {"joystick"}}, {"joysticks", {"none", "none"}}}}};
+}
+
+// Applies the window's preferences with one change, as a settings dialog does.
+inline void change_preferences(WindowApp& app, const std::function<void(UiPreferences&)>& change) {
+  UiPreferences next = app.settings().preferences();
+  change(next);
+  app.apply_preferences(std::move(next));
 }
 
 class WindowAppTest : public testing::Test {

@@ -80,9 +80,9 @@ TEST_F(StartedApp, TitleShowsMachineContentAndPause) {
 
 TEST_F(StartedApp, ScaleIsClampedBetweenOneAndTheMaximum) {
   app.change_scale(0);
-  EXPECT_EQ(app.preferences.scale, 1);
+  EXPECT_EQ(app.settings().preferences().scale, 1);
   app.change_scale(9);
-  EXPECT_EQ(app.preferences.scale, app.host_window().max_scale());
+  EXPECT_EQ(app.settings().preferences().scale, app.host_window().max_scale());
   EXPECT_GE(app.host_window().max_scale(), 1);
   EXPECT_LE(app.host_window().max_scale(), 6);
 }
@@ -94,7 +94,7 @@ TEST_F(StartedApp, PictureOfNoSizeIsSizedAs320By240) {
 }
 
 TEST_F(StartedApp, HugeGeometryIsRefused) {
-  auto created = app.host_window().create_window(VideoGeometry{357913942, 240, 0, 0, 0.0}, app.preferences);
+  auto created = app.host_window().create_window(VideoGeometry{357913942, 240, 0, 0, 0.0}, app.settings().preferences());
   ASSERT_FALSE(created.has_value());
   EXPECT_EQ(created.error().message, "geometria de video invalida");
   // The old window stays.
@@ -135,24 +135,27 @@ TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
   app.run_pass();
   EXPECT_FALSE(app.running);
   EXPECT_FALSE(app.speed_before_fast_forward.has_value());
-  EXPECT_EQ(app.status_text, current_ui_text(UiText::state_loaded));
+  EXPECT_EQ(app.status().text(), current_ui_text(UiText::state_loaded));
 }
 
 TEST_F(StartedApp, BackgroundPauseNeverResumesTheUsersPause) {
-  app.preferences.pause_in_background = true;
+  const auto pause_in_background = [&](bool on) {
+    change_preferences(app, [on](UiPreferences& p) { p.pause_in_background = on; });
+  };
+  pause_in_background(true);
   SDL_HideWindow(app.host_window().window());  // a hidden window has no input focus
-  app.paused = true;                           // the user paused first
+  app.paused = true;           // the user paused first
   app.background_pause();
   EXPECT_FALSE(app.auto_paused);
-  app.preferences.pause_in_background = false;
+  pause_in_background(false);
   app.background_pause();
   EXPECT_FALSE(app.auto_paused);
 
   app.paused = false;
-  app.preferences.pause_in_background = true;
+  pause_in_background(true);
   app.background_pause();
   EXPECT_TRUE(app.auto_paused);
-  app.preferences.pause_in_background = false;
+  pause_in_background(false);
   app.background_pause();
   EXPECT_FALSE(app.auto_paused);
 }
@@ -180,11 +183,11 @@ TEST_F(StartedApp, MousePortFollowsTheSettingAmongThePorts) {
     std::optional<std::uint32_t> port;
   } const cases[] = {{1, 0}, {2, 1}, {3, std::nullopt}};
   for (const Case& c : cases) {
-    app.preferences.pointer.mouse_port = c.setting;
+    change_preferences(app, [&](UiPreferences& p) { p.pointer.mouse_port = c.setting; });
     EXPECT_EQ(app.machine_input().mouse_port(), c.port) << int(c.setting);
   }
   // Automatic picks the first port with a device; the test machine's ports have none.
-  app.preferences.pointer.mouse_port = 0;
+  change_preferences(app, [](UiPreferences& p) { p.pointer.mouse_port = 0; });
   EXPECT_EQ(app.machine_input().mouse_port(), std::nullopt);
 }
 
@@ -248,7 +251,7 @@ TEST_F(ChromedApp, SmallWorkAreaLimitsTheScale) {
     return made;
   };
   ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO));
-  app.preferences.scale = 3;
+  change_preferences(app, [](UiPreferences& p) { p.scale = 3; });
   ASSERT_TRUE(app.start_machine(setup(), false).has_value());
   EXPECT_EQ(app.host_window().max_scale(), 2);
   EXPECT_EQ(log->fits.back(), (VideoSize{640, 480}));

@@ -33,7 +33,7 @@ class ReportingApp : public WindowAppTest {
 
   // The hotkey's chord as a key press in SDL's queue, for the next pass to find.
   void press(HotkeyAction action) {
-    const KeyChord chord = app.preferences.shortcuts.chords[static_cast<std::size_t>(action)];
+    const KeyChord chord = app.settings().preferences().shortcuts.chords[static_cast<std::size_t>(action)];
     ASSERT_NE(chord.scancode, 0);
     SDL_Event event{};
     event.type = SDL_EVENT_KEY_DOWN;
@@ -68,12 +68,12 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
 
   press(HotkeyAction::open);
   ASSERT_TRUE(frames_until(
-      app, [&] { return app.status_text.starts_with(prefix); }, 500))
-      << app.status_text;
+      app, [&] { return app.status().text().starts_with(prefix); }, 500))
+      << app.status().text();
   const UiModel model = app.build_ui_model();
-  EXPECT_EQ(model.status_message, app.status_text);
+  EXPECT_EQ(model.status_message, app.status().text());
   EXPECT_TRUE(model.status_message_fresh);
-  const std::string reason = app.status_text.substr(prefix.size());
+  const std::string reason = app.status().text().substr(prefix.size());
   EXPECT_FALSE(reason.empty());
   const auto logged = log_lines();
   EXPECT_NE(std::find(logged.begin(), logged.end(), "aviso: no se pudo abrir el dialogo de archivos: " + reason),
@@ -82,11 +82,11 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
   // The save dialogs and the other purposes fail the same way.
   for (const FileDialogPurpose purpose :
        {FileDialogPurpose::SaveStateFile, FileDialogPurpose::InsertTape, FileDialogPurpose::BasicProgramFile}) {
-    app.status_text.clear();
+    app.status().clear();
     app.open_file_dialog(purpose, 0);
     EXPECT_TRUE(frames_until(
-        app, [&] { return app.status_text.starts_with(prefix); }, 500))
-        << static_cast<int>(purpose) << ": " << app.status_text;
+        app, [&] { return app.status().text().starts_with(prefix); }, 500))
+        << static_cast<int>(purpose) << ": " << app.status().text();
   }
 }
 
@@ -98,9 +98,9 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
   ASSERT_FALSE(app.build_ui_model().slot_used[2]);
 
   press(HotkeyAction::load_state);
-  ASSERT_TRUE(frames_until(app, [&] { return app.status_text == "slot 3 is empty"; })) << app.status_text;
+  ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == "slot 3 is empty"; })) << app.status().text();
   for (int pass = 0; pass < 50; ++pass) app.run_pass();
-  EXPECT_EQ(app.status_text, "slot 3 is empty");
+  EXPECT_EQ(app.status().text(), "slot 3 is empty");
   EXPECT_FALSE(app.last_session_error().has_value());
   for (const std::string& line : log_lines()) {
     EXPECT_EQ(line.find("(internal)"), std::string::npos) << line;
@@ -108,10 +108,10 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
   }
 
   press(HotkeyAction::save_state);
-  ASSERT_TRUE(frames_until(app, [&] { return app.status_text == "state saved"; })) << app.status_text;
+  ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == "state saved"; })) << app.status().text();
   EXPECT_TRUE(app.build_ui_model().slot_used[2]);
   press(HotkeyAction::load_state);
-  EXPECT_TRUE(frames_until(app, [&] { return app.status_text == "state loaded"; })) << app.status_text;
+  EXPECT_TRUE(frames_until(app, [&] { return app.status().text() == "state loaded"; })) << app.status().text();
 }
 
 // A sound device that stops taking the machine's sound makes the session drop it, with an
@@ -133,7 +133,7 @@ TEST_F(ReportingApp, SaveAndLoadAreReportedThroughAFloodOfSoundOverruns) {
       posted.wait_for(now, 1'000'000'000);
     }
     app.run_pass();
-    EXPECT_EQ(app.status_text, answer);
+    EXPECT_EQ(app.status().text(), answer);
   }
   EXPECT_TRUE(app.build_ui_model().slot_used[2]);
 }

@@ -152,8 +152,8 @@ TEST_F(TextsApp, AnErrorWaitsForTheNextKeyPressAReportDoesNot) {
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) GTEST_SKIP() << "a desktop portal may show the dialog";
   const std::string prefix = "could not open the file dialog: ";
   app.open_file_dialog(FileDialogPurpose::InsertTape, 0);
-  ASSERT_TRUE(passes_until([&] { return app.status_text.starts_with(prefix); }, 200)) << app.status_text;
-  app.status_time_ns -= 7 * seconds_ns;
+  ASSERT_TRUE(passes_until([&] { return app.status().text().starts_with(prefix); }, 200)) << app.status().text();
+  app.status().backdate(7 * seconds_ns);
   app.run_pass();
   EXPECT_TRUE(app.build_ui_model().status_message_fresh) << "the error went unseen";
 
@@ -164,7 +164,7 @@ TEST_F(TextsApp, AnErrorWaitsForTheNextKeyPressAReportDoesNot) {
   EXPECT_FALSE(app.build_ui_model().status_message_fresh) << "the error outlived the next key press";
 
   app.show_status("state saved");
-  app.status_time_ns -= 7 * seconds_ns;
+  app.status().backdate(7 * seconds_ns);
   EXPECT_FALSE(app.build_ui_model().status_message_fresh);
 }
 
@@ -177,7 +177,7 @@ TEST_F(TextsApp, FasterByChoiceDoesNotClaimLoading) {
   four.speed = 4;
   app.apply_ui_requests(four);
   run_frames(40);
-  EXPECT_NE(app.status_text, loading);
+  EXPECT_NE(app.status().text(), loading);
   UiModel model = app.build_ui_model();
   EXPECT_FALSE(model.fast_loading);
   ASSERT_GE(build_status_parts(model).size(), 2u);
@@ -188,11 +188,11 @@ TEST_F(TextsApp, FasterByChoiceDoesNotClaimLoading) {
   app.apply_ui_requests(normal);
   run_frames(10);
   key(static_cast<SDL_Scancode>(
-          app.preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)].scancode),
+          app.settings().preferences().shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)].scancode),
       true);
   run_frames(40);
   EXPECT_EQ(app.speed, 0u) << "the turbo key was not held";
-  EXPECT_NE(app.status_text, loading);
+  EXPECT_NE(app.status().text(), loading);
   EXPECT_FALSE(app.build_ui_model().fast_loading);
 }
 
@@ -207,17 +207,17 @@ TEST_F(TextsApp, ANewDiskIsNamedAndNotReportedAsWritten) {
   ASSERT_TRUE(passes_until([&] {
     const UiModel model = app.build_ui_model();
     return !model.drives.empty() && model.drives[0].loaded;
-  })) << app.status_text;
-  EXPECT_EQ(app.status_text, "new disk inserted in Drive A");
+  })) << app.status().text();
+  EXPECT_EQ(app.status().text(), "new disk inserted in Drive A");
   // The drive may then spin (and the bar say so), but it reports nothing written.
   const std::string written = "what was written is saved in";
   const std::uint64_t until = app.running_session()->frame_buffers.front_frame().frame + 30;
   for (int pass = 0; pass < 20000 && app.running_session()->frame_buffers.front_frame().frame < until; ++pass) {
     app.run_pass();
-    ASSERT_FALSE(app.status_text.starts_with(written)) << app.status_text;
+    ASSERT_FALSE(app.status().text().starts_with(written)) << app.status().text();
   }
 
-  app.status_text.clear();
+  app.status().clear();
   const UiModel model = app.build_ui_model();
   ASSERT_EQ(model.drives.size(), 2u);
   const std::string name = model.drives[0].medium_name;
@@ -274,12 +274,12 @@ TEST_F(TextsApp, ACoreRefusalTheInterfaceHasWordsForReadsInItsLanguage) {
   for (const auto& [language, text] : {std::pair{UiLanguage::en, "This machine has no BASIC."},
                                        std::pair{UiLanguage::de, "Dieses Gerät hat kein BASIC."}}) {
     set_current_ui_language(language);
-    app.status_text.clear();
+    app.status().clear();
     app.interface()->pending_basic.load = BasicLoadRequest{program.string(), TypingOptions{}};
-    ASSERT_TRUE(passes_until([&] { return app.status_text == text; }, 400)) << app.status_text;
+    ASSERT_TRUE(passes_until([&] { return app.status().text() == text; }, 400)) << app.status().text();
     EXPECT_TRUE(app.last_session_error().has_value());
     run_frames(2);
-    EXPECT_EQ(app.status_text, text);
+    EXPECT_EQ(app.status().text(), text);
   }
 }
 
