@@ -61,14 +61,7 @@ void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
   const auto scancode = static_cast<std::uint16_t>(key.scancode);
   if (host_keyboard_map && !input.key_released(scancode)) host_keyboard_map->key_released(scancode);
   const auto turbo = preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
-  if (speed_before_fast_forward && key.scancode == turbo.scancode) end_turbo();
-}
-
-void WindowApp::end_turbo() {
-  if (!speed_before_fast_forward) return;
-  const std::uint32_t restored = *speed_before_fast_forward;
-  speed_before_fast_forward.reset();
-  if (post(commands::SetSpeed{restored})) speed = restored;
+  if (pace_.turbo_held() && key.scancode == turbo.scancode) pace_.end_turbo();
 }
 
 void WindowApp::run_fixed_key(FixedKey key) {
@@ -101,11 +94,12 @@ void WindowApp::run_hotkey(HotkeyAction action) {
     case HotkeyAction::reset: reset_machine(0); return;
     case HotkeyAction::power_cycle: reset_machine(1); return;
     case HotkeyAction::pause:
-      post(paused ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
+      post(pace_.paused() ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
       return;
     case HotkeyAction::frame_advance:
       if (options.frame_limit) return;
-      post(paused ? SessionCommand{commands::RunFrames{1, true, std::nullopt}} : SessionCommand{commands::Pause{}});
+      post(pace_.paused() ? SessionCommand{commands::RunFrames{1, true, std::nullopt}}
+                          : SessionCommand{commands::Pause{}});
       return;
     case HotkeyAction::rewind: rewind_step(); return;
     case HotkeyAction::playlist_next: playlist_step(1); return;
@@ -118,11 +112,7 @@ void WindowApp::run_hotkey(HotkeyAction action) {
     case HotkeyAction::paste_text:
       if (host_keyboard_map) paste_clipboard();
       return;
-    case HotkeyAction::turbo:
-      if (speed_before_fast_forward) return;
-      speed_before_fast_forward = speed;
-      if (post(commands::SetSpeed{0})) speed = 0;
-      return;
+    case HotkeyAction::turbo: pace_.start_turbo(); return;
     case HotkeyAction::mute: toggle_mute(); return;
     case HotkeyAction::volume_up: change_volume(preferences.volume + volume_step); return;
     case HotkeyAction::volume_down: change_volume(preferences.volume - volume_step); return;

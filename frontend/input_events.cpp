@@ -43,7 +43,7 @@ void WindowApp::handle_input_event(const SDL_Event& event) {
       break;
     case SDL_EVENT_GAMEPAD_REMOVED: input.remove_gamepad(event.gdevice.which); break;
     case SDL_EVENT_WINDOW_FOCUS_LOST:
-      end_turbo();
+      pace_.end_turbo();
       mouse_capture(false);
       break;
     default: break;

@@ -77,8 +77,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   keyboard_layout = nullptr;
   joystick_ports.clear();
   content_run.forget_loading();
-  paused = false;
-  unthrottled = false;
+  pace_.machine_started();
   answers.forget_session_answers();
   tape_deck.forget_blocks();
 
@@ -183,7 +182,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   if (keyboard_port) build_keyboard_map();
   load_machine_settings();
   if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
-  if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
+  if (pace_.speed() != 1) session->send(commands::SetSpeed{pace_.speed()}, 100);
   scan_state_slots();
   load_profile_cheats();
   if (window) update_title();

@@ -118,7 +118,7 @@ void WindowApp::run_ui_frame(bool final_capture) {
   run_front_ends(mode);
   take_tool_window_answers();
   if (renderer) SDL_RenderPresent(renderer);
-  count_fps();
+  if (session) pace_.count_frame(session->frame_buffers.front_frame().frame, steady_ns());
   in_ui_frame = false;
 }
 
@@ -269,19 +269,14 @@ void WindowApp::take_basic_requests() {
   }
 }
 
-void WindowApp::count_fps() {
-  if (!session) return;
-  frame_rate.count(session->frame_buffers.front_frame().frame, steady_ns());
-}
-
 UiModel WindowApp::build_ui_model() const {
   UiModel model;
   model.preferences = preferences;
-  model.paused = paused;
+  model.paused = pace_.paused();
   model.fullscreen = fullscreen;
   model.max_scale = max_scale;
-  model.speed = speed;
-  model.fast_loading = fast_loading();
+  model.speed = pace_.speed();
+  model.fast_loading = pace_.fast_loading();
   if (content_run.current().definition) model.machine_name = machine_display_name(*content_run.current().definition);
   model.content_name = shown_content_name();
   model.status_message = status_text;
@@ -324,7 +319,7 @@ UiModel WindowApp::build_ui_model() const {
   model.state_slot = static_cast<std::uint32_t>(slots.chosen());
   model.slot_used = slots.used();
   model.recent_files = recent_files;
-  model.fps = frame_rate.value();
+  model.fps = pace_.frame_rate().value();
   model.about_text = format_text(current_ui_text(UiText::about_text), options.version);
   model.about_link = about_link;
   if (session) {

@@ -56,11 +56,11 @@ class RequestHandler {
     app_.apply_port_device(fmt::format("{}{}", "joystick", r.port + 1), nlohmann::json(r.device_id));
   }
   void operator()(ui_request::TogglePause) {
-    app_.post(app_.paused ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
+    app_.post(app_.pace().paused() ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
   }
   void operator()(ui_request::AdvanceFrame) {
     if (app_.options.frame_limit) return;
-    if (app_.paused) {
+    if (app_.pace().paused()) {
       app_.post(commands::RunFrames{1, true, std::nullopt});
     } else {
       app_.post(commands::Pause{});
@@ -87,7 +87,7 @@ class RequestHandler {
     if (!app_.preferences.rewind) {
       app_.show_error(text_of(UiText::step_back_off));
     } else if (!app_.answers.rewind_list_asked()) {
-      const bool resume = !app_.paused;
+      const bool resume = !app_.pace().paused();
       if (resume) app_.post(commands::Pause{});
       app_.answers.ask_rewind_list(app_.post(commands::ListRewind{}), resume);
     }
@@ -127,9 +127,7 @@ class RequestHandler {
   void operator()(ui_request::SaveStateAs) { app_.open_file_dialog(FileDialogPurpose::SaveStateFile, 0); }
   void operator()(ui_request::LoadStateFrom) { app_.open_file_dialog(FileDialogPurpose::LoadStateFile, 0); }
   void operator()(ui_request::Screenshot) { app_.take_screenshot(); }
-  void operator()(const ui_request::SetSpeed& r) {
-    if (app_.post(commands::SetSpeed{r.speed})) app_.speed = r.speed;
-  }
+  void operator()(const ui_request::SetSpeed& r) { app_.pace().change_speed(r.speed); }
   void operator()(ui_request::ShowHardware) {
     std::vector<MachineChooserEntry> entries;
     app_.load_machine_config(entries);
@@ -246,7 +244,7 @@ class RequestHandler {
   void operator()(ui_request::SaveBasicText) { ask_listing(true); }
   void operator()(ui_request::CopyListing) { ask_listing(false); }
   void operator()(ui_request::ShowCheats) { app_.show_cheats(); }
-  void operator()(ui_request::Quit) { app_.running = false; }
+  void operator()(ui_request::Quit) { app_.pace().stop(); }
 
  private:
   std::optional<std::uint32_t> drive_of(std::uint32_t kind, std::uint64_t ordinal) const {

@@ -30,6 +30,7 @@
 #include "frontend/host_input.hpp"
 #include "frontend/input_router.hpp"
 #include "frontend/loop_rules.hpp"
+#include "frontend/machine_pace.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/tape_deck.hpp"
@@ -100,9 +101,6 @@ class WindowApp {
   void apply_dialog_results();
   // The interface model of this frame, as far as the window knows it.
   UiModel build_ui_model() const;
-  // The session runs free because the machine is loading: only at normal speed can that be
-  // the reason, since at any other (the turbo key's too) the user asked for it.
-  bool fast_loading() const noexcept { return unthrottled && speed == 1; }
 
   // Window creation, sizing and title.
   std::expected<void, WindowError> create_window(const VideoGeometry& geometry);
@@ -124,7 +122,6 @@ class WindowApp {
   // One pass of the main loop.
   PassOutcome run_pass();
   void handle_session_event(SessionEvent& event);
-  void background_pause();
   // The interface half of a pass: the waiting requests, the picture, the tool windows,
   // both front ends and their requests, the presentation and the frame rate.
   void run_ui_frame(bool final_capture);
@@ -174,7 +171,6 @@ class WindowApp {
   // The interface frame's parts.
   void take_cheat_requests();
   void take_basic_requests();
-  void count_fps();
 
   // Interface requests.
   void apply_ui_requests(const UiRequests& requests);
@@ -190,6 +186,10 @@ class WindowApp {
   void open_file_dialog(FileDialogPurpose purpose, std::uint64_t number);
   void insert_media(std::uint64_t entry);
   void copy_image();
+
+  // Owners of the window's concerns; each keeps its state private.
+  MachinePace& pace() { return pace_; }
+  const MachinePace& pace() const { return pace_; }
 
   // Members, in destruction-relevant order (destroyed in reverse).
   // Held from the start of a run until everything else is gone: a terminate request that
@@ -214,7 +214,6 @@ class WindowApp {
   std::vector<Cheat> cheats;
   std::int64_t last_search_report_ns = 0;
   TapeDeck tape_deck;
-  FrameRate frame_rate;
   // The modal questions and error boxes of request handling and machine switching; tests
   // answer them.
   ConfirmFunction confirm = confirm_box;
@@ -235,12 +234,8 @@ class WindowApp {
   std::unique_ptr<EmulationSession> session;
   // Destroyed before the session: no audio callback may read a ring that is gone.
   AudioOutput audio;
-  bool running = true;
-  bool paused = false;
   bool fullscreen = false;
   UiPreferences preferences;
-  std::uint32_t speed = 1;
-  std::optional<std::uint32_t> speed_before_fast_forward;
   std::string status_text;
   std::int64_t status_time_ns = 0;
   // The message is an error that waits for the user's next action.
@@ -259,9 +254,6 @@ class WindowApp {
   std::optional<WindowError> pending_error;
   std::optional<std::uint32_t> keyboard_port;
   std::vector<std::uint32_t> joystick_ports;
-  FrameSkip frame_skip;
-  bool auto_paused = false;
-  bool frame_limit_reached = false;
   bool in_ui_frame = false;
   int max_scale = 1;
   PictureLayout picture_layout;
@@ -307,10 +299,6 @@ class WindowApp {
   void handle_sdl_event(const SDL_Event& event);
   void handle_session_events();
   void recover_wrong_machine();
-  bool take_new_frame();
-  bool idle();
-  // The audio side of the skip rule; a stream sets it once it is open.
-  AudioFill audio_fill() const;
 
   // The interface frame's steps.
   // The picture into the renderer's output, without presenting; the final capture runs
@@ -340,7 +328,6 @@ class WindowApp {
   void mouse_capture(bool on);
   bool mouse_can_be_captured() const;
   void run_fixed_key(FixedKey key);
-  void end_turbo();
   void cycle_joystick(std::uint32_t port);
   void toggle_mute();
   void change_volume(float volume);
@@ -361,6 +348,8 @@ class WindowApp {
   std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
 
+  MachinePace pace_{[this](std::uint32_t speed) { return post(commands::SetSpeed{speed}); }};
+
   // State of the steps above; no SDL object among it.
   std::function<void(std::string_view)> trace_writer;
   bool ran = false;
@@ -372,7 +361,6 @@ class WindowApp {
   bool fullscreen_menu_shown = false;
   std::string shown_title;
   std::optional<std::expected<void, WindowError>> final_capture_result;
-  bool unthrottled = false;
   bool watch_added = false;
   bool cursor_hidden = false;
 };

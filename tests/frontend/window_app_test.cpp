@@ -18,7 +18,7 @@ namespace {
 TEST_F(WindowAppTest, FrameLimitedRunEndsOnItsOwnAndRunsOnlyOnce) {
   WindowApp app(launcher, setup(), frames(20), logger);
   ASSERT_TRUE(app.run().has_value());
-  EXPECT_TRUE(app.frame_limit_reached);
+  EXPECT_TRUE(app.pace().frame_limit_reached());
   ASSERT_NE(app.session, nullptr);
   ASSERT_NE(app.window, nullptr);
 
@@ -71,7 +71,8 @@ TEST_F(StartedApp, StartOpensTheWindowAtTheMachinesSize) {
 TEST_F(StartedApp, TitleShowsMachineContentAndPause) {
   set_current_ui_language(UiLanguage::en);
   app.content_run.current().content_name = "juego.tap";
-  app.paused = true;
+  SessionEvent paused = events::Paused{};
+  app.handle_session_event(paused);
   const std::string title = app.title_text();
   EXPECT_TRUE(title.starts_with("Plenumbra - ")) << title;
   EXPECT_TRUE(title.ends_with(" - juego.tap [paused]")) << title;
@@ -122,7 +123,10 @@ TEST_F(StartedApp, SessionEndAfterAnErrorCarriesThatError) {
 
 TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
   set_current_ui_language(UiLanguage::en);
-  app.speed_before_fast_forward = 1;
+  app.run_hotkey(HotkeyAction::turbo);
+  ASSERT_TRUE(app.pace().turbo_held());
+  // The free run is seen before the batch: its news would otherwise be read as a fast load.
+  ASSERT_TRUE(frames_until(app, [&] { return app.pace().unthrottled(); }));
   SDL_Event quit{};
   quit.type = SDL_EVENT_QUIT;
   SDL_Event focus{};
@@ -132,28 +136,30 @@ TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
   ASSERT_TRUE(SDL_PushEvent(&focus));
   app.session->events.push(events::StateLoaded{});
   app.run_pass();
-  EXPECT_FALSE(app.running);
-  EXPECT_FALSE(app.speed_before_fast_forward.has_value());
+  EXPECT_FALSE(app.pace().running());
+  EXPECT_FALSE(app.pace().turbo_held());
   EXPECT_EQ(app.status_text, current_ui_text(UiText::state_loaded));
 }
 
 TEST_F(StartedApp, BackgroundPauseNeverResumesTheUsersPause) {
   app.preferences.pause_in_background = true;
-  SDL_HideWindow(app.window);  // a hidden window has no input focus
-  app.paused = true;           // the user paused first
-  app.background_pause();
-  EXPECT_FALSE(app.auto_paused);
+  SDL_HideWindow(app.window);              // a hidden window has no input focus
+  SessionEvent paused = events::Paused{};  // the user paused first
+  app.handle_session_event(paused);
+  app.run_pass();
+  EXPECT_FALSE(app.pace().auto_paused());
   app.preferences.pause_in_background = false;
-  app.background_pause();
-  EXPECT_FALSE(app.auto_paused);
+  app.run_pass();
+  EXPECT_FALSE(app.pace().auto_paused());
 
-  app.paused = false;
+  SessionEvent resumed = events::Resumed{};
+  app.handle_session_event(resumed);
   app.preferences.pause_in_background = true;
-  app.background_pause();
-  EXPECT_TRUE(app.auto_paused);
+  app.run_pass();
+  EXPECT_TRUE(app.pace().auto_paused());
   app.preferences.pause_in_background = false;
-  app.background_pause();
-  EXPECT_FALSE(app.auto_paused);
+  app.run_pass();
+  EXPECT_FALSE(app.pace().auto_paused());
 }
 
 TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
@@ -166,7 +172,7 @@ TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
   ASSERT_TRUE(outcome.took_frame);
   EXPECT_TRUE(outcome.skipped_frame);
   EXPECT_FALSE(outcome.slept);
-  EXPECT_EQ(app.frame_skip.skipped_frames, 1u);
+  EXPECT_EQ(app.pace().frame_skip().skipped_frames, 1u);
 }
 
 TEST_F(StartedApp, MousePortFollowsTheSettingAmongThePorts) {
