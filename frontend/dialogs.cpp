@@ -50,7 +50,7 @@ std::filesystem::path WindowApp::dialog_folder(FileDialogPurpose purpose) const 
         return {};
       }
     case FileDialogPurpose::LoadStateFile:
-    case FileDialogPurpose::SaveStateFile: return slots.folder();
+    case FileDialogPurpose::SaveStateFile: return slots_.folder();
     default:
       return content_run.current().content_path ? content_run.current().content_path->parent_path()
                                                 : std::filesystem::path();

@@ -139,7 +139,7 @@ void WindowApp::toggle_machine_keyboard() {
 
 // The session's answer reports a save or load it took; one it never took is reported here.
 void WindowApp::save_state_slot() {
-  if (!post(commands::SaveState{slots.path(content_run.current().content_name, slots.chosen())})) {
+  if (!post(commands::SaveState{slots_.path(content_run.current().content_name, slots_.chosen())})) {
     show_status(text_of(UiText::not_sent));
   }
 }
@@ -147,13 +147,13 @@ void WindowApp::save_state_slot() {
 void WindowApp::load_state_slot() {
   // The same test that greys the menu item, made afresh: the file may have come or gone
   // since the last scan.
-  scan_state_slots();
-  const int slot = slots.chosen();
-  if (!slots.used()[static_cast<std::size_t>(slot - 1)]) {
+  slots_.scan(content_run.current().content_name);
+  const int slot = slots_.chosen();
+  if (!slots_.used()[static_cast<std::size_t>(slot - 1)]) {
     show_error(format_text(current_ui_text(UiText::slot_empty), slot));
     return;
   }
-  if (!post(commands::LoadState{slots.path(content_run.current().content_name, slot)})) {
+  if (!post(commands::LoadState{slots_.path(content_run.current().content_name, slot)})) {
     show_status(text_of(UiText::not_sent));
   }
 }

@@ -79,7 +79,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   content_run.forget_loading();
   pace_.machine_started();
   answers.forget_session_answers();
-  tape_deck.forget_blocks();
+  tape_deck_.forget_blocks();
 
   SessionConfig& config = setup.config;
   config.start_paused = first_start && options.frame_limit.has_value();
@@ -109,7 +109,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   }
   joystick_device_ids = input_section.joysticks;
   joystick_device_overrides.assign(joystick_device_ids.size(), std::nullopt);
-  slots.set_folder(config.states_folder);
+  slots_.set_folder(config.states_folder);
 
   session = std::make_unique<EmulationSession>(std::move(config));
   video.set_definition(definition_size(content_run.current().document, "/video/width"),
@@ -124,7 +124,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
     blank_tape_format = machine_blank_media(kinds, machine_info, "tape");
     blank_disk_format = machine_blank_media(kinds, machine_info, "disk");
   }
-  tape_deck.set_blocks_supported(machine_has_tape_blocks(machine_info));
+  tape_deck_.set_blocks_supported(machine_has_tape_blocks(machine_info));
 
   std::optional<events::MachineStarted> started;
   std::optional<WindowError> failure;
@@ -183,7 +183,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   load_machine_settings();
   if (audio.stream_open) audio.apply_gain(preferences.volume, preferences.muted);
   if (pace_.speed() != 1) session->send(commands::SetSpeed{pace_.speed()}, 100);
-  scan_state_slots();
+  slots_.scan(content_run.current().content_name);
   load_profile_cheats();
   if (window) update_title();
   return {};

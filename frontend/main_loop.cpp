@@ -123,7 +123,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           if (!content_run.loaded()) return;
           load_machine_settings();
           load_profile_cheats();
-          scan_state_slots();
+          slots_.scan(content_run.current().content_name);
           update_title();
           show_status(
               format_text(current_ui_text(UiText::content_on_machine), content_run.current().display_name,
@@ -135,7 +135,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           pace_.set_paused(false);
           update_title();
         } else if constexpr (std::is_same_v<Event, events::StateSaved>) {
-          scan_state_slots();
+          slots_.scan(content_run.current().content_name);
           show_status(std::string(current_ui_text(UiText::state_saved)));
         } else if constexpr (std::is_same_v<Event, events::StateLoaded>) {
           show_status(std::string(current_ui_text(UiText::state_loaded)));
@@ -178,8 +178,8 @@ void WindowApp::handle_session_event(SessionEvent& event) {
               break;
           }
         } else if constexpr (std::is_same_v<Event, events::MediaBlocksReady>) {
-          tape_deck.take_blocks(payload.blocks);
-          tools.set_tape_blocks(tape_deck.blocks());
+          tape_deck_.take_blocks(payload.blocks);
+          tools.set_tape_blocks(tape_deck_.blocks());
         } else if constexpr (std::is_same_v<Event, events::RewindList>) {
           answers.rewind_list_arrived(std::move(payload.entries));
         } else if constexpr (std::is_same_v<Event, events::Rewound>) {

@@ -24,14 +24,6 @@ bool name_taken(const std::filesystem::path& path) {
 
 }  // namespace
 
-void WindowApp::scan_state_slots() { slots.scan(content_run.current().content_name); }
-
-std::filesystem::path WindowApp::screenshot_folder() const {
-  std::filesystem::path folder = launcher.folders.screenshots;
-  if (content_run.current().definition) folder /= cli::utf8_to_wide(content_run.current().definition->id);
-  return folder;
-}
-
 std::expected<std::vector<std::uint8_t>, std::string> WindowApp::frame_to_image(const VideoFrame& frame,
                                                                                 bool cut_border) const {
   const ScreenCrop crop = screen_crop(frame.width, frame.height);
@@ -54,7 +46,8 @@ void WindowApp::take_screenshot() {
     return;
   }
   const std::string base = content_file_name(content_run.current().content_name);
-  const std::filesystem::path folder = screenshot_folder();
+  std::filesystem::path folder = launcher.folders.screenshots;
+  if (content_run.current().definition) folder /= cli::utf8_to_wide(content_run.current().definition->id);
   std::optional<std::filesystem::path> target;
   for (int n = 1; n <= last_screenshot_number && !target; ++n) {
     std::filesystem::path candidate = folder / cli::utf8_to_wide(fmt::format("{}-{:04}.bmp", base, n));

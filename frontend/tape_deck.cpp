@@ -6,6 +6,21 @@
 
 namespace plena::frontend {
 
+namespace {
+
+constexpr std::uint32_t tape_drive_kind = 1;
+
+const MediaUnitInfo* first_tape_drive(const std::vector<MediaUnitInfo>& units, std::uint32_t* index = nullptr) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i].kind != tape_drive_kind) continue;
+    if (index) *index = static_cast<std::uint32_t>(i);
+    return &units[i];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void TapeDeck::ordered(bool pause) {
   paused_ = pause;
   pause_seen_stopped_ = false;
@@ -30,6 +45,29 @@ bool TapeDeck::settle(const MediaUnitInfo* tape) {
   paused_ = false;
   blocks_.clear();
   return true;
+}
+
+TapeChange TapeDeck::follow(const std::vector<MediaUnitInfo>& units) {
+  std::uint32_t drive = 0;
+  const MediaUnitInfo* tape = first_tape_drive(units, &drive);
+  TapeChange change;
+  change.changed = settle(tape);
+  if (change.changed && tape && tape->loaded && blocks_supported_) change.list_drive = drive;
+  return change;
+}
+
+TapeStatus TapeDeck::status(const std::vector<MediaUnitInfo>& units) const {
+  TapeStatus status;
+  const MediaUnitInfo* tape = first_tape_drive(units);
+  if (!tape) return status;
+  status.has_recorder = true;
+  status.has_tape = tape->loaded != 0;
+  status.name = tape->medium_name;
+  status.playing = tape->active != 0;
+  status.current_block = tape->position;
+  status.block_count = tape->length;
+  status.paused = paused_;
+  return status;
 }
 
 std::optional<std::uint32_t> TapeDeck::next_block(const MediaUnitInfo& tape, bool detailed) const {

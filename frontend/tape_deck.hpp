@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/core_records.hpp"
+#include "ui/tape_recorder_model.hpp"
 
 namespace plena::frontend {
 
@@ -15,6 +16,13 @@ struct TapeIdentity {
   std::uint64_t block_count = 0;
 
   bool operator==(const TapeIdentity&) const = default;
+};
+
+// What `TapeDeck::follow` saw: another tape, and the drive whose block list is to be asked
+// for, if any.
+struct TapeChange {
+  bool changed = false;
+  std::optional<std::uint32_t> list_drive;
 };
 
 // What the window keeps of the tape drive between frames: the tape it last saw, that
@@ -36,6 +44,12 @@ class TapeDeck {
   bool settle(const MediaUnitInfo* tape);
   // The block after the current one that the list shows (every block when detailed).
   std::optional<std::uint32_t> next_block(const MediaUnitInfo& tape, bool detailed) const;
+  // `settle` on the first tape drive among the session's units; a new tape's blocks are
+  // asked for only when it is loaded and the machine lists them.
+  TapeChange follow(const std::vector<MediaUnitInfo>& units);
+  // The recorder as the tape panel shows it, the machine's tape options aside (none
+  // without a tape drive).
+  TapeStatus status(const std::vector<MediaUnitInfo>& units) const;
 
  private:
   std::optional<TapeIdentity> identity_;

@@ -22,16 +22,6 @@ constexpr std::uint32_t kind_cartridge = 3;
 constexpr std::uint8_t kind_mouse = 1;
 constexpr std::uint8_t kind_paddles = 2;
 
-const MediaUnitInfo* first_of_kind(const std::vector<MediaUnitInfo>& units, std::uint32_t kind,
-                                   std::uint32_t* index = nullptr) {
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (units[i].kind != kind) continue;
-    if (index) *index = static_cast<std::uint32_t>(i);
-    return &units[i];
-  }
-  return nullptr;
-}
-
 // The option's value in force for this run: the chosen one, else the definition's default.
 std::optional<bool> machine_flag(const RunInfo& run, std::string_view id) {
   if (!run.definition) return std::nullopt;
@@ -55,46 +45,6 @@ std::string option_label(const RunInfo& run, std::string_view id, const Translat
 
 }  // namespace
 
-TapeStatus WindowApp::tape_status() const {
-  TapeStatus status;
-  if (!session) return status;
-  const std::vector<MediaUnitInfo> units = session->media_snapshot();
-  const MediaUnitInfo* tape = first_of_kind(units, kind_tape);
-  if (!tape) return status;
-  status.has_recorder = true;
-  status.has_tape = tape->loaded != 0;
-  status.name = tape->medium_name;
-  status.playing = tape->active != 0;
-  status.current_block = tape->position;
-  status.block_count = tape->length;
-  status.paused = tape_deck.paused();
-  status.options = {machine_flag(content_run.current(), "fast_load"), preferences.tape_autoload,
-                    machine_flag(content_run.current(), "tape_auto_play"), preferences.tape_detailed,
-                    machine_flag(content_run.current(), "tape_sound")};
-  status.option_labels = {option_label(content_run.current(), "fast_load", launcher.translations),
-                          {},
-                          option_label(content_run.current(), "tape_auto_play", launcher.translations),
-                          {},
-                          option_label(content_run.current(), "tape_sound", launcher.translations)};
-  return status;
-}
-
-std::optional<std::uint32_t> WindowApp::next_tape_block() const {
-  if (!session) return std::nullopt;
-  const std::vector<MediaUnitInfo> units = session->media_snapshot();
-  const MediaUnitInfo* tape = first_of_kind(units, kind_tape);
-  if (!tape) return std::nullopt;
-  return tape_deck.next_block(*tape, preferences.tape_detailed);
-}
-
-BasicProgramStatus WindowApp::basic_status() const {
-  BasicProgramStatus status;
-  status.has_basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty() &&
-                     host_keyboard_map.has_value();
-  if (session) status.typing = session->typing_snapshot();
-  return status;
-}
-
 // What the title and the status bar name: the content that runs or, with none, the first
 // medium in a drive (a new tape or disk, one put in from the Media menu).
 std::string WindowApp::shown_content_name() const {
@@ -113,7 +63,12 @@ void WindowApp::run_ui_frame(bool final_capture) {
   UiRequests waiting = std::exchange(pending_requests, UiRequests{});
   apply_ui_requests(waiting);
   draw_picture(final_capture);
-  settle_tape_identity();
+  if (session) {
+    const TapeChange change = tape_deck_.follow(session->media_snapshot());
+    if (change.changed && !(change.list_drive && post(commands::MediaBlocks{*change.list_drive}))) {
+      tools.set_tape_blocks({});
+    }
+  }
   refresh_tool_windows();
   run_front_ends(mode);
   take_tool_window_answers();
@@ -133,10 +88,29 @@ void WindowApp::run_front_ends(MenuMode mode) {
 }
 
 void WindowApp::refresh_tool_windows() {
-  if (tools.tape_recorder_open()) tools.set_tape_status(tape_status());
+  if (tools.tape_recorder_open()) {
+    TapeStatus status = session ? tape_deck_.status(session->media_snapshot()) : TapeStatus{};
+    if (status.has_recorder) {
+      const RunInfo& run = content_run.current();
+      status.options = {machine_flag(run, "fast_load"), preferences.tape_autoload, machine_flag(run, "tape_auto_play"),
+                        preferences.tape_detailed, machine_flag(run, "tape_sound")};
+      status.option_labels = {option_label(run, "fast_load", launcher.translations),
+                              {},
+                              option_label(run, "tape_auto_play", launcher.translations),
+                              {},
+                              option_label(run, "tape_sound", launcher.translations)};
+    }
+    tools.set_tape_status(status);
+  }
   tools.follow_picture_settings(
       PictureSettings{preferences.brightness, preferences.contrast, preferences.saturation, preferences.gamma});
-  if (tools.basic_program_open()) tools.set_typing_status(basic_status());
+  if (tools.basic_program_open()) {
+    BasicProgramStatus status;
+    status.has_basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty() &&
+                       host_keyboard_map.has_value();
+    if (session) status.typing = session->typing_snapshot();
+    tools.set_typing_status(status);
+  }
 }
 
 void WindowApp::take_tool_window_answers() {
@@ -162,16 +136,6 @@ void WindowApp::take_tool_window_answers() {
       if (answers.take_resume_after_step_back()) post(commands::Resume{});
     }
   }
-}
-
-void WindowApp::settle_tape_identity() {
-  if (!session) return;
-  const std::vector<MediaUnitInfo> units = session->media_snapshot();
-  std::uint32_t drive = 0;
-  const MediaUnitInfo* tape = first_of_kind(units, kind_tape, &drive);
-  if (!tape_deck.settle(tape)) return;
-  if (tape && tape->loaded && tape_deck.blocks_supported() && post(commands::MediaBlocks{drive})) return;
-  tools.set_tape_blocks({});
 }
 
 void WindowApp::take_cheat_requests() {
@@ -316,8 +280,8 @@ UiModel WindowApp::build_ui_model() const {
         model.key_legends.push_back({std::move(pc), std::move(machine)});
     }
   }
-  model.state_slot = static_cast<std::uint32_t>(slots.chosen());
-  model.slot_used = slots.used();
+  model.state_slot = static_cast<std::uint32_t>(slots_.chosen());
+  model.slot_used = slots_.used();
   model.recent_files = recent_files;
   model.fps = pace_.frame_rate().value();
   model.about_text = format_text(current_ui_text(UiText::about_text), options.version);
@@ -332,8 +296,8 @@ UiModel WindowApp::build_ui_model() const {
         tape.block = unit.position;
         tape.block_count = unit.length;
         tape.can_create = blank_tape_format.has_value();
-        tape.paused = tape_deck.paused();
-        tape.next_block = next_tape_block();
+        tape.paused = tape_deck_.paused();
+        tape.next_block = tape_deck_.next_block(unit, preferences.tape_detailed);
         model.tape = tape;
       } else if (unit.kind == kind_disk) {
         DriveView drive;

@@ -121,7 +121,7 @@ class RequestHandler {
                                   saved.error().message));
     }
   }
-  void operator()(const ui_request::SelectSlot& r) { app_.slots.choose(r.slot); }
+  void operator()(const ui_request::SelectSlot& r) { app_.slots().choose(r.slot); }
   void operator()(ui_request::SaveState) { app_.save_state_slot(); }
   void operator()(ui_request::LoadState) { app_.load_state_slot(); }
   void operator()(ui_request::SaveStateAs) { app_.open_file_dialog(FileDialogPurpose::SaveStateFile, 0); }
@@ -179,7 +179,7 @@ class RequestHandler {
                      format_text(current_ui_text(UiText::tape_at_block), std::uint64_t{*r.seek_block} + 1));
     }
     if (r.control) app_.post(commands::MediaControl{*tape, *r.control});
-    app_.tape_deck.ordered(r.pause);
+    app_.tape_deck().ordered(r.pause);
   }
   void operator()(ui_request::NewTape) {
     if (const auto tape = drive_of(kind_tape, 0)) {
@@ -197,7 +197,7 @@ class RequestHandler {
     if (!drive_of(kind_tape, 0)) {
       app_.show_error(text_of(UiText::no_tape_recorder));
     } else {
-      app_.tools.show_tape_recorder(app_.tape_deck.blocks());
+      app_.tools.show_tape_recorder(app_.tape_deck().blocks());
     }
   }
   void operator()(const ui_request::InsertCartridge& r) {

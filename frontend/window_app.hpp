@@ -146,8 +146,7 @@ class WindowApp {
   void swap_ports();
   void paste_clipboard();
 
-  // Save-state slots and screenshots, named after the running content.
-  void scan_state_slots();
+  // Screenshots, named after the running content.
   void take_screenshot();
   // The frame as a BMP file in the shape the window shows it; `cut_border` keeps only the
   // screen and the border the window shows around it.
@@ -190,6 +189,10 @@ class WindowApp {
   // Owners of the window's concerns; each keeps its state private.
   MachinePace& pace() { return pace_; }
   const MachinePace& pace() const { return pace_; }
+  TapeDeck& tape_deck() { return tape_deck_; }
+  const TapeDeck& tape_deck() const { return tape_deck_; }
+  StateSlots& slots() { return slots_; }
+  const StateSlots& slots() const { return slots_; }
 
   // Members, in destruction-relevant order (destroyed in reverse).
   // Held from the start of a run until everything else is gone: a terminate request that
@@ -208,12 +211,10 @@ class WindowApp {
   DialogAnswers answers;
   std::vector<std::string> joystick_device_ids;
   std::vector<std::optional<std::string>> joystick_device_overrides;
-  StateSlots slots;
   bool game_profile_active = false;
   bool keyboard_by_character = false;
   std::vector<Cheat> cheats;
   std::int64_t last_search_report_ns = 0;
-  TapeDeck tape_deck;
   // The modal questions and error boxes of request handling and machine switching; tests
   // answer them.
   ConfirmFunction confirm = confirm_box;
@@ -308,15 +309,11 @@ class WindowApp {
   MenuMode menu_mode() const;
   ScreenCrop screen_crop(std::uint32_t frame_width, std::uint32_t frame_height) const;
   void draw_light_gun_crosshair();
-  void settle_tape_identity();
   void refresh_tool_windows();
   void run_front_ends(MenuMode mode);
   void take_tool_window_answers();
   void take_tape_requests();
   void take_picture_requests();
-  TapeStatus tape_status() const;
-  std::optional<std::uint32_t> next_tape_block() const;
-  BasicProgramStatus basic_status() const;
 
   // Host input.
   // Hands the event to the drawn interface; true when the interface keeps it from the machine.
@@ -334,7 +331,6 @@ class WindowApp {
   InputSettings input_settings() const;
 
   // Settings written back.
-  std::filesystem::path screenshot_folder() const;
   void save_preferences();
   void save_recent_files(const std::filesystem::path& opened);
   void save_game_profile(const ContentRecord& content, std::string_view machine_id);
@@ -349,6 +345,8 @@ class WindowApp {
   void after_first_start();
 
   MachinePace pace_{[this](std::uint32_t speed) { return post(commands::SetSpeed{speed}); }};
+  TapeDeck tape_deck_;
+  StateSlots slots_;
 
   // State of the steps above; no SDL object among it.
   std::function<void(std::string_view)> trace_writer;

@@ -92,8 +92,8 @@ TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {
 // A save or load the busy machine could not take says so, as a reset does: F2 must not
 // look as if it had saved.
 TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
-  app.slots.choose(2);
-  const std::filesystem::path slot_file = app.slots.path(app.content_run.current().content_name, 2);
+  app.slots().choose(2);
+  const std::filesystem::path slot_file = app.slots().path(app.content_run.current().content_name, 2);
   std::filesystem::create_directories(slot_file.parent_path());
   std::ofstream(slot_file) << "a state";  // F4 then has something to load
   accept = false;

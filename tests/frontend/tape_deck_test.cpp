@@ -59,5 +59,51 @@ TEST(TapeDeck, NextBlockSkipsBlocksWithoutDataUnlessDetailed) {
   EXPECT_EQ(deck.next_block(unit, true), std::nullopt);
 }
 
+TEST(TapeDeck, ANewTapesBlocksAreAskedForOnlyWhenItIsLoadedAndTheMachineListsThem) {
+  MediaUnitInfo disk;
+  disk.kind = 2;
+  MediaUnitInfo empty = tape("", false);
+  empty.loaded = 0;
+  const struct {
+    bool supported;
+    std::vector<MediaUnitInfo> units;
+    std::optional<std::uint32_t> list_drive;
+  } cases[] = {
+      {true, {disk, tape("juego", false)}, 1u},
+      {false, {disk, tape("juego", false)}, std::nullopt},
+      {true, {disk, empty}, std::nullopt},
+      {true, {disk}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TapeDeck deck;
+    deck.set_blocks_supported(c.supported);
+    const TapeChange first = deck.follow(c.units);
+    EXPECT_TRUE(first.changed) << c.units.size();
+    EXPECT_EQ(first.list_drive, c.list_drive) << c.units.size();
+    const TapeChange again = deck.follow(c.units);
+    EXPECT_FALSE(again.changed);
+    EXPECT_EQ(again.list_drive, std::nullopt);
+  }
+}
+
+TEST(TapeDeck, StatusShowsTheFirstTapeDriveAndTheOrderedPause) {
+  MediaUnitInfo disk;
+  disk.kind = 2;
+  TapeDeck deck;
+  EXPECT_EQ(deck.status({disk}), TapeStatus{});
+  MediaUnitInfo unit = tape("juego", false, 7);
+  unit.position = 3;
+  deck.follow({disk, unit});
+  deck.ordered(true);
+  const TapeStatus status = deck.status({disk, unit, tape("otra", true)});
+  EXPECT_TRUE(status.has_recorder);
+  EXPECT_TRUE(status.has_tape);
+  EXPECT_EQ(status.name, "juego");
+  EXPECT_FALSE(status.playing);
+  EXPECT_EQ(status.current_block, 3u);
+  EXPECT_EQ(status.block_count, 7u);
+  EXPECT_TRUE(status.paused);
+}
+
 }  // namespace
 }  // namespace plena::frontend

@@ -62,7 +62,7 @@ TEST_F(RequestsApp, SlotChoiceIsClampedToOneToNine) {
     UiRequests choose;
     choose.state_slot = asked;
     app.apply_ui_requests(choose);
-    EXPECT_EQ(app.slots.chosen(), kept) << asked;
+    EXPECT_EQ(app.slots().chosen(), kept) << asked;
   }
 }
 
@@ -350,7 +350,7 @@ TEST_F(ChromedRequestsApp, WaitingRequestsGoFirstThenTheNativeOnes) {
   app.pending_requests.state_slot = 3;
   fake->requests.state_slot = 5;
   app.run_ui_frame(false);
-  EXPECT_EQ(app.slots.chosen(), 5);
+  EXPECT_EQ(app.slots().chosen(), 5);
   EXPECT_EQ(app.pending_requests, UiRequests{});
   EXPECT_EQ(fake->requests, UiRequests{});
   ASSERT_TRUE(log->last_model.has_value());
