@@ -21,6 +21,34 @@ const MediaUnitInfo* first_tape_drive(const std::vector<MediaUnitInfo>& units, s
 
 }  // namespace
 
+TapePanelAnswer answer_tape_panel(const TapeRecorderRequests& taken, const UiPreferences& preferences) {
+  TapePanelAnswer answer;
+  UiRequests& requests = answer.requests;
+  requests.tape_seek_block = taken.seek_block;
+  requests.tape_control = taken.order;
+  requests.tape_pause = taken.as_pause;
+  requests.insert_tape = taken.insert;
+  requests.eject_tape = taken.eject;
+  if (taken.option) {
+    const bool value = taken.option->value;
+    switch (taken.option->index) {
+      case 0: answer.machine_option = {"fast_load", value}; break;
+      case 2: answer.machine_option = {"tape_auto_play", value}; break;
+      case 4: answer.machine_option = {"tape_sound", value}; break;
+      case 1:
+        requests.preferences = preferences;
+        requests.preferences->tape_autoload = value;
+        break;
+      case 3:
+        requests.preferences = preferences;
+        requests.preferences->tape_detailed = value;
+        break;
+      default: break;
+    }
+  }
+  return answer;
+}
+
 void TapeDeck::ordered(bool pause) {
   paused_ = pause;
   pause_seen_stopped_ = false;

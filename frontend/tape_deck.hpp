@@ -3,9 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "config/ui_preferences.hpp"
+
 #include "session/core_records.hpp"
+#include "ui/menu_command.hpp"
 #include "ui/tape_recorder_model.hpp"
 
 namespace plena::frontend {
@@ -24,6 +28,17 @@ struct TapeChange {
   bool changed = false;
   std::optional<std::uint32_t> list_drive;
 };
+
+// The tape panel's requests as the window carries them out: the machine option one of its
+// check boxes changed, first, then the window's requests.
+struct TapePanelAnswer {
+  std::optional<std::pair<std::string, bool>> machine_option;
+  UiRequests requests;
+};
+
+// The panel's check boxes are the machine's tape options and two of the user's
+// preferences (`preferences` is the whole set, as a change of preferences carries it).
+TapePanelAnswer answer_tape_panel(const TapeRecorderRequests& taken, const UiPreferences& preferences);
 
 // What the window keeps of the tape drive between frames: the tape it last saw, that
 // tape's block list and whether the user's last order was a pause.

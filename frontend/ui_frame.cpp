@@ -115,7 +115,11 @@ void WindowApp::refresh_tool_windows() {
 
 void WindowApp::take_tool_window_answers() {
   take_cheat_requests();
-  take_tape_requests();
+  if (const TapeRecorderRequests tape = tools.take_tape_requests(); tape != TapeRecorderRequests{}) {
+    const TapePanelAnswer answer = answer_tape_panel(tape, preferences);
+    if (answer.machine_option) change_machine_option(answer.machine_option->first, answer.machine_option->second);
+    apply_ui_requests(answer.requests);
+  }
   take_picture_requests();
   take_basic_requests();
 
@@ -158,35 +162,6 @@ void WindowApp::take_cheat_requests() {
     }
   }
   if (!requests.pokes.empty()) post(commands::PokeOnce{std::move(requests.pokes)});
-}
-
-void WindowApp::take_tape_requests() {
-  const TapeRecorderRequests taken = tools.take_tape_requests();
-  if (taken == TapeRecorderRequests{}) return;
-  UiRequests requests;
-  requests.tape_seek_block = taken.seek_block;
-  requests.tape_control = taken.order;
-  requests.tape_pause = taken.as_pause;
-  requests.insert_tape = taken.insert;
-  requests.eject_tape = taken.eject;
-  if (taken.option) {
-    const bool value = taken.option->value;
-    switch (taken.option->index) {
-      case 0: change_machine_option("fast_load", value); break;
-      case 2: change_machine_option("tape_auto_play", value); break;
-      case 4: change_machine_option("tape_sound", value); break;
-      case 1:
-        requests.preferences = preferences;
-        requests.preferences->tape_autoload = value;
-        break;
-      case 3:
-        requests.preferences = preferences;
-        requests.preferences->tape_detailed = value;
-        break;
-      default: break;
-    }
-  }
-  apply_ui_requests(requests);
 }
 
 void WindowApp::take_picture_requests() {

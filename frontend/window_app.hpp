@@ -312,7 +312,6 @@ class WindowApp {
   void refresh_tool_windows();
   void run_front_ends(MenuMode mode);
   void take_tool_window_answers();
-  void take_tape_requests();
   void take_picture_requests();
 
   // Host input.

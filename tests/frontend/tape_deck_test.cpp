@@ -105,5 +105,38 @@ TEST(TapeDeck, StatusShowsTheFirstTapeDriveAndTheOrderedPause) {
   EXPECT_TRUE(status.paused);
 }
 
+TEST(TapeDeck, PanelCheckBoxesAreMachineOptionsOrTheUsersPreferences) {
+  UiPreferences preferences;
+  preferences.volume = 0.25f;  // carried along with a changed preference
+  preferences.tape_autoload = false;
+  preferences.tape_detailed = false;
+  const struct {
+    std::uint8_t index;
+    const char* machine_option;
+    bool autoload;
+    bool detailed;
+  } cases[] = {
+      {0, "fast_load", false, false}, {1, nullptr, true, false},       {2, "tape_auto_play", false, false},
+      {3, nullptr, false, true},      {4, "tape_sound", false, false}, {5, nullptr, false, false},
+  };
+  for (const auto& c : cases) {
+    TapeRecorderRequests taken;
+    taken.option = TapeOptionChange{c.index, true};
+    taken.seek_block = 2;
+    const TapePanelAnswer answer = answer_tape_panel(taken, preferences);
+    EXPECT_EQ(answer.requests.tape_seek_block, 2u);
+    if (c.machine_option) {
+      EXPECT_EQ(answer.machine_option, std::pair(std::string(c.machine_option), true)) << int(c.index);
+    } else {
+      EXPECT_FALSE(answer.machine_option) << int(c.index);
+    }
+    ASSERT_EQ(answer.requests.preferences.has_value(), c.autoload || c.detailed) << int(c.index);
+    if (!answer.requests.preferences) continue;
+    EXPECT_EQ(answer.requests.preferences->tape_autoload, c.autoload);
+    EXPECT_EQ(answer.requests.preferences->tape_detailed, c.detailed);
+    EXPECT_EQ(answer.requests.preferences->volume, 0.25f);
+  }
+}
+
 }  // namespace
 }  // namespace plena::frontend
