@@ -58,7 +58,7 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
   request->purpose = purpose;
   request->index = index;
   std::filesystem::path location =
-      dialog_folder(purpose, window_settings.recent_files(), slots.folder(), content_run.current().content_path);
+      dialog_folder(purpose, window_settings.recent_files(), slots_.folder(), content_run.current().content_path);
   if (!location.empty()) location /= "";  // inside the folder, not next to it
   const std::vector<MediaUnitInfo> units = session ? session->media_snapshot() : std::vector<MediaUnitInfo>{};
   const std::string machine =

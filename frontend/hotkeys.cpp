@@ -47,14 +47,7 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
 void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
   machine_input_.key_up(static_cast<std::uint16_t>(key.scancode));
   const auto turbo = window_settings.preferences().shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
-  if (speed_before_fast_forward && key.scancode == turbo.scancode) end_turbo();
-}
-
-void WindowApp::end_turbo() {
-  if (!speed_before_fast_forward) return;
-  const std::uint32_t restored = *speed_before_fast_forward;
-  speed_before_fast_forward.reset();
-  if (post(commands::SetSpeed{restored})) speed = restored;
+  if (pace_.turbo_held() && key.scancode == turbo.scancode) pace_.end_turbo();
 }
 
 void WindowApp::run_fixed_key(FixedKey key) {
@@ -83,11 +76,12 @@ void WindowApp::run_hotkey(HotkeyAction action) {
     case HotkeyAction::reset: reset_machine(0); return;
     case HotkeyAction::power_cycle: reset_machine(1); return;
     case HotkeyAction::pause:
-      post(paused ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
+      post(pace_.paused() ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
       return;
     case HotkeyAction::frame_advance:
       if (options.frame_limit) return;
-      post(paused ? SessionCommand{commands::RunFrames{1, true, std::nullopt}} : SessionCommand{commands::Pause{}});
+      post(pace_.paused() ? SessionCommand{commands::RunFrames{1, true, std::nullopt}}
+                          : SessionCommand{commands::Pause{}});
       return;
     case HotkeyAction::rewind: rewind_step(); return;
     case HotkeyAction::playlist_next: playlist_step(1); return;
@@ -100,11 +94,7 @@ void WindowApp::run_hotkey(HotkeyAction action) {
     case HotkeyAction::paste_text:
       if (machine_input_.has_keyboard_map()) paste_clipboard();
       return;
-    case HotkeyAction::turbo:
-      if (speed_before_fast_forward) return;
-      speed_before_fast_forward = speed;
-      if (post(commands::SetSpeed{0})) speed = 0;
-      return;
+    case HotkeyAction::turbo: pace_.start_turbo(); return;
     case HotkeyAction::mute: apply_preferences(window_settings.mute_toggled()); return;
     case HotkeyAction::volume_up: apply_preferences(window_settings.volume_changed(volume_step)); return;
     case HotkeyAction::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); return;
@@ -123,7 +113,7 @@ void WindowApp::run_hotkey(HotkeyAction action) {
 
 // The session's answer reports a save or load it took; one it never took is reported here.
 void WindowApp::save_state_slot() {
-  if (!post(commands::SaveState{slots.path(content_run.current().content_name, slots.chosen())})) {
+  if (!post(commands::SaveState{slots_.path(content_run.current().content_name, slots_.chosen())})) {
     show_status(text_of(UiText::not_sent));
   }
 }
@@ -131,13 +121,13 @@ void WindowApp::save_state_slot() {
 void WindowApp::load_state_slot() {
   // The same test that greys the menu item, made afresh: the file may have come or gone
   // since the last scan.
-  scan_state_slots();
-  const int slot = slots.chosen();
-  if (!slots.used()[static_cast<std::size_t>(slot - 1)]) {
+  slots_.scan(content_run.current().content_name);
+  const int slot = slots_.chosen();
+  if (!slots_.used()[static_cast<std::size_t>(slot - 1)]) {
     show_error(format_text(current_ui_text(UiText::slot_empty), slot));
     return;
   }
-  if (!post(commands::LoadState{slots.path(content_run.current().content_name, slot)})) {
+  if (!post(commands::LoadState{slots_.path(content_run.current().content_name, slot)})) {
     show_status(text_of(UiText::not_sent));
   }
 }

@@ -47,10 +47,9 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   session.reset();
   machine_input_.forget_machine(host_window_.window());
   content_run.forget_loading();
-  paused = false;
-  unthrottled = false;
+  pace_.machine_started();
   answers.forget_session_answers();
-  tape_deck.forget_blocks();
+  tape_deck_.forget_blocks();
 
   SessionConfig& config = setup.config;
   config.start_paused = first_start && options.frame_limit.has_value();
@@ -72,7 +71,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   if (content_run.current().playlist) content_run.current().playlist_name = content_run.current().content_name;
 
   machine_input_.take_definition(content_run.current().document);
-  slots.set_folder(config.states_folder);
+  slots_.set_folder(config.states_folder);
 
   session = std::make_unique<EmulationSession>(std::move(config));
   host_window_.set_video_definition(definition_size(content_run.current().document, "/video/width"),
@@ -87,7 +86,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
     blank_tape_format = machine_blank_media(kinds, machine_info, "tape");
     blank_disk_format = machine_blank_media(kinds, machine_info, "disk");
   }
-  tape_deck.set_blocks_supported(machine_has_tape_blocks(machine_info));
+  tape_deck_.set_blocks_supported(machine_has_tape_blocks(machine_info));
 
   std::optional<events::MachineStarted> started;
   std::optional<WindowError> failure;
@@ -135,8 +134,8 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   machine_input_.take_ports(started->input_devices);
   load_machine_settings();
   if (audio.stream_open) audio.apply_gain(window_settings.preferences().volume, window_settings.preferences().muted);
-  if (speed != 1) session->send(commands::SetSpeed{speed}, 100);
-  scan_state_slots();
+  if (pace_.speed() != 1) session->send(commands::SetSpeed{pace_.speed()}, 100);
+  slots_.scan(content_run.current().content_name);
   load_profile_cheats();
   if (host_window_.window()) host_window_.update_title(title_text());
   return {};

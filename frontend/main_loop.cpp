@@ -37,37 +37,49 @@ std::string file_name_text(const std::filesystem::path& path) {
   return std::string(name.begin(), name.end());
 }
 
-}  // namespace
-
-AudioFill WindowApp::audio_fill() const {
-  if (!session) return {};
+// The audio side of the skip rule; a stream sets it once it is open.
+AudioFill audio_fill(const AudioOutput& audio, bool has_session) {
+  if (!has_session) return {};
   return AudioFill{audio.stream_open, audio.target_samples, audio.fill_level()};
 }
+
+// Nothing new came: a short sleep keeps the loop from spinning.
+bool idle() {
+  SDL_Delay(1);
+  return true;
+}
+
+}  // namespace
 
 PassOutcome WindowApp::run_pass() {
   PassOutcome outcome;
   handle_sdl_events();
   handle_session_events();
   recover_wrong_machine();
-  background_pause();
+  if (session && !options.frame_limit) {
+    const bool foreground = host_window_.in_foreground();
+    pace_.follow_background(window_settings.preferences().pause_in_background && !foreground, [this](bool pause) {
+      session->send(pause ? SessionCommand{commands::Pause{}} : SessionCommand{commands::Resume{}}, command_wait_ms);
+    });
+  }
   apply_dialog_results();
   machine_input_.update(ui.get(), host_window_.window(), host_window_.in_foreground(), host_window_.picture_layout(),
                         session.get());
   audio.pace();
-  outcome.took_frame = take_new_frame();
-  if (outcome.took_frame && frame_skip.skip_new_frame(audio_fill(), unthrottled)) {
+  outcome.took_frame = session && session->frame_buffers.take_newest();
+  if (outcome.took_frame && pace_.skip_new_frame(audio_fill(audio, session != nullptr))) {
     // Drawing waits for the sound to catch up, and the pass skips its sleep to come back sooner.
     outcome.skipped_frame = true;
     return outcome;
   }
-  run_ui_frame(options.capture_prefix.has_value() && frame_limit_reached);
+  run_ui_frame(options.capture_prefix.has_value() && pace_.frame_limit_reached());
   if (!outcome.took_frame) outcome.slept = idle();
-  if (frame_limit_reached) running = false;
+  if (pace_.frame_limit_reached()) pace_.stop();
   return outcome;
 }
 
 void WindowApp::handle_sdl_events() {
-  if (TerminateRequests::requested()) running = false;
+  if (TerminateRequests::requested()) pace_.stop();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     // Any key press or click is the user's next action: an error shown before it has been seen.
@@ -78,17 +90,9 @@ void WindowApp::handle_sdl_events() {
   }
 }
 
-bool WindowApp::take_new_frame() { return session && session->frame_buffers.take_newest(); }
-
-// Nothing new came: a short sleep keeps the loop from spinning.
-bool WindowApp::idle() {
-  SDL_Delay(1);
-  return true;
-}
-
 void WindowApp::handle_sdl_event(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_EVENT_QUIT: running = false; break;
+    case SDL_EVENT_QUIT: pace_.stop(); break;
     default: handle_input_event(event); break;
   }
 }
@@ -112,7 +116,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           machine_input_.forget_device_requests();
         } else if constexpr (std::is_same_v<Event, events::RunFramesDone>) {
           if (options.frame_limit) {
-            frame_limit_reached = true;
+            pace_.reach_frame_limit();
           } else {
             show_status(format_text(current_ui_text(UiText::frame_number), payload.frames));
           }
@@ -120,27 +124,27 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           if (!content_run.loaded()) return;
           load_machine_settings();
           load_profile_cheats();
-          scan_state_slots();
+          slots_.scan(content_run.current().content_name);
           host_window_.update_title(title_text());
           show_status(
               format_text(current_ui_text(UiText::content_on_machine), content_run.current().display_name,
                           content_run.current().definition ? content_run.current().definition->id : std::string()));
         } else if constexpr (std::is_same_v<Event, events::Paused>) {
-          paused = true;
+          pace_.set_paused(true);
           host_window_.update_title(title_text());
         } else if constexpr (std::is_same_v<Event, events::Resumed>) {
-          paused = false;
+          pace_.set_paused(false);
           host_window_.update_title(title_text());
         } else if constexpr (std::is_same_v<Event, events::StateSaved>) {
-          scan_state_slots();
+          slots_.scan(content_run.current().content_name);
           show_status(std::string(current_ui_text(UiText::state_saved)));
         } else if constexpr (std::is_same_v<Event, events::StateLoaded>) {
           show_status(std::string(current_ui_text(UiText::state_loaded)));
         } else if constexpr (std::is_same_v<Event, events::OptionSet>) {
           machine_input_.device_option_set(payload.id);
         } else if constexpr (std::is_same_v<Event, events::ThrottleChanged>) {
-          unthrottled = payload.unthrottled;
-          if (fast_loading()) {
+          pace_.set_unthrottled(payload.unthrottled);
+          if (pace_.fast_loading()) {
             show_status(std::string(current_ui_text(UiText::fast_loading)));
           } else if (status_line.text() == current_ui_text(UiText::fast_loading)) {
             status_line.clear();
@@ -160,8 +164,8 @@ void WindowApp::handle_session_event(SessionEvent& event) {
               break;
           }
         } else if constexpr (std::is_same_v<Event, events::MediaBlocksReady>) {
-          tape_deck.take_blocks(payload.blocks);
-          tools.set_tape_blocks(tape_deck.blocks());
+          tape_deck_.take_blocks(payload.blocks);
+          tools.set_tape_blocks(tape_deck_.blocks());
         } else if constexpr (std::is_same_v<Event, events::RewindList>) {
           answers.rewind_list_arrived(std::move(payload.entries));
         } else if constexpr (std::is_same_v<Event, events::Rewound>) {
@@ -213,22 +217,6 @@ void WindowApp::recover_wrong_machine() {
   if (auto machine = switch_machine(std::move(*resolved))) {
     window_settings.save_game_profile(content.crc32, content.display_name, *machine);
     show_status(format_text(current_ui_text(UiText::content_on_machine_profile), content.display_name, *machine));
-  }
-}
-
-// The loop pauses a machine only while the window is in the background, and resumes
-// only a pause it made itself.
-void WindowApp::background_pause() {
-  if (!session || options.frame_limit) return;
-  const bool foreground = host_window_.in_foreground();
-  if (window_settings.preferences().pause_in_background && !foreground) {
-    if (!auto_paused && !paused) {
-      session->send(commands::Pause{}, command_wait_ms);
-      auto_paused = true;
-    }
-  } else if (auto_paused) {
-    session->send(commands::Resume{}, command_wait_ms);
-    auto_paused = false;
   }
 }
 

@@ -23,14 +23,6 @@ bool name_taken(const std::filesystem::path& path) {
 
 }  // namespace
 
-void WindowApp::scan_state_slots() { slots.scan(content_run.current().content_name); }
-
-std::filesystem::path WindowApp::screenshot_folder() const {
-  std::filesystem::path folder = launcher.folders.screenshots;
-  if (content_run.current().definition) folder /= cli::utf8_to_wide(content_run.current().definition->id);
-  return folder;
-}
-
 void WindowApp::take_screenshot() {
   static const VideoFrame no_frame;
   const VideoFrame& shown = session ? session->frame_buffers.front_frame() : no_frame;
@@ -40,7 +32,8 @@ void WindowApp::take_screenshot() {
     return;
   }
   const std::string base = content_file_name(content_run.current().content_name);
-  const std::filesystem::path folder = screenshot_folder();
+  std::filesystem::path folder = launcher.folders.screenshots;
+  if (content_run.current().definition) folder /= cli::utf8_to_wide(content_run.current().definition->id);
   std::optional<std::filesystem::path> target;
   for (int n = 1; n <= last_screenshot_number && !target; ++n) {
     std::filesystem::path candidate = folder / cli::utf8_to_wide(fmt::format("{}-{:04}.bmp", base, n));

@@ -6,6 +6,49 @@
 
 namespace plena::frontend {
 
+namespace {
+
+constexpr std::uint32_t tape_drive_kind = 1;
+
+const MediaUnitInfo* first_tape_drive(const std::vector<MediaUnitInfo>& units, std::uint32_t* index = nullptr) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i].kind != tape_drive_kind) continue;
+    if (index) *index = static_cast<std::uint32_t>(i);
+    return &units[i];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TapePanelAnswer answer_tape_panel(const TapeRecorderRequests& taken, const UiPreferences& preferences) {
+  TapePanelAnswer answer;
+  UiRequests& requests = answer.requests;
+  requests.tape_seek_block = taken.seek_block;
+  requests.tape_control = taken.order;
+  requests.tape_pause = taken.as_pause;
+  requests.insert_tape = taken.insert;
+  requests.eject_tape = taken.eject;
+  if (taken.option) {
+    const bool value = taken.option->value;
+    switch (taken.option->index) {
+      case 0: answer.machine_option = {"fast_load", value}; break;
+      case 2: answer.machine_option = {"tape_auto_play", value}; break;
+      case 4: answer.machine_option = {"tape_sound", value}; break;
+      case 1:
+        requests.preferences = preferences;
+        requests.preferences->tape_autoload = value;
+        break;
+      case 3:
+        requests.preferences = preferences;
+        requests.preferences->tape_detailed = value;
+        break;
+      default: break;
+    }
+  }
+  return answer;
+}
+
 void TapeDeck::ordered(bool pause) {
   paused_ = pause;
   pause_seen_stopped_ = false;
@@ -30,6 +73,29 @@ bool TapeDeck::settle(const MediaUnitInfo* tape) {
   paused_ = false;
   blocks_.clear();
   return true;
+}
+
+TapeChange TapeDeck::follow(const std::vector<MediaUnitInfo>& units) {
+  std::uint32_t drive = 0;
+  const MediaUnitInfo* tape = first_tape_drive(units, &drive);
+  TapeChange change;
+  change.changed = settle(tape);
+  if (change.changed && tape && tape->loaded && blocks_supported_) change.list_drive = drive;
+  return change;
+}
+
+TapeStatus TapeDeck::status(const std::vector<MediaUnitInfo>& units) const {
+  TapeStatus status;
+  const MediaUnitInfo* tape = first_tape_drive(units);
+  if (!tape) return status;
+  status.has_recorder = true;
+  status.has_tape = tape->loaded != 0;
+  status.name = tape->medium_name;
+  status.playing = tape->active != 0;
+  status.current_block = tape->position;
+  status.block_count = tape->length;
+  status.paused = paused_;
+  return status;
 }
 
 std::optional<std::uint32_t> TapeDeck::next_block(const MediaUnitInfo& tape, bool detailed) const {

@@ -3,9 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "config/ui_preferences.hpp"
+
 #include "session/core_records.hpp"
+#include "ui/menu_command.hpp"
+#include "ui/tape_recorder_model.hpp"
 
 namespace plena::frontend {
 
@@ -16,6 +21,24 @@ struct TapeIdentity {
 
   bool operator==(const TapeIdentity&) const = default;
 };
+
+// What `TapeDeck::follow` saw: another tape, and the drive whose block list is to be asked
+// for, if any.
+struct TapeChange {
+  bool changed = false;
+  std::optional<std::uint32_t> list_drive;
+};
+
+// The tape panel's requests as the window carries them out: the machine option one of its
+// check boxes changed, first, then the window's requests.
+struct TapePanelAnswer {
+  std::optional<std::pair<std::string, bool>> machine_option;
+  UiRequests requests;
+};
+
+// The panel's check boxes are the machine's tape options and two of the user's
+// preferences (`preferences` is the whole set, as a change of preferences carries it).
+TapePanelAnswer answer_tape_panel(const TapeRecorderRequests& taken, const UiPreferences& preferences);
 
 // What the window keeps of the tape drive between frames: the tape it last saw, that
 // tape's block list and whether the user's last order was a pause.
@@ -36,6 +59,12 @@ class TapeDeck {
   bool settle(const MediaUnitInfo* tape);
   // The block after the current one that the list shows (every block when detailed).
   std::optional<std::uint32_t> next_block(const MediaUnitInfo& tape, bool detailed) const;
+  // `settle` on the first tape drive among the session's units; a new tape's blocks are
+  // asked for only when it is loaded and the machine lists them.
+  TapeChange follow(const std::vector<MediaUnitInfo>& units);
+  // The recorder as the tape panel shows it, the machine's tape options aside (none
+  // without a tape drive).
+  TapeStatus status(const std::vector<MediaUnitInfo>& units) const;
 
  private:
   std::optional<TapeIdentity> identity_;

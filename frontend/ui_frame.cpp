@@ -20,16 +20,6 @@ constexpr std::uint32_t kind_tape = 1;
 constexpr std::uint32_t kind_disk = 2;
 constexpr std::uint32_t kind_cartridge = 3;
 
-const MediaUnitInfo* first_of_kind(const std::vector<MediaUnitInfo>& units, std::uint32_t kind,
-                                   std::uint32_t* index = nullptr) {
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (units[i].kind != kind) continue;
-    if (index) *index = static_cast<std::uint32_t>(i);
-    return &units[i];
-  }
-  return nullptr;
-}
-
 // The option's value in force for this run: the chosen one, else the definition's default.
 std::optional<bool> machine_flag(const RunInfo& run, std::string_view id) {
   if (!run.definition) return std::nullopt;
@@ -53,46 +43,6 @@ std::string option_label(const RunInfo& run, std::string_view id, const Translat
 
 }  // namespace
 
-TapeStatus WindowApp::tape_status() const {
-  TapeStatus status;
-  if (!session) return status;
-  const std::vector<MediaUnitInfo> units = session->media_snapshot();
-  const MediaUnitInfo* tape = first_of_kind(units, kind_tape);
-  if (!tape) return status;
-  status.has_recorder = true;
-  status.has_tape = tape->loaded != 0;
-  status.name = tape->medium_name;
-  status.playing = tape->active != 0;
-  status.current_block = tape->position;
-  status.block_count = tape->length;
-  status.paused = tape_deck.paused();
-  status.options = {machine_flag(content_run.current(), "fast_load"), window_settings.preferences().tape_autoload,
-                    machine_flag(content_run.current(), "tape_auto_play"), window_settings.preferences().tape_detailed,
-                    machine_flag(content_run.current(), "tape_sound")};
-  status.option_labels = {option_label(content_run.current(), "fast_load", launcher.translations),
-                          {},
-                          option_label(content_run.current(), "tape_auto_play", launcher.translations),
-                          {},
-                          option_label(content_run.current(), "tape_sound", launcher.translations)};
-  return status;
-}
-
-std::optional<std::uint32_t> WindowApp::next_tape_block() const {
-  if (!session) return std::nullopt;
-  const std::vector<MediaUnitInfo> units = session->media_snapshot();
-  const MediaUnitInfo* tape = first_of_kind(units, kind_tape);
-  if (!tape) return std::nullopt;
-  return tape_deck.next_block(*tape, window_settings.preferences().tape_detailed);
-}
-
-BasicProgramStatus WindowApp::basic_status() const {
-  BasicProgramStatus status;
-  status.has_basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty() &&
-                     machine_input_.has_keyboard_map();
-  if (session) status.typing = session->typing_snapshot();
-  return status;
-}
-
 // What the title and the status bar name: the content that runs or, with none, the first
 // medium in a drive (a new tape or disk, one put in from the Media menu).
 std::string WindowApp::shown_content_name() const {
@@ -111,12 +61,17 @@ void WindowApp::run_ui_frame(bool final_capture) {
   UiRequests waiting = answers.take_requests();
   apply_ui_requests(waiting);
   draw_picture(final_capture);
-  settle_tape_identity();
+  if (session) {
+    const TapeChange change = tape_deck_.follow(session->media_snapshot());
+    if (change.changed && !(change.list_drive && post(commands::MediaBlocks{*change.list_drive}))) {
+      tools.set_tape_blocks({});
+    }
+  }
   refresh_tool_windows();
   run_front_ends(mode);
   take_tool_window_answers();
   host_window_.present();
-  count_fps();
+  if (session) pace_.count_frame(session->frame_buffers.front_frame().frame, steady_ns());
   in_ui_frame = false;
 }
 
@@ -131,16 +86,39 @@ void WindowApp::run_front_ends(MenuMode mode) {
 }
 
 void WindowApp::refresh_tool_windows() {
-  if (tools.tape_recorder_open()) tools.set_tape_status(tape_status());
+  if (tools.tape_recorder_open()) {
+    TapeStatus status = session ? tape_deck_.status(session->media_snapshot()) : TapeStatus{};
+    if (status.has_recorder) {
+      const RunInfo& run = content_run.current();
+      status.options = {machine_flag(run, "fast_load"), window_settings.preferences().tape_autoload, machine_flag(run, "tape_auto_play"),
+                        window_settings.preferences().tape_detailed, machine_flag(run, "tape_sound")};
+      status.option_labels = {option_label(run, "fast_load", launcher.translations),
+                              {},
+                              option_label(run, "tape_auto_play", launcher.translations),
+                              {},
+                              option_label(run, "tape_sound", launcher.translations)};
+    }
+    tools.set_tape_status(status);
+  }
   tools.follow_picture_settings(
       PictureSettings{window_settings.preferences().brightness, window_settings.preferences().contrast,
                       window_settings.preferences().saturation, window_settings.preferences().gamma});
-  if (tools.basic_program_open()) tools.set_typing_status(basic_status());
+  if (tools.basic_program_open()) {
+    BasicProgramStatus status;
+    status.has_basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty() &&
+                       machine_input_.has_keyboard_map();
+    if (session) status.typing = session->typing_snapshot();
+    tools.set_typing_status(status);
+  }
 }
 
 void WindowApp::take_tool_window_answers() {
   take_cheat_requests();
-  take_tape_requests();
+  if (const TapeRecorderRequests tape = tools.take_tape_requests(); tape != TapeRecorderRequests{}) {
+    const TapePanelAnswer answer = answer_tape_panel(tape, window_settings.preferences());
+    if (answer.machine_option) change_machine_option(answer.machine_option->first, answer.machine_option->second);
+    apply_ui_requests(answer.requests);
+  }
   take_picture_requests();
   take_basic_requests();
 
@@ -163,16 +141,6 @@ void WindowApp::take_tool_window_answers() {
   }
 }
 
-void WindowApp::settle_tape_identity() {
-  if (!session) return;
-  const std::vector<MediaUnitInfo> units = session->media_snapshot();
-  std::uint32_t drive = 0;
-  const MediaUnitInfo* tape = first_of_kind(units, kind_tape, &drive);
-  if (!tape_deck.settle(tape)) return;
-  if (tape && tape->loaded && tape_deck.blocks_supported() && post(commands::MediaBlocks{drive})) return;
-  tools.set_tape_blocks({});
-}
-
 void WindowApp::take_cheat_requests() {
   CheatsModelRequests requests = tools.take_cheat_requests();
   if (requests.new_search) post(commands::MemorySearchStart{*requests.new_search == 1});
@@ -192,35 +160,6 @@ void WindowApp::take_cheat_requests() {
     }
   }
   if (!requests.pokes.empty()) post(commands::PokeOnce{std::move(requests.pokes)});
-}
-
-void WindowApp::take_tape_requests() {
-  const TapeRecorderRequests taken = tools.take_tape_requests();
-  if (taken == TapeRecorderRequests{}) return;
-  UiRequests requests;
-  requests.tape_seek_block = taken.seek_block;
-  requests.tape_control = taken.order;
-  requests.tape_pause = taken.as_pause;
-  requests.insert_tape = taken.insert;
-  requests.eject_tape = taken.eject;
-  if (taken.option) {
-    const bool value = taken.option->value;
-    switch (taken.option->index) {
-      case 0: change_machine_option("fast_load", value); break;
-      case 2: change_machine_option("tape_auto_play", value); break;
-      case 4: change_machine_option("tape_sound", value); break;
-      case 1:
-        requests.preferences = window_settings.preferences();
-        requests.preferences->tape_autoload = value;
-        break;
-      case 3:
-        requests.preferences = window_settings.preferences();
-        requests.preferences->tape_detailed = value;
-        break;
-      default: break;
-    }
-  }
-  apply_ui_requests(requests);
 }
 
 void WindowApp::take_picture_requests() {
@@ -264,19 +203,14 @@ void WindowApp::take_basic_requests() {
   }
 }
 
-void WindowApp::count_fps() {
-  if (!session) return;
-  frame_rate.count(session->frame_buffers.front_frame().frame, steady_ns());
-}
-
 UiModel WindowApp::build_ui_model() const {
   UiModel model;
   model.preferences = window_settings.preferences();
-  model.paused = paused;
+  model.paused = pace_.paused();
   model.fullscreen = host_window_.fullscreen();
   model.max_scale = host_window_.max_scale();
-  model.speed = speed;
-  model.fast_loading = fast_loading();
+  model.speed = pace_.speed();
+  model.fast_loading = pace_.fast_loading();
   if (content_run.current().definition) model.machine_name = machine_display_name(*content_run.current().definition);
   model.content_name = shown_content_name();
   model.status_message = status_line.text();
@@ -286,10 +220,10 @@ UiModel WindowApp::build_ui_model() const {
   machine_input_.describe(model);
   model.has_basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty();
   model.typing_active = session && session->typing_snapshot().outcome == TypingOutcome::running;
-  model.state_slot = static_cast<std::uint32_t>(slots.chosen());
-  model.slot_used = slots.used();
+  model.state_slot = static_cast<std::uint32_t>(slots_.chosen());
+  model.slot_used = slots_.used();
   model.recent_files = window_settings.recent_files();
-  model.fps = frame_rate.value();
+  model.fps = pace_.frame_rate().value();
   model.about_text = format_text(current_ui_text(UiText::about_text), options.version);
   model.about_link = about_link;
   if (session) {
@@ -302,8 +236,8 @@ UiModel WindowApp::build_ui_model() const {
         tape.block = unit.position;
         tape.block_count = unit.length;
         tape.can_create = blank_tape_format.has_value();
-        tape.paused = tape_deck.paused();
-        tape.next_block = next_tape_block();
+        tape.paused = tape_deck_.paused();
+        tape.next_block = tape_deck_.next_block(unit, window_settings.preferences().tape_detailed);
         model.tape = tape;
       } else if (unit.kind == kind_disk) {
         DriveView drive;

@@ -35,11 +35,11 @@ class WindowApp::RequestHandler {
     app_.apply_port_device(fmt::format("{}{}", "joystick", r.port + 1), nlohmann::json(r.device_id));
   }
   void operator()(ui_request::TogglePause) {
-    app_.post(app_.paused ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
+    app_.post(app_.pace().paused() ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
   }
   void operator()(ui_request::AdvanceFrame) {
     if (app_.options.frame_limit) return;
-    if (app_.paused) {
+    if (app_.pace().paused()) {
       app_.post(commands::RunFrames{1, true, std::nullopt});
     } else {
       app_.post(commands::Pause{});
@@ -65,7 +65,7 @@ class WindowApp::RequestHandler {
     if (!app_.settings().preferences().rewind) {
       app_.show_error(text_of(UiText::step_back_off));
     } else if (!app_.answers.rewind_list_asked()) {
-      const bool resume = !app_.paused;
+      const bool resume = !app_.pace().paused();
       if (resume) app_.post(commands::Pause{});
       app_.answers.ask_rewind_list(app_.post(commands::ListRewind{}), resume);
     }
@@ -99,15 +99,13 @@ class WindowApp::RequestHandler {
                                   saved.error().message));
     }
   }
-  void operator()(const ui_request::SelectSlot& r) { app_.slots.choose(r.slot); }
+  void operator()(const ui_request::SelectSlot& r) { app_.slots().choose(r.slot); }
   void operator()(ui_request::SaveState) { app_.save_state_slot(); }
   void operator()(ui_request::LoadState) { app_.load_state_slot(); }
   void operator()(ui_request::SaveStateAs) { app_.open_file_dialog(FileDialogPurpose::SaveStateFile, 0); }
   void operator()(ui_request::LoadStateFrom) { app_.open_file_dialog(FileDialogPurpose::LoadStateFile, 0); }
   void operator()(ui_request::Screenshot) { app_.take_screenshot(); }
-  void operator()(const ui_request::SetSpeed& r) {
-    if (app_.post(commands::SetSpeed{r.speed})) app_.speed = r.speed;
-  }
+  void operator()(const ui_request::SetSpeed& r) { app_.pace().change_speed(r.speed); }
   void operator()(ui_request::ShowHardware) {
     std::vector<MachineChooserEntry> entries = chooser_entries(app_.launcher, app_.content_run.current(), app_.logger);
     const std::string running =
@@ -159,7 +157,7 @@ class WindowApp::RequestHandler {
                      format_text(current_ui_text(UiText::tape_at_block), std::uint64_t{*r.seek_block} + 1));
     }
     if (r.control) app_.post(commands::MediaControl{*tape, *r.control});
-    app_.tape_deck.ordered(r.pause);
+    app_.tape_deck().ordered(r.pause);
   }
   void operator()(ui_request::NewTape) {
     if (const auto tape = drive_of(kind_tape, 0)) {
@@ -177,7 +175,7 @@ class WindowApp::RequestHandler {
     if (!drive_of(kind_tape, 0)) {
       app_.show_error(text_of(UiText::no_tape_recorder));
     } else {
-      app_.tools.show_tape_recorder(app_.tape_deck.blocks());
+      app_.tools.show_tape_recorder(app_.tape_deck().blocks());
     }
   }
   void operator()(const ui_request::InsertCartridge& r) {
@@ -224,7 +222,7 @@ class WindowApp::RequestHandler {
   void operator()(ui_request::SaveBasicText) { ask_listing(true); }
   void operator()(ui_request::CopyListing) { ask_listing(false); }
   void operator()(ui_request::ShowCheats) { app_.show_cheats(); }
-  void operator()(ui_request::Quit) { app_.running = false; }
+  void operator()(ui_request::Quit) { app_.pace().stop(); }
 
  private:
   std::optional<std::uint32_t> drive_of(std::uint32_t kind, std::uint64_t ordinal) const {

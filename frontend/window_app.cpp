@@ -85,9 +85,9 @@ std::expected<void, WindowError> WindowApp::run() {
   if (auto started = first_start_with_fallbacks(std::move(setup)); !started) return std::unexpected(started.error());
   after_first_start();
 
-  while (running && !pending_error) run_pass();
+  while (pace_.running() && !pending_error) run_pass();
   if (audio.stream_open && audio.underruns() > 0 && logger.min_level == LogLevel::debug) {
-    logger.log(LogLevel::debug, fmt::runtime(msg::audio_summary), audio.underruns(), frame_skip.skipped_frames);
+    logger.log(LogLevel::debug, fmt::runtime(msg::audio_summary), audio.underruns(), pace_.frame_skip().skipped_frames);
   }
 
   std::expected<void, WindowError> result;

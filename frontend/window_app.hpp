@@ -32,6 +32,7 @@
 #include "frontend/input_router.hpp"
 #include "frontend/loop_rules.hpp"
 #include "frontend/machine_input.hpp"
+#include "frontend/machine_pace.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/status_line.hpp"
@@ -103,9 +104,6 @@ class WindowApp {
   void apply_dialog_results();
   // The interface model of this frame, as far as the window knows it.
   UiModel build_ui_model() const;
-  // The session runs free because the machine is loading: only at normal speed can that be
-  // the reason, since at any other (the turbo key's too) the user asked for it.
-  bool fast_loading() const noexcept { return unthrottled && speed == 1; }
 
   // The window's scale and title.
   void change_scale(int requested);
@@ -122,7 +120,6 @@ class WindowApp {
   // One pass of the main loop.
   PassOutcome run_pass();
   void handle_session_event(SessionEvent& event);
-  void background_pause();
   // The interface half of a pass: the waiting requests, the picture, the tool windows,
   // both front ends and their requests, the presentation and the frame rate.
   void run_ui_frame(bool final_capture);
@@ -144,8 +141,7 @@ class WindowApp {
   void swap_ports();
   void paste_clipboard();
 
-  // Save-state slots and screenshots, named after the running content.
-  void scan_state_slots();
+  // Screenshots, named after the running content.
   void take_screenshot();
 
   // Settings actions: each carries one change to the machine, the window and the
@@ -166,7 +162,6 @@ class WindowApp {
   // The interface frame's parts.
   void take_cheat_requests();
   void take_basic_requests();
-  void count_fps();
 
   // Interface requests.
   void apply_ui_requests(const UiRequests& requests);
@@ -189,6 +184,12 @@ class WindowApp {
   const StatusLine& status() const { return status_line; }
   WindowSettings& settings() { return window_settings; }
   const WindowSettings& settings() const { return window_settings; }
+  MachinePace& pace() { return pace_; }
+  const MachinePace& pace() const { return pace_; }
+  TapeDeck& tape_deck() { return tape_deck_; }
+  const TapeDeck& tape_deck() const { return tape_deck_; }
+  StateSlots& slots() { return slots_; }
+  const StateSlots& slots() const { return slots_; }
 
   // Members, in destruction-relevant order (destroyed in reverse).
   // Held from the start of a run until everything else is gone: a terminate request that
@@ -212,9 +213,7 @@ class WindowApp {
   std::optional<SessionSetup> initial_setup;
   ContentRun content_run;
   DialogAnswers answers;
-  StateSlots slots;
-  TapeDeck tape_deck;
-  FrameRate frame_rate;
+
  private:
   // Goes after the drawn interface, the audio and the session, which are gone before it.
   HostWindow host_window_;
@@ -223,17 +222,10 @@ class WindowApp {
   std::unique_ptr<EmulationSession> session;
   // Destroyed before the session: no audio callback may read a ring that is gone.
   AudioOutput audio;
-  bool running = true;
-  bool paused = false;
-  std::uint32_t speed = 1;
-  std::optional<std::uint32_t> speed_before_fast_forward;
   std::unique_ptr<ImGuiUi> ui;
   ToolWindows tools{host_window_.chrome_slot(), ui};
   std::optional<SessionError> last_error;
   std::optional<WindowError> pending_error;
-  FrameSkip frame_skip;
-  bool auto_paused = false;
-  bool frame_limit_reached = false;
   bool in_ui_frame = false;
   std::optional<std::string> blank_tape_format;
   std::optional<std::string> blank_disk_format;
@@ -261,32 +253,21 @@ class WindowApp {
   void handle_sdl_event(const SDL_Event& event);
   void handle_session_events();
   void recover_wrong_machine();
-  bool take_new_frame();
-  bool idle();
-  // The audio side of the skip rule; a stream sets it once it is open.
-  AudioFill audio_fill() const;
 
   // The interface frame's steps.
   // The picture and the light gun's crosshair into the renderer's output, without
   // presenting; the final capture runs inside it when asked for.
   void draw_picture(bool capture);
-  void settle_tape_identity();
   void refresh_tool_windows();
   void run_front_ends(MenuMode mode);
   void take_tool_window_answers();
-  void take_tape_requests();
   void take_picture_requests();
-  TapeStatus tape_status() const;
-  std::optional<std::uint32_t> next_tape_block() const;
-  BasicProgramStatus basic_status() const;
 
   // Host input.
   void run_fixed_key(FixedKey key);
-  void end_turbo();
   void cycle_joystick(std::uint32_t port);
 
   // Settings written back.
-  std::filesystem::path screenshot_folder() const;
   void apply_machine_settings(const InputEditorResult& result);
 
   // Start-up.
@@ -296,11 +277,14 @@ class WindowApp {
   std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
 
+  MachinePace pace_{[this](std::uint32_t speed) { return post(commands::SetSpeed{speed}); }};
+  TapeDeck tape_deck_;
+  StateSlots slots_;
+
   // State of the steps above; no SDL object among it.
   std::function<void(std::string_view)> trace_writer;
   bool ran = false;
   bool owns_sdl = false;
-  bool unthrottled = false;
 };
 
 }  // namespace plena::frontend

@@ -18,7 +18,7 @@ std::string WindowApp::title_text() const {
   std::string title = options.product_name;
   if (content_run.current().definition) title += " - " + machine_display_name(*content_run.current().definition);
   if (const std::string content = shown_content_name(); !content.empty()) title += " - " + content;
-  if (paused) {
+  if (pace_.paused()) {
     title += ' ';
     title += current_ui_text(UiText::status_paused_title);
   }

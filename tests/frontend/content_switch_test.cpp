@@ -230,7 +230,7 @@ TEST_F(DialogApp, TapeFiltersWithoutATapeKind) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_TRUE(shown[1].save);
   EXPECT_EQ(shown[1].filters, (std::vector<FileFilter>{{"Plenumbra states (.state)", "state"}}));
-  EXPECT_EQ(std::filesystem::path(shown[1].location), app.slots.folder() / "");
+  EXPECT_EQ(std::filesystem::path(shown[1].location), app.slots().folder() / "");
 }
 
 TEST_F(DialogApp, UnknownOrIncompleteMachinesChangeNothing) {

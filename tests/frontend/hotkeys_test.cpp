@@ -33,12 +33,13 @@ TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
   if (turbo.ctrl) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LCTRL);
   if (turbo.alt) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LALT);
   if (turbo.shift) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LSHIFT);
-  app.speed = 2;
+  app.pace().change_speed(2);
+  posted.clear();
   const auto down = key(static_cast<SDL_Scancode>(turbo.scancode), 0, mod);
   app.handle_key_down(down);
   ASSERT_EQ(posted_of<commands::SetSpeed>().size(), 1u);
   EXPECT_EQ(posted_of<commands::SetSpeed>()[0].speed, 0u);
-  EXPECT_EQ(app.speed, 0u);
+  EXPECT_EQ(app.pace().speed(), 0u);
   app.handle_key_down(down);  // a second press while held
   app.handle_key_down(key(static_cast<SDL_Scancode>(turbo.scancode), 0, mod, true));
   EXPECT_EQ(posted_of<commands::SetSpeed>().size(), 1u);
@@ -48,7 +49,7 @@ TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
   app.handle_key_up(up);
   ASSERT_EQ(posted_of<commands::SetSpeed>().size(), 2u);
   EXPECT_EQ(posted_of<commands::SetSpeed>()[1].speed, 2u);
-  EXPECT_EQ(app.speed, 2u);
+  EXPECT_EQ(app.pace().speed(), 2u);
 
   app.handle_key_down(down);
   SDL_Event focus{};
@@ -56,7 +57,7 @@ TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
   app.handle_input_event(focus);
   ASSERT_EQ(posted_of<commands::SetSpeed>().size(), 4u);
   EXPECT_EQ(posted_of<commands::SetSpeed>()[3].speed, 2u);
-  EXPECT_FALSE(app.speed_before_fast_forward);
+  EXPECT_FALSE(app.pace().turbo_held());
 }
 
 TEST_F(HotkeyApp, FixedKeysWithoutAPcKeyMap) {
@@ -93,8 +94,8 @@ TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {
 // A save or load the busy machine could not take says so, as a reset does: F2 must not
 // look as if it had saved.
 TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
-  app.slots.choose(2);
-  const std::filesystem::path slot_file = app.slots.path(app.content().current().content_name, 2);
+  app.slots().choose(2);
+  const std::filesystem::path slot_file = app.slots().path(app.content().current().content_name, 2);
   std::filesystem::create_directories(slot_file.parent_path());
   std::ofstream(slot_file) << "a state";  // F4 then has something to load
   accept = false;

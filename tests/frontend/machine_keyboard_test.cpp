@@ -133,8 +133,8 @@ TEST_F(SpectrumKeysApp, KeysTappedBetweenTwoPassesReachTheRomInTheirOrder) {
 TEST_F(SpectrumKeysApp, KeyTappedWhilePausedIsHeldUntilTheMachineRuns) {
   ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
   app.run_hotkey(HotkeyAction::pause);
-  frames_until(app, [&] { return app.paused; });
-  ASSERT_TRUE(app.paused);
+  frames_until(app, [&] { return app.pace().paused(); });
+  ASSERT_TRUE(app.pace().paused());
 
   xdotool("keydown p");
   app.run_pass();

@@ -84,14 +84,14 @@ class SlotsApp : public StartedApp {
 };
 
 TEST_F(SlotsApp, SlotPathsAreNamedAfterTheContent) {
-  EXPECT_EQ(app.slots.folder(), states());
+  EXPECT_EQ(app.slots().folder(), states());
   app.content().current().content_name = "Demo";
-  EXPECT_EQ(app.slots.path(app.content().current().content_name, 3), states() / "Demo.3.state");
+  EXPECT_EQ(app.slots().path(app.content().current().content_name, 3), states() / "Demo.3.state");
   app.content().current().content_name = "../../fuera?";
-  EXPECT_EQ(app.slots.path(app.content().current().content_name, 1), states() / "fuera_.1.state");
+  EXPECT_EQ(app.slots().path(app.content().current().content_name, 1), states() / "fuera_.1.state");
   app.content().current().content_name.clear();
   for (int slot = 1; slot <= 9; ++slot) {
-    EXPECT_EQ(app.slots.path(app.content().current().content_name, slot),
+    EXPECT_EQ(app.slots().path(app.content().current().content_name, slot),
               states() / ("sin-contenido." + std::to_string(slot) + ".state"));
   }
 }
@@ -102,9 +102,9 @@ TEST_F(SlotsApp, ScanSeesRegularFilesAndLinksToThem) {
   std::filesystem::create_symlink(states() / "sin-contenido.4.state", states() / "sin-contenido.5.state");
   std::filesystem::create_directory_symlink(states() / "sin-contenido.2.state", states() / "sin-contenido.6.state");
   std::filesystem::create_symlink(states() / "nada", states() / "sin-contenido.7.state");
-  app.scan_state_slots();
+  app.slots().scan(app.content().current().content_name);
   const std::array<bool, 9> expected = {false, false, false, true, true, false, false, false, false};
-  EXPECT_EQ(app.slots.used(), expected);
+  EXPECT_EQ(app.slots().used(), expected);
   EXPECT_EQ(app.build_ui_model().slot_used, expected);
 }
 

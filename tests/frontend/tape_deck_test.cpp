@@ -59,5 +59,84 @@ TEST(TapeDeck, NextBlockSkipsBlocksWithoutDataUnlessDetailed) {
   EXPECT_EQ(deck.next_block(unit, true), std::nullopt);
 }
 
+TEST(TapeDeck, ANewTapesBlocksAreAskedForOnlyWhenItIsLoadedAndTheMachineListsThem) {
+  MediaUnitInfo disk;
+  disk.kind = 2;
+  MediaUnitInfo empty = tape("", false);
+  empty.loaded = 0;
+  const struct {
+    bool supported;
+    std::vector<MediaUnitInfo> units;
+    std::optional<std::uint32_t> list_drive;
+  } cases[] = {
+      {true, {disk, tape("juego", false)}, 1u},
+      {false, {disk, tape("juego", false)}, std::nullopt},
+      {true, {disk, empty}, std::nullopt},
+      {true, {disk}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TapeDeck deck;
+    deck.set_blocks_supported(c.supported);
+    const TapeChange first = deck.follow(c.units);
+    EXPECT_TRUE(first.changed) << c.units.size();
+    EXPECT_EQ(first.list_drive, c.list_drive) << c.units.size();
+    const TapeChange again = deck.follow(c.units);
+    EXPECT_FALSE(again.changed);
+    EXPECT_EQ(again.list_drive, std::nullopt);
+  }
+}
+
+TEST(TapeDeck, StatusShowsTheFirstTapeDriveAndTheOrderedPause) {
+  MediaUnitInfo disk;
+  disk.kind = 2;
+  TapeDeck deck;
+  EXPECT_EQ(deck.status({disk}), TapeStatus{});
+  MediaUnitInfo unit = tape("juego", false, 7);
+  unit.position = 3;
+  deck.follow({disk, unit});
+  deck.ordered(true);
+  const TapeStatus status = deck.status({disk, unit, tape("otra", true)});
+  EXPECT_TRUE(status.has_recorder);
+  EXPECT_TRUE(status.has_tape);
+  EXPECT_EQ(status.name, "juego");
+  EXPECT_FALSE(status.playing);
+  EXPECT_EQ(status.current_block, 3u);
+  EXPECT_EQ(status.block_count, 7u);
+  EXPECT_TRUE(status.paused);
+}
+
+TEST(TapeDeck, PanelCheckBoxesAreMachineOptionsOrTheUsersPreferences) {
+  UiPreferences preferences;
+  preferences.volume = 0.25f;  // carried along with a changed preference
+  preferences.tape_autoload = false;
+  preferences.tape_detailed = false;
+  const struct {
+    std::uint8_t index;
+    const char* machine_option;
+    bool autoload;
+    bool detailed;
+  } cases[] = {
+      {0, "fast_load", false, false}, {1, nullptr, true, false},       {2, "tape_auto_play", false, false},
+      {3, nullptr, false, true},      {4, "tape_sound", false, false}, {5, nullptr, false, false},
+  };
+  for (const auto& c : cases) {
+    TapeRecorderRequests taken;
+    taken.option = TapeOptionChange{c.index, true};
+    taken.seek_block = 2;
+    const TapePanelAnswer answer = answer_tape_panel(taken, preferences);
+    EXPECT_EQ(answer.requests.tape_seek_block, 2u);
+    if (c.machine_option) {
+      EXPECT_EQ(answer.machine_option, std::pair(std::string(c.machine_option), true)) << int(c.index);
+    } else {
+      EXPECT_FALSE(answer.machine_option) << int(c.index);
+    }
+    ASSERT_EQ(answer.requests.preferences.has_value(), c.autoload || c.detailed) << int(c.index);
+    if (!answer.requests.preferences) continue;
+    EXPECT_EQ(answer.requests.preferences->tape_autoload, c.autoload);
+    EXPECT_EQ(answer.requests.preferences->tape_detailed, c.detailed);
+    EXPECT_EQ(answer.requests.preferences->volume, 0.25f);
+  }
+}
+
 }  // namespace
 }  // namespace plena::frontend

@@ -41,12 +41,14 @@ class RequestsApp : public RecordingApp {
 TEST_F(RequestsApp, AdvanceFrameRunsOneSilentFramePausedAndPausesRunning) {
   UiRequests advance;
   advance.advance_frame = true;
-  app.paused = true;
+  SessionEvent paused = events::Paused{};
+  app.handle_session_event(paused);
   app.apply_ui_requests(advance);
   ASSERT_EQ(posted_of<commands::RunFrames>().size(), 1u);
   EXPECT_EQ(posted_of<commands::RunFrames>()[0].frames, 1u);
   EXPECT_TRUE(posted_of<commands::RunFrames>()[0].skip_audio);
-  app.paused = false;
+  SessionEvent resumed = events::Resumed{};
+  app.handle_session_event(resumed);
   app.apply_ui_requests(advance);
   EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
   posted.clear();
@@ -63,7 +65,7 @@ TEST_F(RequestsApp, SlotChoiceIsClampedToOneToNine) {
     UiRequests choose;
     choose.state_slot = asked;
     app.apply_ui_requests(choose);
-    EXPECT_EQ(app.slots.chosen(), kept) << asked;
+    EXPECT_EQ(app.slots().chosen(), kept) << asked;
   }
 }
 
@@ -88,7 +90,7 @@ TEST_F(RequestsApp, QuitOnlyEndsTheLoop) {
   UiRequests quit;
   quit.quit = true;
   app.apply_ui_requests(quit);
-  EXPECT_FALSE(app.running);
+  EXPECT_FALSE(app.pace().running());
   EXPECT_TRUE(posted.empty());
 }
 
@@ -97,10 +99,10 @@ TEST_F(RequestsApp, SpeedIsKeptOnlyWhenPosted) {
   faster.speed = 4;
   accept = false;
   app.apply_ui_requests(faster);
-  EXPECT_EQ(app.speed, 1u);
+  EXPECT_EQ(app.pace().speed(), 1u);
   accept = true;
   app.apply_ui_requests(faster);
-  EXPECT_EQ(app.speed, 4u);
+  EXPECT_EQ(app.pace().speed(), 4u);
 }
 
 TEST_F(RequestsApp, KeyboardModeGoesToTheGameProfile) {
@@ -303,10 +305,10 @@ TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
 TEST_F(RequestsApp, FramesPerSecondRestartsWhenTheFrameNumberGoesBack) {
   // Measured last on a machine far into its run, two seconds ago; the running one is at a
   // lower frame number: the measure starts again rather than counting backwards.
-  app.frame_rate.count(1'000'000, steady_ns() - 2 * FrameRate::interval_ns);
-  const double before = app.frame_rate.value();
-  app.count_fps();
-  EXPECT_EQ(app.frame_rate.value(), before);
+  app.pace().count_frame(1'000'000, steady_ns() - 2 * FrameRate::interval_ns);
+  const double before = app.pace().frame_rate().value();
+  app.run_ui_frame(false);
+  EXPECT_EQ(app.pace().frame_rate().value(), before);
   EXPECT_GE(before, 0.0);
 }
 
@@ -354,7 +356,7 @@ TEST_F(ChromedRequestsApp, WaitingRequestsGoFirstThenTheNativeOnes) {
   app.dialog_answers().park_requests(waiting);
   fake->requests.state_slot = 5;
   app.run_ui_frame(false);
-  EXPECT_EQ(app.slots.chosen(), 5);
+  EXPECT_EQ(app.slots().chosen(), 5);
   EXPECT_EQ(app.dialog_answers().parked_requests(), UiRequests{});
   EXPECT_EQ(fake->requests, UiRequests{});
   ASSERT_TRUE(log->last_model.has_value());

@@ -19,7 +19,7 @@ namespace {
 TEST_F(WindowAppTest, FrameLimitedRunEndsOnItsOwnAndRunsOnlyOnce) {
   WindowApp app(launcher, setup(), frames(20), logger, hooks.window_hooks());
   ASSERT_TRUE(app.run().has_value());
-  EXPECT_TRUE(app.frame_limit_reached);
+  EXPECT_TRUE(app.pace().frame_limit_reached());
   ASSERT_NE(app.running_session(), nullptr);
   ASSERT_NE(app.host_window().window(), nullptr);
 
@@ -72,7 +72,8 @@ TEST_F(StartedApp, StartOpensTheWindowAtTheMachinesSize) {
 TEST_F(StartedApp, TitleShowsMachineContentAndPause) {
   set_current_ui_language(UiLanguage::en);
   app.content().current().content_name = "juego.tap";
-  app.paused = true;
+  SessionEvent paused = events::Paused{};
+  app.handle_session_event(paused);
   const std::string title = app.title_text();
   EXPECT_TRUE(title.starts_with("Plenumbra - ")) << title;
   EXPECT_TRUE(title.ends_with(" - juego.tap [paused]")) << title;
@@ -123,7 +124,10 @@ TEST_F(StartedApp, SessionEndAfterAnErrorCarriesThatError) {
 
 TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
   set_current_ui_language(UiLanguage::en);
-  app.speed_before_fast_forward = 1;
+  app.run_hotkey(HotkeyAction::turbo);
+  ASSERT_TRUE(app.pace().turbo_held());
+  // The free run is seen before the batch: its news would otherwise be read as a fast load.
+  ASSERT_TRUE(frames_until(app, [&] { return app.pace().unthrottled(); }));
   SDL_Event quit{};
   quit.type = SDL_EVENT_QUIT;
   SDL_Event focus{};
@@ -133,8 +137,8 @@ TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
   ASSERT_TRUE(SDL_PushEvent(&focus));
   app.running_session()->events.push(events::StateLoaded{});
   app.run_pass();
-  EXPECT_FALSE(app.running);
-  EXPECT_FALSE(app.speed_before_fast_forward.has_value());
+  EXPECT_FALSE(app.pace().running());
+  EXPECT_FALSE(app.pace().turbo_held());
   EXPECT_EQ(app.status().text(), current_ui_text(UiText::state_loaded));
 }
 
@@ -143,21 +147,23 @@ TEST_F(StartedApp, BackgroundPauseNeverResumesTheUsersPause) {
     change_preferences(app, [on](UiPreferences& p) { p.pause_in_background = on; });
   };
   pause_in_background(true);
-  SDL_HideWindow(app.host_window().window());  // a hidden window has no input focus
-  app.paused = true;           // the user paused first
-  app.background_pause();
-  EXPECT_FALSE(app.auto_paused);
+  SDL_HideWindow(app.host_window().window());              // a hidden window has no input focus
+  SessionEvent paused = events::Paused{};  // the user paused first
+  app.handle_session_event(paused);
+  app.run_pass();
+  EXPECT_FALSE(app.pace().auto_paused());
   pause_in_background(false);
-  app.background_pause();
-  EXPECT_FALSE(app.auto_paused);
+  app.run_pass();
+  EXPECT_FALSE(app.pace().auto_paused());
 
-  app.paused = false;
+  SessionEvent resumed = events::Resumed{};
+  app.handle_session_event(resumed);
   pause_in_background(true);
-  app.background_pause();
-  EXPECT_TRUE(app.auto_paused);
+  app.run_pass();
+  EXPECT_TRUE(app.pace().auto_paused());
   pause_in_background(false);
-  app.background_pause();
-  EXPECT_FALSE(app.auto_paused);
+  app.run_pass();
+  EXPECT_FALSE(app.pace().auto_paused());
 }
 
 TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
@@ -170,7 +176,7 @@ TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
   ASSERT_TRUE(outcome.took_frame);
   EXPECT_TRUE(outcome.skipped_frame);
   EXPECT_FALSE(outcome.slept);
-  EXPECT_EQ(app.frame_skip.skipped_frames, 1u);
+  EXPECT_EQ(app.pace().frame_skip().skipped_frames, 1u);
 }
 
 TEST_F(StartedApp, MousePortFollowsTheSettingAmongThePorts) {

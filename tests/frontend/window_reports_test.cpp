@@ -93,8 +93,8 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
 // F4 on a slot that holds nothing says so in the interface's language, as the greyed menu
 // item does, and asks the machine for nothing; once the slot holds a state it loads.
 TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError) {
-  app.slots.choose(3);
-  app.scan_state_slots();
+  app.slots().choose(3);
+  app.slots().scan(app.content().current().content_name);
   ASSERT_FALSE(app.build_ui_model().slot_used[2]);
 
   press(HotkeyAction::load_state);
@@ -118,7 +118,7 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
 // overrun event for every frame, far faster than the window takes its events. The answers
 // to F2 and F4 that such a flood meets in the event queue still reach the status bar.
 TEST_F(ReportingApp, SaveAndLoadAreReportedThroughAFloodOfSoundOverruns) {
-  app.slots.choose(3);
+  app.slots().choose(3);
   app.audio_output().close();  // nothing takes the machine's sound any more
   const struct {
     HotkeyAction key;
@@ -148,7 +148,7 @@ TEST_F(ReportingApp, TapeBlockListReachesTheOpenTapeRecorder) {
   header.name = "counter";
   header.bytes = 19;
   app.running_session()->events.push(events::MediaBlocksReady{0, {header, header}, 0});
-  ASSERT_TRUE(frames_until(app, [&] { return !app.tape_deck.blocks().empty(); }));
+  ASSERT_TRUE(frames_until(app, [&] { return !app.tape_deck().blocks().empty(); }));
   ASSERT_EQ(app.interface()->tape_state.blocks.size(), 2u);
   EXPECT_EQ(app.interface()->tape_state.blocks[0].name, "counter");
 }

@@ -191,7 +191,7 @@ TEST_F(TextsApp, FasterByChoiceDoesNotClaimLoading) {
           app.settings().preferences().shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)].scancode),
       true);
   run_frames(40);
-  EXPECT_EQ(app.speed, 0u) << "the turbo key was not held";
+  EXPECT_EQ(app.pace().speed(), 0u) << "the turbo key was not held";
   EXPECT_NE(app.status().text(), loading);
   EXPECT_FALSE(app.build_ui_model().fast_loading);
 }

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "frontend/loop_rules.hpp"
+
+namespace plena::frontend {
+
+// How the running machine is paced: the chosen speed and the turbo key's hold over it, the
+// pauses (the user's and the background's), the free run of a fast load, the frames given
+// up for the sound, the frame rate shown and whether the loop goes on.
+class MachinePace {
+ public:
+  // Asks the machine for a speed (0 runs it unlimited); true when the request was taken.
+  using SpeedRequest = std::function<bool(std::uint32_t speed)>;
+  // Asks the machine to pause (true) or to resume (false).
+  using PauseRequest = std::function<void(bool pause)>;
+
+  explicit MachinePace(SpeedRequest request) : request_speed_(std::move(request)) {}
+
+  std::uint32_t speed() const noexcept { return speed_; }
+  bool paused() const noexcept { return paused_; }
+  bool auto_paused() const noexcept { return auto_paused_; }
+  bool unthrottled() const noexcept { return unthrottled_; }
+  // The session runs free because the machine is loading: only at normal speed can that be
+  // the reason, since at any other (the turbo key's too) the user asked for it.
+  bool fast_loading() const noexcept { return unthrottled_ && speed_ == 1; }
+  bool turbo_held() const noexcept { return speed_before_fast_forward_.has_value(); }
+  bool running() const noexcept { return running_; }
+  bool frame_limit_reached() const noexcept { return frame_limit_reached_; }
+  const FrameSkip& frame_skip() const noexcept { return frame_skip_; }
+  const FrameRate& frame_rate() const noexcept { return frame_rate_; }
+
+  // A new machine starts unpaused and throttled; the chosen speed carries over to it.
+  void machine_started() noexcept {
+    paused_ = false;
+    unthrottled_ = false;
+  }
+  // The session's word on its pause and on its free run.
+  void set_paused(bool paused) noexcept { paused_ = paused; }
+  void set_unthrottled(bool unthrottled) noexcept { unthrottled_ = unthrottled; }
+  void stop() noexcept { running_ = false; }
+  void reach_frame_limit() noexcept { frame_limit_reached_ = true; }
+
+  // The speed is kept only when the machine took it.
+  void change_speed(std::uint32_t speed);
+  // While the turbo key is held the machine runs unlimited; its release gives back the speed
+  // it had before.
+  void start_turbo();
+  void end_turbo();
+  // Pauses the machine only while the window is in the background (and the user wants
+  // that), and resumes only a pause made here, never the user's.
+  void follow_background(bool pause_in_background, const PauseRequest& request);
+
+  // Whether the drawing of a new frame is given up so that the sound can catch up.
+  bool skip_new_frame(const AudioFill& audio) { return frame_skip_.skip_new_frame(audio, unthrottled_); }
+  // The frame the window shows, at steady time `now_ns`.
+  void count_frame(std::uint64_t frame, std::int64_t now_ns) noexcept { frame_rate_.count(frame, now_ns); }
+
+ private:
+  SpeedRequest request_speed_;
+  std::uint32_t speed_ = 1;
+  std::optional<std::uint32_t> speed_before_fast_forward_;
+  bool paused_ = false;
+  bool auto_paused_ = false;
+  bool unthrottled_ = false;
+  bool running_ = true;
+  bool frame_limit_reached_ = false;
+  FrameSkip frame_skip_;
+  FrameRate frame_rate_;
+};
+
+}  // namespace plena::frontend
