@@ -28,7 +28,7 @@ void save_game_profile(ConfigStore& store, std::optional<std::uint32_t> content_
   if (!content_crc32) return;
   const auto profile = make_profile_json(ConfigScope::game, machine_id, true, {}, name);
   if (auto saved = store.save({ConfigScope::game, {}, content_crc32}, profile); !saved) {
-    logger.warn(config_msg::game_profile_not_saved, path_message_text(saved.error().path), saved.error().message);
+    logger.warn(config::msg::game_profile_not_saved, path_message_text(saved.error().path), saved.error().message);
   }
 }
 

@@ -28,7 +28,7 @@ void save_recent_files(ConfigStore& store, RecentList& list, const std::filesyst
   }
   list = merge_recent(std::move(list), text);
   if (auto saved = store.save({ConfigScope::global, {}, std::nullopt}, {{"recent", list}}); !saved) {
-    logger.warn(config_msg::recent_not_saved, saved.error().message);
+    logger.warn(config::msg::recent_not_saved, saved.error().message);
   }
 }
 
