@@ -15,8 +15,8 @@ constexpr std::uint32_t kind_disk = 2;
 
 }  // namespace
 
-InputSettings WindowApp::input_settings() const {
-  InputSettings settings;
+config::InputSettings WindowApp::input_settings() const {
+  config::InputSettings settings;
   settings.layout = keyboard_port ? keyboard_layout : nullptr;
   settings.pad_keys = pad_key_sets;
   settings.game_profile = game_profile_active;
@@ -33,7 +33,7 @@ void WindowApp::open_input() {
     if (result) apply_machine_settings(*result);
   } else if (ui) {
     ui->input_state =
-        InputEditor(preferences.input, preferences.pointer, ports, input_settings(), preferences.shortcuts);
+        config::InputEditor(preferences.input, preferences.pointer, ports, input_settings(), preferences.shortcuts);
   }
 }
 

@@ -11,7 +11,7 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::array<UiText, focus_key_count> focus_key_texts = {
+constexpr std::array<UiText, config::focus_key_count> focus_key_texts = {
     UiText::keys_scroll_lock, UiText::keys_print_screen, UiText::keys_menu, UiText::keys_pause, UiText::keys_end};
 constexpr std::uint32_t media_kind_tape = 1;
 constexpr std::uint32_t tape_order_rewind_code = 3;
@@ -21,7 +21,7 @@ constexpr float volume_step = 0.1f;
 
 std::string text_of(UiText id) { return std::string(current_ui_text(id)); }
 
-std::string focus_key_name(FocusKey key) {
+std::string focus_key_name(config::FocusKey key) {
   const auto index = static_cast<std::size_t>(key);
   return text_of(focus_key_texts[index < focus_key_texts.size() ? index : 0]);
 }
@@ -33,7 +33,7 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
   // The input editor reads the keyboard state itself while it picks a key.
   if (ui && ui->input_state.capturing) return;
   const std::uint16_t scancode = static_cast<std::uint16_t>(key.scancode);
-  if (scancode == focus_key_scancode(preferences.shortcuts.focus_key)) {
+  if (scancode == config::focus_key_scancode(preferences.shortcuts.focus_key)) {
     toggle_machine_keyboard();
     update_title();
     return;
@@ -60,7 +60,7 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
 void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
   const auto scancode = static_cast<std::uint16_t>(key.scancode);
   if (host_keyboard_map && !input.key_released(scancode)) host_keyboard_map->key_released(scancode);
-  const auto turbo = preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
+  const auto turbo = preferences.shortcuts.chords[static_cast<std::size_t>(config::HotkeyAction::turbo)];
   if (speed_before_fast_forward && key.scancode == turbo.scancode) end_turbo();
 }
 
@@ -82,51 +82,51 @@ void WindowApp::run_fixed_key(FixedKey key) {
     case FixedKey::volume_down: change_volume(preferences.volume - volume_step); break;
     case FixedKey::mute: toggle_mute(); break;
     case FixedKey::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); break;
-    case FixedKey::pause: run_hotkey(HotkeyAction::pause); break;
+    case FixedKey::pause: run_hotkey(config::HotkeyAction::pause); break;
     case FixedKey::reset: reset_machine(0); break;
   }
   update_title();
 }
 
-void WindowApp::run_hotkey(HotkeyAction action) {
+void WindowApp::run_hotkey(config::HotkeyAction action) {
   switch (action) {
-    case HotkeyAction::toggle_menu:
+    case config::HotkeyAction::toggle_menu:
       if (!fullscreen) return;
       fullscreen_menu_shown = !fullscreen_menu_shown;
       if (chrome) chrome->set_menu_visible(fullscreen_menu_shown);
       return;
-    case HotkeyAction::save_state: save_state_slot(); return;
-    case HotkeyAction::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); return;
-    case HotkeyAction::load_state: load_state_slot(); return;
-    case HotkeyAction::reset: reset_machine(0); return;
-    case HotkeyAction::power_cycle: reset_machine(1); return;
-    case HotkeyAction::pause:
+    case config::HotkeyAction::save_state: save_state_slot(); return;
+    case config::HotkeyAction::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); return;
+    case config::HotkeyAction::load_state: load_state_slot(); return;
+    case config::HotkeyAction::reset: reset_machine(0); return;
+    case config::HotkeyAction::power_cycle: reset_machine(1); return;
+    case config::HotkeyAction::pause:
       post(paused ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
       return;
-    case HotkeyAction::frame_advance:
+    case config::HotkeyAction::frame_advance:
       if (options.frame_limit) return;
       post(paused ? SessionCommand{commands::RunFrames{1, true, std::nullopt}} : SessionCommand{commands::Pause{}});
       return;
-    case HotkeyAction::rewind: rewind_step(); return;
-    case HotkeyAction::playlist_next: playlist_step(1); return;
-    case HotkeyAction::playlist_previous: playlist_step(-1); return;
-    case HotkeyAction::screenshot: take_screenshot(); return;
-    case HotkeyAction::joystick_1: cycle_joystick(0); return;
-    case HotkeyAction::joystick_2: cycle_joystick(1); return;
-    case HotkeyAction::swap_ports: swap_ports(); return;
-    case HotkeyAction::fullscreen: toggle_fullscreen(); return;
-    case HotkeyAction::paste_text:
+    case config::HotkeyAction::rewind: rewind_step(); return;
+    case config::HotkeyAction::playlist_next: playlist_step(1); return;
+    case config::HotkeyAction::playlist_previous: playlist_step(-1); return;
+    case config::HotkeyAction::screenshot: take_screenshot(); return;
+    case config::HotkeyAction::joystick_1: cycle_joystick(0); return;
+    case config::HotkeyAction::joystick_2: cycle_joystick(1); return;
+    case config::HotkeyAction::swap_ports: swap_ports(); return;
+    case config::HotkeyAction::fullscreen: toggle_fullscreen(); return;
+    case config::HotkeyAction::paste_text:
       if (host_keyboard_map) paste_clipboard();
       return;
-    case HotkeyAction::turbo:
+    case config::HotkeyAction::turbo:
       if (speed_before_fast_forward) return;
       speed_before_fast_forward = speed;
       if (post(commands::SetSpeed{0})) speed = 0;
       return;
-    case HotkeyAction::mute: toggle_mute(); return;
-    case HotkeyAction::volume_up: change_volume(preferences.volume + volume_step); return;
-    case HotkeyAction::volume_down: change_volume(preferences.volume - volume_step); return;
-    case HotkeyAction::tape_play_stop: {
+    case config::HotkeyAction::mute: toggle_mute(); return;
+    case config::HotkeyAction::volume_up: change_volume(preferences.volume + volume_step); return;
+    case config::HotkeyAction::volume_down: change_volume(preferences.volume - volume_step); return;
+    case config::HotkeyAction::tape_play_stop: {
       const UiModel model = build_ui_model();
       if (!model.tape) {
         show_error(text_of(UiText::no_tape_recorder));
@@ -135,7 +135,7 @@ void WindowApp::run_hotkey(HotkeyAction action) {
       apply_ui_requests(request_for_command(model.tape->playing ? tape_stop_command : tape_play_command, 0, model));
       return;
     }
-    case HotkeyAction::copy_image: copy_image(); return;
+    case config::HotkeyAction::copy_image: copy_image(); return;
   }
 }
 
@@ -234,13 +234,13 @@ void WindowApp::paste_clipboard() {
 }
 
 void WindowApp::toggle_mute() {
-  UiPreferences next = preferences;
+  config::UiPreferences next = preferences;
   next.muted = !next.muted;
   apply_preferences(std::move(next));
 }
 
 void WindowApp::change_volume(float volume) {
-  UiPreferences next = preferences;
+  config::UiPreferences next = preferences;
   next.volume = std::clamp(volume, 0.0f, 1.0f);
   apply_preferences(std::move(next));
 }

@@ -51,7 +51,7 @@ void WindowApp::handle_input_event(const SDL_Event& event) {
 }
 
 void WindowApp::update_machine_input() {
-  const std::span<const GamepadSample> pads = input.sample_gamepads();
+  const std::span<const config::GamepadSample> pads = input.sample_gamepads();
   const bool capturing = ui && ui->input_state.open && ui->input_state.capturing;
   int count = 0;
   const bool* state = SDL_GetKeyboardState(&count);

@@ -29,7 +29,7 @@ void WindowApp::load_machine_settings() {
   resolved_pad_keys.reset();
   game_profile_active = false;
   if (!content_run.current().definition) {
-    pad_key_sets = PadKeyMap{};
+    pad_key_sets = config::PadKeyMap{};
     input.set_ports_swapped(false);
     keyboard_by_character = false;
     return;
@@ -44,18 +44,21 @@ void WindowApp::load_machine_settings() {
     game_profile_active =
         launcher.config && std::filesystem::is_regular_file(launcher.config->file_path(target), error);
   }
-  pad_key_sets = PadKeyMap{};
-  read_input_mappings(system.input, pad_key_sets);
-  read_input_mappings(game.input, pad_key_sets);
-  input.set_ports_swapped(read_swap_ports(game.input).value_or(read_swap_ports(system.input).value_or(false)));
-  const std::optional<KeyboardMode> mode =
-      read_keyboard_mode(game.input) ? read_keyboard_mode(game.input) : read_keyboard_mode(system.input);
-  keyboard_by_character = mode == KeyboardMode::character;
+  pad_key_sets = config::PadKeyMap{};
+  config::read_input_mappings(system.input, pad_key_sets);
+  config::read_input_mappings(game.input, pad_key_sets);
+  input.set_ports_swapped(
+      config::read_swap_ports(game.input).value_or(config::read_swap_ports(system.input).value_or(false)));
+  const std::optional<config::KeyboardMode> mode = config::read_keyboard_mode(game.input)
+                                                       ? config::read_keyboard_mode(game.input)
+                                                       : config::read_keyboard_mode(system.input);
+  keyboard_by_character = mode == config::KeyboardMode::character;
   if (host_keyboard_map) {
-    host_keyboard_map->set_mode(keyboard_by_character ? KeyboardMode::character : KeyboardMode::position);
+    host_keyboard_map->set_mode(keyboard_by_character ? config::KeyboardMode::character
+                                                      : config::KeyboardMode::position);
   }
   if (keyboard_layout && keyboard_port) {
-    auto resolved = resolve_pad_keys(pad_key_sets, *keyboard_layout);
+    auto resolved = config::resolve_pad_keys(pad_key_sets, *keyboard_layout);
     if (!resolved.empty()) resolved_pad_keys = std::move(resolved);
   }
 }

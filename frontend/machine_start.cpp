@@ -161,9 +161,9 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
         launcher.config
             ? launcher.config->load(ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}})
             : ConfigLayer{};
-    tv = read_sound_output(system.sound,
-                           content_run.current().definition->tv_audio ? SoundOutput::tv : SoundOutput::none) ==
-         SoundOutput::tv;
+    tv = config::read_sound_output(system.sound, content_run.current().definition->tv_audio
+                                                     ? config::SoundOutput::tv
+                                                     : config::SoundOutput::none) == config::SoundOutput::tv;
   }
   audio.set_sound_output(tv);
   if (started->sample_rate != 0 && started->channels != 0) {
@@ -192,7 +192,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
 
 void WindowApp::build_keyboard_map() {
   keyboard_layout = find_keyboard_layout(input_section.keyboard);
-  const HostKeyboardLayout* host = host_keyboard_layout(input_section.keyboard);
+  const config::HostKeyboardLayout* host = config::host_keyboard_layout(input_section.keyboard);
   if (!keyboard_layout || !host) {
     logger.log(LogLevel::warn, fmt::runtime(msg::no_keyboard_map), input_section.keyboard);
     return;

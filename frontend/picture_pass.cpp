@@ -96,8 +96,8 @@ void WindowApp::draw_light_gun_crosshair() {
     SDL_GetMouseState(&x, &y);
     const float mx = x * picture_layout.density;
     const float my = y * picture_layout.density;
-    if (window_to_screen_pixel(picture_layout.mapping(), mx, my, picture_layout.frame_width,
-                               picture_layout.frame_height)) {
+    if (config::window_to_screen_pixel(picture_layout.mapping(), mx, my, picture_layout.frame_width,
+                                       picture_layout.frame_height)) {
       if (!cursor_hidden) cursor_hidden = SDL_HideCursor();
       draw_crosshair(renderer, mx, my);
       return;

@@ -17,9 +17,9 @@ bool WindowApp::post(SessionCommand command, std::int64_t wait_ms) {
   return session && session->send(std::move(command), wait_ms);
 }
 
-void WindowApp::apply_preferences(UiPreferences next) {
-  const UiPreferences old = std::exchange(preferences, std::move(next));
-  const UiPreferences& now = preferences;
+void WindowApp::apply_preferences(config::UiPreferences next) {
+  const config::UiPreferences old = std::exchange(preferences, std::move(next));
+  const config::UiPreferences& now = preferences;
   if (audio.stream_open) audio.apply_gain(now.volume, now.muted);
   if (now.scale != old.scale || now.toolbar != old.toolbar || now.status_bar != old.status_bar ||
       now.border != old.border || now.aspect != old.aspect) {
@@ -42,7 +42,7 @@ void WindowApp::apply_preferences(UiPreferences next) {
 
 void WindowApp::save_preferences() {
   if (!launcher.config) return;
-  auto saved = launcher.config->save(ConfigTarget{}, nlohmann::json{{"ui", write_ui_preferences(preferences)}});
+  auto saved = launcher.config->save(ConfigTarget{}, nlohmann::json{{"ui", config::write_ui_preferences(preferences)}});
   if (!saved) {
     logger.log(LogLevel::warn, fmt::runtime(msg::preferences_not_saved), path_message_text(saved.error().path),
                saved.error().message);
@@ -50,12 +50,12 @@ void WindowApp::save_preferences() {
 }
 
 void WindowApp::save_recent_files(const std::filesystem::path& opened) {
-  if (launcher.config) plena::save_recent_files(*launcher.config, recent_files, opened, logger);
+  if (launcher.config) plena::config::save_recent_files(*launcher.config, recent_files, opened, logger);
 }
 
 void WindowApp::save_game_profile(const ContentRecord& content, std::string_view machine_id) {
   if (launcher.config)
-    plena::save_game_profile(*launcher.config, content.crc32, content.display_name, machine_id, logger);
+    plena::config::save_game_profile(*launcher.config, content.crc32, content.display_name, machine_id, logger);
 }
 
 bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {
@@ -73,13 +73,13 @@ bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {
   return true;
 }
 
-void WindowApp::apply_machine_settings(const InputEditorResult& result) {
-  UiPreferences next = preferences;
+void WindowApp::apply_machine_settings(const config::InputEditorResult& result) {
+  config::UiPreferences next = preferences;
   next.input = result.mappings;
   next.pointer = result.pointer;
   next.shortcuts = result.bindings;
   apply_preferences(std::move(next));
-  nlohmann::json pad_keys = write_input_mappings(result.loaded_pad_keys, result.pad_keys);
+  nlohmann::json pad_keys = config::write_input_mappings(result.loaded_pad_keys, result.pad_keys);
   if (pad_keys.is_null() || pad_keys.empty() || !content_run.current().definition) return;
   const ConfigScope scope = result.save_scope == 2 ? ConfigScope::game : ConfigScope::system;
   if (save_machine_input(scope, std::move(pad_keys))) load_machine_settings();

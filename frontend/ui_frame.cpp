@@ -152,7 +152,7 @@ void WindowApp::take_tool_window_answers() {
   if (ui) {
     if (ui->pending_machine) answers.set_machine_choice(std::exchange(ui->pending_machine, std::nullopt));
     if (ui->pending_input) {
-      const InputEditorResult result = std::move(*ui->pending_input);
+      const config::InputEditorResult result = std::move(*ui->pending_input);
       ui->pending_input.reset();
       apply_machine_settings(result);
     }
@@ -316,8 +316,8 @@ UiModel WindowApp::build_ui_model() const {
   model.typing_active = session && session->typing_snapshot().outcome == TypingOutcome::running;
   model.machine_keyboard = input.keyboard_focus();
   if (character_keyboard) {
-    if (const HostKeyboardLayout* host = host_keyboard_layout(input_section.keyboard)) {
-      for (auto& [pc, machine] : build_key_legend(*host))
+    if (const config::HostKeyboardLayout* host = config::host_keyboard_layout(input_section.keyboard)) {
+      for (auto& [pc, machine] : config::build_key_legend(*host))
         model.key_legends.push_back({std::move(pc), std::move(machine)});
     }
   }

@@ -70,7 +70,7 @@ class RequestHandler {
   void operator()(const ui_request::SetKeyboardMode& r) {
     if (!app_.host_keyboard_map || !app_.content_run.current().definition) return;
     app_.keyboard_by_character = r.by_character;
-    app_.host_keyboard_map->set_mode(r.by_character ? KeyboardMode::character : KeyboardMode::position);
+    app_.host_keyboard_map->set_mode(r.by_character ? config::KeyboardMode::character : config::KeyboardMode::position);
     app_.show_status(
         format_text(current_ui_text(UiText::keyboard_mode),
                     current_ui_text(r.by_character ? UiText::keyboard_by_character : UiText::keyboard_by_position)));
@@ -107,8 +107,9 @@ class RequestHandler {
     if (!definition) return;
     const bool tv = r.output == 1;
     app_.audio.set_sound_output(tv);
-    const SoundOutput own = definition->tv_audio ? SoundOutput::tv : SoundOutput::none;
-    const nlohmann::json patch = write_sound_output(tv ? SoundOutput::tv : SoundOutput::none, own);
+    const config::SoundOutput own = definition->tv_audio ? config::SoundOutput::tv : config::SoundOutput::none;
+    const nlohmann::json patch =
+        config::write_sound_output(tv ? config::SoundOutput::tv : config::SoundOutput::none, own);
     std::expected<void, ConfigSaveError> saved;
     if (app_.launcher.config) {
       saved = app_.launcher.config->save(ConfigTarget{ConfigScope::system, definition->id, {}}, patch);
@@ -192,7 +193,7 @@ class RequestHandler {
     if (const auto tape = drive_of(kind_tape, 0)) app_.open_file_dialog(FileDialogPurpose::SaveMedium, *tape);
   }
   void operator()(ui_request::ShowPictureSettings) {
-    const UiPreferences& p = app_.preferences;
+    const config::UiPreferences& p = app_.preferences;
     app_.tools.show_picture_settings(PictureSettings{p.brightness, p.contrast, p.saturation, p.gamma});
   }
   void operator()(ui_request::ShowTapeRecorder) {
@@ -227,7 +228,7 @@ class RequestHandler {
                       current_ui_text(UiText::reset_button), current_ui_text(UiText::chooser_cancel))) {
       return;
     }
-    app_.apply_preferences(UiPreferences{});
+    app_.apply_preferences(config::UiPreferences{});
     app_.recent_files.clear();
     std::expected<void, ConfigSaveError> removed;
     if (app_.launcher.config) removed = app_.launcher.config->remove(ConfigTarget{});

@@ -79,7 +79,7 @@ std::expected<void, WindowError> WindowApp::run() {
   ran = true;
 
   const ConfigLayer global = load_layer(launcher, ConfigTarget{});
-  preferences = read_ui_preferences(global.ui);
+  preferences = config::read_ui_preferences(global.ui);
   recent_files = global.recent;
   set_active_translations(&launcher.translations);
   pick_ui_language();
@@ -203,7 +203,8 @@ void WindowApp::start_up_chooser() {
     }
     if (launcher.config) {
       const auto saved = launcher.config->save(
-          ConfigTarget{}, make_profile_json(ConfigScope::global, choice->machine_id, true, choice->option_values, ""));
+          ConfigTarget{},
+          config::make_profile_json(ConfigScope::global, choice->machine_id, true, choice->option_values, ""));
       if (!saved) {
         logger.log(LogLevel::warn, fmt::runtime(msg::chosen_machine_not_saved), path_to_utf8(saved.error().path),
                    saved.error().message);

@@ -139,7 +139,7 @@ class WindowApp {
   void handle_key_up(const SDL_KeyboardEvent& key);
 
   // Hotkey actions; the menu's requests call the same handlers.
-  void run_hotkey(HotkeyAction action);
+  void run_hotkey(config::HotkeyAction action);
   void toggle_machine_keyboard();
   void save_state_slot();
   void load_state_slot();
@@ -158,7 +158,7 @@ class WindowApp {
 
   // Settings actions: each carries one change to the machine, the window and the
   // configuration files; none fails beyond a status text or a log line.
-  void apply_preferences(UiPreferences next);
+  void apply_preferences(config::UiPreferences next);
   bool save_machine_input(ConfigScope scope, nlohmann::json input);
   // A machine option; for "joystick<n>" the device waits for the session to confirm it.
   void apply_port_device(std::string option, nlohmann::json value);
@@ -238,7 +238,7 @@ class WindowApp {
   bool running = true;
   bool paused = false;
   bool fullscreen = false;
-  UiPreferences preferences;
+  config::UiPreferences preferences;
   std::uint32_t speed = 1;
   std::optional<std::uint32_t> speed_before_fast_forward;
   std::string status_text;
@@ -269,7 +269,7 @@ class WindowApp {
   std::optional<std::string> blank_tape_format;
   std::optional<std::string> blank_disk_format;
   const KeyboardLayout* keyboard_layout = nullptr;
-  std::optional<HostKeyboardMap> host_keyboard_map;
+  std::optional<config::HostKeyboardMap> host_keyboard_map;
   UiRequests pending_requests;
 
  private:
@@ -344,14 +344,14 @@ class WindowApp {
   void cycle_joystick(std::uint32_t port);
   void toggle_mute();
   void change_volume(float volume);
-  InputSettings input_settings() const;
+  config::InputSettings input_settings() const;
 
   // Settings written back.
   std::filesystem::path screenshot_folder() const;
   void save_preferences();
   void save_recent_files(const std::filesystem::path& opened);
   void save_game_profile(const ContentRecord& content, std::string_view machine_id);
-  void apply_machine_settings(const InputEditorResult& result);
+  void apply_machine_settings(const config::InputEditorResult& result);
 
   // Start-up.
   void start_up_chooser();
@@ -367,8 +367,8 @@ class WindowApp {
   InputSection input_section;
   const JoystickTable* joystick_table = nullptr;
   std::vector<std::vector<std::string>> port_device_ids;
-  PadKeyMap pad_key_sets;
-  std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys;
+  config::PadKeyMap pad_key_sets;
+  std::optional<std::vector<config::ResolvedPadKey>> resolved_pad_keys;
   bool fullscreen_menu_shown = false;
   std::string shown_title;
   std::optional<std::expected<void, WindowError>> final_capture_result;

@@ -151,7 +151,7 @@ void WindowApp::toggle_fullscreen() {
 void WindowApp::change_scale(int requested) {
   const int scale = max_scale < requested ? max_scale : (requested < 2 ? 1 : requested);
   if (scale == preferences.scale) return;
-  UiPreferences next = preferences;
+  config::UiPreferences next = preferences;
   next.scale = scale;
   apply_preferences(std::move(next));
 }

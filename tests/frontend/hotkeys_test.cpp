@@ -27,7 +27,8 @@ class HotkeyApp : public RecordingApp {
 };
 
 TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
-  const KeyChord turbo = app.preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
+  const config::KeyChord turbo =
+      app.preferences.shortcuts.chords[static_cast<std::size_t>(config::HotkeyAction::turbo)];
   ASSERT_NE(turbo.scancode, 0);
   SDL_Keymod mod = SDL_KMOD_NONE;
   if (turbo.ctrl) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LCTRL);
@@ -61,7 +62,7 @@ TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
 
 TEST_F(HotkeyApp, FixedKeysWithoutAPcKeyMap) {
   ASSERT_FALSE(app.host_keyboard_map);
-  app.preferences.shortcuts = InputBindings{};  // nothing bound: only the fixed keys act
+  app.preferences.shortcuts = config::InputBindings{};  // nothing bound: only the fixed keys act
   app.preferences.volume = 0.5f;
   app.handle_key_down(key(SDL_SCANCODE_P, SDLK_P));
   EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
@@ -96,7 +97,7 @@ TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
   std::filesystem::create_directories(slot_file.parent_path());
   std::ofstream(slot_file) << "a state";  // F4 then has something to load
   accept = false;
-  for (const HotkeyAction action : {HotkeyAction::save_state, HotkeyAction::load_state}) {
+  for (const config::HotkeyAction action : {config::HotkeyAction::save_state, config::HotkeyAction::load_state}) {
     app.status_text.clear();
     app.run_hotkey(action);
     EXPECT_EQ(app.status_text, std::string(current_ui_text(UiText::not_sent))) << static_cast<int>(action);

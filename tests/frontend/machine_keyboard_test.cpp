@@ -131,7 +131,7 @@ TEST_F(SpectrumKeysApp, KeysTappedBetweenTwoPassesReachTheRomInTheirOrder) {
 // A tap while the machine is paused waits in the keyboard port until a frame has run.
 TEST_F(SpectrumKeysApp, KeyTappedWhilePausedIsHeldUntilTheMachineRuns) {
   ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
-  app.run_hotkey(HotkeyAction::pause);
+  app.run_hotkey(config::HotkeyAction::pause);
   frames_until(app, [&] { return app.paused; });
   ASSERT_TRUE(app.paused);
 
@@ -141,7 +141,7 @@ TEST_F(SpectrumKeysApp, KeyTappedWhilePausedIsHeldUntilTheMachineRuns) {
   for (int pass = 0; pass < 20; ++pass) app.run_pass();
   EXPECT_TRUE(holds_key(keyboard_port(), "p"));
 
-  app.run_hotkey(HotkeyAction::pause);
+  app.run_hotkey(config::HotkeyAction::pause);
   EXPECT_TRUE(wait_for_bottom_line("PRINT", 200)) << (screen_lines().size() == 24 ? screen_lines()[23] : "");
   EXPECT_EQ(keyboard_port().keys[0], 0);
 }

@@ -165,8 +165,8 @@ TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
 
 TEST_F(SlotsApp, ClipboardPictureIsCutToTheScreenOnlyAtTheFullSize) {
   app.video.set_definition(320, 240, ScreenRect{48, 48, 224, 144});
-  app.preferences.border = BorderSize::small;  // 144 / 24 = 6 pixels of border
-  app.preferences.aspect = AspectMode::square;
+  app.preferences.border = config::BorderSize::small;  // 144 / 24 = 6 pixels of border
+  app.preferences.aspect = config::AspectMode::square;
   const VideoFrame frame = solid_frame(320, 240, 4.0 / 3.0);
   auto cut = app.frame_to_image(frame, true);
   ASSERT_TRUE(cut.has_value());

@@ -102,7 +102,7 @@ TEST_F(RequestsApp, SpeedIsKeptOnlyWhenPosted) {
 
 TEST_F(RequestsApp, KeyboardModeGoesToTheGameProfile) {
   const KeyboardLayout* layout = find_keyboard_layout("zx-spectrum");
-  const HostKeyboardLayout* host = host_keyboard_layout("zx-spectrum");
+  const config::HostKeyboardLayout* host = config::host_keyboard_layout("zx-spectrum");
   ASSERT_TRUE(layout && host);
   app.host_keyboard_map.emplace(*layout, *host);
   give_game_profile(0x1234abcd);
@@ -110,7 +110,7 @@ TEST_F(RequestsApp, KeyboardModeGoesToTheGameProfile) {
   mode.keyboard_by_character = true;
   app.apply_ui_requests(mode);
   EXPECT_TRUE(app.keyboard_by_character);
-  EXPECT_EQ(app.host_keyboard_map->mode(), KeyboardMode::character);
+  EXPECT_EQ(app.host_keyboard_map->mode(), config::KeyboardMode::character);
   EXPECT_EQ(app.status_text, "keyboard: By character (for typing)");
   const nlohmann::json game = layer_file("games/1234abcd.json");
   ASSERT_TRUE(game.is_object()) << game;
@@ -168,7 +168,7 @@ TEST_F(RequestsApp, ProfileWithoutCheatsClearsThePokes) {
 
 TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
   app.recent_files = {"/tmp/a.tap"};
-  UiPreferences changed = app.preferences;
+  config::UiPreferences changed = app.preferences;
   changed.scale = 3;
   app.apply_preferences(changed);
   ASSERT_TRUE(layer_file("global.json").is_object());
@@ -186,7 +186,7 @@ TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
 
   app.confirm = [](auto...) { return true; };
   app.apply_ui_requests(reset);
-  EXPECT_EQ(app.preferences, UiPreferences{});
+  EXPECT_EQ(app.preferences, config::UiPreferences{});
   EXPECT_TRUE(app.recent_files.empty());
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
   EXPECT_EQ(app.status_text, "settings reset (machine options apply when the program restarts)");
@@ -266,12 +266,12 @@ TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
   EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio.stream), app.preferences.volume);
 
-  UiPreferences fps = app.preferences;
+  config::UiPreferences fps = app.preferences;
   fps.show_fps = !fps.show_fps;
   app.apply_preferences(fps);
   EXPECT_EQ(layer_file("global.json")["ui"]["show_fps"], fps.show_fps);
 
-  UiPreferences quiet = app.preferences;
+  config::UiPreferences quiet = app.preferences;
   quiet.volume = 0.5f;
   quiet.muted = true;
   app.apply_preferences(quiet);

@@ -50,7 +50,7 @@ class WindowAppTest : public testing::Test {
       if (entry != nullptr) built.push_back(entry);
     }
     return Launcher(folders, load_embedded_data_files(), built.data(), built.size(), logger,
-                    std::make_unique<FileConfigStore>(folders.config, logger));
+                    std::make_unique<config::FileConfigStore>(folders.config, logger));
   }
 
   SessionSetup setup(const char* machine = "test-pattern",

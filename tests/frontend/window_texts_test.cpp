@@ -188,7 +188,7 @@ TEST_F(TextsApp, FasterByChoiceDoesNotClaimLoading) {
   app.apply_ui_requests(normal);
   run_frames(10);
   key(static_cast<SDL_Scancode>(
-          app.preferences.shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)].scancode),
+          app.preferences.shortcuts.chords[static_cast<std::size_t>(config::HotkeyAction::turbo)].scancode),
       true);
   run_frames(40);
   EXPECT_EQ(app.speed, 0u) << "the turbo key was not held";
