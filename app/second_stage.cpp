@@ -52,7 +52,7 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
       if (entry != nullptr) built.push_back(entry);
     }
     launcher.emplace(folders, data, built.data(), built.size(), logger,
-                     std::make_unique<FileConfigStore>(folders.config, logger));
+                     std::make_unique<config::FileConfigStore>(folders.config, logger));
   }
 
   if (options.command) return run_catalogue_command(options, logger, *launcher, out);

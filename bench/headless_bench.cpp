@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   {
     // An empty config folder: the machine runs with its defaults.
     plena::Launcher launcher(folders, plena::load_embedded_data_files(), built.data(), built.size(), quiet,
-                             std::make_unique<plena::FileConfigStore>(folders.config, quiet));
+                             std::make_unique<plena::config::FileConfigStore>(folders.config, quiet));
     const plena::MachineDefinition* definition = plena::find_definition(launcher.catalogue.definitions, machine);
     if (definition == nullptr) {
       std::fprintf(stderr, "%s: no such machine\n", machine.c_str());

@@ -114,7 +114,7 @@ void ZeroLengthToneCpc464Firmware(benchmark::State& state) {
     if (entry != nullptr) cores.push_back(entry);
   const Logger quiet;
   Launcher launcher(folders, load_embedded_data_files(), cores.data(), cores.size(), quiet,
-                    std::make_unique<FileConfigStore>(folders.config, quiet));
+                    std::make_unique<config::FileConfigStore>(folders.config, quiet));
   LaunchRequest request;
   request.machine = "cpc-464";
   request.content = tape;

@@ -3,7 +3,7 @@
 
 // The Spanish texts of the configuration store, its files and the input settings.
 
-namespace plena::config_msg {
+namespace plena::config::msg {
 
 using T = std::string_view;
 
@@ -18,4 +18,4 @@ inline constexpr T config_set_aside_failed = "no se pudo apartar {}: {}";
 inline constexpr T recent_not_saved = "no se pudo guardar la lista de recientes: {}";
 inline constexpr T game_profile_not_saved = "no se pudo guardar el perfil del juego ({}): {}";
 
-}  // namespace plena::config_msg
+}  // namespace plena::config::msg

@@ -8,7 +8,7 @@
 #include "util/file_io.hpp"
 #include "util/path_text.hpp"
 
-namespace plena {
+namespace plena::config {
 
 namespace {
 
@@ -37,7 +37,7 @@ void take_member(const nlohmann::json& document, std::string_view key, Check has
   const auto found = document.find(key);
   if (found == document.end()) return;
   if (!has_type(*found)) {
-    logger.warn(config_msg::config_member_type, word, key, path_message_text(path));
+    logger.warn(msg::config_member_type, word, key, path_message_text(path));
     return;
   }
   take(*found);
@@ -70,12 +70,12 @@ std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path
   }
   auto document = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false, false);
   if (!document.is_object()) {
-    error = config_msg::config_json_invalid;
+    error = msg::config_json_invalid;
     return std::nullopt;
   }
   const auto version = document.find("schema_version");
   if (version == document.end() || !is_schema_one(*version)) {
-    error = fmt::format(config_msg::config_schema_unsupported, schema_version);
+    error = fmt::format(msg::config_schema_unsupported, schema_version);
     return std::nullopt;
   }
   return document;
@@ -106,7 +106,7 @@ ConfigLayer FileConfigStore::load(const ConfigTarget& target) const {
   const auto document = read_config_file(path, error);
   const auto word = config_scope_word(target.scope);
   if (!document) {
-    if (!error.empty()) logger_.warn(config_msg::config_layer_ignored, word, path_message_text(path), error);
+    if (!error.empty()) logger_.warn(msg::config_layer_ignored, word, path_message_text(path), error);
     return layer;
   }
 
@@ -134,9 +134,8 @@ ConfigLayer FileConfigStore::load(const ConfigTarget& target) const {
 
 std::expected<void, ConfigSaveError> FileConfigStore::save(const ConfigTarget& target, const nlohmann::json& patch) {
   const auto path = file_path(target);
-  if (path.empty()) return std::unexpected(ConfigSaveError{{}, std::string(config_msg::config_target_invalid)});
-  if (!patch.is_object())
-    return std::unexpected(ConfigSaveError{path, std::string(config_msg::config_patch_not_object)});
+  if (path.empty()) return std::unexpected(ConfigSaveError{{}, std::string(msg::config_target_invalid)});
+  if (!patch.is_object()) return std::unexpected(ConfigSaveError{path, std::string(msg::config_patch_not_object)});
 
   std::string error;
   auto document = read_config_file(path, error);
@@ -148,10 +147,10 @@ std::expected<void, ConfigSaveError> FileConfigStore::save(const ConfigTarget& t
       std::error_code ec;
       std::filesystem::rename(path, backup, ec);
       if (ec) {
-        return std::unexpected(ConfigSaveError{
-            path, fmt::format(config_msg::config_set_aside_failed, path_message_text(path), ec.message())});
+        return std::unexpected(
+            ConfigSaveError{path, fmt::format(msg::config_set_aside_failed, path_message_text(path), ec.message())});
       }
-      logger_.warn(config_msg::config_set_aside, config_scope_word(target.scope), path_message_text(path), error,
+      logger_.warn(msg::config_set_aside, config_scope_word(target.scope), path_message_text(path), error,
                    path_message_text(backup));
     }
     document = nlohmann::json::object();
@@ -167,11 +166,11 @@ std::expected<void, ConfigSaveError> FileConfigStore::save(const ConfigTarget& t
 
 std::expected<void, ConfigSaveError> FileConfigStore::remove(const ConfigTarget& target) {
   const auto path = file_path(target);
-  if (path.empty()) return std::unexpected(ConfigSaveError{{}, std::string(config_msg::config_target_invalid)});
+  if (path.empty()) return std::unexpected(ConfigSaveError{{}, std::string(msg::config_target_invalid)});
   std::error_code ec;
   std::filesystem::remove(path, ec);
   if (ec) return std::unexpected(ConfigSaveError{path, ec.message()});
   return {};
 }
 
-}  // namespace plena
+}  // namespace plena::config

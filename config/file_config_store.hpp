@@ -10,7 +10,7 @@
 #include "session/config_store.hpp"
 #include "util/log.hpp"
 
-namespace plena {
+namespace plena::config {
 
 // A layer file is never read past this size.
 inline constexpr std::uint64_t config_file_limit = 1048576;
@@ -40,4 +40,4 @@ class FileConfigStore final : public ConfigStore {
   Logger logger_;
 };
 
-}  // namespace plena
+}  // namespace plena::config

@@ -5,7 +5,7 @@
 #include "config/config_messages.hpp"
 #include "util/path_text.hpp"
 
-namespace plena {
+namespace plena::config {
 
 nlohmann::json make_profile_json(ConfigScope scope, std::string_view machine_id, bool with_machine,
                                  const OptionValues& options, std::string_view name) {
@@ -28,8 +28,8 @@ void save_game_profile(ConfigStore& store, std::optional<std::uint32_t> content_
   if (!content_crc32) return;
   const auto profile = make_profile_json(ConfigScope::game, machine_id, true, {}, name);
   if (auto saved = store.save({ConfigScope::game, {}, content_crc32}, profile); !saved) {
-    logger.warn(config_msg::game_profile_not_saved, path_message_text(saved.error().path), saved.error().message);
+    logger.warn(msg::game_profile_not_saved, path_message_text(saved.error().path), saved.error().message);
   }
 }
 
-}  // namespace plena
+}  // namespace plena::config

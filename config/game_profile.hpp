@@ -9,7 +9,7 @@
 #include "session/config_store.hpp"
 #include "util/log.hpp"
 
-namespace plena {
+namespace plena::config {
 
 // The object a machine choice saves into a layer: "options" when there are any; for the
 // game layer also "machine" and, when not empty, "name"; for the global layer "machine"
@@ -23,4 +23,4 @@ nlohmann::json make_profile_json(ConfigScope scope, std::string_view machine_id,
 void save_game_profile(ConfigStore& store, std::optional<std::uint32_t> content_crc32, std::string_view name,
                        std::string_view machine_id, const Logger& logger);
 
-}  // namespace plena
+}  // namespace plena::config

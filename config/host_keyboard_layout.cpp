@@ -4,7 +4,7 @@
 
 #include "defs/ui_language.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 namespace {
 
@@ -281,4 +281,4 @@ std::vector<std::pair<std::string, std::string>> build_key_legend(const HostKeyb
   return legend;
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

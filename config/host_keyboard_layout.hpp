@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace plena::frontend {
+namespace plena::config {
 
 // One PC key of a host layout and the one or two machine keys (ids of the machine's
 // keyboard layout) it stands for.
@@ -42,4 +42,4 @@ std::span<const HostKeyboardLayout> host_keyboard_layouts() noexcept;
 // The legends as (PC side, machine side), the PC side in the current interface language.
 std::vector<std::pair<std::string, std::string>> build_key_legend(const HostKeyboardLayout& layout);
 
-}  // namespace plena::frontend
+}  // namespace plena::config

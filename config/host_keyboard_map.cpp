@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace plena::frontend {
+namespace plena::config {
 
 namespace {
 
@@ -108,4 +108,4 @@ MachineKeySet HostKeyboardMap::machine_keys(std::span<const bool> host) const no
   return set;
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

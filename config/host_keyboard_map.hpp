@@ -9,7 +9,7 @@
 #include "config/pad_keys.hpp"
 #include "defs/keyboard_layout.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 // A host layout resolved against the running machine's keyboard: turns the PC keyboard
 // state into the machine keys that are down, by key position or by typed character.
@@ -68,4 +68,4 @@ class HostKeyboardMap {
   KeyboardMode mode_ = KeyboardMode::position;
 };
 
-}  // namespace plena::frontend
+}  // namespace plena::config

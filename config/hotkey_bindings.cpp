@@ -1,6 +1,6 @@
 #include "config/hotkey_bindings.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 namespace {
 
@@ -188,4 +188,4 @@ nlohmann::json write_input_bindings(const InputBindings& bindings) {
   return {{"focus_key", std::string(focus_key_json_name(bindings.focus_key))}, {"keys", std::move(keys)}};
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

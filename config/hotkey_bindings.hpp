@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace plena::frontend {
+namespace plena::config {
 
 // The program actions a key chord can trigger; the value indexes the binding table and
 // the name is the action's key in JSON.
@@ -97,4 +97,4 @@ InputBindings read_input_bindings(const nlohmann::json& value);
 // {"focus_key": name, "keys": {action: {"key","ctrl","alt","shift"} or null}}, all 23.
 nlohmann::json write_input_bindings(const InputBindings& bindings);
 
-}  // namespace plena::frontend
+}  // namespace plena::config

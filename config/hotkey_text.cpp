@@ -6,7 +6,7 @@
 
 #include "defs/ui_language.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::string focus_key_option_text(FocusKey key) {
   return text;
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -5,7 +5,7 @@
 #include "config/hotkey_bindings.hpp"
 #include "config/key_names.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 // The display texts of the hotkey table, in the current interface language.
 
@@ -21,4 +21,4 @@ std::string focus_key_label(FocusKey key);
 // The label, with a note for the keys other machines use.
 std::string focus_key_option_text(FocusKey key);
 
-}  // namespace plena::frontend
+}  // namespace plena::config

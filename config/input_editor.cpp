@@ -5,7 +5,7 @@
 #include "config/hotkey_text.hpp"
 #include "defs/ui_language.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 namespace {
 
@@ -211,4 +211,4 @@ std::string stick_label(std::uint8_t stick) {
   return stick < stick_texts.size() ? std::string(current_ui_text(stick_texts[stick])) : std::string();
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

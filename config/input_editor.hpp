@@ -11,7 +11,7 @@
 #include "config/pointer_input.hpp"
 #include "defs/keyboard_layout.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 // The running machine's side of the input settings: its keyboard (null when it has
 // none), its pad keys and whether a game profile is active.
@@ -101,4 +101,4 @@ std::string port_label(const InputEditor& editor, std::uint8_t port);
 // "Left", "Right", "None"; empty past them.
 std::string stick_label(std::uint8_t stick);
 
-}  // namespace plena::frontend
+}  // namespace plena::config

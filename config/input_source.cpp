@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace plena::frontend {
+namespace plena::config {
 
 namespace {
 
@@ -68,4 +68,4 @@ InputSource capture_input_source(const GamepadSample& sample) noexcept {
   return {};
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

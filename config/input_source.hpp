@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace plena::frontend {
+namespace plena::config {
 
 enum class InputSourceKind : std::uint8_t { none = 0, key = 1, button = 2, axis_negative = 3, axis_positive = 4 };
 
@@ -51,4 +51,4 @@ bool gamepad_source_active(InputSource source, const GamepadSample& sample) noex
 // threshold (negative tried first); none when nothing is.
 InputSource capture_input_source(const GamepadSample& sample) noexcept;
 
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -5,7 +5,7 @@
 #include "config/hotkey_text.hpp"
 #include "defs/ui_language.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string pad_key_keys_text(const PadKeyEntry& entry, const KeyboardLayout& la
   return text;
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

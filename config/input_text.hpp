@@ -6,7 +6,7 @@
 #include "config/pad_keys.hpp"
 #include "defs/keyboard_layout.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 // The text of a host control in the current interface language: "(unassigned)", a key's
 // text, a named gamepad button or stick direction, else "Button {}" / "Axis {} {}".
@@ -16,4 +16,4 @@ std::string binding_text(InputSource source, ScancodeNameFn names = sdl_scancode
 // layout lacks it), joined with " + ".
 std::string pad_key_keys_text(const PadKeyEntry& entry, const KeyboardLayout& layout);
 
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -1,6 +1,6 @@
 #include "config/joystick_mapping.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 namespace {
 
@@ -95,4 +95,4 @@ void JoystickMapping::mask_keys(const JoystickMappings& mappings, std::size_t po
   }
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -7,7 +7,7 @@
 
 #include "config/input_source.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 // The host devices that can drive joystick ports: four sets of keyboard keys, then the
 // open gamepads in order.
@@ -70,4 +70,4 @@ struct JoystickMapping {
 JoystickMapping default_joystick_mapping(HostInputDevice device) noexcept;
 JoystickMappings default_joystick_mappings() noexcept;
 
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace plena {
+namespace plena::config {
 
 OptionValues changed_options(const OptionValues& base, const OptionValues& values) {
   OptionValues changed;
@@ -22,4 +22,4 @@ bool options_need_restart(const MachineDefinition& definition, const OptionValue
   return false;
 }
 
-}  // namespace plena
+}  // namespace plena::config

@@ -2,7 +2,7 @@
 #include "defs/machine_definition.hpp"
 #include "defs/option_values.hpp"
 
-namespace plena {
+namespace plena::config {
 
 // The entries of `values` that `base` lacks or holds with another value (JSON equality,
 // so 1 and 1.0 are the same value).
@@ -12,4 +12,4 @@ OptionValues changed_options(const OptionValues& base, const OptionValues& value
 // the definition, or names an option that requires a reset.
 bool options_need_restart(const MachineDefinition& definition, const OptionValues& values);
 
-}  // namespace plena
+}  // namespace plena::config

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace plena::frontend {
+namespace plena::config {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::optional<bool> read_swap_ports(const nlohmann::json& input) {
   return swap->get<bool>();
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -12,7 +12,7 @@
 #include "config/input_source.hpp"
 #include "defs/keyboard_layout.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 // A 256-bit set of machine keys: bit k (byte k / 8) is key k of the keyboard layout.
 using MachineKeySet = std::array<std::uint8_t, 32>;
@@ -77,4 +77,4 @@ enum class KeyboardMode : std::uint8_t { position = 0, character = 1 };
 std::optional<KeyboardMode> read_keyboard_mode(const nlohmann::json& input);
 std::optional<bool> read_swap_ports(const nlohmann::json& input);
 
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace plena::frontend {
+namespace plena::config {
 
 namespace {
 
@@ -159,4 +159,4 @@ plena_input_state to_input_state(const PortInput& input, std::uint8_t kind) noex
   return state;
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

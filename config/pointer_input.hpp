@@ -9,7 +9,7 @@
 #include "config/input_source.hpp"
 #include "sdk/plena_core.h"
 
-namespace plena::frontend {
+namespace plena::config {
 
 // Which port the PC mouse drives and how fast; which gamepad stick drives paddles and
 // analog joysticks and how fast. Sensitivities are percentages.
@@ -89,4 +89,4 @@ struct PointerInput {
 // 16 bits; any other port carries the state as it is.
 plena_input_state to_input_state(const PortInput& input, std::uint8_t kind) noexcept;
 
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -6,7 +6,7 @@
 #include "config/config_messages.hpp"
 #include "util/path_text.hpp"
 
-namespace plena {
+namespace plena::config {
 
 RecentList merge_recent(RecentList list, std::string_view path) {
   std::erase_if(list, [&](const std::string& entry) { return entry == path; });
@@ -28,8 +28,8 @@ void save_recent_files(ConfigStore& store, RecentList& list, const std::filesyst
   }
   list = merge_recent(std::move(list), text);
   if (auto saved = store.save({ConfigScope::global, {}, std::nullopt}, {{"recent", list}}); !saved) {
-    logger.warn(config_msg::recent_not_saved, saved.error().message);
+    logger.warn(msg::recent_not_saved, saved.error().message);
   }
 }
 
-}  // namespace plena
+}  // namespace plena::config

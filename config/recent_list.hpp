@@ -7,7 +7,7 @@
 #include "session/config_store.hpp"
 #include "util/log.hpp"
 
-namespace plena {
+namespace plena::config {
 
 // The files opened last, UTF-8 paths, newest first, no two equal, at most eight.
 using RecentList = std::vector<std::string>;
@@ -22,4 +22,4 @@ RecentList merge_recent(RecentList list, std::string_view path);
 // list in memory changes even when the save fails; the failure is logged.
 void save_recent_files(ConfigStore& store, RecentList& list, const std::filesystem::path& opened, const Logger& logger);
 
-}  // namespace plena
+}  // namespace plena::config

@@ -2,7 +2,7 @@
 
 #include <SDL3/SDL_gamepad.h>
 
-namespace plena::frontend {
+namespace plena::config {
 
 GamepadSample sample_gamepad(SDL_Gamepad* gamepad) noexcept {
   GamepadSample sample;
@@ -16,4 +16,4 @@ GamepadSample sample_gamepad(SDL_Gamepad* gamepad) noexcept {
   return sample;
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -6,7 +6,7 @@
 #include "defs/ui_language.hpp"
 #include "util/ascii.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 namespace {
 
@@ -199,4 +199,4 @@ json write_sound_output(SoundOutput output, SoundOutput machine_default) {
   return {{"sound", {{"output", output == SoundOutput::tv ? "tv" : "none"}}}};
 }
 
-}  // namespace plena::frontend
+}  // namespace plena::config

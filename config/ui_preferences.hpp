@@ -9,7 +9,7 @@
 #include "config/joystick_mapping.hpp"
 #include "config/pointer_input.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 
 enum class BorderSize : std::uint8_t { small = 0, medium = 1, large = 2 };
 enum class AspectMode : std::uint8_t { machine = 0, ratio_4_3 = 1, square = 2 };
@@ -69,4 +69,4 @@ SoundOutput read_sound_output(const nlohmann::json& sound, SoundOutput machine_d
 // save removes the override.
 nlohmann::json write_sound_output(SoundOutput output, SoundOutput machine_default);
 
-}  // namespace plena::frontend
+}  // namespace plena::config

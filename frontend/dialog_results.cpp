@@ -152,8 +152,8 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
       return;
     }
   }
-  const nlohmann::json profile = make_profile_json(choice.scope, choice.machine_id, !same, choice.option_values,
-                                                   content_run.current().display_name);
+  const nlohmann::json profile = config::make_profile_json(choice.scope, choice.machine_id, !same, choice.option_values,
+                                                           content_run.current().display_name);
   if (launcher.config && profile.is_object() && !profile.empty()) {
     const ConfigTarget target{choice.scope, choice.machine_id, content_run.current().content_crc32};
     if (auto saved = launcher.config->save(target, profile); !saved) {
@@ -185,8 +185,8 @@ void WindowApp::apply_machine_choice(MachineChoice choice) {
       const auto chosen = content_run.current().option_values.find(option.id);
       running[option.id] = chosen != content_run.current().option_values.end() ? chosen->second : option.default_value;
     }
-    const OptionValues changed = changed_options(running, made->option_values);
-    if (!options_need_restart(*definition, changed)) {
+    const OptionValues changed = config::changed_options(running, made->option_values);
+    if (!config::options_need_restart(*definition, changed)) {
       for (const auto& [id, value] : changed) apply_port_device(id, value);
       content_run.current().option_values = made->option_values;
       content_run.current().document = made->config.document;

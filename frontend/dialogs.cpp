@@ -43,12 +43,15 @@ void WindowApp::open_input() {
   if (NativeChrome* chrome = host_window_.chrome()) {
     // The native capture dialog's modal loop pumps no SDL events: the sampler updates the pads.
     GamepadSampler sampler = [this] { return machine_input_.poll_gamepads(); };
-    auto result = chrome->configure_inputs(window_settings.preferences().input, window_settings.preferences().pointer, window_settings.preferences().shortcuts, ports,
-                                           machine_input_.input_settings(window_settings.game_profile_active()), std::move(sampler));
+    auto result = chrome->configure_inputs(window_settings.preferences().input, window_settings.preferences().pointer,
+                                           window_settings.preferences().shortcuts, ports,
+                                           machine_input_.input_settings(window_settings.game_profile_active()),
+                                           std::move(sampler));
     if (result) apply_machine_settings(*result);
   } else if (ui) {
-    ui->input_state = InputEditor(window_settings.preferences().input, window_settings.preferences().pointer, ports,
-                                  machine_input_.input_settings(window_settings.game_profile_active()), window_settings.preferences().shortcuts);
+    ui->input_state = config::InputEditor(window_settings.preferences().input, window_settings.preferences().pointer,
+                                          ports, machine_input_.input_settings(window_settings.game_profile_active()),
+                                          window_settings.preferences().shortcuts);
   }
 }
 

@@ -36,8 +36,8 @@ HotkeyModifiers hotkey_modifiers(SDL_Keymod mod) noexcept {
   return {control && !alt, alt && !control, (mod & SDL_KMOD_SHIFT) != 0};
 }
 
-std::optional<HotkeyAction> match_hotkey(const InputBindings& bindings, std::uint16_t scancode, SDL_Keymod mod,
-                                         bool joystick_only) {
+std::optional<config::HotkeyAction> match_hotkey(const config::InputBindings& bindings, std::uint16_t scancode,
+                                                 SDL_Keymod mod, bool joystick_only) {
   const HotkeyModifiers m = hotkey_modifiers(mod);
   auto action = bindings.match(joystick_only, scancode, m.ctrl, m.alt, m.shift);
   // Keyboards without a main Return near the keypad: Alt + keypad Enter stands for it.
@@ -122,12 +122,12 @@ void Gamepads::remove(SDL_JoystickID id) {
   });
 }
 
-void Gamepads::sample(std::vector<GamepadSample>& samples) const {
+void Gamepads::sample(std::vector<config::GamepadSample>& samples) const {
   samples.resize(handles_.size());
-  for (std::size_t i = 0; i < handles_.size(); ++i) samples[i] = sample_gamepad(handles_[i]);
+  for (std::size_t i = 0; i < handles_.size(); ++i) samples[i] = config::sample_gamepad(handles_[i]);
 }
 
-void Gamepads::poll(std::vector<GamepadSample>& samples) const {
+void Gamepads::poll(std::vector<config::GamepadSample>& samples) const {
   SDL_UpdateGamepads();
   sample(samples);
 }
@@ -136,7 +136,7 @@ void PortWriter::reset_ports(std::size_t port_count) {
   forget_taps();
   last_keyboard_keys.reset();
   last_joystick_bits.assign(port_count, all_ones);
-  pointer_port_states.assign(port_count, PointerAccumulator{});
+  pointer_port_states.assign(port_count, config::PointerAccumulator{});
   port_kinds.assign(port_count, std::nullopt);
   last_port_states.assign(port_count, plena_input_state{});
 }
@@ -205,7 +205,7 @@ void PortWriter::keyboard_pass(const InputPassSources& s, InputBlock& block, std
   // taken sends nothing to the machine: the waiting taps go.
   if (port > 3 || s.keyboard_map == nullptr || s.keyboard.empty()) forget_taps();
   settle_front_tap(port, block, mutex);
-  MachineKeySet keys{};
+  config::MachineKeySet keys{};
   if (s.keyboard_map != nullptr && !s.keyboard.empty()) {
     const std::size_t count = keyboard_state_limit;
     // The host keys as the machine gets them: the keyboard state, the front tap held down
@@ -227,9 +227,9 @@ void PortWriter::keyboard_pass(const InputPassSources& s, InputBlock& block, std
 
     std::array<std::uint8_t, keyboard_state_limit> buffer{};
     for (std::size_t i = 0; i < count; ++i) buffer[i] = view[i] ? 1 : 0;
-    if (s.mappings != nullptr) JoystickMapping::mask_keys(*s.mappings, s.joystick_ports.size(), buffer);
+    if (s.mappings != nullptr) config::JoystickMapping::mask_keys(*s.mappings, s.joystick_ports.size(), buffer);
     // Keys only the typed-character mode reads stay with the machine keyboard.
-    if (s.keyboard_map->mode() == KeyboardMode::character) {
+    if (s.keyboard_map->mode() == config::KeyboardMode::character) {
       for (const std::uint16_t scancode : s.keyboard_map->character_mode_only_scancodes()) {
         if (scancode < count) buffer[scancode] = view[scancode] ? 1 : 0;
       }
@@ -245,7 +245,7 @@ void PortWriter::keyboard_pass(const InputPassSources& s, InputBlock& block, std
     keys = s.keyboard_map->machine_keys(host);
   }
   if (!s.capturing && s.resolved_pad_keys != nullptr) {
-    const MachineKeySet pads = PadKeyMap::pressed_keys(*s.resolved_pad_keys, gamepad_samples);
+    const config::MachineKeySet pads = config::PadKeyMap::pressed_keys(*s.resolved_pad_keys, gamepad_samples);
     for (std::size_t i = 0; i < keys.size(); ++i) keys[i] |= pads[i];
   }
   tap_written = !taps.empty();
@@ -263,11 +263,12 @@ void PortWriter::pass(const InputPassSources& s, InputBlock& block, std::mutex& 
   if (s.keyboard_port) keyboard_pass(s, block, mutex);
 
   joystick_samples = gamepad_samples;
-  if (s.resolved_pad_keys != nullptr && s.pad_keys != nullptr) PadKeyMap::mask_controls(*s.pad_keys, joystick_samples);
+  if (s.resolved_pad_keys != nullptr && s.pad_keys != nullptr)
+    config::PadKeyMap::mask_controls(*s.pad_keys, joystick_samples);
 
   // Character-only keys never drive a joystick.
   std::span<const bool> keys = s.keyboard;
-  if (s.keyboard_map != nullptr && s.keyboard_map->mode() == KeyboardMode::character &&
+  if (s.keyboard_map != nullptr && s.keyboard_map->mode() == config::KeyboardMode::character &&
       !s.keyboard_map->character_mode_only_scancodes().empty() && !keys.empty()) {
     const std::size_t size = std::min(keys.size(), keyboard_state_limit);
     std::copy_n(keys.begin(), size, joystick_keyboard_.begin());
@@ -290,8 +291,9 @@ void PortWriter::pass(const InputPassSources& s, InputBlock& block, std::mutex& 
       port_kinds[i].reset();
       last_joystick_bits[i] = all_ones;
     }
-    const std::uint64_t bits =
-        s.capturing || s.mappings == nullptr ? 0 : JoystickMapping::read(*s.mappings, logical, keys, joystick_samples);
+    const std::uint64_t bits = s.capturing || s.mappings == nullptr
+                                   ? 0
+                                   : config::JoystickMapping::read(*s.mappings, logical, keys, joystick_samples);
     if (bits == last_joystick_bits[i]) continue;
     if (s.joystick_ports[i] <= 3) {
       plena_input_state state{};
@@ -307,17 +309,17 @@ void PortWriter::pointer_port(std::size_t i, std::uint8_t kind, std::uint8_t log
                               const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
   if (port_kinds[i] != kind) {
     port_kinds[i] = kind;
-    pointer_port_states[i] = PointerAccumulator{};
+    pointer_port_states[i] = config::PointerAccumulator{};
     last_port_states[i].buttons = all_ones;
   }
-  PointerFrame frame;
+  config::PointerFrame frame;
   frame.screen_width = s.picture.frame_width;
   frame.screen_height = s.picture.frame_height;
   if (s.mappings != nullptr) {
-    frame.joystick_bits =
-        JoystickMapping::read(*s.mappings, logical, s.capturing ? std::span<const bool>() : keys, joystick_samples);
-    for (std::size_t pad = 0; pad < gamepad_count; ++pad) {
-      const auto& mapping = (*s.mappings)[keyboard_set_count + pad];
+    frame.joystick_bits = config::JoystickMapping::read(*s.mappings, logical,
+                                                        s.capturing ? std::span<const bool>() : keys, joystick_samples);
+    for (std::size_t pad = 0; pad < config::gamepad_count; ++pad) {
+      const auto& mapping = (*s.mappings)[config::keyboard_set_count + pad];
       if (mapping.port == logical && pad < joystick_samples.size()) {
         frame.gamepad = joystick_samples[pad];
         break;
@@ -333,9 +335,9 @@ void PortWriter::pointer_port(std::size_t i, std::uint8_t kind, std::uint8_t log
     frame.dx = s.mouse.motion_x * layout.density * sx;
     frame.dy = s.mouse.motion_y * layout.density * sy;
     if (!s.mouse.captured && s.mouse.position) {
-      const auto pixel =
-          window_to_screen_pixel(layout.mapping(), s.mouse.position->first * layout.density,
-                                 s.mouse.position->second * layout.density, layout.frame_width, layout.frame_height);
+      const auto pixel = config::window_to_screen_pixel(layout.mapping(), s.mouse.position->first * layout.density,
+                                                        s.mouse.position->second * layout.density, layout.frame_width,
+                                                        layout.frame_height);
       if (pixel) {
         frame.x = pixel->first;
         frame.y = pixel->second;
@@ -347,8 +349,8 @@ void PortWriter::pointer_port(std::size_t i, std::uint8_t kind, std::uint8_t log
     frame.left_button = buttons_count && (s.mouse.buttons & SDL_BUTTON_LMASK) != 0;
     frame.right_button = buttons_count && (s.mouse.buttons & SDL_BUTTON_RMASK) != 0;
   }
-  const PointerSettings settings = s.pointer != nullptr ? *s.pointer : PointerSettings{};
-  const PortInput input = PointerInput::motion(pointer_port_states[i], kind, frame, settings);
+  const config::PointerSettings settings = s.pointer != nullptr ? *s.pointer : config::PointerSettings{};
+  const config::PortInput input = config::PointerInput::motion(pointer_port_states[i], kind, frame, settings);
   const std::uint32_t core_port = s.joystick_ports[i];
   if ((input.mouse_dx != 0 || input.mouse_dy != 0) && core_port <= 3) {
     std::lock_guard lock(mutex);

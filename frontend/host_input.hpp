@@ -47,8 +47,8 @@ struct HotkeyModifiers {
 HotkeyModifiers hotkey_modifiers(SDL_Keymod mod) noexcept;
 
 // The action a key press triggers; keypad Enter with Alt falls back to Alt + Return.
-std::optional<HotkeyAction> match_hotkey(const InputBindings& bindings, std::uint16_t scancode, SDL_Keymod mod,
-                                         bool joystick_only);
+std::optional<config::HotkeyAction> match_hotkey(const config::InputBindings& bindings, std::uint16_t scancode,
+                                                 SDL_Keymod mod, bool joystick_only);
 
 // The character a key typed for the machine keyboard in character mode, trying the AltGr
 // layer first when AltGr is held; 0 when nothing printable.
@@ -86,10 +86,10 @@ class Gamepads {
   // Closes them all; the owner calls it before SDL quits.
   void close();
   // One sample per open gamepad, the vector keeping its storage between calls.
-  void sample(std::vector<GamepadSample>& samples) const;
+  void sample(std::vector<config::GamepadSample>& samples) const;
   // Brings SDL's view of the gamepads up to date first: for a caller whose loop pumps no
   // SDL events, such as a native modal dialog.
-  void poll(std::vector<GamepadSample>& samples) const;
+  void poll(std::vector<config::GamepadSample>& samples) const;
   std::size_t size() const noexcept { return handles_.size(); }
 
  private:
@@ -116,12 +116,12 @@ struct InputPassSources {
   bool keyboard_focus = false;
   // None when the drawn interface wants the keyboard or SDL gives no state.
   std::span<const bool> keyboard;
-  const HostKeyboardMap* keyboard_map = nullptr;
-  const std::vector<ResolvedPadKey>* resolved_pad_keys = nullptr;
-  const PadKeyMap* pad_keys = nullptr;
-  const JoystickMappings* mappings = nullptr;
-  const InputBindings* bindings = nullptr;
-  const PointerSettings* pointer = nullptr;
+  const config::HostKeyboardMap* keyboard_map = nullptr;
+  const std::vector<config::ResolvedPadKey>* resolved_pad_keys = nullptr;
+  const config::PadKeyMap* pad_keys = nullptr;
+  const config::JoystickMappings* mappings = nullptr;
+  const config::InputBindings* bindings = nullptr;
+  const config::PointerSettings* pointer = nullptr;
   PictureLayout picture;
   MouseView mouse;
 };
@@ -165,11 +165,11 @@ class PortWriter {
 
   void pass(const InputPassSources& sources, InputBlock& block, std::mutex& mutex);
 
-  std::vector<GamepadSample> gamepad_samples;
-  std::vector<GamepadSample> joystick_samples;
-  std::optional<MachineKeySet> last_keyboard_keys;
+  std::vector<config::GamepadSample> gamepad_samples;
+  std::vector<config::GamepadSample> joystick_samples;
+  std::optional<config::MachineKeySet> last_keyboard_keys;
   std::vector<std::uint64_t> last_joystick_bits;
-  std::vector<PointerAccumulator> pointer_port_states;
+  std::vector<config::PointerAccumulator> pointer_port_states;
   std::vector<std::optional<std::uint8_t>> port_kinds;
   std::vector<plena_input_state> last_port_states;
   // Oldest first; only the front one is shown to the machine, and presses behind it wait.

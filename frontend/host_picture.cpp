@@ -7,11 +7,11 @@
 namespace plena::frontend {
 
 ScreenCrop HostWindow::screen_crop(std::uint32_t frame_width, std::uint32_t frame_height,
-                                   const UiPreferences& preferences) const {
+                                   const config::UiPreferences& preferences) const {
   return video_.screen_crop(frame_width, frame_height, preferences.border, fullscreen_);
 }
 
-bool HostWindow::draw_picture(const VideoFrame* frame, const UiPreferences& preferences, bool capture) {
+bool HostWindow::draw_picture(const VideoFrame* frame, const config::UiPreferences& preferences, bool capture) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const bool bars = !chrome_ && !fullscreen_;
@@ -74,7 +74,7 @@ void draw_crosshair(SDL_Renderer* renderer, float mx, float my) {
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> HostWindow::frame_to_image(
-    const VideoFrame& frame, bool cut_border, const UiPreferences& preferences) const {
+    const VideoFrame& frame, bool cut_border, const config::UiPreferences& preferences) const {
   const ScreenCrop crop = screen_crop(frame.width, frame.height, preferences);
   const CropRect visible = visible_rect(crop, frame.width, frame.height);
   const double aspect = display_aspect(preferences.aspect, frame.aspect, frame.width, frame.height, visible);

@@ -52,11 +52,11 @@ void HostWindow::stop_watching_exposures() {
   watch_added_ = false;
 }
 
-UnitSize HostWindow::current_unit_size(const UiPreferences& preferences) const {
+UnitSize HostWindow::current_unit_size(const config::UiPreferences& preferences) const {
   return unit_size(video_.picture(), preferences.border, preferences.aspect);
 }
 
-void HostWindow::compute_max_scale(const UiPreferences& preferences) {
+void HostWindow::compute_max_scale(const config::UiPreferences& preferences) {
   constexpr std::int64_t unlimited = std::numeric_limits<std::int32_t>::max();
   std::int64_t available_width = unlimited;
   std::int64_t available_height = unlimited;
@@ -88,7 +88,7 @@ void HostWindow::set_video_definition(std::uint32_t width, std::uint32_t height,
 }
 
 std::expected<void, WindowError> HostWindow::create_window(const VideoGeometry& geometry,
-                                                           const UiPreferences& preferences) {
+                                                           const config::UiPreferences& preferences) {
   if (auto taken = take_video_geometry(geometry); !taken) return taken;
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string driver_name = driver ? driver : "?";
@@ -152,7 +152,7 @@ std::expected<void, WindowError> HostWindow::create_window(const VideoGeometry& 
   return {};
 }
 
-void HostWindow::fit_window(const UiPreferences& preferences) {
+void HostWindow::fit_window(const config::UiPreferences& preferences) {
   if (fullscreen_ || !window_) return;
   if (chrome_) {
     chrome_->refresh(model_());
@@ -184,7 +184,7 @@ void HostWindow::fit_window(const UiPreferences& preferences) {
   if (moved != now) SDL_SetWindowPosition(window_, static_cast<int>(moved.x), static_cast<int>(moved.y));
 }
 
-void HostWindow::toggle_fullscreen(const UiPreferences& preferences) {
+void HostWindow::toggle_fullscreen(const config::UiPreferences& preferences) {
   fullscreen_ = !fullscreen_;
   fullscreen_menu_shown_ = false;
   if (chrome_) {
@@ -225,7 +225,7 @@ void HostWindow::set_smoothing(bool on) { presenter_.set_scale_mode(on ? 1 : 0);
 
 void HostWindow::set_frame_blend(bool on) { presenter_.set_blend(on); }
 
-void HostWindow::adjust_colour(const UiPreferences& preferences) {
+void HostWindow::adjust_colour(const config::UiPreferences& preferences) {
   presenter_.color.rebuild(preferences.brightness, preferences.contrast, preferences.saturation, preferences.gamma);
 }
 

@@ -44,13 +44,14 @@ class HostWindow {
   HostWindow& operator=(const HostWindow&) = delete;
 
   // Window creation, sizing and title.
-  std::expected<void, WindowError> create_window(const VideoGeometry& geometry, const UiPreferences& preferences);
+  std::expected<void, WindowError> create_window(const VideoGeometry& geometry,
+                                                 const config::UiPreferences& preferences);
   // Takes the machine's picture size (0 counts as 320 x 240); refuses sizes the window
   // arithmetic cannot hold.
   std::expected<void, WindowError> take_video_geometry(const VideoGeometry& geometry);
   void set_video_definition(std::uint32_t width, std::uint32_t height, std::optional<ScreenRect> screen);
-  void fit_window(const UiPreferences& preferences);
-  void toggle_fullscreen(const UiPreferences& preferences);
+  void fit_window(const config::UiPreferences& preferences);
+  void toggle_fullscreen(const config::UiPreferences& preferences);
   // The menu bar shown or hidden in full screen; nothing in a window.
   void toggle_fullscreen_menu();
   // A scale the user asked for, within 1 and what the screen allows.
@@ -69,13 +70,13 @@ class HostWindow {
   void set_vsync(bool on);
   void set_smoothing(bool on);
   void set_frame_blend(bool on);
-  void adjust_colour(const UiPreferences& preferences);
+  void adjust_colour(const config::UiPreferences& preferences);
   // A blended frame must not mix with one from before a machine change.
   void forget_previous_frame() noexcept { presenter_.forget_previous(); }
 
   // The picture into the renderer's output, without presenting; the final capture runs
   // inside it when asked for. False when there was no picture to draw.
-  bool draw_picture(const VideoFrame* frame, const UiPreferences& preferences, bool capture);
+  bool draw_picture(const VideoFrame* frame, const config::UiPreferences& preferences, bool capture);
   // The light gun's crosshair at the mouse, when the mouse is over the picture of this
   // window; false when it is not drawn.
   bool draw_crosshair_at_mouse();
@@ -84,7 +85,7 @@ class HostWindow {
   // The frame as a BMP file in the shape the window shows it; `cut_border` keeps only the
   // screen and the border the window shows around it.
   std::expected<std::vector<std::uint8_t>, std::string> frame_to_image(const VideoFrame& frame, bool cut_border,
-                                                                       const UiPreferences& preferences) const;
+                                                                       const config::UiPreferences& preferences) const;
 
   // The chrome's frame is active, or else the SDL window has the input focus.
   bool in_foreground() const;
@@ -106,9 +107,10 @@ class HostWindow {
 
  private:
   static bool SDLCALL exposure_watch(void* data, SDL_Event* event);
-  void compute_max_scale(const UiPreferences& preferences);
-  UnitSize current_unit_size(const UiPreferences& preferences) const;
-  ScreenCrop screen_crop(std::uint32_t frame_width, std::uint32_t frame_height, const UiPreferences& preferences) const;
+  void compute_max_scale(const config::UiPreferences& preferences);
+  UnitSize current_unit_size(const config::UiPreferences& preferences) const;
+  ScreenCrop screen_crop(std::uint32_t frame_width, std::uint32_t frame_height,
+                         const config::UiPreferences& preferences) const;
   // The picture as the window shows it, read back from the renderer.
   void capture_final(const VideoFrame* frame);
 

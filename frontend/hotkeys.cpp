@@ -26,7 +26,7 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
   // The input editor reads the keyboard state itself while it picks a key.
   if (ui && ui->input_state.capturing) return;
   const std::uint16_t scancode = static_cast<std::uint16_t>(key.scancode);
-  if (scancode == focus_key_scancode(window_settings.preferences().shortcuts.focus_key)) {
+  if (scancode == config::focus_key_scancode(window_settings.preferences().shortcuts.focus_key)) {
     machine_input_.toggle_keyboard();
     host_window_.update_title(title_text());
     return;
@@ -46,7 +46,8 @@ void WindowApp::handle_key_down(const SDL_KeyboardEvent& key) {
 
 void WindowApp::handle_key_up(const SDL_KeyboardEvent& key) {
   machine_input_.key_up(static_cast<std::uint16_t>(key.scancode));
-  const auto turbo = window_settings.preferences().shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
+  const auto turbo =
+      window_settings.preferences().shortcuts.chords[static_cast<std::size_t>(config::HotkeyAction::turbo)];
   if (pace_.turbo_held() && key.scancode == turbo.scancode) pace_.end_turbo();
 }
 
@@ -61,44 +62,44 @@ void WindowApp::run_fixed_key(FixedKey key) {
     case FixedKey::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); break;
     case FixedKey::mute: apply_preferences(window_settings.mute_toggled()); break;
     case FixedKey::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); break;
-    case FixedKey::pause: run_hotkey(HotkeyAction::pause); break;
+    case FixedKey::pause: run_hotkey(config::HotkeyAction::pause); break;
     case FixedKey::reset: reset_machine(0); break;
   }
   host_window_.update_title(title_text());
 }
 
-void WindowApp::run_hotkey(HotkeyAction action) {
+void WindowApp::run_hotkey(config::HotkeyAction action) {
   switch (action) {
-    case HotkeyAction::toggle_menu: host_window_.toggle_fullscreen_menu(); return;
-    case HotkeyAction::save_state: save_state_slot(); return;
-    case HotkeyAction::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); return;
-    case HotkeyAction::load_state: load_state_slot(); return;
-    case HotkeyAction::reset: reset_machine(0); return;
-    case HotkeyAction::power_cycle: reset_machine(1); return;
-    case HotkeyAction::pause:
+    case config::HotkeyAction::toggle_menu: host_window_.toggle_fullscreen_menu(); return;
+    case config::HotkeyAction::save_state: save_state_slot(); return;
+    case config::HotkeyAction::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); return;
+    case config::HotkeyAction::load_state: load_state_slot(); return;
+    case config::HotkeyAction::reset: reset_machine(0); return;
+    case config::HotkeyAction::power_cycle: reset_machine(1); return;
+    case config::HotkeyAction::pause:
       post(pace_.paused() ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
       return;
-    case HotkeyAction::frame_advance:
+    case config::HotkeyAction::frame_advance:
       if (options.frame_limit) return;
       post(pace_.paused() ? SessionCommand{commands::RunFrames{1, true, std::nullopt}}
                           : SessionCommand{commands::Pause{}});
       return;
-    case HotkeyAction::rewind: rewind_step(); return;
-    case HotkeyAction::playlist_next: playlist_step(1); return;
-    case HotkeyAction::playlist_previous: playlist_step(-1); return;
-    case HotkeyAction::screenshot: take_screenshot(); return;
-    case HotkeyAction::joystick_1: cycle_joystick(0); return;
-    case HotkeyAction::joystick_2: cycle_joystick(1); return;
-    case HotkeyAction::swap_ports: swap_ports(); return;
-    case HotkeyAction::fullscreen: host_window_.toggle_fullscreen(window_settings.preferences()); return;
-    case HotkeyAction::paste_text:
+    case config::HotkeyAction::rewind: rewind_step(); return;
+    case config::HotkeyAction::playlist_next: playlist_step(1); return;
+    case config::HotkeyAction::playlist_previous: playlist_step(-1); return;
+    case config::HotkeyAction::screenshot: take_screenshot(); return;
+    case config::HotkeyAction::joystick_1: cycle_joystick(0); return;
+    case config::HotkeyAction::joystick_2: cycle_joystick(1); return;
+    case config::HotkeyAction::swap_ports: swap_ports(); return;
+    case config::HotkeyAction::fullscreen: host_window_.toggle_fullscreen(window_settings.preferences()); return;
+    case config::HotkeyAction::paste_text:
       if (machine_input_.has_keyboard_map()) paste_clipboard();
       return;
-    case HotkeyAction::turbo: pace_.start_turbo(); return;
-    case HotkeyAction::mute: apply_preferences(window_settings.mute_toggled()); return;
-    case HotkeyAction::volume_up: apply_preferences(window_settings.volume_changed(volume_step)); return;
-    case HotkeyAction::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); return;
-    case HotkeyAction::tape_play_stop: {
+    case config::HotkeyAction::turbo: pace_.start_turbo(); return;
+    case config::HotkeyAction::mute: apply_preferences(window_settings.mute_toggled()); return;
+    case config::HotkeyAction::volume_up: apply_preferences(window_settings.volume_changed(volume_step)); return;
+    case config::HotkeyAction::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); return;
+    case config::HotkeyAction::tape_play_stop: {
       const UiModel model = build_ui_model();
       if (!model.tape) {
         show_error(text_of(UiText::no_tape_recorder));
@@ -107,7 +108,7 @@ void WindowApp::run_hotkey(HotkeyAction action) {
       apply_ui_requests(request_for_command(model.tape->playing ? tape_stop_command : tape_play_command, 0, model));
       return;
     }
-    case HotkeyAction::copy_image: copy_image(); return;
+    case config::HotkeyAction::copy_image: copy_image(); return;
   }
 }
 

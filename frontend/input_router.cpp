@@ -2,12 +2,12 @@
 
 namespace plena::frontend {
 
-std::span<const GamepadSample> InputRouter::sample_gamepads() {
+std::span<const config::GamepadSample> InputRouter::sample_gamepads() {
   gamepads_.sample(machine_.gamepad_samples);
   return machine_.gamepad_samples;
 }
 
-std::span<const GamepadSample> InputRouter::poll_gamepads() {
+std::span<const config::GamepadSample> InputRouter::poll_gamepads() {
   gamepads_.poll(machine_.gamepad_samples);
   return machine_.gamepad_samples;
 }
@@ -23,7 +23,8 @@ void InputRouter::add_mouse_motion(float dx, float dy) noexcept {
   mouse_motion_[1] += dy;
 }
 
-void InputRouter::pass(InputPassSources sources, InputBlock& block, std::mutex& mutex, HostKeyboardMap* keyboard_map) {
+void InputRouter::pass(InputPassSources sources, InputBlock& block, std::mutex& mutex,
+                       config::HostKeyboardMap* keyboard_map) {
   sources.mouse.captured = mouse_captured_;
   sources.mouse.motion_x = mouse_motion_[0];
   sources.mouse.motion_y = mouse_motion_[1];

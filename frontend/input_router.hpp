@@ -26,10 +26,10 @@ class InputRouter {
   std::size_t gamepad_count() const noexcept { return gamepads_.size(); }
   // The open gamepads read now; `poll` brings SDL's view up to date first, for a caller
   // whose loop pumps no SDL events.
-  std::span<const GamepadSample> sample_gamepads();
-  std::span<const GamepadSample> poll_gamepads();
+  std::span<const config::GamepadSample> sample_gamepads();
+  std::span<const config::GamepadSample> poll_gamepads();
   // The last samples read.
-  std::span<const GamepadSample> gamepad_samples() const { return machine_.gamepad_samples; }
+  std::span<const config::GamepadSample> gamepad_samples() const { return machine_.gamepad_samples; }
 
   bool mouse_captured() const noexcept { return mouse_captured_; }
   // The motion gathered so far goes either way.
@@ -60,7 +60,7 @@ class InputRouter {
   // One input pass: `sources` gets the mouse, the keyboard focus and the swap from here (its motion is then spent), the
   // changed ports go into the block, and the taps the machine has now had are released
   // on `keyboard_map`.
-  void pass(InputPassSources sources, InputBlock& block, std::mutex& mutex, HostKeyboardMap* keyboard_map);
+  void pass(InputPassSources sources, InputBlock& block, std::mutex& mutex, config::HostKeyboardMap* keyboard_map);
 
  private:
   Gamepads gamepads_;

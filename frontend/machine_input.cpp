@@ -21,10 +21,10 @@ constexpr std::size_t max_joystick_ports = 4;
 constexpr std::uint8_t device_kind_lightgun = 4;
 constexpr std::uint32_t input_kind_keyboard = 2;
 
-constexpr std::array<UiText, focus_key_count> focus_key_texts = {
+constexpr std::array<UiText, config::focus_key_count> focus_key_texts = {
     UiText::keys_scroll_lock, UiText::keys_print_screen, UiText::keys_menu, UiText::keys_pause, UiText::keys_end};
 
-std::string focus_key_name(FocusKey key) {
+std::string focus_key_name(config::FocusKey key) {
   const auto index = static_cast<std::size_t>(key);
   return std::string(current_ui_text(focus_key_texts[index < focus_key_texts.size() ? index : 0]));
 }
@@ -66,7 +66,7 @@ bool ui_takes_event(ImGuiUi* ui, const SDL_Event& event) {
   }
 }
 
-MachineInput::MachineInput(const UiPreferences& preferences, Logger& logger,
+MachineInput::MachineInput(const config::UiPreferences& preferences, Logger& logger,
                            std::function<void(std::string)> show_status)
     : preferences_(preferences), logger_(logger), show_status_(std::move(show_status)) {}
 
@@ -112,7 +112,7 @@ void MachineInput::take_ports(std::span<const InputDeviceInfo> devices) {
 
 void MachineInput::build_keyboard_map() {
   keyboard_layout_ = find_keyboard_layout(input_section_.keyboard);
-  const HostKeyboardLayout* host = host_keyboard_layout(input_section_.keyboard);
+  const config::HostKeyboardLayout* host = config::host_keyboard_layout(input_section_.keyboard);
   if (!keyboard_layout_ || !host) {
     logger_.log(LogLevel::warn, fmt::runtime(msg::no_keyboard_map), input_section_.keyboard);
     return;
@@ -125,12 +125,12 @@ void MachineInput::forget_settings() {
   router_.forget_keyboard();
   router_.forget_joysticks();
   resolved_pad_keys_.reset();
-  pad_key_sets_ = PadKeyMap{};
+  pad_key_sets_ = config::PadKeyMap{};
   router_.set_ports_swapped(false);
   keyboard_by_character_ = false;
 }
 
-void MachineInput::take_settings(PadKeyMap pad_keys, bool swap_ports, bool by_character) {
+void MachineInput::take_settings(config::PadKeyMap pad_keys, bool swap_ports, bool by_character) {
   router_.forget_keyboard();
   router_.forget_joysticks();
   resolved_pad_keys_.reset();
@@ -138,7 +138,8 @@ void MachineInput::take_settings(PadKeyMap pad_keys, bool swap_ports, bool by_ch
   router_.set_ports_swapped(swap_ports);
   keyboard_by_character_ = by_character;
   if (host_keyboard_map_) {
-    host_keyboard_map_->set_mode(keyboard_by_character_ ? KeyboardMode::character : KeyboardMode::position);
+    host_keyboard_map_->set_mode(keyboard_by_character_ ? config::KeyboardMode::character
+                                                        : config::KeyboardMode::position);
   }
   if (keyboard_layout_ && keyboard_port_) {
     auto resolved = resolve_pad_keys(pad_key_sets_, *keyboard_layout_);
@@ -149,7 +150,7 @@ void MachineInput::take_settings(PadKeyMap pad_keys, bool swap_ports, bool by_ch
 void MachineInput::set_keyboard_by_character(bool on) {
   if (!host_keyboard_map_) return;
   keyboard_by_character_ = on;
-  host_keyboard_map_->set_mode(on ? KeyboardMode::character : KeyboardMode::position);
+  host_keyboard_map_->set_mode(on ? config::KeyboardMode::character : config::KeyboardMode::position);
 }
 
 bool MachineInput::mouse_can_be_captured() const {
@@ -210,7 +211,7 @@ void MachineInput::key_up(std::uint16_t scancode) {
 
 void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, const PictureLayout& picture,
                           EmulationSession* session) {
-  const std::span<const GamepadSample> pads = router_.sample_gamepads();
+  const std::span<const config::GamepadSample> pads = router_.sample_gamepads();
   const bool capturing = ui && ui->input_state.open && ui->input_state.capturing;
   int count = 0;
   const bool* state = SDL_GetKeyboardState(&count);
@@ -359,8 +360,8 @@ void MachineInput::device_option_set(std::string_view option) {
   show_status_(format_text(current_ui_text(UiText::port_device), *port, name));
 }
 
-InputSettings MachineInput::input_settings(bool game_profile) const {
-  InputSettings settings;
+config::InputSettings MachineInput::input_settings(bool game_profile) const {
+  config::InputSettings settings;
   settings.layout = keyboard_port_ ? keyboard_layout_ : nullptr;
   settings.pad_keys = pad_key_sets_;
   settings.game_profile = game_profile;
@@ -391,8 +392,8 @@ void MachineInput::describe(UiModel& model) const {
   model.can_type = character_keyboard;
   model.machine_keyboard = router_.keyboard_focus();
   if (character_keyboard) {
-    if (const HostKeyboardLayout* host = host_keyboard_layout(input_section_.keyboard)) {
-      for (auto& [pc, machine] : build_key_legend(*host))
+    if (const config::HostKeyboardLayout* host = config::host_keyboard_layout(input_section_.keyboard)) {
+      for (auto& [pc, machine] : config::build_key_legend(*host))
         model.key_legends.push_back({std::move(pc), std::move(machine)});
     }
   }

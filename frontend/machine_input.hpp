@@ -40,7 +40,7 @@ bool ui_wants_keyboard(const ImGuiUi* ui);
 class MachineInput {
  public:
   // `show_status` shows the input's own messages (a gamepad plugged in, the mouse taken).
-  MachineInput(const UiPreferences& preferences, Logger& logger, std::function<void(std::string)> show_status);
+  MachineInput(const config::UiPreferences& preferences, Logger& logger, std::function<void(std::string)> show_status);
   MachineInput(const MachineInput&) = delete;
   MachineInput& operator=(const MachineInput&) = delete;
 
@@ -51,7 +51,7 @@ class MachineInput {
   void take_definition(const nlohmann::json& document);
   void take_ports(std::span<const InputDeviceInfo> devices);
   // The configuration layers' input settings; every port is written again with them.
-  void take_settings(PadKeyMap pad_keys, bool swap_ports, bool by_character);
+  void take_settings(config::PadKeyMap pad_keys, bool swap_ports, bool by_character);
   // No machine settings apply: none of the layers' pad keys, no swap, keys by position.
   void forget_settings();
 
@@ -71,7 +71,7 @@ class MachineInput {
   bool ports_swapped() const noexcept { return router_.ports_swapped(); }
   void set_keyboard_by_character(bool on);
   void close_gamepads() { router_.close_gamepads(); }
-  std::span<const GamepadSample> poll_gamepads() { return router_.poll_gamepads(); }
+  std::span<const config::GamepadSample> poll_gamepads() { return router_.poll_gamepads(); }
 
   void capture_mouse(bool on, SDL_Window* window);
   bool mouse_captured() const noexcept { return router_.mouse_captured(); }
@@ -96,12 +96,12 @@ class MachineInput {
   std::optional<std::string> requested_device(std::uint32_t port) const;
 
   // What the input settings dialog starts from.
-  InputSettings input_settings(bool game_profile) const;
+  config::InputSettings input_settings(bool game_profile) const;
   // The ports, the devices and the keyboard as the interface shows them.
   void describe(UiModel& model) const;
 
   bool has_keyboard_map() const noexcept { return host_keyboard_map_.has_value(); }
-  const HostKeyboardMap* keyboard_map() const { return host_keyboard_map_ ? &*host_keyboard_map_ : nullptr; }
+  const config::HostKeyboardMap* keyboard_map() const { return host_keyboard_map_ ? &*host_keyboard_map_ : nullptr; }
   bool keyboard_focus() const noexcept { return router_.keyboard_focus(); }
   bool keyboard_by_character() const noexcept { return keyboard_by_character_; }
   std::optional<std::uint32_t> keyboard_port() const noexcept { return keyboard_port_; }
@@ -112,14 +112,14 @@ class MachineInput {
   void forget_ports();
   void build_keyboard_map();
 
-  const UiPreferences& preferences_;
+  const config::UiPreferences& preferences_;
   Logger& logger_;
   std::function<void(std::string)> show_status_;
   InputRouter router_;
   std::optional<std::uint32_t> keyboard_port_;
   std::vector<std::uint32_t> joystick_ports_;
   const KeyboardLayout* keyboard_layout_ = nullptr;
-  std::optional<HostKeyboardMap> host_keyboard_map_;
+  std::optional<config::HostKeyboardMap> host_keyboard_map_;
   bool keyboard_by_character_ = false;
   InputSection input_section_;
   const JoystickTable* joystick_table_ = nullptr;
@@ -127,8 +127,8 @@ class MachineInput {
   std::vector<std::vector<std::string>> port_device_ids_;
   std::vector<std::string> joystick_device_ids_;
   std::vector<std::optional<std::string>> joystick_device_overrides_;
-  PadKeyMap pad_key_sets_;
-  std::optional<std::vector<ResolvedPadKey>> resolved_pad_keys_;
+  config::PadKeyMap pad_key_sets_;
+  std::optional<std::vector<config::ResolvedPadKey>> resolved_pad_keys_;
   bool cursor_hidden_ = false;
 };
 

@@ -36,14 +36,16 @@ void WindowApp::load_machine_settings() {
     game = load_layer(launcher, target);
     window_settings.find_game_profile(content_run.current().definition->id, crc);
   }
-  PadKeyMap pad_keys;
-  read_input_mappings(system.input, pad_keys);
+  config::PadKeyMap pad_keys;
+  config::read_input_mappings(system.input, pad_keys);
   read_input_mappings(game.input, pad_keys);
-  const std::optional<KeyboardMode> mode =
-      read_keyboard_mode(game.input) ? read_keyboard_mode(game.input) : read_keyboard_mode(system.input);
-  machine_input_.take_settings(std::move(pad_keys),
-                               read_swap_ports(game.input).value_or(read_swap_ports(system.input).value_or(false)),
-                               mode == KeyboardMode::character);
+  const std::optional<config::KeyboardMode> mode = config::read_keyboard_mode(game.input)
+                                                       ? config::read_keyboard_mode(game.input)
+                                                       : config::read_keyboard_mode(system.input);
+  machine_input_.take_settings(
+      std::move(pad_keys),
+      config::read_swap_ports(game.input).value_or(config::read_swap_ports(system.input).value_or(false)),
+      mode == config::KeyboardMode::character);
 }
 
 void WindowApp::change_machine_option(const std::string& option, bool value) {

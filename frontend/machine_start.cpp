@@ -122,9 +122,9 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
         launcher.config
             ? launcher.config->load(ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}})
             : ConfigLayer{};
-    tv = read_sound_output(system.sound,
-                           content_run.current().definition->tv_audio ? SoundOutput::tv : SoundOutput::none) ==
-         SoundOutput::tv;
+    tv = config::read_sound_output(system.sound, content_run.current().definition->tv_audio
+                                                     ? config::SoundOutput::tv
+                                                     : config::SoundOutput::none) == config::SoundOutput::tv;
   }
   audio.set_sound_output(tv);
   if (started->sample_rate != 0 && started->channels != 0) {

@@ -41,7 +41,7 @@ struct PictureLayout {
   std::uint32_t frame_width = 0;
   std::uint32_t frame_height = 0;
 
-  PictureMapping mapping() const noexcept {
+  config::PictureMapping mapping() const noexcept {
     return {source.x, source.y, source.w, source.h, destination.x, destination.y, destination.w, destination.h};
   }
 };

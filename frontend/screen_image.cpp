@@ -18,12 +18,12 @@ CropRect visible_rect(const ScreenCrop& crop, std::uint32_t width, std::uint32_t
           static_cast<std::uint32_t>(bottom - top)};
 }
 
-double display_aspect(AspectMode mode, double frame_aspect, std::uint32_t width, std::uint32_t height,
+double display_aspect(config::AspectMode mode, double frame_aspect, std::uint32_t width, std::uint32_t height,
                       const CropRect& visible) {
   if (width == 0 || height == 0) return frame_aspect;
   const double ratio = static_cast<double>(width) / height;
-  if (mode == AspectMode::square) return ratio;
-  if (mode == AspectMode::ratio_4_3 && visible.width != 0 && visible.height != 0) {
+  if (mode == config::AspectMode::square) return ratio;
+  if (mode == config::AspectMode::ratio_4_3 && visible.width != 0 && visible.height != 0) {
     return ratio * (4.0 / 3.0) / (static_cast<double>(visible.width) / visible.height);
   }
   return frame_aspect > 0 ? frame_aspect : ratio;

@@ -20,7 +20,7 @@ CropRect visible_rect(const ScreenCrop& crop, std::uint32_t width, std::uint32_t
 // The display aspect of a width x height frame under the aspect preference: the frame's
 // own (w / h when it gives none), w / h for square pixels, or the one that shows the
 // visible part at 4:3.
-double display_aspect(AspectMode mode, double frame_aspect, std::uint32_t width, std::uint32_t height,
+double display_aspect(config::AspectMode mode, double frame_aspect, std::uint32_t width, std::uint32_t height,
                       const CropRect& visible);
 
 // The frame as a BMP file, enlarged along one axis so that its pixels have the shape the

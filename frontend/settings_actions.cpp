@@ -17,9 +17,9 @@ bool WindowApp::post(SessionCommand command, std::int64_t wait_ms) {
   return session && session->send(std::move(command), wait_ms);
 }
 
-void WindowApp::apply_preferences(UiPreferences next) {
-  const UiPreferences old = window_settings.exchange_preferences(std::move(next));
-  const UiPreferences& now = window_settings.preferences();
+void WindowApp::apply_preferences(config::UiPreferences next) {
+  const config::UiPreferences old = window_settings.exchange_preferences(std::move(next));
+  const config::UiPreferences& now = window_settings.preferences();
   if (audio.stream_open) audio.apply_gain(now.volume, now.muted);
   if (now.scale != old.scale || now.toolbar != old.toolbar || now.status_bar != old.status_bar ||
       now.border != old.border || now.aspect != old.aspect) {
@@ -58,13 +58,13 @@ bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {
   return true;
 }
 
-void WindowApp::apply_machine_settings(const InputEditorResult& result) {
-  UiPreferences next = window_settings.preferences();
+void WindowApp::apply_machine_settings(const config::InputEditorResult& result) {
+  config::UiPreferences next = window_settings.preferences();
   next.input = result.mappings;
   next.pointer = result.pointer;
   next.shortcuts = result.bindings;
   apply_preferences(std::move(next));
-  nlohmann::json pad_keys = write_input_mappings(result.loaded_pad_keys, result.pad_keys);
+  nlohmann::json pad_keys = config::write_input_mappings(result.loaded_pad_keys, result.pad_keys);
   if (pad_keys.is_null() || pad_keys.empty() || !content_run.current().definition) return;
   const ConfigScope scope = result.save_scope == 2 ? ConfigScope::game : ConfigScope::system;
   if (save_machine_input(scope, std::move(pad_keys))) load_machine_settings();

@@ -21,7 +21,7 @@ const MediaUnitInfo* first_tape_drive(const std::vector<MediaUnitInfo>& units, s
 
 }  // namespace
 
-TapePanelAnswer answer_tape_panel(const TapeRecorderRequests& taken, const UiPreferences& preferences) {
+TapePanelAnswer answer_tape_panel(const TapeRecorderRequests& taken, const config::UiPreferences& preferences) {
   TapePanelAnswer answer;
   UiRequests& requests = answer.requests;
   requests.tape_seek_block = taken.seek_block;

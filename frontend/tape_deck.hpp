@@ -38,7 +38,7 @@ struct TapePanelAnswer {
 
 // The panel's check boxes are the machine's tape options and two of the user's
 // preferences (`preferences` is the whole set, as a change of preferences carries it).
-TapePanelAnswer answer_tape_panel(const TapeRecorderRequests& taken, const UiPreferences& preferences);
+TapePanelAnswer answer_tape_panel(const TapeRecorderRequests& taken, const config::UiPreferences& preferences);
 
 // What the window keeps of the tape drive between frames: the tape it last saw, that
 // tape's block list and whether the user's last order was a pause.

@@ -90,8 +90,9 @@ void WindowApp::refresh_tool_windows() {
     TapeStatus status = session ? tape_deck_.status(session->media_snapshot()) : TapeStatus{};
     if (status.has_recorder) {
       const RunInfo& run = content_run.current();
-      status.options = {machine_flag(run, "fast_load"), window_settings.preferences().tape_autoload, machine_flag(run, "tape_auto_play"),
-                        window_settings.preferences().tape_detailed, machine_flag(run, "tape_sound")};
+      status.options = {machine_flag(run, "fast_load"), window_settings.preferences().tape_autoload,
+                        machine_flag(run, "tape_auto_play"), window_settings.preferences().tape_detailed,
+                        machine_flag(run, "tape_sound")};
       status.option_labels = {option_label(run, "fast_load", launcher.translations),
                               {},
                               option_label(run, "tape_auto_play", launcher.translations),
@@ -129,7 +130,7 @@ void WindowApp::take_tool_window_answers() {
   if (ui) {
     if (ui->pending_machine) answers.set_machine_choice(std::exchange(ui->pending_machine, std::nullopt));
     if (ui->pending_input) {
-      const InputEditorResult result = std::move(*ui->pending_input);
+      const config::InputEditorResult result = std::move(*ui->pending_input);
       ui->pending_input.reset();
       apply_machine_settings(result);
     }

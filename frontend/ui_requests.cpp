@@ -78,15 +78,18 @@ class WindowApp::RequestHandler {
       // A recent entry that is not UTF-8 names no file this program wrote down.
     }
   }
-  void operator()(ui_request::ToggleFullscreen) { app_.host_window().toggle_fullscreen(app_.window_settings.preferences()); }
+  void operator()(ui_request::ToggleFullscreen) {
+    app_.host_window().toggle_fullscreen(app_.window_settings.preferences());
+  }
   void operator()(const ui_request::SetPreferences& r) { app_.apply_preferences(r.preferences); }
   void operator()(const ui_request::SetSoundOutput& r) {
     const MachineDefinition* definition = app_.content_run.current().definition;
     if (!definition) return;
     const bool tv = r.output == 1;
     app_.audio.set_sound_output(tv);
-    const SoundOutput own = definition->tv_audio ? SoundOutput::tv : SoundOutput::none;
-    const nlohmann::json patch = write_sound_output(tv ? SoundOutput::tv : SoundOutput::none, own);
+    const config::SoundOutput own = definition->tv_audio ? config::SoundOutput::tv : config::SoundOutput::none;
+    const nlohmann::json patch =
+        config::write_sound_output(tv ? config::SoundOutput::tv : config::SoundOutput::none, own);
     std::expected<void, ConfigSaveError> saved;
     if (app_.launcher.config) {
       saved = app_.launcher.config->save(ConfigTarget{ConfigScope::system, definition->id, {}}, patch);
@@ -168,7 +171,7 @@ class WindowApp::RequestHandler {
     if (const auto tape = drive_of(kind_tape, 0)) app_.open_file_dialog(FileDialogPurpose::SaveMedium, *tape);
   }
   void operator()(ui_request::ShowPictureSettings) {
-    const UiPreferences& p = app_.settings().preferences();
+    const config::UiPreferences& p = app_.settings().preferences();
     app_.tools.show_picture_settings(PictureSettings{p.brightness, p.contrast, p.saturation, p.gamma});
   }
   void operator()(ui_request::ShowTapeRecorder) {
@@ -203,7 +206,7 @@ class WindowApp::RequestHandler {
                             current_ui_text(UiText::reset_button), current_ui_text(UiText::chooser_cancel))) {
       return;
     }
-    app_.apply_preferences(UiPreferences{});
+    app_.apply_preferences(config::UiPreferences{});
     app_.settings().forget_recent_files();
     std::expected<void, ConfigSaveError> removed;
     if (app_.launcher.config) removed = app_.launcher.config->remove(ConfigTarget{});

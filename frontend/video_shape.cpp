@@ -7,11 +7,11 @@ namespace plena::frontend {
 
 namespace {
 
-double border_fraction(BorderSize border, bool fullscreen) {
+double border_fraction(config::BorderSize border, bool fullscreen) {
   if (fullscreen) return 1.0 / 64.0;
   switch (border) {
-    case BorderSize::medium: return 1.0 / 6.0;
-    case BorderSize::large: return 1.0 / 4.0;
+    case config::BorderSize::medium: return 1.0 / 6.0;
+    case config::BorderSize::large: return 1.0 / 4.0;
     default: return 1.0 / 24.0;
   }
 }
@@ -34,7 +34,7 @@ void VideoShape::set_definition(std::uint32_t width, std::uint32_t height, std::
   screen_ = screen;
 }
 
-ScreenCrop VideoShape::screen_crop(std::uint32_t frame_width, std::uint32_t frame_height, BorderSize border,
+ScreenCrop VideoShape::screen_crop(std::uint32_t frame_width, std::uint32_t frame_height, config::BorderSize border,
                                    bool fullscreen) const {
   if (!screen_ || frame_width != definition_width_ || frame_height != definition_height_) return {};
   const auto border_lines = static_cast<std::uint32_t>(

@@ -25,7 +25,7 @@ class VideoShape {
   PictureGeometry picture() const { return PictureGeometry{width_, height_, aspect_, screen_}; }
   // The screen inside a frame and the border shown around it; only frames of the size the
   // definition declares have one.
-  ScreenCrop screen_crop(std::uint32_t frame_width, std::uint32_t frame_height, BorderSize border,
+  ScreenCrop screen_crop(std::uint32_t frame_width, std::uint32_t frame_height, config::BorderSize border,
                          bool fullscreen) const;
 
  private:

@@ -133,7 +133,8 @@ std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineCh
 }
 
 void WindowApp::start_up_chooser() {
-  if (auto created = host_window_.create_window(VideoGeometry{320, 240, 320, 240, 0.0}, window_settings.preferences()); !created) {
+  if (auto created = host_window_.create_window(VideoGeometry{320, 240, 320, 240, 0.0}, window_settings.preferences());
+      !created) {
     pending_error = created.error();
     return;
   }
@@ -158,7 +159,8 @@ void WindowApp::start_up_chooser() {
     }
     if (launcher.config) {
       const auto saved = launcher.config->save(
-          ConfigTarget{}, make_profile_json(ConfigScope::global, choice->machine_id, true, choice->option_values, ""));
+          ConfigTarget{},
+          config::make_profile_json(ConfigScope::global, choice->machine_id, true, choice->option_values, ""));
       if (!saved) {
         logger.log(LogLevel::warn, fmt::runtime(msg::chosen_machine_not_saved), path_to_utf8(saved.error().path),
                    saved.error().message);

@@ -52,7 +52,6 @@
 
 namespace plena::frontend {
 
-
 // The file a content came from, for the question whether to switch machines.
 struct ContentRecord {
   std::optional<std::filesystem::path> path;
@@ -132,7 +131,7 @@ class WindowApp {
   void handle_key_up(const SDL_KeyboardEvent& key);
 
   // Hotkey actions; the menu's requests call the same handlers.
-  void run_hotkey(HotkeyAction action);
+  void run_hotkey(config::HotkeyAction action);
   void save_state_slot();
   void load_state_slot();
   void reset_machine(std::uint32_t kind);
@@ -146,7 +145,7 @@ class WindowApp {
 
   // Settings actions: each carries one change to the machine, the window and the
   // configuration files; none fails beyond a status text or a log line.
-  void apply_preferences(UiPreferences next);
+  void apply_preferences(config::UiPreferences next);
   bool save_machine_input(ConfigScope scope, nlohmann::json input);
   // A machine option; for "joystick<n>" the device waits for the session to confirm it.
   void apply_port_device(std::string option, nlohmann::json value);
@@ -247,7 +246,6 @@ class WindowApp {
   void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
   void apply_machine_choice(MachineChoice choice);
 
-
   // The main loop's steps.
   void handle_sdl_events();
   void handle_sdl_event(const SDL_Event& event);
@@ -268,7 +266,7 @@ class WindowApp {
   void cycle_joystick(std::uint32_t port);
 
   // Settings written back.
-  void apply_machine_settings(const InputEditorResult& result);
+  void apply_machine_settings(const config::InputEditorResult& result);
 
   // Start-up.
   void start_up_chooser();

@@ -7,17 +7,17 @@ namespace plena::frontend {
 
 namespace {
 
-double border_fraction(BorderSize border) {
+double border_fraction(config::BorderSize border) {
   switch (border) {
-    case BorderSize::medium: return 1.0 / 6.0;
-    case BorderSize::large: return 1.0 / 4.0;
+    case config::BorderSize::medium: return 1.0 / 6.0;
+    case config::BorderSize::large: return 1.0 / 4.0;
     default: return 1.0 / 24.0;
   }
 }
 
 // The screen rectangle grown by the border and clipped to the picture; none when the
 // rectangle is absent or nothing of it is left.
-std::optional<UnitSize> visible_screen(const PictureGeometry& picture, BorderSize border) {
+std::optional<UnitSize> visible_screen(const PictureGeometry& picture, config::BorderSize border) {
   if (!picture.screen) return std::nullopt;
   const ScreenRect& screen = *picture.screen;
   const auto grow = std::max<std::int64_t>(1, std::llround(screen.height * border_fraction(border)));
@@ -31,15 +31,15 @@ std::optional<UnitSize> visible_screen(const PictureGeometry& picture, BorderSiz
 
 }  // namespace
 
-UnitSize unit_size(const PictureGeometry& picture, BorderSize border, AspectMode aspect) {
+UnitSize unit_size(const PictureGeometry& picture, config::BorderSize border, config::AspectMode aspect) {
   const UnitSize visible = visible_screen(picture, border).value_or(UnitSize{picture.width, picture.height});
   UnitSize unit{visible.width, visible.height};
   if (picture.width != 0 && picture.height != 0) {
     const double r = static_cast<double>(picture.width) / picture.height;
     double a = 0.0;
-    if (aspect == AspectMode::square) {
+    if (aspect == config::AspectMode::square) {
       a = r;
-    } else if (aspect == AspectMode::ratio_4_3 && visible.width != 0 && visible.height != 0) {
+    } else if (aspect == config::AspectMode::ratio_4_3 && visible.width != 0 && visible.height != 0) {
       a = (4.0 / 3.0) / (static_cast<double>(visible.width) / static_cast<double>(visible.height)) * r;
     } else {
       a = picture.aspect > 0.0 ? picture.aspect : r;

@@ -29,7 +29,7 @@ struct UnitSize {
 };
 
 // The window's picture at scale 1, under the border and aspect preferences.
-UnitSize unit_size(const PictureGeometry& picture, BorderSize border, AspectMode aspect);
+UnitSize unit_size(const PictureGeometry& picture, config::BorderSize border, config::AspectMode aspect);
 
 // The scale in use: the preference, at least 1, at most `max_scale`.
 int effective_scale(int scale, int max_scale);

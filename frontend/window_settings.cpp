@@ -17,11 +17,11 @@ namespace plena::frontend {
 
 void WindowSettings::load_global() {
   const ConfigLayer global = config_ ? config_->load(ConfigTarget{}) : ConfigLayer{};
-  preferences_ = read_ui_preferences(global.ui);
+  preferences_ = config::read_ui_preferences(global.ui);
   recent_files_ = global.recent;
 }
 
-UiPreferences WindowSettings::exchange_preferences(UiPreferences next) {
+config::UiPreferences WindowSettings::exchange_preferences(config::UiPreferences next) {
   return std::exchange(preferences_, std::move(next));
 }
 
@@ -32,14 +32,14 @@ void WindowSettings::set_picture(const PictureSettings& values) {
   preferences_.gamma = values.gamma;
 }
 
-UiPreferences WindowSettings::mute_toggled() const {
-  UiPreferences next = preferences_;
+config::UiPreferences WindowSettings::mute_toggled() const {
+  config::UiPreferences next = preferences_;
   next.muted = !next.muted;
   return next;
 }
 
-UiPreferences WindowSettings::volume_changed(float step) const {
-  UiPreferences next = preferences_;
+config::UiPreferences WindowSettings::volume_changed(float step) const {
+  config::UiPreferences next = preferences_;
   next.volume = std::clamp(preferences_.volume + step, 0.0f, 1.0f);
   return next;
 }
@@ -55,7 +55,7 @@ void WindowSettings::pick_ui_language() const {
 
 void WindowSettings::save_preferences() const {
   if (!config_) return;
-  auto saved = config_->save(ConfigTarget{}, nlohmann::json{{"ui", write_ui_preferences(preferences_)}});
+  auto saved = config_->save(ConfigTarget{}, nlohmann::json{{"ui", config::write_ui_preferences(preferences_)}});
   if (!saved) {
     logger_.log(LogLevel::warn, fmt::runtime(msg::preferences_not_saved), path_message_text(saved.error().path),
                 saved.error().message);
@@ -63,12 +63,12 @@ void WindowSettings::save_preferences() const {
 }
 
 void WindowSettings::save_recent_files(const std::filesystem::path& opened) {
-  if (config_) plena::save_recent_files(*config_, recent_files_, opened, logger_);
+  if (config_) plena::config::save_recent_files(*config_, recent_files_, opened, logger_);
 }
 
 void WindowSettings::save_game_profile(std::optional<std::uint32_t> content_crc32, std::string_view name,
                                        std::string_view machine_id) const {
-  if (config_) plena::save_game_profile(*config_, content_crc32, name, machine_id, logger_);
+  if (config_) plena::config::save_game_profile(*config_, content_crc32, name, machine_id, logger_);
 }
 
 void WindowSettings::find_game_profile(const std::string& machine_id, std::optional<std::uint32_t> content_crc32) {

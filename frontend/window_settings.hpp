@@ -24,7 +24,7 @@ class WindowSettings {
  public:
   WindowSettings(ConfigStore* config, Logger& logger) : config_(config), logger_(logger) {}
 
-  const UiPreferences& preferences() const { return preferences_; }
+  const config::UiPreferences& preferences() const { return preferences_; }
   const std::vector<std::string>& recent_files() const { return recent_files_; }
   // The running content has a game layer file of its own.
   bool game_profile_active() const { return game_profile_active_; }
@@ -35,12 +35,12 @@ class WindowSettings {
   // The global layer's preferences and recent files, at the start of a run.
   void load_global();
   // Takes the preferences the window now follows; gives back the ones they replace.
-  UiPreferences exchange_preferences(UiPreferences next);
+  config::UiPreferences exchange_preferences(config::UiPreferences next);
   // The picture window's values: followed at once, saved only when that window asks.
   void set_picture(const PictureSettings& values);
-  UiPreferences mute_toggled() const;
+  config::UiPreferences mute_toggled() const;
   // The preferences with the volume moved by `step`, held within 0..1.
-  UiPreferences volume_changed(float step) const;
+  config::UiPreferences volume_changed(float step) const;
   // The interface language from the preferences and the host's preferred locales.
   void pick_ui_language() const;
 
@@ -67,7 +67,7 @@ class WindowSettings {
  private:
   ConfigStore* config_;
   Logger& logger_;
-  UiPreferences preferences_;
+  config::UiPreferences preferences_;
   std::vector<std::string> recent_files_;
   bool game_profile_active_ = false;
   std::vector<Cheat> cheats_;

@@ -9,7 +9,7 @@ namespace plena::frontend {
 void WindowApp::change_scale(int requested) {
   const int scale = host_window_.allowed_scale(requested);
   if (scale == window_settings.preferences().scale) return;
-  UiPreferences next = window_settings.preferences();
+  config::UiPreferences next = window_settings.preferences();
   next.scale = scale;
   apply_preferences(std::move(next));
 }

@@ -31,18 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(folder / "global.json", std::ios::binary);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  plena::FileConfigStore store(folder, plena::Logger{});
+  plena::config::FileConfigStore store(folder, plena::Logger{});
   const plena::ConfigTarget global{plena::ConfigScope::global, {}, std::nullopt};
   const auto layer = store.load(global);
   if (layer.recent.size() > 8) __builtin_trap();
   if (!store.save(global, {{"ui", {{"scale", 3}}}, {"recent", nullptr}})) __builtin_trap();
   std::string error;
-  const auto saved = plena::read_config_file(folder / "global.json", error);
+  const auto saved = plena::config::read_config_file(folder / "global.json", error);
   if (!saved || (*saved)["ui"]["scale"] != 3) __builtin_trap();
 
   const auto document = nlohmann::json::parse(data, data + size, nullptr, false);
-  const auto bindings = plena::frontend::read_input_bindings(document);
-  if (plena::frontend::read_input_bindings(plena::frontend::write_input_bindings(bindings)) != bindings)
-    __builtin_trap();
+  const auto bindings = plena::config::read_input_bindings(document);
+  if (plena::config::read_input_bindings(plena::config::write_input_bindings(bindings)) != bindings) __builtin_trap();
   return 0;
 }

@@ -8,7 +8,7 @@
 #include "config/pointer_input.hpp"
 #include "config/ui_preferences.hpp"
 
-using namespace plena::frontend;
+using namespace plena::config;
 
 namespace {
 

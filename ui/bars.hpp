@@ -41,11 +41,11 @@ struct StatusPart {
 std::int32_t volume_percent(float volume);
 
 // Always eleven items in five groups.
-std::vector<ToolbarItem> build_toolbar(const UiModel& model, ScancodeNameFn names = sdl_scancode_name);
+std::vector<ToolbarItem> build_toolbar(const UiModel& model, config::ScancodeNameFn names = config::sdl_scancode_name);
 
 // The label of `text`, with the bound chord of `action` in parentheses.
-std::string toolbar_tooltip(const UiModel& model, UiText text, std::optional<HotkeyAction> action,
-                            ScancodeNameFn names = sdl_scancode_name);
+std::string toolbar_tooltip(const UiModel& model, UiText text, std::optional<config::HotkeyAction> action,
+                            config::ScancodeNameFn names = config::sdl_scancode_name);
 
 std::vector<StatusPart> build_status_parts(const UiModel& model);
 

@@ -7,11 +7,11 @@
 
 namespace plena::frontend {
 
-std::string input_port_label(const InputEditor& editor, std::uint8_t map) {
-  if (map >= host_input_device_count) return {};
-  const auto name = map < keyboard_set_count
+std::string input_port_label(const config::InputEditor& editor, std::uint8_t map) {
+  if (map >= config::host_input_device_count) return {};
+  const auto name = map < config::keyboard_set_count
                         ? format_text(ui_text(UiText::input_keyboard_set), static_cast<char>('A' + map))
-                        : format_text(ui_text(UiText::input_gamepad), map - keyboard_set_count + 1);
+                        : format_text(ui_text(UiText::input_gamepad), map - config::keyboard_set_count + 1);
   const auto port = editor.mappings[map].port;
   return port == 0 ? name : format_text(ui_text(UiText::input_with_port), name, port);
 }
@@ -22,7 +22,7 @@ std::string input_text_row(UiText id) {
   return fmt::format("{}###text{}", text, ui_text_id(id));
 }
 
-void assign_input_settings(std::optional<InputEditorResult>& into, InputEditorResult from) {
+void assign_input_settings(std::optional<config::InputEditorResult>& into, config::InputEditorResult from) {
   if (!into) {
     into = std::move(from);
     return;
@@ -30,7 +30,7 @@ void assign_input_settings(std::optional<InputEditorResult>& into, InputEditorRe
   into->mappings = from.mappings;
   into->pointer = from.pointer;
   into->bindings = from.bindings;
-  for (std::size_t i = 0; i < pad_key_gamepad_count; ++i) {
+  for (std::size_t i = 0; i < config::pad_key_gamepad_count; ++i) {
     into->loaded_pad_keys.sets[i] = from.loaded_pad_keys.sets[i];
     into->pad_keys.sets[i] = from.pad_keys.sets[i];
   }

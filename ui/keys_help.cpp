@@ -8,19 +8,19 @@ namespace plena::frontend {
 
 KeysHelpRow keys_help_row(std::string_view key, UiText text) { return {std::string(key), std::string(ui_text(text))}; }
 
-std::vector<KeysHelpRow> build_keys_help(const UiModel& model, ScancodeNameFn names) {
+std::vector<KeysHelpRow> build_keys_help(const UiModel& model, config::ScancodeNameFn names) {
   std::vector<KeysHelpRow> rows;
   const auto& bindings = model.preferences.shortcuts;
-  for (std::size_t a = 0; a < hotkey_action_count; ++a) {
-    const auto action = static_cast<HotkeyAction>(a);
+  for (std::size_t a = 0; a < config::hotkey_action_count; ++a) {
+    const auto action = static_cast<config::HotkeyAction>(a);
     // A machine that cannot type has nothing to paste into.
-    if (action == HotkeyAction::paste_text && !model.can_type) continue;
+    if (action == config::HotkeyAction::paste_text && !model.can_type) continue;
     if (bindings.chords[a].scancode == 0) continue;
-    rows.push_back({chord_text(bindings.chords[a], names), hotkey_action_label(action)});
+    rows.push_back({config::chord_text(bindings.chords[a], names), config::hotkey_action_label(action)});
   }
 
   if (model.can_type) {
-    rows.push_back(keys_help_row(focus_key_label(bindings.focus_key), UiText::keys_machine_keyboard));
+    rows.push_back(keys_help_row(config::focus_key_label(bindings.focus_key), UiText::keys_machine_keyboard));
   } else {
     // The keys a machine without a keyboard answers to.
     const std::string ctrl(ui_text(UiText::input_ctrl));

@@ -23,6 +23,7 @@ KeysHelpRow keys_help_row(std::string_view key, UiText text);
 
 // The bound hotkeys, the fixed keys, the keyboard joystick, the mouse capture and the
 // machine's key legends, in display order.
-std::vector<KeysHelpRow> build_keys_help(const UiModel& model, ScancodeNameFn names = sdl_scancode_name);
+std::vector<KeysHelpRow> build_keys_help(const UiModel& model,
+                                         config::ScancodeNameFn names = config::sdl_scancode_name);
 
 }  // namespace plena::frontend

@@ -18,7 +18,7 @@ constexpr std::size_t cartridge_limit = 4;
 // Native menu ids carry the index in 8 bits.
 constexpr std::size_t list_entry_limit = 255;
 
-std::vector<MenuItem> tape_items(const UiModel& model, ScancodeNameFn names) {
+std::vector<MenuItem> tape_items(const UiModel& model, config::ScancodeNameFn names) {
   const auto& tape = *model.tape;
   const bool loaded = tape.loaded;
   std::vector<MenuItem> items = {
@@ -41,7 +41,7 @@ std::vector<MenuItem> tape_items(const UiModel& model, ScancodeNameFn names) {
   return items;
 }
 
-std::vector<MenuItem> drive_items(const UiModel& model, std::size_t d, ScancodeNameFn names) {
+std::vector<MenuItem> drive_items(const UiModel& model, std::size_t d, config::ScancodeNameFn names) {
   const auto& drive = model.drives[d];
   const auto index = static_cast<std::uint32_t>(d);
   std::vector<MenuItem> items = {
@@ -68,16 +68,16 @@ std::vector<MenuItem> cartridge_items(const UiModel& model, std::size_t c) {
 }  // namespace
 
 void build_list_menu(const UiModel& model, std::uint64_t drive, bool for_drive, std::vector<MenuItem>& items,
-                     ScancodeNameFn names) {
+                     config::ScancodeNameFn names) {
   if (!model.list) return;
   const auto& list = *model.list;
   // The section shows under the one medium the list feeds.
   if (for_drive ? list.drive != drive : list.drive.has_value()) return;
 
   auto next = action(UiText::next_in_list, C::list_next);
-  next.shortcut = shortcut(model.preferences, HotkeyAction::playlist_next, names);
+  next.shortcut = shortcut(model.preferences, config::HotkeyAction::playlist_next, names);
   auto previous = action(UiText::previous_in_list, C::list_previous);
-  previous.shortcut = shortcut(model.preferences, HotkeyAction::playlist_previous, names);
+  previous.shortcut = shortcut(model.preferences, config::HotkeyAction::playlist_previous, names);
   items.push_back(separator());
   items.push_back(std::move(next));
   items.push_back(std::move(previous));
@@ -90,7 +90,7 @@ void build_list_menu(const UiModel& model, std::uint64_t drive, bool for_drive, 
   }
 }
 
-Menu build_media_menu(const UiModel& model, ScancodeNameFn names) {
+Menu build_media_menu(const UiModel& model, config::ScancodeNameFn names) {
   Menu menu{std::string(ui_text(UiText::menu_media)), {}};
   auto& items = menu.items;
 

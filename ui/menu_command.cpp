@@ -47,7 +47,7 @@ void next_block_request(UiRequests& request, const UiModel& model) {
   if (model.tape->playing) request.tape_control = tape_control_play;
 }
 
-void language_request(UiPreferences& preferences, std::uint32_t index) {
+void language_request(config::UiPreferences& preferences, std::uint32_t index) {
   if (index == 0) {
     preferences.language.clear();
   } else if (index <= ui_language_order.size()) {
@@ -65,7 +65,7 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
   UiRequests request;
   // Preference commands edit a copy of the frame's preferences; the copy is handed
   // over whole, so two such commands folded into one frame do not add up.
-  UiPreferences edited = model.preferences;
+  config::UiPreferences edited = model.preferences;
   auto& r = request;
   auto& p = edited;
 

@@ -134,7 +134,7 @@ struct UiRequests {
   bool open_file = false;
   std::optional<std::string> open_recent;
   bool toggle_fullscreen = false;
-  std::optional<UiPreferences> preferences;  // complete, to apply and save
+  std::optional<config::UiPreferences> preferences;  // complete, to apply and save
   std::optional<std::uint8_t> sound_output;
   std::optional<PortDeviceRequest> port_device;
   std::optional<std::uint32_t> state_slot;

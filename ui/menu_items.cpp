@@ -37,11 +37,12 @@ MenuItem submenu(std::string label, std::vector<MenuItem> children, bool enabled
   return item;
 }
 
-std::string shortcut(const UiPreferences& preferences, HotkeyAction action, ScancodeNameFn names) {
+std::string shortcut(const config::UiPreferences& preferences, config::HotkeyAction action,
+                     config::ScancodeNameFn names) {
   const auto index = static_cast<std::size_t>(action);
   if (index >= preferences.shortcuts.chords.size()) return {};
   const auto& chord = preferences.shortcuts.chords[index];
-  return chord.scancode != 0 ? chord_text(chord, names) : std::string();
+  return chord.scancode != 0 ? config::chord_text(chord, names) : std::string();
 }
 
 }  // namespace plena::frontend::menu_items

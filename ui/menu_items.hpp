@@ -20,6 +20,7 @@ MenuItem separator();
 MenuItem submenu(std::string label, std::vector<MenuItem> children, bool enabled = true);
 
 // The chord bound to `action` as a shortcut text; empty when the action is unbound.
-std::string shortcut(const UiPreferences& preferences, HotkeyAction action, ScancodeNameFn names);
+std::string shortcut(const config::UiPreferences& preferences, config::HotkeyAction action,
+                     config::ScancodeNameFn names);
 
 }  // namespace plena::frontend::menu_items

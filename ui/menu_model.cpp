@@ -19,7 +19,7 @@ namespace {
 
 using namespace menu_items;
 using C = MenuCommand;
-using A = HotkeyAction;
+using A = config::HotkeyAction;
 
 struct ChoiceRow {
   std::uint8_t value;
@@ -40,9 +40,9 @@ constexpr std::size_t devices_per_port = 32;
 
 struct Builder {
   const UiModel& model;
-  ScancodeNameFn names;
+  config::ScancodeNameFn names;
 
-  const UiPreferences& prefs() const { return model.preferences; }
+  const config::UiPreferences& prefs() const { return model.preferences; }
 
   MenuItem with_shortcut(MenuItem item, A action) const {
     item.shortcut = shortcut(prefs(), action, names);
@@ -252,7 +252,7 @@ struct Builder {
                                   action(UiText::keyboard_by_character, C::set_keyboard_mode, 1, true, by_character),
                               }));
       auto keyboard = action(UiText::machine_keyboard, C::toggle_machine_keyboard, 0, true, model.machine_keyboard);
-      keyboard.shortcut = focus_key_label(prefs().shortcuts.focus_key);
+      keyboard.shortcut = config::focus_key_label(prefs().shortcuts.focus_key);
       items.push_back(std::move(keyboard));
       items.push_back(separator());
     }
@@ -287,7 +287,7 @@ struct Builder {
 
 }  // namespace
 
-MenuModel build_menus(const UiModel& model, ScancodeNameFn names) {
+MenuModel build_menus(const UiModel& model, config::ScancodeNameFn names) {
   const Builder builder{model, names};
   MenuModel menus;
   menus.reserve(menu_count);

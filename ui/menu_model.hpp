@@ -44,14 +44,14 @@ inline constexpr std::size_t media_menu_position = 6;
 
 // The whole menu bar for one frame, in the current interface language. `names` gives the
 // key names of the shortcut texts.
-MenuModel build_menus(const UiModel& model, ScancodeNameFn names = sdl_scancode_name);
+MenuModel build_menus(const UiModel& model, config::ScancodeNameFn names = config::sdl_scancode_name);
 
 // The Media menu: the tape deck, up to 8 drives and up to 4 cartridge slots.
-Menu build_media_menu(const UiModel& model, ScancodeNameFn names = sdl_scancode_name);
+Menu build_media_menu(const UiModel& model, config::ScancodeNameFn names = config::sdl_scancode_name);
 
 // Appends the open list's section to one medium's submenu, only to the medium the list
 // belongs to: drive `drive` when `for_drive`, else the tape deck.
 void build_list_menu(const UiModel& model, std::uint64_t drive, bool for_drive, std::vector<MenuItem>& items,
-                     ScancodeNameFn names = sdl_scancode_name);
+                     config::ScancodeNameFn names = config::sdl_scancode_name);
 
 }  // namespace plena::frontend

@@ -33,7 +33,7 @@ struct VideoSize {
 
 // Called on the main thread while an input dialog waits for a control: updates the
 // gamepads and answers one sample per open gamepad.
-using GamepadSampler = std::function<std::span<const GamepadSample>()>;
+using GamepadSampler = std::function<std::span<const config::GamepadSample>()>;
 
 // The native window around the SDL window on Windows: frame, menus, toolbar, status
 // bar and native dialogs. The window application shows the same interface model in it
@@ -60,10 +60,12 @@ class NativeChrome {
   virtual std::optional<MachineChoice> choose_machine(std::vector<MachineChooserEntry> entries,
                                                       std::string_view preselected, bool has_game,
                                                       bool first_choice) = 0;
-  virtual std::optional<InputEditorResult> configure_inputs(const JoystickMappings& mappings,
-                                                            const PointerSettings& pointer,
-                                                            const InputBindings& bindings, std::size_t port_count,
-                                                            InputSettings settings, GamepadSampler sampler) = 0;
+  virtual std::optional<config::InputEditorResult> configure_inputs(const config::JoystickMappings& mappings,
+                                                                    const config::PointerSettings& pointer,
+                                                                    const config::InputBindings& bindings,
+                                                                    std::size_t port_count,
+                                                                    config::InputSettings settings,
+                                                                    GamepadSampler sampler) = 0;
   virtual std::optional<std::uint64_t> step_back(const std::vector<RewindListEntry>& points) = 0;
   virtual void show_tape_recorder() = 0;
   virtual bool tape_recorder_open() = 0;

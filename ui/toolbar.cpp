@@ -12,7 +12,7 @@ namespace plena::frontend {
 namespace {
 
 using C = MenuCommand;
-using A = HotkeyAction;
+using A = config::HotkeyAction;
 
 }  // namespace
 
@@ -22,18 +22,18 @@ std::int32_t volume_percent(float volume) {
   return static_cast<std::int32_t>(std::clamp(std::lround(double{volume} * 100.0), 0L, 100L));
 }
 
-std::string toolbar_tooltip(const UiModel& model, UiText text, std::optional<HotkeyAction> action,
-                            ScancodeNameFn names) {
+std::string toolbar_tooltip(const UiModel& model, UiText text, std::optional<config::HotkeyAction> action,
+                            config::ScancodeNameFn names) {
   std::string label(ui_text(text));
   if (!action) return label;
   const auto index = static_cast<std::size_t>(*action);
   const auto& chords = model.preferences.shortcuts.chords;
   if (index >= chords.size() || chords[index].scancode == 0) return label;
-  const auto chord = chord_text(chords[index], names);
+  const auto chord = config::chord_text(chords[index], names);
   return chord.empty() ? label : format_text("{} ({})", label, chord);
 }
 
-std::vector<ToolbarItem> build_toolbar(const UiModel& model, ScancodeNameFn names) {
+std::vector<ToolbarItem> build_toolbar(const UiModel& model, config::ScancodeNameFn names) {
   const auto button = [&](std::uint8_t icon, UiText text, std::optional<A> action, C kind, bool enabled, bool group) {
     return ToolbarItem{ToolbarItemType::button,
                        icon,

@@ -71,7 +71,7 @@ inline constexpr std::size_t state_slot_count = 9;
 // Everything the interface sees of the application in one frame. The window application
 // fills a fresh one each time; menus, toolbar, status texts and requests only read it.
 struct UiModel {
-  UiPreferences preferences;
+  config::UiPreferences preferences;
   bool paused = false;
   bool fullscreen = false;
   std::int32_t max_scale = 1;  // the largest zoom that fits the screen

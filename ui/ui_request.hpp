@@ -76,7 +76,7 @@ struct OpenRecent {
 };
 struct ToggleFullscreen : CommandFlag<MenuCommand::toggle_fullscreen, &UiRequests::toggle_fullscreen> {};
 struct SetPreferences {
-  UiPreferences preferences;  // complete
+  config::UiPreferences preferences;  // complete
   static constexpr auto field = &UiRequests::preferences;
 };
 struct SetSoundOutput {

@@ -54,7 +54,7 @@ std::vector<int> status_edges(const std::vector<int>& widths, int bar_width, int
 RefreshPlan ChromeBars::refresh(const UiModel& model, int dpi) {
   RefreshPlan plan;
   last_model_ = model;
-  const UiPreferences& preferences = model.preferences;
+  const config::UiPreferences& preferences = model.preferences;
   if (preferences.toolbar != toolbar_shown_ || preferences.status_bar != status_bar_shown_) {
     toolbar_shown_ = preferences.toolbar;
     status_bar_shown_ = preferences.status_bar;

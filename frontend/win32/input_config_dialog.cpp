@@ -44,10 +44,10 @@ void show(HWND control, bool on) { ShowWindow(control, on ? SW_SHOW : SW_HIDE); 
 
 class InputConfigDialog {
  public:
-  InputConfigDialog(InputEditor& editor, const GamepadSampler* sampler) : editor_(editor), sampler_(sampler) {}
+  InputConfigDialog(config::InputEditor& editor, const GamepadSampler* sampler) : editor_(editor), sampler_(sampler) {}
 
   static INT_PTR CALLBACK proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-  std::optional<InputEditorResult> take_result() { return std::move(result_); }
+  std::optional<config::InputEditorResult> take_result() { return std::move(result_); }
 
  private:
   void build(HWND dialog);
@@ -61,9 +61,9 @@ class InputConfigDialog {
   void command(int id, int code);
   INT_PTR notify(const NMHDR& header);
 
-  InputEditor& editor_;
+  config::InputEditor& editor_;
   const GamepadSampler* sampler_;
-  std::optional<InputEditorResult> result_;
+  std::optional<config::InputEditorResult> result_;
   HWND dialog_ = nullptr;
   HWND categories_ = nullptr;
   HWND port_label_ = nullptr;
@@ -376,11 +376,13 @@ INT_PTR CALLBACK InputConfigDialog::proc(HWND dialog, UINT message, WPARAM wpara
 
 }  // namespace
 
-std::optional<InputEditorResult> configure_inputs_dialog(HWND owner, const JoystickMappings& mappings,
-                                                         const PointerSettings& pointer, const InputBindings& bindings,
-                                                         std::size_t port_count, const InputSettings& settings,
-                                                         const GamepadSampler* sampler) {
-  InputEditor editor(mappings, pointer, port_count, settings, bindings);
+std::optional<config::InputEditorResult> configure_inputs_dialog(HWND owner, const config::JoystickMappings& mappings,
+                                                                 const config::PointerSettings& pointer,
+                                                                 const config::InputBindings& bindings,
+                                                                 std::size_t port_count,
+                                                                 const config::InputSettings& settings,
+                                                                 const GamepadSampler* sampler) {
+  config::InputEditor editor(mappings, pointer, port_count, settings, bindings);
   InputConfigDialog state(editor, sampler);
   const DialogTemplate words =
       make_dialog_template(ui_text_wide(UiText::input_title), input_dialog_width, input_dialog_height);

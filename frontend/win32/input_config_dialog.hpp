@@ -13,14 +13,16 @@
 namespace plena::frontend {
 
 // Runs the dialog to its end; empty after Cancel.
-std::optional<InputEditorResult> configure_inputs_dialog(HWND owner, const JoystickMappings& mappings,
-                                                         const PointerSettings& pointer, const InputBindings& bindings,
-                                                         std::size_t port_count, const InputSettings& settings,
-                                                         const GamepadSampler* sampler);
+std::optional<config::InputEditorResult> configure_inputs_dialog(HWND owner, const config::JoystickMappings& mappings,
+                                                                 const config::PointerSettings& pointer,
+                                                                 const config::InputBindings& bindings,
+                                                                 std::size_t port_count,
+                                                                 const config::InputSettings& settings,
+                                                                 const GamepadSampler* sampler);
 
 // Waits in a small modal box, owned by `parent`, for the key, chord or gamepad control of
 // the editor's capture row; it always ends with the capture over.
-void run_key_capture(HWND parent, InputEditor& editor, const GamepadSampler* sampler);
+void run_key_capture(HWND parent, config::InputEditor& editor, const GamepadSampler* sampler);
 
 }  // namespace plena::frontend
 #endif

@@ -19,29 +19,31 @@ constexpr std::array<UiText, pointer_row_count> pointer_labels = {
     UiText::input_pc_mouse_on, UiText::input_mouse_sensitivity, UiText::input_gamepad_stick,
     UiText::input_stick_sensitivity};
 
-bool device_shown(const InputEditor& editor) { return !editor.hotkeys_page && !editor.pointer_page; }
+bool device_shown(const config::InputEditor& editor) { return !editor.hotkeys_page && !editor.pointer_page; }
 
-bool gamepad_shown(const InputEditor& editor) {
-  return device_shown(editor) && editor.device >= keyboard_set_count && editor.device < host_input_device_count;
+bool gamepad_shown(const config::InputEditor& editor) {
+  return device_shown(editor) && editor.device >= config::keyboard_set_count &&
+         editor.device < config::host_input_device_count;
 }
 
 std::vector<std::string> sensitivity_items() {
   std::vector<std::string> items;
-  for (const std::uint16_t value : pointer_sensitivity_choices)
+  for (const std::uint16_t value : config::pointer_sensitivity_choices)
     items.push_back(format_text(ui_text(UiText::input_percent), value));
   return items;
 }
 
 std::optional<std::size_t> sensitivity_position(std::uint16_t value) {
-  const auto at = std::find(pointer_sensitivity_choices.begin(), pointer_sensitivity_choices.end(), value);
-  if (at == pointer_sensitivity_choices.end()) return std::nullopt;
-  return static_cast<std::size_t>(at - pointer_sensitivity_choices.begin());
+  const auto at =
+      std::find(config::pointer_sensitivity_choices.begin(), config::pointer_sensitivity_choices.end(), value);
+  if (at == config::pointer_sensitivity_choices.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - config::pointer_sensitivity_choices.begin());
 }
 }  // namespace
 
-std::vector<std::string> input_category_labels(const InputEditor& editor) {
+std::vector<std::string> input_category_labels(const config::InputEditor& editor) {
   std::vector<std::string> labels;
-  for (std::uint8_t device = 0; device < host_input_device_count; ++device) {
+  for (std::uint8_t device = 0; device < config::host_input_device_count; ++device) {
     labels.push_back(input_port_label(editor, device));
   }
   labels.emplace_back(ui_text(UiText::input_tab_mouse_and_stick));
@@ -49,21 +51,21 @@ std::vector<std::string> input_category_labels(const InputEditor& editor) {
   return labels;
 }
 
-std::size_t input_category_position(const InputEditor& editor) noexcept {
+std::size_t input_category_position(const config::InputEditor& editor) noexcept {
   if (editor.hotkeys_page) return program_keys_category;
   if (editor.pointer_page) return mouse_category;
   return editor.device;
 }
 
-void select_input_category(InputEditor& editor, std::size_t position) {
+void select_input_category(config::InputEditor& editor, std::size_t position) {
   if (position >= input_category_count) return;
   editor.pointer_page = position == mouse_category;
   editor.hotkeys_page = position == program_keys_category;
-  if (position < host_input_device_count) editor.device = static_cast<std::uint8_t>(position);
+  if (position < config::host_input_device_count) editor.device = static_cast<std::uint8_t>(position);
   editor.capturing = false;
 }
 
-InputCategoryView plan_input_category(const InputEditor& editor) {
+InputCategoryView plan_input_category(const config::InputEditor& editor) {
   InputCategoryView view;
   const bool program_keys = editor.hotkeys_page;
   const bool mouse = !program_keys && editor.pointer_page;
@@ -87,24 +89,25 @@ InputCategoryView plan_input_category(const InputEditor& editor) {
   return view;
 }
 
-std::size_t input_row_count(const InputEditor& editor) {
-  if (editor.hotkeys_page) return hotkey_action_count;
+std::size_t input_row_count(const config::InputEditor& editor) {
+  if (editor.hotkeys_page) return config::hotkey_action_count;
   if (editor.pointer_page) return 0;
   return editor.has_pad_key_rows() ? control_rows + pad_key_rows : control_rows;
 }
 
-std::array<std::string, 3> input_row_cells(const InputEditor& editor, std::size_t row) {
+std::array<std::string, 3> input_row_cells(const config::InputEditor& editor, std::size_t row) {
   std::array<std::string, 3> cells;
   if (row >= input_row_count(editor)) return cells;
   cells[0] = editor.row_label(row);
   if (editor.hotkeys_page) {
-    cells[1] = chord_text(editor.bindings.chords[row]);
+    cells[1] = config::chord_text(editor.bindings.chords[row]);
   } else if (row < control_rows) {
-    cells[1] = binding_text(editor.mappings[editor.device].controls()[row]);
+    cells[1] = config::binding_text(editor.mappings[editor.device].controls()[row]);
   } else {
-    const PadKeyEntry& entry = editor.pad_keys.sets[editor.device - keyboard_set_count][row - first_pad_key_row];
-    cells[1] = binding_text(entry.control);
-    cells[2] = pad_key_keys_text(entry, *editor.layout);
+    const config::PadKeyEntry& entry =
+        editor.pad_keys.sets[editor.device - config::keyboard_set_count][row - first_pad_key_row];
+    cells[1] = config::binding_text(entry.control);
+    cells[2] = config::pad_key_keys_text(entry, *editor.layout);
   }
   return cells;
 }
@@ -114,18 +117,18 @@ int fitted_first_column(int first, int second, int client_width, int scroll_bar)
   return first > room && room > 0 ? room : first;
 }
 
-std::vector<std::string> port_items(const InputEditor& editor) {
+std::vector<std::string> port_items(const config::InputEditor& editor) {
   std::vector<std::string> items;
-  for (std::uint8_t port = 0; port < port_choice_count; ++port) items.push_back(port_label(editor, port));
+  for (std::uint8_t port = 0; port < port_choice_count; ++port) items.push_back(config::port_label(editor, port));
   return items;
 }
 
-void choose_port(InputEditor& editor, std::size_t item) {
-  if (!device_shown(editor) || item >= port_choice_count || editor.device >= host_input_device_count) return;
+void choose_port(config::InputEditor& editor, std::size_t item) {
+  if (!device_shown(editor) || item >= port_choice_count || editor.device >= config::host_input_device_count) return;
   editor.mappings[editor.device].port = static_cast<std::uint8_t>(item);
 }
 
-void set_left_stick(InputEditor& editor, bool on) {
+void set_left_stick(config::InputEditor& editor, bool on) {
   if (gamepad_shown(editor)) editor.mappings[editor.device].stick = on;
 }
 
@@ -133,14 +136,15 @@ UiText pointer_row_label(std::size_t row) noexcept {
   return row < pointer_labels.size() ? pointer_labels[row] : UiText{};
 }
 
-std::vector<std::string> pointer_row_items(const InputEditor& editor, std::size_t row) {
+std::vector<std::string> pointer_row_items(const config::InputEditor& editor, std::size_t row) {
   std::vector<std::string> items;
   switch (row) {
     case 0:
-      for (std::uint8_t port = 0; port < port_choice_count; ++port) items.push_back(mouse_port_label(editor, port));
+      for (std::uint8_t port = 0; port < port_choice_count; ++port)
+        items.push_back(config::mouse_port_label(editor, port));
       break;
     case 2:
-      for (std::uint8_t stick = 0; stick <= stick_none; ++stick) items.push_back(stick_label(stick));
+      for (std::uint8_t stick = 0; stick <= config::stick_none; ++stick) items.push_back(config::stick_label(stick));
       break;
     case 1:
     case 3: items = sensitivity_items(); break;
@@ -149,35 +153,37 @@ std::vector<std::string> pointer_row_items(const InputEditor& editor, std::size_
   return items;
 }
 
-std::optional<std::size_t> pointer_row_selection(const InputEditor& editor, std::size_t row) {
-  const PointerSettings& pointer = editor.pointer;
+std::optional<std::size_t> pointer_row_selection(const config::InputEditor& editor, std::size_t row) {
+  const config::PointerSettings& pointer = editor.pointer;
   switch (row) {
     case 0:
       if (pointer.mouse_port < port_choice_count) return pointer.mouse_port;
       return std::nullopt;
     case 1: return sensitivity_position(pointer.mouse_sensitivity);
     case 2:
-      if (pointer.stick <= stick_none) return pointer.stick;
+      if (pointer.stick <= config::stick_none) return pointer.stick;
       return std::nullopt;
     case 3: return sensitivity_position(pointer.stick_sensitivity);
     default: return std::nullopt;
   }
 }
 
-void choose_pointer_item(InputEditor& editor, std::size_t row, std::size_t item) {
-  PointerSettings& pointer = editor.pointer;
+void choose_pointer_item(config::InputEditor& editor, std::size_t row, std::size_t item) {
+  config::PointerSettings& pointer = editor.pointer;
   switch (row) {
     case 0:
       if (item < port_choice_count) pointer.mouse_port = static_cast<std::uint8_t>(item);
       break;
     case 1:
-      if (item < pointer_sensitivity_choices.size()) pointer.mouse_sensitivity = pointer_sensitivity_choices[item];
+      if (item < config::pointer_sensitivity_choices.size())
+        pointer.mouse_sensitivity = config::pointer_sensitivity_choices[item];
       break;
     case 2:
-      if (item <= stick_none) pointer.stick = static_cast<std::uint8_t>(item);
+      if (item <= config::stick_none) pointer.stick = static_cast<std::uint8_t>(item);
       break;
     case 3:
-      if (item < pointer_sensitivity_choices.size()) pointer.stick_sensitivity = pointer_sensitivity_choices[item];
+      if (item < config::pointer_sensitivity_choices.size())
+        pointer.stick_sensitivity = config::pointer_sensitivity_choices[item];
       break;
     default: break;
   }
@@ -185,20 +191,20 @@ void choose_pointer_item(InputEditor& editor, std::size_t row, std::size_t item)
 
 std::vector<std::string> focus_key_items() {
   std::vector<std::string> items;
-  for (std::uint8_t key = 0; key < focus_key_count; ++key) {
-    items.push_back(focus_key_option_text(static_cast<FocusKey>(key)));
+  for (std::uint8_t key = 0; key < config::focus_key_count; ++key) {
+    items.push_back(config::focus_key_option_text(static_cast<config::FocusKey>(key)));
   }
   return items;
 }
 
-std::optional<std::size_t> focus_key_selection(const InputEditor& editor) {
+std::optional<std::size_t> focus_key_selection(const config::InputEditor& editor) {
   const auto key = static_cast<std::size_t>(editor.bindings.focus_key);
-  if (key < focus_key_count) return key;
+  if (key < config::focus_key_count) return key;
   return std::nullopt;
 }
 
-void choose_focus_key(InputEditor& editor, std::size_t item) {
-  if (item < focus_key_count) editor.bindings.set_focus_key(static_cast<FocusKey>(item));
+void choose_focus_key(config::InputEditor& editor, std::size_t item) {
+  if (item < config::focus_key_count) editor.bindings.set_focus_key(static_cast<config::FocusKey>(item));
 }
 
 std::vector<std::uint32_t> save_scope_choices(bool has_game) {
@@ -214,14 +220,14 @@ std::vector<std::string> save_scope_items(bool has_game) {
   return items;
 }
 
-std::optional<std::size_t> save_scope_selection(const InputEditor& editor) {
+std::optional<std::size_t> save_scope_selection(const config::InputEditor& editor) {
   const std::vector<std::uint32_t> choices = save_scope_choices(editor.game_profile);
   const auto at = std::find(choices.begin(), choices.end(), editor.save_scope);
   if (at == choices.end()) return std::nullopt;
   return static_cast<std::size_t>(at - choices.begin());
 }
 
-void choose_save_scope(InputEditor& editor, std::size_t item) {
+void choose_save_scope(config::InputEditor& editor, std::size_t item) {
   const std::vector<std::uint32_t> choices = save_scope_choices(editor.game_profile);
   if (item < choices.size()) editor.set_save_scope(choices[item]);
 }
@@ -234,12 +240,13 @@ std::vector<std::string> machine_key_items(const KeyboardLayout* layout) {
   return items;
 }
 
-MachineKeySelection machine_key_selection(const InputEditor& editor, std::optional<std::size_t> row) {
+MachineKeySelection machine_key_selection(const config::InputEditor& editor, std::optional<std::size_t> row) {
   MachineKeySelection selection;
   if (!row || !editor.has_pad_key_rows() || *row < first_pad_key_row || *row >= control_rows + pad_key_rows) {
     return selection;
   }
-  const PadKeyEntry& entry = editor.pad_keys.sets[editor.device - keyboard_set_count][*row - first_pad_key_row];
+  const config::PadKeyEntry& entry =
+      editor.pad_keys.sets[editor.device - config::keyboard_set_count][*row - first_pad_key_row];
   const std::array<const std::string*, 2> names = {&entry.key1, &entry.key2};
   for (std::size_t slot = 0; slot < names.size(); ++slot) {
     const auto index = names[slot]->empty() ? std::nullopt : find_key_index(*editor.layout, *names[slot]);
@@ -249,12 +256,13 @@ MachineKeySelection machine_key_selection(const InputEditor& editor, std::option
   return selection;
 }
 
-void choose_machine_key(InputEditor& editor, std::optional<std::size_t> row, std::size_t slot, std::size_t item) {
+void choose_machine_key(config::InputEditor& editor, std::optional<std::size_t> row, std::size_t slot,
+                        std::size_t item) {
   if (!row) return;
   editor.set_pad_key(*row, slot, item == 0 ? std::nullopt : std::optional<std::size_t>(item - 1));
 }
 
-bool begin_capture(InputEditor& editor, std::optional<std::size_t> row) {
+bool begin_capture(config::InputEditor& editor, std::optional<std::size_t> row) {
   if (!row || editor.pointer_page) return false;
   if (*row >= input_row_count(editor)) return false;
   editor.row = *row;
@@ -263,19 +271,19 @@ bool begin_capture(InputEditor& editor, std::optional<std::size_t> row) {
   return true;
 }
 
-void reset_category(InputEditor& editor) {
+void reset_category(config::InputEditor& editor) {
   editor.reset_defaults();
   editor.capturing = false;
 }
 
-std::optional<InputEditorResult> accept_inputs(InputEditor& editor) {
+std::optional<config::InputEditorResult> accept_inputs(config::InputEditor& editor) {
   if (!editor.keyboard_ports_distinct()) return std::nullopt;
-  InputEditorResult result;
+  config::InputEditorResult result;
   editor.result(result);
   return result;
 }
 
-void cancel_inputs(InputEditor& editor) {
+void cancel_inputs(config::InputEditor& editor) {
   editor.capturing = false;
   editor.open = false;
 }

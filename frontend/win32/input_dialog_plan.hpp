@@ -23,10 +23,10 @@ inline constexpr std::size_t program_keys_category = 9;
 inline constexpr std::size_t port_choice_count = 5;
 inline constexpr std::size_t pointer_row_count = 4;
 
-std::vector<std::string> input_category_labels(const InputEditor& editor);
-std::size_t input_category_position(const InputEditor& editor) noexcept;
+std::vector<std::string> input_category_labels(const config::InputEditor& editor);
+std::size_t input_category_position(const config::InputEditor& editor) noexcept;
 // Shows a category; a position past the list is ignored. Any pending capture ends.
-void select_input_category(InputEditor& editor, std::size_t position);
+void select_input_category(config::InputEditor& editor, std::size_t position);
 
 // Which controls the shown category has, and its texts.
 struct InputCategoryView {
@@ -40,41 +40,41 @@ struct InputCategoryView {
   UiText hint_text{};
   std::array<UiText, 2> headers{};
 };
-InputCategoryView plan_input_category(const InputEditor& editor);
+InputCategoryView plan_input_category(const config::InputEditor& editor);
 
 // 23 in program keys, none for the mouse, 14 for a gamepad on a machine with a keyboard,
 // else 6.
-std::size_t input_row_count(const InputEditor& editor);
+std::size_t input_row_count(const config::InputEditor& editor);
 // The row's label, its control or chord, and its machine keys (empty but on key rows).
-std::array<std::string, 3> input_row_cells(const InputEditor& editor, std::size_t row);
+std::array<std::string, 3> input_row_cells(const config::InputEditor& editor, std::size_t row);
 // Column 0 narrowed so that columns 0 and 1 fit beside a vertical scroll bar; unchanged
 // when they fit or when nothing would be left of it.
 int fitted_first_column(int first, int second, int client_width, int scroll_bar);
 
 // The port combo box of a device: "Not connected", then ports 1 to 4.
-std::vector<std::string> port_items(const InputEditor& editor);
+std::vector<std::string> port_items(const config::InputEditor& editor);
 // A port chosen for the shown device; ignored outside a device or past the list.
-void choose_port(InputEditor& editor, std::size_t item);
+void choose_port(config::InputEditor& editor, std::size_t item);
 // The left-stick check box of the shown gamepad.
-void set_left_stick(InputEditor& editor, bool on);
+void set_left_stick(config::InputEditor& editor, bool on);
 
 // Pointer row r (0 mouse port, 1 mouse sensitivity, 2 gamepad stick, 3 stick sensitivity).
 UiText pointer_row_label(std::size_t row) noexcept;
-std::vector<std::string> pointer_row_items(const InputEditor& editor, std::size_t row);
+std::vector<std::string> pointer_row_items(const config::InputEditor& editor, std::size_t row);
 // The item showing the current setting; none when the setting is not in the list.
-std::optional<std::size_t> pointer_row_selection(const InputEditor& editor, std::size_t row);
-void choose_pointer_item(InputEditor& editor, std::size_t row, std::size_t item);
+std::optional<std::size_t> pointer_row_selection(const config::InputEditor& editor, std::size_t row);
+void choose_pointer_item(config::InputEditor& editor, std::size_t row, std::size_t item);
 
 std::vector<std::string> focus_key_items();
-std::optional<std::size_t> focus_key_selection(const InputEditor& editor);
+std::optional<std::size_t> focus_key_selection(const config::InputEditor& editor);
 // Also unbinds the chords on the new key.
-void choose_focus_key(InputEditor& editor, std::size_t item);
+void choose_focus_key(config::InputEditor& editor, std::size_t item);
 
 // The scopes the gamepad machine keys may be saved for: this game (with a game), this system.
 std::vector<std::uint32_t> save_scope_choices(bool has_game);
 std::vector<std::string> save_scope_items(bool has_game);
-std::optional<std::size_t> save_scope_selection(const InputEditor& editor);
-void choose_save_scope(InputEditor& editor, std::size_t item);
+std::optional<std::size_t> save_scope_selection(const config::InputEditor& editor);
+void choose_save_scope(config::InputEditor& editor, std::size_t item);
 
 // "(none)", then every key of the layout; only "(none)" without one.
 std::vector<std::string> machine_key_items(const KeyboardLayout* layout);
@@ -86,17 +86,18 @@ struct MachineKeySelection {
 
   bool operator==(const MachineKeySelection&) const = default;
 };
-MachineKeySelection machine_key_selection(const InputEditor& editor, std::optional<std::size_t> row);
+MachineKeySelection machine_key_selection(const config::InputEditor& editor, std::optional<std::size_t> row);
 // Item 0 empties the slot; item s names layout key s - 1.
-void choose_machine_key(InputEditor& editor, std::optional<std::size_t> row, std::size_t slot, std::size_t item);
+void choose_machine_key(config::InputEditor& editor, std::optional<std::size_t> row, std::size_t slot,
+                        std::size_t item);
 
 // Starts the capture of a row when the category has such a row to change.
-bool begin_capture(InputEditor& editor, std::optional<std::size_t> row);
+bool begin_capture(config::InputEditor& editor, std::optional<std::size_t> row);
 // Reset: the defaults of the shown category; no capture stays pending.
-void reset_category(InputEditor& editor);
+void reset_category(config::InputEditor& editor);
 // OK: refused while two keyboard sets share a port; else the edited settings.
-std::optional<InputEditorResult> accept_inputs(InputEditor& editor);
+std::optional<config::InputEditorResult> accept_inputs(config::InputEditor& editor);
 // Cancel or the close box.
-void cancel_inputs(InputEditor& editor);
+void cancel_inputs(config::InputEditor& editor);
 
 }  // namespace plena::frontend::win32

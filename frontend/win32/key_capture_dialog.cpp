@@ -17,7 +17,7 @@ constexpr UINT_PTR poll_timer = 1;
 constexpr UINT key_message = WM_APP + 1;
 
 struct CaptureTarget {
-  InputEditor* editor;
+  config::InputEditor* editor;
   const GamepadSampler* sampler;
 };
 
@@ -74,12 +74,12 @@ INT_PTR CALLBACK key_capture_dialog_proc(HWND dialog, UINT message, WPARAM wpara
   }
   const auto* target = reinterpret_cast<const CaptureTarget*>(GetWindowLongPtrW(dialog, DWLP_USER));
   if (target == nullptr) return FALSE;
-  InputEditor& editor = *target->editor;
+  config::InputEditor& editor = *target->editor;
   switch (message) {
     case WM_TIMER:
       if (wparam != poll_timer) return FALSE;
       {
-        std::span<const GamepadSample> samples;
+        std::span<const config::GamepadSample> samples;
         if (target->sampler != nullptr && *target->sampler) samples = (*target->sampler)();
         if (capture_gamepad_poll(editor, samples)) EndDialog(dialog, IDOK);
       }
@@ -105,7 +105,7 @@ INT_PTR CALLBACK key_capture_dialog_proc(HWND dialog, UINT message, WPARAM wpara
 
 }  // namespace
 
-void run_key_capture(HWND parent, InputEditor& editor, const GamepadSampler* sampler) {
+void run_key_capture(HWND parent, config::InputEditor& editor, const GamepadSampler* sampler) {
   CaptureTarget target{&editor, sampler};
   const DialogTemplate words =
       make_dialog_template(ui_text_wide(UiText::input_change_control), key_capture_width, key_capture_height);

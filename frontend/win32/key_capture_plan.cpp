@@ -43,12 +43,12 @@ std::uint16_t scancode_of_key_message(std::uint8_t scan_code, bool extended) noe
   return 0;
 }
 
-UiText capture_prompt_text(const InputEditor& editor) noexcept {
+UiText capture_prompt_text(const config::InputEditor& editor) noexcept {
   if (editor.hotkeys_page) return UiText::input_chord_prompt;
-  return editor.device >= keyboard_set_count ? UiText::input_gamepad_prompt : UiText::input_key_prompt;
+  return editor.device >= config::keyboard_set_count ? UiText::input_gamepad_prompt : UiText::input_key_prompt;
 }
 
-bool capture_key_press(InputEditor& editor, std::uint8_t scan_code, bool extended, HeldModifiers held) {
+bool capture_key_press(config::InputEditor& editor, std::uint8_t scan_code, bool extended, HeldModifiers held) {
   if (scan_code == escape_scan_code && !extended) {
     editor.capturing = false;
     return true;
@@ -56,17 +56,18 @@ bool capture_key_press(InputEditor& editor, std::uint8_t scan_code, bool extende
   const std::uint16_t key = scancode_of_key_message(scan_code, extended);
   if (editor.hotkeys_page) {
     // A key of 0 would unbind the row rather than bind it.
-    if (editor.capturing && key != 0 && editor.row < hotkey_action_count &&
-        editor.bindings.set(static_cast<HotkeyAction>(editor.row), KeyChord{key, held.ctrl, held.alt, held.shift})) {
+    if (editor.capturing && key != 0 && editor.row < config::hotkey_action_count &&
+        editor.bindings.set(static_cast<config::HotkeyAction>(editor.row),
+                            config::KeyChord{key, held.ctrl, held.alt, held.shift})) {
       editor.capturing = false;
     }
   } else if (key != 0) {
-    editor.accepts({InputSourceKind::key, key});
+    editor.accepts({config::InputSourceKind::key, key});
   }
   return !editor.capturing;
 }
 
-bool capture_gamepad_poll(InputEditor& editor, std::span<const GamepadSample> samples) {
+bool capture_gamepad_poll(config::InputEditor& editor, std::span<const config::GamepadSample> samples) {
   editor.capture_key({}, samples);
   return !editor.capturing;
 }

@@ -21,7 +21,7 @@ std::uint16_t scancode_of_key_message(std::uint8_t scan_code, bool extended) noe
 
 // The prompt: a combination in program keys, a key for a keyboard set, a gamepad control
 // for a gamepad.
-UiText capture_prompt_text(const InputEditor& editor) noexcept;
+UiText capture_prompt_text(const config::InputEditor& editor) noexcept;
 
 struct HeldModifiers {
   bool ctrl = false;
@@ -32,11 +32,11 @@ struct HeldModifiers {
 // One key press while capturing: Esc cancels; in program keys the chord of the key and the
 // held modifiers goes to the bindings (a refused chord keeps the box waiting); otherwise
 // the key is offered to the row. True when the capture has ended.
-bool capture_key_press(InputEditor& editor, std::uint8_t scan_code, bool extended, HeldModifiers held);
+bool capture_key_press(config::InputEditor& editor, std::uint8_t scan_code, bool extended, HeldModifiers held);
 
 // One poll of the gamepads (no key is held in it): arms the capture once every control is
 // at rest, then takes the first control pressed. True when the capture has ended.
-bool capture_gamepad_poll(InputEditor& editor, std::span<const GamepadSample> samples);
+bool capture_gamepad_poll(config::InputEditor& editor, std::span<const config::GamepadSample> samples);
 
 // Whether the capture field passes a key press on: auto-repeats are dropped, and so is the
 // Ctrl press Windows puts in front of AltGr (an extended Alt press at the same time next).

@@ -238,10 +238,12 @@ std::optional<MachineChoice> Win32Chrome::choose_machine(std::vector<MachineChoo
                                                          bool first_choice) {
   return choose_machine_dialog(frame_, std::move(entries), preselected, has_game, first_choice);
 }
-std::optional<InputEditorResult> Win32Chrome::configure_inputs(const JoystickMappings& mappings,
-                                                               const PointerSettings& pointer,
-                                                               const InputBindings& bindings, std::size_t port_count,
-                                                               InputSettings settings, GamepadSampler sampler) {
+std::optional<config::InputEditorResult> Win32Chrome::configure_inputs(const config::JoystickMappings& mappings,
+                                                                       const config::PointerSettings& pointer,
+                                                                       const config::InputBindings& bindings,
+                                                                       std::size_t port_count,
+                                                                       config::InputSettings settings,
+                                                                       GamepadSampler sampler) {
   return configure_inputs_dialog(frame_, mappings, pointer, bindings, port_count, settings, &sampler);
 }
 std::optional<std::uint64_t> Win32Chrome::step_back(const std::vector<RewindListEntry>& points) {

@@ -45,9 +45,11 @@ class Win32Chrome final : public NativeChrome {
   bool is_active() override;
   std::optional<MachineChoice> choose_machine(std::vector<MachineChooserEntry> entries, std::string_view preselected,
                                               bool has_game, bool first_choice) override;
-  std::optional<InputEditorResult> configure_inputs(const JoystickMappings& mappings, const PointerSettings& pointer,
-                                                    const InputBindings& bindings, std::size_t port_count,
-                                                    InputSettings settings, GamepadSampler sampler) override;
+  std::optional<config::InputEditorResult> configure_inputs(const config::JoystickMappings& mappings,
+                                                            const config::PointerSettings& pointer,
+                                                            const config::InputBindings& bindings,
+                                                            std::size_t port_count, config::InputSettings settings,
+                                                            GamepadSampler sampler) override;
   std::optional<std::uint64_t> step_back(const std::vector<RewindListEntry>& points) override;
   void show_tape_recorder() override;
   bool tape_recorder_open() override;

@@ -7,7 +7,7 @@
 #include "support/capture_logger.hpp"
 #include "support/temp_dir.hpp"
 
-namespace plena {
+namespace plena::config {
 namespace {
 
 using nlohmann::json;
@@ -189,4 +189,4 @@ TEST_F(ConfigStoreFiles, APatchThatIsNotAnObjectIsRefused) {
 }
 
 }  // namespace
-}  // namespace plena
+}  // namespace plena::config

@@ -7,7 +7,7 @@
 #include "config/host_keyboard_map.hpp"
 #include "defs/ui_language.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 namespace {
 
 struct HostKeys {
@@ -166,4 +166,4 @@ TEST(HostKeyboardMapConsole, OnlyPDoesAnything) {
 }
 
 }  // namespace
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -6,7 +6,7 @@
 
 #include "config/hotkey_bindings.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 namespace {
 
 using nlohmann::json;
@@ -159,4 +159,4 @@ TEST(HotkeyBindings, WritingThenReadingGivesTheSameTable) {
 }
 
 }  // namespace
-}  // namespace plena::frontend
+}  // namespace plena::config

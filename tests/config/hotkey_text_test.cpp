@@ -3,7 +3,7 @@
 #include "config/hotkey_text.hpp"
 #include "defs/ui_language.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 namespace {
 
 using A = HotkeyAction;
@@ -77,4 +77,4 @@ TEST_F(InLanguage, KeyNamesComeFromSdl) {
 #endif
 
 }  // namespace
-}  // namespace plena::frontend
+}  // namespace plena::config

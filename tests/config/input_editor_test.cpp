@@ -5,7 +5,7 @@
 #include "config/input_editor.hpp"
 #include "defs/ui_language.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 namespace {
 
 using K = InputSourceKind;
@@ -251,4 +251,4 @@ TEST_F(Editor, TheResultHandsBackEveryCopy) {
 }
 
 }  // namespace
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -5,7 +5,7 @@
 #include "config/input_source.hpp"
 #include "config/joystick_mapping.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 namespace {
 
 using K = InputSourceKind;
@@ -67,4 +67,4 @@ TEST(GamepadCapture, FirstButtonThenFirstAxisPastTheThreshold) {
 }
 
 }  // namespace
-}  // namespace plena::frontend
+}  // namespace plena::config

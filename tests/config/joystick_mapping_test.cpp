@@ -4,7 +4,7 @@
 
 #include "config/joystick_mapping.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 namespace {
 
 struct HostKeys {
@@ -90,4 +90,4 @@ TEST(JoystickMapping, DeviceNamesAndDefaults) {
 }
 
 }  // namespace
-}  // namespace plena::frontend
+}  // namespace plena::config

@@ -14,7 +14,8 @@ class RealStoreLauncher : public testing::Test {
  protected:
   RealStoreLauncher()
       : launcher(folders_under(root), load_embedded_data_files(), fake_cores, std::size(fake_cores),
-                 capture_logger(log), std::make_unique<FileConfigStore>(root / "config", capture_logger(log))) {}
+                 capture_logger(log), std::make_unique<config::FileConfigStore>(root / "config", capture_logger(log))) {
+  }
 
   TempDir root;
   std::vector<std::string> log;

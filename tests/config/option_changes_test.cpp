@@ -2,7 +2,7 @@
 
 #include "config/option_changes.hpp"
 
-namespace plena {
+namespace plena::config {
 namespace {
 
 using nlohmann::json;
@@ -42,4 +42,4 @@ TEST(OptionChanges, RestartIsNeededForUnknownIdsAndResetOptions) {
 }
 
 }  // namespace
-}  // namespace plena
+}  // namespace plena::config

@@ -7,7 +7,7 @@
 #include "config/pad_keys.hpp"
 #include "defs/ui_language.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 namespace {
 
 using nlohmann::json;
@@ -155,4 +155,4 @@ TEST(PadKeys, ControlAndKeyTexts) {
 }
 
 }  // namespace
-}  // namespace plena::frontend
+}  // namespace plena::config

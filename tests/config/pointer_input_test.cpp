@@ -4,7 +4,7 @@
 
 #include "config/pointer_input.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 namespace {
 
 using nlohmann::json;
@@ -179,4 +179,4 @@ TEST(PointerMotion, TheCoreGetsAMouseMovementInXAndY) {
 }
 
 }  // namespace
-}  // namespace plena::frontend
+}  // namespace plena::config

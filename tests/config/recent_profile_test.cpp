@@ -9,7 +9,7 @@
 #include "support/capture_logger.hpp"
 #include "support/temp_dir.hpp"
 
-namespace plena {
+namespace plena::config {
 namespace {
 
 using nlohmann::json;
@@ -99,4 +99,4 @@ TEST(GameProfile, SavingKeepsTheOtherMembersOfTheGameLayer) {
 }
 
 }  // namespace
-}  // namespace plena
+}  // namespace plena::config

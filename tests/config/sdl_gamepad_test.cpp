@@ -4,7 +4,7 @@
 
 #include "config/sdl_gamepad.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 namespace {
 
 TEST(SdlGamepad, AVirtualGamepadIsSampledAsSdlReportsIt) {
@@ -41,4 +41,4 @@ TEST(SdlGamepad, AVirtualGamepadIsSampledAsSdlReportsIt) {
 }
 
 }  // namespace
-}  // namespace plena::frontend
+}  // namespace plena::config

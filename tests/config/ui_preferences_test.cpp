@@ -7,7 +7,7 @@
 #include "config/ui_preferences.hpp"
 #include "support/temp_dir.hpp"
 
-namespace plena::frontend {
+namespace plena::config {
 namespace {
 
 using nlohmann::json;
@@ -158,4 +158,4 @@ TEST(SoundOutput, ReadAndWrittenAgainstTheMachinesOwn) {
 }
 
 }  // namespace
-}  // namespace plena::frontend
+}  // namespace plena::config

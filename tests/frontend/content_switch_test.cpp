@@ -201,7 +201,7 @@ TEST_F(DialogApp, DrivesTheMachineLacksOnlyGetAMessage) {
   EXPECT_EQ(app.status().text(), "that disk drive does not exist");
   pick(FileDialogPurpose::InsertCartridge, 0, root.path() / "a.rom");
   EXPECT_EQ(app.status().text(), "this machine does not take cartridges");
-  change_preferences(app, [](UiPreferences& p) { p.tape_autoload = false; });
+  change_preferences(app, [](config::UiPreferences& p) { p.tape_autoload = false; });
   pick(FileDialogPurpose::InsertTape, 0, root.path() / "a.tap");
   EXPECT_EQ(app.status().text(), "this machine has no tape recorder");
   EXPECT_TRUE(posted.empty());
@@ -209,7 +209,7 @@ TEST_F(DialogApp, DrivesTheMachineLacksOnlyGetAMessage) {
 
 TEST_F(DialogApp, TapeWithAutoLoadOpensAsContent) {
   const auto file = root.write("juego.bin", std::string(16, '\x01'));
-  change_preferences(app, [](UiPreferences& p) { p.tape_autoload = true; });
+  change_preferences(app, [](config::UiPreferences& p) { p.tape_autoload = true; });
   pick(FileDialogPurpose::InsertTape, 0, file);
   // The running machine takes it: loaded in place, current once the session says so.
   ASSERT_EQ(posted_of<commands::LoadContent>().size(), 1u);
@@ -259,8 +259,8 @@ TEST_F(DialogApp, LiveOptionsReachTheRunningMachine) {
 
 TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
   frames_until(app, [&] { return app.running_session()->frame_buffers.front_frame().width != 0; });
-  const auto expected =
-      app.host_window().frame_to_image(app.running_session()->frame_buffers.front_frame(), true, app.settings().preferences());
+  const auto expected = app.host_window().frame_to_image(app.running_session()->frame_buffers.front_frame(), true,
+                                                         app.settings().preferences());
   ASSERT_TRUE(expected.has_value());
   app.copy_image();
   EXPECT_EQ(app.status().text(), "image copied to the clipboard");
@@ -316,7 +316,7 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   const auto zip = root.path() / "juego.zip";
   const std::string zip_command = "cd '" + root.path().string() + "' && zip -q juego.zip prog.tap notas.txt";
   if (std::system(zip_command.c_str()) != 0) PLENA_SKIP_ABSENT() << "zip is missing";
-  change_preferences(app, [](UiPreferences& p) { p.tape_autoload = false; });
+  change_preferences(app, [](config::UiPreferences& p) { p.tape_autoload = false; });
   pick(FileDialogPurpose::InsertTape, 0, zip);
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
   EXPECT_EQ(posted_of<commands::MediaInsert>()[0].content.name, "prog.tap");

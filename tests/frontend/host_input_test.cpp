@@ -7,12 +7,12 @@
 namespace plena::frontend {
 namespace {
 
-InputSource key(std::uint16_t scancode) { return {InputSourceKind::key, scancode}; }
-InputSource button(std::uint16_t index) { return {InputSourceKind::button, index}; }
+config::InputSource key(std::uint16_t scancode) { return {config::InputSourceKind::key, scancode}; }
+config::InputSource button(std::uint16_t index) { return {config::InputSourceKind::button, index}; }
 
 // No device drives a port unless a case plugs it in.
-JoystickMappings unplugged() {
-  JoystickMappings mappings = default_joystick_mappings();
+config::JoystickMappings unplugged() {
+  config::JoystickMappings mappings = config::default_joystick_mappings();
   for (auto& mapping : mappings) mapping.port = 0;
   return mappings;
 }
@@ -23,9 +23,9 @@ struct Pass {
   InputBlock block;
   std::mutex mutex;
   std::array<bool, 512> keys{};
-  JoystickMappings mappings = unplugged();
-  InputBindings bindings = InputBindings::defaults();
-  PointerSettings pointer;
+  config::JoystickMappings mappings = unplugged();
+  config::InputBindings bindings = config::InputBindings::defaults();
+  config::PointerSettings pointer;
   std::vector<std::uint32_t> ports;
   std::vector<std::uint8_t> kinds;
   InputPassSources sources;
@@ -69,7 +69,7 @@ TEST(HostInput, SwappedPortsTradeLogicalPortsOneAndTwoOnly) {
   EXPECT_TRUE(pass.block.changed[1]);
   EXPECT_EQ(pass.block.ports[1].buttons, 0u);
   EXPECT_TRUE(pass.block.changed[2]);
-  EXPECT_EQ(pass.block.ports[2].buttons, joystick_up);
+  EXPECT_EQ(pass.block.ports[2].buttons, config::joystick_up);
   // Unchanged bits are not written again.
   pass.run();
   EXPECT_FALSE(pass.block.changed[1]);
@@ -79,11 +79,11 @@ TEST(HostInput, SwappedPortsTradeLogicalPortsOneAndTwoOnly) {
 TEST(HostInput, PadKeyButtonPressesMachineKeysAndLeavesTheJoystick) {
   Pass pass;
   const KeyboardLayout& layout = *find_keyboard_layout("zx-spectrum");
-  PadKeyMap pad_keys;
+  config::PadKeyMap pad_keys;
   pad_keys.sets[0][0] = {button(0), "space", ""};
-  pad_keys.sets[0][1] = {{InputSourceKind::axis_negative, 1}, "q", ""};
-  const auto resolved = resolve_pad_keys(pad_keys, layout);
-  pass.mappings[4] = default_joystick_mapping(HostInputDevice::gamepad_1);
+  pad_keys.sets[0][1] = {{config::InputSourceKind::axis_negative, 1}, "q", ""};
+  const auto resolved = config::resolve_pad_keys(pad_keys, layout);
+  pass.mappings[4] = config::default_joystick_mapping(config::HostInputDevice::gamepad_1);
   pass.mappings[4].port = 1;
   pass.mappings[4].fire1 = button(0);
   pass.ports = {1};
@@ -91,7 +91,7 @@ TEST(HostInput, PadKeyButtonPressesMachineKeysAndLeavesTheJoystick) {
   pass.sources.keyboard_port = 0;
   pass.sources.resolved_pad_keys = &resolved;
   pass.sources.pad_keys = &pad_keys;
-  GamepadSample sample;
+  config::GamepadSample sample;
   sample.buttons[0] = 1;
   sample.axes[1] = 20000;  // stick down: the half no pad key uses
   pass.input.gamepad_samples = {sample};
@@ -101,7 +101,7 @@ TEST(HostInput, PadKeyButtonPressesMachineKeysAndLeavesTheJoystick) {
   EXPECT_NE(pass.block.ports[0].keys[space / 8] & (1u << (space % 8)), 0);
   EXPECT_EQ(pass.input.joystick_samples[0].buttons[0], 0);
   EXPECT_EQ(pass.input.joystick_samples[0].axes[1], 20000);
-  EXPECT_EQ(pass.block.ports[1].buttons & joystick_fire1, 0u);
+  EXPECT_EQ(pass.block.ports[1].buttons & config::joystick_fire1, 0u);
 
   // The up half is the pad key's: neutralised, and the other half still steers.
   pass.input.gamepad_samples[0].axes[1] = -20000;
@@ -113,7 +113,7 @@ TEST(HostInput, PadKeyButtonPressesMachineKeysAndLeavesTheJoystick) {
 
 TEST(HostInput, KeypadEnterWithAltStaysOffTheMachineInProgramMode) {
   const KeyboardLayout& layout = *find_keyboard_layout("zx-spectrum");
-  HostKeyboardMap map(layout, *host_keyboard_layout("zx-spectrum"));
+  config::HostKeyboardMap map(layout, *config::host_keyboard_layout("zx-spectrum"));
   const auto enter = *find_key_index(layout, "enter");
   for (const std::uint16_t alt : {scancode_left_alt, scancode_right_alt}) {
     for (const bool focus : {false, true}) {
@@ -134,7 +134,7 @@ TEST(HostInput, KeypadEnterWithAltStaysOffTheMachineInProgramMode) {
 // other with a frame of neither between, and their releases go ahead only then.
 TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
   const KeyboardLayout& layout = *find_keyboard_layout("zx-spectrum");
-  HostKeyboardMap map(layout, *host_keyboard_layout("zx-spectrum"));
+  config::HostKeyboardMap map(layout, *config::host_keyboard_layout("zx-spectrum"));
   const auto bit = [&](const InputBlock& block, const char* name) {
     const auto index = *find_key_index(layout, name);
     return (block.ports[0].keys[index / 8] & (1u << (index % 8))) != 0;
@@ -143,7 +143,7 @@ TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
   InputBlock block;
   std::mutex mutex;
   const std::array<bool, 512> up{};
-  const InputBindings bindings = InputBindings::defaults();
+  const config::InputBindings bindings = config::InputBindings::defaults();
   InputPassSources sources;
   sources.keyboard_port = 0;
   sources.keyboard_map = &map;
@@ -205,15 +205,15 @@ TEST(HostInput, HeldModifierKeysByScancode) {
 }
 
 TEST(HostInput, HotkeyModifiersAndKeypadEnter) {
-  InputBindings bindings;
-  ASSERT_TRUE(bindings.set(HotkeyAction::fullscreen, {scancode_return, false, true, false}));
-  ASSERT_TRUE(bindings.set(HotkeyAction::open, {18, true, false, false}));
-  ASSERT_TRUE(bindings.set(HotkeyAction::screenshot, {18, false, true, false}));
-  EXPECT_EQ(match_hotkey(bindings, scancode_keypad_enter, SDL_KMOD_LALT, false), HotkeyAction::fullscreen);
-  EXPECT_EQ(match_hotkey(bindings, scancode_return, SDL_KMOD_LALT, false), HotkeyAction::fullscreen);
+  config::InputBindings bindings;
+  ASSERT_TRUE(bindings.set(config::HotkeyAction::fullscreen, {scancode_return, false, true, false}));
+  ASSERT_TRUE(bindings.set(config::HotkeyAction::open, {18, true, false, false}));
+  ASSERT_TRUE(bindings.set(config::HotkeyAction::screenshot, {18, false, true, false}));
+  EXPECT_EQ(match_hotkey(bindings, scancode_keypad_enter, SDL_KMOD_LALT, false), config::HotkeyAction::fullscreen);
+  EXPECT_EQ(match_hotkey(bindings, scancode_return, SDL_KMOD_LALT, false), config::HotkeyAction::fullscreen);
   EXPECT_FALSE(match_hotkey(bindings, scancode_keypad_enter, SDL_KMOD_NONE, false));
-  EXPECT_EQ(match_hotkey(bindings, 18, SDL_KMOD_LCTRL, false), HotkeyAction::open);
-  EXPECT_EQ(match_hotkey(bindings, 18, SDL_KMOD_RALT, false), HotkeyAction::screenshot);
+  EXPECT_EQ(match_hotkey(bindings, 18, SDL_KMOD_LCTRL, false), config::HotkeyAction::open);
+  EXPECT_EQ(match_hotkey(bindings, 18, SDL_KMOD_RALT, false), config::HotkeyAction::screenshot);
   // AltGr arrives as Control with right Alt: neither chord.
   EXPECT_FALSE(match_hotkey(bindings, 18, static_cast<SDL_Keymod>(SDL_KMOD_LCTRL | SDL_KMOD_RALT), false));
   EXPECT_FALSE(match_hotkey(bindings, 18, SDL_KMOD_LCTRL, true));
@@ -331,7 +331,7 @@ TEST(HostInput, UnpluggingTheFirstGamepadMovesTheSecondUp) {
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(SDL_SetJoystickVirtualButton(second, SDL_GAMEPAD_BUTTON_SOUTH, true));
     SDL_UpdateGamepads();
-    std::vector<GamepadSample> samples;
+    std::vector<config::GamepadSample> samples;
     pads.sample(samples);
     ASSERT_EQ(samples.size(), 2u);
     EXPECT_EQ(samples[0].buttons[SDL_GAMEPAD_BUTTON_SOUTH], 0);
@@ -345,10 +345,10 @@ TEST(HostInput, UnpluggingTheFirstGamepadMovesTheSecondUp) {
     EXPECT_EQ(samples[0].buttons[SDL_GAMEPAD_BUTTON_SOUTH], 1);
 
     // Gamepad 1's mapping now reads the pad that was second.
-    JoystickMappings mappings = unplugged();
+    config::JoystickMappings mappings = unplugged();
     mappings[4].port = 1;
     mappings[4].fire1 = button(SDL_GAMEPAD_BUTTON_SOUTH);
-    EXPECT_EQ(JoystickMapping::read(mappings, 1, {}, samples) & joystick_fire1, joystick_fire1);
+    EXPECT_EQ(config::JoystickMapping::read(mappings, 1, {}, samples) & config::joystick_fire1, config::joystick_fire1);
   }
   SDL_DetachVirtualJoystick(ids[1]);
   SDL_QuitSubSystem(SDL_INIT_GAMEPAD);
@@ -364,7 +364,7 @@ TEST(HostInput, PollSeesButtonChangesWithoutAnEventPump) {
     ASSERT_TRUE(pads.add(id));
     SDL_Joystick* stick = SDL_GetJoystickFromID(id);
     ASSERT_NE(stick, nullptr);
-    std::vector<GamepadSample> samples;
+    std::vector<config::GamepadSample> samples;
     for (const bool pressed : {true, false}) {
       ASSERT_TRUE(SDL_SetJoystickVirtualButton(stick, SDL_GAMEPAD_BUTTON_EAST, pressed));
       pads.poll(samples);

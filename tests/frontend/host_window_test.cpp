@@ -44,7 +44,7 @@ class HostWindowTest : public testing::Test {
 
 TEST_F(HostWindowTest, ChromeIsAskedForItsRoomRefreshedSizedAndTitledOnlyOnChange) {
   HostWindow chromed("Plenumbra", std::nullopt, fake_chrome(VideoSize{700, 500}), model, logger);
-  UiPreferences preferences;
+  config::UiPreferences preferences;
   preferences.scale = 3;
   ASSERT_TRUE(chromed.create_window(VideoGeometry{320, 240, 320, 240, 0.0}, preferences).has_value());
   ASSERT_NE(chromed.chrome(), nullptr);
@@ -70,7 +70,7 @@ TEST_F(HostWindowTest, ChromeIsAskedForItsRoomRefreshedSizedAndTitledOnlyOnChang
 }
 
 TEST_F(HostWindowTest, MenuKeyShowsTheDrawnMenuOnlyInFullScreen) {
-  const UiPreferences preferences;
+  const config::UiPreferences preferences;
   ASSERT_TRUE(host.create_window(VideoGeometry{320, 240, 320, 240, 0.0}, preferences).has_value());
   EXPECT_EQ(models, 0);  // no chrome to refresh
   EXPECT_EQ(host.menu_mode(), MenuMode::full);

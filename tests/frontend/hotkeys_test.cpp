@@ -27,7 +27,8 @@ class HotkeyApp : public RecordingApp {
 };
 
 TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
-  const KeyChord turbo = app.settings().preferences().shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)];
+  const config::KeyChord turbo =
+      app.settings().preferences().shortcuts.chords[static_cast<std::size_t>(config::HotkeyAction::turbo)];
   ASSERT_NE(turbo.scancode, 0);
   SDL_Keymod mod = SDL_KMOD_NONE;
   if (turbo.ctrl) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LCTRL);
@@ -62,8 +63,8 @@ TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
 
 TEST_F(HotkeyApp, FixedKeysWithoutAPcKeyMap) {
   ASSERT_FALSE(app.machine_input().has_keyboard_map());
-  change_preferences(app, [](UiPreferences& p) {
-    p.shortcuts = InputBindings{};  // nothing bound: only the fixed keys act
+  change_preferences(app, [](config::UiPreferences& p) {
+    p.shortcuts = config::InputBindings{};  // nothing bound: only the fixed keys act
     p.volume = 0.5f;
   });
   app.handle_key_down(key(SDL_SCANCODE_P, SDLK_P));
@@ -99,7 +100,7 @@ TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
   std::filesystem::create_directories(slot_file.parent_path());
   std::ofstream(slot_file) << "a state";  // F4 then has something to load
   accept = false;
-  for (const HotkeyAction action : {HotkeyAction::save_state, HotkeyAction::load_state}) {
+  for (const config::HotkeyAction action : {config::HotkeyAction::save_state, config::HotkeyAction::load_state}) {
     app.status().clear();
     app.run_hotkey(action);
     EXPECT_EQ(app.status().text(), std::string(current_ui_text(UiText::not_sent))) << static_cast<int>(action);

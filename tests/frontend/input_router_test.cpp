@@ -12,7 +12,7 @@ struct MousePass {
   std::mutex mutex;
   std::vector<std::uint32_t> ports{0};
   std::vector<std::uint8_t> kinds{device_kind_mouse};
-  PointerSettings pointer;
+  config::PointerSettings pointer;
 
   PointerMotion run() {
     InputPassSources sources;

@@ -17,7 +17,7 @@ class MachineInputTest : public testing::Test {
   ~MachineInputTest() override { set_current_ui_language(saved_language); }
 
   const UiLanguage saved_language = current_ui_language();
-  UiPreferences preferences;
+  config::UiPreferences preferences;
   Logger logger;
   std::vector<std::string> shown;
   MachineInput input{preferences, logger, [this](std::string text) { shown.push_back(std::move(text)); }};

@@ -132,7 +132,7 @@ TEST_F(SpectrumKeysApp, KeysTappedBetweenTwoPassesReachTheRomInTheirOrder) {
 // A tap while the machine is paused waits in the keyboard port until a frame has run.
 TEST_F(SpectrumKeysApp, KeyTappedWhilePausedIsHeldUntilTheMachineRuns) {
   ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
-  app.run_hotkey(HotkeyAction::pause);
+  app.run_hotkey(config::HotkeyAction::pause);
   frames_until(app, [&] { return app.pace().paused(); });
   ASSERT_TRUE(app.pace().paused());
 
@@ -142,7 +142,7 @@ TEST_F(SpectrumKeysApp, KeyTappedWhilePausedIsHeldUntilTheMachineRuns) {
   for (int pass = 0; pass < 20; ++pass) app.run_pass();
   EXPECT_TRUE(holds_key(keyboard_port(), "p"));
 
-  app.run_hotkey(HotkeyAction::pause);
+  app.run_hotkey(config::HotkeyAction::pause);
   EXPECT_TRUE(wait_for_bottom_line("PRINT", 200)) << (screen_lines().size() == 24 ? screen_lines()[23] : "");
   EXPECT_EQ(keyboard_port().keys[0], 0);
 }
@@ -240,7 +240,8 @@ std::vector<std::array<std::uint8_t, 8>> ace_character_set(const ScreenRect& rec
 // plain character, one that matches nothing as '?'.
 std::vector<std::string> ace_lines(const WindowApp& app, const std::vector<std::array<std::uint8_t, 8>>& glyphs) {
   const VideoFrame& frame = app.running_session()->frame_buffers.front_frame();
-  if (!app.host_window().video().screen() || frame.pixel_format != 1 || frame.width == 0 || glyphs.size() < 128) return {};
+  if (!app.host_window().video().screen() || frame.pixel_format != 1 || frame.width == 0 || glyphs.size() < 128)
+    return {};
   const auto cells = picture_cells(frame.pixels.data(), frame.pitch, *app.host_window().video().screen(), 24);
   std::vector<std::string> lines;
   for (std::size_t row = 0; row < 24; ++row) {

@@ -164,9 +164,9 @@ TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
 
 TEST_F(SlotsApp, ClipboardPictureIsCutToTheScreenOnlyAtTheFullSize) {
   app.host_window().set_video_definition(320, 240, ScreenRect{48, 48, 224, 144});
-  change_preferences(app, [](UiPreferences& p) {
-    p.border = BorderSize::small;  // 144 / 24 = 6 pixels of border
-    p.aspect = AspectMode::square;
+  change_preferences(app, [](config::UiPreferences& p) {
+    p.border = config::BorderSize::small;  // 144 / 24 = 6 pixels of border
+    p.aspect = config::AspectMode::square;
   });
   const VideoFrame frame = solid_frame(320, 240, 4.0 / 3.0);
   auto cut = app.host_window().frame_to_image(frame, true, app.settings().preferences());
@@ -180,7 +180,7 @@ TEST_F(SlotsApp, ClipboardPictureIsCutToTheScreenOnlyAtTheFullSize) {
   ASSERT_TRUE(other.has_value());
   EXPECT_EQ(bmp_size(*other), std::make_pair(256, 192));
   // In full screen the border is 1/64 of the screen's height: 2 pixels.
-  app.run_hotkey(HotkeyAction::fullscreen);
+  app.run_hotkey(config::HotkeyAction::fullscreen);
   auto full = app.host_window().frame_to_image(frame, true, app.settings().preferences());
   ASSERT_TRUE(full.has_value());
   EXPECT_EQ(bmp_size(*full), std::make_pair(228, 148));

@@ -106,7 +106,7 @@ TEST(TapeDeck, StatusShowsTheFirstTapeDriveAndTheOrderedPause) {
 }
 
 TEST(TapeDeck, PanelCheckBoxesAreMachineOptionsOrTheUsersPreferences) {
-  UiPreferences preferences;
+  config::UiPreferences preferences;
   preferences.volume = 0.25f;  // carried along with a changed preference
   preferences.tape_autoload = false;
   preferences.tape_detailed = false;

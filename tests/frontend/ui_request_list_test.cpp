@@ -15,7 +15,7 @@ UiRequests every_field_set() {
   r.load_basic_file = r.stop_typing = r.save_basic_text = r.copy_listing = true;
   r.step_back = r.choose_step_back = r.open_file = r.toggle_fullscreen = true;
   r.open_recent = "juego.tap";
-  r.preferences = UiPreferences{};
+  r.preferences = config::UiPreferences{};
   r.sound_output = 1;
   r.port_device = PortDeviceRequest{1, "kempston"};
   r.state_slot = 3;

@@ -78,7 +78,7 @@ TEST_F(RequestsApp, StepBackListIsAskedForOnce) {
   EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
   EXPECT_TRUE(app.dialog_answers().resume_after_step_back());
   // Turned off: only the status.
-  change_preferences(app, [](UiPreferences& p) { p.rewind = false; });
+  change_preferences(app, [](config::UiPreferences& p) { p.rewind = false; });
   posted.clear();
   app.dialog_answers().forget_session_answers();
   app.apply_ui_requests(choose);
@@ -115,7 +115,7 @@ TEST_F(RequestsApp, KeyboardModeGoesToTheGameProfile) {
   mode.keyboard_by_character = true;
   app.apply_ui_requests(mode);
   EXPECT_TRUE(app.machine_input().keyboard_by_character());
-  EXPECT_EQ(app.machine_input().keyboard_map()->mode(), KeyboardMode::character);
+  EXPECT_EQ(app.machine_input().keyboard_map()->mode(), config::KeyboardMode::character);
   EXPECT_EQ(app.status().text(), "keyboard: By character (for typing)");
   const nlohmann::json game = layer_file("games/1234abcd.json");
   ASSERT_TRUE(game.is_object()) << game;
@@ -173,7 +173,7 @@ TEST_F(RequestsApp, ProfileWithoutCheatsClearsThePokes) {
 
 TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
   app.settings().save_recent_files("/tmp/a.tap");
-  UiPreferences changed = app.settings().preferences();
+  config::UiPreferences changed = app.settings().preferences();
   changed.scale = 3;
   app.apply_preferences(changed);
   ASSERT_TRUE(layer_file("global.json").is_object());
@@ -191,7 +191,7 @@ TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
 
   hooks.confirm = [](auto...) { return true; };
   app.apply_ui_requests(reset);
-  EXPECT_EQ(app.settings().preferences(), UiPreferences{});
+  EXPECT_EQ(app.settings().preferences(), config::UiPreferences{});
   EXPECT_TRUE(app.settings().recent_files().empty());
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
   EXPECT_EQ(app.status().text(), "settings reset (machine options apply when the program restarts)");
@@ -272,12 +272,12 @@ TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
   EXPECT_FALSE(std::filesystem::exists(root.path() / "config" / "global.json"));
   EXPECT_FLOAT_EQ(SDL_GetAudioStreamGain(app.audio_output().stream), app.settings().preferences().volume);
 
-  UiPreferences fps = app.settings().preferences();
+  config::UiPreferences fps = app.settings().preferences();
   fps.show_fps = !fps.show_fps;
   app.apply_preferences(fps);
   EXPECT_EQ(layer_file("global.json")["ui"]["show_fps"], fps.show_fps);
 
-  UiPreferences quiet = app.settings().preferences();
+  config::UiPreferences quiet = app.settings().preferences();
   quiet.volume = 0.5f;
   quiet.muted = true;
   app.apply_preferences(quiet);

@@ -76,8 +76,8 @@ inline nlohmann::json two_empty_joystick_ports() {
 }
 
 // Applies the window's preferences with one change, as a settings dialog does.
-inline void change_preferences(WindowApp& app, const std::function<void(UiPreferences&)>& change) {
-  UiPreferences next = app.settings().preferences();
+inline void change_preferences(WindowApp& app, const std::function<void(config::UiPreferences&)>& change) {
+  config::UiPreferences next = app.settings().preferences();
   change(next);
   app.apply_preferences(std::move(next));
 }
@@ -98,7 +98,7 @@ class WindowAppTest : public testing::Test {
       if (entry != nullptr) built.push_back(entry);
     }
     return Launcher(folders, load_embedded_data_files(), built.data(), built.size(), logger,
-                    std::make_unique<FileConfigStore>(folders.config, logger));
+                    std::make_unique<config::FileConfigStore>(folders.config, logger));
   }
 
   SessionSetup setup(const char* machine = "test-pattern",

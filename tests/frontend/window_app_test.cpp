@@ -95,7 +95,8 @@ TEST_F(StartedApp, PictureOfNoSizeIsSizedAs320By240) {
 }
 
 TEST_F(StartedApp, HugeGeometryIsRefused) {
-  auto created = app.host_window().create_window(VideoGeometry{357913942, 240, 0, 0, 0.0}, app.settings().preferences());
+  auto created =
+      app.host_window().create_window(VideoGeometry{357913942, 240, 0, 0, 0.0}, app.settings().preferences());
   ASSERT_FALSE(created.has_value());
   EXPECT_EQ(created.error().message, "geometria de video invalida");
   // The old window stays.
@@ -124,7 +125,7 @@ TEST_F(StartedApp, SessionEndAfterAnErrorCarriesThatError) {
 
 TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
   set_current_ui_language(UiLanguage::en);
-  app.run_hotkey(HotkeyAction::turbo);
+  app.run_hotkey(config::HotkeyAction::turbo);
   ASSERT_TRUE(app.pace().turbo_held());
   // The free run is seen before the batch: its news would otherwise be read as a fast load.
   ASSERT_TRUE(frames_until(app, [&] { return app.pace().unthrottled(); }));
@@ -144,11 +145,11 @@ TEST_F(StartedApp, QuitMidBatchStillHandlesTheRestAndOneFrame) {
 
 TEST_F(StartedApp, BackgroundPauseNeverResumesTheUsersPause) {
   const auto pause_in_background = [&](bool on) {
-    change_preferences(app, [on](UiPreferences& p) { p.pause_in_background = on; });
+    change_preferences(app, [on](config::UiPreferences& p) { p.pause_in_background = on; });
   };
   pause_in_background(true);
-  SDL_HideWindow(app.host_window().window());              // a hidden window has no input focus
-  SessionEvent paused = events::Paused{};  // the user paused first
+  SDL_HideWindow(app.host_window().window());  // a hidden window has no input focus
+  SessionEvent paused = events::Paused{};      // the user paused first
   app.handle_session_event(paused);
   app.run_pass();
   EXPECT_FALSE(app.pace().auto_paused());
@@ -189,11 +190,11 @@ TEST_F(StartedApp, MousePortFollowsTheSettingAmongThePorts) {
     std::optional<std::uint32_t> port;
   } const cases[] = {{1, 0}, {2, 1}, {3, std::nullopt}};
   for (const Case& c : cases) {
-    change_preferences(app, [&](UiPreferences& p) { p.pointer.mouse_port = c.setting; });
+    change_preferences(app, [&](config::UiPreferences& p) { p.pointer.mouse_port = c.setting; });
     EXPECT_EQ(app.machine_input().mouse_port(), c.port) << int(c.setting);
   }
   // Automatic picks the first port with a device; the test machine's ports have none.
-  change_preferences(app, [](UiPreferences& p) { p.pointer.mouse_port = 0; });
+  change_preferences(app, [](config::UiPreferences& p) { p.pointer.mouse_port = 0; });
   EXPECT_EQ(app.machine_input().mouse_port(), std::nullopt);
 }
 
@@ -241,8 +242,8 @@ TEST_F(ChromedApp, ChromeIsRefreshedSizedAndTitled) {
     EXPECT_TRUE(log->titles.back().starts_with("Plenumbra - ")) << log->titles.back();
     EXPECT_EQ(log->frame_callbacks, 1);
 
-    app.run_hotkey(HotkeyAction::fullscreen);
-    app.run_hotkey(HotkeyAction::fullscreen);
+    app.run_hotkey(config::HotkeyAction::fullscreen);
+    app.run_hotkey(config::HotkeyAction::fullscreen);
     EXPECT_EQ(log->fullscreen_changes, (std::vector<bool>{true, false}));
     EXPECT_FALSE(log->destroyed);
   }
@@ -257,7 +258,7 @@ TEST_F(ChromedApp, SmallWorkAreaLimitsTheScale) {
     return made;
   };
   ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO));
-  change_preferences(app, [](UiPreferences& p) { p.scale = 3; });
+  change_preferences(app, [](config::UiPreferences& p) { p.scale = 3; });
   ASSERT_TRUE(app.start_machine(setup(), false).has_value());
   EXPECT_EQ(app.host_window().max_scale(), 2);
   EXPECT_EQ(log->fits.back(), (VideoSize{640, 480}));

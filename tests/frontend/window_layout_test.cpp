@@ -8,8 +8,8 @@ namespace {
 struct UnitCase {
   const char* what;
   PictureGeometry picture;
-  BorderSize border;
-  AspectMode aspect;
+  config::BorderSize border;
+  config::AspectMode aspect;
   UnitSize expected;
 };
 
@@ -18,25 +18,45 @@ TEST(WindowLayout, UnitSizeFollowsBorderAndAspect) {
   const UnitCase cases[] = {
       {"4:3 picture as the machine gives it",
        {320, 240, 4.0 / 3.0, {}},
-       BorderSize::small,
-       AspectMode::machine,
+       config::BorderSize::small,
+       config::AspectMode::machine,
        {320, 240}},
       {"no aspect from the core: square pixels",
        {352, 296, 0.0, {}},
-       BorderSize::small,
-       AspectMode::machine,
+       config::BorderSize::small,
+       config::AspectMode::machine,
        {352, 296}},
-      {"small border: 192/24", {352, 296, 0.0, spectrum}, BorderSize::small, AspectMode::square, {272, 208}},
-      {"large border: 192/4", {352, 296, 0.0, spectrum}, BorderSize::large, AspectMode::square, {352, 288}},
-      {"medium border: 192/6", {352, 296, 0.0, spectrum}, BorderSize::medium, AspectMode::square, {320, 256}},
-      {"4:3 over the visible part", {352, 296, 0.0, spectrum}, BorderSize::small, AspectMode::ratio_4_3, {277, 208}},
-      {"wide pixels from the core", {320, 200, 1.6 * 1.2, {}}, BorderSize::small, AspectMode::machine, {384, 200}},
+      {"small border: 192/24",
+       {352, 296, 0.0, spectrum},
+       config::BorderSize::small,
+       config::AspectMode::square,
+       {272, 208}},
+      {"large border: 192/4",
+       {352, 296, 0.0, spectrum},
+       config::BorderSize::large,
+       config::AspectMode::square,
+       {352, 288}},
+      {"medium border: 192/6",
+       {352, 296, 0.0, spectrum},
+       config::BorderSize::medium,
+       config::AspectMode::square,
+       {320, 256}},
+      {"4:3 over the visible part",
+       {352, 296, 0.0, spectrum},
+       config::BorderSize::small,
+       config::AspectMode::ratio_4_3,
+       {277, 208}},
+      {"wide pixels from the core",
+       {320, 200, 1.6 * 1.2, {}},
+       config::BorderSize::small,
+       config::AspectMode::machine,
+       {384, 200}},
       {"screen outside the picture",
        {100, 100, 0.0, ScreenRect{400, 400, 10, 10}},
-       BorderSize::small,
-       AspectMode::machine,
+       config::BorderSize::small,
+       config::AspectMode::machine,
        {100, 100}},
-      {"empty picture", {0, 0, 0.0, {}}, BorderSize::small, AspectMode::machine, {1, 0}},
+      {"empty picture", {0, 0, 0.0, {}}, config::BorderSize::small, config::AspectMode::machine, {1, 0}},
   };
   for (const UnitCase& c : cases) {
     const UnitSize unit = unit_size(c.picture, c.border, c.aspect);
@@ -58,7 +78,7 @@ TEST(WindowLayout, ScaleIsBoundByTheDisplay) {
 }
 
 TEST(WindowLayout, WindowAt4To3Scale3WithBothBars) {
-  const UnitSize unit = unit_size({320, 240, 4.0 / 3.0, {}}, BorderSize::small, AspectMode::machine);
+  const UnitSize unit = unit_size({320, 240, 4.0 / 3.0, {}}, config::BorderSize::small, config::AspectMode::machine);
   const BarHeights bars = bar_heights(true, true, false);
   const int scale = effective_scale(3, max_scale_for(unit, 3840, 2160));
   EXPECT_EQ(unit.width * scale, 960);

@@ -32,8 +32,8 @@ class ReportingApp : public WindowAppTest {
   }
 
   // The hotkey's chord as a key press in SDL's queue, for the next pass to find.
-  void press(HotkeyAction action) {
-    const KeyChord chord = app.settings().preferences().shortcuts.chords[static_cast<std::size_t>(action)];
+  void press(config::HotkeyAction action) {
+    const config::KeyChord chord = app.settings().preferences().shortcuts.chords[static_cast<std::size_t>(action)];
     ASSERT_NE(chord.scancode, 0);
     SDL_Event event{};
     event.type = SDL_EVENT_KEY_DOWN;
@@ -66,7 +66,7 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) GTEST_SKIP() << "a desktop portal may show the dialog";
   const std::string prefix = "could not open the file dialog: ";
 
-  press(HotkeyAction::open);
+  press(config::HotkeyAction::open);
   ASSERT_TRUE(frames_until(
       app, [&] { return app.status().text().starts_with(prefix); }, 500))
       << app.status().text();
@@ -97,7 +97,7 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
   app.slots().scan(app.content().current().content_name);
   ASSERT_FALSE(app.build_ui_model().slot_used[2]);
 
-  press(HotkeyAction::load_state);
+  press(config::HotkeyAction::load_state);
   ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == "slot 3 is empty"; })) << app.status().text();
   for (int pass = 0; pass < 50; ++pass) app.run_pass();
   EXPECT_EQ(app.status().text(), "slot 3 is empty");
@@ -107,10 +107,10 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
     EXPECT_FALSE(line.starts_with("error: ")) << line;
   }
 
-  press(HotkeyAction::save_state);
+  press(config::HotkeyAction::save_state);
   ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == "state saved"; })) << app.status().text();
   EXPECT_TRUE(app.build_ui_model().slot_used[2]);
-  press(HotkeyAction::load_state);
+  press(config::HotkeyAction::load_state);
   EXPECT_TRUE(frames_until(app, [&] { return app.status().text() == "state loaded"; })) << app.status().text();
 }
 
@@ -121,9 +121,9 @@ TEST_F(ReportingApp, SaveAndLoadAreReportedThroughAFloodOfSoundOverruns) {
   app.slots().choose(3);
   app.audio_output().close();  // nothing takes the machine's sound any more
   const struct {
-    HotkeyAction key;
+    config::HotkeyAction key;
     const char* answer;
-  } presses[] = {{HotkeyAction::save_state, "state saved"}, {HotkeyAction::load_state, "state loaded"}};
+  } presses[] = {{config::HotkeyAction::save_state, "state saved"}, {config::HotkeyAction::load_state, "state loaded"}};
   WakeSignal& posted = app.running_session()->output_ready;  // rings once for every event the session posts
   for (const auto& [key, answer] : presses) {
     const std::uint64_t before = posted.ticket();

@@ -13,13 +13,13 @@ class WindowSettingsTest : public testing::Test {
  protected:
   test::TempDir root;
   Logger logger;
-  FileConfigStore store{root / "config", logger};
+  config::FileConfigStore store{root / "config", logger};
 };
 
 TEST_F(WindowSettingsTest, PreferencesAndRecentFilesComeBackInTheNextRun) {
   WindowSettings first(&store, logger);
   first.load_global();
-  UiPreferences changed = first.preferences();
+  config::UiPreferences changed = first.preferences();
   changed.scale = 3;
   changed.muted = true;
   first.exchange_preferences(changed);
@@ -55,7 +55,7 @@ TEST_F(WindowSettingsTest, CheatsLiveInTheGamesOwnLayer) {
 TEST_F(WindowSettingsTest, WithoutAStoreTheDefaultsHoldAndNothingIsWritten) {
   WindowSettings settings(nullptr, logger);
   settings.load_global();
-  EXPECT_EQ(settings.preferences(), UiPreferences{});
+  EXPECT_EQ(settings.preferences(), config::UiPreferences{});
   settings.save_preferences();
   settings.save_recent_files(root / "juego.tap");
   EXPECT_TRUE(settings.recent_files().empty());

@@ -187,8 +187,10 @@ TEST_F(TextsApp, FasterByChoiceDoesNotClaimLoading) {
   normal.speed = 1;
   app.apply_ui_requests(normal);
   run_frames(10);
-  key(static_cast<SDL_Scancode>(
-          app.settings().preferences().shortcuts.chords[static_cast<std::size_t>(HotkeyAction::turbo)].scancode),
+  key(static_cast<SDL_Scancode>(app.settings()
+                                    .preferences()
+                                    .shortcuts.chords[static_cast<std::size_t>(config::HotkeyAction::turbo)]
+                                    .scancode),
       true);
   run_frames(40);
   EXPECT_EQ(app.pace().speed(), 0u) << "the turbo key was not held";

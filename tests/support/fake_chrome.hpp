@@ -54,11 +54,10 @@ class FakeChrome : public frontend::NativeChrome {
     choices.erase(choices.begin());
     return answer;
   }
-  std::optional<frontend::InputEditorResult> configure_inputs(const frontend::JoystickMappings&,
-                                                              const frontend::PointerSettings&,
-                                                              const frontend::InputBindings&, std::size_t,
-                                                              frontend::InputSettings,
-                                                              frontend::GamepadSampler) override {
+  std::optional<config::InputEditorResult> configure_inputs(const config::JoystickMappings&,
+                                                            const config::PointerSettings&,
+                                                            const config::InputBindings&, std::size_t,
+                                                            config::InputSettings, frontend::GamepadSampler) override {
     return std::nullopt;
   }
   std::optional<std::uint64_t> step_back(const std::vector<RewindListEntry>&) override { return std::nullopt; }

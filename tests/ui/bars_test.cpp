@@ -98,9 +98,10 @@ TEST_F(BarsTest, TheLoadButtonFollowsTheClampedSlot) {
 
 TEST_F(BarsTest, TooltipShowsTheChordOnlyWhenBound) {
   auto model = no_machine_model();
-  EXPECT_EQ(toolbar_tooltip(model, UiText::save_state, HotkeyAction::save_state, fixed_key_name), "Save state (F2)");
-  model.preferences.shortcuts.set(HotkeyAction::save_state, KeyChord{});
-  EXPECT_EQ(toolbar_tooltip(model, UiText::save_state, HotkeyAction::save_state, fixed_key_name), "Save state");
+  EXPECT_EQ(toolbar_tooltip(model, UiText::save_state, config::HotkeyAction::save_state, fixed_key_name),
+            "Save state (F2)");
+  model.preferences.shortcuts.set(config::HotkeyAction::save_state, config::KeyChord{});
+  EXPECT_EQ(toolbar_tooltip(model, UiText::save_state, config::HotkeyAction::save_state, fixed_key_name), "Save state");
   EXPECT_EQ(toolbar_tooltip(model, UiText::save_state, std::nullopt, fixed_key_name), "Save state");
 }
 

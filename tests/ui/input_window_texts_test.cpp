@@ -5,8 +5,9 @@
 namespace plena::frontend {
 namespace {
 
-InputEditor editor_with_ports() {
-  InputEditor editor(default_joystick_mappings(), PointerSettings{}, 2, InputSettings{}, InputBindings::defaults());
+config::InputEditor editor_with_ports() {
+  config::InputEditor editor(config::default_joystick_mappings(), config::PointerSettings{}, 2, config::InputSettings{},
+                             config::InputBindings::defaults());
   editor.mappings[1].port = 2;
   editor.mappings[4].port = 0;
   return editor;
@@ -22,14 +23,14 @@ TEST(InputWindowTexts, PortLabelsAndTextRows) {
 }
 
 TEST(InputWindowTexts, AssignOverwritesOrEngages) {
-  std::optional<InputEditorResult> pending;
-  InputEditorResult first;
+  std::optional<config::InputEditorResult> pending;
+  config::InputEditorResult first;
   first.save_scope = 2;
   first.pointer.stick = 1;
   assign_input_settings(pending, first);
   ASSERT_TRUE(pending);
   EXPECT_EQ(pending->save_scope, 2u);
-  InputEditorResult second;
+  config::InputEditorResult second;
   second.pad_keys.sets[3][0].key1 = "a";
   assign_input_settings(pending, second);
   EXPECT_EQ(pending->save_scope, 1u);

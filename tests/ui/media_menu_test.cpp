@@ -109,7 +109,7 @@ TEST_F(MediaMenuTest, ListEntriesStopAt255) {
 
 TEST_F(MediaMenuTest, ListStepsShowTheirChordOnlyWhenBound) {
   auto model = cpc_model();
-  model.preferences.shortcuts.set(HotkeyAction::playlist_next, KeyChord{});
+  model.preferences.shortcuts.set(config::HotkeyAction::playlist_next, config::KeyChord{});
   std::vector<MenuItem> items;
   build_list_menu(model, 1, true, items, fixed_key_name);
   ASSERT_GE(items.size(), 3u);

@@ -30,7 +30,7 @@ UiModel busy_model() {
 using Setup = std::function<void(UiModel&)>;
 // Sets, on an empty record and on a copy of the model's preferences, what the command
 // must ask for; the preferences count only when they changed.
-using Expect = std::function<void(UiRequests&, UiPreferences&)>;
+using Expect = std::function<void(UiRequests&, config::UiPreferences&)>;
 
 struct Case {
   std::string name;
@@ -41,11 +41,11 @@ struct Case {
 };
 
 const Setup as_is = [](UiModel&) {};
-const Expect nothing = [](UiRequests&, UiPreferences&) {};
+const Expect nothing = [](UiRequests&, config::UiPreferences&) {};
 
 std::vector<Case> cases() {
   using R = UiRequests&;
-  using P = UiPreferences&;
+  using P = config::UiPreferences&;
   return {
       {"open", 0, 0, as_is, [](R r, P) { r.open_file = true; }},
       {"open recent", 1, 1, as_is, [](R r, P) { r.open_recent = "/juegos/b.dsk"; }},
@@ -63,12 +63,13 @@ std::vector<Case> cases() {
       {"toolbar", 9, 0, as_is, [](R, P p) { p.toolbar = false; }},
       {"status bar", 10, 0, as_is, [](R, P p) { p.status_bar = false; }},
       {"full screen", 11, 0, as_is, [](R r, P) { r.toggle_fullscreen = true; }},
-      {"border large", 12, 2, as_is, [](R, P p) { p.border = BorderSize::large; }},
-      {"border medium when medium", 12, 1, [](UiModel& m) { m.preferences.border = BorderSize::medium; }, nothing},
+      {"border large", 12, 2, as_is, [](R, P p) { p.border = config::BorderSize::large; }},
+      {"border medium when medium", 12, 1, [](UiModel& m) { m.preferences.border = config::BorderSize::medium; },
+       nothing},
       {"border 3", 12, 3, as_is, nothing},
-      {"aspect square", 13, 2, as_is, [](R, P p) { p.aspect = AspectMode::square; }},
+      {"aspect square", 13, 2, as_is, [](R, P p) { p.aspect = config::AspectMode::square; }},
       {"aspect 3", 13, 3, as_is, nothing},
-      {"fit stretch", 14, 2, as_is, [](R, P p) { p.scaling = ScalingMode::stretch; }},
+      {"fit stretch", 14, 2, as_is, [](R, P p) { p.scaling = config::ScalingMode::stretch; }},
       {"fit 3", 14, 3, as_is, nothing},
       {"picture settings", 15, 0, as_is, [](R r, P) { r.show_picture_settings = true; }},
       {"scale 0", 16, 0, as_is, nothing},

@@ -52,8 +52,8 @@ inline UiModel cpc_model() {
   model.max_scale = 3;
   model.paused = true;
   model.speed = 4;
-  model.preferences.border = BorderSize::medium;
-  model.preferences.aspect = AspectMode::ratio_4_3;
+  model.preferences.border = config::BorderSize::medium;
+  model.preferences.aspect = config::AspectMode::ratio_4_3;
   model.preferences.scanlines = true;
   model.preferences.rewind = false;
   model.preferences.language = "en-GB";

@@ -60,9 +60,9 @@ class ImGuiUi {
   // One frame of the machine picker; the choice when the user accepted in it.
   std::optional<MachineChoice> machine_picker(MachineChooserModel& model);
   // One frame of the input configuration window; the settings when the user pressed OK.
-  static std::optional<InputEditorResult> input_window(InputEditor& editor);
+  static std::optional<config::InputEditorResult> input_window(config::InputEditor& editor);
   // The input window's right-hand page; true when OK was pressed.
-  static bool input_detail_pane(InputEditor& editor);
+  static bool input_detail_pane(config::InputEditor& editor);
   // One frame of the picture settings window.
   static PictureSettingsRequests picture_window(PictureWindowState& state);
   // One frame of the step-back window; a closed window releases its thumbnails.
@@ -77,9 +77,9 @@ class ImGuiUi {
   MachineChooserModel picker_state;
   std::optional<MachineChoice> pending_machine;
   // Never shown as built: opening replaces it with an editor of the current settings.
-  InputEditor input_state{default_joystick_mappings(), PointerSettings{}, 0, InputSettings{},
-                          InputBindings::defaults()};
-  std::optional<InputEditorResult> pending_input;
+  config::InputEditor input_state{config::default_joystick_mappings(), config::PointerSettings{}, 0,
+                                  config::InputSettings{}, config::InputBindings::defaults()};
+  std::optional<config::InputEditorResult> pending_input;
   RewindWindowState rewind_state;
   RewindWindowResult pending_rewind;  // how the step-back window last closed
   TapeRecorderModel tape_state;

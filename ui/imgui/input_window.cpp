@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t control_rows = 6;
 constexpr std::size_t pad_key_rows = 8;
-constexpr auto& sensitivities = pointer_sensitivity_choices;
+constexpr auto& sensitivities = config::pointer_sensitivity_choices;
 constexpr std::uint8_t port_choices = 4;
 constexpr float machine_key_combo = 120;
 // A combo narrower than this goes under its label instead of beside it.
@@ -44,12 +44,12 @@ bool begin_line_combo(UiText label_id, const char* id, const std::string& previe
   return ImGui::BeginCombo(id, preview.c_str());
 }
 
-void port_combo(const InputEditor& editor, std::uint8_t& port, UiText label_id, const char* id,
+void port_combo(const config::InputEditor& editor, std::uint8_t& port, UiText label_id, const char* id,
                 const std::string& preview, UiText none_text) {
   if (!begin_line_combo(label_id, id, preview)) return;
   if (ImGui::Selectable(std::string(ui_text(none_text)).c_str(), port == 0)) port = 0;
   for (std::uint8_t p = 1; p <= port_choices; ++p) {
-    const auto label = fmt::format("{}##port{}", port_label(editor, p), p);
+    const auto label = fmt::format("{}##port{}", config::port_label(editor, p), p);
     if (ImGui::Selectable(label.c_str(), port == p)) port = p;
   }
   ImGui::EndCombo();
@@ -64,13 +64,13 @@ void sensitivity_combo(UiText label_id, const char* id, char item_tag, std::uint
   ImGui::EndCombo();
 }
 
-void page_controls(InputEditor& editor) {
+void page_controls(config::InputEditor& editor) {
   if (editor.hotkeys_page) {
     const auto focus = editor.bindings.focus_key;
-    if (begin_line_combo(UiText::input_switch_mode, "##focus", focus_key_option_text(focus))) {
-      for (std::uint8_t k = 0; k < focus_key_count; ++k) {
-        const auto key = static_cast<FocusKey>(k);
-        const auto label = fmt::format("{}##focus{}", focus_key_option_text(key), k);
+    if (begin_line_combo(UiText::input_switch_mode, "##focus", config::focus_key_option_text(focus))) {
+      for (std::uint8_t k = 0; k < config::focus_key_count; ++k) {
+        const auto key = static_cast<config::FocusKey>(k);
+        const auto label = fmt::format("{}##focus{}", config::focus_key_option_text(key), k);
         if (ImGui::Selectable(label.c_str(), key == focus)) editor.bindings.set_focus_key(key);
       }
       ImGui::EndCombo();
@@ -80,11 +80,11 @@ void page_controls(InputEditor& editor) {
   if (editor.pointer_page) {
     auto& pointer = editor.pointer;
     port_combo(editor, pointer.mouse_port, UiText::input_pc_mouse_on, "##mouse_port",
-               mouse_port_label(editor, pointer.mouse_port), UiText::input_mouse_automatic);
+               config::mouse_port_label(editor, pointer.mouse_port), UiText::input_mouse_automatic);
     sensitivity_combo(UiText::input_mouse_sensitivity, "##mouse_sens", 'm', pointer.mouse_sensitivity);
-    if (begin_line_combo(UiText::input_gamepad_stick, "##stick", stick_label(pointer.stick))) {
-      for (std::uint8_t s = 0; s <= stick_none; ++s) {
-        const auto label = fmt::format("{}##stick{}", stick_label(s), s);
+    if (begin_line_combo(UiText::input_gamepad_stick, "##stick", config::stick_label(pointer.stick))) {
+      for (std::uint8_t s = 0; s <= config::stick_none; ++s) {
+        const auto label = fmt::format("{}##stick{}", config::stick_label(s), s);
         if (ImGui::Selectable(label.c_str(), pointer.stick == s)) pointer.stick = s;
       }
       ImGui::EndCombo();
@@ -94,21 +94,21 @@ void page_controls(InputEditor& editor) {
     return;
   }
   auto& map = editor.mappings[editor.device];
-  port_combo(editor, map.port, UiText::input_connected_to, "##port", port_label(editor, map.port),
+  port_combo(editor, map.port, UiText::input_connected_to, "##port", config::port_label(editor, map.port),
              UiText::input_not_connected);
-  if (editor.device >= keyboard_set_count)
+  if (editor.device >= config::keyboard_set_count)
     ImGui::Checkbox(input_text_row(UiText::input_left_stick_moves).c_str(), &map.stick);
 }
 
-std::size_t page_rows(const InputEditor& editor) {
+std::size_t page_rows(const config::InputEditor& editor) {
   if (editor.pointer_page) return 0;
-  if (editor.hotkeys_page) return hotkey_action_count;
+  if (editor.hotkeys_page) return config::hotkey_action_count;
   return editor.has_pad_key_rows() ? control_rows + pad_key_rows : control_rows;
 }
 
-UiText prompt_text(const InputEditor& editor) {
+UiText prompt_text(const config::InputEditor& editor) {
   if (editor.hotkeys_page) return UiText::input_chord_prompt;
-  return editor.device < keyboard_set_count ? UiText::input_key_prompt : UiText::input_gamepad_prompt;
+  return editor.device < config::keyboard_set_count ? UiText::input_key_prompt : UiText::input_gamepad_prompt;
 }
 
 // The machine key of one slot of a pad-key row: its index in the layout, or none.
@@ -119,9 +119,9 @@ std::optional<std::size_t> layout_index(const KeyboardLayout& layout, const std:
   return std::nullopt;
 }
 
-void machine_key_combos(InputEditor& editor, std::size_t row) {
+void machine_key_combos(config::InputEditor& editor, std::size_t row) {
   const auto& layout = *editor.layout;
-  const auto& entry = editor.pad_keys.sets[editor.device - keyboard_set_count][row - control_rows];
+  const auto& entry = editor.pad_keys.sets[editor.device - config::keyboard_set_count][row - control_rows];
   const std::array<const std::string*, 2> slots = {&entry.key1, &entry.key2};
   for (std::size_t slot = 0; slot < slots.size(); ++slot) {
     if (slot == 1) {
@@ -146,13 +146,14 @@ void machine_key_combos(InputEditor& editor, std::size_t row) {
   }
 }
 
-std::string row_binding(const InputEditor& editor, std::size_t row) {
-  if (editor.hotkeys_page) return chord_text(editor.bindings.chords[row]);
-  if (row < control_rows) return binding_text(editor.mappings[editor.device].controls()[row]);
-  return binding_text(editor.pad_keys.sets[editor.device - keyboard_set_count][row - control_rows].control);
+std::string row_binding(const config::InputEditor& editor, std::size_t row) {
+  if (editor.hotkeys_page) return config::chord_text(editor.bindings.chords[row]);
+  if (row < control_rows) return config::binding_text(editor.mappings[editor.device].controls()[row]);
+  return config::binding_text(
+      editor.pad_keys.sets[editor.device - config::keyboard_set_count][row - control_rows].control);
 }
 
-bool key_column_shown(const InputEditor& editor) {
+bool key_column_shown(const config::InputEditor& editor) {
   return !editor.hotkeys_page && !editor.pointer_page && editor.has_pad_key_rows();
 }
 
@@ -166,7 +167,7 @@ struct ControlColumns {
   float table = 0;
 };
 
-ControlColumns control_columns(const InputEditor& editor) {
+ControlColumns control_columns(const config::InputEditor& editor) {
   const auto& style = ImGui::GetStyle();
   const float cell = 2 * style.CellPadding.x;
   const auto rows = page_rows(editor);
@@ -174,7 +175,7 @@ ControlColumns control_columns(const InputEditor& editor) {
   if (editor.hotkeys_page) {
     columns.fixed_text = text_width(ui_text(UiText::input_key_column));
     for (std::size_t j = 0; j < rows; ++j) {
-      columns.fixed_text = std::max(columns.fixed_text, text_width(chord_text(editor.bindings.chords[j])));
+      columns.fixed_text = std::max(columns.fixed_text, text_width(config::chord_text(editor.bindings.chords[j])));
     }
   } else {
     columns.fixed_text = text_width(ui_text(UiText::input_button_column));
@@ -193,7 +194,7 @@ ControlColumns control_columns(const InputEditor& editor) {
   return columns;
 }
 
-void controls_table(InputEditor& editor, float below) {
+void controls_table(config::InputEditor& editor, float below) {
   const bool key_column = key_column_shown(editor);
   const ImVec2 size(0, -below);
   auto flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_RowBg;
@@ -267,7 +268,7 @@ void controls_table(InputEditor& editor, float below) {
 
 }  // namespace
 
-bool ImGuiUi::input_detail_pane(InputEditor& editor) {
+bool ImGuiUi::input_detail_pane(config::InputEditor& editor) {
   bool ok = false;
   if (ImGui::BeginChild("##detail", ImVec2(0, 0), ImGuiChildFlags_None)) {
     page_controls(editor);
@@ -326,8 +327,8 @@ bool ImGuiUi::input_detail_pane(InputEditor& editor) {
   return ok;
 }
 
-std::optional<InputEditorResult> ImGuiUi::input_window(InputEditor& editor) {
-  std::optional<InputEditorResult> result;
+std::optional<config::InputEditorResult> ImGuiUi::input_window(config::InputEditor& editor) {
+  std::optional<config::InputEditorResult> result;
   if (!editor.open) return result;
   const auto* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowSize(ImVec2(std::min(840.0f, viewport->WorkSize.x), std::min(480.0f, viewport->WorkSize.y)),
@@ -342,7 +343,7 @@ std::optional<InputEditorResult> ImGuiUi::input_window(InputEditor& editor) {
     const auto& style = ImGui::GetStyle();
     float widest = std::max(ImGui::CalcTextSize(std::string(ui_text(UiText::input_tab_mouse_and_stick)).c_str()).x,
                             ImGui::CalcTextSize(std::string(ui_text(UiText::input_tab_program_keys)).c_str()).x);
-    for (std::uint8_t map = 0; map < host_input_device_count; ++map) {
+    for (std::uint8_t map = 0; map < config::host_input_device_count; ++map) {
       widest = std::max(widest, ImGui::CalcTextSize(input_port_label(editor, map).c_str()).x);
     }
     const float width = std::max(160.0f, std::min(0.4f * ImGui::GetContentRegionAvail().x,
@@ -350,9 +351,9 @@ std::optional<InputEditorResult> ImGuiUi::input_window(InputEditor& editor) {
     // Labels longer than the list scroll it sideways.
     if (ImGui::BeginChild("##maps", ImVec2(width, 0), ImGuiChildFlags_Borders, ImGuiWindowFlags_HorizontalScrollbar)) {
       const bool map_page = !editor.hotkeys_page && !editor.pointer_page;
-      for (std::uint8_t map = 0; map < host_input_device_count; ++map) {
+      for (std::uint8_t map = 0; map < config::host_input_device_count; ++map) {
         const auto label = fmt::format("{}##{}", input_port_label(editor, map),
-                                       host_input_device_name(static_cast<HostInputDevice>(map)));
+                                       config::host_input_device_name(static_cast<config::HostInputDevice>(map)));
         if (ImGui::Selectable(label.c_str(), map_page && editor.device == map)) {
           editor.device = map;
           editor.hotkeys_page = editor.pointer_page = false;
@@ -376,7 +377,7 @@ std::optional<InputEditorResult> ImGuiUi::input_window(InputEditor& editor) {
     ImGui::EndChild();
     ImGui::SameLine();
     if (input_detail_pane(editor)) {
-      InputEditorResult settings;
+      config::InputEditorResult settings;
       editor.result(settings);
       assign_input_settings(result, std::move(settings));
     }

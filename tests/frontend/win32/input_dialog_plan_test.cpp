@@ -8,20 +8,21 @@
 namespace plena::frontend::win32 {
 namespace {
 
-using K = InputSourceKind;
+using K = config::InputSourceKind;
 
-InputEditor make_editor(std::size_t ports, bool keyboard, bool game) {
-  InputSettings settings;
+config::InputEditor make_editor(std::size_t ports, bool keyboard, bool game) {
+  config::InputSettings settings;
   settings.layout = keyboard ? find_keyboard_layout("zx-spectrum") : nullptr;
   settings.game_profile = game;
   settings.pad_keys.sets[0][1] = {{K::button, 3}, "enter", "space"};
-  return InputEditor(default_joystick_mappings(), {}, ports, settings, InputBindings::defaults());
+  return config::InputEditor(config::default_joystick_mappings(), {}, ports, settings,
+                             config::InputBindings::defaults());
 }
 
 using InputDialog = EnglishInterface;
 
 TEST_F(InputDialog, KeyboardSetsOnOnePortDisableOk) {
-  InputEditor editor = make_editor(2, true, false);
+  config::InputEditor editor = make_editor(2, true, false);
   select_input_category(editor, 2);
   choose_port(editor, 1);  // keyboard set C joins A on port 1
   EXPECT_EQ(editor.port_conflict_text(),
@@ -43,7 +44,7 @@ TEST_F(InputDialog, KeyboardSetsOnOnePortDisableOk) {
 }
 
 TEST_F(InputDialog, CategoriesShowTheirControls) {
-  InputEditor editor = make_editor(2, true, false);
+  config::InputEditor editor = make_editor(2, true, false);
   const std::vector<std::string> labels = input_category_labels(editor);
   ASSERT_EQ(labels.size(), input_category_count);
   EXPECT_EQ(labels[0], "Keyboard set A  (port 1)");
@@ -72,7 +73,7 @@ TEST_F(InputDialog, CategoriesShowTheirControls) {
        "Action", "Key"},
   };
   for (const Case& c : cases) {
-    InputEditor e = make_editor(2, c.keyboard, false);
+    config::InputEditor e = make_editor(2, c.keyboard, false);
     e.capturing = true;
     select_input_category(e, c.position);
     EXPECT_FALSE(e.capturing);
@@ -96,7 +97,7 @@ TEST_F(InputDialog, CategoriesShowTheirControls) {
 }
 
 TEST_F(InputDialog, RowsAndColumns) {
-  InputEditor editor = make_editor(2, true, false);
+  config::InputEditor editor = make_editor(2, true, false);
   EXPECT_EQ(input_row_cells(editor, 4), (std::array<std::string, 3>{"Fire 1", "Left Alt", ""}));
   select_input_category(editor, 4);
   EXPECT_EQ(input_row_cells(editor, 0)[0], "Up");
@@ -114,7 +115,7 @@ TEST_F(InputDialog, RowsAndColumns) {
 }
 
 TEST_F(InputDialog, ChoicesOfTheComboBoxes) {
-  InputEditor editor = make_editor(1, false, false);
+  config::InputEditor editor = make_editor(1, false, false);
   const std::vector<std::string> ports = port_items(editor);
   ASSERT_EQ(ports.size(), 5u);
   EXPECT_EQ(ports[0], "Not connected");
@@ -130,7 +131,7 @@ TEST_F(InputDialog, ChoicesOfTheComboBoxes) {
   EXPECT_EQ(save_scope_selection(editor), std::optional<std::size_t>(0));
   choose_save_scope(editor, 1);
   EXPECT_EQ(editor.save_scope, 1u);
-  InputEditor with_game = make_editor(1, false, true);
+  config::InputEditor with_game = make_editor(1, false, true);
   EXPECT_EQ(save_scope_selection(with_game), std::optional<std::size_t>(0));
   choose_save_scope(with_game, 1);
   EXPECT_EQ(with_game.save_scope, 1u);
@@ -146,13 +147,13 @@ TEST_F(InputDialog, ChoicesOfTheComboBoxes) {
   EXPECT_EQ(editor.pointer.mouse_sensitivity, 120);
   choose_pointer_item(editor, 1, 2);
   choose_pointer_item(editor, 2, 1);
-  EXPECT_EQ(editor.pointer, (PointerSettings{4, 75, 1, 400}));
+  EXPECT_EQ(editor.pointer, (config::PointerSettings{4, 75, 1, 400}));
   reset_category(editor);
-  EXPECT_EQ(editor.pointer, PointerSettings{});
+  EXPECT_EQ(editor.pointer, config::PointerSettings{});
 }
 
 TEST_F(InputDialog, FocusKeyAndMachineKeys) {
-  InputEditor editor = make_editor(2, true, false);
+  config::InputEditor editor = make_editor(2, true, false);
   select_input_category(editor, 9);
   ASSERT_EQ(focus_key_items().size(), 5u);
   EXPECT_EQ(focus_key_selection(editor), std::optional<std::size_t>(0));
@@ -160,7 +161,7 @@ TEST_F(InputDialog, FocusKeyAndMachineKeys) {
   choose_focus_key(editor, 1);  // Print Screen: its chord goes
   EXPECT_EQ(input_row_cells(editor, 3)[1], "(unassigned)");
   choose_focus_key(editor, 5);
-  EXPECT_EQ(editor.bindings.focus_key, FocusKey::print_screen);
+  EXPECT_EQ(editor.bindings.focus_key, config::FocusKey::print_screen);
 
   select_input_category(editor, 4);
   const KeyboardLayout& layout = *editor.layout;
@@ -191,7 +192,7 @@ TEST_F(InputDialog, ChangeRowPreconditions) {
       {9, true, 22, true}, {9, true, 23, false}, {8, true, 0, false}, {0, true, std::nullopt, false},
   };
   for (const Case& c : cases) {
-    InputEditor editor = make_editor(2, c.keyboard, false);
+    config::InputEditor editor = make_editor(2, c.keyboard, false);
     select_input_category(editor, c.category);
     editor.armed = true;
     EXPECT_EQ(begin_capture(editor, c.row), c.starts) << c.category << " " << c.row.value_or(99);
@@ -221,21 +222,21 @@ TEST_F(InputDialog, ResetRestoresTheDocumentedDefaults) {
       {1, K::button, {11, 12, 13, 14, 0, 1}, true},
       {1, K::button, {11, 12, 13, 14, 0, 1}, true},
   }};
-  InputEditor editor = make_editor(2, true, false);
+  config::InputEditor editor = make_editor(2, true, false);
   for (std::size_t device = 0; device < mappings.size(); ++device) {
     select_input_category(editor, device);
     editor.mappings[device] = {3, {K::key, 5}, {}, {}, {}, {}, {}, !mappings[device].stick};
-    const bool gamepad = device >= keyboard_set_count;
-    if (gamepad) editor.pad_keys.sets[device - keyboard_set_count][2] = {{K::button, 9}, "a", ""};
+    const bool gamepad = device >= config::keyboard_set_count;
+    if (gamepad) editor.pad_keys.sets[device - config::keyboard_set_count][2] = {{K::button, 9}, "a", ""};
     reset_category(editor);
     if (gamepad) {
-      EXPECT_EQ(editor.pad_keys.sets[device - keyboard_set_count], PadKeySet{}) << device;
+      EXPECT_EQ(editor.pad_keys.sets[device - config::keyboard_set_count], config::PadKeySet{}) << device;
     }
-    const JoystickMapping& m = editor.mappings[device];
+    const config::JoystickMapping& m = editor.mappings[device];
     EXPECT_EQ(m.port, mappings[device].port) << device;
     EXPECT_EQ(m.stick, mappings[device].stick) << device;
     for (std::size_t c = 0; c < 6; ++c) {
-      EXPECT_EQ(m.controls()[c], (InputSource{mappings[device].kind, mappings[device].controls[c]})) << device;
+      EXPECT_EQ(m.controls()[c], (config::InputSource{mappings[device].kind, mappings[device].controls[c]})) << device;
     }
   }
 
@@ -243,26 +244,27 @@ TEST_F(InputDialog, ResetRestoresTheDocumentedDefaults) {
     std::uint16_t key;
     bool ctrl, alt, shift;
   };
-  const std::array<Chord, hotkey_action_count> chords = {{
+  const std::array<Chord, config::hotkey_action_count> chords = {{
       {58, 0, 0, 0}, {59, 0, 0, 0}, {60, 0, 0, 0}, {61, 0, 0, 0}, {62, 0, 0, 0}, {62, 0, 0, 1},
       {63, 0, 0, 0}, {19, 0, 1, 1}, {64, 0, 0, 0}, {65, 0, 0, 0}, {65, 0, 0, 1}, {66, 0, 0, 0},
       {68, 0, 0, 0}, {69, 0, 0, 0}, {13, 0, 1, 0}, {40, 0, 1, 0}, {73, 0, 0, 1}, {73, 0, 0, 0},
       {85, 0, 0, 0}, {87, 0, 0, 0}, {86, 0, 0, 0}, {65, 1, 0, 0}, {66, 1, 0, 0},
   }};
   select_input_category(editor, program_keys_category);
-  editor.bindings.set_focus_key(FocusKey::end);
+  editor.bindings.set_focus_key(config::FocusKey::end);
   editor.bindings.chords[0] = {};
   reset_category(editor);
   for (std::size_t a = 0; a < chords.size(); ++a) {
-    EXPECT_EQ(editor.bindings.chords[a], (KeyChord{chords[a].key, chords[a].ctrl, chords[a].alt, chords[a].shift}))
+    EXPECT_EQ(editor.bindings.chords[a],
+              (config::KeyChord{chords[a].key, chords[a].ctrl, chords[a].alt, chords[a].shift}))
         << a;
   }
-  EXPECT_EQ(editor.bindings.focus_key, FocusKey::scroll_lock);
+  EXPECT_EQ(editor.bindings.focus_key, config::FocusKey::scroll_lock);
 
   select_input_category(editor, mouse_category);
   editor.pointer = {2, 50, 1, 200};
   reset_category(editor);
-  EXPECT_EQ(editor.pointer, (PointerSettings{0, 100, 0, 100}));
+  EXPECT_EQ(editor.pointer, (config::PointerSettings{0, 100, 0, 100}));
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 namespace plena::frontend::win32 {
 namespace {
 
-using K = InputSourceKind;
+using K = config::InputSourceKind;
 
-InputEditor capturing_editor(std::uint8_t device, bool program_keys, std::size_t row) {
-  InputEditor editor(default_joystick_mappings(), {}, 2, {}, InputBindings::defaults());
+config::InputEditor capturing_editor(std::uint8_t device, bool program_keys, std::size_t row) {
+  config::InputEditor editor(config::default_joystick_mappings(), {}, 2, {}, config::InputBindings::defaults());
   editor.device = device;
   editor.hotkeys_page = program_keys;
   editor.row = row;
@@ -36,56 +36,56 @@ TEST(KeyCapture, ScanCodesBecomeScancodes) {
 }
 
 TEST(KeyCapture, KeysGoToKeyboardSetRowsOnly) {
-  InputEditor keys = capturing_editor(0, false, 5);
+  config::InputEditor keys = capturing_editor(0, false, 5);
   EXPECT_FALSE(capture_key_press(keys, 84, false, {}));  // no scancode: still waiting
   EXPECT_TRUE(capture_key_press(keys, 56, true, {}));
-  EXPECT_EQ(keys.mappings[0].fire2, (InputSource{K::key, 230}));
+  EXPECT_EQ(keys.mappings[0].fire2, (config::InputSource{K::key, 230}));
 
-  InputEditor pad = capturing_editor(4, false, 0);
-  const InputSource before = pad.mappings[4].up;
+  config::InputEditor pad = capturing_editor(4, false, 0);
+  const config::InputSource before = pad.mappings[4].up;
   EXPECT_FALSE(capture_key_press(pad, 30, false, {}));
   EXPECT_TRUE(pad.capturing);
   EXPECT_TRUE(capture_key_press(pad, 1, false, {}));  // Esc
   EXPECT_EQ(pad.mappings[4].up, before);
 
-  InputEditor esc = capturing_editor(1, false, 0);
-  const JoystickMapping kept = esc.mappings[1];
+  config::InputEditor esc = capturing_editor(1, false, 0);
+  const config::JoystickMapping kept = esc.mappings[1];
   EXPECT_TRUE(capture_key_press(esc, 1, false, {}));
   EXPECT_EQ(esc.mappings[1], kept);  // Esc cannot be assigned
 }
 
 TEST(KeyCapture, ChordsGoThroughTheBindings) {
-  constexpr auto reset = static_cast<std::size_t>(HotkeyAction::reset);
-  constexpr auto pause = static_cast<std::size_t>(HotkeyAction::pause);
-  InputEditor editor = capturing_editor(0, true, reset);
+  constexpr auto reset = static_cast<std::size_t>(config::HotkeyAction::reset);
+  constexpr auto pause = static_cast<std::size_t>(config::HotkeyAction::pause);
+  config::InputEditor editor = capturing_editor(0, true, reset);
   editor.bindings.chords[pause] = {62, true, false, true};                   // Ctrl+Shift+F5 on pause
   EXPECT_FALSE(capture_key_press(editor, 29, false, {true, false, false}));  // Ctrl alone waits
   EXPECT_FALSE(capture_key_press(editor, 70, false, {}));                    // Scroll Lock is the focus key
   EXPECT_TRUE(editor.capturing);
   EXPECT_TRUE(capture_key_press(editor, 63, false, {true, false, true}));
-  EXPECT_EQ(editor.bindings.chords[reset], (KeyChord{62, true, false, true}));
-  EXPECT_EQ(editor.bindings.chords[pause], KeyChord{});
+  EXPECT_EQ(editor.bindings.chords[reset], (config::KeyChord{62, true, false, true}));
+  EXPECT_EQ(editor.bindings.chords[pause], config::KeyChord{});
 
-  InputEditor past = capturing_editor(0, true, hotkey_action_count);
+  config::InputEditor past = capturing_editor(0, true, config::hotkey_action_count);
   EXPECT_FALSE(capture_key_press(past, 63, false, {}));
-  EXPECT_EQ(past.bindings, InputBindings::defaults());
+  EXPECT_EQ(past.bindings, config::InputBindings::defaults());
 }
 
 TEST(KeyCapture, GamepadPollArmsAfterARest) {
-  InputEditor editor = capturing_editor(5, false, 4);
-  GamepadSample held;
+  config::InputEditor editor = capturing_editor(5, false, 4);
+  config::GamepadSample held;
   held.buttons[3] = 1;
-  GamepadSample trigger;
+  config::GamepadSample trigger;
   trigger.axes[5] = 20000;
-  const GamepadSample rest;
+  const config::GamepadSample rest;
   EXPECT_FALSE(capture_gamepad_poll(editor, std::array{held}));  // held from the start
   EXPECT_FALSE(editor.armed);
   EXPECT_FALSE(capture_gamepad_poll(editor, std::array{rest, rest}));
   EXPECT_TRUE(editor.armed);
   EXPECT_TRUE(capture_gamepad_poll(editor, std::array{rest, trigger}));
-  EXPECT_EQ(editor.mappings[5].fire1, (InputSource{K::axis_positive, 5}));
+  EXPECT_EQ(editor.mappings[5].fire1, (config::InputSource{K::axis_positive, 5}));
 
-  InputEditor keys = capturing_editor(0, false, 0);
+  config::InputEditor keys = capturing_editor(0, false, 0);
   EXPECT_FALSE(capture_gamepad_poll(keys, std::array{held}));
   EXPECT_TRUE(keys.armed && keys.capturing);
 }

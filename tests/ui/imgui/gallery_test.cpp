@@ -97,12 +97,12 @@ TEST(ImGuiGallery, PickerAndPicture) {
   picture.open = false;
 
   // A gamepad's page on a CPC: its joystick rows and the machine keys it presses.
-  InputSettings settings;
+  config::InputSettings settings;
   settings.layout = find_keyboard_layout("amstrad-cpc");
-  settings.pad_keys.sets[0][0] = {{InputSourceKind::button, 0}, "space", ""};
-  settings.pad_keys.sets[0][1] = {{InputSourceKind::button, 1}, "shift", "a"};
-  driver.ui().input_state =
-      InputEditor(default_joystick_mappings(), PointerSettings{}, 2, settings, InputBindings::defaults());
+  settings.pad_keys.sets[0][0] = {{config::InputSourceKind::button, 0}, "space", ""};
+  settings.pad_keys.sets[0][1] = {{config::InputSourceKind::button, 1}, "shift", "a"};
+  driver.ui().input_state = config::InputEditor(config::default_joystick_mappings(), config::PointerSettings{}, 2,
+                                                settings, config::InputBindings::defaults());
   driver.ui().input_state.device = 4;
   for (int i = 0; i < 3; ++i) driver.frame(model);
   save(driver, "input.bmp");

@@ -14,10 +14,11 @@ namespace {
 
 using test::ImGuiDriver;
 
-InputEditor make_editor(std::size_t port_count, const KeyboardLayout* layout = nullptr) {
-  InputSettings settings;
+config::InputEditor make_editor(std::size_t port_count, const KeyboardLayout* layout = nullptr) {
+  config::InputSettings settings;
   settings.layout = layout;
-  InputEditor editor(default_joystick_mappings(), PointerSettings{}, port_count, settings, InputBindings::defaults());
+  config::InputEditor editor(config::default_joystick_mappings(), config::PointerSettings{}, port_count, settings,
+                             config::InputBindings::defaults());
   editor.open = true;
   return editor;
 }
@@ -27,8 +28,8 @@ class InputWindow : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(driver.ok()) << driver.error(); }
 
   // Frames of the input window alone; the settings it handed back.
-  std::vector<InputEditorResult> frames(InputEditor& editor, int count = 1) {
-    std::vector<InputEditorResult> results;
+  std::vector<config::InputEditorResult> frames(config::InputEditor& editor, int count = 1) {
+    std::vector<config::InputEditorResult> results;
     for (int i = 0; i < count; ++i) {
       driver.raw_frame([&] {
         if (auto result = driver.ui().input_window(editor)) results.push_back(std::move(*result));
@@ -37,7 +38,7 @@ class InputWindow : public ::testing::Test {
     return results;
   }
 
-  std::vector<InputEditorResult> click_at(InputEditor& editor, const LoggedItem& item) {
+  std::vector<config::InputEditorResult> click_at(config::InputEditor& editor, const LoggedItem& item) {
     driver.move_to((item.x0 + item.x1) / 2, (item.y0 + item.y1) / 2);
     auto results = frames(editor);
     driver.mouse_button(true);
@@ -47,7 +48,8 @@ class InputWindow : public ::testing::Test {
     return results;
   }
 
-  std::vector<InputEditorResult> click(InputEditor& editor, std::string_view label, std::size_t nth = 0) {
+  std::vector<config::InputEditorResult> click(config::InputEditor& editor, std::string_view label,
+                                               std::size_t nth = 0) {
     const auto items = driver.find_all(label);
     if (items.size() <= nth) {
       ADD_FAILURE() << "no item " << label << " #" << nth;
@@ -112,13 +114,13 @@ TEST_F(InputWindow, ChangeCapturesMovesAndPageChangeCancels) {
   ASSERT_TRUE(editor.capturing);
   EXPECT_EQ(editor.row, 3u);
 
-  std::array<bool, scancode_count> keys{};
+  std::array<bool, config::scancode_count> keys{};
   editor.capture_key(keys, {});
   keys[SDL_SCANCODE_Q] = true;
   EXPECT_TRUE(editor.capture_key(keys, {}));
   frames(editor);
   EXPECT_FALSE(editor.capturing);
-  EXPECT_EQ(editor.mappings[0].right, (InputSource{InputSourceKind::key, SDL_SCANCODE_Q}));
+  EXPECT_EQ(editor.mappings[0].right, (config::InputSource{config::InputSourceKind::key, SDL_SCANCODE_Q}));
 
   click(editor, "Cambiar###text196", 1);
   frames(editor);

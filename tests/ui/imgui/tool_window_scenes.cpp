@@ -28,16 +28,16 @@ void select(MachineChooserModel& picker, std::string_view id) {
 }
 
 // The input window on a CPC with two joystick ports; `page` picks what it shows.
-ToolWindowScene input_scene(std::string name, std::function<void(InputEditor&)> page) {
+ToolWindowScene input_scene(std::string name, std::function<void(config::InputEditor&)> page) {
   return {std::move(name), "###input",
           [page](ImGuiDriver& driver) {
-            InputSettings settings;
+            config::InputSettings settings;
             settings.layout = find_keyboard_layout("amstrad-cpc");
-            settings.pad_keys.sets[0][0] = {{InputSourceKind::button, 0}, "space", ""};
-            settings.pad_keys.sets[0][1] = {{InputSourceKind::button, 1}, "shift", "a"};
+            settings.pad_keys.sets[0][0] = {{config::InputSourceKind::button, 0}, "space", ""};
+            settings.pad_keys.sets[0][1] = {{config::InputSourceKind::button, 1}, "shift", "a"};
             auto& editor = driver.ui().input_state;
-            editor =
-                InputEditor(default_joystick_mappings(), PointerSettings{}, 2, settings, InputBindings::defaults());
+            editor = config::InputEditor(config::default_joystick_mappings(), config::PointerSettings{}, 2, settings,
+                                         config::InputBindings::defaults());
             editor.game_profile = true;
             page(editor);
             editor.open = true;
@@ -57,8 +57,8 @@ UiModel scene_model() {
   model.pointer_device_offered = true;
   model.tape = TapeView{true, true, 3, 12, true, false, std::nullopt};
   model.about_text = "Plenumbra 0.1.0\nEmulador de computadoras y consolas.";
-  if (const auto* keyboard = host_keyboard_layout("zx-spectrum")) {
-    for (auto& [pc, machine] : build_key_legend(*keyboard)) model.key_legends.push_back({pc, machine});
+  if (const auto* keyboard = config::host_keyboard_layout("zx-spectrum")) {
+    for (auto& [pc, machine] : config::build_key_legend(*keyboard)) model.key_legends.push_back({pc, machine});
   }
   return model;
 }
@@ -85,20 +85,20 @@ std::vector<ToolWindowScene> tool_window_scenes() {
   scenes.push_back({"hardware-start", "###hardware",
                     [](ImGuiDriver& d) { d.ui().picker_state.set_entries(entries(), "zx-spectrum-48k", false, true); },
                     close_picker});
-  scenes.push_back(input_scene("input-keys", [](InputEditor&) {}));
-  scenes.push_back(input_scene("input-gamepad", [](InputEditor& e) { e.device = 4; }));
-  scenes.push_back(input_scene("input-capture", [](InputEditor& e) {
+  scenes.push_back(input_scene("input-keys", [](config::InputEditor&) {}));
+  scenes.push_back(input_scene("input-gamepad", [](config::InputEditor& e) { e.device = 4; }));
+  scenes.push_back(input_scene("input-capture", [](config::InputEditor& e) {
     e.device = 5;
     e.row = 2;
     e.capturing = true;
   }));
   // Two keyboard sets on one port: the warning under the buttons.
-  scenes.push_back(input_scene("input-clash", [](InputEditor& e) {
+  scenes.push_back(input_scene("input-clash", [](config::InputEditor& e) {
     e.mappings[0].port = 1;
     e.mappings[2].port = 1;
   }));
-  scenes.push_back(input_scene("input-mouse", [](InputEditor& e) { e.pointer_page = true; }));
-  scenes.push_back(input_scene("input-shortcuts", [](InputEditor& e) { e.hotkeys_page = true; }));
+  scenes.push_back(input_scene("input-mouse", [](config::InputEditor& e) { e.pointer_page = true; }));
+  scenes.push_back(input_scene("input-shortcuts", [](config::InputEditor& e) { e.hotkeys_page = true; }));
   scenes.push_back({"tape", "###taperecorder", [](ImGuiDriver& d) { fill_playing_tape(d.ui().tape_state); },
                     [](ImGuiDriver& d) { d.ui().tape_state.open = false; }});
   scenes.push_back({"picture", "###imageadjust",

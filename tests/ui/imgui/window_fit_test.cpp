@@ -156,7 +156,8 @@ TEST(ShortcutPage, ChordsShowOnOneLine) {
   ImGuiDriver driver;
   ASSERT_TRUE(driver.ok()) << driver.error();
   auto& editor = driver.ui().input_state;
-  editor = InputEditor(default_joystick_mappings(), PointerSettings{}, 2, InputSettings{}, InputBindings::defaults());
+  editor = config::InputEditor(config::default_joystick_mappings(), config::PointerSettings{}, 2,
+                               config::InputSettings{}, config::InputBindings::defaults());
   editor.hotkeys_page = true;
   editor.open = true;
   for (int i = 0; i < 4; ++i) driver.frame(scene_model());
@@ -165,7 +166,7 @@ TEST(ShortcutPage, ChordsShowOnOneLine) {
   ImGui::SetCurrentContext(driver.ui().context());
   float widest = 0;
   for (const auto& chord : editor.bindings.chords)
-    widest = std::max(widest, ImGui::CalcTextSize(chord_text(chord).c_str()).x);
+    widest = std::max(widest, ImGui::CalcTextSize(config::chord_text(chord).c_str()).x);
   const ImGuiWindow* window = ImGui::FindWindowByName("###input");
   const ImGuiTable* keys = nullptr;
   ImGuiContext& g = *driver.ui().context();
