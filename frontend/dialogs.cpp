@@ -38,23 +38,6 @@ std::filesystem::path dialog_folder(FileDialogPurpose purpose, const std::vector
 
 }  // namespace
 
-void WindowApp::open_input() {
-  const std::size_t ports = std::min<std::size_t>(machine_input_.joystick_ports().size(), 4);
-  if (NativeChrome* chrome = host_window_.chrome()) {
-    // The native capture dialog's modal loop pumps no SDL events: the sampler updates the pads.
-    GamepadSampler sampler = [this] { return machine_input_.poll_gamepads(); };
-    auto result = chrome->configure_inputs(window_settings.preferences().input, window_settings.preferences().pointer,
-                                           window_settings.preferences().shortcuts, ports,
-                                           machine_input_.input_settings(window_settings.game_profile_active()),
-                                           std::move(sampler));
-    if (result) apply_machine_settings(*result);
-  } else if (ui) {
-    ui->input_state = config::InputEditor(window_settings.preferences().input, window_settings.preferences().pointer,
-                                          ports, machine_input_.input_settings(window_settings.game_profile_active()),
-                                          window_settings.preferences().shortcuts);
-  }
-}
-
 void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index) {
   auto request = std::make_unique<FileDialogRequest>();
   request->slot = picked_file;
@@ -116,62 +99,6 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
   const bool save = purpose == FileDialogPurpose::SaveStateFile || purpose == FileDialogPurpose::SaveMedium ||
                     purpose == FileDialogPurpose::SaveBasicListing;
   if (hooks.file_dialog) hooks.file_dialog(std::move(request), host_window_.window(), save);
-}
-
-void WindowApp::copy_image() {
-  static const VideoFrame no_frame;
-  const VideoFrame& shown = session ? session->frame_buffers.front_frame() : no_frame;
-  auto image = host_window_.frame_to_image(shown, true, window_settings.preferences());
-  if (!image) {
-    show_error(format_text(current_ui_text(UiText::image_not_copied), image.error()));
-    return;
-  }
-  if (auto copied = ClipboardImage::copy(std::move(*image)); copied) {
-    show_status(std::string(current_ui_text(UiText::image_copied)));
-  } else {
-    show_error(format_text(current_ui_text(UiText::image_not_copied), copied.error()));
-  }
-}
-
-void WindowApp::insert_media(std::uint64_t entry) {
-  if (!session || !content_run.current().playlist || !content_run.current().definition) return;
-  const std::vector<MediaUnitInfo> units = session->media_snapshot();
-  if (!content_run.current().playlist_unit) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      const bool fits = content_run.current().playlist_name.empty()
-                            ? !units[i].loaded
-                            : units[i].medium_name == content_run.current().playlist_name;
-      if (fits) {
-        content_run.current().playlist_unit = static_cast<std::uint32_t>(i);
-        break;
-      }
-    }
-  }
-  std::optional<std::uint32_t> drive = content_run.current().playlist_unit;
-  if (!drive) {
-    for (const std::uint32_t kind : {kind_disk, kind_tape}) {
-      for (std::size_t i = 0; i < units.size() && !drive; ++i) {
-        if (units[i].kind == kind) drive = static_cast<std::uint32_t>(i);
-      }
-    }
-  }
-  if (!drive) return;
-  const std::vector<PlaylistEntry>& entries = content_run.current().playlist->entries;
-  if (entry >= entries.size()) return;
-  const ArchiveContainers containers;
-  const std::vector<std::string> extensions = media_extensions(*content_run.current().definition, "");
-  auto content = load_archive_member(containers, entries[entry], extensions);
-  if (!content) {
-    show_error(content.error().message);
-    return;
-  }
-  content_run.current().playlist_index = entry;
-  content_run.current().playlist_name = content->name;
-  content_run.current().playlist_unit = drive;
-  const std::string shown = content_display_name(entries[entry]);
-  const bool sent = post(commands::MediaInsert{*drive, std::move(*content)});
-  show_status(sent ? format_text(current_ui_text(UiText::list_entry), entry + 1, entries.size(), shown)
-                   : std::string(current_ui_text(UiText::not_sent)));
 }
 
 }  // namespace plena::frontend

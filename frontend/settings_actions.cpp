@@ -101,13 +101,4 @@ void WindowApp::paste_text(std::string text, UiText empty_text_id) {
            : std::string(current_ui_text(UiText::not_sent)));
 }
 
-void WindowApp::new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, std::string message) {
-  if (!format) return;
-  if (post(commands::NewMedium{drive, *format})) {
-    show_status(std::move(message));
-  } else {
-    show_error(std::string(current_ui_text(UiText::not_sent)));
-  }
-}
-
 }  // namespace plena::frontend

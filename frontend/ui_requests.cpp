@@ -1,14 +1,23 @@
 #include <algorithm>
+#include <system_error>
 #include <variant>
+
+#include <SDL3/SDL.h>
 
 #include <fmt/format.h>
 
+#include "defs/display_name.hpp"
+#include "defs/media_kinds.hpp"
 #include "defs/ui_language.hpp"
 #include "frontend/chooser_entries.hpp"
+#include "frontend/host_input.hpp"
 #include "frontend/media_drives.hpp"
 #include "frontend/ui_request_list.hpp"
 #include "frontend/window_app.hpp"
+#include "session/archive_containers.hpp"
 #include "ui/keys_help.hpp"
+#include "util/file_io.hpp"
+#include "util/file_name.hpp"
 #include "util/path_text.hpp"
 
 namespace plena::frontend {
@@ -23,6 +32,19 @@ constexpr std::uint32_t order_protect = 5;
 constexpr std::uint32_t order_unprotect = 6;
 
 std::string text_of(UiText id) { return std::string(current_ui_text(id)); }
+
+constexpr std::uint32_t tape_order_rewind_code = 3;
+constexpr std::uint8_t tape_play_command = 53;
+constexpr std::uint8_t tape_stop_command = 54;
+constexpr float volume_step = 0.1f;
+constexpr int last_screenshot_number = 10000;
+
+// A name that is there in any form, a dangling link included: never written through.
+bool name_taken(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  return !error && status.type() != std::filesystem::file_type::not_found;
+}
 
 }  // namespace
 
@@ -45,7 +67,7 @@ class WindowApp::RequestHandler {
       app_.post(commands::Pause{});
     }
   }
-  void operator()(ui_request::SwapPorts) { app_.swap_ports(); }
+  void operator()(ui_request::SwapPorts) { swap_ports(); }
   void operator()(const ui_request::SetKeyboardMode& r) {
     if (!app_.machine_input().has_keyboard_map() || !app_.content_run.current().definition) return;
     app_.machine_input().set_keyboard_by_character(r.by_character);
@@ -56,11 +78,11 @@ class WindowApp::RequestHandler {
                             nlohmann::json{{"keyboard_mode", r.by_character ? "character" : "position"}});
   }
   void operator()(ui_request::ToggleMachineKeyboard) { app_.machine_input().toggle_keyboard(); }
-  void operator()(ui_request::Reset) { app_.reset_machine(0); }
-  void operator()(ui_request::PowerCycle) { app_.reset_machine(1); }
-  void operator()(ui_request::PasteText) { app_.paste_clipboard(); }
+  void operator()(ui_request::Reset) { reset_machine(0); }
+  void operator()(ui_request::PowerCycle) { reset_machine(1); }
+  void operator()(ui_request::PasteText) { paste_clipboard(); }
   void operator()(ui_request::PasteTextFile) { app_.open_file_dialog(FileDialogPurpose::PasteTextFile, 0); }
-  void operator()(ui_request::StepBack) { app_.rewind_step(); }
+  void operator()(ui_request::StepBack) { rewind_step(); }
   void operator()(ui_request::ChooseStepBack) {
     if (!app_.settings().preferences().rewind) {
       app_.show_error(text_of(UiText::step_back_off));
@@ -103,11 +125,11 @@ class WindowApp::RequestHandler {
     }
   }
   void operator()(const ui_request::SelectSlot& r) { app_.slots().choose(r.slot); }
-  void operator()(ui_request::SaveState) { app_.save_state_slot(); }
-  void operator()(ui_request::LoadState) { app_.load_state_slot(); }
+  void operator()(ui_request::SaveState) { save_state_slot(); }
+  void operator()(ui_request::LoadState) { load_state_slot(); }
   void operator()(ui_request::SaveStateAs) { app_.open_file_dialog(FileDialogPurpose::SaveStateFile, 0); }
   void operator()(ui_request::LoadStateFrom) { app_.open_file_dialog(FileDialogPurpose::LoadStateFile, 0); }
-  void operator()(ui_request::Screenshot) { app_.take_screenshot(); }
+  void operator()(ui_request::Screenshot) { take_screenshot(); }
   void operator()(const ui_request::SetSpeed& r) { app_.pace().change_speed(r.speed); }
   void operator()(ui_request::ShowHardware) {
     std::vector<MachineChooserEntry> entries = chooser_entries(app_.launcher, app_.content_run.current(), app_.logger);
@@ -117,7 +139,7 @@ class WindowApp::RequestHandler {
     app_.tools.show_machine_chooser(std::move(entries), running, app_.settings().game_profile_active(), chosen);
     app_.answers.set_machine_choice(std::move(chosen));
   }
-  void operator()(ui_request::ConfigureInputs) { app_.open_input(); }
+  void operator()(ui_request::ConfigureInputs) { open_input(); }
   void operator()(ui_request::InsertTape) { app_.open_file_dialog(FileDialogPurpose::InsertTape, 0); }
   void operator()(const ui_request::InsertDisk& r) { app_.open_file_dialog(FileDialogPurpose::InsertDisk, r.ordinal); }
   void operator()(const ui_request::EjectDisk& r) {
@@ -132,9 +154,9 @@ class WindowApp::RequestHandler {
   }
   void operator()(const ui_request::NewDisk& r) {
     if (const auto drive = drive_of(kind_disk, r.ordinal)) {
-      app_.new_blank_medium(*drive, app_.blank_disk_format,
-                            format_text(current_ui_text(UiText::new_disk_inserted),
-                                        drive_name(app_.content_run.current().definition, r.ordinal)));
+      new_blank_medium(*drive, app_.blank_disk_format,
+                       format_text(current_ui_text(UiText::new_disk_inserted),
+                                   drive_name(app_.content_run.current().definition, r.ordinal)));
     }
   }
   void operator()(const ui_request::ToggleWriteProtect& r) {
@@ -149,8 +171,8 @@ class WindowApp::RequestHandler {
   void operator()(const ui_request::SaveDiskAs& r) {
     if (const auto drive = drive_of(kind_disk, r.ordinal)) app_.open_file_dialog(FileDialogPurpose::SaveMedium, *drive);
   }
-  void operator()(const ui_request::ListStep& r) { app_.playlist_step(r.step); }
-  void operator()(const ui_request::ListEntry& r) { app_.insert_media(r.entry); }
+  void operator()(const ui_request::ListStep& r) { playlist_step(r.step); }
+  void operator()(const ui_request::ListEntry& r) { insert_media(r.entry); }
   void operator()(const ui_request::TapeOrder& r) {
     const auto tape = drive_of(kind_tape, 0);
     if (!tape) return;
@@ -164,7 +186,7 @@ class WindowApp::RequestHandler {
   }
   void operator()(ui_request::NewTape) {
     if (const auto tape = drive_of(kind_tape, 0)) {
-      app_.new_blank_medium(*tape, app_.blank_tape_format, text_of(UiText::new_tape_inserted));
+      new_blank_medium(*tape, app_.blank_tape_format, text_of(UiText::new_tape_inserted));
     }
   }
   void operator()(ui_request::SaveTapeAs) {
@@ -217,7 +239,7 @@ class WindowApp::RequestHandler {
                                   removed.error().message));
     }
   }
-  void operator()(ui_request::CopyImage) { app_.copy_image(); }
+  void operator()(ui_request::CopyImage) { copy_image(); }
   void operator()(ui_request::ShowBasicProgram) { app_.tools.show_basic_program(); }
   void operator()(ui_request::StopTyping) {
     if (app_.session) status_if_sent(app_.post(commands::TypingStop{}), text_of(UiText::typing_stopped));
@@ -226,6 +248,186 @@ class WindowApp::RequestHandler {
   void operator()(ui_request::CopyListing) { ask_listing(false); }
   void operator()(ui_request::ShowCheats) { app_.show_cheats(); }
   void operator()(ui_request::Quit) { app_.pace().stop(); }
+
+  // The actions the hotkeys share with the menus.
+  // The session's answer reports a save or load it took; one it never took is reported here.
+  void save_state_slot() {
+    if (!app_.post(
+            commands::SaveState{app_.slots_.path(app_.content_run.current().content_name, app_.slots_.chosen())})) {
+      app_.show_status(text_of(UiText::not_sent));
+    }
+  }
+  void load_state_slot() {
+    // The same test that greys the menu item, made afresh: the file may have come or gone
+    // since the last scan.
+    app_.slots_.scan(app_.content_run.current().content_name);
+    const int slot = app_.slots_.chosen();
+    if (!app_.slots_.used()[static_cast<std::size_t>(slot - 1)]) {
+      app_.show_error(format_text(current_ui_text(UiText::slot_empty), slot));
+      return;
+    }
+    if (!app_.post(commands::LoadState{app_.slots_.path(app_.content_run.current().content_name, slot)})) {
+      app_.show_status(text_of(UiText::not_sent));
+    }
+  }
+  void reset_machine(std::uint32_t kind) {
+    const bool sent = app_.post(commands::Reset{kind});
+    if (kind != 0 && app_.window_settings.preferences().rewind_tape_on_power) {
+      const std::vector<std::uint32_t> tapes = drive_indices(app_.session.get(), kind_tape);
+      if (!tapes.empty()) app_.post(commands::MediaControl{tapes.front(), tape_order_rewind_code});
+    }
+    // A reset that never reached the machine must not be reported as done.
+    app_.show_status(text_of(!sent ? UiText::not_sent : kind == 0 ? UiText::machine_reset : UiText::power_cycled));
+  }
+  void rewind_step() {
+    if (app_.window_settings.preferences().rewind) {
+      app_.post(commands::RewindTo{});
+    } else {
+      app_.show_error(text_of(UiText::step_back_off));
+    }
+  }
+  void playlist_step(std::int32_t step) {
+    if (!app_.content_run.current().playlist) {
+      app_.show_error(text_of(UiText::no_list));
+      return;
+    }
+    const std::uint64_t count = app_.content_run.current().playlist->entries.size();
+    if (count == 0) return;
+    insert_media(playlist_target(app_.content_run.current().playlist_index, count, step));
+  }
+  void cycle_joystick(std::uint32_t port) {
+    if (app_.machine_input_.has_device_port(port)) {
+      if (const auto next = app_.machine_input_.next_device(port)) {
+        app_.apply_port_device(fmt::format("joystick{}", port + 1), nlohmann::json(*next));
+      }
+      return;
+    }
+    app_.show_error(format_text(current_ui_text(UiText::no_joystick_port), port + 1));
+  }
+  void swap_ports() {
+    if (!app_.content_run.current().definition || !app_.machine_input_.swap_ports()) {
+      app_.show_error(format_text(current_ui_text(UiText::no_joystick_port), 2));
+      return;
+    }
+    app_.save_machine_input(app_.window_settings.game_profile_active() ? ConfigScope::game : ConfigScope::system,
+                            nlohmann::json{{"swap_ports", app_.machine_input_.ports_swapped()}});
+  }
+  void paste_clipboard() {
+    std::string text;
+    if (SDL_HasClipboardText()) {
+      if (char* clipboard = SDL_GetClipboardText(); clipboard != nullptr) {
+        text = clipboard;
+        SDL_free(clipboard);
+      }
+    }
+    app_.paste_text(std::move(text), UiText::clipboard_empty);
+  }
+  void open_input() {
+    const std::size_t ports = std::min<std::size_t>(app_.machine_input_.joystick_ports().size(), 4);
+    if (NativeChrome* chrome = app_.host_window_.chrome()) {
+      // The native capture dialog's modal loop pumps no SDL events: the sampler updates the pads.
+      GamepadSampler sampler = [this] { return app_.machine_input_.poll_gamepads(); };
+      auto result = chrome->configure_inputs(
+          app_.window_settings.preferences().input, app_.window_settings.preferences().pointer,
+          app_.window_settings.preferences().shortcuts, ports,
+          app_.machine_input_.input_settings(app_.window_settings.game_profile_active()), std::move(sampler));
+      if (result) app_.apply_machine_settings(*result);
+    } else if (app_.ui) {
+      app_.ui->input_state =
+          config::InputEditor(app_.window_settings.preferences().input, app_.window_settings.preferences().pointer,
+                              ports, app_.machine_input_.input_settings(app_.window_settings.game_profile_active()),
+                              app_.window_settings.preferences().shortcuts);
+    }
+  }
+  void copy_image() {
+    static const VideoFrame no_frame;
+    const VideoFrame& shown = app_.session ? app_.session->frame_buffers.front_frame() : no_frame;
+    auto image = app_.host_window_.frame_to_image(shown, true, app_.window_settings.preferences());
+    if (!image) {
+      app_.show_error(format_text(current_ui_text(UiText::image_not_copied), image.error()));
+      return;
+    }
+    if (auto copied = ClipboardImage::copy(std::move(*image)); copied) {
+      app_.show_status(std::string(current_ui_text(UiText::image_copied)));
+    } else {
+      app_.show_error(format_text(current_ui_text(UiText::image_not_copied), copied.error()));
+    }
+  }
+  void insert_media(std::uint64_t entry) {
+    if (!app_.session || !app_.content_run.current().playlist || !app_.content_run.current().definition) return;
+    const std::vector<MediaUnitInfo> units = app_.session->media_snapshot();
+    if (!app_.content_run.current().playlist_unit) {
+      for (std::size_t i = 0; i < units.size(); ++i) {
+        const bool fits = app_.content_run.current().playlist_name.empty()
+                              ? !units[i].loaded
+                              : units[i].medium_name == app_.content_run.current().playlist_name;
+        if (fits) {
+          app_.content_run.current().playlist_unit = static_cast<std::uint32_t>(i);
+          break;
+        }
+      }
+    }
+    std::optional<std::uint32_t> drive = app_.content_run.current().playlist_unit;
+    if (!drive) {
+      for (const std::uint32_t kind : {kind_disk, kind_tape}) {
+        for (std::size_t i = 0; i < units.size() && !drive; ++i) {
+          if (units[i].kind == kind) drive = static_cast<std::uint32_t>(i);
+        }
+      }
+    }
+    if (!drive) return;
+    const std::vector<PlaylistEntry>& entries = app_.content_run.current().playlist->entries;
+    if (entry >= entries.size()) return;
+    const ArchiveContainers containers;
+    const std::vector<std::string> extensions = media_extensions(*app_.content_run.current().definition, "");
+    auto content = load_archive_member(containers, entries[entry], extensions);
+    if (!content) {
+      app_.show_error(content.error().message);
+      return;
+    }
+    app_.content_run.current().playlist_index = entry;
+    app_.content_run.current().playlist_name = content->name;
+    app_.content_run.current().playlist_unit = drive;
+    const std::string shown = content_display_name(entries[entry]);
+    const bool sent = app_.post(commands::MediaInsert{*drive, std::move(*content)});
+    app_.show_status(sent ? format_text(current_ui_text(UiText::list_entry), entry + 1, entries.size(), shown)
+                          : std::string(current_ui_text(UiText::not_sent)));
+  }
+  void take_screenshot() {
+    static const VideoFrame no_frame;
+    const VideoFrame& shown = app_.session ? app_.session->frame_buffers.front_frame() : no_frame;
+    auto image = app_.host_window_.frame_to_image(shown, false, app_.window_settings.preferences());
+    if (!image) {
+      app_.show_error(format_text(current_ui_text(UiText::screenshot_not_taken), image.error()));
+      return;
+    }
+    const std::string base = content_file_name(app_.content_run.current().content_name);
+    std::filesystem::path folder = app_.launcher.folders.screenshots;
+    if (app_.content_run.current().definition) folder /= cli::utf8_to_wide(app_.content_run.current().definition->id);
+    std::optional<std::filesystem::path> target;
+    for (int n = 1; n <= last_screenshot_number && !target; ++n) {
+      std::filesystem::path candidate = folder / cli::utf8_to_wide(fmt::format("{}-{:04}.bmp", base, n));
+      if (!name_taken(candidate)) target = std::move(candidate);
+    }
+    if (!target) {
+      app_.show_error(
+          format_text(current_ui_text(UiText::screenshot_not_saved), current_ui_text(UiText::too_many_screenshots)));
+      return;
+    }
+    if (auto written = write_file(*target, *image); !written) {
+      app_.show_error(format_text(current_ui_text(UiText::screenshot_not_saved), written.error().message));
+      return;
+    }
+    app_.show_status(format_text(current_ui_text(UiText::screenshot_saved), path_message_text(*target)));
+  }
+  void new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, std::string message) {
+    if (!format) return;
+    if (app_.post(commands::NewMedium{drive, *format})) {
+      app_.show_status(std::move(message));
+    } else {
+      app_.show_error(std::string(current_ui_text(UiText::not_sent)));
+    }
+  }
 
  private:
   std::optional<std::uint32_t> drive_of(std::uint32_t kind, std::uint64_t ordinal) const {
@@ -250,6 +452,69 @@ class WindowApp::RequestHandler {
 void WindowApp::apply_ui_requests(const UiRequests& requests) {
   RequestHandler handler(*this);
   for (const UiRequest& request : request_list(requests)) std::visit(handler, request);
+}
+
+void WindowApp::run_hotkey(config::HotkeyAction action) {
+  RequestHandler handler(*this);
+  switch (action) {
+    case config::HotkeyAction::toggle_menu: host_window_.toggle_fullscreen_menu(); return;
+    case config::HotkeyAction::save_state: handler.save_state_slot(); return;
+    case config::HotkeyAction::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); return;
+    case config::HotkeyAction::load_state: handler.load_state_slot(); return;
+    case config::HotkeyAction::reset: handler.reset_machine(0); return;
+    case config::HotkeyAction::power_cycle: handler.reset_machine(1); return;
+    case config::HotkeyAction::pause:
+      post(pace_.paused() ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
+      return;
+    case config::HotkeyAction::frame_advance:
+      if (options.frame_limit) return;
+      post(pace_.paused() ? SessionCommand{commands::RunFrames{1, true, std::nullopt}}
+                          : SessionCommand{commands::Pause{}});
+      return;
+    case config::HotkeyAction::rewind: handler.rewind_step(); return;
+    case config::HotkeyAction::playlist_next: handler.playlist_step(1); return;
+    case config::HotkeyAction::playlist_previous: handler.playlist_step(-1); return;
+    case config::HotkeyAction::screenshot: handler.take_screenshot(); return;
+    case config::HotkeyAction::joystick_1: handler.cycle_joystick(0); return;
+    case config::HotkeyAction::joystick_2: handler.cycle_joystick(1); return;
+    case config::HotkeyAction::swap_ports: handler.swap_ports(); return;
+    case config::HotkeyAction::fullscreen: host_window_.toggle_fullscreen(window_settings.preferences()); return;
+    case config::HotkeyAction::paste_text:
+      if (machine_input_.has_keyboard_map()) handler.paste_clipboard();
+      return;
+    case config::HotkeyAction::turbo: pace_.start_turbo(); return;
+    case config::HotkeyAction::mute: apply_preferences(window_settings.mute_toggled()); return;
+    case config::HotkeyAction::volume_up: apply_preferences(window_settings.volume_changed(volume_step)); return;
+    case config::HotkeyAction::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); return;
+    case config::HotkeyAction::tape_play_stop: {
+      const UiModel model = build_ui_model();
+      if (!model.tape) {
+        show_error(text_of(UiText::no_tape_recorder));
+        return;
+      }
+      apply_ui_requests(request_for_command(model.tape->playing ? tape_stop_command : tape_play_command, 0, model));
+      return;
+    }
+    case config::HotkeyAction::copy_image: handler.copy_image(); return;
+  }
+}
+
+void WindowApp::run_fixed_key(FixedKey key) {
+  // The effective scale: the preference within what the screen allows.
+  const int scale = host_window_.allowed_scale(window_settings.preferences().scale);
+  RequestHandler handler(*this);
+  switch (key) {
+    case FixedKey::none: return;
+    case FixedKey::scale_up: change_scale(scale + 1); break;
+    case FixedKey::scale_down: change_scale(scale - 1); break;
+    case FixedKey::volume_up: apply_preferences(window_settings.volume_changed(volume_step)); break;
+    case FixedKey::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); break;
+    case FixedKey::mute: apply_preferences(window_settings.mute_toggled()); break;
+    case FixedKey::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); break;
+    case FixedKey::pause: run_hotkey(config::HotkeyAction::pause); break;
+    case FixedKey::reset: handler.reset_machine(0); break;
+  }
+  host_window_.update_title(title_text());
 }
 
 }  // namespace plena::frontend

@@ -132,16 +132,8 @@ class WindowApp {
 
   // Hotkey actions; the menu's requests call the same handlers.
   void run_hotkey(config::HotkeyAction action);
-  void save_state_slot();
-  void load_state_slot();
-  void reset_machine(std::uint32_t kind);
-  void rewind_step();
-  void playlist_step(std::int32_t step);
-  void swap_ports();
-  void paste_clipboard();
 
   // Screenshots, named after the running content.
-  void take_screenshot();
 
   // Settings actions: each carries one change to the machine, the window and the
   // configuration files; none fails beyond a status text or a log line.
@@ -150,7 +142,6 @@ class WindowApp {
   // A machine option; for "joystick<n>" the device waits for the session to confirm it.
   void apply_port_device(std::string option, nlohmann::json value);
   void paste_text(std::string text, UiText empty_text_id);
-  void new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, std::string message);
 
   // The running machine's and game's settings from the configuration layers.
   void load_machine_settings();
@@ -168,11 +159,8 @@ class WindowApp {
   // dropped.
   bool post(SessionCommand command, std::int64_t wait_ms = 100);
   // The input settings dialog of the running machine.
-  void open_input();
   // What the dialogs and the clipboard do for the requests.
   void open_file_dialog(FileDialogPurpose purpose, std::uint64_t number);
-  void insert_media(std::uint64_t entry);
-  void copy_image();
 
   // Owners of the window's concerns; each keeps its state private.
   HostWindow& host_window() noexcept { return host_window_; }
@@ -263,7 +251,6 @@ class WindowApp {
 
   // Host input.
   void run_fixed_key(FixedKey key);
-  void cycle_joystick(std::uint32_t port);
 
   // Settings written back.
   void apply_machine_settings(const config::InputEditorResult& result);

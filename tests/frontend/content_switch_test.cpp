@@ -262,7 +262,7 @@ TEST_F(DialogApp, ClipboardTakesTheCutPictureAndTheListing) {
   const auto expected = app.host_window().frame_to_image(app.running_session()->frame_buffers.front_frame(), true,
                                                          app.settings().preferences());
   ASSERT_TRUE(expected.has_value());
-  app.copy_image();
+  app.run_hotkey(config::HotkeyAction::copy_image);
   EXPECT_EQ(app.status().text(), "image copied to the clipboard");
   std::size_t size = 0;
   void* data = SDL_GetClipboardData("image/bmp", &size);

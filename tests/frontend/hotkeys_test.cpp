@@ -85,10 +85,10 @@ TEST_F(HotkeyApp, FixedKeysWithoutAPcKeyMap) {
 }
 
 TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {
-  app.reset_machine(1);
+  app.run_hotkey(config::HotkeyAction::power_cycle);
   EXPECT_EQ(app.status().text(), "powered off and on");
   accept = false;
-  app.reset_machine(0);
+  app.run_hotkey(config::HotkeyAction::reset);
   EXPECT_EQ(app.status().text(), std::string(current_ui_text(UiText::not_sent)));
 }
 
@@ -113,14 +113,14 @@ TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
   const InputDeviceInfo one_joystick[] = {{}, {PLENA_INPUT_JOYSTICK, "joystick", "Joystick"}};
   app.machine_input().take_ports(one_joystick);
   ASSERT_EQ(app.machine_input().joystick_ports().size(), 1u);
-  app.swap_ports();
+  app.run_hotkey(config::HotkeyAction::swap_ports);
   EXPECT_EQ(app.status().text(), format_text(current_ui_text(UiText::no_joystick_port), 2));
   EXPECT_FALSE(app.machine_input().ports_swapped());
 }
 
 TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {
   app.content().current().playlist.reset();
-  app.playlist_step(1);
+  app.run_hotkey(config::HotkeyAction::playlist_next);
   EXPECT_EQ(app.status().text(), std::string(current_ui_text(UiText::no_list)));
 }
 

@@ -113,7 +113,7 @@ TEST_F(SlotsApp, ScreenshotIsTheShownFrameAsBmp) {
   take_a_frame();
   const auto expected = encode_bmp(app.running_session()->frame_buffers.front_frame());
   ASSERT_TRUE(expected.has_value());
-  app.take_screenshot();
+  app.run_hotkey(config::HotkeyAction::screenshot);
   const auto first = shots() / "sin-contenido-0001.bmp";
   const auto read = read_file(first, 1 << 20);
   ASSERT_TRUE(read.has_value()) << app.status().text();
@@ -123,10 +123,10 @@ TEST_F(SlotsApp, ScreenshotIsTheShownFrameAsBmp) {
     EXPECT_EQ(*shape, "320 240 RGB");
   }
   // The next one takes the next number; a freed number is taken again.
-  app.take_screenshot();
+  app.run_hotkey(config::HotkeyAction::screenshot);
   EXPECT_TRUE(std::filesystem::exists(shots() / "sin-contenido-0002.bmp"));
   std::filesystem::remove(first);
-  app.take_screenshot();
+  app.run_hotkey(config::HotkeyAction::screenshot);
   EXPECT_TRUE(std::filesystem::exists(first));
 }
 
@@ -134,7 +134,7 @@ TEST_F(SlotsApp, ScreenshotNeverWritesThroughALink) {
   take_a_frame();
   std::filesystem::create_directories(shots());
   std::filesystem::create_symlink(root.path() / "fuera.bmp", shots() / "sin-contenido-0001.bmp");
-  app.take_screenshot();
+  app.run_hotkey(config::HotkeyAction::screenshot);
   EXPECT_FALSE(std::filesystem::exists(root.path() / "fuera.bmp"));
   EXPECT_TRUE(std::filesystem::exists(shots() / "sin-contenido-0002.bmp"));
 }
@@ -145,9 +145,9 @@ TEST_F(SlotsApp, TenThousandScreenshotsAreTheLimit) {
   app.content().current().content_name = "Demo";
   std::filesystem::create_directories(shots());
   for (int n = 1; n <= 9999; ++n) std::ofstream(shots() / fmt::format("Demo-{:04}.bmp", n)).put('x');
-  app.take_screenshot();
+  app.run_hotkey(config::HotkeyAction::screenshot);
   EXPECT_TRUE(std::filesystem::exists(shots() / "Demo-10000.bmp"));
-  app.take_screenshot();
+  app.run_hotkey(config::HotkeyAction::screenshot);
   EXPECT_EQ(app.status().text(), "could not save the screenshot: too many screenshots of this content");
 }
 
@@ -157,7 +157,7 @@ TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
   const auto converted = app.host_window().frame_to_image(empty, false, app.settings().preferences());
   ASSERT_FALSE(converted.has_value());
   // No pass has taken a frame of the running machine yet.
-  app.take_screenshot();
+  app.run_hotkey(config::HotkeyAction::screenshot);
   EXPECT_EQ(app.status().text(), "could not take the screenshot: " + converted.error());
   EXPECT_FALSE(std::filesystem::exists(shots()));
 }
