@@ -178,13 +178,12 @@ class WindowApp {
   StateSlots& slots() { return slots_; }
   const StateSlots& slots() const { return slots_; }
 
+ private:
   // Members, in destruction-relevant order (destroyed in reverse).
   // Held from the start of a run until everything else is gone: a terminate request that
   // comes while the machine is taken down still ends the run the same way.
   std::optional<TerminateRequests> terminate_requests;
   WindowOptions options;
-
- private:
   std::string about_link;  // looked up once: the model asks for it every frame
   Logger& logger;
   WindowHooks hooks;
@@ -195,17 +194,12 @@ class WindowApp {
   // Reads the settings' preferences: made after them.
   MachineInput machine_input_;
 
- public:
   Launcher& launcher;
   std::optional<SessionSetup> initial_setup;
   ContentRun content_run;
   DialogAnswers answers;
-
- private:
   // Goes after the drawn interface, the audio and the session, which are gone before it.
   HostWindow host_window_;
-
- public:
   std::unique_ptr<EmulationSession> session;
   // Destroyed before the session: no audio callback may read a ring that is gone.
   AudioOutput audio;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "imgui_internal.h"
+
 #include "defs/ui_language.hpp"
 #include "frontend/chooser_entries.hpp"
 #include "frontend/window_app_fixture.hpp"
@@ -205,11 +207,6 @@ TEST_F(StartedApp, PassDrawsTheMachinesPicture) {
   EXPECT_EQ(app.host_window().picture_layout().frame_width, 320u);
   EXPECT_EQ(app.host_window().picture_layout().source.w, 320.0f);
   EXPECT_GE(app.host_window().picture_layout().destination.y, 49.0f);
-  // A repaint inside a frame does nothing.
-  app.in_ui_frame = true;
-  const std::uint64_t shown = app.host_window().presenter().last_frame;
-  app.redraw();
-  EXPECT_EQ(app.host_window().presenter().last_frame, shown);
 }
 
 class ChromedApp : public WindowAppTest {
@@ -248,6 +245,37 @@ TEST_F(ChromedApp, ChromeIsRefreshedSizedAndTitled) {
     EXPECT_FALSE(log->destroyed);
   }
   EXPECT_TRUE(log->destroyed);
+}
+
+// The native chrome's modal loops ask for repaints; one asked while a frame is being drawn
+// (here from the chrome's refresh, inside the pass's frame) draws nothing.
+TEST_F(ChromedApp, ARepaintAskedInsideAFrameDrawsNothing) {
+  WindowApp app(launcher, std::nullopt, frames(1), logger, hooks.window_hooks());
+  ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO));
+  int asked = 0;
+  int drawn = 0;
+  hooks.chrome_factory = [&](std::string_view, std::string_view, Logger&) {
+    auto made = std::make_unique<test::FakeChrome>(log);
+    made->on_refresh = [&] {
+      if (!app.interface()) return;
+      const int before = app.interface()->context()->FrameCount;
+      const std::uint64_t shown = app.host_window().presenter().last_frame;
+      app.redraw();
+      ++asked;
+      if (app.interface()->context()->FrameCount != before || app.host_window().presenter().last_frame != shown)
+        ++drawn;
+    };
+    return made;
+  };
+  ASSERT_TRUE(app.start_machine(setup(), false).has_value());
+  app.open_interface();
+  frames_until(app, [&] { return asked >= 3; });
+  EXPECT_GE(asked, 3);
+  EXPECT_EQ(drawn, 0);
+  // Outside a frame the same repaint draws.
+  const int before = app.interface()->context()->FrameCount;
+  app.redraw();
+  EXPECT_EQ(app.interface()->context()->FrameCount, before + 1);
 }
 
 TEST_F(ChromedApp, SmallWorkAreaLimitsTheScale) {

@@ -32,6 +32,7 @@ class FakeChrome : public frontend::NativeChrome {
   void refresh(const frontend::UiModel& model) override {
     ++log->refreshes;
     log->last_model = model;
+    if (on_refresh) on_refresh();
   }
   frontend::UiRequests take_requests() override { return std::exchange(requests, {}); }
   void set_title(std::string_view title) override { log->titles.emplace_back(title); }
@@ -90,6 +91,8 @@ class FakeChrome : public frontend::NativeChrome {
   std::vector<frontend::MachineChooserEntry> offered;
   std::string preselected_id;
   std::function<void()> frame_callback;
+  // Runs inside every refresh, as a native modal loop runs the window's repaints.
+  std::function<void()> on_refresh;
 };
 
 }  // namespace plena::test
