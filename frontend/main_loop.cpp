@@ -54,7 +54,10 @@ bool idle() {
 PassOutcome WindowApp::run_pass() {
   PassOutcome outcome;
   handle_sdl_events();
-  handle_session_events();
+  content_run.forget_refusal();
+  if (session) {
+    for (SessionEvent& event : session->events.take_all()) handle_session_event(event);
+  }
   recover_wrong_machine();
   if (session && !options.frame_limit) {
     const bool foreground = host_window_.in_foreground();
@@ -86,21 +89,13 @@ void WindowApp::handle_sdl_events() {
     if ((event.type == SDL_EVENT_KEY_DOWN && !event.key.repeat) || event.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
       status_line.release();
     }
-    if (!ui_takes_event(ui.get(), event)) handle_sdl_event(event);
+    if (ui_takes_event(ui.get(), event)) continue;
+    if (event.type == SDL_EVENT_QUIT) {
+      pace_.stop();
+    } else {
+      handle_input_event(event);
+    }
   }
-}
-
-void WindowApp::handle_sdl_event(const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_EVENT_QUIT: pace_.stop(); break;
-    default: handle_input_event(event); break;
-  }
-}
-
-void WindowApp::handle_session_events() {
-  content_run.forget_refusal();
-  if (!session) return;
-  for (SessionEvent& event : session->events.take_all()) handle_session_event(event);
 }
 
 void WindowApp::handle_session_event(SessionEvent& event) {

@@ -4,6 +4,7 @@
 
 #include "defs/ui_language.hpp"
 #include "session/core_host.hpp"
+#include "util/file_name.hpp"
 
 namespace plena::frontend {
 
@@ -15,6 +16,15 @@ std::vector<std::uint32_t> drive_indices(const EmulationSession* session, std::u
     if (units[i].kind == kind) indices.push_back(static_cast<std::uint32_t>(i));
   }
   return indices;
+}
+
+std::string shown_content_name(const RunInfo& run, const EmulationSession* session) {
+  const std::string& content = run.content_name;
+  if (!content.empty() || !session) return content;
+  for (const MediaUnitInfo& unit : session->media_snapshot()) {
+    if (unit.loaded != 0 && !unit.medium_name.empty()) return last_path_component(unit.medium_name);
+  }
+  return {};
 }
 
 std::string drive_name(const MachineDefinition* definition, std::uint64_t ordinal) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "defs/machine_definition.hpp"
+#include "frontend/content_run.hpp"
 #include "session/emulation_session.hpp"
 #include "session/launcher.hpp"
 
@@ -15,6 +16,10 @@ namespace plena::frontend {
 // The snapshot positions of the drives of one media kind (1 tape, 2 disk, 3 cartridge);
 // none without a session.
 std::vector<std::uint32_t> drive_indices(const EmulationSession* session, std::uint32_t kind);
+
+// What the title and the status bar name: the content that runs or, with none, the first
+// medium in a drive (a new tape or disk, one put in from the Media menu).
+std::string shown_content_name(const RunInfo& run, const EmulationSession* session);
 
 // A disk drive's name in the interface's language: the machine's own name for it, else its
 // letter.

@@ -43,17 +43,6 @@ std::string option_label(const RunInfo& run, std::string_view id, const Translat
 
 }  // namespace
 
-// What the title and the status bar name: the content that runs or, with none, the first
-// medium in a drive (a new tape or disk, one put in from the Media menu).
-std::string WindowApp::shown_content_name() const {
-  const std::string& content = content_run.current().content_name;
-  if (!content.empty() || !session) return content;
-  for (const MediaUnitInfo& unit : session->media_snapshot()) {
-    if (unit.loaded != 0 && !unit.medium_name.empty()) return last_path_component(unit.medium_name);
-  }
-  return {};
-}
-
 void WindowApp::run_ui_frame(bool final_capture) {
   in_ui_frame = true;
   host_window_.update_title(title_text());  // a medium that came or went since the last frame
@@ -68,21 +57,19 @@ void WindowApp::run_ui_frame(bool final_capture) {
     }
   }
   refresh_tool_windows();
-  run_front_ends(mode);
+  {
+    // Both front ends see the same model; the native chrome's requests are carried out first.
+    const UiModel model = build_ui_model();
+    if (NativeChrome* chrome = host_window_.chrome()) {
+      chrome->refresh(model);
+      apply_ui_requests(chrome->take_requests());
+    }
+    if (ui) apply_ui_requests(ui->frame(model, mode));
+  }
   take_tool_window_answers();
   host_window_.present();
   if (session) pace_.count_frame(session->frame_buffers.front_frame().frame, steady_ns());
   in_ui_frame = false;
-}
-
-// Both front ends see the same model; the native chrome's requests are carried out first.
-void WindowApp::run_front_ends(MenuMode mode) {
-  const UiModel model = build_ui_model();
-  if (NativeChrome* chrome = host_window_.chrome()) {
-    chrome->refresh(model);
-    apply_ui_requests(chrome->take_requests());
-  }
-  if (ui) apply_ui_requests(ui->frame(model, mode));
 }
 
 void WindowApp::refresh_tool_windows() {
@@ -213,7 +200,7 @@ UiModel WindowApp::build_ui_model() const {
   model.speed = pace_.speed();
   model.fast_loading = pace_.fast_loading();
   if (content_run.current().definition) model.machine_name = machine_display_name(*content_run.current().definition);
-  model.content_name = shown_content_name();
+  model.content_name = shown_content_name(content_run.current(), session.get());
   model.status_message = status_line.text();
   model.status_message_fresh = status_line.fresh(steady_ns());
   model.status_bar_visible = window_settings.preferences().status_bar && !host_window_.fullscreen();

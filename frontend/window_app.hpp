@@ -87,7 +87,6 @@ class WindowApp {
   // What the window's own parts and tests read of the run.
   EmulationSession* running_session() const noexcept { return session.get(); }
   ContentRun& content() noexcept { return content_run; }
-  const ContentRun& content() const noexcept { return content_run; }
   ImGuiUi* interface() const noexcept { return ui.get(); }
   AudioOutput& audio_output() noexcept { return audio; }
   // The error that ends the run, once there is one.
@@ -107,7 +106,6 @@ class WindowApp {
   // The window's scale and title.
   void change_scale(int requested);
   std::string title_text() const;
-  std::string shown_content_name() const;
 
   // Machine start and the status line.
   std::expected<void, WindowError> start_machine(SessionSetup setup, bool first_start);
@@ -166,17 +164,11 @@ class WindowApp {
   HostWindow& host_window() noexcept { return host_window_; }
   const HostWindow& host_window() const noexcept { return host_window_; }
   MachineInput& machine_input() noexcept { return machine_input_; }
-  const MachineInput& machine_input() const noexcept { return machine_input_; }
   StatusLine& status() { return status_line; }
-  const StatusLine& status() const { return status_line; }
   WindowSettings& settings() { return window_settings; }
-  const WindowSettings& settings() const { return window_settings; }
   MachinePace& pace() { return pace_; }
-  const MachinePace& pace() const { return pace_; }
   TapeDeck& tape_deck() { return tape_deck_; }
-  const TapeDeck& tape_deck() const { return tape_deck_; }
   StateSlots& slots() { return slots_; }
-  const StateSlots& slots() const { return slots_; }
 
  private:
   // Members, in destruction-relevant order (destroyed in reverse).
@@ -230,8 +222,6 @@ class WindowApp {
 
   // The main loop's steps.
   void handle_sdl_events();
-  void handle_sdl_event(const SDL_Event& event);
-  void handle_session_events();
   void recover_wrong_machine();
 
   // The interface frame's steps.
@@ -239,7 +229,6 @@ class WindowApp {
   // presenting; the final capture runs inside it when asked for.
   void draw_picture(bool capture);
   void refresh_tool_windows();
-  void run_front_ends(MenuMode mode);
   void take_tool_window_answers();
   void take_picture_requests();
 

@@ -368,9 +368,7 @@ class TwoFamiliesApp : public SwitchApp {
     app.run_pass();
   }
 
-  std::string running() const {
-    return app.content().current().definition ? app.content().current().definition->id : "";
-  }
+  std::string running() { return app.content().current().definition ? app.content().current().definition->id : ""; }
 
   std::string game_layer_machine() const {
     const auto bytes = read_file(root.path() / "config" / "games" / fmt::format("{:08x}.json", tap_crc), 1 << 20);

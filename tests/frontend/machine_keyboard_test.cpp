@@ -53,7 +53,7 @@ class MachineKeysApp : public WindowAppTest {
     return app.running_session()->input_block.ports[*app.machine_input().keyboard_port()];
   }
 
-  bool holds_key(const plena_input_state& port, const char* name) const {
+  bool holds_key(const plena_input_state& port, const char* name) {
     sdk::KeySet expected{};
     sdk::press_key_name(expected, *app.machine_input().keyboard_layout(), name);
     return std::equal(expected.begin(), expected.end(), std::begin(port.keys));

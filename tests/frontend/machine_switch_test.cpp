@@ -66,9 +66,7 @@ class MachineSwitchApp : public ClickingApp {
     return error == std::errc() && end == lines[0].data() + lines[0].size() ? value : -1;
   }
 
-  std::string running() const {
-    return app.content().current().definition ? app.content().current().definition->id : "";
-  }
+  std::string running() { return app.content().current().definition ? app.content().current().definition->id : ""; }
 
   static std::string first_paragraph(const std::string& text) { return text.substr(0, text.find('\n')); }
 
