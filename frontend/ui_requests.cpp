@@ -340,13 +340,8 @@ class WindowApp::RequestHandler {
     }
   }
   void copy_image() {
-    static const VideoFrame no_frame;
-    const VideoFrame& shown = app_.session ? app_.session->frame_buffers.front_frame() : no_frame;
-    auto image = app_.host_window_.frame_to_image(shown, true, app_.window_settings.preferences());
-    if (!image) {
-      app_.show_error(format_text(current_ui_text(UiText::image_not_copied), image.error()));
-      return;
-    }
+    auto image = shown_image(true, UiText::image_not_copied);
+    if (!image) return;
     if (auto copied = ClipboardImage::copy(std::move(*image)); copied) {
       app_.show_status(std::string(current_ui_text(UiText::image_copied)));
     } else {
@@ -394,13 +389,8 @@ class WindowApp::RequestHandler {
                           : std::string(current_ui_text(UiText::not_sent)));
   }
   void take_screenshot() {
-    static const VideoFrame no_frame;
-    const VideoFrame& shown = app_.session ? app_.session->frame_buffers.front_frame() : no_frame;
-    auto image = app_.host_window_.frame_to_image(shown, false, app_.window_settings.preferences());
-    if (!image) {
-      app_.show_error(format_text(current_ui_text(UiText::screenshot_not_taken), image.error()));
-      return;
-    }
+    auto image = shown_image(false, UiText::screenshot_not_taken);
+    if (!image) return;
     const std::string base = content_file_name(app_.content_run.current().content_name);
     std::filesystem::path folder = app_.launcher.folders.screenshots;
     if (app_.content_run.current().definition) folder /= cli::utf8_to_wide(app_.content_run.current().definition->id);
@@ -430,6 +420,17 @@ class WindowApp::RequestHandler {
   }
 
  private:
+  // The shown frame as a BMP file; none, after saying why under `failed`, when it cannot be.
+  std::optional<std::vector<std::uint8_t>> shown_image(bool cut_border, UiText failed) {
+    static const VideoFrame no_frame;
+    const VideoFrame& shown = app_.session ? app_.session->frame_buffers.front_frame() : no_frame;
+    auto image = app_.host_window_.frame_to_image(shown, cut_border, app_.window_settings.preferences());
+    if (!image) {
+      app_.show_error(format_text(current_ui_text(failed), image.error()));
+      return std::nullopt;
+    }
+    return std::move(*image);
+  }
   std::optional<std::uint32_t> drive_of(std::uint32_t kind, std::uint64_t ordinal) const {
     const std::vector<std::uint32_t> indices = drive_indices(app_.session.get(), kind);
     if (ordinal >= indices.size()) return std::nullopt;
