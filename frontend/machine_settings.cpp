@@ -5,14 +5,6 @@
 
 namespace plena::frontend {
 
-namespace {
-
-ConfigLayer load_layer(const Launcher& launcher, const ConfigTarget& target) {
-  return launcher.config ? launcher.config->load(target) : ConfigLayer{};
-}
-
-}  // namespace
-
 std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t mode) {
   std::vector<CheatPoke> pokes;
   for (const Cheat& cheat : list) {
@@ -29,11 +21,11 @@ void WindowApp::load_machine_settings() {
     return;
   }
   const ConfigLayer system =
-      load_layer(launcher, ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}});
+      launcher.load_config(ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}});
   ConfigLayer game;
   if (const auto crc = content_run.current().content_crc32) {
     const ConfigTarget target{ConfigScope::game, content_run.current().definition->id, crc};
-    game = load_layer(launcher, target);
+    game = launcher.load_config(target);
     window_settings.find_game_profile(content_run.current().definition->id, crc);
   }
   config::PadKeyMap pad_keys;
@@ -53,7 +45,7 @@ void WindowApp::change_machine_option(const std::string& option, bool value) {
   ConfigScope scope = ConfigScope::system;
   if (const auto crc = content_run.current().content_crc32) {
     const ConfigLayer game =
-        load_layer(launcher, ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
+        launcher.load_config(ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
     if (game.options.is_object() && game.options.contains(option)) scope = ConfigScope::game;
   }
   MachineChoice choice;
