@@ -147,7 +147,8 @@ class TextsApp : public WindowAppTest {
 // An error stays on the bar past its six seconds, until the user's next key press or
 // click; a plain report goes at six seconds.
 TEST_F(TextsApp, AnErrorWaitsForTheNextKeyPressAReportDoesNot) {
-  start("test-pattern", {});
+  ASSERT_NO_FATAL_FAILURE(start("test-pattern", {}));
+  if (IsSkipped()) return;
   if (std::system("command -v zenity >/dev/null 2>&1") == 0) GTEST_SKIP() << "zenity would show the dialog";
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) GTEST_SKIP() << "a desktop portal may show the dialog";
   const std::string prefix = "could not open the file dialog: ";
@@ -171,7 +172,8 @@ TEST_F(TextsApp, AnErrorWaitsForTheNextKeyPressAReportDoesNot) {
 // Running fast because the user asked for it is not loading: neither a speed from the
 // menu nor the turbo key says "loading at maximum speed".
 TEST_F(TextsApp, FasterByChoiceDoesNotClaimLoading) {
-  start("test-pattern", {});
+  ASSERT_NO_FATAL_FAILURE(start("test-pattern", {}));
+  if (IsSkipped()) return;
   const std::string loading(ui_text_cell(UiText::fast_loading, UiLanguage::en));
   UiRequests four;
   four.speed = 4;
@@ -201,7 +203,8 @@ TEST_F(TextsApp, FasterByChoiceDoesNotClaimLoading) {
 // A blank disk made in drive A: the bar says so and stays with it (nothing has been
 // written to the disk yet), and the title and the bar name the disk, not "no file".
 TEST_F(TextsApp, ANewDiskIsNamedAndNotReportedAsWritten) {
-  start("zx-spectrum-plus3", {"40092.ic7", "40093.ic8"});
+  ASSERT_NO_FATAL_FAILURE(start("zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}));
+  if (IsSkipped()) return;
   run_frames(5);
   UiRequests requests;
   requests.new_disk = 0;
@@ -236,9 +239,11 @@ class DriveNames : public TextsApp, public ::testing::WithParamInterface<const c
 TEST_P(DriveNames, AreInTheInterfaceLanguage) {
   const std::string machine = GetParam();
   if (machine == "cpc-6128") {
-    start("cpc-6128", {"cpc6128.rom", "cpcados.rom"});
+    ASSERT_NO_FATAL_FAILURE(start("cpc-6128", {"cpc6128.rom", "cpcados.rom"}));
+    if (IsSkipped()) return;
   } else {
-    start("zx-spectrum-plus3", {"40092.ic7", "40093.ic8"});
+    ASSERT_NO_FATAL_FAILURE(start("zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}));
+    if (IsSkipped()) return;
   }
   run_frames(5);
   for (const auto& [language, a, b] :
@@ -266,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(TwoFamilies, DriveNames, ::testing::Values("zx-spectrum
 // The BASIC window, left open from a machine with BASIC, asked to load into the Ace (a
 // Forth machine): the core refuses, and the bar says so in the interface's language.
 TEST_F(TextsApp, ACoreRefusalTheInterfaceHasWordsForReadsInItsLanguage) {
-  start("jupiter-ace", {"rom-a.z1", "rom-b.z2"});
+  ASSERT_NO_FATAL_FAILURE(start("jupiter-ace", {"rom-a.z1", "rom-b.z2"}));
+  if (IsSkipped()) return;
   run_frames(5);
   const auto program = root.path() / "programa.bas";
   {
