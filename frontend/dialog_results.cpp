@@ -124,7 +124,7 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
       }
       break;
     }
-    case FileDialogPurpose::BasicProgramFile: tools.set_basic_file(path_message_text(path)); break;
+    case FileDialogPurpose::BasicProgramFile: machine_settings_.tools().set_basic_file(path_message_text(path)); break;
     case FileDialogPurpose::SaveBasicListing: {
       const std::filesystem::path target = listing_save_path(path);
       const std::string text = answers.take_listing();

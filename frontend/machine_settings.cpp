@@ -1,9 +1,45 @@
+#include "frontend/machine_settings.hpp"
+
 #include <fmt/format.h>
 
+#include "defs/translations.hpp"
+#include "defs/ui_language.hpp"
+#include "devices/program_lines.hpp"
 #include "frontend/frontend_messages.hpp"
-#include "frontend/window_app.hpp"
+#include "frontend/loop_rules.hpp"
+#include "util/file_io.hpp"
+#include "util/path_text.hpp"
+#include "util/text_decode.hpp"
 
 namespace plena::frontend {
+
+namespace {
+
+constexpr std::int64_t search_report_interval_ns = 500'000'000;
+constexpr std::uint64_t text_file_limit = 1'048'576;
+
+// The option's value in force for this run: the chosen one, else the definition's default.
+std::optional<bool> machine_flag(const RunInfo& run, std::string_view id) {
+  if (!run.definition) return std::nullopt;
+  for (const MachineOption& option : run.definition->options) {
+    if (option.id != id) continue;
+    const auto chosen = run.option_values.find(option.id);
+    const nlohmann::json& value = chosen != run.option_values.end() ? chosen->second : option.default_value;
+    if (value.is_boolean()) return value.get<bool>();
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::string option_label(const RunInfo& run, std::string_view id, const TranslationTable& table) {
+  if (!run.definition) return {};
+  for (const MachineOption& option : run.definition->options) {
+    if (option.id == id) return std::string(translate(table, option.label, current_ui_language()));
+  }
+  return {};
+}
+
+}  // namespace
 
 std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t mode) {
   std::vector<CheatPoke> pokes;
@@ -14,19 +50,32 @@ std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t 
   return pokes;
 }
 
-void WindowApp::load_machine_settings() {
-  window_settings.forget_game_profile();
-  if (!content_run.current().definition) {
-    machine_input_.forget_settings();
+MachineSettings::MachineSettings(Launcher& launcher, WindowSettings& settings, MachineInput& input,
+                                 const ContentRun& content, DialogAnswers& answers, const TapeDeck& tape_deck,
+                                 const std::unique_ptr<NativeChrome>& chrome, const std::unique_ptr<ImGuiUi>& ui,
+                                 Calls calls)
+    : launcher_(launcher),
+      settings_(settings),
+      input_(input),
+      content_(content),
+      answers_(answers),
+      tape_deck_(tape_deck),
+      tools_(chrome, ui),
+      calls_(std::move(calls)) {}
+
+void MachineSettings::load_machine_settings() {
+  settings_.forget_game_profile();
+  if (!content_.current().definition) {
+    input_.forget_settings();
     return;
   }
   const ConfigLayer system =
-      launcher.load_config(ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}});
+      launcher_.load_config(ConfigTarget{ConfigScope::system, content_.current().definition->id, {}});
   ConfigLayer game;
-  if (const auto crc = content_run.current().content_crc32) {
-    const ConfigTarget target{ConfigScope::game, content_run.current().definition->id, crc};
-    game = launcher.load_config(target);
-    window_settings.find_game_profile(content_run.current().definition->id, crc);
+  if (const auto crc = content_.current().content_crc32) {
+    const ConfigTarget target{ConfigScope::game, content_.current().definition->id, crc};
+    game = launcher_.load_config(target);
+    settings_.find_game_profile(content_.current().definition->id, crc);
   }
   config::PadKeyMap pad_keys;
   config::read_input_mappings(system.input, pad_keys);
@@ -34,39 +83,171 @@ void WindowApp::load_machine_settings() {
   const std::optional<config::KeyboardMode> mode = config::read_keyboard_mode(game.input)
                                                        ? config::read_keyboard_mode(game.input)
                                                        : config::read_keyboard_mode(system.input);
-  machine_input_.take_settings(
+  input_.take_settings(
       std::move(pad_keys),
       config::read_swap_ports(game.input).value_or(config::read_swap_ports(system.input).value_or(false)),
       mode == config::KeyboardMode::character);
 }
 
-void WindowApp::change_machine_option(const std::string& option, bool value) {
-  if (!content_run.current().definition) return;
+void MachineSettings::change_machine_option(const std::string& option, bool value) {
+  if (!content_.current().definition) return;
   ConfigScope scope = ConfigScope::system;
-  if (const auto crc = content_run.current().content_crc32) {
+  if (const auto crc = content_.current().content_crc32) {
     const ConfigLayer game =
-        launcher.load_config(ConfigTarget{ConfigScope::game, content_run.current().definition->id, crc});
+        launcher_.load_config(ConfigTarget{ConfigScope::game, content_.current().definition->id, crc});
     if (game.options.is_object() && game.options.contains(option)) scope = ConfigScope::game;
   }
   MachineChoice choice;
-  choice.machine_id = content_run.current().definition->id;
+  choice.machine_id = content_.current().definition->id;
   choice.scope = scope;
   choice.option_values[option] = value;
-  answers.set_machine_choice(std::move(choice));
+  answers_.set_machine_choice(std::move(choice));
 }
 
-void WindowApp::load_profile_cheats() {
-  window_settings.load_cheats(content_run.current().definition, content_run.current().content_crc32);
-  post(commands::SetCheats{cheat_pokes(window_settings.cheats(), cheat_mode_frame)});
-  if (auto once = cheat_pokes(window_settings.cheats(), cheat_mode_once); !once.empty())
+bool MachineSettings::save_machine_input(ConfigScope scope, nlohmann::json input) {
+  if (!content_.current().definition || !launcher_.config) return false;
+  nlohmann::json patch = {{"input", std::move(input)}};
+  if (scope == ConfigScope::game && !content_.current().display_name.empty())
+    patch["name"] = content_.current().display_name;
+  const ConfigTarget target{scope, content_.current().definition->id, content_.current().content_crc32};
+  auto saved = launcher_.config->save(target, patch);
+  if (!saved) {
+    calls_.show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
+                                  saved.error().message));
+    return false;
+  }
+  return true;
+}
+
+void MachineSettings::apply_machine_settings(const config::InputEditorResult& result) {
+  config::UiPreferences next = settings_.preferences();
+  next.input = result.mappings;
+  next.pointer = result.pointer;
+  next.shortcuts = result.bindings;
+  calls_.apply_preferences(std::move(next));
+  nlohmann::json pad_keys = config::write_input_mappings(result.loaded_pad_keys, result.pad_keys);
+  if (pad_keys.is_null() || pad_keys.empty() || !content_.current().definition) return;
+  const ConfigScope scope = result.save_scope == 2 ? ConfigScope::game : ConfigScope::system;
+  if (save_machine_input(scope, std::move(pad_keys))) load_machine_settings();
+}
+
+void MachineSettings::load_profile_cheats() {
+  settings_.load_cheats(content_.current().definition, content_.current().content_crc32);
+  post(commands::SetCheats{cheat_pokes(settings_.cheats(), cheat_mode_frame)});
+  if (auto once = cheat_pokes(settings_.cheats(), cheat_mode_once); !once.empty())
     post(commands::PokeOnce{std::move(once)});
-  if (tools.cheats_open()) show_cheats();
+  if (tools_.cheats_open()) show_cheats();
 }
 
-void WindowApp::show_cheats() {
-  tools.show_cheats(window_settings.cheats(), window_settings.game_profile_active());
+void MachineSettings::show_cheats() {
+  tools_.show_cheats(settings_.cheats(), settings_.game_profile_active());
   post(commands::MemorySearchReport{});
-  window_settings.search_reported(steady_ns());
+  settings_.search_reported(steady_ns());
+}
+
+void MachineSettings::refresh_tool_windows(const EmulationSession* session) {
+  if (tools_.tape_recorder_open()) {
+    TapeStatus status = session ? tape_deck_.status(session->media_snapshot()) : TapeStatus{};
+    if (status.has_recorder) {
+      const RunInfo& run = content_.current();
+      status.options = {machine_flag(run, "fast_load"), settings_.preferences().tape_autoload,
+                        machine_flag(run, "tape_auto_play"), settings_.preferences().tape_detailed,
+                        machine_flag(run, "tape_sound")};
+      status.option_labels = {option_label(run, "fast_load", launcher_.translations),
+                              {},
+                              option_label(run, "tape_auto_play", launcher_.translations),
+                              {},
+                              option_label(run, "tape_sound", launcher_.translations)};
+    }
+    tools_.set_tape_status(status);
+  }
+  tools_.follow_picture_settings(PictureSettings{settings_.preferences().brightness, settings_.preferences().contrast,
+                                                 settings_.preferences().saturation, settings_.preferences().gamma});
+  if (tools_.basic_program_open()) {
+    BasicProgramStatus status;
+    status.has_basic = content_.current().definition && !content_.current().definition->basic_dialect.empty() &&
+                       input_.has_keyboard_map();
+    if (session) status.typing = session->typing_snapshot();
+    tools_.set_typing_status(status);
+  }
+}
+
+void MachineSettings::take_tool_window_answers(const EmulationSession* session, const RequestSink& carry_out) {
+  take_cheat_requests();
+  if (const TapeRecorderRequests tape = tools_.take_tape_requests(); tape != TapeRecorderRequests{}) {
+    const TapePanelAnswer answer = answer_tape_panel(tape, settings_.preferences());
+    if (answer.machine_option) change_machine_option(answer.machine_option->first, answer.machine_option->second);
+    carry_out(answer.requests);
+  }
+  take_picture_requests();
+  take_basic_requests(session);
+
+  if (tools_.cheats_open() && steady_ns() - settings_.last_search_report_ns() >= search_report_interval_ns) {
+    settings_.search_reported(steady_ns());
+    post(commands::MemorySearchReport{}, 0);
+  }
+}
+
+void MachineSettings::take_cheat_requests() {
+  CheatsModelRequests requests = tools_.take_cheat_requests();
+  if (requests.new_search) post(commands::MemorySearchStart{*requests.new_search == 1});
+  if (requests.refine) {
+    post(commands::MemorySearchRefine{requests.refine->mode, static_cast<std::int32_t>(requests.refine->value)});
+  }
+  if (requests.cheats) {
+    settings_.take_cheats(std::move(*requests.cheats));
+    post(commands::SetCheats{cheat_pokes(settings_.cheats(), cheat_mode_frame)});
+    if (settings_.game_profile_active() && content_.current().definition) {
+      auto saved = settings_.save_cheats(content_.current().definition->id, content_.current().content_crc32);
+      if (!saved) {
+        calls_.show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
+                                      saved.error().message));
+      }
+    }
+  }
+  if (!requests.pokes.empty()) post(commands::PokeOnce{std::move(requests.pokes)});
+}
+
+void MachineSettings::take_picture_requests() {
+  const auto [values, save] = tools_.take_picture_requests();
+  if (values) {
+    settings_.set_picture(*values);
+    calls_.adjust_colour(settings_.preferences());
+  }
+  if (save) settings_.save_preferences();
+}
+
+void MachineSettings::take_basic_requests(const EmulationSession* session) {
+  BasicProgramRequests taken = tools_.take_basic_requests();
+  if (taken.browse) calls_.open_file_dialog(FileDialogPurpose::BasicProgramFile, 0);
+  if (taken.load && session) {
+    std::filesystem::path path;
+    try {
+      path = cli::utf8_to_wide(taken.load->file_path);
+    } catch (const std::exception& error) {
+      calls_.show_error(format_text(current_ui_text(UiText::text_unreadable), error.what()));
+      return;
+    }
+    auto bytes = read_file(path, text_file_limit);
+    if (!bytes) {
+      calls_.show_error(format_text(current_ui_text(UiText::text_unreadable), bytes.error().message));
+    } else {
+      std::string text = decode_text(*bytes);
+      const std::size_t lines = split_text_lines(text).size();
+      if (lines == 0) {
+        calls_.show_error(std::string(current_ui_text(UiText::no_text)));
+      } else if (post(commands::BasicLoad{std::move(text), taken.load->options})) {
+        calls_.show_status(format_text(
+            current_ui_text(number_form(lines, UiText::basic_program_sent, UiText::basic_program_one_line)), lines));
+      } else {
+        calls_.show_error(std::string(current_ui_text(UiText::not_sent)));
+      }
+    }
+  }
+  if (taken.stop && session) {
+    calls_.show_status(
+        std::string(current_ui_text(post(commands::TypingStop{}) ? UiText::typing_stopped : UiText::not_sent)));
+  }
 }
 
 }  // namespace plena::frontend

@@ -132,11 +132,11 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   }
 
   machine_input_.take_ports(started->input_devices);
-  load_machine_settings();
+  machine_settings_.load_machine_settings();
   if (audio.stream_open) audio.apply_gain(window_settings.preferences().volume, window_settings.preferences().muted);
   if (pace_.speed() != 1) session->send(commands::SetSpeed{pace_.speed()}, 100);
   slots_.scan(content_run.current().content_name);
-  load_profile_cheats();
+  machine_settings_.load_profile_cheats();
   if (host_window_.window()) host_window_.update_title(title_text());
   return {};
 }

@@ -117,8 +117,8 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           }
         } else if constexpr (std::is_same_v<Event, events::ContentLoaded>) {
           if (!content_run.loaded()) return;
-          load_machine_settings();
-          load_profile_cheats();
+          machine_settings_.load_machine_settings();
+          machine_settings_.load_profile_cheats();
           slots_.scan(content_run.current().content_name);
           host_window_.update_title(title_text());
           show_status(
@@ -160,14 +160,14 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           }
         } else if constexpr (std::is_same_v<Event, events::MediaBlocksReady>) {
           tape_deck_.take_blocks(payload.blocks);
-          tools.set_tape_blocks(tape_deck_.blocks());
+          machine_settings_.tools().set_tape_blocks(tape_deck_.blocks());
         } else if constexpr (std::is_same_v<Event, events::RewindList>) {
           answers.rewind_list_arrived(std::move(payload.entries));
         } else if constexpr (std::is_same_v<Event, events::Rewound>) {
           show_status(payload.done ? format_text(current_ui_text(UiText::stepped_back), payload.periods_back)
                                    : std::string(current_ui_text(UiText::nothing_to_step_back)));
         } else if constexpr (std::is_same_v<Event, events::RamSearchResults>) {
-          tools.set_search_report(std::move(payload.report));
+          machine_settings_.tools().set_search_report(std::move(payload.report));
         } else if constexpr (std::is_same_v<Event, events::BasicListing>) {
           const std::optional<bool> to_file = answers.listing_arrived();
           if (!to_file) return;

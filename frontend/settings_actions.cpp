@@ -43,33 +43,6 @@ void WindowApp::apply_preferences(config::UiPreferences next) {
   if (!(now == old)) window_settings.save_preferences();
 }
 
-bool WindowApp::save_machine_input(ConfigScope scope, nlohmann::json input) {
-  if (!content_run.current().definition || !launcher.config) return false;
-  nlohmann::json patch = {{"input", std::move(input)}};
-  if (scope == ConfigScope::game && !content_run.current().display_name.empty())
-    patch["name"] = content_run.current().display_name;
-  const ConfigTarget target{scope, content_run.current().definition->id, content_run.current().content_crc32};
-  auto saved = launcher.config->save(target, patch);
-  if (!saved) {
-    show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
-                           saved.error().message));
-    return false;
-  }
-  return true;
-}
-
-void WindowApp::apply_machine_settings(const config::InputEditorResult& result) {
-  config::UiPreferences next = window_settings.preferences();
-  next.input = result.mappings;
-  next.pointer = result.pointer;
-  next.shortcuts = result.bindings;
-  apply_preferences(std::move(next));
-  nlohmann::json pad_keys = config::write_input_mappings(result.loaded_pad_keys, result.pad_keys);
-  if (pad_keys.is_null() || pad_keys.empty() || !content_run.current().definition) return;
-  const ConfigScope scope = result.save_scope == 2 ? ConfigScope::game : ConfigScope::system;
-  if (save_machine_input(scope, std::move(pad_keys))) load_machine_settings();
-}
-
 void WindowApp::apply_port_device(std::string option, nlohmann::json value) {
   const std::optional<std::uint32_t> port = joystick_option_port(option);
   const bool device = value.is_string();

@@ -74,8 +74,9 @@ class WindowApp::RequestHandler {
     app_.show_status(
         format_text(current_ui_text(UiText::keyboard_mode),
                     current_ui_text(r.by_character ? UiText::keyboard_by_character : UiText::keyboard_by_position)));
-    app_.save_machine_input(app_.settings().game_profile_active() ? ConfigScope::game : ConfigScope::system,
-                            nlohmann::json{{"keyboard_mode", r.by_character ? "character" : "position"}});
+    app_.machine_settings_.save_machine_input(
+        app_.settings().game_profile_active() ? ConfigScope::game : ConfigScope::system,
+        nlohmann::json{{"keyboard_mode", r.by_character ? "character" : "position"}});
   }
   void operator()(ui_request::ToggleMachineKeyboard) { app_.machine_input().toggle_keyboard(); }
   void operator()(ui_request::Reset) { reset_machine(0); }
@@ -136,7 +137,7 @@ class WindowApp::RequestHandler {
     const std::string running =
         app_.content_run.current().definition ? app_.content_run.current().definition->id : std::string();
     std::optional<MachineChoice> chosen = app_.answers.machine_choice();
-    app_.tools.show_machine_chooser(std::move(entries), running, app_.settings().game_profile_active(), chosen);
+    tools().show_machine_chooser(std::move(entries), running, app_.settings().game_profile_active(), chosen);
     app_.answers.set_machine_choice(std::move(chosen));
   }
   void operator()(ui_request::ConfigureInputs) { open_input(); }
@@ -194,13 +195,13 @@ class WindowApp::RequestHandler {
   }
   void operator()(ui_request::ShowPictureSettings) {
     const config::UiPreferences& p = app_.settings().preferences();
-    app_.tools.show_picture_settings(PictureSettings{p.brightness, p.contrast, p.saturation, p.gamma});
+    tools().show_picture_settings(PictureSettings{p.brightness, p.contrast, p.saturation, p.gamma});
   }
   void operator()(ui_request::ShowTapeRecorder) {
     if (!drive_of(kind_tape, 0)) {
       app_.show_error(text_of(UiText::no_tape_recorder));
     } else {
-      app_.tools.show_tape_recorder(app_.tape_deck().blocks());
+      tools().show_tape_recorder(app_.tape_deck().blocks());
     }
   }
   void operator()(const ui_request::InsertCartridge& r) {
@@ -212,10 +213,10 @@ class WindowApp::RequestHandler {
     }
   }
   void operator()(ui_request::ShowKeys) {
-    app_.tools.show_keys([this] { return app_.build_ui_model(); });
+    tools().show_keys([this] { return app_.build_ui_model(); });
   }
   void operator()(ui_request::ShowAbout) {
-    app_.tools.show_about([this] { return app_.build_ui_model(); });
+    tools().show_about([this] { return app_.build_ui_model(); });
   }
   void operator()(ui_request::ReindexBios) {
     app_.launcher.bios.reset();
@@ -240,13 +241,13 @@ class WindowApp::RequestHandler {
     }
   }
   void operator()(ui_request::CopyImage) { copy_image(); }
-  void operator()(ui_request::ShowBasicProgram) { app_.tools.show_basic_program(); }
+  void operator()(ui_request::ShowBasicProgram) { tools().show_basic_program(); }
   void operator()(ui_request::StopTyping) {
     if (app_.session) status_if_sent(app_.post(commands::TypingStop{}), text_of(UiText::typing_stopped));
   }
   void operator()(ui_request::SaveBasicText) { ask_listing(true); }
   void operator()(ui_request::CopyListing) { ask_listing(false); }
-  void operator()(ui_request::ShowCheats) { app_.show_cheats(); }
+  void operator()(ui_request::ShowCheats) { app_.machine_settings_.show_cheats(); }
   void operator()(ui_request::Quit) { app_.pace().stop(); }
 
   // The actions the hotkeys share with the menus.
@@ -309,8 +310,9 @@ class WindowApp::RequestHandler {
       app_.show_error(format_text(current_ui_text(UiText::no_joystick_port), 2));
       return;
     }
-    app_.save_machine_input(app_.window_settings.game_profile_active() ? ConfigScope::game : ConfigScope::system,
-                            nlohmann::json{{"swap_ports", app_.machine_input_.ports_swapped()}});
+    app_.machine_settings_.save_machine_input(
+        app_.window_settings.game_profile_active() ? ConfigScope::game : ConfigScope::system,
+        nlohmann::json{{"swap_ports", app_.machine_input_.ports_swapped()}});
   }
   void paste_clipboard() {
     std::string text;
@@ -331,7 +333,7 @@ class WindowApp::RequestHandler {
           app_.window_settings.preferences().input, app_.window_settings.preferences().pointer,
           app_.window_settings.preferences().shortcuts, ports,
           app_.machine_input_.input_settings(app_.window_settings.game_profile_active()), std::move(sampler));
-      if (result) app_.apply_machine_settings(*result);
+      if (result) app_.machine_settings_.apply_machine_settings(*result);
     } else if (app_.ui) {
       app_.ui->input_state =
           config::InputEditor(app_.window_settings.preferences().input, app_.window_settings.preferences().pointer,
@@ -420,6 +422,7 @@ class WindowApp::RequestHandler {
   }
 
  private:
+  ToolWindows& tools() { return app_.machine_settings_.tools(); }
   // The shown frame as a BMP file; none, after saying why under `failed`, when it cannot be.
   std::optional<std::vector<std::uint8_t>> shown_image(bool cut_border, UiText failed) {
     static const VideoFrame no_frame;

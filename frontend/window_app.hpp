@@ -33,6 +33,7 @@
 #include "frontend/loop_rules.hpp"
 #include "frontend/machine_input.hpp"
 #include "frontend/machine_pace.hpp"
+#include "frontend/machine_settings.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/status_line.hpp"
@@ -68,9 +69,6 @@ struct PassOutcome {
 
 // The message for a machine that cannot start for lack of a BIOS file.
 std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name, std::uint32_t crc32);
-
-// The pokes of the enabled cheats of one mode, in list order.
-std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t mode);
 
 // The window application: one object per run, never copied or moved.
 class WindowApp {
@@ -136,20 +134,9 @@ class WindowApp {
   // Settings actions: each carries one change to the machine, the window and the
   // configuration files; none fails beyond a status text or a log line.
   void apply_preferences(config::UiPreferences next);
-  bool save_machine_input(ConfigScope scope, nlohmann::json input);
   // A machine option; for "joystick<n>" the device waits for the session to confirm it.
   void apply_port_device(std::string option, nlohmann::json value);
   void paste_text(std::string text, UiText empty_text_id);
-
-  // The running machine's and game's settings from the configuration layers.
-  void load_machine_settings();
-  void change_machine_option(const std::string& option, bool value);
-  void load_profile_cheats();
-  void show_cheats();
-
-  // The interface frame's parts.
-  void take_cheat_requests();
-  void take_basic_requests();
 
   // Interface requests.
   void apply_ui_requests(const UiRequests& requests);
@@ -169,6 +156,7 @@ class WindowApp {
   MachinePace& pace() { return pace_; }
   TapeDeck& tape_deck() { return tape_deck_; }
   StateSlots& slots() { return slots_; }
+  MachineSettings& machine_settings() { return machine_settings_; }
 
  private:
   // Members, in destruction-relevant order (destroyed in reverse).
@@ -196,7 +184,6 @@ class WindowApp {
   // Destroyed before the session: no audio callback may read a ring that is gone.
   AudioOutput audio;
   std::unique_ptr<ImGuiUi> ui;
-  ToolWindows tools{host_window_.chrome_slot(), ui};
   std::optional<SessionError> last_error;
   std::optional<WindowError> pending_error;
   bool in_ui_frame = false;
@@ -228,15 +215,9 @@ class WindowApp {
   // The picture and the light gun's crosshair into the renderer's output, without
   // presenting; the final capture runs inside it when asked for.
   void draw_picture(bool capture);
-  void refresh_tool_windows();
-  void take_tool_window_answers();
-  void take_picture_requests();
 
   // Host input.
   void run_fixed_key(FixedKey key);
-
-  // Settings written back.
-  void apply_machine_settings(const config::InputEditorResult& result);
 
   // Start-up.
   void start_up_chooser();
@@ -248,6 +229,24 @@ class WindowApp {
   MachinePace pace_{[this](std::uint32_t speed) { return post(commands::SetSpeed{speed}); }};
   TapeDeck tape_deck_;
   StateSlots slots_;
+  // Reads the settings, the machine input, the run, the tape deck and both front ends: made
+  // after them all.
+  MachineSettings machine_settings_{
+      launcher,
+      window_settings,
+      machine_input_,
+      content_run,
+      answers,
+      tape_deck_,
+      host_window_.chrome_slot(),
+      ui,
+      MachineSettings::Calls{
+          [this](SessionCommand command, std::int64_t wait_ms) { return post(std::move(command), wait_ms); },
+          [this](std::string text) { show_status(std::move(text)); },
+          [this](std::string text) { show_error(std::move(text)); },
+          [this](FileDialogPurpose purpose, std::uint64_t number) { open_file_dialog(purpose, number); },
+          [this](config::UiPreferences next) { apply_preferences(std::move(next)); },
+          [this](const config::UiPreferences& preferences) { host_window_.adjust_colour(preferences); }}};
 
   // State of the steps above; no SDL object among it.
   std::function<void(std::string_view)> trace_writer;

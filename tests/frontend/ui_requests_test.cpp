@@ -31,7 +31,7 @@ class RequestsApp : public RecordingApp {
     app.content().current().content_crc32 = crc;
     app.content().current().display_name = "Juego";
     ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", crc}, {{"name", "Juego"}}));
-    app.load_machine_settings();
+    app.machine_settings().load_machine_settings();
     ASSERT_TRUE(app.settings().game_profile_active());
   }
 
@@ -144,7 +144,7 @@ TEST_F(RequestsApp, ConfirmedCheatListIsSentAndKeptWithTheProfile) {
   Cheat once{"nivel", 0x5c01, true, 0x1234, cheat_mode_once, true};
   Cheat off{"apagado", 0x5c02, false, 1, cheat_mode_frame, false};
   app.interface()->pending_cheats.cheats = std::vector<Cheat>{lives, once, off};
-  app.take_cheat_requests();
+  app.machine_settings().take_cheat_requests();
   const auto sent = posted_of<commands::SetCheats>();
   ASSERT_EQ(sent.size(), 1u);
   ASSERT_EQ(sent[0].pokes.size(), 1u);
@@ -156,7 +156,7 @@ TEST_F(RequestsApp, ConfirmedCheatListIsSentAndKeptWithTheProfile) {
 
   // Loading the profile again: the frame cheat held, the once cheat written once.
   posted.clear();
-  app.load_profile_cheats();
+  app.machine_settings().load_profile_cheats();
   ASSERT_EQ(posted_of<commands::SetCheats>().size(), 1u);
   EXPECT_EQ(posted_of<commands::SetCheats>()[0].pokes.size(), 1u);
   ASSERT_EQ(posted_of<commands::PokeOnce>().size(), 1u);
@@ -165,7 +165,7 @@ TEST_F(RequestsApp, ConfirmedCheatListIsSentAndKeptWithTheProfile) {
 
 TEST_F(RequestsApp, ProfileWithoutCheatsClearsThePokes) {
   give_game_profile(0x0badf00d);
-  app.load_profile_cheats();
+  app.machine_settings().load_profile_cheats();
   ASSERT_EQ(posted_of<commands::SetCheats>().size(), 1u);
   EXPECT_TRUE(posted_of<commands::SetCheats>()[0].pokes.empty());
   EXPECT_TRUE(posted_of<commands::PokeOnce>().empty());
@@ -200,13 +200,13 @@ TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
 TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::system, "test-pattern", {}},
                                     {{"input", {{"swap_ports", true}, {"keyboard_mode", "character"}}}}));
-  app.load_machine_settings();
+  app.machine_settings().load_machine_settings();
   EXPECT_TRUE(app.machine_input().ports_swapped());
   EXPECT_TRUE(app.machine_input().keyboard_by_character());
   app.content().current().content_crc32 = 0x11111111;
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x11111111},
                                     {{"input", {{"swap_ports", false}}}}));
-  app.load_machine_settings();
+  app.machine_settings().load_machine_settings();
   EXPECT_FALSE(app.machine_input().ports_swapped());
   EXPECT_TRUE(app.machine_input().keyboard_by_character());
   EXPECT_TRUE(app.settings().game_profile_active());
@@ -214,13 +214,13 @@ TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
 
 TEST_F(RequestsApp, TapeOptionGoesToTheGameOnlyWhenItSetsIt) {
   app.content().current().content_crc32 = 0x22222222;
-  app.change_machine_option("tape_sound", true);
+  app.machine_settings().change_machine_option("tape_sound", true);
   ASSERT_TRUE(app.dialog_answers().machine_choice().has_value());
   EXPECT_EQ(app.dialog_answers().machine_choice()->scope, ConfigScope::system);
   EXPECT_EQ(app.dialog_answers().machine_choice()->option_values.at("tape_sound"), true);
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x22222222},
                                     {{"options", {{"tape_sound", false}}}}));
-  app.change_machine_option("tape_sound", true);
+  app.machine_settings().change_machine_option("tape_sound", true);
   EXPECT_EQ(app.dialog_answers().machine_choice()->scope, ConfigScope::game);
 }
 
@@ -289,14 +289,14 @@ TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
 }
 
 TEST_F(RequestsApp, GameSaveWithoutContentFails) {
-  EXPECT_FALSE(app.save_machine_input(ConfigScope::game, {{"swap_ports", true}}));
+  EXPECT_FALSE(app.machine_settings().save_machine_input(ConfigScope::game, {{"swap_ports", true}}));
   EXPECT_EQ(app.status().text(), "could not save the configuration (): destino de configuracion invalido");
 }
 
 TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
-  app.show_cheats();
+  app.machine_settings().show_cheats();
   const std::int64_t first = app.settings().last_search_report_ns();
-  app.show_cheats();
+  app.machine_settings().show_cheats();
   EXPECT_EQ(posted_of<commands::MemorySearchReport>().size(), 2u);
   EXPECT_GE(app.settings().last_search_report_ns(), first);
   EXPECT_TRUE(app.interface()->cheats_state.window_open);
@@ -322,13 +322,13 @@ TEST_F(RequestsApp, BasicTextFiles) {
   };
   for (const auto& [path, status] : cases) {
     app.interface()->pending_basic.load = BasicLoadRequest{path.string(), TypingOptions{}};
-    app.take_basic_requests();
+    app.machine_settings().take_basic_requests(app.running_session());
     EXPECT_EQ(app.status().text(), status) << path;
   }
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
   EXPECT_EQ(posted_of<commands::BasicLoad>()[0].program, "10 PRINT \"a\xC3\xB1o\"\n");
   app.interface()->pending_basic.load = BasicLoadRequest{big.string(), TypingOptions{}};
-  app.take_basic_requests();
+  app.machine_settings().take_basic_requests(app.running_session());
   EXPECT_TRUE(app.status().text().starts_with("could not read the text file: ")) << app.status().text();
   EXPECT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
 }
