@@ -1,11 +1,8 @@
 #include "frontend/machine_settings.hpp"
 
-#include <fmt/format.h>
-
 #include "defs/translations.hpp"
 #include "defs/ui_language.hpp"
 #include "devices/program_lines.hpp"
-#include "frontend/frontend_messages.hpp"
 #include "frontend/loop_rules.hpp"
 #include "util/file_io.hpp"
 #include "util/path_text.hpp"

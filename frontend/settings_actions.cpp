@@ -6,7 +6,6 @@
 #include "devices/program_lines.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "frontend/window_app.hpp"
-#include "util/path_text.hpp"
 
 namespace plena::frontend {
 
