@@ -185,7 +185,7 @@ class WindowApp::RequestHandler {
                      format_text(current_ui_text(UiText::tape_at_block), std::uint64_t{*r.seek_block} + 1));
     }
     if (r.control) app_.post(commands::MediaControl{*tape, *r.control});
-    app_.tape_deck().ordered(r.pause);
+    app_.tape_deck_.ordered(r.pause);
   }
   void operator()(ui_request::NewTape) {
     if (const auto tape = drive_of(kind_tape, 0)) {
@@ -203,7 +203,7 @@ class WindowApp::RequestHandler {
     if (!drive_of(kind_tape, 0)) {
       app_.show_error(text_of(UiText::no_tape_recorder));
     } else {
-      app_.tools.show_tape_recorder(app_.tape_deck().blocks());
+      app_.tools.show_tape_recorder(app_.tape_deck_.blocks());
     }
   }
   void operator()(const ui_request::InsertCartridge& r) {

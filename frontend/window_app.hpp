@@ -164,7 +164,6 @@ class WindowApp {
   StatusLine& status() { return status_line; }
   WindowSettings& settings() { return window_settings; }
   MachinePace& pace() { return pace_; }
-  TapeDeck& tape_deck() { return tape_deck_; }
   StateSlots& slots() { return slots_; }
 
  private:
