@@ -101,8 +101,7 @@ class WindowApp {
   // The interface model of this frame, as far as the window knows it.
   UiModel build_ui_model() const;
 
-  // The window's scale and title.
-  void change_scale(int requested);
+  // The window's title: the machine, the content and the pause.
   std::string title_text() const;
 
   // Machine start and the status line.
@@ -123,8 +122,6 @@ class WindowApp {
 
   // Host input: the keyboard, mouse and gamepad events.
   void handle_input_event(const SDL_Event& event);
-  void handle_key_down(const SDL_KeyboardEvent& key);
-  void handle_key_up(const SDL_KeyboardEvent& key);
 
   // Hotkey actions; the menu's requests call the same handlers.
   void run_hotkey(config::HotkeyAction action);
@@ -154,7 +151,6 @@ class WindowApp {
   StatusLine& status() { return status_line; }
   WindowSettings& settings() { return window_settings; }
   MachinePace& pace() { return pace_; }
-  TapeDeck& tape_deck() { return tape_deck_; }
   StateSlots& slots() { return slots_; }
   MachineSettings& machine_settings() { return machine_settings_; }
 
@@ -202,22 +198,15 @@ class WindowApp {
   // `selected` is the machine that does not take it, named in the question.
   std::optional<SessionSetup> resolve_machine(const std::string& machine_id, const ContentRecord& content,
                                               const MachineDefinition* selected);
-  void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
-                           std::int32_t media_kind, UiText text_id);
-  void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
   void apply_machine_choice(MachineChoice choice);
 
   // The main loop's steps.
-  void handle_sdl_events();
   void recover_wrong_machine();
 
   // The interface frame's steps.
   // The picture and the light gun's crosshair into the renderer's output, without
   // presenting; the final capture runs inside it when asked for.
   void draw_picture(bool capture);
-
-  // Host input.
-  void run_fixed_key(FixedKey key);
 
   // Start-up.
   void start_up_chooser();
