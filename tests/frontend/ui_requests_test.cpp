@@ -224,6 +224,36 @@ TEST_F(RequestsApp, TapeOptionGoesToTheGameOnlyWhenItSetsIt) {
   EXPECT_EQ(app.dialog_answers().machine_choice()->scope, ConfigScope::game);
 }
 
+TEST_F(RequestsApp, TapeRecorderAnswerIsCarriedOutBeforeThePictureWindowsOfTheSameFrame) {
+  MachineSettings& settings = app.machine_settings();
+  std::vector<UiRequests> carried;
+  const auto carry_out = [&](const UiRequests& requests) {
+    carried.push_back(requests);
+    app.apply_ui_requests(requests);
+  };
+  // A machine option of the recorder becomes the machine choice; nothing else is asked.
+  app.interface()->pending_tape.option = TapeOptionChange{4, true};
+  settings.take_tool_window_answers(app.running_session(), carry_out);
+  ASSERT_TRUE(app.dialog_answers().machine_choice().has_value());
+  EXPECT_EQ(app.dialog_answers().machine_choice()->option_values.at("tape_sound"), true);
+  ASSERT_EQ(carried.size(), 1u);
+  EXPECT_FALSE(carried[0].preferences.has_value());
+
+  // A preference of the recorder and a new picture in one frame: both are kept.
+  const config::UiPreferences before = app.settings().preferences();
+  app.interface()->pending_tape.option = TapeOptionChange{1, !before.tape_autoload};
+  app.interface()->pending_picture = PictureSettingsRequests{PictureSettings{before.brightness + 10}, true, false};
+  settings.take_tool_window_answers(app.running_session(), carry_out);
+  ASSERT_EQ(carried.size(), 2u);
+  ASSERT_TRUE(carried[1].preferences.has_value());
+  EXPECT_EQ(carried[1].preferences->tape_autoload, !before.tape_autoload);
+  EXPECT_EQ(app.settings().preferences().tape_autoload, !before.tape_autoload);
+  EXPECT_EQ(app.settings().preferences().brightness, before.brightness + 10);
+  // Nothing more waits for the next frame.
+  settings.take_tool_window_answers(app.running_session(), carry_out);
+  EXPECT_EQ(carried.size(), 2u);
+}
+
 TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
   app.machine_input().take_definition(two_empty_joystick_ports());
   app.apply_port_device("joystick2", "kempston");
