@@ -33,6 +33,7 @@
 #include "frontend/loop_rules.hpp"
 #include "frontend/machine_input.hpp"
 #include "frontend/machine_pace.hpp"
+#include "frontend/machine_switcher.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/status_line.hpp"
@@ -52,22 +53,12 @@
 
 namespace plena::frontend {
 
-// The file a content came from, for the question whether to switch machines.
-struct ContentRecord {
-  std::optional<std::filesystem::path> path;
-  std::optional<std::uint32_t> crc32;
-  std::string display_name;
-};
-
 // What one pass of the main loop did, for the pass's callers and tests.
 struct PassOutcome {
   bool took_frame = false;
   bool skipped_frame = false;
   bool slept = false;
 };
-
-// The message for a machine that cannot start for lack of a BIOS file.
-std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name, std::uint32_t crc32);
 
 // The pokes of the enabled cheats of one mode, in list order.
 std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t mode);
@@ -95,8 +86,6 @@ class WindowApp {
   DialogAnswers& dialog_answers() noexcept { return answers; }
   // The drawn interface over the window's renderer, made once.
   void open_interface();
-  // Opening content and switching machines.
-  void open_content(const std::filesystem::path& path);
   // The answers parked since the last pass: picked file, machine choice, step-back list,
   // recent file.
   void apply_dialog_results();
@@ -169,6 +158,7 @@ class WindowApp {
   MachinePace& pace() { return pace_; }
   TapeDeck& tape_deck() { return tape_deck_; }
   StateSlots& slots() { return slots_; }
+  MachineSwitcher& switcher() noexcept { return switcher_; }
 
  private:
   // Members, in destruction-relevant order (destroyed in reverse).
@@ -190,6 +180,25 @@ class WindowApp {
   std::optional<SessionSetup> initial_setup;
   ContentRun content_run;
   DialogAnswers answers;
+  // Refers to the options, hooks, settings and content run above, which outlive it.
+  MachineSwitcher switcher_{
+      launcher,
+      options,
+      hooks,
+      content_run,
+      window_settings,
+      logger,
+      {.start_machine = [this](SessionSetup setup,
+                               bool first_start) { return start_machine(std::move(setup), first_start); },
+       .post = [this](SessionCommand command) { return post(std::move(command)); },
+       .show_status = [this](std::string text) { show_status(std::move(text)); },
+       .show_error = [this](std::string text) { show_error(std::move(text)); },
+       .apply_port_device = [this](std::string option,
+                                   nlohmann::json value) { apply_port_device(std::move(option), std::move(value)); },
+       .ask_machine_choice =
+           [this](std::vector<MachineChooserEntry> entries, const std::string& preselected) {
+             return ask_machine_choice(std::move(entries), preselected);
+           }}};
   // Goes after the drawn interface, the audio and the session, which are gone before it.
   HostWindow host_window_;
   std::unique_ptr<EmulationSession> session;
@@ -207,22 +216,12 @@ class WindowApp {
   // The interface's requests, one handler each.
   class RequestHandler;
 
-  // Content and machine switching.
-  // The machine that runs afterwards when the change worked; none when the previous
-  // machine runs again or the run must end (`pending_error`).
-  std::optional<std::string> switch_machine(SessionSetup setup);
-  // The setup of the machine the content needs, when the user agrees and it can start;
-  // `selected` is the machine that does not take it, named in the question.
-  std::optional<SessionSetup> resolve_machine(const std::string& machine_id, const ContentRecord& content,
-                                              const MachineDefinition* selected);
   void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
                            std::int32_t media_kind, UiText text_id);
   void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
-  void apply_machine_choice(MachineChoice choice);
 
   // The main loop's steps.
   void handle_sdl_events();
-  void recover_wrong_machine();
 
   // The interface frame's steps.
   // The picture and the light gun's crosshair into the renderer's output, without
@@ -239,10 +238,8 @@ class WindowApp {
   void apply_machine_settings(const config::InputEditorResult& result);
 
   // Start-up.
-  void start_up_chooser();
   std::optional<MachineChoice> ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                   const std::string& preselected);
-  std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
 
   MachinePace pace_{[this](std::uint32_t speed) { return post(commands::SetSpeed{speed}); }};
