@@ -32,7 +32,21 @@ bool idle() {
 
 PassOutcome WindowApp::run_pass() {
   PassOutcome outcome;
-  handle_sdl_events();
+  if (TerminateRequests::requested()) pace_.stop();
+  SDL_Event host_event;
+  while (SDL_PollEvent(&host_event)) {
+    // Any key press or click is the user's next action: an error shown before it has been seen.
+    if ((host_event.type == SDL_EVENT_KEY_DOWN && !host_event.key.repeat) ||
+        host_event.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
+      status_line.release();
+    }
+    if (ui_takes_event(ui.get(), host_event)) continue;
+    if (host_event.type == SDL_EVENT_QUIT) {
+      pace_.stop();
+    } else {
+      handle_input_event(host_event);
+    }
+  }
   content_run.forget_refusal();
   if (session) {
     for (SessionEvent& event : session->events.take_all()) handle_session_event(event);
@@ -60,23 +74,6 @@ PassOutcome WindowApp::run_pass() {
   if (!outcome.took_frame) outcome.slept = idle();
   if (pace_.frame_limit_reached()) pace_.stop();
   return outcome;
-}
-
-void WindowApp::handle_sdl_events() {
-  if (TerminateRequests::requested()) pace_.stop();
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    // Any key press or click is the user's next action: an error shown before it has been seen.
-    if ((event.type == SDL_EVENT_KEY_DOWN && !event.key.repeat) || event.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
-      status_line.release();
-    }
-    if (ui_takes_event(ui.get(), event)) continue;
-    if (event.type == SDL_EVENT_QUIT) {
-      pace_.stop();
-    } else {
-      handle_input_event(event);
-    }
-  }
 }
 
 void WindowApp::handle_session_event(SessionEvent& event) {

@@ -10,6 +10,7 @@
 #include "defs/media_kinds.hpp"
 #include "defs/ui_language.hpp"
 #include "frontend/chooser_entries.hpp"
+#include "frontend/frontend_messages.hpp"
 #include "frontend/host_input.hpp"
 #include "frontend/media_drives.hpp"
 #include "frontend/ui_request_list.hpp"
@@ -19,6 +20,7 @@
 #include "util/file_io.hpp"
 #include "util/file_name.hpp"
 #include "util/path_text.hpp"
+#include "util/text_decode.hpp"
 
 namespace plena::frontend {
 
@@ -38,6 +40,7 @@ constexpr std::uint8_t tape_play_command = 53;
 constexpr std::uint8_t tape_stop_command = 54;
 constexpr float volume_step = 0.1f;
 constexpr int last_screenshot_number = 10000;
+constexpr std::uint64_t text_file_limit = 1'048'576;
 
 // A name that is there in any form, a dangling link included: never written through.
 bool name_taken(const std::filesystem::path& path) {
@@ -182,7 +185,7 @@ class WindowApp::RequestHandler {
                      format_text(current_ui_text(UiText::tape_at_block), std::uint64_t{*r.seek_block} + 1));
     }
     if (r.control) app_.post(commands::MediaControl{*tape, *r.control});
-    app_.tape_deck().ordered(r.pause);
+    app_.tape_deck_.ordered(r.pause);
   }
   void operator()(ui_request::NewTape) {
     if (const auto tape = drive_of(kind_tape, 0)) {
@@ -200,7 +203,7 @@ class WindowApp::RequestHandler {
     if (!drive_of(kind_tape, 0)) {
       app_.show_error(text_of(UiText::no_tape_recorder));
     } else {
-      app_.tools.show_tape_recorder(app_.tape_deck().blocks());
+      app_.tools.show_tape_recorder(app_.tape_deck_.blocks());
     }
   }
   void operator()(const ui_request::InsertCartridge& r) {
@@ -419,6 +422,89 @@ class WindowApp::RequestHandler {
     }
   }
 
+  // The keys that act without a PC key map: a machine without its own keyboard has them free.
+  void run_fixed_key(FixedKey key) {
+    // The effective scale: the preference within what the screen allows.
+    const int scale = app_.host_window_.allowed_scale(app_.window_settings.preferences().scale);
+    switch (key) {
+      case FixedKey::none: return;
+      case FixedKey::scale_up: change_scale(scale + 1); break;
+      case FixedKey::scale_down: change_scale(scale - 1); break;
+      case FixedKey::volume_up: app_.apply_preferences(app_.window_settings.volume_changed(volume_step)); break;
+      case FixedKey::volume_down: app_.apply_preferences(app_.window_settings.volume_changed(-volume_step)); break;
+      case FixedKey::mute: app_.apply_preferences(app_.window_settings.mute_toggled()); break;
+      case FixedKey::open: app_.open_file_dialog(FileDialogPurpose::OpenContent, 0); break;
+      case FixedKey::pause: app_.run_hotkey(config::HotkeyAction::pause); break;
+      case FixedKey::reset: reset_machine(0); break;
+    }
+    app_.host_window_.update_title(app_.title_text());
+  }
+
+  // A file to open; when the switch it needs brings no machine back, the run ends.
+  void open_content(const std::filesystem::path& path) {
+    if (auto opened = app_.switcher_.open_content(path); !opened) app_.pending_error = opened.error();
+  }
+
+  // What the file dialog answered for the request that opened it.
+  void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index) {
+    switch (purpose) {
+      case FileDialogPurpose::OpenContent: open_content(path); break;
+      case FileDialogPurpose::LoadStateFile: app_.post(commands::LoadState{path}); break;
+      case FileDialogPurpose::SaveStateFile: app_.post(commands::SaveState{state_save_path(path)}); break;
+      case FileDialogPurpose::InsertTape:
+        if (app_.window_settings.preferences().tape_autoload) {
+          open_content(path);
+        } else if (const auto drive = drive_of(kind_tape, 0)) {
+          insert_media_member(path, *drive, "tape", kind_tape, UiText::tape_inserted);
+        } else {
+          app_.show_error(text_of(UiText::no_tape_recorder));
+        }
+        break;
+      case FileDialogPurpose::InsertDisk:
+        if (const auto drive = drive_of(kind_disk, index)) {
+          insert_media_member(path, *drive, "disk", kind_disk, UiText::disk_inserted);
+        } else {
+          app_.show_error(text_of(UiText::no_such_drive));
+        }
+        break;
+      case FileDialogPurpose::InsertCartridge:
+        if (const auto drive = drive_of(kind_cartridge, index)) {
+          insert_media_member(path, *drive, "cartridge", kind_cartridge, UiText::cartridge_inserted);
+        } else {
+          app_.show_error(text_of(UiText::no_cartridges));
+        }
+        break;
+      case FileDialogPurpose::SaveMedium: {
+        const std::vector<MediaUnitInfo> units =
+            app_.session ? app_.session->media_snapshot() : std::vector<MediaUnitInfo>{};
+        const std::filesystem::path target =
+            index < units.size() ? medium_save_path(path, units[index].medium_name) : path;
+        if (index <= UINT32_MAX) app_.post(commands::SaveMediumAs{static_cast<std::uint32_t>(index), target});
+        break;
+      }
+      case FileDialogPurpose::PasteTextFile: {
+        auto bytes = read_file(path, text_file_limit);
+        if (!bytes) {
+          app_.show_error(format_text(current_ui_text(UiText::text_unreadable), bytes.error().message));
+        } else {
+          app_.paste_text(decode_text(*bytes), UiText::no_text);
+        }
+        break;
+      }
+      case FileDialogPurpose::BasicProgramFile: app_.tools.set_basic_file(path_message_text(path)); break;
+      case FileDialogPurpose::SaveBasicListing: {
+        const std::filesystem::path target = listing_save_path(path);
+        const std::string text = app_.answers.take_listing();
+        if (auto written = write_file(target, text); written) {
+          app_.show_status(format_text(current_ui_text(UiText::listing_saved), path_message_text(target)));
+        } else {
+          app_.show_error(format_text(current_ui_text(UiText::listing_not_saved), written.error().message));
+        }
+        break;
+      }
+    }
+  }
+
  private:
   // The shown frame as a BMP file; none, after saying why under `failed`, when it cannot be.
   std::optional<std::vector<std::uint8_t>> shown_image(bool cut_border, UiText failed) {
@@ -443,6 +529,29 @@ class WindowApp::RequestHandler {
     if (!app_.session) return;
     app_.answers.ask_listing(to_file);
     app_.post(commands::BasicList{});
+  }
+
+  void change_scale(int requested) {
+    const int scale = app_.host_window_.allowed_scale(requested);
+    if (scale == app_.window_settings.preferences().scale) return;
+    config::UiPreferences next = app_.window_settings.preferences();
+    next.scale = scale;
+    app_.apply_preferences(std::move(next));
+  }
+
+  void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
+                           std::int32_t media_kind, UiText text_id) {
+    if (!app_.content_run.current().definition) return;
+    const std::vector<std::string> extensions = media_extensions(*app_.content_run.current().definition, kind_name);
+    const ArchiveContainers containers;
+    auto content = load_content_file(containers, path, extensions);
+    if (!content) {
+      app_.show_error(content.error().message);
+      return;
+    }
+    content->kind = media_kind;
+    status_if_sent(app_.post(commands::MediaInsert{drive, std::move(*content)}),
+                   format_text(current_ui_text(text_id), path_message_text(path.filename())));
   }
 
   WindowApp& app_;
@@ -500,22 +609,75 @@ void WindowApp::run_hotkey(config::HotkeyAction action) {
   }
 }
 
-void WindowApp::run_fixed_key(FixedKey key) {
-  // The effective scale: the preference within what the screen allows.
-  const int scale = host_window_.allowed_scale(window_settings.preferences().scale);
-  RequestHandler handler(*this);
-  switch (key) {
-    case FixedKey::none: return;
-    case FixedKey::scale_up: change_scale(scale + 1); break;
-    case FixedKey::scale_down: change_scale(scale - 1); break;
-    case FixedKey::volume_up: apply_preferences(window_settings.volume_changed(volume_step)); break;
-    case FixedKey::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); break;
-    case FixedKey::mute: apply_preferences(window_settings.mute_toggled()); break;
-    case FixedKey::open: open_file_dialog(FileDialogPurpose::OpenContent, 0); break;
-    case FixedKey::pause: run_hotkey(config::HotkeyAction::pause); break;
-    case FixedKey::reset: handler.reset_machine(0); break;
+void WindowApp::apply_dialog_results() {
+  std::optional<std::filesystem::path> path;
+  std::optional<std::string> dialog_error;
+  FileDialogPurpose purpose = FileDialogPurpose::OpenContent;
+  std::uint64_t index = 0;
+  {
+    const std::lock_guard lock(picked_file->mutex);
+    path = std::exchange(picked_file->path, std::nullopt);
+    dialog_error = std::exchange(picked_file->error, std::nullopt);
+    purpose = picked_file->purpose;
+    index = picked_file->index;
   }
-  host_window_.update_title(title_text());
+  if (dialog_error) {
+    logger.log(LogLevel::warn, fmt::runtime(msg::file_dialog_failed), *dialog_error);
+    show_error(format_text(current_ui_text(UiText::dialog_failed), *dialog_error));
+  }
+  if (path) RequestHandler(*this).apply_picked_file(*path, purpose, index);
+  if (auto choice = answers.take_machine_choice()) {
+    if (auto applied = switcher_.apply_machine_choice(std::move(*choice)); !applied) pending_error = applied.error();
+  }
+  if (auto list = answers.take_rewind_list()) {
+    std::vector<RewindListEntry> points = std::move(*list);
+    if (NativeChrome* chrome = host_window_.chrome()) {
+      if (auto point = chrome->step_back(points)) post(commands::RewindTo{*point});
+      if (answers.take_resume_after_step_back()) post(commands::Resume{});
+    } else if (ui) {
+      ui->rewind_state.show(host_window_.renderer(), std::move(points));
+    }
+  }
+  if (const auto opened = answers.take_open_path()) RequestHandler(*this).open_content(*opened);
+}
+
+void WindowApp::handle_input_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_EVENT_KEY_DOWN: {
+      const SDL_KeyboardEvent& key = event.key;
+      if (key.repeat) return;
+      // The input editor reads the keyboard state itself while it picks a key.
+      if (ui && ui->input_state.capturing) return;
+      const std::uint16_t scancode = static_cast<std::uint16_t>(key.scancode);
+      if (scancode == config::focus_key_scancode(window_settings.preferences().shortcuts.focus_key)) {
+        machine_input_.toggle_keyboard();
+        host_window_.update_title(title_text());
+        return;
+      }
+      const bool joystick_only = machine_input_.has_keyboard_map() && machine_input_.keyboard_focus();
+      if (const auto action = match_hotkey(window_settings.preferences().shortcuts, scancode, key.mod, joystick_only)) {
+        run_hotkey(*action);
+        host_window_.update_title(title_text());
+      } else if (!machine_input_.has_keyboard_map()) {
+        RequestHandler(*this).run_fixed_key(fixed_key(key.key, hotkey_modifiers(key.mod).ctrl));
+      } else {
+        machine_input_.key_down(key);
+      }
+      break;
+    }
+    case SDL_EVENT_KEY_UP: {
+      machine_input_.key_up(static_cast<std::uint16_t>(event.key.scancode));
+      const auto turbo =
+          window_settings.preferences().shortcuts.chords[static_cast<std::size_t>(config::HotkeyAction::turbo)];
+      if (pace_.turbo_held() && event.key.scancode == turbo.scancode) pace_.end_turbo();
+      break;
+    }
+    case SDL_EVENT_WINDOW_FOCUS_LOST:
+      pace_.end_turbo();
+      machine_input_.handle_event(event, host_window_.window());
+      break;
+    default: machine_input_.handle_event(event, host_window_.window()); break;
+  }
 }
 
 }  // namespace plena::frontend

@@ -92,8 +92,7 @@ class WindowApp {
   // The interface model of this frame, as far as the window knows it.
   UiModel build_ui_model() const;
 
-  // The window's scale and title.
-  void change_scale(int requested);
+  // The window's title: the machine, the content and the pause.
   std::string title_text() const;
 
   // Machine start and the status line.
@@ -114,8 +113,6 @@ class WindowApp {
 
   // Host input: the keyboard, mouse and gamepad events.
   void handle_input_event(const SDL_Event& event);
-  void handle_key_down(const SDL_KeyboardEvent& key);
-  void handle_key_up(const SDL_KeyboardEvent& key);
 
   // Hotkey actions; the menu's requests call the same handlers.
   void run_hotkey(config::HotkeyAction action);
@@ -156,7 +153,6 @@ class WindowApp {
   StatusLine& status() { return status_line; }
   WindowSettings& settings() { return window_settings; }
   MachinePace& pace() { return pace_; }
-  TapeDeck& tape_deck() { return tape_deck_; }
   StateSlots& slots() { return slots_; }
   MachineSwitcher& switcher() noexcept { return switcher_; }
 
@@ -216,13 +212,6 @@ class WindowApp {
   // The interface's requests, one handler each.
   class RequestHandler;
 
-  void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
-                           std::int32_t media_kind, UiText text_id);
-  void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
-
-  // The main loop's steps.
-  void handle_sdl_events();
-
   // The interface frame's steps.
   // The picture and the light gun's crosshair into the renderer's output, without
   // presenting; the final capture runs inside it when asked for.
@@ -230,9 +219,6 @@ class WindowApp {
   void refresh_tool_windows();
   void take_tool_window_answers();
   void take_picture_requests();
-
-  // Host input.
-  void run_fixed_key(FixedKey key);
 
   // Settings written back.
   void apply_machine_settings(const config::InputEditorResult& result);

@@ -24,6 +24,12 @@ class HotkeyApp : public RecordingApp {
     event.repeat = repeat;
     return event;
   }
+  // A key goes in as the window's event loop hands it over.
+  void press(const SDL_KeyboardEvent& key_event) {
+    SDL_Event event{};
+    event.key = key_event;
+    app.handle_input_event(event);
+  }
 };
 
 TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
@@ -37,22 +43,22 @@ TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
   app.pace().change_speed(2);
   posted.clear();
   const auto down = key(static_cast<SDL_Scancode>(turbo.scancode), 0, mod);
-  app.handle_key_down(down);
+  press(down);
   ASSERT_EQ(posted_of<commands::SetSpeed>().size(), 1u);
   EXPECT_EQ(posted_of<commands::SetSpeed>()[0].speed, 0u);
   EXPECT_EQ(app.pace().speed(), 0u);
-  app.handle_key_down(down);  // a second press while held
-  app.handle_key_down(key(static_cast<SDL_Scancode>(turbo.scancode), 0, mod, true));
+  press(down);  // a second press while held
+  press(key(static_cast<SDL_Scancode>(turbo.scancode), 0, mod, true));
   EXPECT_EQ(posted_of<commands::SetSpeed>().size(), 1u);
   SDL_KeyboardEvent up = down;
   up.type = SDL_EVENT_KEY_UP;
   up.down = false;
-  app.handle_key_up(up);
+  press(up);
   ASSERT_EQ(posted_of<commands::SetSpeed>().size(), 2u);
   EXPECT_EQ(posted_of<commands::SetSpeed>()[1].speed, 2u);
   EXPECT_EQ(app.pace().speed(), 2u);
 
-  app.handle_key_down(down);
+  press(down);
   SDL_Event focus{};
   focus.type = SDL_EVENT_WINDOW_FOCUS_LOST;
   app.handle_input_event(focus);
@@ -67,21 +73,32 @@ TEST_F(HotkeyApp, FixedKeysWithoutAPcKeyMap) {
     p.shortcuts = config::InputBindings{};  // nothing bound: only the fixed keys act
     p.volume = 0.5f;
   });
-  app.handle_key_down(key(SDL_SCANCODE_P, SDLK_P));
+  press(key(SDL_SCANCODE_P, SDLK_P));
   EXPECT_EQ(posted_of<commands::Pause>().size(), 1u);
-  app.handle_key_down(key(SDL_SCANCODE_M, SDLK_M));
+  press(key(SDL_SCANCODE_M, SDLK_M));
   EXPECT_TRUE(app.settings().preferences().muted);
-  app.handle_key_down(key(SDL_SCANCODE_EQUALS, SDLK_PLUS));
+  press(key(SDL_SCANCODE_EQUALS, SDLK_PLUS));
   EXPECT_NEAR(app.settings().preferences().volume, 0.6f, 1e-6);
-  app.handle_key_down(key(SDL_SCANCODE_MINUS, SDLK_MINUS));
-  app.handle_key_down(key(SDL_SCANCODE_MINUS, SDLK_MINUS));
+  press(key(SDL_SCANCODE_MINUS, SDLK_MINUS));
+  press(key(SDL_SCANCODE_MINUS, SDLK_MINUS));
   EXPECT_NEAR(app.settings().preferences().volume, 0.4f, 1e-6);
-  app.handle_key_down(key(SDL_SCANCODE_R, SDLK_R, SDL_KMOD_LCTRL));
+  press(key(SDL_SCANCODE_R, SDLK_R, SDL_KMOD_LCTRL));
   ASSERT_EQ(posted_of<commands::Reset>().size(), 1u);
   EXPECT_EQ(posted_of<commands::Reset>()[0].kind, 0u);
   const int scale = app.settings().preferences().scale;
-  app.handle_key_down(key(SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, SDL_KMOD_LCTRL));
+  press(key(SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, SDL_KMOD_LCTRL));
   EXPECT_LE(app.settings().preferences().scale, scale);
+}
+
+TEST_F(HotkeyApp, ScaleKeysStayBetweenOneAndTheMaximum) {
+  ASSERT_FALSE(app.machine_input().has_keyboard_map());
+  change_preferences(app, [](config::UiPreferences& p) { p.shortcuts = config::InputBindings{}; });
+  for (int i = 0; i < 8; ++i) press(key(SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, SDL_KMOD_LCTRL));
+  EXPECT_EQ(app.settings().preferences().scale, 1);
+  for (int i = 0; i < 8; ++i) press(key(SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, SDL_KMOD_LCTRL));
+  EXPECT_EQ(app.settings().preferences().scale, app.host_window().max_scale());
+  EXPECT_GE(app.host_window().max_scale(), 1);
+  EXPECT_LE(app.host_window().max_scale(), 6);
 }
 
 TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {

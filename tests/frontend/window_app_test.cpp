@@ -81,15 +81,6 @@ TEST_F(StartedApp, TitleShowsMachineContentAndPause) {
   EXPECT_TRUE(title.ends_with(" - juego.tap [paused]")) << title;
 }
 
-TEST_F(StartedApp, ScaleIsClampedBetweenOneAndTheMaximum) {
-  app.change_scale(0);
-  EXPECT_EQ(app.settings().preferences().scale, 1);
-  app.change_scale(9);
-  EXPECT_EQ(app.settings().preferences().scale, app.host_window().max_scale());
-  EXPECT_GE(app.host_window().max_scale(), 1);
-  EXPECT_LE(app.host_window().max_scale(), 6);
-}
-
 TEST_F(StartedApp, PictureOfNoSizeIsSizedAs320By240) {
   ASSERT_TRUE(app.host_window().take_video_geometry(VideoGeometry{0, 0, 0, 0, 0.0}).has_value());
   EXPECT_EQ(app.host_window().video().width(), 320u);

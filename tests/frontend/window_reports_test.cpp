@@ -148,7 +148,7 @@ TEST_F(ReportingApp, TapeBlockListReachesTheOpenTapeRecorder) {
   header.name = "counter";
   header.bytes = 19;
   app.running_session()->events.push(events::MediaBlocksReady{0, {header, header}, 0});
-  ASSERT_TRUE(frames_until(app, [&] { return !app.tape_deck().blocks().empty(); }));
+  ASSERT_TRUE(frames_until(app, [&] { return !app.interface()->tape_state.blocks.empty(); }));
   ASSERT_EQ(app.interface()->tape_state.blocks.size(), 2u);
   EXPECT_EQ(app.interface()->tape_state.blocks[0].name, "counter");
 }
