@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "defs/display_name.hpp"
 #include "defs/media_kinds.hpp"
 #include "defs/ui_language.hpp"
 #include "frontend/frontend_messages.hpp"
@@ -24,11 +23,6 @@ std::uint32_t definition_size(const nlohmann::json& document, const char* pointe
 }
 
 }  // namespace
-
-std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name, std::uint32_t crc32) {
-  return format_text(current_ui_text(UiText::missing_bios), machine_display_name(definition), file_name,
-                     fmt::format("{:08x}", crc32));
-}
 
 void WindowApp::show_status(std::string text) {
   logger.info("{}", text);

@@ -3,34 +3,13 @@
 
 #include "defs/ui_language.hpp"
 #include "frontend/frontend_messages.hpp"
-#include "frontend/media_drives.hpp"
 #include "frontend/window_app.hpp"
-#include "sdk/messages.hpp"
 
 namespace plena::frontend {
 
 namespace {
 
 constexpr std::int64_t command_wait_ms = 100;
-
-// The errors of the cores for which the interface has words of its own are shown in its
-// language; any other keeps the core's text, as the log has it.
-std::string shown_error_text(const SessionError& error) {
-  struct Known {
-    std::string_view core;
-    UiText shown;
-  };
-  static constexpr Known known[] = {
-      {sdk::msg::no_tape, UiText::no_tape_recorder},
-      {sdk::msg::no_basic, UiText::basic_no_basic},
-      {sdk::msg::save_no_tape, UiText::nothing_inserted},
-      {sdk::msg::save_no_disk, UiText::nothing_inserted},
-  };
-  for (const Known& k : known) {
-    if (error.message == k.core) return std::string(current_ui_text(k.shown));
-  }
-  return error.message;
-}
 
 std::string file_name_text(const std::filesystem::path& path) {
   const auto name = path.filename().u8string();
@@ -72,7 +51,9 @@ PassOutcome WindowApp::run_pass() {
   if (session) {
     for (SessionEvent& event : session->events.take_all()) handle_session_event(event);
   }
-  recover_wrong_machine();
+  if (!pending_error) {
+    if (auto recovered = switcher_.recover_wrong_machine(last_error); !recovered) pending_error = recovered.error();
+  }
   if (session && !options.frame_limit) {
     const bool foreground = host_window_.in_foreground();
     pace_.follow_background(window_settings.preferences().pause_in_background && !foreground, [this](bool pause) {
@@ -190,26 +171,6 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         }
       },
       event);
-}
-
-// A content load the running machine refused because the content wants another machine.
-void WindowApp::recover_wrong_machine() {
-  if (!content_run.has_suggested_machine() || pending_error) return;
-  std::string suggested = *content_run.take_suggested_machine();
-  const RunInfo& source = content_run.refused_or_current();
-  const ContentRecord content{source.content_path, source.content_crc32, source.display_name};
-  const MachineDefinition* running = content_run.current().definition;
-  if (running && content.path)
-    suggested = proposed_machine(launcher, *content.path, *running, nullptr, std::move(suggested));
-  auto resolved = resolve_machine(suggested, content, running);
-  if (!resolved) {
-    if (last_error) show_error(shown_error_text(*last_error));
-    return;
-  }
-  if (auto machine = switch_machine(std::move(*resolved))) {
-    window_settings.save_game_profile(content.crc32, content.display_name, *machine);
-    show_status(format_text(current_ui_text(UiText::content_on_machine_profile), content.display_name, *machine));
-  }
 }
 
 }  // namespace plena::frontend

@@ -442,15 +442,20 @@ class WindowApp::RequestHandler {
     app_.host_window_.update_title(app_.title_text());
   }
 
+  // A file to open; when the switch it needs brings no machine back, the run ends.
+  void open_content(const std::filesystem::path& path) {
+    if (auto opened = app_.switcher_.open_content(path); !opened) app_.pending_error = opened.error();
+  }
+
   // What the file dialog answered for the request that opened it.
   void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index) {
     switch (purpose) {
-      case FileDialogPurpose::OpenContent: app_.open_content(path); break;
+      case FileDialogPurpose::OpenContent: open_content(path); break;
       case FileDialogPurpose::LoadStateFile: app_.post(commands::LoadState{path}); break;
       case FileDialogPurpose::SaveStateFile: app_.post(commands::SaveState{state_save_path(path)}); break;
       case FileDialogPurpose::InsertTape:
         if (app_.window_settings.preferences().tape_autoload) {
-          app_.open_content(path);
+          open_content(path);
         } else if (const auto drive = drive_of(kind_tape, 0)) {
           insert_media_member(path, *drive, "tape", kind_tape, UiText::tape_inserted);
         } else {
@@ -624,7 +629,9 @@ void WindowApp::apply_dialog_results() {
     show_error(format_text(current_ui_text(UiText::dialog_failed), *dialog_error));
   }
   if (path) RequestHandler(*this).apply_picked_file(*path, purpose, index);
-  if (auto choice = answers.take_machine_choice()) apply_machine_choice(std::move(*choice));
+  if (auto choice = answers.take_machine_choice()) {
+    if (auto applied = switcher_.apply_machine_choice(std::move(*choice)); !applied) pending_error = applied.error();
+  }
   if (auto list = answers.take_rewind_list()) {
     std::vector<RewindListEntry> points = std::move(*list);
     if (NativeChrome* chrome = host_window_.chrome()) {
@@ -634,7 +641,7 @@ void WindowApp::apply_dialog_results() {
       ui->rewind_state.show(host_window_.renderer(), std::move(points));
     }
   }
-  if (const auto opened = answers.take_open_path()) open_content(*opened);
+  if (const auto opened = answers.take_open_path()) RequestHandler(*this).open_content(*opened);
 }
 
 void WindowApp::handle_input_event(const SDL_Event& event) {

@@ -1,27 +1,21 @@
 #include "frontend/window_app.hpp"
-#include "frontend/media_drives.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "archive/rom_set.hpp"
-#include "config/game_profile.hpp"
 #include "defs/translations.hpp"
 #include "defs/ui_language.hpp"
-#include "frontend/chooser_entries.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "session/config_options.hpp"
 #include "ui/about_link.hpp"
-#include "util/path_text.hpp"
 
 namespace plena::frontend {
 
 namespace {
 
 constexpr SDL_InitFlags sdl_subsystems = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD;
-constexpr std::string_view default_chooser_machine = "zx-spectrum-48k";
 
 }  // namespace
 
@@ -76,13 +70,20 @@ std::expected<void, WindowError> WindowApp::run() {
   if (host_window_.window()) host_window_.update_title(title_text());
 
   if (!initial_setup) {
-    start_up_chooser();
-    if (pending_error) return std::unexpected(*pending_error);
+    if (auto created =
+            host_window_.create_window(VideoGeometry{320, 240, 320, 240, 0.0}, window_settings.preferences());
+        !created) {
+      pending_error = created.error();
+      return std::unexpected(*pending_error);
+    }
+    open_interface();
+    host_window_.update_title(title_text());
+    initial_setup = switcher_.choose_at_start_up();
     if (!initial_setup) return {};
   }
   SessionSetup setup = std::move(*initial_setup);
   initial_setup.reset();
-  if (auto started = first_start_with_fallbacks(std::move(setup)); !started) return std::unexpected(started.error());
+  if (auto started = switcher_.first_start(std::move(setup)); !started) return std::unexpected(started.error());
   after_first_start();
 
   while (pace_.running() && !pending_error) run_pass();
@@ -130,86 +131,6 @@ std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineCh
   }
   ui->picker_state.open = false;
   return std::nullopt;
-}
-
-void WindowApp::start_up_chooser() {
-  if (auto created = host_window_.create_window(VideoGeometry{320, 240, 320, 240, 0.0}, window_settings.preferences());
-      !created) {
-    pending_error = created.error();
-    return;
-  }
-  open_interface();
-  host_window_.update_title(title_text());
-  while (!initial_setup) {
-    const ConfigLayer global = launcher.load_config(ConfigTarget{});
-    const std::string preselected = global.machine.value_or(std::string(default_chooser_machine));
-    std::optional<MachineChoice> choice =
-        ask_machine_choice(chooser_entries(launcher, content_run.current(), logger), preselected);
-    if (!choice) return;
-
-    const MachineDefinition* definition = find_definition(launcher.catalogue.definitions, choice->machine_id);
-    if (definition) {
-      const auto missing = launcher.missing_bios(*definition);
-      if (!missing.empty()) {
-        const std::string text = missing_bios_message(*definition, missing.front()->name, missing.front()->crc32);
-        logger.log(LogLevel::error, "{}", text);
-        show_error_box(options.product_name, text);
-        continue;
-      }
-    }
-    if (launcher.config) {
-      const auto saved = launcher.config->save(
-          ConfigTarget{},
-          config::make_profile_json(ConfigScope::global, choice->machine_id, true, choice->option_values, ""));
-      if (!saved) {
-        logger.log(LogLevel::warn, fmt::runtime(msg::chosen_machine_not_saved), path_to_utf8(saved.error().path),
-                   saved.error().message);
-      }
-    }
-    LaunchRequest request;
-    request.machine = choice->machine_id;
-    auto made = launcher.make_session_config(request);
-    if (!made) {
-      logger.log(LogLevel::error, "{}", made.error().message);
-      show_error_box(options.product_name, made.error().message);
-      continue;
-    }
-    initial_setup = std::move(*made);
-  }
-}
-
-std::expected<void, WindowError> WindowApp::first_start_with_fallbacks(SessionSetup setup) {
-  const std::string first_machine = setup.config.definition ? setup.config.definition->id : std::string();
-  const std::optional<std::filesystem::path> content_path = setup.content_path;
-  auto started = start_machine(std::move(setup), true);
-  if (started) return {};
-  const WindowError& error = started.error();
-  const bool retry = error.error_kind == ErrorKind::wrong_machine ||
-                     (error.error_kind == ErrorKind::content_unrecognized && !options.frame_limit);
-  if (!retry) return started;
-
-  WindowError fallback_error = error;
-  const MachineDefinition* tried = content_run.current().definition;
-  const ContentRecord content{content_path, content_run.current().content_crc32, content_run.current().display_name};
-  const std::string suggested =
-      tried && content_path ? proposed_machine(launcher, *content_path, *tried, nullptr, error.detail) : error.detail;
-  if (auto resolved = resolve_machine(suggested, content, tried)) {
-    const std::string machine_id = resolved->config.definition ? resolved->config.definition->id : suggested;
-    auto moved = start_machine(std::move(*resolved), true);
-    if (moved) {
-      window_settings.save_game_profile(content.crc32, content.display_name, machine_id);
-      return {};
-    }
-    fallback_error = moved.error();
-  }
-
-  LaunchRequest request;
-  request.machine = first_machine;
-  auto bare = launcher.make_session_config(request);
-  if (!bare) return std::unexpected(window_error(bare.error().message));
-  if (auto again = start_machine(std::move(*bare), true); !again) return again;
-  if (fallback_error.error_kind != ErrorKind::wrong_machine) show_error(fallback_error.message);
-  return {};
 }
 
 void WindowApp::after_first_start() {

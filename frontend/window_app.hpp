@@ -34,6 +34,7 @@
 #include "frontend/machine_input.hpp"
 #include "frontend/machine_pace.hpp"
 #include "frontend/machine_settings.hpp"
+#include "frontend/machine_switcher.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/status_line.hpp"
@@ -53,22 +54,12 @@
 
 namespace plena::frontend {
 
-// The file a content came from, for the question whether to switch machines.
-struct ContentRecord {
-  std::optional<std::filesystem::path> path;
-  std::optional<std::uint32_t> crc32;
-  std::string display_name;
-};
-
 // What one pass of the main loop did, for the pass's callers and tests.
 struct PassOutcome {
   bool took_frame = false;
   bool skipped_frame = false;
   bool slept = false;
 };
-
-// The message for a machine that cannot start for lack of a BIOS file.
-std::string missing_bios_message(const MachineDefinition& definition, std::string_view file_name, std::uint32_t crc32);
 
 // The window application: one object per run, never copied or moved.
 class WindowApp {
@@ -93,8 +84,6 @@ class WindowApp {
   DialogAnswers& dialog_answers() noexcept { return answers; }
   // The drawn interface over the window's renderer, made once.
   void open_interface();
-  // Opening content and switching machines.
-  void open_content(const std::filesystem::path& path);
   // The answers parked since the last pass: picked file, machine choice, step-back list,
   // recent file.
   void apply_dialog_results();
@@ -152,7 +141,8 @@ class WindowApp {
   WindowSettings& settings() { return window_settings; }
   MachinePace& pace() { return pace_; }
   StateSlots& slots() { return slots_; }
-  MachineSettings& machine_settings() { return machine_settings_; }
+  MachineSwitcher& switcher() noexcept { return switcher_; }
+  MachineSettings& machine_settings() noexcept { return machine_settings_; }
 
  private:
   // Members, in destruction-relevant order (destroyed in reverse).
@@ -174,6 +164,25 @@ class WindowApp {
   std::optional<SessionSetup> initial_setup;
   ContentRun content_run;
   DialogAnswers answers;
+  // Refers to the options, hooks, settings and content run above, which outlive it.
+  MachineSwitcher switcher_{
+      launcher,
+      options,
+      hooks,
+      content_run,
+      window_settings,
+      logger,
+      {.start_machine = [this](SessionSetup setup,
+                               bool first_start) { return start_machine(std::move(setup), first_start); },
+       .post = [this](SessionCommand command) { return post(std::move(command)); },
+       .show_status = [this](std::string text) { show_status(std::move(text)); },
+       .show_error = [this](std::string text) { show_error(std::move(text)); },
+       .apply_port_device = [this](std::string option,
+                                   nlohmann::json value) { apply_port_device(std::move(option), std::move(value)); },
+       .ask_machine_choice =
+           [this](std::vector<MachineChooserEntry> entries, const std::string& preselected) {
+             return ask_machine_choice(std::move(entries), preselected);
+           }}};
   // Goes after the drawn interface, the audio and the session, which are gone before it.
   HostWindow host_window_;
   std::unique_ptr<EmulationSession> session;
@@ -190,29 +199,14 @@ class WindowApp {
   // The interface's requests, one handler each.
   class RequestHandler;
 
-  // Content and machine switching.
-  // The machine that runs afterwards when the change worked; none when the previous
-  // machine runs again or the run must end (`pending_error`).
-  std::optional<std::string> switch_machine(SessionSetup setup);
-  // The setup of the machine the content needs, when the user agrees and it can start;
-  // `selected` is the machine that does not take it, named in the question.
-  std::optional<SessionSetup> resolve_machine(const std::string& machine_id, const ContentRecord& content,
-                                              const MachineDefinition* selected);
-  void apply_machine_choice(MachineChoice choice);
-
-  // The main loop's steps.
-  void recover_wrong_machine();
-
   // The interface frame's steps.
   // The picture and the light gun's crosshair into the renderer's output, without
   // presenting; the final capture runs inside it when asked for.
   void draw_picture(bool capture);
 
   // Start-up.
-  void start_up_chooser();
   std::optional<MachineChoice> ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                   const std::string& preselected);
-  std::expected<void, WindowError> first_start_with_fallbacks(SessionSetup setup);
   void after_first_start();
 
   MachinePace pace_{[this](std::uint32_t speed) { return post(commands::SetSpeed{speed}); }};
@@ -229,13 +223,13 @@ class WindowApp {
       tape_deck_,
       host_window_.chrome_slot(),
       ui,
-      MachineSettings::Calls{
-          [this](SessionCommand command, std::int64_t wait_ms) { return post(std::move(command), wait_ms); },
-          [this](std::string text) { show_status(std::move(text)); },
-          [this](std::string text) { show_error(std::move(text)); },
-          [this](FileDialogPurpose purpose, std::uint64_t number) { open_file_dialog(purpose, number); },
-          [this](config::UiPreferences next) { apply_preferences(std::move(next)); },
-          [this](const config::UiPreferences& preferences) { host_window_.adjust_colour(preferences); }}};
+      {.post = [this](SessionCommand command, std::int64_t wait_ms) { return post(std::move(command), wait_ms); },
+       .show_status = [this](std::string text) { show_status(std::move(text)); },
+       .show_error = [this](std::string text) { show_error(std::move(text)); },
+       .open_file_dialog = [this](FileDialogPurpose purpose,
+                                  std::uint64_t number) { open_file_dialog(purpose, number); },
+       .apply_preferences = [this](config::UiPreferences next) { apply_preferences(std::move(next)); },
+       .adjust_colour = [this](const config::UiPreferences& preferences) { host_window_.adjust_colour(preferences); }}};
 
   // State of the steps above; no SDL object among it.
   std::function<void(std::string_view)> trace_writer;

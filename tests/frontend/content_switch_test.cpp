@@ -363,7 +363,7 @@ class TwoFamiliesApp : public SwitchApp {
   }
 
   void open_and_settle(const std::filesystem::path& path) {
-    app.open_content(path);
+    ASSERT_TRUE(app.switcher().open_content(path).has_value());
     frames_until(app, [&] { return !app.content().loading(); });
     app.run_pass();
   }
@@ -415,7 +415,8 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchLeavesThePreviousMachineRunningWithItsConte
     const std::string status = app.status().text();
     questions.clear();
     answer = false;
-    app.open_content(tap);
+    app.dialog_answers().open_later(tap);
+    app.apply_dialog_results();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_TRUE(questions[0].starts_with("prog.tap needs the ZX Spectrum 48K machine and the selected one is CPC 464."))
         << questions[0];
@@ -448,7 +449,7 @@ TEST_F(TwoFamiliesApp, ScriptedRunNeverAsks) {
   answer = true;
   WindowApp scripted(launcher, std::nullopt, frames(1000), logger, hooks.window_hooks());
   ASSERT_TRUE(scripted.start_machine(setup("cpc-464"), false).has_value());
-  scripted.open_content(tap);
+  ASSERT_TRUE(scripted.switcher().open_content(tap).has_value());
   frames_until(scripted, [&] { return !scripted.content().loading(); });
   scripted.run_pass();
   EXPECT_TRUE(questions.empty());
