@@ -115,8 +115,6 @@ class WindowApp {
   // Hotkey actions; the menu's requests call the same handlers.
   void run_hotkey(config::HotkeyAction action);
 
-  // Screenshots, named after the running content.
-
   // Settings actions: each carries one change to the machine, the window and the
   // configuration files; none fails beyond a status text or a log line.
   void apply_preferences(config::UiPreferences next);
@@ -126,10 +124,6 @@ class WindowApp {
 
   // Interface requests.
   void apply_ui_requests(const UiRequests& requests);
-  // Posts an interface command, waiting at most `wait_ms` for room; false when it was
-  // dropped.
-  bool post(SessionCommand command, std::int64_t wait_ms = 100);
-  // The input settings dialog of the running machine.
   // What the dialogs and the clipboard do for the requests.
   void open_file_dialog(FileDialogPurpose purpose, std::uint64_t number);
 
@@ -198,6 +192,10 @@ class WindowApp {
  private:
   // The interface's requests, one handler each.
   class RequestHandler;
+
+  // Posts an interface command, waiting at most `wait_ms` for room; false when it was
+  // dropped.
+  bool post(SessionCommand command, std::int64_t wait_ms = 100);
 
   // The interface frame's steps.
   // The picture and the light gun's crosshair into the renderer's output, without
