@@ -215,6 +215,20 @@ void HostWindow::update_title(std::string title) {
   shown_title_ = std::move(title);
 }
 
+void HostWindow::take_first_look(bool fullscreen, std::uint8_t crt_mode, bool frame_blend,
+                                 const config::UiPreferences& preferences) {
+  if (fullscreen) toggle_fullscreen(preferences);
+  if (crt_mode == 2) {
+    logger_.log(LogLevel::info, "{}", msg::crt_full_missing);
+    crt_mode = 1;
+  }
+  set_crt_mode(crt_mode);
+  set_frame_blend(frame_blend);
+  set_smoothing(preferences.smoothing);
+  adjust_colour(preferences);
+  fit_window(preferences);
+}
+
 void HostWindow::set_crt_mode(std::uint8_t mode) { crt_overlay_ = std::make_unique<CrtOverlay>(mode); }
 
 void HostWindow::set_vsync(bool on) {

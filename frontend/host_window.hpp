@@ -66,6 +66,10 @@ class HostWindow {
   void close();
 
   // The picture's settings.
+  // The look the first machine is shown with: full screen or not, the CRT mode (2, the full
+  // CRT, falls back to scanlines), frame blending and the user's preferences.
+  void take_first_look(bool fullscreen, std::uint8_t crt_mode, bool frame_blend,
+                       const config::UiPreferences& preferences);
   void set_crt_mode(std::uint8_t mode);
   void set_vsync(bool on);
   void set_smoothing(bool on);

@@ -84,7 +84,15 @@ std::expected<void, WindowError> WindowApp::run() {
   SessionSetup setup = std::move(*initial_setup);
   initial_setup.reset();
   if (auto started = switcher_.first_start(std::move(setup)); !started) return std::unexpected(started.error());
-  after_first_start();
+  open_interface();
+  // The guard in redraw keeps a repaint from starting inside a frame.
+  host_window_.watch_exposures([this] { redraw(); });
+  if (NativeChrome* chrome = host_window_.chrome()) chrome->set_frame_callback([this] { redraw(); });
+  const config::UiPreferences& preferences = window_settings.preferences();
+  host_window_.take_first_look(options.start_fullscreen, options.crt_mode.value_or(preferences.scanlines ? 1 : 0),
+                               options.frame_blend || preferences.frame_blend, preferences);
+  host_window_.update_title(title_text());
+  if (options.frame_limit) session->send(commands::RunFrames{*options.frame_limit, false, std::nullopt}, 100);
 
   while (pace_.running() && !pending_error) run_pass();
   if (audio.stream_open && audio.underruns() > 0 && logger.min_level == LogLevel::debug) {
@@ -131,26 +139,6 @@ std::optional<MachineChoice> WindowApp::ask_machine_choice(std::vector<MachineCh
   }
   ui->picker_state.open = false;
   return std::nullopt;
-}
-
-void WindowApp::after_first_start() {
-  open_interface();
-  // The guard in redraw keeps a repaint from starting inside a frame.
-  host_window_.watch_exposures([this] { redraw(); });
-  if (NativeChrome* chrome = host_window_.chrome()) chrome->set_frame_callback([this] { redraw(); });
-  if (options.start_fullscreen) host_window_.toggle_fullscreen(window_settings.preferences());
-  std::uint8_t crt = options.crt_mode.value_or(window_settings.preferences().scanlines ? 1 : 0);
-  if (crt == 2) {
-    logger.log(LogLevel::info, "{}", msg::crt_full_missing);
-    crt = 1;
-  }
-  host_window_.set_crt_mode(crt);
-  host_window_.set_frame_blend(options.frame_blend || window_settings.preferences().frame_blend);
-  host_window_.set_smoothing(window_settings.preferences().smoothing);
-  host_window_.adjust_colour(window_settings.preferences());
-  host_window_.fit_window(window_settings.preferences());
-  host_window_.update_title(title_text());
-  if (options.frame_limit) session->send(commands::RunFrames{*options.frame_limit, false, std::nullopt}, 100);
 }
 
 }  // namespace plena::frontend

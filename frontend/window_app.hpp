@@ -202,10 +202,9 @@ class WindowApp {
   // presenting; the final capture runs inside it when asked for.
   void draw_picture(bool capture);
 
-  // Start-up.
+  // The machine chooser at start-up, drawn or native.
   std::optional<MachineChoice> ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                   const std::string& preselected);
-  void after_first_start();
 
   MachinePace pace_{[this](std::uint32_t speed) { return post(commands::SetSpeed{speed}); }};
   TapeDeck tape_deck_;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/frontend_messages.hpp"
 #include "frontend/host_window.hpp"
 #include "support/fake_chrome.hpp"
 
@@ -82,6 +83,25 @@ TEST_F(HostWindowTest, MenuKeyShowsTheDrawnMenuOnlyInFullScreen) {
   host.toggle_fullscreen(preferences);
   EXPECT_FALSE(host.fullscreen());
   EXPECT_EQ(host.menu_mode(), MenuMode::full);
+}
+
+// The first machine's look from the command line: the full CRT, which this window cannot
+// draw, says so and falls back to scanlines; full screen is taken at once.
+TEST_F(HostWindowTest, FirstLookTakesFullScreenAndSaysTheFullCrtFallsBack) {
+  config::UiPreferences preferences;
+  ASSERT_TRUE(host.create_window(VideoGeometry{320, 240, 320, 240, 0.0}, preferences).has_value());
+  std::vector<std::string> lines;
+  logger.sink = [&](LogLevel, std::string_view text) { lines.emplace_back(text); };
+  host.take_first_look(true, 2, false, preferences);
+  EXPECT_TRUE(host.fullscreen());
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string(msg::crt_full_missing)}));
+  HostWindow plain("Plenumbra", std::nullopt, nullptr, model, logger);
+  ASSERT_TRUE(plain.create_window(VideoGeometry{320, 240, 320, 240, 0.0}, preferences).has_value());
+  lines.clear();
+  plain.take_first_look(false, 1, true, preferences);
+  EXPECT_FALSE(plain.fullscreen());
+  EXPECT_TRUE(lines.empty());
+  plain.close();
 }
 
 }  // namespace
