@@ -456,25 +456,16 @@ class WindowApp::RequestHandler {
       case FileDialogPurpose::InsertTape:
         if (app_.window_settings.preferences().tape_autoload) {
           open_content(path);
-        } else if (const auto drive = drive_of(kind_tape, 0)) {
-          insert_media_member(path, *drive, "tape", kind_tape, UiText::tape_inserted);
         } else {
-          app_.show_error(text_of(UiText::no_tape_recorder));
+          insert_media_member(path, kind_tape, "tape", 0, UiText::tape_inserted, UiText::no_tape_recorder);
         }
         break;
       case FileDialogPurpose::InsertDisk:
-        if (const auto drive = drive_of(kind_disk, index)) {
-          insert_media_member(path, *drive, "disk", kind_disk, UiText::disk_inserted);
-        } else {
-          app_.show_error(text_of(UiText::no_such_drive));
-        }
+        insert_media_member(path, kind_disk, "disk", index, UiText::disk_inserted, UiText::no_such_drive);
         break;
       case FileDialogPurpose::InsertCartridge:
-        if (const auto drive = drive_of(kind_cartridge, index)) {
-          insert_media_member(path, *drive, "cartridge", kind_cartridge, UiText::cartridge_inserted);
-        } else {
-          app_.show_error(text_of(UiText::no_cartridges));
-        }
+        insert_media_member(path, kind_cartridge, "cartridge", index, UiText::cartridge_inserted,
+                            UiText::no_cartridges);
         break;
       case FileDialogPurpose::SaveMedium: {
         const std::vector<MediaUnitInfo> units =
@@ -542,8 +533,14 @@ class WindowApp::RequestHandler {
     app_.apply_preferences(std::move(next));
   }
 
-  void insert_media_member(const std::filesystem::path& path, std::uint32_t drive, std::string_view kind_name,
-                           std::int32_t media_kind, UiText text_id) {
+  // The file into the `ordinal`-th drive of its kind, or why not.
+  void insert_media_member(const std::filesystem::path& path, std::uint32_t kind, std::string_view kind_name,
+                           std::uint64_t ordinal, UiText inserted, UiText no_drive) {
+    const std::optional<std::uint32_t> drive = drive_of(kind, ordinal);
+    if (!drive) {
+      app_.show_error(text_of(no_drive));
+      return;
+    }
     if (!app_.content_run.current().definition) return;
     const std::vector<std::string> extensions = media_extensions(*app_.content_run.current().definition, kind_name);
     const ArchiveContainers containers;
@@ -552,9 +549,9 @@ class WindowApp::RequestHandler {
       app_.show_error(content.error().message);
       return;
     }
-    content->kind = media_kind;
-    status_if_sent(app_.post(commands::MediaInsert{drive, std::move(*content)}),
-                   format_text(current_ui_text(text_id), path_message_text(path.filename())));
+    content->kind = static_cast<std::int32_t>(kind);
+    status_if_sent(app_.post(commands::MediaInsert{*drive, std::move(*content)}),
+                   format_text(current_ui_text(inserted), path_message_text(path.filename())));
   }
 
   WindowApp& app_;
