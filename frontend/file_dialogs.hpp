@@ -74,6 +74,10 @@ std::filesystem::path state_save_path(std::filesystem::path path);
 std::filesystem::path medium_save_path(std::filesystem::path path, std::string_view medium_name);
 std::filesystem::path listing_save_path(std::filesystem::path path);
 
+// A text picked to type or load as a program is read whole; one larger than this is no
+// program typed by hand.
+inline constexpr std::uint64_t text_file_limit = 1'048'576;
+
 // Message boxes draw each line of their text as it comes, however long: this many
 // characters a line stay well inside any screen in the system's box font.
 inline constexpr std::size_t box_line_length = 64;

@@ -13,7 +13,6 @@ namespace plena::frontend {
 namespace {
 
 constexpr std::int64_t search_report_interval_ns = 500'000'000;
-constexpr std::uint64_t text_file_limit = 1'048'576;
 
 // The option's value in force for this run: the chosen one, else the definition's default.
 std::optional<bool> machine_flag(const RunInfo& run, std::string_view id) {

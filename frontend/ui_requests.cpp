@@ -40,7 +40,6 @@ constexpr std::uint8_t tape_play_command = 53;
 constexpr std::uint8_t tape_stop_command = 54;
 constexpr float volume_step = 0.1f;
 constexpr int last_screenshot_number = 10000;
-constexpr std::uint64_t text_file_limit = 1'048'576;
 
 // A name that is there in any form, a dangling link included: never written through.
 bool name_taken(const std::filesystem::path& path) {
