@@ -14,5 +14,5 @@ if [[ ! -x $program ]]; then
 fi
 mkdir -p "$folder"
 PLENUMBRA_GALLERY=$folder SDL_VIDEO_DRIVER=x11 SDL_AUDIO_DRIVER=dummy \
-  xvfb-run -a "$program" --gtest_filter='ImGuiGallery.*'
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --gtest_filter='ImGuiGallery.*'
 ls -l "$folder"/*.bmp

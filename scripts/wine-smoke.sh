@@ -69,7 +69,7 @@ status=0
 smoke_start=$SECONDS
 # Wine's own processes are ended while the screen still exists, so that none of them
 # complains after the driver's closing line.
-timeout 900 xvfb-run -a -n $((200 + RANDOM % 500)) -s "-screen 0 1280x1024x24" bash -c \
+timeout 900 xvfb-run -a -n $((200 + RANDOM % 500)) -s "-screen 0 1280x1024x24 -noreset" bash -c \
   'wine "$@"; status=$?; timeout 60 wineserver -k >/dev/null 2>&1; exit $status' smoke \
   "$build/plenumbra-smoke.exe" "$program" "$run_folder" "${extra[@]}" || status=$?
 timeout 60 wineserver -k >/dev/null 2>&1 || true

@@ -95,7 +95,9 @@ TEST(ConfirmBox, ReturnAcceptsEscapeDeclinesAndNoScreenDeclines) {
     EXPECT_FALSE(confirm_box("Plenumbra", "¿Seguro?", "Si", "Cancelar"));
     return;
   }
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) PLENA_SKIP_ABSENT() << "xdotool is missing";
+  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0) {
+    PLENA_SKIP_ABSENT() << "xdotool or xwininfo is missing";
+  }
   const struct {
     const char* key;
     bool accepted;
@@ -103,14 +105,14 @@ TEST(ConfirmBox, ReturnAcceptsEscapeDeclinesAndNoScreenDeclines) {
   for (const auto& c : cases) {
     const std::string title = fmt::format("Pregunta {}", c.key);
     std::atomic<bool> answered = false;
-    // SDL puts the box in the middle of the screen's width, a third of the way down; with no
-    // window manager the keys go to the window under the pointer. The key is pressed again
-    // until the box has gone.
+    // With no window manager nobody gives the box the keyboard: the person focuses it, as a
+    // click does on a desktop, and presses the key; again until the box has gone.
     std::thread person([&] {
       const std::string press = fmt::format(
-          "eval $(xdotool getdisplaygeometry --shell) && xdotool mousemove $((WIDTH / 2)) $((HEIGHT / 3 + 10)) sleep 0.3 key {}"
-          " >/dev/null 2>&1",
-          c.key);
+          "id=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\\(0x[0-9a-f]*\\) \"{}\".*/\\1/p' | head -n 1) && "
+          "[ -n \"$id\" ] && "
+          "xdotool windowfocus --sync \"$id\" sleep 0.3 key {} >/dev/null 2>&1 || sleep 0.3",
+          title, c.key);
       for (int attempt = 0; attempt < 100 && !answered; ++attempt) std::system(press.c_str());
     });
     const bool got = confirm_box(title, "¿Cambiar de maquina?", "Cambiar y abrir", "Cancelar");

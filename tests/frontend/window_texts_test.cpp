@@ -67,13 +67,12 @@ TEST(QuestionBox, TheLongestQuestionWrapsToFitTheScreen) {
           continue;
         }
         if (geometry.empty()) geometry = found[0];
-        // Esc under the pointer dismisses the box; one that will not go (off the screen,
-        // say) is closed by the server.
-        const int x = std::stoi(found[4]) + std::stoi(found[2]) / 2;
-        const int y = std::stoi(found[5]) + std::stoi(found[3]) / 2;
+        // Esc in the focused box dismisses it (with no window manager the person gives it
+        // the keyboard); one that will not go (off the screen, say) is closed by the server.
         const std::string id = found[1];
-        std::system((attempt < 20 ? fmt::format("xdotool mousemove {} {} sleep 0.3 key Escape >/dev/null 2>&1", x, y)
-                                  : fmt::format("xdotool windowkill {} >/dev/null 2>&1", id))
+        std::system((attempt < 20
+                         ? fmt::format("xdotool windowfocus --sync {} sleep 0.3 key Escape >/dev/null 2>&1", id)
+                         : fmt::format("xdotool windowkill {} >/dev/null 2>&1", id))
                         .c_str());
       }
     });
