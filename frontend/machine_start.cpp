@@ -113,9 +113,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   bool tv = false;
   if (content_run.current().definition) {
     const ConfigLayer system =
-        launcher.config
-            ? launcher.config->load(ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}})
-            : ConfigLayer{};
+        launcher.load_config(ConfigTarget{ConfigScope::system, content_run.current().definition->id, {}});
     tv = config::read_sound_output(system.sound, content_run.current().definition->tv_audio
                                                      ? config::SoundOutput::tv
                                                      : config::SoundOutput::none) == config::SoundOutput::tv;

@@ -101,7 +101,7 @@ std::optional<SessionSetup> MachineSwitcher::choose_at_start_up() {
 }
 
 std::expected<void, WindowError> MachineSwitcher::first_start(SessionSetup setup) {
-  const std::string first_machine = setup.config.definition ? setup.config.definition->id : std::string();
+  const std::string first_machine = machine_id_of(setup);
   const std::optional<std::filesystem::path> content_path = setup.content_path;
   auto started = actions_.start_machine(std::move(setup), true);
   if (started) return {};
