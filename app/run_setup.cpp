@@ -1,5 +1,6 @@
 #include "app/run_setup.hpp"
 
+#include <optional>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -44,7 +45,12 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
     const KeyboardLayout* layout =
         config.definition != nullptr ? find_keyboard_layout(config.definition->input.keyboard) : nullptr;
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    auto script = read_input_script(text, layout);
+    // Without a definition nothing is known of the ports, and the core judges each input.
+    std::optional<InputPorts> ports;
+    if (config.definition != nullptr) {
+      ports = InputPorts{layout != nullptr, static_cast<std::uint32_t>(config.definition->input.joysticks.size())};
+    }
+    auto script = read_input_script(text, layout, ports ? &*ports : nullptr);
     if (!script) return std::unexpected(fmt::format(msg::input_file_failed, path, script.error()));
     config.input_script = std::move(*script);
   }

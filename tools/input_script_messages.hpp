@@ -16,4 +16,17 @@ inline constexpr std::string_view axis_range = "cada eje va de -32768 a 32767";
 inline constexpr std::string_view keys_invalid = "keys tiene que ser una lista de nombres de teclas";
 inline constexpr std::string_view key_unknown = "tecla desconocida: {}";
 
+// An input for a port that does not take it: the machine would drop it without a word.
+inline constexpr std::string_view no_such_port = "la maquina no tiene el puerto {} ({})";
+inline constexpr std::string_view keyboard_port_takes_keys =
+    "el puerto 0 es el teclado: toma keys, no buttons ni axes (los joysticks van desde el puerto 1)";
+inline constexpr std::string_view joystick_port_takes_buttons =
+    "el puerto {} es un joystick: toma buttons y axes, no keys (las teclas van en el puerto 0)";
+inline constexpr std::string_view ports_keyboard_only = "solo tiene el 0, el teclado";
+inline constexpr std::string_view ports_keyboard_and_one = "el 0 es el teclado y el 1, el joystick";
+inline constexpr std::string_view ports_keyboard_and_many = "el 0 es el teclado y del 1 al {}, los joysticks";
+inline constexpr std::string_view ports_joystick_only = "solo tiene el 0, el joystick";
+inline constexpr std::string_view ports_joysticks_only = "del 0 al {}, los joysticks";
+inline constexpr std::string_view ports_none = "no tiene puertos de entrada";
+
 }  // namespace plena::cli::input_script_text

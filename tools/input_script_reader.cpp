@@ -92,8 +92,41 @@ std::expected<void, std::string> read_keys(const json& input, std::uint64_t inde
   return {};
 }
 
+std::string port_list(const InputPorts& ports) {
+  if (ports.keyboard) {
+    if (ports.joysticks == 0) return std::string(text::ports_keyboard_only);
+    if (ports.joysticks == 1) return std::string(text::ports_keyboard_and_one);
+    return fmt::format(fmt::runtime(text::ports_keyboard_and_many), ports.joysticks);
+  }
+  if (ports.joysticks == 0) return std::string(text::ports_none);
+  if (ports.joysticks == 1) return std::string(text::ports_joystick_only);
+  return fmt::format(fmt::runtime(text::ports_joysticks_only), ports.joysticks - 1);
+}
+
+// A zero state says nothing, so only what the port would drop is refused.
+std::expected<void, std::string> check_port(const InputScriptEvent& event, std::uint64_t index,
+                                            const InputPorts& ports) {
+  const std::uint64_t count = std::uint64_t{ports.joysticks} + (ports.keyboard ? 1 : 0);
+  if (event.port >= count) {
+    return std::unexpected(
+        input_script_error(index, fmt::format(fmt::runtime(text::no_such_port), event.port, port_list(ports))));
+  }
+  const plena_input_state& state = event.state;
+  if (ports.keyboard && event.port == 0) {
+    if (state.buttons != 0 || state.x != 0 || state.y != 0) {
+      return std::unexpected(input_script_error(index, text::keyboard_port_takes_keys));
+    }
+    return {};
+  }
+  if (std::any_of(std::begin(state.keys), std::end(state.keys), [](std::uint8_t bits) { return bits != 0; })) {
+    return std::unexpected(
+        input_script_error(index, fmt::format(fmt::runtime(text::joystick_port_takes_buttons), event.port)));
+  }
+  return {};
+}
+
 std::expected<InputScriptEvent, std::string> read_input(const json& input, std::uint64_t index,
-                                                        const KeyboardLayout* layout) {
+                                                        const KeyboardLayout* layout, const InputPorts* ports) {
   if (!input.is_object()) return std::unexpected(input_script_error(index, text::input_not_object));
   InputScriptEvent event;
   const auto frame = unsigned_member(input, "frame");
@@ -109,6 +142,9 @@ std::expected<InputScriptEvent, std::string> read_input(const json& input, std::
   }
   if (auto axes = read_axes(input, index, event.state); !axes) return std::unexpected(axes.error());
   if (auto keys = read_keys(input, index, layout, event.state); !keys) return std::unexpected(keys.error());
+  if (ports != nullptr) {
+    if (auto taken = check_port(event, index, *ports); !taken) return std::unexpected(taken.error());
+  }
   return event;
 }
 
@@ -118,7 +154,8 @@ std::string input_script_error(std::uint64_t index, std::string_view message) {
   return fmt::format("inputs[{}]: {}", index, message);
 }
 
-std::expected<InputScript, std::string> read_input_script(std::string_view script_text, const KeyboardLayout* layout) {
+std::expected<InputScript, std::string> read_input_script(std::string_view script_text, const KeyboardLayout* layout,
+                                                          const InputPorts* ports) {
   const json document = json::parse(script_text, nullptr, false);
   if (!document.is_object()) return std::unexpected(std::string(text::not_an_object));
 
@@ -141,7 +178,7 @@ std::expected<InputScript, std::string> read_input_script(std::string_view scrip
   }
   script.events.reserve(inputs->size());
   for (std::size_t i = 0; i < inputs->size(); ++i) {
-    auto event = read_input((*inputs)[i], i, layout);
+    auto event = read_input((*inputs)[i], i, layout, ports);
     if (!event) return std::unexpected(std::move(event.error()));
     script.events.push_back(*event);
   }
