@@ -22,6 +22,10 @@ inline constexpr std::string_view too_many_arguments = "demasiados argumentos: {
 inline constexpr std::string_view argument_not_utf8 = "el argumento {} no es texto UTF-8 valido";
 inline constexpr std::string_view input_file_needs_headless = "-input_file solo vale con -headless";
 inline constexpr std::string_view stop_after_load_needs_headless = "-stop_after_load solo vale con -headless";
+inline constexpr std::string_view capturefinal_needs_window =
+    "-capturefinal solo vale con ventana (sin ventana, la captura es la de -output)";
+inline constexpr std::string_view command_takes_no_argument = "sobra el argumento {}: -{} no lleva argumentos";
+inline constexpr std::string_view command_takes_one_argument = "sobra el argumento {}: -{} lleva solo {}";
 
 // Logged at level info right after a command-line error.
 inline constexpr std::string_view hint = "plenumbra -help muestra la ayuda; plenumbra -showusage, todas las opciones.";

@@ -195,6 +195,16 @@ std::expected<Options, std::string> parse_command_line(std::span<const std::stri
   }
   if (o.input_file && !o.headless) return std::unexpected(fail(msg::input_file_needs_headless));
   if (o.stop_after_load && !o.headless) return std::unexpected(fail(msg::stop_after_load_needs_headless));
+  // The final capture is the window's; a headless run would drop it without a word.
+  if (o.capturefinal && o.headless) return std::unexpected(fail(msg::capturefinal_needs_window));
+  // A command answers and ends: a free argument beside it would be dropped unread.
+  if (o.command && !o.positionals.empty()) {
+    const OptionSpec& spec = option_table()[static_cast<std::size_t>(*o.command)];
+    if (spec.metavar.empty()) {
+      return std::unexpected(fail(msg::command_takes_no_argument, o.positionals.front(), spec.names[0]));
+    }
+    return std::unexpected(fail(msg::command_takes_one_argument, o.positionals.front(), spec.names[0], spec.metavar));
+  }
   return o;
 }
 
