@@ -38,8 +38,27 @@ nlohmann::ordered_json capture_record(std::string_view machine_id, const Headles
   return record;
 }
 
-int run_headless_road(const Options& options, Logger& logger, SessionSetup setup) {
+namespace {
+
+// A content the machine refuses and that is meant for another one: the cores of other
+// families cannot know that, the launcher can.
+std::optional<std::string> other_machine_for(const SessionError& error, const SessionSetup& setup,
+                                             const MachineDefinition* definition, const Launcher& launcher) {
+  if (!error.detail.empty()) return error.detail;
+  if (definition == nullptr || !setup.content_path) return std::nullopt;
+  switch (error.kind) {
+    case sdk::ErrorKind::content_unrecognized:
+    case sdk::ErrorKind::media_unsupported:
+    case sdk::ErrorKind::wrong_machine: return launcher.suggest_machine(*setup.content_path, *definition);
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+int run_headless_road(const Options& options, Logger& logger, SessionSetup setup, const Launcher& launcher) {
   SessionConfig config = std::move(setup.config);
+  const MachineDefinition* definition = config.definition;
   std::optional<TraceFile> trace;
   if (auto attached = attach_trace(options, trace, config); !attached) {
     logger.error(msg::trace_not_created, attached.error());
@@ -60,7 +79,9 @@ int run_headless_road(const Options& options, Logger& logger, SessionSetup setup
     if (!error.logged) {
       logger.error(msg::run_failed, error.message, error_kind_name(static_cast<std::uint32_t>(error.kind)));
     }
-    if (!error.detail.empty()) logger.error(msg::run_suggestion, error.detail, error.detail);
+    if (const auto other = other_machine_for(error, setup, definition, launcher)) {
+      logger.error(msg::run_suggestion, *other, *other);
+    }
     return host_exit_code(static_cast<std::int64_t>(error.kind));
   }
   const auto record = capture_record(machine_id, *result, options.stop_after_load.has_value());

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/options.hpp"
+#include "session/launcher.hpp"
 #include "session/session_config.hpp"
 #include "tools/headless_run.hpp"
 #include "util/log.hpp"
@@ -20,7 +21,8 @@ std::uint64_t seconds_to_frames(std::uint64_t seconds, double refresh_hz);
 nlohmann::ordered_json capture_record(std::string_view machine_id, const HeadlessResult& result, bool with_stop);
 
 // Runs the frames of the setup's machine without a window and writes the capture.
-// Returns the exit code.
-int run_headless_road(const Options& options, Logger& logger, SessionSetup setup);
+// Returns the exit code. The launcher names another machine for a content the machine
+// refuses.
+int run_headless_road(const Options& options, Logger& logger, SessionSetup setup, const Launcher& launcher);
 
 }  // namespace plena::cli

@@ -29,8 +29,18 @@ bool wants_setup(const Options& options, const ResolvedTarget& target) {
          target.file;
 }
 
-int launch_failed(const Options& options, Logger& logger, const LaunchError& error) {
+int launch_failed(const Options& options, Logger& logger, const Launcher& launcher, const LaunchRequest& request,
+                  const LaunchError& error) {
   logger.error("{}", error.message);
+  // A container holding only another machine's media names that machine, as a refused
+  // loose file does.
+  if (error.kind == LaunchErrorKind::content_not_for_machine && request.machine && request.content) {
+    if (const MachineDefinition* running = find_machine(launcher.catalogue.definitions, *request.machine)) {
+      if (const auto other = launcher.suggest_machine(*request.content, *running)) {
+        logger.error(msg::run_suggestion, *other, *other);
+      }
+    }
+  }
   if (error.kind == LaunchErrorKind::bios_unresolved) {
     if (options.headless) return exit_bios_missing;
     frontend::show_error_box(msg::error_box_title, error.message);
@@ -68,13 +78,13 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
   request.machine = target->machine;
   request.content = target->file;
   auto setup = launcher->make_session_config(request);
-  if (!setup) return launch_failed(options, logger, setup.error());
+  if (!setup) return launch_failed(options, logger, *launcher, request, setup.error());
   if (auto filled = fill_session_config(options, setup->config); !filled) {
     logger.error("{}", filled.error());
     return exit_file_unusable;
   }
   if (!options.headless) return run_window(options, logger, *launcher, std::move(*setup), data_root);
-  return run_headless_road(options, logger, std::move(*setup));
+  return run_headless_road(options, logger, std::move(*setup), *launcher);
 }
 
 }  // namespace plena::cli

@@ -71,11 +71,14 @@ std::expected<Content, ContentError> load_from_container(const ContainerAccess& 
   }
   if (chosen) return load_member(**container, *chosen, path);
   if (files == 1) return load_member(**container, *only_file, path);
-  return std::unexpected(
-      ContentError{2, fmt::format("{}: ningun archivo de adentro es de esta maquina", path_message_text(path))});
+  return std::unexpected(nothing_for_machine(path));
 }
 
 }  // namespace
+
+ContentError nothing_for_machine(const std::filesystem::path& container) {
+  return ContentError{2, fmt::format("{}: ningun archivo de adentro es de esta maquina", path_message_text(container))};
+}
 
 std::optional<Playlist> list_archive_members(const ContainerAccess& containers, const std::filesystem::path& path,
                                              std::span<const std::string> extensions) {

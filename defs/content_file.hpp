@@ -70,6 +70,9 @@ std::expected<Content, ContentError> load_content_file(const ContainerAccess& co
                                                        const std::filesystem::path& path,
                                                        std::span<const std::string> extensions);
 
+// "{container}: ningun archivo de adentro es de esta maquina", kind 2.
+ContentError nothing_for_machine(const std::filesystem::path& container);
+
 // The content of one list entry; a member is found by its exact name.
 std::expected<Content, ContentError> load_archive_member(const ContainerAccess& containers, const PlaylistEntry& entry,
                                                          std::span<const std::string> extensions);

@@ -12,6 +12,7 @@
 #include "session/launcher.hpp"
 #include "session/session_messages.hpp"
 #include "util/crc32.hpp"
+#include "util/file_name.hpp"
 #include "util/path_text.hpp"
 
 namespace plena {
@@ -122,6 +123,15 @@ std::expected<SessionSetup, LaunchError> Launcher::make_session_config(const Lau
     const auto machine_extensions = media_extensions(definition, "");
     auto loaded = load_content_file(containers, *setup.content_path, machine_extensions);
     if (!loaded) return std::unexpected(to_launch_error(std::move(loaded.error())));
+    // A container's lone file is taken whatever its name, for names no machine knows; one
+    // that is another machine's medium is not this machine's.
+    const auto known = [](const std::vector<std::string>& list, std::string_view name) {
+      return std::find(list.begin(), list.end(), lowercase_extension(name)) != list.end();
+    };
+    if (containers.is_container(loaded->path) && !known(machine_extensions, loaded->name) &&
+        known(extensions, loaded->name)) {
+      return std::unexpected(to_launch_error(nothing_for_machine(loaded->path)));
+    }
     if (!setup.content_list) {
       const auto kind_extensions = same_kind_extensions(definition, loaded->name);
       if (auto members = list_archive_members(containers, *setup.content_path, kind_extensions)) {

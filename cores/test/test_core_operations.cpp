@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 
 #include <fmt/format.h>
@@ -37,7 +38,13 @@ std::uint32_t picture_crc(std::span<const std::uint32_t> pixels) {
 void TestPatternMachine::reset(std::uint32_t) { reset(); }
 
 sdk::Result<void> TestPatternMachine::load_content(const sdk::ContentView& content) {
-  if (lowercase_extension(content.name) == "nada") {
+  // A file its definition does not declare would only tint the bars: the run would look
+  // as if the machine had taken it.
+  const std::string extension = lowercase_extension(content.name);
+  const bool undeclared =
+      !extension.empty() && !content_extensions_.empty() &&
+      std::find(content_extensions_.begin(), content_extensions_.end(), extension) == content_extensions_.end();
+  if (extension == "nada" || undeclared) {
     return std::unexpected(sdk::CoreError{PLENA_STATUS_CONTENT_UNRECOGNIZED,
                                           fmt::format(fmt::runtime(msg::content_unrecognized), content.name)});
   }

@@ -112,6 +112,15 @@ sdk::Result<std::unique_ptr<TestPatternMachine>> TestFamily::create(std::string_
   setup.tone_hz = static_cast<std::uint32_t>(**tone);
   setup.host = host;
   setup.input_map = std::move(*input_map);
+  if (const auto media = definition.find("media"); media != definition.end() && media->is_object()) {
+    for (const auto& [kind, entry] : media->items()) {
+      const auto extensions = entry.is_object() ? entry.find("extensions") : entry.end();
+      if (!entry.is_object() || extensions == entry.end() || !extensions->is_array()) continue;
+      for (const json& extension : *extensions) {
+        if (extension.is_string()) setup.content_extensions.push_back(extension.get<std::string>());
+      }
+    }
+  }
   auto machine = std::make_unique<TestPatternMachine>(std::move(setup));
   log_created(host);
   return machine;

@@ -53,7 +53,8 @@ TestPatternMachine::TestPatternMachine(Setup setup)
       host_(setup.host),
       has_disk_(setup.has_disk),
       has_save_ram_(setup.has_save_ram),
-      input_map_(std::move(setup.input_map)) {
+      input_map_(std::move(setup.input_map)),
+      content_extensions_(std::move(setup.content_extensions)) {
   // The first picture is drawn before the port's device is known, so it never shows a
   // marker.
   draw();

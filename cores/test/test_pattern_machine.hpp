@@ -42,6 +42,9 @@ class TestPatternMachine {
     bool has_save_ram = false;
     bool has_disk = false;
     sdk::InputMap input_map;
+    // The extensions the definition's media declare; a named content of any other
+    // extension is refused. Empty: every content is taken.
+    std::vector<std::string> content_extensions;
   };
 
   explicit TestPatternMachine(Setup setup);
@@ -132,6 +135,7 @@ class TestPatternMachine {
   std::array<std::uint8_t, 4> disk_ram_{};
   plena_media_unit media_unit_{};
   sdk::InputMap input_map_;
+  std::vector<std::string> content_extensions_;
   plena_input_device input_device_{};
   plena_trace_fn trace_fn_ = nullptr;
   void* trace_user_ = nullptr;
