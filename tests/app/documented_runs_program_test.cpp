@@ -209,4 +209,45 @@ TEST_F(DocumentedRuns, AnotherMachinesFileIsNamedAndItsArchiveHoldsNothing) {
   }
 }
 
+// Claims the reference makes about what the program says: each message is in the
+// reference, and the program gives it with the exit code the reference names.
+TEST_F(DocumentedRuns, TheReferenceQuotesWhatTheProgramSays) {
+  if (!add_roms({"spectrum.rom", "cpc6128.rom", "cpcados.rom"})) PLENA_SKIP_ABSENT() << "test data absent: ROMs";
+  std::ifstream in(PLENUMBRA_CLI_REFERENCE, std::ios::binary);
+  std::ostringstream read;
+  read << in.rdbuf();
+  // The reference wraps its lines: compare with single blanks.
+  std::string doc;
+  for (char c : read.str()) {
+    if (c == '\n') c = ' ';
+    if (c == ' ' && !doc.empty() && doc.back() == ' ') continue;
+    doc += c;
+  }
+  const auto labels = dir.write(
+      "etiquetas.json", R"({"schema_version": 1, "inputs": [{"frame": 0, "port": 0, "keys": ["CAPS SHIFT"]}]})");
+  dir.write("root/config/cpc-6128/system.json", R"({"schema_version": 1, "options": {"crtc_type": "9"}})");
+  const struct {
+    std::vector<std::string> args;
+    bool headless;
+    int code;
+    std::string quote;
+  } cases[] = {
+      {{"-listroms", "zx-spectrum-16k"}, false, 3, "No hay maquinas que coincidan con 'zx-spectrum-16k'."},
+      {{"zx-spectrum-48k", "-input_file", labels.string()}, true, 2, "tecla desconocida: CAPS SHIFT"},
+      {{"gx4000", "-ab", "x"},
+       true,
+       4,
+       "type_text: ningun caracter del texto se puede tipear en el CPC (invalid_argument)"},
+      {{"cpc-6128"}, true, 0, "aviso: config sistema: "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(doc.find(c.quote), std::string::npos) << "the reference lacks: " << c.quote;
+    const Outcome o = c.headless ? run(c.args)
+                                 : plena::test::run_executable(
+                                       PLENUMBRA_EXE, {c.args[0], c.args[1], "-datadir", (dir / "root").string()});
+    EXPECT_EQ(o.code, c.code) << c.quote << "\n" << o.err;
+    EXPECT_NE((o.out + o.err).find(c.quote), std::string::npos) << o.out << o.err;
+  }
+}
+
 }  // namespace
