@@ -25,9 +25,9 @@ class Wd17xx {
     head_load = 3,
   };
 
-  // Status register bits. Where two names share a bit, the second is the bit's meaning after
-  // a type I command (HEAD LOADED is SPIN-UP COMPLETE on the motor-on variants), and bit 7 is
-  // MOTOR ON on the motor-on variants.
+  // Status register bits. Where two names share a bit, the first is its meaning after a type
+  // II or III command and the second after a type I command, but for bit 7: NOT READY on the
+  // head-load variants, MOTOR ON on the motor-on ones (whose HEAD LOADED is SPIN-UP COMPLETE).
   enum class Status : std::uint8_t {
     busy = 0x01,
     drq = 0x02,
