@@ -38,6 +38,15 @@ struct RegisterBits {
     bits = static_cast<Raw>(bits & ~(std::to_underlying(bit) | ... | std::to_underlying(more)));
   }
 
+  // Sets the bit when `on` holds, else clears it.
+  constexpr void put(Bit bit, bool on) {
+    if (on) {
+      set(bit);
+    } else {
+      clear(bit);
+    }
+  }
+
   // Clears every bit that `kept` does not hold.
   constexpr void keep(RegisterBits kept) { bits = static_cast<Raw>(bits & kept.bits); }
 

@@ -122,8 +122,7 @@ void Upd765::reset() {
 
 void Upd765::run_to(std::uint64_t time) {
   run_fdc_to(
-      time, units_, &empty_slot_, events, now, [](std::uint64_t) {},
-      [this](std::uint8_t kind) { handle_event(static_cast<Event>(kind)); });
+      time, units_, &empty_slot_, events, now, [](std::uint64_t) {}, [this](Event kind) { handle_event(kind); });
 }
 
 void Upd765::handle_event(Event event) {

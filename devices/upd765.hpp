@@ -151,6 +151,10 @@ class Upd765 {
   void load_state(sdk::StateReader& in);
   // After a state load: false when a loaded field is out of range (the owner then resets).
   bool loaded_state_valid() const;
+  // The owner's hold on the clock, as on the WD17xx: where its count starts again, and the
+  // events a loaded state left far behind it (FdcEventList::pull_up).
+  void set_now(std::uint64_t time) { now = time; }
+  void pull_up_events(std::uint64_t time, std::uint64_t span) { events.pull_up(time, span); }
 
   bool version_b;
   bool clock_8mhz;
@@ -200,7 +204,7 @@ class Upd765 {
   RegisterBits<St3> st3;
   std::array<std::uint8_t, 2> sense_int_res{};
   std::uint16_t crc = 0xFFFF;
-  FdcEventList events;
+  FdcEventList<Event> events;
 
  private:
   std::uint64_t ms(std::uint64_t milliseconds) const { return ms_to_tstates(clock_hz, milliseconds); }
@@ -214,8 +218,8 @@ class Upd765 {
   std::uint8_t head_and_unit() const { return static_cast<std::uint8_t>(hd << 2 | us); }
   static MainStatus drive_busy(unsigned unit) { return static_cast<MainStatus>(1u << (unit & 3)); }
 
-  void add_event(std::uint64_t at, Event kind) { events.add(at, std::to_underlying(kind)); }
-  void remove_events(Event kind) { events.remove(std::to_underlying(kind)); }
+  void add_event(std::uint64_t at, Event kind) { events.add(at, kind); }
+  void remove_events(Event kind) { events.remove(kind); }
   void handle_event(Event kind);
 
   void start_command();

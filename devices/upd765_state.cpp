@@ -1,7 +1,5 @@
-#include <algorithm>
 #include <array>
 #include <type_traits>
-#include <utility>
 
 #include "devices/upd765.hpp"
 #include "sdk/state_fields.hpp"
@@ -75,7 +73,7 @@ void Upd765::load_state(sdk::StateReader& in) { sdk::load_block(in, block_name, 
 
 bool Upd765::loaded_state_valid() const {
   if (command > Command::invalid || state > Phase::result || intrq > Interrupt::seek_end ||
-      events.count > FdcEventList::capacity || current_unit > 3 || us > 3 || hd > 1 ||
+      events.count > FdcEventList<Event>::capacity || current_unit > 3 || us > 3 || hd > 1 ||
       scan > ScanCondition::high_or_equal || id_length > 8 || static_cast<std::int32_t>(data_offset) < 0) {
     return false;
   }
@@ -86,8 +84,7 @@ bool Upd765::loaded_state_valid() const {
   if (state == Phase::result && cycle == 0) {
     return false;
   }
-  return std::all_of(events.slots.begin(), events.slots.end(),
-                     [](const FdcEventList::Event& e) { return e.kind <= std::to_underlying(Event::seek); });
+  return events.kinds_up_to(Event::seek);
 }
 
 }  // namespace plena::devices

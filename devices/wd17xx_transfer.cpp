@@ -12,29 +12,29 @@ constexpr std::uint32_t max_search_cells = 25000;
 }  // namespace
 
 Wd17xx::IdResult Wd17xx::id_search() {
-  id_mark = 0;
-  if (rev == 0) {
+  id_mark_ = IdMark::none;
+  if (rev_ == 0) {
     return IdResult::none;
   }
   IdField field;
-  const IdSearchEnd end = find_id_field(drive(), dden, max_search_cells, rev, crc, field);
+  const IdSearchEnd end = find_id_field(drive(), dden_, max_search_cells, rev_, crc_, field);
   if (end == IdSearchEnd::cell_limit) {
-    rev = 0;
+    rev_ = 0;
   }
   if (end != IdSearchEnd::field) {
     return IdResult::none;
   }
-  id_track = field.c;
-  id_head = field.h;
-  id_sector = field.r;
-  id_length = field.n;
-  sector_length = 128u << (id_length & 3);
-  id_mark = 2;
-  if (crc == 0) {
-    status &= static_cast<std::uint8_t>(~crc_error);
+  id_track_ = field.c;
+  id_head_ = field.h;
+  id_sector_ = field.r;
+  id_length_ = field.n;
+  sector_length_ = 128u << (id_length_ & 3);
+  id_mark_ = IdMark::id_field;
+  if (crc_ == 0) {
+    status_.clear(Status::crc_error);
     return IdResult::good;
   }
-  status |= crc_error;
+  status_.set(Status::crc_error);
   return IdResult::bad_crc;
 }
 
@@ -43,7 +43,7 @@ bool Wd17xx::charge_rotation(std::uint32_t from, std::uint32_t to) {
   if (milliseconds == 0) {
     return false;
   }
-  events.add(now + ms(milliseconds), event_execution);
+  events_.add(now_ + ms(milliseconds), Event::execution);
   return true;
 }
 
@@ -56,50 +56,52 @@ bool Wd17xx::head_load_checks() {
     end_command();
     return false;
   }
-  if (!hlt) {
-    events.add(now + ms(5), event_execution);
+  if (!hlt_) {
+    events_.add(now_ + ms(5), Event::execution);
     return false;
   }
   return true;
 }
 
 void Wd17xx::type2_start() {
-  events.remove(event_execution);
+  events_.remove(Event::execution);
   if (!head_load_checks()) {
     return;
   }
-  if (state == 5 && drive().write_protected) {
-    status = static_cast<std::uint8_t>((status & 0xBE) + write_protect);
+  if (state_ == State::write_sector && drive().write_protected) {
+    status_.clear(Status::busy);
+    status_.set(Status::write_protect);
     end_command();
     return;
   }
-  status &= static_cast<std::uint8_t>(~write_protect);
-  data_multisector = (command & 0x10) != 0;
-  rev = 5;
-  id_mark = 0;
+  status_.clear(Status::write_protect);
+  data_multisector_ = command_has(CommandBit::multiple);
+  rev_ = 5;
+  id_mark_ = IdMark::none;
   sector_search();
 }
 
 void Wd17xx::sector_search() {
-  read_id = true;
+  read_id_ = true;
   for (;;) {
-    if (rev == 0) {
-      status = static_cast<std::uint8_t>((status & 0xEE) + record_not_found);
-      read_id = false;
+    if (rev_ == 0) {
+      status_.clear(Status::busy);
+      status_.set(Status::record_not_found);
+      read_id_ = false;
       end_command();
       return;
     }
     const std::uint32_t from = drive().position;
-    if (id_search() == IdResult::good && id_track == track && id_sector == sector &&
-        (data_check_head < 0 || (id_head != 0) == (data_check_head != 0))) {
+    if (id_search() == IdResult::good && id_track_ == track_ && id_sector_ == sector_ &&
+        (data_check_head_ < 0 || (id_head_ != 0) == (data_check_head_ != 0))) {
       break;
     }
     if (charge_rotation(from, drive().position)) {
       return;
     }
   }
-  read_id = false;
-  if (state == 4) {
+  read_id_ = false;
+  if (state_ == State::read_sector) {
     read_sector_found();
   } else {
     write_sector_found();
@@ -107,85 +109,85 @@ void Wd17xx::sector_search() {
 }
 
 void Wd17xx::read_sector_found() {
-  const auto mark = find_data_mark(drive(), dden, crc);
+  const auto mark = find_data_mark(drive(), dden_, crc_);
   if (!mark) {
-    status |= record_not_found;
+    status_.set(Status::record_not_found);
     end_command();
     return;
   }
-  ddam = *mark != 0xFB;
-  id_mark = 3;
-  if (ddam) {
-    status |= record_type;
+  ddam_ = *mark != 0xFB;
+  id_mark_ = IdMark::data_mark;
+  if (ddam_) {
+    status_.set(Status::record_type);
   }
-  data_offset = 0;
+  data_offset_ = 0;
   set_drq();
-  events.remove(event_lost_data);
-  events.add(now + ms(1000), event_lost_data);
+  events_.remove(Event::lost_data);
+  events_.add(now_ + ms(1000), Event::lost_data);
 }
 
 void Wd17xx::write_sector_found() {
   FloppyDrive& d = drive();
-  ddam = (command & 0x01) != 0;
+  ddam_ = command_has(CommandBit::deleted_mark);
   for (int i = 0; i < 11; ++i) {
     d.read_cell();
   }
   set_drq();
-  if (dden) {
+  if (dden_) {
     for (int i = 0; i < 11; ++i) {
       d.read_cell();
     }
   }
-  write_mark(d, dden, ddam ? 0xF8 : 0xFB, crc);
-  data_offset = 0;
-  events.remove(event_lost_data);
-  events.add(now + ms(1000), event_lost_data);
+  write_mark(d, dden_, ddam_ ? 0xF8 : 0xFB, crc_);
+  data_offset_ = 0;
+  events_.remove(Event::lost_data);
+  events_.add(now_ + ms(1000), Event::lost_data);
 }
 
 // The last byte of a sector has moved: check the CRC of a read, then end or go on with the
 // next sector 20 ms later.
 void Wd17xx::sector_done() {
-  events.remove(event_lost_data);
-  if (state == 4) {
-    read_crc(drive(), crc);
-    if (crc != 0) {
-      status |= crc_error;
+  events_.remove(Event::lost_data);
+  if (state_ == State::read_sector) {
+    read_crc(drive(), crc_);
+    if (crc_ != 0) {
+      status_.set(Status::crc_error);
       end_command();
       return;
     }
-    status &= static_cast<std::uint8_t>(~crc_error);
+    status_.clear(Status::crc_error);
   }
-  if (!data_multisector) {
-    if (state == 5) {
-      status_type2 = true;
+  if (!data_multisector_) {
+    if (state_ == State::write_sector) {
+      status_type2_ = true;
     }
     end_command();
     return;
   }
-  sector = static_cast<std::uint8_t>(sector + 1);
-  rev = 5;
+  sector_ = static_cast<std::uint8_t>(sector_ + 1);
+  rev_ = 5;
   clear_drq();
-  events.add(now + ms(1000), event_lost_data);
-  events.add(now + ms(20), event_execution);
+  events_.add(now_ + ms(1000), Event::lost_data);
+  events_.add(now_ + ms(20), Event::execution);
 }
 
 void Wd17xx::type3_start() {
-  events.remove(event_execution);
-  const bool searching = state == 8 && read_id;
+  events_.remove(Event::execution);
+  const bool searching = state_ == State::read_address && read_id_;
   if (!searching && !head_load_checks()) {
     return;
   }
   FloppyDrive& d = drive();
-  if (state == 8) {
-    if (!read_id) {
-      read_id = true;
-      rev = 5;
-      id_mark = 0;
+  if (state_ == State::read_address) {
+    if (!read_id_) {
+      read_id_ = true;
+      rev_ = 5;
+      id_mark_ = IdMark::none;
     }
     for (;;) {
-      if (rev == 0) {
-        status |= record_not_found;
-        read_id = false;
+      if (rev_ == 0) {
+        status_.set(Status::record_not_found);
+        read_id_ = false;
         end_command();
         return;
       }
@@ -197,19 +199,19 @@ void Wd17xx::type3_start() {
         return;
       }
     }
-    read_id = false;
-    data_offset = 0;
+    read_id_ = false;
+    data_offset_ = 0;
     transfer_start();
     return;
   }
-  if (state == 7) {
+  if (state_ == State::write_track) {
     if (d.write_protected) {
-      status |= write_protect;
+      status_.set(Status::write_protect);
       end_command();
       return;
     }
-    status &= static_cast<std::uint8_t>(~write_protect);
-    data_offset = 0;
+    status_.clear(Status::write_protect);
+    data_offset_ = 0;
   }
   if (d.selected && d.ready) {
     d.position = 0;
@@ -219,51 +221,51 @@ void Wd17xx::type3_start() {
 }
 
 void Wd17xx::transfer_start() {
-  if (!datarq) {
+  if (!datarq_) {
     set_drq();
   }
-  events.remove(event_lost_data);
-  events.add(now + ms(400), event_lost_data);
+  events_.remove(Event::lost_data);
+  events_.add(now_ + ms(400), Event::lost_data);
 }
 
 std::uint8_t Wd17xx::read_address_byte() {
-  const std::uint32_t i = data_offset++;
+  const std::uint32_t i = data_offset_++;
   switch (i) {
-    case 0: return static_cast<std::uint8_t>(id_track);
-    case 1: return static_cast<std::uint8_t>(id_head);
-    case 2: return static_cast<std::uint8_t>(id_sector);
-    case 3: return static_cast<std::uint8_t>(id_length);
-    case 4: return static_cast<std::uint8_t>(crc >> 8);
+    case 0: return static_cast<std::uint8_t>(id_track_);
+    case 1: return static_cast<std::uint8_t>(id_head_);
+    case 2: return static_cast<std::uint8_t>(id_sector_);
+    case 3: return static_cast<std::uint8_t>(id_length_);
+    case 4: return static_cast<std::uint8_t>(crc_ >> 8);
     default:
       // The last byte: the track number goes to the sector register.
-      sector = static_cast<std::uint8_t>(id_track);
-      status_type2 = true;
-      events.remove(event_lost_data);
+      sector_ = static_cast<std::uint8_t>(id_track_);
+      status_type2_ = true;
+      events_.remove(Event::lost_data);
       end_command();
-      return static_cast<std::uint8_t>(crc);
+      return static_cast<std::uint8_t>(crc_);
   }
 }
 
 void Wd17xx::write_track_byte(std::uint8_t value) {
   FloppyDrive& d = drive();
   if (value == 0xF7) {
-    write_crc(d, crc);
-  } else if (dden && value == 0xF5) {
-    crc = media::crc16_after_mfm_sync;
+    write_crc(d, crc_);
+  } else if (dden_ && value == 0xF5) {
+    crc_ = media::crc16_after_mfm_sync;
     d.write_cell(0xFFA1);
-  } else if (dden && value == 0xF6) {
+  } else if (dden_ && value == 0xF6) {
     d.write_cell(0xFFC2);
-  } else if (!dden && ((value >= 0xF8 && value <= 0xFB) || value == 0xFE)) {
-    crc = media::crc16_update(media::crc16_preset, value);
+  } else if (!dden_ && ((value >= 0xF8 && value <= 0xFB) || value == 0xFE)) {
+    crc_ = media::crc16_update(media::crc16_preset, value);
     d.write_cell(static_cast<std::uint16_t>(0xFF00 | value));
-  } else if (!dden && value == 0xFC) {
+  } else if (!dden_ && value == 0xFC) {
     d.write_cell(0xFFFC);
   } else {
-    crc = media::crc16_update(crc, value);
+    crc_ = media::crc16_update(crc_, value);
     d.write_cell(value);
   }
   if (d.index) {
-    events.remove(event_lost_data);
+    events_.remove(Event::lost_data);
     end_command();
   }
 }

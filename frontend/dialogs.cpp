@@ -11,9 +11,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint32_t kind_tape = 1;
-constexpr std::uint32_t kind_disk = 2;
-
 // Where a dialog opens: beside the last opened file for contents and texts, in the state
 // folder for states, else beside the running content.
 std::filesystem::path dialog_folder(FileDialogPurpose purpose, const std::vector<std::string>& recent_files,
@@ -77,7 +74,7 @@ void WindowApp::open_file_dialog(FileDialogPurpose purpose, std::uint64_t index)
       if (index < units.size()) {
         const MediaUnitInfo& unit = units[index];
         request->filters = {FileFilter{
-            std::string(current_ui_text(unit.kind == kind_tape ? UiText::filter_tapes : UiText::filter_disks)),
+            std::string(current_ui_text(unit.kind == PLENA_MEDIA_TAPE ? UiText::filter_tapes : UiText::filter_disks)),
             file_extension_lower(unit.medium_name)}};
         if (!unit.medium_name.empty() && !location.empty()) {
           const std::string name = last_path_component(unit.medium_name);

@@ -8,14 +8,6 @@
 
 namespace plena::frontend {
 
-namespace {
-
-constexpr std::uint32_t kind_tape = 1;
-constexpr std::uint32_t kind_disk = 2;
-constexpr std::uint32_t kind_cartridge = 3;
-
-}  // namespace
-
 void WindowApp::run_ui_frame(bool final_capture) {
   in_ui_frame = true;
   host_window_.update_title(title_text());  // a medium that came or went since the last frame
@@ -85,7 +77,7 @@ UiModel WindowApp::build_ui_model() const {
   if (session) {
     const std::vector<MediaUnitInfo> units = session->media_snapshot();
     for (const MediaUnitInfo& unit : units) {
-      if (unit.kind == kind_tape && !model.tape) {
+      if (unit.kind == PLENA_MEDIA_TAPE && !model.tape) {
         TapeView tape;
         tape.loaded = unit.loaded != 0;
         tape.playing = unit.active != 0;
@@ -95,7 +87,7 @@ UiModel WindowApp::build_ui_model() const {
         tape.paused = tape_deck_.paused();
         tape.next_block = tape_deck_.next_block(unit, window_settings.preferences().tape_detailed);
         model.tape = tape;
-      } else if (unit.kind == kind_disk) {
+      } else if (unit.kind == PLENA_MEDIA_DISK) {
         DriveView drive;
         // The interface's own name for the drive, in its language, not the core's.
         drive.label = drive_name(content_run.current().definition, model.drives.size());
@@ -106,7 +98,7 @@ UiModel WindowApp::build_ui_model() const {
         drive.write_protected = unit.write_protected != 0;
         drive.can_create = blank_disk_format.has_value();
         model.drives.push_back(std::move(drive));
-      } else if (unit.kind == kind_cartridge) {
+      } else if (unit.kind == PLENA_MEDIA_CARTRIDGE) {
         model.cartridge_slots.push_back(CartridgeSlotView{unit.loaded != 0, unit.medium_name});
       }
     }
@@ -122,10 +114,10 @@ UiModel WindowApp::build_ui_model() const {
       const std::vector<MediaUnitInfo> units = session->media_snapshot();
       std::uint64_t ordinal = 0;
       for (std::size_t i = 0; i < units.size() && i < *content_run.current().playlist_unit; ++i) {
-        if (units[i].kind == kind_disk) ++ordinal;
+        if (units[i].kind == PLENA_MEDIA_DISK) ++ordinal;
       }
       if (*content_run.current().playlist_unit < units.size() &&
-          units[*content_run.current().playlist_unit].kind == kind_disk) {
+          units[*content_run.current().playlist_unit].kind == PLENA_MEDIA_DISK) {
         list.drive = ordinal;
       }
     }

@@ -26,9 +26,6 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint32_t kind_tape = 1;
-constexpr std::uint32_t kind_disk = 2;
-constexpr std::uint32_t kind_cartridge = 3;
 constexpr std::uint32_t order_flip = 4;
 constexpr std::uint32_t order_protect = 5;
 constexpr std::uint32_t order_unprotect = 6;
@@ -146,24 +143,24 @@ class WindowApp::RequestHandler {
   void operator()(ui_request::InsertTape) { app_.open_file_dialog(FileDialogPurpose::InsertTape, 0); }
   void operator()(const ui_request::InsertDisk& r) { app_.open_file_dialog(FileDialogPurpose::InsertDisk, r.ordinal); }
   void operator()(const ui_request::EjectDisk& r) {
-    if (const auto drive = drive_of(kind_disk, r.ordinal)) {
+    if (const auto drive = drive_of(PLENA_MEDIA_DISK, r.ordinal)) {
       status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(UiText::disk_ejected));
     }
   }
   void operator()(const ui_request::FlipDisk& r) {
-    if (const auto drive = drive_of(kind_disk, r.ordinal)) {
+    if (const auto drive = drive_of(PLENA_MEDIA_DISK, r.ordinal)) {
       status_if_sent(app_.post(commands::MediaControl{*drive, order_flip}), text_of(UiText::disk_flipped));
     }
   }
   void operator()(const ui_request::NewDisk& r) {
-    if (const auto drive = drive_of(kind_disk, r.ordinal)) {
+    if (const auto drive = drive_of(PLENA_MEDIA_DISK, r.ordinal)) {
       new_blank_medium(*drive, app_.blank_disk_format,
                        format_text(current_ui_text(UiText::new_disk_inserted),
                                    drive_name(app_.content_run.current().definition, r.ordinal)));
     }
   }
   void operator()(const ui_request::ToggleWriteProtect& r) {
-    if (const auto drive = drive_of(kind_disk, r.ordinal)) {
+    if (const auto drive = drive_of(PLENA_MEDIA_DISK, r.ordinal)) {
       const std::vector<MediaUnitInfo> units = app_.session->media_snapshot();
       const bool protect = *drive < units.size() && !units[*drive].write_protected;
       app_.post(commands::MediaControl{*drive, protect ? order_protect : order_unprotect});
@@ -172,12 +169,13 @@ class WindowApp::RequestHandler {
     }
   }
   void operator()(const ui_request::SaveDiskAs& r) {
-    if (const auto drive = drive_of(kind_disk, r.ordinal)) app_.open_file_dialog(FileDialogPurpose::SaveMedium, *drive);
+    if (const auto drive = drive_of(PLENA_MEDIA_DISK, r.ordinal))
+      app_.open_file_dialog(FileDialogPurpose::SaveMedium, *drive);
   }
   void operator()(const ui_request::ListStep& r) { playlist_step(r.step); }
   void operator()(const ui_request::ListEntry& r) { insert_media(r.entry); }
   void operator()(const ui_request::TapeOrder& r) {
-    const auto tape = drive_of(kind_tape, 0);
+    const auto tape = drive_of(PLENA_MEDIA_TAPE, 0);
     if (!tape) return;
     if (r.eject) status_if_sent(app_.post(commands::MediaEject{*tape}), text_of(UiText::tape_ejected));
     if (r.seek_block) {
@@ -188,19 +186,19 @@ class WindowApp::RequestHandler {
     app_.tape_deck_.ordered(r.pause);
   }
   void operator()(ui_request::NewTape) {
-    if (const auto tape = drive_of(kind_tape, 0)) {
+    if (const auto tape = drive_of(PLENA_MEDIA_TAPE, 0)) {
       new_blank_medium(*tape, app_.blank_tape_format, text_of(UiText::new_tape_inserted));
     }
   }
   void operator()(ui_request::SaveTapeAs) {
-    if (const auto tape = drive_of(kind_tape, 0)) app_.open_file_dialog(FileDialogPurpose::SaveMedium, *tape);
+    if (const auto tape = drive_of(PLENA_MEDIA_TAPE, 0)) app_.open_file_dialog(FileDialogPurpose::SaveMedium, *tape);
   }
   void operator()(ui_request::ShowPictureSettings) {
     const config::UiPreferences& p = app_.settings().preferences();
     tools().show_picture_settings(PictureSettings{p.brightness, p.contrast, p.saturation, p.gamma});
   }
   void operator()(ui_request::ShowTapeRecorder) {
-    if (!drive_of(kind_tape, 0)) {
+    if (!drive_of(PLENA_MEDIA_TAPE, 0)) {
       app_.show_error(text_of(UiText::no_tape_recorder));
     } else {
       tools().show_tape_recorder(app_.tape_deck_.blocks());
@@ -210,7 +208,7 @@ class WindowApp::RequestHandler {
     app_.open_file_dialog(FileDialogPurpose::InsertCartridge, r.ordinal);
   }
   void operator()(const ui_request::EjectCartridge& r) {
-    if (const auto drive = drive_of(kind_cartridge, r.ordinal)) {
+    if (const auto drive = drive_of(PLENA_MEDIA_CARTRIDGE, r.ordinal)) {
       status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(UiText::cartridge_ejected));
     }
   }
@@ -276,7 +274,7 @@ class WindowApp::RequestHandler {
   void reset_machine(std::uint32_t kind) {
     const bool sent = app_.post(commands::Reset{kind});
     if (kind != 0 && app_.window_settings.preferences().rewind_tape_on_power) {
-      const std::vector<std::uint32_t> tapes = drive_indices(app_.session.get(), kind_tape);
+      const std::vector<std::uint32_t> tapes = drive_indices(app_.session.get(), PLENA_MEDIA_TAPE);
       if (!tapes.empty()) app_.post(commands::MediaControl{tapes.front(), tape_order_rewind_code});
     }
     // A reset that never reached the machine must not be reported as done.
@@ -368,7 +366,7 @@ class WindowApp::RequestHandler {
     }
     std::optional<std::uint32_t> drive = app_.content_run.current().playlist_unit;
     if (!drive) {
-      for (const std::uint32_t kind : {kind_disk, kind_tape}) {
+      for (const std::uint32_t kind : {PLENA_MEDIA_DISK, PLENA_MEDIA_TAPE}) {
         for (std::size_t i = 0; i < units.size() && !drive; ++i) {
           if (units[i].kind == kind) drive = static_cast<std::uint32_t>(i);
         }
@@ -456,14 +454,14 @@ class WindowApp::RequestHandler {
         if (app_.window_settings.preferences().tape_autoload) {
           open_content(path);
         } else {
-          insert_media_member(path, kind_tape, "tape", 0, UiText::tape_inserted, UiText::no_tape_recorder);
+          insert_media_member(path, PLENA_MEDIA_TAPE, "tape", 0, UiText::tape_inserted, UiText::no_tape_recorder);
         }
         break;
       case FileDialogPurpose::InsertDisk:
-        insert_media_member(path, kind_disk, "disk", index, UiText::disk_inserted, UiText::no_such_drive);
+        insert_media_member(path, PLENA_MEDIA_DISK, "disk", index, UiText::disk_inserted, UiText::no_such_drive);
         break;
       case FileDialogPurpose::InsertCartridge:
-        insert_media_member(path, kind_cartridge, "cartridge", index, UiText::cartridge_inserted,
+        insert_media_member(path, PLENA_MEDIA_CARTRIDGE, "cartridge", index, UiText::cartridge_inserted,
                             UiText::no_cartridges);
         break;
       case FileDialogPurpose::SaveMedium: {

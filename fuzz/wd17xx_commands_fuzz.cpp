@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::uint64_t clock = 3500000;
   FloppyDrive a(2, 80, clock);
   FloppyDrive b(2, 80, clock);
-  Wd17xx fdc(3, clock, true);
+  Wd17xx fdc(Wd17xx::Variant::head_load, clock, true);
   fdc.attach(0, &a);
   fdc.attach(1, &b);
   a.insert_disk(plena::media::DiskImage(plena::fuzz::blank_trdos_disk()));
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t value = data[i + 2];
     switch (data[i + 1] % 7) {
       case 0: fdc.write_command(value, t); break;
-      case 1: fdc.track = value; break;
-      case 2: fdc.sector = value; break;
+      case 1: fdc.set_track(value); break;
+      case 2: fdc.set_sector(value); break;
       case 3: fdc.write_data(value, t); break;
       case 4: (void)fdc.read_data(t); break;
       case 5: a.select_head(value & 1); break;
@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while ((fdc.read_status(t) & 0x01) != 0 && t < deadline) {
     t += 2000;
   }
-  if ((fdc.status & 0x01) != 0) __builtin_trap();
+  if ((fdc.status() & 0x01) != 0) __builtin_trap();
   return 0;
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::uint64_t clock = 3500000;
   FloppyDrive a(2, 80, clock);
   FloppyDrive b(2, 80, clock);
-  Wd17xx fdc(3, clock, true);
+  Wd17xx fdc(Wd17xx::Variant::head_load, clock, true);
   fdc.attach(0, &a);
   fdc.attach(1, &b);
   a.insert_disk(plena::media::DiskImage(plena::fuzz::blank_trdos_disk()));
@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   b.sanitize();
   fdc.sanitize();
   // A fixed script: whatever the state was doing, then a restore, a read and a read address.
-  std::uint64_t t = fdc.now;
+  std::uint64_t t = fdc.now();
   const auto settle = [&] {
     for (int i = 0; i < 600; ++i) {
       t += clock / 200;
       fdc.run_to(t);
-      if (fdc.datarq) (void)fdc.read_data(t);
+      if (fdc.datarq()) (void)fdc.read_data(t);
     }
   };
   settle();

@@ -50,7 +50,7 @@ SnapshotResult read_sna(std::span<const std::uint8_t> file) {
   const auto block = [&](int n) { return file.subspan(kHeader + n * snapshot_bank_size, snapshot_bank_size); };
 
   if (length == k48Length) {
-    snap.model = 1;
+    snap.model = SpectrumModel::zx48k;
     constexpr int banks[3] = {5, 2, 0};
     for (int n = 0; n < 3; ++n) {
       std::ranges::copy(block(n), snap.bank(banks[n]).begin());
@@ -67,11 +67,11 @@ SnapshotResult read_sna(std::span<const std::uint8_t> file) {
     return snap;
   }
 
-  snap.model = 2;
+  snap.model = SpectrumModel::zx128k;
   r.pc = sdk::load_u16_le(h + k48Length);
   snap.port_7ffd = h[k48Length + 2];
   if (h[k48Length + 3] != 0) {
-    snap.model = 6;
+    snap.model = SpectrumModel::pentagon;
     snap.beta = SnapshotBeta{true, std::nullopt};
   }
   const int paged = snap.port_7ffd & 7;

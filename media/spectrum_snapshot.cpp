@@ -43,9 +43,9 @@ std::expected<void, FormatError> check_snapshot_pages(const SpectrumSnapshot& sn
   };
   bool complete = false;
   switch (snapshot.model) {
-    case 0: complete = all_of({5}); break;
-    case 1: complete = all_of({5, 2, 0}); break;
-    case 7:
+    case SpectrumModel::zx16k: complete = all_of({5}); break;
+    case SpectrumModel::zx48k: complete = all_of({5, 2, 0}); break;
+    case SpectrumModel::scorpion:
       complete = std::all_of(snapshot.bank_present.begin(), snapshot.bank_present.end(), [](bool p) { return p; });
       break;
     default: complete = all_of({0, 1, 2, 3, 4, 5, 6, 7}); break;
@@ -54,17 +54,6 @@ std::expected<void, FormatError> check_snapshot_pages(const SpectrumSnapshot& sn
     return std::unexpected(FormatError{format_truncated, fmt::format(msg::pages_missing, prefix)});
   }
   return {};
-}
-
-std::uint32_t snapshot_frame_length(std::uint8_t model) noexcept {
-  switch (model) {
-    case 6: return 71680;
-    case 2:
-    case 3:
-    case 4:
-    case 5: return 70908;
-    default: return 69888;
-  }
 }
 
 }  // namespace plena::media

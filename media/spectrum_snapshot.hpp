@@ -10,6 +10,7 @@
 
 #include "cpu/z80_registers.hpp"
 #include "media/format_error.hpp"
+#include "media/spectrum_model.hpp"
 
 namespace plena::media {
 
@@ -51,11 +52,10 @@ struct SnapshotBeta {
 inline constexpr std::size_t snapshot_bank_size = 16384;
 inline constexpr std::size_t snapshot_banks = 16;
 
-// What the Spectrum snapshot readers hand to the family core. Models in the family's order:
-// 0 16K, 1 48K, 2 128K, 3 +2, 4 +2A, 5 +3, 6 Pentagon 128K, 7 Scorpion ZS-256.
+// What the Spectrum snapshot readers hand to the family core.
 struct SpectrumSnapshot {
   chips::Z80Registers registers;
-  std::uint8_t model = 1;
+  SpectrumModel model = SpectrumModel::zx48k;
   // The file names the machine; false when the model was inferred from the file's length.
   bool model_stated = true;
   // Sixteen 16 KB banks, bank b at b × 16384; banks the file does not supply are zero.
@@ -86,8 +86,5 @@ std::expected<void, FormatError> expand_z80_block(std::span<const std::uint8_t> 
 
 // Every bank the snapshot's model needs must be present; the prefix names the format.
 std::expected<void, FormatError> check_snapshot_pages(const SpectrumSnapshot& snapshot, std::string_view prefix);
-
-// T-states of a video frame of a snapshot model, for the position in the frame a file holds.
-std::uint32_t snapshot_frame_length(std::uint8_t model) noexcept;
 
 }  // namespace plena::media

@@ -26,12 +26,6 @@ bool inflate_exactly(std::span<const std::uint8_t> data, std::span<std::uint8_t>
   return result == Z_OK && produced == out.size();
 }
 
-std::string_view model_name(std::uint8_t model) {
-  constexpr std::string_view names[] = {"ZX Spectrum 16K", "ZX Spectrum 48K", "ZX Spectrum 128K",
-                                        "ZX Spectrum +2",  "ZX Spectrum +2A", "ZX Spectrum +3"};
-  return model < std::size(names) ? names[model] : std::string_view{};
-}
-
 }  // namespace
 
 SnapshotResult read_szx(std::span<const std::uint8_t> file) {
@@ -44,16 +38,17 @@ SnapshotResult read_szx(std::span<const std::uint8_t> file) {
   const unsigned version = file[4] * 256u + file[5];
   const std::uint8_t machine = file[6];
   SpectrumSnapshot snap;
+  // The file's machine ids 0-5 are the family's first six models in the same order.
   if (machine <= 5) {
-    snap.model = machine;
+    snap.model = static_cast<SpectrumModel>(machine);
   } else if (machine == 7) {
-    snap.model = 6;
+    snap.model = SpectrumModel::pentagon;
   } else if (machine == 10) {
-    snap.model = 7;
+    snap.model = SpectrumModel::scorpion;
   } else {
     return std::unexpected(error(format_unsupported, fmt::format(msg::szx_other_machine, machine)));
   }
-  const bool scorpion = snap.model == 7;
+  const bool scorpion = snap.model == SpectrumModel::scorpion;
   bool have_z80r = false;
 
   std::uint64_t offset = 8;
@@ -96,7 +91,7 @@ SnapshotResult read_szx(std::span<const std::uint8_t> file) {
       r.im = d[28] & 3;
       // A position at or past the frame's end is no position in it, as in .z80 files.
       const std::uint32_t tstates = sdk::load_u32_le(d + 29);
-      snap.frame_tstates = tstates < snapshot_frame_length(snap.model) ? tstates : 0;
+      snap.frame_tstates = tstates < spectrum_model(snap.model).frame.length() ? tstates : 0;
       if (version >= 0x0101) {
         r.after_ei = (d[34] & 0x01) != 0;
         r.halted = (d[34] & 0x02) != 0;
@@ -200,16 +195,17 @@ SnapshotResult read_szx(std::span<const std::uint8_t> file) {
   if (!have_z80r) {
     return std::unexpected(error(format_truncated, std::string(msg::szx_no_z80r)));
   }
-  if (snap.beta && snap.model <= 5) {
+  if (snap.beta && snap.model <= SpectrumModel::plus3) {
     if (snap.beta->trdos_paged) {
-      return std::unexpected(error(format_unsupported, fmt::format(msg::szx_beta_paged, model_name(snap.model))));
+      return std::unexpected(
+          error(format_unsupported, fmt::format(msg::szx_beta_paged, spectrum_model(snap.model).name)));
     }
     snap.beta.reset();
   }
-  if (snap.model <= 1) {
+  if (!spectrum_model(snap.model).class_128k) {
     snap.port_7ffd = 0;
   }
-  if (snap.model != 4 && snap.model != 5 && snap.model != 7) {
+  if (!spectrum_model(snap.model).port_1ffd) {
     snap.port_1ffd = 0;
   }
   if (auto pages = check_snapshot_pages(snap, ".szx"); !pages) {

@@ -17,40 +17,39 @@ constexpr std::size_t k48Image = 3 * snapshot_bank_size;
 
 FormatError error(std::int32_t code, std::string text) { return FormatError{code, std::move(text)}; }
 
-bool is_128k_class(std::uint8_t model) { return model >= 2; }
-
 // The model of a hardware mode, or none for a machine this family does not emulate.
-std::optional<std::uint8_t> model_of_mode(int version, std::uint8_t mode, bool modified) {
+std::optional<SpectrumModel> model_of_mode(int version, std::uint8_t mode, bool modified) {
+  using enum SpectrumModel;
   switch (mode) {
     case 0:
     case 1:
-    case 2: return modified ? 0 : 1;
+    case 2: return modified ? zx16k : zx48k;
     case 3:
-      if (version == 2) return modified ? 3 : 2;
-      return modified ? 0 : 1;
-    case 4: return modified ? 3 : 2;
+      if (version == 2) return modified ? plus2 : zx128k;
+      return modified ? zx16k : zx48k;
+    case 4: return modified ? plus2 : zx128k;
     case 5:
     case 6:
       if (version == 2) return std::nullopt;
-      return modified ? 3 : 2;
+      return modified ? plus2 : zx128k;
     case 7:
-    case 8: return modified ? 4 : 5;
-    case 9: return 6;
-    case 10: return 7;
+    case 8: return modified ? plus2a : plus3;
+    case 9: return pentagon;
+    case 10: return scorpion;
     case 12:
       if (version == 2) return std::nullopt;
-      return 3;
+      return plus2;
     case 13:
       if (version == 2) return std::nullopt;
-      return 4;
+      return plus2a;
     default: return std::nullopt;
   }
 }
 
 // The bank a memory block's page fills, or none for a page the model has no use for.
-std::optional<int> bank_of_page(std::uint8_t model, std::uint8_t page) {
-  if (is_128k_class(model)) {
-    const int last = model == 7 ? 18 : 10;
+std::optional<int> bank_of_page(SpectrumModel model, std::uint8_t page) {
+  if (spectrum_model(model).class_128k) {
+    const int last = model == SpectrumModel::scorpion ? 18 : 10;
     if (page >= 3 && page <= last) return page - 3;
     return std::nullopt;
   }
@@ -93,7 +92,7 @@ SnapshotResult read_z80(std::span<const std::uint8_t> file) {
   r.iff1 = h[27] != 0;
   r.iff2 = h[28] != 0;
   r.im = h[29] & 3;
-  snap.model = 1;
+  snap.model = SpectrumModel::zx48k;
 
   constexpr int banks48[3] = {5, 2, 0};
   if (r.pc != 0) {
@@ -143,19 +142,19 @@ SnapshotResult read_z80(std::span<const std::uint8_t> file) {
     return std::unexpected(error(format_unsupported, fmt::format(msg::z80_other_machine, version, mode)));
   }
   snap.model = *model;
-  if (is_128k_class(snap.model)) {
+  if (spectrum_model(snap.model).class_128k) {
     snap.port_7ffd = h[35];
     SnapshotAy ay;
     std::copy_n(h + 39, 16, ay.registers.begin());
     ay.selected = h[38] & 15;
     snap.ay = ay;
-    if (extended == 55 && (snap.model == 4 || snap.model == 5 || snap.model == 7)) {
+    if (extended == 55 && spectrum_model(snap.model).port_1ffd) {
       snap.port_1ffd = h[86];
     }
   }
   if (version == 3) {
     // The counter runs down from a quarter frame; byte 57 counts the quarters.
-    const std::int64_t frame = snapshot_frame_length(snap.model);
+    const std::int64_t frame = spectrum_model(snap.model).frame.length();
     const std::int64_t quarter = frame / 4;
     const std::int64_t value = (((h[57] + 1) & 3) + 1) * quarter - (std::int64_t{sdk::load_u16_le(h + 55)} + 1);
     snap.frame_tstates = static_cast<std::uint32_t>(value >= 0 && value < frame ? value : 0);
@@ -192,7 +191,7 @@ SnapshotResult read_z80(std::span<const std::uint8_t> file) {
     }
     snap.bank_present[*bank] = true;
   }
-  if (snap.model == 0) {
+  if (snap.model == SpectrumModel::zx16k) {
     // A 16K machine has no RAM there, whatever the file carried.
     for (int b : {2, 0}) {
       std::ranges::fill(snap.bank(b), 0);

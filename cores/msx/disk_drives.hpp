@@ -40,8 +40,8 @@ class MsxDiskDrives : public MsxDiskInterface {
   // saved one would.
   template <class Controller>
   void tie_controller(Controller& fdc, std::uint64_t t) const {
-    fdc.events.pull_up(t, overdue_seconds * drive_a.clock_hz);
-    fdc.now = 0;
+    fdc.pull_up_events(t, overdue_seconds * drive_a.clock_hz);
+    fdc.set_now(0);
   }
   // Motor i on or off at t; the drive times the spin-up, run-down and first index pulse.
   void switch_motor(std::uint64_t index, bool on, std::uint64_t t);

@@ -4,7 +4,7 @@ namespace plena::cores::msx {
 
 namespace {
 
-constexpr std::uint8_t wd2793 = 3;
+constexpr auto wd2793 = devices::Wd17xx::Variant::head_load;
 constexpr unsigned no_drive = 3;
 
 }  // namespace
@@ -20,10 +20,10 @@ PhilipsFdc::PhilipsFdc(std::uint64_t drives, std::uint64_t clock_hz)
 
 std::uint8_t PhilipsFdc::lines() const noexcept {
   std::uint8_t value = 0xFF;
-  if (fdc.datarq) {
+  if (fdc.datarq()) {
     value &= 0x7F;
   }
-  if (fdc.intrq) {
+  if (fdc.intrq()) {
     value &= 0xBF;
   }
   return value;
@@ -42,8 +42,8 @@ std::uint8_t PhilipsFdc::read(std::uint16_t offset, std::uint64_t t, std::uint8_
   fdc.run_to(t);
   switch (offset & 0x3FFF) {
     case 0x3FF8: return fdc.read_status(t);
-    case 0x3FF9: return fdc.track;
-    case 0x3FFA: return fdc.sector;
+    case 0x3FF9: return fdc.track();
+    case 0x3FFA: return fdc.sector();
     case 0x3FFB: return fdc.read_data(t);
     case 0x3FFC: return side;
     case 0x3FFD: {
@@ -60,8 +60,8 @@ std::uint8_t PhilipsFdc::read(std::uint16_t offset, std::uint64_t t, std::uint8_
 
 std::uint8_t PhilipsFdc::peek(std::uint16_t offset) const {
   switch (offset & 0x3FFF) {
-    case 0x3FF9: return fdc.track;
-    case 0x3FFA: return fdc.sector;
+    case 0x3FF9: return fdc.track();
+    case 0x3FFA: return fdc.sector();
     case 0x3FFC: return side;
     case 0x3FFD: return drive_latch();
     case 0x3FFF: return lines();
@@ -73,8 +73,8 @@ void PhilipsFdc::write(std::uint16_t offset, std::uint8_t value, std::uint64_t t
   fdc.run_to(t);
   switch (offset & 0x3FFF) {
     case 0x3FF8: fdc.write_command(value, t); break;
-    case 0x3FF9: fdc.track = value; break;
-    case 0x3FFA: fdc.sector = value; break;
+    case 0x3FF9: fdc.set_track(value); break;
+    case 0x3FFA: fdc.set_sector(value); break;
     case 0x3FFB: fdc.write_data(value, t); break;
     case 0x3FFC: write_side(value); break;
     case 0x3FFD: write_drive(value, t); break;
@@ -115,7 +115,7 @@ void PhilipsFdc::power_on() {
     drive_b->reset();
   }
   // The CPU's count starts again at 0.
-  fdc.now = 0;
+  fdc.set_now(0);
   reset_at(0);
 }
 

@@ -68,7 +68,7 @@ void Tc8566Fdc::power_on() {
     drive_b->reset();
   }
   // The CPU's count starts again at 0.
-  fdc.now = 0;
+  fdc.set_now(0);
   fdc.reset();
   control0 = 0;
 }

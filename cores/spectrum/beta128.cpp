@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::uint32_t beta_sides = 2;
 constexpr std::uint32_t beta_cylinders = 80;
-// The WD1793: it loads the head itself; the interface wires that output to the drive
-// motor and to the ready input.
-constexpr std::uint8_t wd1793 = 3;
+// The WD1793 loads the head itself; the interface wires that output to the drive motor and
+// to the ready input.
+constexpr auto wd1793 = devices::Wd17xx::Variant::head_load;
 constexpr std::uint16_t state_version = 2;
 
 }  // namespace
@@ -30,7 +30,7 @@ void Beta128::reset() {
   drive_b.reset();
   controller.reset();
   controller.select_drive(0);
-  controller.dden = true;
+  controller.set_double_density(true);
   paged = false;
   last_access.reset();
 }
@@ -48,13 +48,13 @@ std::optional<std::uint8_t> Beta128::read_port(std::uint16_t port, std::uint64_t
   }
   switch (port & 0xFF) {
     case 0x1F: last_access = time; return controller.read_status(time);
-    case 0x3F: return controller.track;
-    case 0x5F: return controller.sector;
+    case 0x3F: return controller.track();
+    case 0x5F: return controller.sector();
     case 0x7F: last_access = time; return controller.read_data(time);
     case 0xFF:
       last_access = time;
       controller.run_to(time);
-      return static_cast<std::uint8_t>((controller.intrq ? 0x80 : 0) | (controller.datarq ? 0x40 : 0));
+      return static_cast<std::uint8_t>((controller.intrq() ? 0x80 : 0) | (controller.datarq() ? 0x40 : 0));
     default: return std::nullopt;
   }
 }
@@ -68,8 +68,8 @@ bool Beta128::write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t
       last_access = time;
       controller.write_command(value, time);
       return true;
-    case 0x3F: controller.track = value; return true;
-    case 0x5F: controller.sector = value; return true;
+    case 0x3F: controller.set_track(value); return true;
+    case 0x5F: controller.set_sector(value); return true;
     case 0x7F:
       last_access = time;
       controller.write_data(value, time);
@@ -86,7 +86,7 @@ bool Beta128::write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t
 void Beta128::apply_system(std::uint8_t value) {
   const unsigned unit = value & 3;
   controller.select_drive(unit);
-  controller.hlt = (value & 0x08) != 0;
+  controller.set_hlt((value & 0x08) != 0);
   if (unit < 2) {
     devices::FloppyDrive& selected = drive(unit);
     // The side line is inverted on this interface: a clear bit 4 selects side 1.
@@ -95,15 +95,15 @@ void Beta128::apply_system(std::uint8_t value) {
       selected.select_head(head);
     }
   }
-  controller.dden = (value & 0x20) != 0;
+  controller.set_double_density((value & 0x20) != 0);
   system = value;
 }
 
 void Beta128::restore(std::span<const std::uint8_t, 5> registers, std::uint64_t time) {
   controller.run_to(time);
-  controller.direction_in = registers[0] == 0;
-  controller.track = registers[2];
-  controller.sector = registers[3];
+  controller.set_direction_in(registers[0] == 0);
+  controller.set_track(registers[2]);
+  controller.set_sector(registers[3]);
   controller.write_data(registers[4], time);
   apply_system(registers[1]);
 }

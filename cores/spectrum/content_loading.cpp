@@ -78,7 +78,7 @@ sdk::Result<void> SpectrumCoreMachine::load_snapshot(const sdk::ContentView& con
   // The model is checked before any disk moves, so that a refused snapshot leaves the
   // drives and their records as the user had them.
   if (auto checked = machine.check_snapshot(snapshot); !checked) {
-    return std::unexpected(media::report_wrong_machine(host, snapshot_model_machine(snapshot.model),
+    return std::unexpected(media::report_wrong_machine(host, media::spectrum_model(snapshot.model).machine,
                                                        fmt::format(msg::content_error, content.name, checked.error())));
   }
   if ((machine.beta || machine.fdc) && snapshot.disks) {
@@ -112,7 +112,7 @@ sdk::Result<void> SpectrumCoreMachine::load_snapshot(const sdk::ContentView& con
     }
   }
   if (auto applied = machine.apply_snapshot(snapshot); !applied) {
-    return std::unexpected(media::report_wrong_machine(host, snapshot_model_machine(snapshot.model),
+    return std::unexpected(media::report_wrong_machine(host, media::spectrum_model(snapshot.model).machine,
                                                        fmt::format(msg::content_error, content.name, applied.error())));
   }
   cartridge_name.clear();

@@ -11,11 +11,7 @@ namespace plena::cores::spectrum {
 
 namespace {
 
-constexpr std::uint8_t model_48k = 1;
-constexpr std::uint8_t model_plus2a = 4;
-constexpr std::uint8_t model_plus3 = 5;
-constexpr std::uint8_t model_pentagon = 6;
-constexpr std::uint8_t model_scorpion = 7;
+using SnapshotModel = media::SpectrumModel;
 
 // Snapshot pages 5, 2 and 0 hold what a machine without paging sees at 0x4000, 0x8000
 // and 0xC000.
@@ -24,14 +20,14 @@ constexpr std::array<std::uint8_t, 3> flat_pages{5, 2, 0};
 }  // namespace
 
 std::expected<void, std::string> SpectrumMachine::check_snapshot(const media::SpectrumSnapshot& snapshot) const {
-  const std::uint8_t model = snapshot.model;
-  const std::string_view name = snapshot_model_name(model);
-  const bool scorpion = paging_scheme == PagingScheme::scorpion;
-  if (model == model_scorpion && !scorpion) {
+  const SnapshotModel model = snapshot.model;
+  const std::string_view name = media::spectrum_model(model).name;
+  const bool scorpion_paging = paging_scheme == PagingScheme::scorpion;
+  if (model == SnapshotModel::scorpion && !scorpion_paging) {
     return std::unexpected(fmt::format(msg::snapshot_needs_machine, name));
   }
   // A .sna only guesses the Pentagon from TR-DOS being paged; the Scorpion runs those too.
-  if (model == model_pentagon && !pentagon && !(scorpion && !snapshot.model_stated)) {
+  if (model == SnapshotModel::pentagon && !pentagon && !(scorpion_paging && !snapshot.model_stated)) {
     return std::unexpected(fmt::format(msg::snapshot_needs_machine, name));
   }
   if (snapshot.beta && snapshot.beta->trdos_paged && !beta) {
@@ -39,16 +35,16 @@ std::expected<void, std::string> SpectrumMachine::check_snapshot(const media::Sp
   }
   switch (paging_scheme) {
     case PagingScheme::none:
-      if (snapshot_model_is_128k(model)) {
+      if (media::spectrum_model(model).class_128k) {
         return std::unexpected(fmt::format(msg::snapshot_needs_machine, name));
       }
-      if (model == model_48k && ram_banks < 3) {
+      if (model == SnapshotModel::zx48k && ram_banks < 3) {
         return std::unexpected(std::string(msg::snapshot_48k_on_16k));
       }
       break;
     case PagingScheme::spectrum128:
     case PagingScheme::scorpion:
-      if (model == model_plus2a || model == model_plus3) {
+      if (model == SnapshotModel::plus2a || model == SnapshotModel::plus3) {
         return std::unexpected(fmt::format(msg::snapshot_needs_plus2a, name));
       }
       break;
@@ -61,8 +57,8 @@ std::expected<void, std::string> SpectrumMachine::apply_snapshot(const media::Sp
   if (auto checked = check_snapshot(snapshot); !checked) {
     return checked;
   }
-  const std::uint8_t model = snapshot.model;
-  const bool scorpion = paging_scheme == PagingScheme::scorpion;
+  const SnapshotModel model = snapshot.model;
+  const bool scorpion_paging = paging_scheme == PagingScheme::scorpion;
   cartridge = false;
   power_on();
   if (snapshot.ram.size() >= media::snapshot_banks * media::snapshot_bank_size) {
@@ -73,7 +69,7 @@ std::expected<void, std::string> SpectrumMachine::apply_snapshot(const media::Sp
                     media::snapshot_bank_size, ram_bank(bank).begin());
       }
     } else {
-      const std::uint32_t limit = std::min<std::uint32_t>(ram_banks, model == model_scorpion ? 16 : 8);
+      const std::uint32_t limit = std::min<std::uint32_t>(ram_banks, model == SnapshotModel::scorpion ? 16 : 8);
       for (std::uint32_t page = 0; page < limit; ++page) {
         if (snapshot.bank_present[page]) {
           std::copy_n(snapshot.ram.begin() + static_cast<std::ptrdiff_t>(page * media::snapshot_bank_size),
@@ -83,12 +79,12 @@ std::expected<void, std::string> SpectrumMachine::apply_snapshot(const media::Sp
     }
   }
   if (paging_scheme != PagingScheme::none) {
-    paging = snapshot_model_is_128k(model) ? snapshot.port_7ffd : 0x30;
+    paging = media::spectrum_model(model).class_128k ? snapshot.port_7ffd : 0x30;
     if (paging_scheme == PagingScheme::plus3) {
-      const bool plus2a = model == model_plus2a || model == model_plus3;
-      paging2 = plus2a ? snapshot.port_1ffd : static_cast<std::uint8_t>((paging & 0x10) != 0 ? 0x04 : 0);
-    } else if (scorpion) {
-      paging2 = model == model_scorpion ? snapshot.port_1ffd : 0;
+      const bool plus2a_class = model == SnapshotModel::plus2a || model == SnapshotModel::plus3;
+      paging2 = plus2a_class ? snapshot.port_1ffd : static_cast<std::uint8_t>((paging & 0x10) != 0 ? 0x04 : 0);
+    } else if (scorpion_paging) {
+      paging2 = model == SnapshotModel::scorpion ? snapshot.port_1ffd : 0;
     }
     apply_paging();
   }

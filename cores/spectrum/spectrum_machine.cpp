@@ -285,7 +285,7 @@ void SpectrumMachine::after_load() {
   }
   if (beta) {
     beta->after_load();
-    beta->controller.now = frame_start;
+    beta->controller.set_now(frame_start);
   }
   if (uspeech) {
     uspeech->after_load();

@@ -53,34 +53,4 @@ sdk::Result<RomSpan> fetch_rom_sized(const sdk::HostLink& host, std::span<const 
   return RomSpan{image->bytes.data(), image->bytes.size()};
 }
 
-namespace {
-
-struct SnapshotModel {
-  std::string_view machine;
-  std::string_view name;
-  bool class_128k;
-};
-
-constexpr std::array<SnapshotModel, 8> snapshot_models{{
-    {"zx-spectrum-16k", "ZX Spectrum 16K", false},
-    {"zx-spectrum-48k", "ZX Spectrum 48K", false},
-    {"zx-spectrum-128k", "ZX Spectrum 128K", true},
-    {"zx-spectrum-plus2", "ZX Spectrum +2", true},
-    {"zx-spectrum-plus2a", "ZX Spectrum +2A", true},
-    {"zx-spectrum-plus3", "ZX Spectrum +3", true},
-    {"pentagon-128k", "Pentagon 128K", true},
-    {"scorpion-zs256", "Scorpion ZS-256", true},
-}};
-constexpr SnapshotModel unknown_model{"zx-spectrum-48k", "ZX Spectrum", false};
-
-const SnapshotModel& snapshot_model(std::uint8_t model) noexcept {
-  return model < snapshot_models.size() ? snapshot_models[model] : unknown_model;
-}
-
-}  // namespace
-
-std::string_view snapshot_model_machine(std::uint8_t model) noexcept { return snapshot_model(model).machine; }
-std::string_view snapshot_model_name(std::uint8_t model) noexcept { return snapshot_model(model).name; }
-bool snapshot_model_is_128k(std::uint8_t model) noexcept { return snapshot_model(model).class_128k; }
-
 }  // namespace plena::cores::spectrum

@@ -30,10 +30,4 @@ sdk::Result<RomSpan> fetch_rom_sized(const sdk::HostLink& host, std::span<const 
                                      std::size_t expected_size);
 sdk::CoreError missing_rom_error(std::span<const std::string> names);
 
-// A snapshot's model number: the machine that runs it, its name in messages and whether
-// it is of the 128K class. Unknown numbers read as a plain 48K.
-std::string_view snapshot_model_machine(std::uint8_t model) noexcept;
-std::string_view snapshot_model_name(std::uint8_t model) noexcept;
-bool snapshot_model_is_128k(std::uint8_t model) noexcept;
-
 }  // namespace plena::cores::spectrum

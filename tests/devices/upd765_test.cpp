@@ -484,7 +484,7 @@ TEST(Upd765, StateRoundTripsAndABadOneResets) {
   EXPECT_EQ(q.fdc.state, Upd765::Phase::command);
   EXPECT_EQ(q.fdc.main_status.bits, 0x80);
   EXPECT_EQ(q.fdc.events.count, 0);
-  q.fdc.events.slots[5].kind = 4;
+  q.fdc.events.slots[5].kind = static_cast<Upd765::Event>(4);
   q.fdi.sanitize();
   EXPECT_EQ(q.fdc.stp_rate, 16u);
 }

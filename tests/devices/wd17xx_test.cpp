@@ -5,6 +5,7 @@
 #include "devices/wd17xx.hpp"
 #include "media/track_writer.hpp"
 #include "media/trdos.hpp"
+#include "sdk/bytes.hpp"
 
 namespace plena::devices {
 namespace {
@@ -23,7 +24,7 @@ struct Rig {
   Wd17xx fdc;
   std::uint64_t t = 0;
 
-  explicit Rig(bool msx = false, std::uint8_t variant = 3, bool with_disk = true)
+  explicit Rig(bool msx = false, Wd17xx::Variant variant = Wd17xx::Variant::head_load, bool with_disk = true)
       : fdc(variant, clock_hz, !msx, 0, msx) {
     fdc.attach(0, &a);
     fdc.attach(1, &b);
@@ -50,9 +51,9 @@ struct Rig {
   std::vector<std::uint8_t> read_all(std::uint64_t limit = ms(10000)) {
     std::vector<std::uint8_t> out;
     const std::uint64_t end = t + limit;
-    while (t < end && (fdc.status & 0x01) != 0) {
+    while (t < end && (fdc.status() & 0x01) != 0) {
       fdc.run_to(t);
-      if (fdc.datarq) out.push_back(fdc.read_data(t));
+      if (fdc.datarq()) out.push_back(fdc.read_data(t));
       t += 100;
     }
     return out;
@@ -74,7 +75,7 @@ TEST(Wd17xx, RestoreStepsOutAtTheStepRate) {
     std::vector<std::uint64_t> step_times = {r.t};
     std::uint32_t cylinder = r.a.cylinder;
     EXPECT_EQ(cylinder, 9u);
-    while ((r.fdc.status & 0x01) != 0 && r.t < ms(2000)) {
+    while ((r.fdc.status() & 0x01) != 0 && r.t < ms(2000)) {
       r.run(10);
       if (r.a.cylinder != cylinder) {
         cylinder = r.a.cylinder;
@@ -85,17 +86,17 @@ TEST(Wd17xx, RestoreStepsOutAtTheStepRate) {
     for (std::size_t i = 1; i < step_times.size(); ++i) {
       EXPECT_NEAR(static_cast<double>(step_times[i] - step_times[i - 1]), static_cast<double>(ms(rates[bits])), 10.0);
     }
-    EXPECT_EQ(r.fdc.track, 0);
-    EXPECT_TRUE(r.fdc.intrq);
+    EXPECT_EQ(r.fdc.track(), 0);
+    EXPECT_TRUE(r.fdc.intrq());
     EXPECT_EQ(r.fdc.read_status(r.t) & 0x05, 0x04);
-    EXPECT_FALSE(r.fdc.intrq);
+    EXPECT_FALSE(r.fdc.intrq());
   }
 }
 
 TEST(Wd17xx, FastStepRatesOfVariantOne) {
   const std::uint64_t rates[] = {2, 3, 5, 6};
   for (std::uint8_t bits = 0; bits < 4; ++bits) {
-    Rig r(false, 1);
+    Rig r(false, Wd17xx::Variant::motor_on_fast_step);
     r.a.step(true);
     r.a.step(true);
     r.command(bits | 0x08);  // no spin-up wait
@@ -110,64 +111,64 @@ TEST(Wd17xx, FastStepRatesOfVariantOne) {
 
 TEST(Wd17xx, SeekAndStepEdgeCases) {
   Rig r;
-  r.fdc.track = 5;
-  r.fdc.data = 5;
+  r.fdc.set_track(5);
+  r.fdc.write_data(5, r.t);
   r.command(0x10);  // SEEK to where the register already is
-  EXPECT_EQ(r.fdc.status & 0x01, 0);
+  EXPECT_EQ(r.fdc.status() & 0x01, 0);
   EXPECT_EQ(r.a.cylinder, 0u);
 
-  r.fdc.data = 3;
-  r.fdc.track = 0;
+  r.fdc.write_data(3, r.t);
+  r.fdc.set_track(0);
   r.command(0x10);
   ASSERT_TRUE(r.until_idle());
   EXPECT_EQ(r.a.cylinder, 3u);
-  EXPECT_EQ(r.fdc.track, 3);
+  EXPECT_EQ(r.fdc.track(), 3);
   r.command(0x50);  // STEP-IN with update
   ASSERT_TRUE(r.until_idle());
   EXPECT_EQ(r.a.cylinder, 4u);
-  EXPECT_EQ(r.fdc.track, 4);
+  EXPECT_EQ(r.fdc.track(), 4);
   r.command(0x20);  // STEP keeps the direction, no update
   ASSERT_TRUE(r.until_idle());
   EXPECT_EQ(r.a.cylinder, 5u);
-  EXPECT_EQ(r.fdc.track, 4);
+  EXPECT_EQ(r.fdc.track(), 4);
 
   Rig zero;
-  zero.fdc.track = 7;
+  zero.fdc.set_track(7);
   zero.command(0x70);  // STEP-OUT with update on track 0
   ASSERT_TRUE(zero.until_idle());
-  EXPECT_EQ(zero.fdc.track, 0);
+  EXPECT_EQ(zero.fdc.track(), 0);
   EXPECT_EQ(zero.a.cylinder, 0u);
 }
 
 TEST(Wd17xx, VerifyChecksTheTrackUnderTheHead) {
   Rig r;
   r.spin_up();
-  r.fdc.data = 2;
+  r.fdc.write_data(2, r.t);
   r.command(0x1C);  // SEEK with verify and the head loaded
   ASSERT_TRUE(r.until_idle());
-  EXPECT_EQ(r.fdc.status & 0x18, 0);
-  r.fdc.track = 9;  // the register disagrees with the disk
-  r.fdc.data = 9;
+  EXPECT_EQ(r.fdc.status() & 0x18, 0);
+  r.fdc.set_track(9);  // the register disagrees with the disk
+  r.fdc.write_data(9, r.t);
   r.command(0x1C);
   ASSERT_TRUE(r.until_idle());
-  EXPECT_EQ(r.fdc.status & 0x10, 0x10);
+  EXPECT_EQ(r.fdc.status() & 0x10, 0x10);
 }
 
 TEST(Wd17xx, MultipleSectorReadGoesToTheEndOfTheTrack) {
   Rig r;
   r.spin_up();
-  r.fdc.sector = 1;
+  r.fdc.set_sector(1);
   r.command(0x90);
   std::vector<std::uint64_t> first_byte_at;
   std::vector<std::uint8_t> bytes;
   std::uint8_t last_sector = 0;
   const std::uint64_t end = r.t + ms(10000);
   std::uint64_t sector_end = 0;
-  while ((r.fdc.status & 0x01) != 0 && r.t < end) {
+  while ((r.fdc.status() & 0x01) != 0 && r.t < end) {
     r.fdc.run_to(r.t);
-    if (r.fdc.datarq) {
-      if (r.fdc.sector != last_sector) {
-        last_sector = r.fdc.sector;
+    if (r.fdc.datarq()) {
+      if (r.fdc.sector() != last_sector) {
+        last_sector = r.fdc.sector();
         first_byte_at.push_back(r.t);
         if (sector_end != 0) {
           EXPECT_GE(r.t, sector_end + ms(20));
@@ -181,9 +182,9 @@ TEST(Wd17xx, MultipleSectorReadGoesToTheEndOfTheTrack) {
   EXPECT_EQ(first_byte_at.size(), 16u);
   ASSERT_EQ(bytes.size(), 16u * 256);
   EXPECT_EQ(bytes[8 * 256 + 0xE7], 0x10);  // the system sector
-  EXPECT_EQ(r.fdc.sector, 17);
-  EXPECT_EQ(r.fdc.status & 0x10, 0x10);  // RECORD NOT FOUND
-  EXPECT_TRUE(r.fdc.intrq);
+  EXPECT_EQ(r.fdc.sector(), 17);
+  EXPECT_EQ(r.fdc.status() & 0x10, 0x10);  // RECORD NOT FOUND
+  EXPECT_TRUE(r.fdc.intrq());
 }
 
 TEST(Wd17xx, ReadAddressHandsOutTheId) {
@@ -199,7 +200,7 @@ TEST(Wd17xx, ReadAddressHandsOutTheId) {
   EXPECT_EQ(bytes[3], 1);
   EXPECT_EQ(bytes[4], 0);
   EXPECT_EQ(bytes[5], 0);
-  EXPECT_EQ(r.fdc.sector, 0);
+  EXPECT_EQ(r.fdc.sector(), 0);
 }
 
 TEST(Wd17xx, SizeCodeFiveMeans256Bytes) {
@@ -210,30 +211,30 @@ TEST(Wd17xx, SizeCodeFiveMeans256Bytes) {
   std::vector<std::uint8_t> data(256);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i);
   ASSERT_TRUE(w.write_data_field(data, 256, false, 0, 0).written);
-  Rig r(false, 3, false);
+  Rig r(false, Wd17xx::Variant::head_load, false);
   r.a.insert_disk(std::move(image));
   r.spin_up();
-  r.fdc.sector = 3;
+  r.fdc.set_sector(3);
   r.command(0x80);
   EXPECT_EQ(r.read_all(), data);
-  EXPECT_EQ(r.fdc.status & 0x1C, 0);
+  EXPECT_EQ(r.fdc.status() & 0x1C, 0);
 }
 
 TEST(Wd17xx, WriteSectorAndItsProtection) {
   Rig r;
   r.spin_up();
-  r.fdc.sector = 5;
+  r.fdc.set_sector(5);
   r.command(0xA0);
   std::vector<std::uint8_t> data(256);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(255 - i);
   std::size_t written = 0;
-  while ((r.fdc.status & 0x01) != 0 && r.t < ms(20000)) {
+  while ((r.fdc.status() & 0x01) != 0 && r.t < ms(20000)) {
     r.fdc.run_to(r.t);
-    if (r.fdc.datarq && written < data.size()) r.fdc.write_data(data[written++], r.t);
+    if (r.fdc.datarq() && written < data.size()) r.fdc.write_data(data[written++], r.t);
     r.t += 100;
   }
   EXPECT_EQ(written, 256u);
-  EXPECT_EQ(r.fdc.status & 0x5C, 0);
+  EXPECT_EQ(r.fdc.status() & 0x5C, 0);
   const auto stored = media::find_sector_data(*r.a.disk, 0, 5, 256);
   ASSERT_TRUE(stored);
   EXPECT_TRUE(std::ranges::equal(*stored, data));
@@ -241,10 +242,10 @@ TEST(Wd17xx, WriteSectorAndItsProtection) {
   Rig p;
   p.a.set_write_protect_switch(true);
   p.spin_up();
-  p.fdc.sector = 5;
+  p.fdc.set_sector(5);
   p.command(0xA0);
   ASSERT_TRUE(p.until_idle());
-  EXPECT_EQ(p.fdc.status & 0x40, 0x40);
+  EXPECT_EQ(p.fdc.status() & 0x40, 0x40);
   EXPECT_FALSE(p.a.disk->tracks[0].modified);
 }
 
@@ -257,17 +258,17 @@ TEST(Wd17xx, AProcessorThatStopsGetsLostData) {
     SCOPED_TRACE(int(c.command));
     Rig r;
     r.spin_up();
-    r.fdc.sector = 1;
+    r.fdc.set_sector(1);
     r.command(c.command);
-    while (!r.fdc.datarq && r.t < ms(5000)) r.run(100);
-    ASSERT_TRUE(r.fdc.datarq);
+    while (!r.fdc.datarq() && r.t < ms(5000)) r.run(100);
+    ASSERT_TRUE(r.fdc.datarq());
     const std::uint64_t asked = r.t;
     r.fdc.run_to(asked + ms(c.limit_ms) - ms(2));
-    EXPECT_EQ(r.fdc.status & 0x01, 0x01);
+    EXPECT_EQ(r.fdc.status() & 0x01, 0x01);
     r.fdc.run_to(asked + ms(c.limit_ms) + ms(2));
-    EXPECT_EQ(r.fdc.status & 0x05, 0x04);
-    EXPECT_TRUE(r.fdc.intrq);
-    EXPECT_FALSE(r.fdc.datarq);
+    EXPECT_EQ(r.fdc.status() & 0x05, 0x04);
+    EXPECT_TRUE(r.fdc.intrq());
+    EXPECT_FALSE(r.fdc.datarq());
   }
 }
 
@@ -291,7 +292,7 @@ std::vector<std::uint8_t> trdos_track_stream(std::uint8_t cylinder, std::uint8_t
 }
 
 TEST(Wd17xx, WriteTrackLaysATrdosTrack) {
-  Rig r(false, 3, false);
+  Rig r(false, Wd17xx::Variant::head_load, false);
   r.a.insert_disk(media::DiskImage(2, 80, 6250));
   r.spin_up();
   for (std::uint8_t head = 0; head < 2; ++head) {
@@ -299,12 +300,12 @@ TEST(Wd17xx, WriteTrackLaysATrdosTrack) {
     r.command(0xF0);
     const auto stream = trdos_track_stream(0, head);
     std::size_t i = 0;
-    while ((r.fdc.status & 0x01) != 0 && r.t < ms(30000)) {
+    while ((r.fdc.status() & 0x01) != 0 && r.t < ms(30000)) {
       r.fdc.run_to(r.t);
-      if (r.fdc.datarq) r.fdc.write_data(i < stream.size() ? stream[i++] : 0x4E, r.t);
+      if (r.fdc.datarq()) r.fdc.write_data(i < stream.size() ? stream[i++] : 0x4E, r.t);
       r.t += 20;
     }
-    EXPECT_EQ(r.fdc.status & 0x45, 0);
+    EXPECT_EQ(r.fdc.status() & 0x45, 0);
     const auto sectors = media::decode_track_sectors(r.a.disk->tracks[head]);
     ASSERT_EQ(sectors.size(), 16u);
     for (const auto& s : sectors) {
@@ -323,18 +324,18 @@ TEST(Wd17xx, ForceInterrupt) {
   Rig r;
   r.spin_up();
   r.command(0xD8);
-  EXPECT_TRUE(r.fdc.intrq);
+  EXPECT_TRUE(r.fdc.intrq());
   r.fdc.read_status(r.t);
-  EXPECT_FALSE(r.fdc.intrq);
+  EXPECT_FALSE(r.fdc.intrq());
 
   r.command(0xD0);
   r.run(ms(500));
-  EXPECT_FALSE(r.fdc.intrq);
+  EXPECT_FALSE(r.fdc.intrq());
 
   r.command(0xD4);
   const std::uint32_t count = r.a.index_count;
-  while (!r.fdc.intrq && r.t < ms(5000)) r.run(100);
-  EXPECT_TRUE(r.fdc.intrq);
+  while (!r.fdc.intrq() && r.t < ms(5000)) r.run(100);
+  EXPECT_TRUE(r.fdc.intrq());
   EXPECT_EQ(r.a.index_count, count + 1);
   EXPECT_FALSE(r.a.index_pulse);
 }
@@ -344,7 +345,7 @@ TEST(Wd17xx, ResetReportsTrackZeroEvenFarOut) {
   r.a.cylinder = 150;
   r.a.track0 = false;
   r.fdc.reset();
-  EXPECT_EQ(r.fdc.status, 0x04);
+  EXPECT_EQ(r.fdc.status(), 0x04);
   EXPECT_EQ(r.a.cylinder, 50u);
   Rig near;
   for (int i = 0; i < 30; ++i) near.a.step(true);
@@ -354,11 +355,11 @@ TEST(Wd17xx, ResetReportsTrackZeroEvenFarOut) {
 
 TEST(Wd17xx, MsxWiringWithoutDiskEndsTypeTwoAndThreeAtOnce) {
   for (std::uint8_t command : {0x80, 0x90, 0xA0, 0xC0, 0xE0, 0xF0}) {
-    Rig r(true, 3, false);
-    const std::uint8_t before = r.fdc.status;
+    Rig r(true, Wd17xx::Variant::head_load, false);
+    const std::uint8_t before = r.fdc.status();
     r.command(command);
-    EXPECT_TRUE(r.fdc.intrq) << int(command);
-    EXPECT_EQ(r.fdc.status, before & 0xFE) << int(command);
+    EXPECT_TRUE(r.fdc.intrq()) << int(command);
+    EXPECT_EQ(r.fdc.status(), before & 0xFE) << int(command);
     EXPECT_EQ(r.fdc.read_status(r.t) & 0x80, 0x80);
   }
 }
@@ -370,17 +371,18 @@ TEST(Wd17xx, EveryCommandEnds) {
       SCOPED_TRACE(testing::Message() << msx << " " << std::hex << command);
       Rig r(msx);
       r.spin_up();
-      r.fdc.sector = 1;
-      r.fdc.data = 3;
+      r.fdc.set_sector(1);
+      r.fdc.write_data(3, r.t);
       r.command(static_cast<std::uint8_t>(command));
+      const bool writes = (command & 0xE0) == 0xA0 || command >= 0xF0;  // WRITE SECTOR, WRITE TRACK
       // The processor moves a few bytes and then stops.
       int moved = 0;
       const std::uint64_t end = r.t + ms(10000);
-      while ((r.fdc.status & 0x01) != 0 && r.t < end) {
+      while ((r.fdc.status() & 0x01) != 0 && r.t < end) {
         r.fdc.run_to(r.t);
-        if (r.fdc.datarq && moved < 300) {
+        if (r.fdc.datarq() && moved < 300) {
           ++moved;
-          if (r.fdc.state == 5 || r.fdc.state == 7) {
+          if (writes) {
             r.fdc.write_data(0x4E, r.t);
           } else {
             r.fdc.read_data(r.t);
@@ -388,7 +390,7 @@ TEST(Wd17xx, EveryCommandEnds) {
         }
         r.t += 2000;
       }
-      EXPECT_EQ(r.fdc.status & 0x01, 0);
+      EXPECT_EQ(r.fdc.status() & 0x01, 0);
     }
   }
 }
@@ -396,9 +398,9 @@ TEST(Wd17xx, EveryCommandEnds) {
 TEST(Wd17xx, StateRoundTripsAndUnknownEventsAreDropped) {
   Rig r;
   r.spin_up();
-  r.fdc.sector = 1;
+  r.fdc.set_sector(1);
   r.command(0x80);
-  while (!r.fdc.datarq) r.run(100);
+  while (!r.fdc.datarq()) r.run(100);
   r.fdc.read_data(r.t);
   sdk::StateWriter out;
   r.a.save_state(out);
@@ -426,14 +428,32 @@ TEST(Wd17xx, StateRoundTripsAndUnknownEventsAreDropped) {
   // The read goes on where it was.
   EXPECT_EQ(q.fdc.read_data(r.t), r.fdc.read_data(r.t));
 
-  q.fdc.events.slots[0].kind = 7;
-  q.fdc.id_length = 6;
-  q.fdc.sector_length = 99;
-  q.fdc.state = 12;
-  q.fdc.sanitize();
-  EXPECT_EQ(q.fdc.events.count, 0);
-  EXPECT_EQ(q.fdc.sector_length, 512u);
-  EXPECT_EQ(q.fdc.state, 0);
+  // A state out of range: an event kind the controller does not have, a sector length that
+  // is no ID's and a state past READ ADDRESS. The block's fields lie in their listed order
+  // after its name, version and length.
+  std::vector<std::uint8_t> bent = *bytes;
+  const std::size_t block = drives + 1 + 6 + 2 + 4;
+  constexpr std::size_t state_at = 7, id_length_at = 23, sector_length_at = 27, event_count_at = 60,
+                        first_event_kind_at = 69;
+  bent[block + state_at] = 12;
+  bent[block + id_length_at] = 6;
+  bent[block + sector_length_at] = 99;
+  ASSERT_GT(bent[block + event_count_at], 0);
+  bent[block + first_event_kind_at] = 7;
+  Rig c;
+  sdk::StateReader bent_in(bent);
+  c.a.load_state(bent_in);
+  c.b.load_state(bent_in);
+  c.fdc.load_state(bent_in);
+  ASSERT_TRUE(bent_in.finish());
+  c.fdc.sanitize();
+  sdk::StateWriter mended;
+  c.fdc.save_state(mended);
+  const auto fields = *mended.finish();
+  const std::size_t own = 1 + 6 + 2 + 4;
+  EXPECT_EQ(fields[own + state_at], 0);
+  EXPECT_EQ(sdk::load_u32_le(fields.data() + own + sector_length_at), 512u);
+  EXPECT_EQ(fields[own + event_count_at], 0);
 }
 
 }  // namespace

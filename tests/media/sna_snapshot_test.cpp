@@ -65,7 +65,7 @@ TEST(ReadSna, HeaderFields) {
   EXPECT_EQ(r.im, 2);
   EXPECT_EQ(r.wz, 0);
   EXPECT_EQ(snap->border, 6);
-  EXPECT_EQ(snap->model, 1);
+  EXPECT_EQ(snap->model, SpectrumModel::zx48k);
   EXPECT_FALSE(snap->model_stated);
   EXPECT_FALSE(snap->ay);
   EXPECT_FALSE(snap->frame_tstates);
@@ -94,7 +94,7 @@ TEST(ReadSna, OneTwentyEightKBankOrder) {
   // Bank 2 paged: the third block is bank 2 again, and all six others follow.
   auto snap = read_sna(sna128(0x02, 6));
   ASSERT_TRUE(snap) << snap.error().message;
-  EXPECT_EQ(snap->model, 2);
+  EXPECT_EQ(snap->model, SpectrumModel::zx128k);
   EXPECT_EQ(snap->port_7ffd, 2);
   EXPECT_EQ(snap->registers.pc, 0x8000);
   EXPECT_EQ(snap->registers.sp, 0x1234);
@@ -110,7 +110,7 @@ TEST(ReadSna, OneTwentyEightKBankOrder) {
 
   snap = read_sna(sna128(0x00, 5, 1));
   ASSERT_TRUE(snap) << snap.error().message;
-  EXPECT_EQ(snap->model, 6);
+  EXPECT_EQ(snap->model, SpectrumModel::pentagon);
   ASSERT_TRUE(snap->beta);
   EXPECT_TRUE(snap->beta->trdos_paged);
   EXPECT_FALSE(snap->beta->registers);

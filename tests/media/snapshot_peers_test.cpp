@@ -88,8 +88,9 @@ void expect_same_machine(const SpectrumSnapshot& want, const SpectrumSnapshot& g
   EXPECT_EQ(a.iff1, b.iff1) << what;
   EXPECT_EQ(a.iff2, b.iff2) << what;
   // The peer's library takes every 128K .sna for a Pentagon and names it so in what it writes.
-  if (want.model == 2) {
-    EXPECT_TRUE(got.model == 2 || got.model == 6) << what << ": model " << int{got.model};
+  if (want.model == SpectrumModel::zx128k) {
+    EXPECT_TRUE(got.model == SpectrumModel::zx128k || got.model == SpectrumModel::pentagon)
+        << what << ": model " << static_cast<int>(got.model);
   } else {
     EXPECT_EQ(want.model, got.model) << what;
   }

@@ -96,7 +96,7 @@ TEST(ReadSzx, RegistersAndVersions) {
   EXPECT_EQ(r.q, 0x10);
   EXPECT_EQ(r.wz, 0xBEEF);
   EXPECT_EQ(snap->frame_tstates, 1234u);
-  EXPECT_EQ(snap->model, 1);
+  EXPECT_EQ(snap->model, SpectrumModel::zx48k);
   EXPECT_TRUE(snap->model_stated);
   EXPECT_EQ(snap->ram[2 * 16384 + 99], 0x22);
   EXPECT_EQ(snap->ram[5 * 16384 + 99], 0x55);
@@ -145,7 +145,7 @@ TEST(ReadSzx, MachinesPortsAndAy) {
   auto snap =
       read_szx(header(5) + z80r() + chunk("SPCR", spcr) + chunk("SPCR", spcr2) + chunk("AY\0\0", ay) + pages128());
   ASSERT_TRUE(snap) << snap.error().message;
-  EXPECT_EQ(snap->model, 5);
+  EXPECT_EQ(snap->model, SpectrumModel::plus3);
   EXPECT_EQ(snap->border, 2);
   EXPECT_EQ(snap->port_7ffd, 0x17);
   EXPECT_EQ(snap->port_1ffd, 0x05);
@@ -167,12 +167,12 @@ TEST(ReadSzx, MachinesPortsAndAy) {
   // Machine ids: Pentagon 7 → 6, Scorpion 10 → 7 with pages up to 15.
   snap = read_szx(header(7) + z80r() + pages128());
   ASSERT_TRUE(snap);
-  EXPECT_EQ(snap->model, 6);
+  EXPECT_EQ(snap->model, SpectrumModel::pentagon);
   Bytes scorpion = pages128();
   for (std::uint8_t p = 8; p < 16; ++p) scorpion = scorpion + ramp(p, p);
   snap = read_szx(header(10) + z80r() + chunk("SPCR", spcr) + scorpion);
   ASSERT_TRUE(snap) << snap.error().message;
-  EXPECT_EQ(snap->model, 7);
+  EXPECT_EQ(snap->model, SpectrumModel::scorpion);
   EXPECT_EQ(snap->port_1ffd, 0x05);
   EXPECT_EQ(snap->ram[15 * 16384], 15);
   // Unknown chunks are passed over.

@@ -130,7 +130,7 @@ TEST(ReadZ80, VersionOneHeaderAndImage) {
   EXPECT_FALSE(r.iff2);
   EXPECT_EQ(r.im, 1);
   EXPECT_EQ(snap->border, 0);
-  EXPECT_EQ(snap->model, 1);
+  EXPECT_EQ(snap->model, SpectrumModel::zx48k);
   EXPECT_TRUE(snap->model_stated);
   EXPECT_EQ(snap->ram[5 * 16384], 0x15);
   EXPECT_EQ(snap->ram[2 * 16384], 0x12);
@@ -196,7 +196,7 @@ TEST(ReadZ80, VersionTwoAndThreeFiles) {
   // v2 mode 3 is a 128K: pages 3 to 10 are banks 0 to 7, with the paging port and AY.
   auto snap = read_z80(extended(23, 3) + pages_128k());
   ASSERT_TRUE(snap) << snap.error().message;
-  EXPECT_EQ(snap->model, 2);
+  EXPECT_EQ(snap->model, SpectrumModel::zx128k);
   EXPECT_EQ(snap->registers.pc, 0x8123);
   EXPECT_EQ(snap->port_7ffd, 0x17);
   EXPECT_EQ(snap->port_1ffd, 0);
@@ -209,7 +209,7 @@ TEST(ReadZ80, VersionTwoAndThreeFiles) {
   // v3 with 55 bytes on a +3 carries 0x1FFD.
   snap = read_z80(extended(55, 7) + pages_128k());
   ASSERT_TRUE(snap) << snap.error().message;
-  EXPECT_EQ(snap->model, 5);
+  EXPECT_EQ(snap->model, SpectrumModel::plus3);
   EXPECT_EQ(snap->port_1ffd, 5);
   snap = read_z80(extended(55, 4) + pages_128k());
   ASSERT_TRUE(snap) << snap.error().message;
@@ -218,14 +218,14 @@ TEST(ReadZ80, VersionTwoAndThreeFiles) {
   // Scorpion: pages 3 to 18.
   snap = read_z80(extended(54, 10) + pages_128k(16));
   ASSERT_TRUE(snap) << snap.error().message;
-  EXPECT_EQ(snap->model, 7);
+  EXPECT_EQ(snap->model, SpectrumModel::scorpion);
   EXPECT_EQ(snap->ram[15 * 16384], 0x30 + 18);
 
   // v3 mode 3 is a 48K; page 11 is not one of its pages and is passed over.
   const Bytes pages48 = page(4, 0x42) + page(11, 0x99) + packed_page(5, packed_bank(0x43)) + page(8, 0x45);
   snap = read_z80(extended(54, 3) + pages48);
   ASSERT_TRUE(snap) << snap.error().message;
-  EXPECT_EQ(snap->model, 1);
+  EXPECT_EQ(snap->model, SpectrumModel::zx48k);
   EXPECT_FALSE(snap->ay);
   EXPECT_EQ(snap->port_7ffd, 0);
   EXPECT_EQ(snap->ram[2 * 16384], 0x42);
@@ -238,7 +238,7 @@ TEST(ReadZ80, VersionTwoAndThreeFiles) {
   // 16K: bank 5 only, whatever pages 4 and 5 held.
   snap = read_z80(extended(54, 3, true) + pages48);
   ASSERT_TRUE(snap) << snap.error().message;
-  EXPECT_EQ(snap->model, 0);
+  EXPECT_EQ(snap->model, SpectrumModel::zx16k);
   EXPECT_EQ(snap->bank_present, (std::array<bool, 16>{false, false, false, false, false, true}));
   EXPECT_EQ(snap->ram[2 * 16384], 0);
   EXPECT_EQ(snap->ram[0], 0);

@@ -42,11 +42,25 @@ bool run_until_done(MsxMachine& machine) {
   return false;
 }
 
+// The controller's DRQ and INTRQ lines as a loaded state sets them: no command leaves both
+// up. The block's fields follow its name, version and length, the lines fourth and fifth.
+void set_lines(devices::Wd17xx& fdc, bool drq, bool intrq) {
+  sdk::StateWriter out;
+  fdc.save_state(out);
+  std::vector<std::uint8_t> block = *out.finish();
+  constexpr std::size_t fields = 1 + 6 + 2 + 4;
+  block[fields + 3] = intrq ? 1 : 0;
+  block[fields + 4] = drq ? 1 : 0;
+  sdk::StateReader in(block);
+  fdc.load_state(in);
+  ASSERT_TRUE(in.finish());
+}
+
 TEST(PhilipsFdc, DriveLatchChangedLineAndRequestLines) {
   PhilipsFdc one(1, clock_hz);
   one.insert_disk(0, blank_disk());
   one.write(0x3FFD, 0x81, 0);
-  EXPECT_EQ(one.fdc.current_unit, 3);
+  EXPECT_EQ(one.fdc.current_unit(), 3u);
   EXPECT_FALSE(one.drive_a.motor_on);
   EXPECT_EQ(one.read(0x3FFD, 0, 0xFF) & 0x04, 0x04);  // drive 1 does not exist
 
@@ -56,14 +70,14 @@ TEST(PhilipsFdc, DriveLatchChangedLineAndRequestLines) {
   EXPECT_EQ(two.read(0x3FFD, 0, 0xFF) & 0x04, 0);
   EXPECT_EQ(two.read(0x3FFD, 0, 0xFF) & 0x04, 0x04);
   two.write(0x3FFD, 0x80, 0);
-  EXPECT_EQ(two.fdc.current_unit, 0);
+  EXPECT_EQ(two.fdc.current_unit(), 0u);
   EXPECT_TRUE(two.drive_a.motor_on);
   EXPECT_FALSE(two.drive_a.ready);
   two.fdc.run_to(devices::ms_to_tstates(clock_hz, 400));
   EXPECT_TRUE(two.drive_a.ready);
   ASSERT_TRUE(two.insert_disk(1, blank_disk()));
   two.write(0x3FFD, 0x81, 0);
-  EXPECT_EQ(two.fdc.current_unit, 1);
+  EXPECT_EQ(two.fdc.current_unit(), 1u);
   EXPECT_TRUE(two.drive_b->motor_on);
   EXPECT_EQ(two.read(0x3FFD, 0, 0xFF), 0x81 & ~0x04);
   // The side latch turns the head of every two-sided drive.
@@ -77,8 +91,7 @@ TEST(PhilipsFdc, DriveLatchChangedLineAndRequestLines) {
   };
   for (const Lines& k :
        {Lines{true, true, 0x3F}, Lines{true, false, 0x7F}, Lines{false, true, 0xBF}, Lines{false, false, 0xFF}}) {
-    two.fdc.datarq = k.drq;
-    two.fdc.intrq = k.intrq;
+    set_lines(two.fdc, k.drq, k.intrq);
     EXPECT_EQ(two.read(0x3FFF, 0, 0xFF), k.want) << k.drq << k.intrq;
     EXPECT_EQ(two.peek(0x3FFF), k.want);
   }
@@ -88,7 +101,7 @@ TEST(PhilipsFdc, DriveLatchChangedLineAndRequestLines) {
   two.reset_at(1000);
   EXPECT_EQ(two.side, 0);
   EXPECT_EQ(two.drive_a.head, 0u);
-  EXPECT_EQ(two.fdc.current_unit, 0);
+  EXPECT_EQ(two.fdc.current_unit(), 0u);
   EXPECT_FALSE(two.drive_b->motor_on);
   two.write(0x3FFD, 0x01, 1000);
   two.eject_disk(1);
@@ -131,7 +144,7 @@ TEST(MsxDiskBus, RegistersOnEveryPageOfTheRegion) {
   nms->write_memory(0xBFF9, 0x23, 0);
   EXPECT_EQ(nms->read_memory(0x7FF9, 0), 0x23);
   EXPECT_EQ(nms->peek(0x3FF9), 0x23);
-  nms->philips_fdc()->fdc.intrq = true;
+  nms->write_memory(0xBFF8, 0xD8, 0);  // FORCE INTERRUPT at once
   EXPECT_EQ(nms->read_memory(0xBFFF, 0), 0xBF);
   nms->read_memory(0xBFF8, 0);  // the status read clears the interrupt request
   EXPECT_EQ(nms->read_memory(0x7FFF, 0), 0xFF);
