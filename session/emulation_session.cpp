@@ -333,9 +333,15 @@ void EmulationSession::run_frames_bookkeeping(CoreHost& host) {
     const plena_status listed = table.media_list(host.instance, nullptr, &count);
     bool active = false;
     if ((listed == PLENA_STATUS_OK || listed == PLENA_STATUS_BUFFER_TOO_SMALL) && count > 0) {
-      for (uint32_t unit = 0; unit < count && !active; ++unit) {
+      // A unit that moved since the previous frame was active as well, even if it never ran.
+      const bool known = unit_positions_.size() == count;
+      unit_positions_.resize(count);
+      for (uint32_t unit = 0; unit < count; ++unit) {
         plena_media_position position{};
-        active = table.media_position(host.instance, unit, &position) == PLENA_STATUS_OK && position.active != 0;
+        if (table.media_position(host.instance, unit, &position) != PLENA_STATUS_OK) continue;
+        const bool moved = known && position.position != unit_positions_[unit];
+        unit_positions_[unit] = position.position;
+        active = active || position.active != 0 || moved;
       }
     }
     if (active) {

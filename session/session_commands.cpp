@@ -55,6 +55,7 @@ bool EmulationSession::on(CoreHost&, commands::RunFrames& command) {
     after_load_frames_ = std::max<uint64_t>(*command.stop_after_load, 1);
     after_load_count_ = 0;
     load_seen_ = false;
+    unit_positions_.clear();
     stop_after_load_ = true;
   }
   paused_ = false;
