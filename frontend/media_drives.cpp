@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "defs/definition_catalogue.hpp"
 #include "defs/ui_language.hpp"
 #include "session/core_host.hpp"
 #include "util/file_name.hpp"
@@ -50,6 +51,9 @@ nlohmann::json core_machine_info(const Launcher& launcher, const MachineDefiniti
 std::string proposed_machine(const Launcher& launcher, const std::filesystem::path& content,
                              const MachineDefinition& refusing, const MachineDefinition* previous, std::string named) {
   if (previous && previous != &refusing && launcher.machine_takes(content, *previous)) return previous->id;
+  // The core read the file and named its machine: a guess from the file's first bytes
+  // would offer another one than the log names (a damaged +3 disk looks like an MSX one).
+  if (!named.empty() && named != refusing.id && find_definition(launcher.catalogue.definitions, named)) return named;
   if (auto suggested = launcher.suggest_machine(content, refusing)) return *suggested;
   return named;
 }

@@ -29,8 +29,8 @@ std::string drive_name(const MachineDefinition* definition, std::uint64_t ordina
 nlohmann::json core_machine_info(const Launcher& launcher, const MachineDefinition* definition);
 
 // The machine to offer for a content `refusing` does not take: the one that ran before the
-// change when it takes it, else the launcher's suggestion, else `named` (the machine the
-// core named, if any).
+// change when it takes it, else `named` (the machine the core named, as the log says),
+// else the launcher's suggestion.
 std::string proposed_machine(const Launcher& launcher, const std::filesystem::path& content,
                              const MachineDefinition& refusing, const MachineDefinition* previous, std::string named);
 

@@ -77,8 +77,14 @@ std::optional<std::string> suggest_machine_candidates(std::span<const MachineDef
   }
   if (candidates.empty()) return std::nullopt;
 
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const auto* a, const auto* b) { return machine_media_count(*a) < machine_media_count(*b); });
+  // Among machines with as many kinds of media, the earliest: a file every model of a line
+  // takes was made for the first of them (a 48K tape is for the 48K, not the Pentagon).
+  std::stable_sort(candidates.begin(), candidates.end(), [](const auto* a, const auto* b) {
+    const std::size_t media_a = machine_media_count(*a);
+    const std::size_t media_b = machine_media_count(*b);
+    if (media_a != media_b) return media_a < media_b;
+    return a->year < b->year;
+  });
   for (const auto* candidate : candidates) {
     if (candidate->core == running.core) return candidate->id;
   }

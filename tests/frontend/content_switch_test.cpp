@@ -393,11 +393,11 @@ TEST_F(TwoFamiliesApp, AcceptedSwitchStartsTheSuggestedMachineAndRemembersIt) {
   start("cpc-464");
   hooks.command_sink = nullptr;
   const auto suggested = launcher.suggest_machine(tap, *cpc);
-  ASSERT_TRUE(suggested.has_value());
+  ASSERT_EQ(suggested, std::optional<std::string>("zx-spectrum-48k"));
   answer = true;
   open_and_settle(tap);
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_TRUE(questions[0].starts_with("prog.tap needs the ")) << questions[0];
+  EXPECT_TRUE(questions[0].starts_with("prog.tap needs the ZX Spectrum 48K machine")) << questions[0];
   EXPECT_EQ(running(), *suggested);
   EXPECT_EQ(app.content().current().content_path, std::optional<std::filesystem::path>(tap));
   EXPECT_EQ(game_layer_machine(), *suggested);
