@@ -206,6 +206,7 @@ bool EmulationSession::start_machine(CoreHost& host) {
   if (config_.initial_content) {
     if (!use_working_copy(host, *config_.initial_content, std::nullopt)) return false;
     if (auto loaded = host.load_content(*config_.initial_content); !loaded) {
+      media_->content_refused(config_.initial_content->name);
       report_error(std::move(loaded.error()));
       return false;
     }

@@ -120,6 +120,7 @@ bool EmulationSession::on(CoreHost& host, commands::LoadContent& command) {
     content_placed(host, command.content.name, std::nullopt);
     post(events::ContentLoaded{});
   } else {
+    media_->content_refused(command.content.name);
     report_error(std::move(loaded.error()));
   }
   return true;
@@ -195,6 +196,7 @@ bool EmulationSession::on(CoreHost& host, commands::MediaInsert& command) {
     content_placed(host, command.content.name, command.unit);
     clear_rewind();
   } else {
+    media_->content_refused(command.content.name);
     report_error(std::move(inserted.error()));
   }
   return true;

@@ -323,6 +323,9 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
   EXPECT_EQ(posted_of<commands::MediaInsert>()[0].content.name, "prog.tap");
   EXPECT_EQ(app.status().text(), "tape inserted: juego.zip");
+  // A medium put into a drive is offered again among the recent files.
+  ASSERT_FALSE(app.settings().recent_files().empty());
+  EXPECT_EQ(app.settings().recent_files().front(), zip.string());
 
   std::filesystem::copy_file(tap, root.path() / "otro.tap");
   const auto list = root.write("lista.m3u", std::string("prog.tap\notro.tap\n"));
