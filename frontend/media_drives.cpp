@@ -19,7 +19,17 @@ std::vector<std::uint32_t> drive_indices(const EmulationSession* session, std::u
   return indices;
 }
 
+std::optional<std::uint32_t> playlist_drive(const RunInfo& run, const std::vector<MediaUnitInfo>& units) {
+  if (run.playlist_unit || run.playlist_name.empty()) return run.playlist_unit;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i].loaded != 0 && units[i].medium_name == run.playlist_name) return static_cast<std::uint32_t>(i);
+  }
+  return std::nullopt;
+}
+
 std::string shown_content_name(const RunInfo& run, const EmulationSession* session) {
+  // A list's medium changes under the same content: the title follows the one put in.
+  if (run.playlist && !run.playlist_name.empty()) return last_path_component(run.playlist_name);
   const std::string& content = run.content_name;
   if (!content.empty() || !session) return content;
   for (const MediaUnitInfo& unit : session->media_snapshot()) {

@@ -156,5 +156,31 @@ TEST_F(MachineSwitchApp, DiskOnThe48KNamesOneMachineInTheLogAndInTheQuestion) {
   }
 }
 
+// A list of two CPC disks opened as content: its entries and steps sit under drive A from
+// the start (not under the tape until the first step), and the title names the disk in
+// the drive, after a step too.
+TEST_F(MachineSwitchApp, DiskListBelongsToItsDriveAndTheTitleFollowsItsDisk) {
+  const auto disk = media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
+  ASSERT_TRUE(disk.has_value());
+  const std::vector<unsigned char> bytes(disk->begin(), disk->end());
+  root.write("uno.dsk", bytes);
+  root.write("dos.dsk", bytes);
+  const auto list = root.write("discos.m3u", std::string("uno.dsk\ndos.dsk\n"));
+  ASSERT_TRUE(app.start_machine(setup("cpc-6128", list), false).has_value());
+  start_interface();
+  ASSERT_TRUE(wait_until([&] {
+    const UiModel model = app.build_ui_model();
+    return model.list && model.list->drive;
+  })) << "the list never belonged to a drive";
+  EXPECT_EQ(app.build_ui_model().list->drive, std::optional<std::uint64_t>(0));
+  EXPECT_NE(app.title_text().find("uno.dsk"), std::string::npos) << app.title_text();
+
+  UiRequests step;
+  step.list_entry = 1;
+  app.apply_ui_requests(step);
+  EXPECT_TRUE(wait_until([&] { return app.title_text().find("dos.dsk") != std::string::npos; })) << app.title_text();
+  EXPECT_EQ(app.build_ui_model().list->drive, std::optional<std::uint64_t>(0));
+}
+
 }  // namespace
 }  // namespace plena::frontend
