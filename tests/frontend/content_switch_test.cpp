@@ -407,6 +407,22 @@ TEST_F(TwoFamiliesApp, AcceptedSwitchStartsTheSuggestedMachineAndRemembersIt) {
   EXPECT_TRUE(errors.empty());
 }
 
+// Media > Tape > New tape on the ZX81: the item is offered, and the blank tape goes into
+// the recorder under a .p81 name, ready for SAVE.
+TEST_F(TwoFamiliesApp, TheZx81TakesANewTape) {
+  start("zx81");
+  hooks.command_sink = nullptr;
+  ASSERT_TRUE(frames_until(app, [&] { return app.build_ui_model().tape.has_value(); }));
+  EXPECT_TRUE(app.build_ui_model().tape->can_create);
+  UiRequests request;
+  request.new_tape = true;
+  app.apply_ui_requests(request);
+  EXPECT_TRUE(frames_until(app, [&] {
+    const auto units = app.running_session()->media_snapshot();
+    return !units.empty() && units[0].loaded != 0 && units[0].medium_name.ends_with(".p81");
+  })) << app.status().text();
+}
+
 // The profile sends the tape to the CPC, which does not take it: the question comes while
 // the 48K still runs, and declined it leaves that machine running untouched.
 TEST_F(TwoFamiliesApp, DeclinedSwitchLeavesThePreviousMachineRunningWithItsContent) {
