@@ -60,7 +60,9 @@ bool FloppyDrive::insert_disk(media::DiskImage&& image) {
     return false;
   }
   unreadable = !readable_disk_cylinders(image.cylinders);
-  write_protected = image.write_protected || write_protect_switch;
+  // The protection tab is the disk's: the next disk comes with its own, not the last one's.
+  write_protect_switch = false;
+  write_protected = image.write_protected;
   reads_weak = image.weak_data;
   disk = std::move(image);
   drop_unsettled();
@@ -78,6 +80,7 @@ bool FloppyDrive::insert_disk(media::DiskImage&& image) {
 }
 
 void FloppyDrive::eject() {
+  write_protect_switch = false;
   ready = false;
   loaded = false;
   index = true;

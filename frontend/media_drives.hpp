@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,13 @@ std::string drive_name(const MachineDefinition* definition, std::uint64_t ordina
 // What the core running `definition` says of the machine; an empty object when none does.
 nlohmann::json core_machine_info(const Launcher& launcher, const MachineDefinition* definition);
 
+// The unit an open list's media go to: the one the list was given, else the unit that holds
+// the list's current medium (a list opened as content put its first entry there).
+std::optional<std::uint32_t> playlist_drive(const RunInfo& run, const std::vector<MediaUnitInfo>& units);
+
 // The machine to offer for a content `refusing` does not take: the one that ran before the
-// change when it takes it, else the launcher's suggestion, else `named` (the machine the
-// core named, if any).
+// change when it takes it, else `named` (the machine the core named, as the log says),
+// else the launcher's suggestion.
 std::string proposed_machine(const Launcher& launcher, const std::filesystem::path& content,
                              const MachineDefinition& refusing, const MachineDefinition* previous, std::string named);
 

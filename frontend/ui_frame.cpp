@@ -110,16 +110,13 @@ UiModel WindowApp::build_ui_model() const {
                                                   : last_path_component(entry.member));
     }
     list.current = content_run.current().playlist_index;
-    if (content_run.current().playlist_unit && session) {
-      const std::vector<MediaUnitInfo> units = session->media_snapshot();
+    const std::vector<MediaUnitInfo> units = session ? session->media_snapshot() : std::vector<MediaUnitInfo>{};
+    if (const std::optional<std::uint32_t> unit = playlist_drive(content_run.current(), units)) {
       std::uint64_t ordinal = 0;
-      for (std::size_t i = 0; i < units.size() && i < *content_run.current().playlist_unit; ++i) {
+      for (std::size_t i = 0; i < units.size() && i < *unit; ++i) {
         if (units[i].kind == PLENA_MEDIA_DISK) ++ordinal;
       }
-      if (*content_run.current().playlist_unit < units.size() &&
-          units[*content_run.current().playlist_unit].kind == PLENA_MEDIA_DISK) {
-        list.drive = ordinal;
-      }
+      if (*unit < units.size() && units[*unit].kind == PLENA_MEDIA_DISK) list.drive = ordinal;
     }
     model.list = std::move(list);
   }

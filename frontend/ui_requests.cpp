@@ -547,8 +547,10 @@ class WindowApp::RequestHandler {
       return;
     }
     content->kind = static_cast<std::int32_t>(kind);
-    status_if_sent(app_.post(commands::MediaInsert{*drive, std::move(*content)}),
-                   format_text(current_ui_text(inserted), path_message_text(path.filename())));
+    const bool sent = app_.post(commands::MediaInsert{*drive, std::move(*content)});
+    // A medium put into a drive is a file opened as much as one opened from File.
+    if (sent) app_.window_settings.save_recent_files(path);
+    status_if_sent(sent, format_text(current_ui_text(inserted), path_message_text(path.filename())));
   }
 
   WindowApp& app_;

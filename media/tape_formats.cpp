@@ -16,6 +16,13 @@ constexpr std::array sinclair_rows{
     TapeFormat{"81", &read_zx81_program, nullptr}, TapeFormat{"p81", &read_p81, nullptr},
 };
 
+// The ZX81 reads what the Spectrum's tapes hold and records its own programs as .p81.
+constexpr std::array zx81_rows{
+    TapeFormat{"tap", &read_tap, nullptr},         TapeFormat{"tzx", &read_tzx, nullptr},
+    TapeFormat{"cdt", &read_tzx, nullptr},         TapeFormat{"p", &read_zx81_program, nullptr},
+    TapeFormat{"81", &read_zx81_program, nullptr}, TapeFormat{"p81", &read_p81, &write_p81},
+};
+
 constexpr std::array ace_rows{
     TapeFormat{"tap", &read_ace_tap, &write_ace_tap},
     TapeFormat{"tzx", &read_tzx, &write_tzx},
@@ -34,6 +41,7 @@ constexpr std::array msx_rows{
 }  // namespace
 
 const std::span<const TapeFormat> sinclair_tape_formats{sinclair_rows};
+const std::span<const TapeFormat> zx81_tape_formats{zx81_rows};
 const std::span<const TapeFormat> ace_tape_formats{ace_rows};
 const std::span<const TapeFormat> cpc_tape_formats{cpc_rows};
 const std::span<const TapeFormat> msx_tape_formats{msx_rows};

@@ -12,6 +12,7 @@ using TapeFormat = MediaFormat<TapeReader, TapeWriter>;
 // Each family's tape formats in the order a machine's information lists them. The Sinclair
 // table serves the Spectrum and the ZX81 alike.
 extern const std::span<const TapeFormat> sinclair_tape_formats;
+extern const std::span<const TapeFormat> zx81_tape_formats;
 extern const std::span<const TapeFormat> ace_tape_formats;
 extern const std::span<const TapeFormat> cpc_tape_formats;
 extern const std::span<const TapeFormat> msx_tape_formats;

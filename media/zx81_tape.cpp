@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::size_t max_name_codes = 32;
 constexpr std::uint8_t letter_p = 53;
+// A program starts at 0x4009 in memory (VERSN); E_LINE, the address after it, is its
+// system variable at 0x4014.
+constexpr std::size_t program_start = 0x4009;
+constexpr std::size_t e_line_offset = 0x4014 - program_start;
 
 TapeReadResult fail(std::int32_t code, std::string_view text) {
   return std::unexpected(FormatError{code, std::string(text)});
@@ -24,6 +28,15 @@ TapeSymbol zx81_symbol(int high_pulses) {
   }
   symbol.pulses.push_back(4689);
   return symbol;
+}
+
+// Bytes after a program are another program only when they start with a name (at most 32
+// codes, the last with bit 7 set) followed by bytes; anything else stays with the program.
+bool holds_next_program(std::span<const std::uint8_t> rest) {
+  for (std::size_t i = 0; i < rest.size() && i < max_name_codes; ++i) {
+    if ((rest[i] & 0x80) != 0) return i + 1 < rest.size();
+  }
+  return false;
 }
 
 }  // namespace
@@ -66,12 +79,37 @@ TapeReadResult read_zx81_program(std::span<const std::uint8_t> bytes, std::strin
 }
 
 TapeReadResult read_p81(std::span<const std::uint8_t> bytes, std::string_view /*name*/) {
-  std::size_t end = 0;
-  while (end < bytes.size() && (bytes[end] & 0x80) == 0) ++end;
-  if (end == bytes.size()) return fail(format_invalid, msg::p81_name_unterminated);
-  if (end + 1 == bytes.size()) return fail(format_invalid, msg::p81_no_program);
-  if (bytes.size() - (end + 1) > zx81_max_program) return fail(format_limit, msg::p81_too_big);
-  return build_zx81_signal(bytes);
+  // Programs saved one after the other follow each other in the file: each one ends where
+  // its E_LINE says, the first byte after it in memory.
+  Tape tape;
+  std::size_t start = 0;
+  do {
+    std::size_t end = start;
+    while (end < bytes.size() && (bytes[end] & 0x80) == 0) ++end;
+    if (end == bytes.size()) return fail(format_invalid, msg::p81_name_unterminated);
+    if (end + 1 == bytes.size()) return fail(format_invalid, msg::p81_no_program);
+    const std::size_t program = end + 1;
+    std::size_t length = bytes.size() - program;
+    if (length > e_line_offset + 1) {
+      const std::size_t e_line = bytes[program + e_line_offset] | bytes[program + e_line_offset + 1] << 8;
+      if (e_line > program_start + e_line_offset + 1 && e_line - program_start < length &&
+          holds_next_program(bytes.subspan(program + (e_line - program_start)))) {
+        length = e_line - program_start;
+      }
+    }
+    if (length > zx81_max_program) return fail(format_limit, msg::p81_too_big);
+    for (TapeBlock& block : build_zx81_signal(bytes.subspan(start, program + length - start))) {
+      tape.push_back(std::move(block));
+    }
+    start = program + length;
+  } while (start < bytes.size());
+  return tape;
+}
+
+TapeWriteResult write_p81(std::span<const std::uint8_t> loaded, std::span<const DataBlock> blocks) {
+  std::vector<std::uint8_t> out(loaded.begin(), loaded.end());
+  for (const DataBlock& block : blocks) out.insert(out.end(), block.data.begin(), block.data.end());
+  return out;
 }
 
 std::string zx81_text_to_ascii(std::span<const std::uint8_t> codes) {

@@ -21,6 +21,10 @@ TapeReadResult read_zx81_program(std::span<const std::uint8_t> bytes, std::strin
 // A .p81 file: the tape name (last character with bit 7 set), then the program.
 TapeReadResult read_p81(std::span<const std::uint8_t> bytes, std::string_view name);
 
+// A .p81 file with the programs the ZX81 saved after the loaded ones: each block holds
+// one program's name and bytes, as the file stores them.
+TapeWriteResult write_p81(std::span<const std::uint8_t> loaded, std::span<const DataBlock> blocks);
+
 // A 1000 ms pause and the name and program bytes as the ZX81's pulse trains.
 Tape build_zx81_signal(std::span<const std::uint8_t> tape_file);
 

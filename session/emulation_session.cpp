@@ -206,6 +206,7 @@ bool EmulationSession::start_machine(CoreHost& host) {
   if (config_.initial_content) {
     if (!use_working_copy(host, *config_.initial_content, std::nullopt)) return false;
     if (auto loaded = host.load_content(*config_.initial_content); !loaded) {
+      media_->content_refused(config_.initial_content->name);
       report_error(std::move(loaded.error()));
       return false;
     }
@@ -333,9 +334,15 @@ void EmulationSession::run_frames_bookkeeping(CoreHost& host) {
     const plena_status listed = table.media_list(host.instance, nullptr, &count);
     bool active = false;
     if ((listed == PLENA_STATUS_OK || listed == PLENA_STATUS_BUFFER_TOO_SMALL) && count > 0) {
-      for (uint32_t unit = 0; unit < count && !active; ++unit) {
+      // A unit that moved since the previous frame was active as well, even if it never ran.
+      const bool known = unit_positions_.size() == count;
+      unit_positions_.resize(count);
+      for (uint32_t unit = 0; unit < count; ++unit) {
         plena_media_position position{};
-        active = table.media_position(host.instance, unit, &position) == PLENA_STATUS_OK && position.active != 0;
+        if (table.media_position(host.instance, unit, &position) != PLENA_STATUS_OK) continue;
+        const bool moved = known && position.position != unit_positions_[unit];
+        unit_positions_[unit] = position.position;
+        active = active || position.active != 0 || moved;
       }
     }
     if (active) {

@@ -159,6 +159,9 @@ class alignas(64) EmulationSession {
   uint64_t after_load_frames_ = 1;
   uint64_t after_load_count_ = 0;
   bool load_seen_ = false;
+  // Where each unit stood at the end of the previous frame: a medium read at once (a tape
+  // block a ROM trap loads, the deck left stopped) moves without ever playing.
+  std::vector<uint64_t> unit_positions_;
   bool stop_after_load_ = false;
   uint64_t frames_run_ = 0;
   bool unthrottled_ = false;

@@ -1,11 +1,13 @@
 #include "session/machine_suggestion.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "defs/media_kinds.hpp"
 #include "media/dsk_kind.hpp"
+#include "media/snapshot_formats.hpp"
 #include "media/tap_kind.hpp"
 #include "util/file_name.hpp"
 
@@ -39,6 +41,20 @@ bool sniff_accepts(std::string_view core, std::string_view extension, std::span<
     if (extension == "tap") return media::sniff_tap_kind(bytes) != 2;
   }
   return true;
+}
+
+// The Spectrum a snapshot was taken on, as its reader tells the model (from the file's own
+// word, or from its length), in the readers' numbering.
+constexpr std::array<std::string_view, 8> snapshot_machines{
+    "zx-spectrum-16k",    "zx-spectrum-48k",   "zx-spectrum-128k", "zx-spectrum-plus2",
+    "zx-spectrum-plus2a", "zx-spectrum-plus3", "pentagon-128k",    "scorpion-zs256"};
+
+std::optional<std::string_view> snapshot_machine(std::string_view extension, std::span<const std::uint8_t> bytes) {
+  const media::SnapshotFormat* row = media::find_snapshot_format(extension);
+  if (row == nullptr) return std::nullopt;
+  const auto read = row->reader(bytes);
+  if (!read || read->model >= snapshot_machines.size()) return std::nullopt;
+  return snapshot_machines[read->model];
 }
 
 }  // namespace
@@ -77,10 +93,25 @@ std::optional<std::string> suggest_machine_candidates(std::span<const MachineDef
   }
   if (candidates.empty()) return std::nullopt;
 
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const auto* a, const auto* b) { return machine_media_count(*a) < machine_media_count(*b); });
+  // Among machines with as many kinds of media, the earliest: a file every model of a line
+  // takes was made for the first of them (a 48K tape is for the 48K, not the Pentagon).
+  std::stable_sort(candidates.begin(), candidates.end(), [](const auto* a, const auto* b) {
+    const std::size_t media_a = machine_media_count(*a);
+    const std::size_t media_b = machine_media_count(*b);
+    if (media_a != media_b) return media_a < media_b;
+    return a->year < b->year;
+  });
   for (const auto* candidate : candidates) {
     if (candidate->core == running.core) return candidate->id;
+  }
+  // A Spectrum snapshot names the model it was taken on.
+  if (std::any_of(candidates.begin(), candidates.end(),
+                  [](const auto* candidate) { return candidate->core == "sinclair-spectrum"; })) {
+    if (const auto taken_on = snapshot_machine(extension, bytes)) {
+      for (const auto* candidate : candidates) {
+        if (candidate->id == *taken_on) return candidate->id;
+      }
+    }
   }
   // Another family: only an answer when every candidate belongs to that one family.
   const auto& core = candidates.front()->core;

@@ -74,6 +74,8 @@ class MediaPersistence {
   bool write_back_due(const std::vector<MediaUnitInfo>& units) const;
 
   // LoadContent: the machine's media all change.
+  // The core refused the content last opened under `name`: no copy stays held for it.
+  void content_refused(const std::string& name) { copies_.drop_opened(name); }
   void forget_all_units();
   // MediaInsert: the unit's save memory starts afresh with the new medium.
   void forget_unit(uint32_t unit);

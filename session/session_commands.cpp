@@ -55,6 +55,7 @@ bool EmulationSession::on(CoreHost&, commands::RunFrames& command) {
     after_load_frames_ = std::max<uint64_t>(*command.stop_after_load, 1);
     after_load_count_ = 0;
     load_seen_ = false;
+    unit_positions_.clear();
     stop_after_load_ = true;
   }
   paused_ = false;
@@ -119,6 +120,7 @@ bool EmulationSession::on(CoreHost& host, commands::LoadContent& command) {
     content_placed(host, command.content.name, std::nullopt);
     post(events::ContentLoaded{});
   } else {
+    media_->content_refused(command.content.name);
     report_error(std::move(loaded.error()));
   }
   return true;
@@ -194,6 +196,7 @@ bool EmulationSession::on(CoreHost& host, commands::MediaInsert& command) {
     content_placed(host, command.content.name, command.unit);
     clear_rewind();
   } else {
+    media_->content_refused(command.content.name);
     report_error(std::move(inserted.error()));
   }
   return true;

@@ -165,6 +165,14 @@ void WorkingCopies::place(uint32_t unit, const std::string& name) {
   table_.erase(opened);
 }
 
+void WorkingCopies::drop_opened(const std::string& name) {
+  const auto opened = table_.find(Key{std::nullopt, name});
+  if (opened == table_.end()) return;
+  const fs::path copy = opened->second;
+  table_.erase(opened);
+  if (!path_recorded(copy)) locks_.erase(copy);
+}
+
 std::optional<fs::path> WorkingCopies::copy_of_opened(const std::string& name) const {
   const auto opened = table_.find(Key{std::nullopt, name});
   if (opened == table_.end()) return std::nullopt;

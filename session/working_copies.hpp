@@ -43,6 +43,10 @@ class WorkingCopies {
   void place(uint32_t unit, const std::string& name);
   bool placed(uint32_t unit, const std::string& name) const { return table_.contains(Key{unit, name}); }
 
+  // The medium opened last under `name` was refused: its copy is no longer recorded, and
+  // its lock goes unless another medium holds the same copy.
+  void drop_opened(const std::string& name);
+
   // The copy recorded for the medium opened last under `name`, before it is placed.
   std::optional<std::filesystem::path> copy_of_opened(const std::string& name) const;
 

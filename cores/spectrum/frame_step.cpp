@@ -12,6 +12,7 @@ namespace {
 // The opcodes the 48K ROM has there (EX AF,AF' and RET NZ): another ROM paged in is not trapped.
 constexpr std::uint8_t save_routine_opcode = 0x08;
 constexpr std::uint8_t load_routine_opcode = 0xC0;
+constexpr std::uint8_t load_end_opcode = 0xF5;
 // Where the ROM's routines return through once the byte loop is done: SA/LD-RET for a save,
 // the end of LD-BYTES for a load.
 constexpr std::uint16_t save_return = 0x053E;
@@ -85,11 +86,14 @@ void SpectrumMachine::step(std::uint64_t limit) {
         beta->paged = !beta->paged;
         apply_paging();
       }
-      if ((cpu.pc == save_routine || cpu.pc == load_routine) && (pc_watch[cpu.pc >> 8] & watch_rom_trap) != 0) {
+      if ((cpu.pc == save_routine || cpu.pc == load_routine || cpu.pc == load_end_routine) &&
+          (pc_watch[cpu.pc >> 8] & watch_rom_trap) != 0) {
         if (cpu.pc == save_routine) {
           save_trap();
-        } else {
+        } else if (cpu.pc == load_routine) {
           load_trap();
+        } else {
+          load_end_trap();
         }
       }
     }
@@ -218,6 +222,29 @@ void SpectrumMachine::load_trap() {
     tape.finish_block(true);
     tape.play(frame_start + cpu.tstates);
   }
+}
+
+// SA/LD-RET, where every return of the ROM's LD-BYTES passes: a tape the ROM loaded in real
+// time stops there as the instant load leaves it stopped, when another block for the ROM
+// follows, so that the next program waits for the next LOAD. The position is kept to the
+// cycle: the next LD-BYTES plays on from where this one stopped. A block for another loader
+// plays on, as after an instant load, and so does the last block's pause.
+void SpectrumMachine::load_end_trap() {
+  if (!auto_play || !tape.playing || peek(load_end_routine) != load_end_opcode) {
+    return;
+  }
+  const std::uint64_t next = tape.block + 1;
+  const bool next_standard = next < tape.blocks.size() && [&] {
+    const auto* block = std::get_if<media::DataBlock>(&tape.blocks[next]);
+    return block != nullptr && block->rom_timing;
+  }();
+  if (!next_standard) {
+    return;
+  }
+  const std::uint64_t now = frame_start + cpu.tstates;
+  advance_tape(now);
+  tape.pause_at(now);
+  loader_reads = 0;
 }
 
 void SpectrumMachine::apply_fixup() {

@@ -76,6 +76,7 @@ class SpectrumMachine {
   // The ROM traps, taken before the instruction at 0x04D0 or 0x056B.
   void save_trap();
   void load_trap();
+  void load_end_trap();
   // Puts a list of blocks into the deck, stopped at its start.
   void load_tape_blocks(media::Tape blocks);
   void eject_tape();
@@ -136,6 +137,7 @@ class SpectrumMachine {
   // of code where one of them may act: one byte read is all an instruction elsewhere pays.
   static constexpr std::uint16_t save_routine = 0x04D0;
   static constexpr std::uint16_t load_routine = 0x056B;
+  static constexpr std::uint16_t load_end_routine = 0x053F;
   static constexpr std::uint8_t watch_rom_trap = 1;      // the tape routines, TR-DOS out
   static constexpr std::uint8_t watch_trdos_switch = 2;  // TR-DOS pages in (0x3Dxx) or out (0x4000 up)
   std::array<std::uint8_t, 256> pc_watch{};

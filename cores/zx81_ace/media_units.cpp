@@ -81,18 +81,18 @@ void ModelSession<Model>::insert_tape_blocks(media::Tape blocks, const sdk::Cont
     machine->tape.set_blocks(std::move(blocks));
     machine->trap_offset = 0;
     machine->ear = false;
-    tape_file = media::MediaFile{std::string(content.name), std::string(extension), {}, 0};
+    machine->recorded_blocks.clear();
+    machine->tape_modified = false;
+    tape_file = media::MediaFile{std::string(content.name), std::string(extension),
+                                 std::vector<std::uint8_t>(content.bytes.begin(), content.bytes.end()), 0};
   }
 }
 
 template <class Model>
 typename ModelSession<Model>::MediaTable ModelSession<Model>::media_table() const {
   MediaTable table;
-  bool modified = false;
-  if constexpr (Model::ace) {
-    modified = machine->tape_modified;
-  }
-  table.add({.kind = sdk::UnitKind::tape, .deck = &machine->tape, .file = &tape_file, .modified = modified});
+  table.add(
+      {.kind = sdk::UnitKind::tape, .deck = &machine->tape, .file = &tape_file, .modified = machine->tape_modified});
   return table;
 }
 
@@ -108,8 +108,8 @@ sdk::Result<media::Tape> ModelSession<Model>::check_tape(std::string_view extens
 
 template <class Model>
 sdk::Result<void> ModelSession<Model>::blank_tape(std::string_view extension) const {
-  // Only the Ace records, so only the Ace takes a blank tape.
-  const auto* row = Model::ace ? find_media_format(Model::tape_formats(), extension) : nullptr;
+  // A blank tape is one the machine can record on: a format it writes.
+  const auto* row = find_media_format(Model::tape_formats(), extension);
   return sdk::check_blank_tape(row, fmt::format(msg::no_blank_tapes, Model::display_name, extension));
 }
 
@@ -121,6 +121,8 @@ void ModelSession<Model>::eject_tape() {
     machine->tape.eject();
     machine->trap_offset = 0;
     machine->ear = false;
+    machine->recorded_blocks.clear();
+    machine->tape_modified = false;
   }
   tape_file = media::MediaFile{};
 }
@@ -162,20 +164,13 @@ void ModelSession<Model>::seek_tape(std::uint32_t block) {
 
 template <class Model>
 sdk::Result<std::vector<std::uint8_t>> ModelSession<Model>::write_tape() {
-  if constexpr (Model::ace) {
-    return sdk::write_tape_file(machine->tape.inserted, find_media_format(Model::tape_formats(), tape_file.extension),
-                                tape_file, machine->recorded_blocks);
-  } else {
-    return std::unexpected(
-        sdk::CoreError{PLENA_STATUS_UNSUPPORTED, fmt::format(msg::does_not_record, Model::display_name)});
-  }
+  return sdk::write_tape_file(machine->tape.inserted, find_media_format(Model::tape_formats(), tape_file.extension),
+                              tape_file, machine->recorded_blocks);
 }
 
 template <class Model>
 void ModelSession<Model>::tape_saved() {
-  if constexpr (Model::ace) {
-    machine->tape_modified = false;
-  }
+  machine->tape_modified = false;
 }
 
 template <class Model>

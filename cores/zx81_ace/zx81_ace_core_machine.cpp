@@ -135,12 +135,12 @@ bool ModelSession<Model>::run_frame() {
   feed_typist();
   machine->run_frame();
   if (start_up.starting) ++start_up.frames;
-  if constexpr (Model::ace) {
-    if (machine->tape_created) {
-      machine->tape_created = false;
-      auto name = sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "tap");
-      tape_file = media::MediaFile{name.value_or(std::string()), "tap", {}, 0};
-    }
+  if (machine->tape_created) {
+    // The tape SAVE made is named as a blank one of the format the machine records.
+    machine->tape_created = false;
+    const std::string_view extension = Model::ace ? "tap" : "p81";
+    auto name = sdk::request_medium_name(host, PLENA_MEDIA_TAPE, extension);
+    tape_file = media::MediaFile{name.value_or(std::string()), std::string(extension), {}, 0};
   }
   const bool loading = machine->fast_load && (machine->tape.playing || (!typist.idle() && typing_origin == 0));
   return fast_loading.update(host, loading);

@@ -36,7 +36,6 @@ inline constexpr T position_no_unit = "media_position: esa unidad no existe";
 inline constexpr T save_no_unit = "media_save: esa unidad no existe";
 inline constexpr T tape_of_other_machine = "{}: la cinta es de otra maquina ({})";
 inline constexpr T no_blank_tapes = "{} no crea cintas .{} en blanco";
-inline constexpr T does_not_record = "{} no graba en la cinta";
 
 // Input and memory.
 inline constexpr T no_such_port = "set_input: {} no tiene el puerto {}";

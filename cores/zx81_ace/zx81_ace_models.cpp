@@ -14,8 +14,8 @@ std::string model_info(std::string_view id) {
   json blank = {{"tape", json::array()}};
   for (const media::TapeFormat& row : Model::tape_formats()) {
     formats["tape"].push_back(row.extension);
-    // The ZX81 only plays tapes; the Ace records on any tape it can write.
-    if (Model::ace && row.writer != nullptr) {
+    // Each records on any tape it can write: the ZX81 its .p81 programs.
+    if (row.writer != nullptr) {
       blank["tape"].push_back(row.extension);
     }
   }

@@ -25,7 +25,7 @@ struct Zx81Model {
   static constexpr std::string_view display_name = "el ZX81";
   static constexpr std::string_view layout_id = "zx81";
   static constexpr bool ace = false;
-  static std::span<const media::TapeFormat> tape_formats() { return media::sinclair_tape_formats; }
+  static std::span<const media::TapeFormat> tape_formats() { return media::zx81_tape_formats; }
 };
 
 struct AceModel {

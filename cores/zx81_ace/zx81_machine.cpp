@@ -37,8 +37,8 @@ Zx81Machine::Zx81Machine(const Zx81Config& config)
     // pulse, which keeps the picture's lines in step with the pulses.
     if (cpu.halted) nmi_wait = nmi_hsync + 4 > t ? static_cast<std::uint32_t>(nmi_hsync + 4 - t) : 0;
     nmi_hsync = 0;
-  } else if (const std::uint16_t pc = cpu.pc;
-             pc < 0x0500 && (pc == 0x0207 || pc == 0x034C || pc == 0x0356 || pc == 0x04CF)) [[unlikely]] {
+  } else if (const std::uint16_t pc = cpu.pc; pc < 0x0500 && (pc == 0x0207 || pc == 0x02FF || pc == 0x034C ||
+                                                              pc == 0x0356 || pc == 0x04CF)) [[unlikely]] {
     // The address first: it rules out nearly every step at once.
     if (!(cpu.int_line && cpu.iff1 && !cpu.after_ei) && cpu.prefix == 0 && !cpu.halted) tape_trap(pc);
   }

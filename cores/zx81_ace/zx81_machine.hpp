@@ -9,6 +9,7 @@
 #include "cores/zx81_ace/zx81_ace_config.hpp"
 #include "cpu/z80.hpp"
 #include "devices/level_sampler.hpp"
+#include "media/tape_block.hpp"
 
 namespace plena::cores::zx81_ace {
 
@@ -70,6 +71,7 @@ class Zx81Machine {
   void end_frame(std::uint64_t t);
   void sync_tape(std::uint64_t t);
   void tape_trap(std::uint16_t pc);
+  void save_trap();
   // The .p program block the tape is at (pause and level blocks passed over), or none.
   const media::GeneralBlock* find_fast_block(std::uint64_t* index = nullptr) const;
   // Blocks the search above has looked at since construction, so the tests and the
@@ -109,6 +111,11 @@ class Zx81Machine {
   bool fast_load = true;
   bool auto_play = true;
   bool tape_sound = true;
+  // The programs SAVE recorded since the tape went in, as a .p81 file holds them (name and
+  // bytes); the tape was made by SAVE itself when none was in.
+  std::vector<media::DataBlock> recorded_blocks;
+  bool tape_created = false;
+  bool tape_modified = false;
   std::uint64_t frame = 0;
   std::uint64_t frame_start = 0;
   bool frame_done = false;

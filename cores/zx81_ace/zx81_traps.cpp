@@ -3,6 +3,7 @@
 
 #include "cores/zx81_ace/rom_signature.hpp"
 #include "cores/zx81_ace/zx81_machine.hpp"
+#include "media/zx81_tape.hpp"
 
 // The ROM addresses the ZX81 watches: the tape is started and stopped around the ROM's
 // loader, the loader's byte routine is handed the program bytes directly, and the wait for
@@ -55,6 +56,9 @@ void Zx81Machine::tape_trap(std::uint16_t pc) {
         tape.paused = false;
       }
       break;
+    case 0x02FF:
+      if (rom_holds(rom, 0x02F6, {0xCD, 0xA8, 0x03, 0x38, 0xF9, 0xEB, 0x11, 0xCB, 0x12, 0xCD, 0x46, 0x0F})) save_trap();
+      break;
     case 0x034C:
       if (auto_play && !tape.playing && rom_holds(rom, 0x034C, {0x0E, 0x01})) {
         if (fast_load && find_fast_block() != nullptr) break;
@@ -69,6 +73,37 @@ void Zx81Machine::tape_trap(std::uint16_t pc) {
       break;
     default: break;
   }
+}
+
+// SAVE with its name checked (HL at the name, its last code with bit 7 set): the program,
+// from VERSN up to E_LINE, goes onto the tape at once, as the ROM would have sent it after
+// its five seconds of leader, and SAVE ends through SLOW/FAST as it does when done.
+void Zx81Machine::save_trap() {
+  std::vector<std::uint8_t> file;
+  std::uint16_t at = cpu.hl;
+  for (int i = 0; i < 256; ++i, ++at) {
+    const std::uint8_t code = read_memory(at);
+    file.push_back(code);
+    if ((code & 0x80) != 0) break;
+  }
+  if ((file.back() & 0x80) == 0) return;
+  const std::uint16_t e_line = static_cast<std::uint16_t>(read_memory(0x4014) | read_memory(0x4015) << 8);
+  if (e_line <= 0x4009) return;
+  for (std::uint32_t address = 0x4009; address < e_line; ++address) {
+    file.push_back(read_memory(static_cast<std::uint16_t>(address)));
+  }
+  if (!tape.inserted) {
+    tape.set_blocks({});
+    trap_offset = 0;
+    recorded_blocks.clear();
+    tape_created = true;
+  }
+  for (media::TapeBlock& block : media::build_zx81_signal(file)) tape.append_block(std::move(block));
+  media::DataBlock recorded;
+  recorded.data = std::move(file);
+  recorded_blocks.push_back(std::move(recorded));
+  tape_modified = true;
+  cpu.pc = 0x0207;
 }
 
 // The ROM's byte routine returns at once with the next program byte in C.

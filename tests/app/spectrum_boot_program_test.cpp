@@ -3,13 +3,16 @@
 // Skipped without the shared test data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "cores/spectrum/screen_text.hpp"
 #include "support/picture.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
@@ -78,6 +81,114 @@ TEST(SpectrumBootProgram, TheFortyEightKLoadsATapeGivenAsContent) {
   EXPECT_EQ(capture["video_crc32"], "08a75ead");
   EXPECT_TRUE(
       plena::test::capture_matches_reference("app/zx-spectrum-48k-tape-program", root / "carga.bmp", 0x08a75ead));
+}
+
+// A tape of two BASIC programs made by zmakebas, the first saved before the second.
+class TwoProgramTape : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists("/usr/bin/zmakebas")) PLENA_SKIP_ABSENT() << "zmakebas absent";
+    std::filesystem::create_directories(root / "bios");
+    for (const char* name : {"spectrum.rom", "zx128_0.rom", "zx128_1.rom"}) {
+      const auto rom = plena::test::testdata_file(std::string("roms/") + name);
+      if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
+      std::filesystem::copy_file(*rom, root / "bios" / name);
+    }
+    std::string both;
+    for (const char* name : {"uno", "dos"}) {
+      const auto source = root.write(std::string(name) + ".bas", fmt::format("10 PRINT \"{}\"\n", name));
+      const auto tap = root / (std::string(name) + ".tap");
+      ASSERT_EQ(plena::test::run_executable("/usr/bin/zmakebas",
+                                            {"-a", "10", "-n", name, "-o", tap.string(), source.string()})
+                    .code,
+                0);
+      both += plena::test::read_text(tap);
+    }
+    root.write("uno-dos.tap", both);
+  }
+
+  // The capture of a headless run of `tape`; "slow" runs it with fast loading off.
+  nlohmann::json run(const std::string& machine, const std::string& tape, bool slow, const std::string& frames,
+                     std::optional<std::string> keys_script = std::nullopt) {
+    const auto script =
+        root.write("guion.json",
+                   keys_script.value_or(fmt::format(
+                       R"({{"schema_version":1,"options":{{"fast_load":{}}},"inputs":[]}})", slow ? "false" : "true")));
+    std::vector<std::string> arguments{machine,
+                                       (root / tape).string(),
+                                       "-headless",
+                                       "-frames",
+                                       frames,
+                                       "-output",
+                                       (root / "corrida").string(),
+                                       "-datadir",
+                                       root.path().string(),
+                                       "-input_file",
+                                       script.string()};
+    if (!keys_script) {
+      arguments.push_back("-stop_after_load");
+      arguments.push_back("0");
+    }
+    const auto outcome = plena::test::run_executable(PLENUMBRA_EXE, arguments);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    return nlohmann::json::parse(plena::test::read_text(root / "corrida.json"));
+  }
+
+  // The text lines of the 48K's screen in the last capture.
+  std::vector<std::string> screen_lines() {
+    const auto picture = plena::test::read_bmp_picture(root / "corrida.bmp");
+    const auto rom = plena::test::testdata_file("roms/spectrum.rom");
+    if (!picture || !rom) return {};
+    const std::string rom_bytes = plena::test::read_text(*rom);
+    constexpr std::uint32_t left = 48;
+    constexpr std::uint32_t top = 56;
+    std::vector<std::uint8_t> memory(6912, 0);
+    for (std::uint32_t line = 0; line < 192; ++line) {
+      for (std::uint32_t x = 0; x < 256; ++x) {
+        const std::uint32_t pixel = picture->pixels[std::size_t{top + line} * picture->width + left + x];
+        if ((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF) < 3 * 0x80) {
+          memory[(line & 0xC0) * 32 + (line & 7) * 256 + (line & 0x38) * 4 + x / 8] |= 0x80 >> (x % 8);
+        }
+      }
+    }
+    const std::vector<std::uint8_t> rom_data(rom_bytes.begin(), rom_bytes.end());
+    return plena::cores::spectrum::test::screen_text(memory, rom_data);
+  }
+
+  plena::test::TempDir root;
+};
+
+// Once a program has loaded, the tape stops, fast loading on or off, and the run that stops
+// after the load ends there: the second program's blocks no longer play on (with fast
+// loading off they did, for nine seconds), nor does a stopped tape keep the run going to
+// its last frame (with fast loading on, the run never ended).
+TEST_F(TwoProgramTape, TheTapeStopsWhenTheFirstProgramHasLoaded) {
+  for (const char* machine : {"zx-spectrum-48k", "zx-spectrum-128k"}) {
+    for (const bool slow : {true, false}) {
+      SCOPED_TRACE(fmt::format("{} fast loading {}", machine, slow ? "off" : "on"));
+      const auto alone = run(machine, "uno.tap", slow, "3000");
+      const auto both = run(machine, "uno-dos.tap", slow, "3000");
+      EXPECT_EQ(alone["stop"], "load_end");
+      EXPECT_EQ(both["stop"], "load_end");
+      EXPECT_LE(both["frames"].get<int>(), alone["frames"].get<int>());
+    }
+  }
+}
+
+// The second program waits where the tape stopped: a LOAD "" typed long after the first
+// has run (later than the whole tape would have taken to play) finds it.
+TEST_F(TwoProgramTape, ALaterLoadFindsTheSecondProgram) {
+  const char* typed = R"({"schema_version":1,"options":{"fast_load":false},"inputs":[
+    {"frame":1100,"port":0,"keys":["j"]},{"frame":1104,"port":0,"keys":[]},
+    {"frame":1108,"port":0,"keys":["symbol_shift","p"]},{"frame":1112,"port":0,"keys":[]},
+    {"frame":1116,"port":0,"keys":["symbol_shift","p"]},{"frame":1120,"port":0,"keys":[]},
+    {"frame":1124,"port":0,"keys":["enter"]},{"frame":1128,"port":0,"keys":[]}]})";
+  run("zx-spectrum-48k", "uno-dos.tap", true, "2000", std::string(typed));
+  const auto lines = screen_lines();
+  bool second = false;
+  for (const std::string& line : lines) second = second || line == "Program: dos";
+  EXPECT_TRUE(second) << ::testing::PrintToString(lines);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "dos"), lines.end()) << ::testing::PrintToString(lines);
 }
 
 }  // namespace

@@ -93,4 +93,49 @@ TEST(Zx81AceBootProgram, APFileLoads) {
   EXPECT_TRUE(plena::test::capture_matches_reference("app/zx81-p-file-program", root / "carga.bmp", 0x4cbf5147));
 }
 
+// SAVE "X" typed on a ZX81 with no tape in records onto a new tape, which the session keeps
+// in the saves folder as a .p81 file; that file loads into the next ZX81, which lists the
+// program. The keys are held and let go as a person types them.
+TEST(Zx81AceBootProgram, SaveRecordsOntoANewTapeThatLoadsAgain) {
+  plena::test::TempDir root;
+  if (!copy_roms(root, {"zx81b.rom"})) PLENA_SKIP_ABSENT() << "test data absent: the zx81 ROM";
+  // 10 PRINT 1, then SAVE "X"; a pause after the line lets the ZX81 list it.
+  const std::vector<std::vector<const char*>> keys = {{"1"}, {"0"}, {"p"},          {"1"}, {"enter"},      {},
+                                                      {},    {"s"}, {"shift", "p"}, {"x"}, {"shift", "p"}, {"enter"}};
+  nlohmann::json inputs = nlohmann::json::array();
+  int frame = 200;
+  for (const auto& pressed : keys) {
+    if (!pressed.empty()) {
+      inputs.push_back({{"frame", frame}, {"port", 0}, {"keys", pressed}});
+      inputs.push_back({{"frame", frame + 10}, {"port", 0}, {"keys", nlohmann::json::array()}});
+    }
+    frame += 30;
+  }
+  const auto typed = root.write("guion.json", nlohmann::json{{"schema_version", 1}, {"inputs", inputs}}.dump());
+  const auto saved = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx81", "-headless", "-frames", "700", "-input_file", typed.string(), "-output",
+                      (root / "graba").string(), "-datadir", root.path().string()});
+  ASSERT_EQ(saved.code, 0) << saved.err;
+  std::vector<std::filesystem::path> tapes;
+  for (const auto& entry : std::filesystem::directory_iterator(root / "saves" / "zx81")) {
+    if (entry.path().extension() == ".p81") tapes.push_back(entry.path());
+  }
+  ASSERT_EQ(tapes.size(), 1u) << saved.err;
+  const std::string tape = plena::test::read_text(tapes[0]);
+  ASSERT_FALSE(tape.empty());
+  EXPECT_EQ(static_cast<std::uint8_t>(tape[0]), 0xBD);  // the name: X, the last code
+
+  const auto enter = root.write(
+      "enter.json",
+      std::string(
+          R"({"schema_version":1,"inputs":[{"frame":300,"port":0,"keys":["enter"]},{"frame":310,"port":0,"keys":[]}]})"));
+  const auto loaded = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx81", tapes[0].string(), "-headless", "-frames", "400", "-input_file", enter.string(),
+                      "-output", (root / "carga").string(), "-datadir", root.path().string()});
+  ASSERT_EQ(loaded.code, 0) << loaded.err;
+  const auto capture = nlohmann::json::parse(plena::test::read_text(root / "carga.json"));
+  EXPECT_EQ(capture["video_crc32"], "e39b3466");
+  EXPECT_TRUE(plena::test::capture_matches_reference("app/zx81-saved-program", root / "carga.bmp", 0xe39b3466));
+}
+
 }  // namespace

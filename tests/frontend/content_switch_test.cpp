@@ -323,6 +323,9 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
   EXPECT_EQ(posted_of<commands::MediaInsert>()[0].content.name, "prog.tap");
   EXPECT_EQ(app.status().text(), "tape inserted: juego.zip");
+  // A medium put into a drive is offered again among the recent files.
+  ASSERT_FALSE(app.settings().recent_files().empty());
+  EXPECT_EQ(app.settings().recent_files().front(), zip.string());
 
   std::filesystem::copy_file(tap, root.path() / "otro.tap");
   const auto list = root.write("lista.m3u", std::string("prog.tap\notro.tap\n"));
@@ -393,15 +396,31 @@ TEST_F(TwoFamiliesApp, AcceptedSwitchStartsTheSuggestedMachineAndRemembersIt) {
   start("cpc-464");
   hooks.command_sink = nullptr;
   const auto suggested = launcher.suggest_machine(tap, *cpc);
-  ASSERT_TRUE(suggested.has_value());
+  ASSERT_EQ(suggested, std::optional<std::string>("zx-spectrum-48k"));
   answer = true;
   open_and_settle(tap);
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_TRUE(questions[0].starts_with("prog.tap needs the ")) << questions[0];
+  EXPECT_TRUE(questions[0].starts_with("prog.tap needs the ZX Spectrum 48K machine")) << questions[0];
   EXPECT_EQ(running(), *suggested);
   EXPECT_EQ(app.content().current().content_path, std::optional<std::filesystem::path>(tap));
   EXPECT_EQ(game_layer_machine(), *suggested);
   EXPECT_TRUE(errors.empty());
+}
+
+// Media > Tape > New tape on the ZX81: the item is offered, and the blank tape goes into
+// the recorder under a .p81 name, ready for SAVE.
+TEST_F(TwoFamiliesApp, TheZx81TakesANewTape) {
+  start("zx81");
+  hooks.command_sink = nullptr;
+  ASSERT_TRUE(frames_until(app, [&] { return app.build_ui_model().tape.has_value(); }));
+  EXPECT_TRUE(app.build_ui_model().tape->can_create);
+  UiRequests request;
+  request.new_tape = true;
+  app.apply_ui_requests(request);
+  EXPECT_TRUE(frames_until(app, [&] {
+    const auto units = app.running_session()->media_snapshot();
+    return !units.empty() && units[0].loaded != 0 && units[0].medium_name.ends_with(".p81");
+  })) << app.status().text();
 }
 
 // The profile sends the tape to the CPC, which does not take it: the question comes while

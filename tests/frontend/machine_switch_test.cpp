@@ -106,37 +106,80 @@ TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   EXPECT_EQ(app.status().text(), status);
 }
 
-// A disk a CPC formatted, given to the 48K: the line the log keeps and the question on the
-// screen name one machine, the CPC 6128 that reads it.
-TEST_F(MachineSwitchApp, CpcDiskOnThe48KNamesTheCpcInTheLogAndInTheQuestion) {
+// A disk given to the 48K: the line the log keeps and the question on the screen name one
+// machine, the one the core named. A CPC disk goes to the CPC 6128 that reads it; a damaged
+// one, which has no disk signature an MSX would refuse, to the +3.
+TEST_F(MachineSwitchApp, DiskOnThe48KNamesOneMachineInTheLogAndInTheQuestion) {
+  const auto cpc_disk = media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
+  ASSERT_TRUE(cpc_disk.has_value());
+  const struct {
+    const char* file;
+    std::vector<unsigned char> bytes;
+    const char* machine;
+    const char* shown;
+    const char* other;
+  } cases[] = {
+      {"disco.dsk", std::vector<unsigned char>(cpc_disk->begin(), cpc_disk->end()), "cpc-6128", "CPC 6128",
+       "zx-spectrum-plus3"},
+      {"roto.dsk", std::vector<unsigned char>(600, 'x'), "zx-spectrum-plus3", "ZX Spectrum +3", "msx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto file = root.write(c.file, c.bytes);
+    std::vector<std::string> lines;
+    logger = test::capture_logger(lines);
+    launcher.logger = logger;
+    questions.clear();
+    // The run as the program makes it for "zx-spectrum-48k <file>"; the question is
+    // declined and the window then closed.
+    WindowApp run_app(launcher, setup("zx-spectrum-48k", file),
+                      WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger, hooks.window_hooks());
+    hooks.confirm = [this](std::string_view, std::string_view text, std::string_view, std::string_view) {
+      questions.emplace_back(text);
+      SDL_Event quit{};
+      quit.type = SDL_EVENT_QUIT;
+      SDL_PushEvent(&quit);
+      return false;
+    };
+    ASSERT_TRUE(run_app.run().has_value());
+
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(first_paragraph(questions[0]),
+              fmt::format("{} needs the {} machine and the selected one is ZX Spectrum 48K.", c.file, c.shown));
+    bool named = false;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.find(c.other), std::string::npos) << line;
+      named = named || line.find(fmt::format("{}: los discos .dsk necesitan otra maquina ({})", c.file, c.machine)) !=
+                           std::string::npos;
+    }
+    EXPECT_TRUE(named) << ::testing::PrintToString(lines);
+  }
+}
+
+// A list of two CPC disks opened as content: its entries and steps sit under drive A from
+// the start (not under the tape until the first step), and the title names the disk in
+// the drive, after a step too.
+TEST_F(MachineSwitchApp, DiskListBelongsToItsDriveAndTheTitleFollowsItsDisk) {
   const auto disk = media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
   ASSERT_TRUE(disk.has_value());
-  const auto file = root.write("disco.dsk", std::vector<unsigned char>(disk->begin(), disk->end()));
-  std::vector<std::string> lines;
-  logger = test::capture_logger(lines);
-  launcher.logger = logger;
-  // The run as the program makes it for "zx-spectrum-48k disco.dsk"; the question is
-  // declined and the window then closed.
-  WindowApp run_app(launcher, setup("zx-spectrum-48k", file),
-                    WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger, hooks.window_hooks());
-  hooks.confirm = [this](std::string_view, std::string_view text, std::string_view, std::string_view) {
-    questions.emplace_back(text);
-    SDL_Event quit{};
-    quit.type = SDL_EVENT_QUIT;
-    SDL_PushEvent(&quit);
-    return false;
-  };
-  ASSERT_TRUE(run_app.run().has_value());
+  const std::vector<unsigned char> bytes(disk->begin(), disk->end());
+  root.write("uno.dsk", bytes);
+  root.write("dos.dsk", bytes);
+  const auto list = root.write("discos.m3u", std::string("uno.dsk\ndos.dsk\n"));
+  ASSERT_TRUE(app.start_machine(setup("cpc-6128", list), false).has_value());
+  start_interface();
+  ASSERT_TRUE(wait_until([&] {
+    const UiModel model = app.build_ui_model();
+    return model.list && model.list->drive;
+  })) << "the list never belonged to a drive";
+  EXPECT_EQ(app.build_ui_model().list->drive, std::optional<std::uint64_t>(0));
+  EXPECT_NE(app.title_text().find("uno.dsk"), std::string::npos) << app.title_text();
 
-  ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(first_paragraph(questions[0]),
-            "disco.dsk needs the CPC 6128 machine and the selected one is ZX Spectrum 48K.");
-  bool named = false;
-  for (const std::string& line : lines) {
-    EXPECT_EQ(line.find("zx-spectrum-plus3"), std::string::npos) << line;
-    named = named || line.find("disco.dsk: los discos .dsk necesitan otra maquina (cpc-6128)") != std::string::npos;
-  }
-  EXPECT_TRUE(named) << ::testing::PrintToString(lines);
+  UiRequests step;
+  step.list_entry = 1;
+  app.apply_ui_requests(step);
+  EXPECT_TRUE(wait_until([&] { return app.title_text().find("dos.dsk") != std::string::npos; })) << app.title_text();
+  EXPECT_EQ(app.build_ui_model().list->drive, std::optional<std::uint64_t>(0));
 }
 
 }  // namespace

@@ -99,6 +99,38 @@ TEST(Zx81Tape, P81KeepsTheWholeFile) {
   EXPECT_EQ(signal_of(*tape).data_stream, file);
 }
 
+// Programs SAVE recorded one after the other: each ends where its E_LINE (at 0x4014 in
+// memory, byte 11 of the program) says, and the writer puts them after the loaded file.
+TEST(Zx81Tape, P81HoldsTheProgramsSavedOneAfterAnother) {
+  Bytes first{0xA6};  // the name "A"
+  Bytes program(20, 0);
+  program[11] = 0x09 + 20;  // E_LINE = 0x4009 + 20
+  program[12] = 0x40;
+  first.insert(first.end(), program.begin(), program.end());
+  Bytes second{0xA7, 1, 2, 3};  // "B", a program too short to say its end
+  DataBlock one;
+  one.data = first;
+  DataBlock two;
+  two.data = second;
+  const std::vector<DataBlock> recorded{one, two};
+  const auto file = write_p81({}, recorded);
+  ASSERT_TRUE(file);
+  Bytes both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  EXPECT_EQ(*file, both);
+  const auto tape = read_p81(*file, "cinta.p81");
+  ASSERT_TRUE(tape);
+  ASSERT_EQ(tape->size(), 4u);
+  EXPECT_EQ(std::get<GeneralBlock>(tape->at(1)).data_stream, first);
+  EXPECT_EQ(std::get<GeneralBlock>(tape->at(3)).data_stream, second);
+  // Bytes after E_LINE that hold no name stay with the program.
+  Bytes trailing = first;
+  trailing.push_back(0x01);
+  const auto kept = read_p81(trailing, "");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(signal_of(*kept).data_stream, trailing);
+}
+
 TEST(Zx81Tape, TextToAscii) {
   EXPECT_EQ(zx81_text_to_ascii(Bytes{45, 42, 49, 49, 180}), "HELLO");
   EXPECT_EQ(zx81_text_to_ascii(Bytes{12}), "\xC2\xA3");

@@ -89,6 +89,10 @@ TEST_F(ShippedLauncher, SuggestsAMachineForAFile) {
       {"zx-spectrum-48k", "juego.tap", {26, 0, 0x00, 'j', 'u', 'e', 'g', 'o'}, "jupiter-ace"},
       {"zx-spectrum-48k", "JUEGO.TAP", {26, 0, 0x20, 'j', 'u', 'e', 'g', 'o'}, "jupiter-ace"},
       {"zx-spectrum-48k", "juego.sna", snapshot, "cpc-464"},
+      // A file every Spectrum takes was made for the first of them.
+      {"cpc-6128", "juego.sna", Bytes(49179, 0), "zx-spectrum-48k"},
+      {"cpc-6128", "juego.sna", Bytes(131103, 0), "zx-spectrum-128k"},
+      {"cpc-6128", "juego.tap", {19, 0, 0x00, 0x00, 'j', 'u', 'e', 'g', 'o'}, "zx-spectrum-48k"},
       {"zx-spectrum-plus3", "datos.dsk", dsk_image("EXTENDED CPC DSK File\r\n", 0xC1), "cpc-6128"},
       {"zx-spectrum-48k", "cartucho.rom", second_page_cartridge, "msx-cf3000"},
       {"zx-spectrum-48k", "juego.tap", {19, 0, 0x00, 0x00, 'j'}, std::nullopt},

@@ -272,6 +272,27 @@ TEST_F(MediaWriteBack, LoadedContentAndAnInsertedNamesakeDoNotShareACopy) {
   EXPECT_EQ(read_text(copy_path("juego.dsk", "Y")), "B");
 }
 
+// A medium the core refused holds no copy: its lock file goes at once, not when the run
+// ends; the same copy held by a medium in a unit keeps its lock.
+TEST_F(MediaWriteBack, ARefusedMediumLeavesNoLockBehind) {
+  auto store = make_store();
+  Content refused = original("roto.dsk", "X");
+  ASSERT_TRUE(store->use_working_copy(refused, 0, port));
+  const auto lock = lock_path_of(copy_path("roto.dsk", "X"));
+  ASSERT_TRUE(std::filesystem::exists(lock));
+  store->content_refused("roto.dsk");
+  EXPECT_FALSE(std::filesystem::exists(lock));
+
+  Content kept = original("juego.dsk", "Y");
+  ASSERT_TRUE(store->use_working_copy(kept, 0, port));
+  port.add_unit(2, "juego.dsk");
+  store->content_placed("juego.dsk", 0, port);
+  Content again = original("juego.dsk", "Y");
+  ASSERT_TRUE(store->use_working_copy(again, 1, port));
+  store->content_refused("juego.dsk");
+  EXPECT_TRUE(std::filesystem::exists(lock_path_of(copy_path("juego.dsk", "Y"))));
+}
+
 TEST_F(MediaWriteBack, ANameThatIsNotUtf8CannotBeUsed) {
   auto store = make_store();
   Content content{1, "juego\xff.tap", bytes_of("X"), {}};

@@ -409,6 +409,10 @@ TEST(CpcMedia, UnitOperations) {
   EXPECT_EQ(core.units()[2].loaded, 1);
   EXPECT_EQ(api().media_control(core.get(), 2, PLENA_MEDIA_PROTECT_ON), PLENA_STATUS_OK);
   EXPECT_EQ(core.units()[2].write_protected, 1);
+  // The protection went with the disk it was set on: the next one comes unprotected.
+  EXPECT_EQ(core.load("otro.dsk", {}, PLENA_MEDIA_NONE, 2), PLENA_STATUS_OK);
+  EXPECT_EQ(core.units()[2].write_protected, 0);
+  EXPECT_EQ(api().media_control(core.get(), 2, PLENA_MEDIA_PROTECT_ON), PLENA_STATUS_OK);
   EXPECT_EQ(api().media_eject(core.get(), 2), PLENA_STATUS_OK);
   EXPECT_EQ(core.units()[2].loaded, 0);
   EXPECT_EQ(api().media_eject(core.get(), 0), PLENA_STATUS_OK);

@@ -114,10 +114,10 @@ std::string machine_info(const char* id, std::size_t* size_query = nullptr) {
 TEST(Zx81AceCoreTest, MachineInformationDocuments) {
   std::size_t query = 0;
   const std::string zx81 = machine_info("zx81", &query);
-  EXPECT_EQ(zx81.size(), 1132u);
-  EXPECT_EQ(query, 1133u);
+  EXPECT_EQ(zx81.size(), 1137u);
+  EXPECT_EQ(query, 1138u);
   EXPECT_TRUE(zx81.starts_with(
-      R"({"blank":{"tape":[]},"channels":1,"formats":{"tape":["tap","tzx","cdt","p","81","p81"]},"id":"zx81",)"
+      R"({"blank":{"tape":["p81"]},"channels":1,"formats":{"tape":["tap","tzx","cdt","p","81","p81"]},"id":"zx81",)"
       R"("keyboard":[{"id":"shift","label":"SHIFT"},{"id":"z","label":"Z"},)"));
   EXPECT_TRUE(zx81.ends_with(R"(],"pixel_formats":["xrgb8888"],"sample_rate":44100,"tape_blocks":true})"));
   EXPECT_EQ(machine_info("zx81"), zx81);

@@ -111,7 +111,11 @@ TEST(Zx81AceUnitsTest, BlankTapesAndSaving) {
   plena_status status = PLENA_STATUS_OK;
   saved(zx81, &status);
   EXPECT_EQ(status, PLENA_STATUS_UNSUPPORTED);
-  EXPECT_EQ(zx81.error(), "el ZX81 no graba en la cinta");
+  EXPECT_EQ(zx81.error(), "media_save: no hay cinta puesta");
+  // The ZX81 records its programs as .p81: a blank tape of that kind goes in, empty.
+  ASSERT_EQ(zx81.insert("new.p81", {}), PLENA_STATUS_OK) << zx81.error();
+  EXPECT_EQ(units(zx81)[0].loaded, 1);
+  EXPECT_EQ(blocks(zx81), "[]");
 
   Zx81AceCore ace("jupiter-ace", host);
   saved(ace, &status);
