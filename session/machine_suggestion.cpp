@@ -8,6 +8,7 @@
 #include "defs/media_kinds.hpp"
 #include "media/dsk_kind.hpp"
 #include "media/snapshot_formats.hpp"
+#include "media/spectrum_model.hpp"
 #include "media/tap_kind.hpp"
 #include "util/file_name.hpp"
 
@@ -44,17 +45,13 @@ bool sniff_accepts(std::string_view core, std::string_view extension, std::span<
 }
 
 // The Spectrum a snapshot was taken on, as its reader tells the model (from the file's own
-// word, or from its length), in the readers' numbering.
-constexpr std::array<std::string_view, 8> snapshot_machines{
-    "zx-spectrum-16k",    "zx-spectrum-48k",   "zx-spectrum-128k", "zx-spectrum-plus2",
-    "zx-spectrum-plus2a", "zx-spectrum-plus3", "pentagon-128k",    "scorpion-zs256"};
-
+// word, or from its length).
 std::optional<std::string_view> snapshot_machine(std::string_view extension, std::span<const std::uint8_t> bytes) {
   const media::SnapshotFormat* row = media::find_snapshot_format(extension);
   if (row == nullptr) return std::nullopt;
   const auto read = row->reader(bytes);
-  if (!read || read->model >= snapshot_machines.size()) return std::nullopt;
-  return snapshot_machines[read->model];
+  if (!read || static_cast<std::size_t>(read->model) >= media::spectrum_models.size()) return std::nullopt;
+  return media::spectrum_model(read->model).machine;
 }
 
 }  // namespace
