@@ -39,6 +39,10 @@ nlohmann::ordered_json capture_record(std::string_view machine_id, const Headles
 }
 
 int run_headless_road(const Options& options, Logger& logger, SessionSetup setup) {
+  if (auto named = check_capture_names(options.output); !named) {
+    logger.error("{}", named.error());
+    return exit_output_failed;
+  }
   SessionConfig config = std::move(setup.config);
   std::optional<TraceFile> trace;
   if (auto attached = attach_trace(options, trace, config); !attached) {

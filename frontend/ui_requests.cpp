@@ -409,7 +409,7 @@ class WindowApp::RequestHandler {
       return;
     }
     if (auto written = write_file(*target, *image); !written) {
-      app_.show_error(format_text(current_ui_text(UiText::screenshot_not_saved), written.error().message));
+      app_.show_error(format_text(current_ui_text(UiText::screenshot_not_saved), file_error_text(written.error())));
       return;
     }
     app_.show_status(format_text(current_ui_text(UiText::screenshot_saved), path_message_text(*target)));
@@ -490,7 +490,7 @@ class WindowApp::RequestHandler {
         if (auto written = write_file(target, text); written) {
           app_.show_status(format_text(current_ui_text(UiText::listing_saved), path_message_text(target)));
         } else {
-          app_.show_error(format_text(current_ui_text(UiText::listing_not_saved), written.error().message));
+          app_.show_error(format_text(current_ui_text(UiText::listing_not_saved), file_error_text(written.error())));
         }
         break;
       }
