@@ -10,7 +10,12 @@
 
 #include <fmt/format.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "util/crc32.hpp"
+#include "util/folder_walk.hpp"
 
 #include "util/path_text.hpp"
 
@@ -44,6 +49,50 @@ FileError make_file_error(FileErrorKind kind, const std::filesystem::path& path,
   return FileError{kind, std::move(message)};
 }
 
+#ifdef _WIN32
+
+// The C runtime's calls under the standard library's stay within 260 characters; the
+// system's own take the long form.
+std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesystem::path& path, std::uint64_t limit) {
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+  const std::filesystem::path system_path = long_path_form(ec ? path : whole);
+  const auto unreadable = [&](std::error_code why) {
+    FileError error = make_file_error(FileErrorKind::unreadable, path, kind_text(FileErrorKind::unreadable));
+    if (why) error.reason = system_reason_text(why);
+    return std::unexpected(std::move(error));
+  };
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(system_path.c_str(), GetFileExInfoStandard, &data)) {
+    const std::error_code why = last_system_error();
+    if (why == std::errc::no_such_file_or_directory) return fail(FileErrorKind::missing, path);
+    return unreadable(why);
+  }
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::unexpected(make_file_error(FileErrorKind::missing, path, folder_text));
+  }
+  const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  if (size > max_read_size || size > limit) return fail(FileErrorKind::too_large, path);
+  HANDLE file = CreateFileW(system_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return unreadable(last_system_error());
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr) || got == 0) break;
+    done += got;
+  }
+  const std::error_code why = done == bytes.size() ? std::error_code() : last_system_error();
+  CloseHandle(file);
+  // A file that shrank since its size was asked is not whole.
+  if (done != bytes.size()) return unreadable(why);
+  return bytes;
+}
+
+#else
+
 std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesystem::path& path, std::uint64_t limit) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
@@ -70,6 +119,8 @@ std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesys
   if (in.fail() || static_cast<std::uintmax_t>(in.gcount()) != size) return fail(FileErrorKind::unreadable, path);
   return bytes;
 }
+
+#endif
 
 namespace {
 
@@ -188,7 +239,7 @@ std::expected<void, FileError> write_file(const fs::path& named, std::span<const
   std::error_code ec;
   if (path.has_parent_path()) {
     // A folder that cannot be made shows up as a failure to create the file below.
-    fs::create_directories(path.parent_path(), ec);
+    make_folders(path.parent_path());
   }
   fs::path temp;
   std::error_code error;

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include "util/folder_walk.hpp"
+
 namespace plena {
 
 std::string system_reason_text(std::error_code error) {
@@ -72,6 +74,8 @@ std::error_code last_error() {
 
 std::uint64_t current_process_id() { return GetCurrentProcessId(); }
 
+std::error_code last_system_error() { return last_error(); }
+
 bool process_is_running(std::uint64_t id) {
   if (id > 0xFFFFFFFFu) return false;
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
@@ -83,8 +87,9 @@ bool process_is_running(std::uint64_t id) {
 }
 
 std::error_code open_for_reading(const std::filesystem::path& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(long_path_form(std::filesystem::absolute(path)).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return last_error();
   CloseHandle(file);
   return {};
@@ -97,8 +102,8 @@ SystemFileCalls::~SystemFileCalls() { close(); }
 
 std::error_code SystemFileCalls::create(const std::filesystem::path& path) {
   close();
-  HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(long_path_form(std::filesystem::absolute(path)).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return last_error();
   handle_ = file;
   return {};
@@ -130,7 +135,11 @@ std::error_code SystemFileCalls::close() {
 
 std::error_code SystemFileCalls::replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   // Write-through: the call returns once the move is on the disk.
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return last_error();
+  if (!MoveFileExW(long_path_form(std::filesystem::absolute(from)).c_str(),
+                   long_path_form(std::filesystem::absolute(to)).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return last_error();
+  }
   return {};
 }
 
@@ -146,6 +155,8 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 }  // namespace
 
 std::uint64_t current_process_id() { return static_cast<std::uint64_t>(::getpid()); }
+
+std::error_code last_system_error() { return last_error(); }
 
 bool process_is_running(std::uint64_t id) {
   if (id == 0 || id > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;

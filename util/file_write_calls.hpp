@@ -55,6 +55,10 @@ class SystemFileCalls final : public FileWriteCalls {
 
 std::uint64_t current_process_id();
 
+// The reason the system gave for the last call of this thread that failed, the common
+// ones as their portable codes.
+std::error_code last_system_error();
+
 // Why a file cannot be opened for reading (held by another program without sharing, no
 // permission); nothing when it can.
 std::error_code open_for_reading(const std::filesystem::path& path);
