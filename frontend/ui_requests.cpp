@@ -400,7 +400,8 @@ class WindowApp::RequestHandler {
     if (app_.content_run.current().definition) folder /= cli::utf8_to_wide(app_.content_run.current().definition->id);
     std::optional<std::filesystem::path> target;
     for (int n = 1; n <= last_screenshot_number && !target; ++n) {
-      std::filesystem::path candidate = folder / cli::utf8_to_wide(fmt::format("{}-{:04}.bmp", base, n));
+      std::filesystem::path candidate =
+          folder / cli::utf8_to_wide(fitted_file_name(base, fmt::format("-{:04}.bmp", n), max_file_name_length));
       if (!name_taken(candidate)) target = std::move(candidate);
     }
     if (!target) {
