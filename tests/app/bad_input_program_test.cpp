@@ -149,6 +149,7 @@ TEST_F(BadInputProgram, ADeeplyNestedBiosIndexIsRebuilt) {
   dir.write("root/config/bios-index.json", text + "}");
   const Outcome o = run({"zx81"});
   EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.err.find("JSON anidado a mas de 256 niveles"), std::string::npos) << o.err;
   EXPECT_NE(plena::test::read_text(dir / "root" / "config" / "bios-index.json").find("[1378629560,8192,0,0]"),
             std::string::npos);
 }
