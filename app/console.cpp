@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "util/wide_text.hpp"
 #endif
@@ -28,6 +29,24 @@ void attach_console() noexcept {
   if (!err_ok) freopen_s(&ignored, "CONOUT$", "w", stderr);
 }
 
+namespace {
+UINT console_code_page = 0;
+void restore_console_code_page() { SetConsoleOutputCP(console_code_page); }
+}  // namespace
+
+void console_text_utf8() noexcept {
+  // Only a console has a code page; files and pipes get the UTF-8 bytes as they are.
+  DWORD mode = 0;
+  const bool console =
+      GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) || GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+  if (!console) return;
+  const UINT previous = GetConsoleOutputCP();
+  if (previous == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
+  // The console is the user's: it gets its own code page back when the program ends.
+  console_code_page = previous;
+  std::atexit(restore_console_code_page);
+}
+
 std::vector<std::string> command_line_arguments(int, char**) {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -42,6 +61,7 @@ std::vector<std::string> command_line_arguments(int, char**) {
 
 void restrict_library_search() noexcept {}
 void attach_console() noexcept {}
+void console_text_utf8() noexcept {}
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
   std::vector<std::string> out;

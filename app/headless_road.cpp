@@ -57,6 +57,10 @@ std::optional<std::string> other_machine_for(const SessionError& error, const Se
 }  // namespace
 
 int run_headless_road(const Options& options, Logger& logger, SessionSetup setup, const Launcher& launcher) {
+  if (auto named = check_capture_names(options.output); !named) {
+    logger.error("{}", named.error());
+    return exit_output_failed;
+  }
   SessionConfig config = std::move(setup.config);
   const MachineDefinition* definition = config.definition;
   std::optional<TraceFile> trace;

@@ -35,6 +35,7 @@ inline constexpr std::string_view unknown_machine = "maquina desconocida o con d
 inline constexpr std::string_view machine_already_chosen =
     "demasiados argumentos: {} (la maquina ya se eligio con -machine)";
 inline constexpr std::string_view checking_roms = "revisando las ROMs de arranque de {}";
+inline constexpr std::string_view data_root_not_folder = "la raiz de datos no es una carpeta: {}";
 inline constexpr std::string_view basic_file_failed = "-basic_file {}: {}";
 inline constexpr std::string_view input_file_failed = "-input_file {}: {}";
 inline constexpr std::string_view trace_not_created = "no se pudo crear el archivo de rastreo: {}";

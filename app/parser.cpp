@@ -85,6 +85,8 @@ std::optional<std::string> store_value(Options& o, const OptionSpec& spec,
     }
     return std::nullopt;
   };
+  // An empty data root would quietly be the current folder.
+  if (spec.id == OptionId::datadir && v.empty()) return fail(msg::missing_value, spec.names[0], spec.metavar);
   switch (spec.id) {
     case OptionId::machine: o.machine = std::string(v); break;
     case OptionId::datadir: return to_path(o.datadir);

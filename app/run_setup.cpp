@@ -30,7 +30,7 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
     auto bytes = read_file(*options.basic_file, command_file_limit);
     if (!bytes) {
       return std::unexpected(
-          fmt::format(msg::basic_file_failed, path_to_utf8(*options.basic_file), bytes.error().message));
+          fmt::format(msg::basic_file_failed, path_to_utf8(*options.basic_file), file_error_text(bytes.error())));
     }
     BasicProgram program;
     program.text = decode_text(*bytes);
@@ -41,7 +41,7 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
   if (options.input_file) {
     const std::string path = path_to_utf8(*options.input_file);
     auto bytes = read_file(*options.input_file, command_file_limit);
-    if (!bytes) return std::unexpected(fmt::format(msg::input_file_failed, path, bytes.error().message));
+    if (!bytes) return std::unexpected(fmt::format(msg::input_file_failed, path, file_error_text(bytes.error())));
     const KeyboardLayout* layout =
         config.definition != nullptr ? find_keyboard_layout(config.definition->input.keyboard) : nullptr;
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());

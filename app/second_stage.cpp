@@ -18,6 +18,7 @@
 #include "data/embedded_data.hpp"
 #include "sdk/plena_core.h"
 #include "session/launcher.hpp"
+#include "util/path_text.hpp"
 
 namespace plena::cli {
 
@@ -52,6 +53,12 @@ int launch_failed(const Options& options, Logger& logger, const Launcher& launch
 
 int run_second_stage(const Options& options, Logger& logger, std::ostream& out) {
   const std::filesystem::path data_root = resolve_data_root(options.datadir);
+  // A missing folder is made by the first write; a file in its place never would be, and
+  // every ROM would then be reported missing.
+  if (std::error_code ec; std::filesystem::exists(data_root, ec) && !std::filesystem::is_directory(data_root, ec)) {
+    logger.error(msg::data_root_not_folder, path_message_text(data_root));
+    return exit_file_unusable;
+  }
   const UserFolders folders = user_folders(data_root);
   std::optional<Launcher> launcher;
   {

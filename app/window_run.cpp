@@ -6,12 +6,19 @@
 #include "app/exit_codes.hpp"
 #include "app/messages.hpp"
 #include "app/window_app.hpp"
+#include "tools/capture.hpp"
 
 namespace plena::cli {
 
 int run_window(const Options& options, Logger& logger, Launcher& launcher, std::optional<SessionSetup> setup,
                const std::filesystem::path& data_root) {
   std::optional<TraceFile> trace;
+  if (options.capturefinal) {
+    if (auto named = check_capture_names(*options.capturefinal); !named) {
+      logger.error("{}", named.error());
+      return exit_window_failed;
+    }
+  }
   if (setup) {
     if (auto attached = attach_trace(options, trace, setup->config); !attached) {
       logger.error(msg::trace_not_created, attached.error());

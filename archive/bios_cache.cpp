@@ -8,6 +8,7 @@
 #include "archive/path_text.hpp"
 #include "archive/utf8.hpp"
 #include "util/file_io.hpp"
+#include "util/json_depth.hpp"
 
 namespace plena::archive {
 namespace {
@@ -65,7 +66,7 @@ std::string other_version() { return fmt::format(fmt::runtime(msg::cache_other_v
 std::expected<void, std::string> write_cache(const std::filesystem::path& cache_path, const BiosIndex& index) {
   try {
     auto written = write_file(cache_path, bios_cache_text(index));
-    if (!written) return std::unexpected(std::move(written.error().message));
+    if (!written) return std::unexpected(file_error_text(written.error()));
     return {};
   } catch (const std::exception&) {
     return std::unexpected(fmt::format("{}: {}", msg::file_unwritable, utf8_of(cache_path)));
@@ -81,7 +82,9 @@ void save_index(const std::filesystem::path& cache_path, const BiosIndex& index,
 
 std::expected<BiosIndex, std::string> parse_bios_cache(std::span<const std::uint8_t> text) {
   // No exceptions and no comments: a syntax error, invalid UTF-8 included, gives a discarded value.
-  const json doc = json::parse(text.begin(), text.end(), nullptr, false, false);
+  const std::string_view raw(reinterpret_cast<const char*>(text.data()), text.size());
+  if (!json_depth_within(raw)) return std::unexpected(json_too_deep_text());
+  const json doc = json::parse(raw, nullptr, false, false);
   if (doc.is_discarded()) return std::unexpected(std::string(msg::cache_not_json));
   if (!doc.is_object()) return std::unexpected(std::string(msg::cache_not_object));
   const auto version = doc.find("schema_version");

@@ -1,22 +1,18 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "archive/bios_index.hpp"
 #include "archive/messages.hpp"
 #include "archive/path_text.hpp"
 #include "util/file_io.hpp"
+#include "util/folder_walk.hpp"
 
 namespace plena::archive {
 namespace fs = std::filesystem;
 namespace {
-
-// Windows file times: 100 ns ticks since 1601-01-01 UTC.
-std::int64_t ticks_of(fs::file_time_type time) {
-  using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
-  const auto since_1970 = std::chrono::duration_cast<Ticks>(std::chrono::file_clock::to_sys(time).time_since_epoch());
-  return since_1970.count() + 116444736000000000;
-}
 
 bool is_separator(fs::path::value_type c) { return c == '/' || (fs::path::preferred_separator == '\\' && c == '\\'); }
 
@@ -41,22 +37,47 @@ bool path_less(const fs::path& a, const fs::path& b) {
   return i == x.size() && j < y.size();
 }
 
-// Depth first, folders entered where they are met; linked folders are not entered.
-std::vector<fs::path> collect_files(const fs::path& folder, const Logger& logger, const BiosScanLimits& limits) {
-  std::vector<fs::path> paths;
-  std::error_code ec;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    if (!it->is_regular_file(type_ec)) continue;
-    if (paths.size() >= limits.max_files) {
-      logger.log(LogLevel::warn, msg::bios_too_many_files, limits.max_files);
-      return paths;
-    }
-    paths.push_back(it->path());
+// Depth first, folders entered where they are met; linked folders are not entered, and
+// one that may not be read is passed over. Nothing when the folder itself is not there.
+std::optional<std::vector<FolderEntry>> collect_files(const fs::path& folder, const Logger& logger,
+                                                      const BiosScanLimits& limits) {
+  auto top = list_folder(folder);
+  if (!top) {
+    const std::error_code& why = top.error();
+    if (why != std::errc::permission_denied && why != std::errc::no_such_file_or_directory &&
+        why != std::errc::not_a_directory)
+      logger.log(LogLevel::warn, msg::bios_walk_failed, utf8_of(folder), top.error().message());
+    return std::nullopt;
   }
-  if (ec) logger.log(LogLevel::warn, msg::bios_walk_failed, utf8_of(folder), ec.message());
-  return paths;
+  std::vector<FolderEntry> files;
+  // Each level's entries, consumed from the front.
+  std::vector<std::pair<std::vector<FolderEntry>, std::size_t>> levels;
+  levels.emplace_back(std::move(*top), 0);
+  while (!levels.empty()) {
+    auto& [entries, next] = levels.back();
+    if (next == entries.size()) {
+      levels.pop_back();
+      continue;
+    }
+    FolderEntry entry = std::move(entries[next++]);
+    if (entry.is_folder) {
+      auto inner = list_folder(entry.path);
+      if (inner) {
+        levels.emplace_back(std::move(*inner), 0);
+      } else if (inner.error() != std::errc::permission_denied) {
+        logger.log(LogLevel::warn, msg::bios_walk_failed, utf8_of(folder), inner.error().message());
+        return files;
+      }
+      continue;
+    }
+    if (!entry.is_file) continue;
+    if (files.size() >= limits.max_files) {
+      logger.log(LogLevel::warn, msg::bios_too_many_files, limits.max_files);
+      return files;
+    }
+    files.push_back(std::move(entry));
+  }
+  return files;
 }
 
 std::string relative_text(const fs::path& path, const fs::path& folder) {
@@ -105,22 +126,17 @@ BiosIndex scan_bios_folder(const fs::path& bios_folder, const BiosIndex* saved, 
   if (saved != nullptr)
     for (const BiosIndexFile& file : saved->files) saved_files.emplace(file.path, &file);
 
-  std::error_code ec;
-  if (!fs::is_directory(bios_folder, ec)) {
+  auto files = collect_files(bios_folder, logger, limits);
+  if (!files) {
     index.changed = saved == nullptr || !saved->files.empty();
     return index;
   }
-
-  std::vector<fs::path> paths = collect_files(bios_folder, logger, limits);
-  std::ranges::sort(paths, path_less);
+  std::ranges::sort(*files, path_less, &FolderEntry::path);
 
   std::uint64_t unchanged = 0;
-  for (const fs::path& path : paths) {
-    std::error_code size_ec, time_ec;
-    const std::uintmax_t size = fs::file_size(path, size_ec);
-    const fs::file_time_type time = fs::last_write_time(path, time_ec);
-    if (size_ec || time_ec) continue;
-    BiosIndexFile record{relative_text(path, bios_folder), size, ticks_of(time), {}, {}};
+  for (const FolderEntry& file : *files) {
+    const fs::path& path = file.path;
+    BiosIndexFile record{relative_text(path, bios_folder), file.size, file.write_ticks, {}, {}};
 
     const auto reuse = saved_files.find(record.path);
     if (reuse != saved_files.end() && reuse->second->size == record.size && reuse->second->mtime == record.mtime) {

@@ -6,6 +6,7 @@
 
 #include "config/config_messages.hpp"
 #include "util/file_io.hpp"
+#include "util/json_depth.hpp"
 #include "util/path_text.hpp"
 
 namespace plena::config {
@@ -49,26 +50,28 @@ std::string layer_text(const nlohmann::json& document) {
   return text;
 }
 
-std::filesystem::path backup_path(const std::filesystem::path& path) {
-  std::filesystem::path backup = path;
-  backup += ".bak";
-  return backup;
-}
-
 }  // namespace
 
-std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path, std::string& error) {
+std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path, std::string& error,
+                                               bool* unreadable) {
   error.clear();
+  if (unreadable != nullptr) *unreadable = false;
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec || status.type() == std::filesystem::file_type::not_found) return std::nullopt;
 
   auto bytes = read_file(path, config_file_limit);
   if (!bytes) {
-    error = bytes.error().message;
+    error = file_error_text(bytes.error());
+    if (unreadable != nullptr) *unreadable = bytes.error().kind == FileErrorKind::unreadable;
     return std::nullopt;
   }
-  auto document = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false, false);
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (!json_depth_within(text)) {
+    error = json_too_deep_text();
+    return std::nullopt;
+  }
+  auto document = nlohmann::json::parse(text, nullptr, false, false);
   if (!document.is_object()) {
     error = msg::config_json_invalid;
     return std::nullopt;
@@ -138,20 +141,23 @@ std::expected<void, ConfigSaveError> FileConfigStore::save(const ConfigTarget& t
   if (!patch.is_object()) return std::unexpected(ConfigSaveError{path, std::string(msg::config_patch_not_object)});
 
   std::string error;
-  auto document = read_config_file(path, error);
+  bool unreadable = false;
+  auto document = read_config_file(path, error, &unreadable);
+  // A file that could not be read at all (another program holds it) may be a good one:
+  // it is neither set aside nor written over.
+  if (!document && unreadable) return std::unexpected(ConfigSaveError{path, error});
   if (!document) {
     if (!error.empty()) {
       // The file is there but is no layer we can merge into: keep its bytes beside it
       // rather than replace them with the patch alone.
-      const auto backup = backup_path(path);
-      std::error_code ec;
-      std::filesystem::rename(path, backup, ec);
-      if (ec) {
-        return std::unexpected(
-            ConfigSaveError{path, fmt::format(msg::config_set_aside_failed, path_message_text(path), ec.message())});
+      // Under a name of its own: an earlier bad file set aside is the user's too.
+      const auto backup = set_file_aside(path);
+      if (!backup) {
+        return std::unexpected(ConfigSaveError{path, fmt::format(msg::config_set_aside_failed, path_message_text(path),
+                                                                 system_reason_text(backup.error()))});
       }
       logger_.warn(msg::config_set_aside, config_scope_word(target.scope), path_message_text(path), error,
-                   path_message_text(backup));
+                   path_message_text(*backup));
     }
     document = nlohmann::json::object();
   }
@@ -159,7 +165,7 @@ std::expected<void, ConfigSaveError> FileConfigStore::save(const ConfigTarget& t
   (*document)["schema_version"] = schema_version;
 
   if (auto written = write_file(path, layer_text(*document)); !written) {
-    return std::unexpected(ConfigSaveError{path, written.error().message});
+    return std::unexpected(ConfigSaveError{path, file_error_text(written.error())});
   }
   return {};
 }

@@ -110,7 +110,8 @@ std::expected<Content, ContentError> load_content_file(const ContainerAccess& co
 
   auto bytes = read_file(path, max_content_file_bytes);
   if (!bytes) {
-    return std::unexpected(ContentError{bytes.error().kind == FileErrorKind::missing ? 0 : 1, bytes.error().message});
+    return std::unexpected(
+        ContentError{bytes.error().kind == FileErrorKind::missing ? 0 : 1, file_error_text(bytes.error())});
   }
   return Content{0, path_message_text(path.filename()), std::move(*bytes), path};
 }

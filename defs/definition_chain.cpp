@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "util/json_depth.hpp"
+
 namespace plena {
 
 namespace {
@@ -19,6 +21,10 @@ std::string generic_path_text(const std::filesystem::path& path) {
 DefinitionDocuments read_definition_documents(std::span<const TextFile> files, std::vector<DefinitionIssue>& issues) {
   DefinitionDocuments result;
   for (const TextFile& file : files) {
+    if (!json_depth_within(file.text)) {
+      issues.push_back({file.path, "", json_too_deep_text()});
+      continue;
+    }
     nlohmann::json document = nlohmann::json::parse(file.text, nullptr, false, false);
     if (document.is_discarded()) {
       issues.push_back({file.path, "", "JSON invalido"});

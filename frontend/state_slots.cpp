@@ -15,7 +15,9 @@ void StateSlots::choose(std::uint32_t slot) {
 }
 
 std::filesystem::path StateSlots::path(std::string_view content_name, int slot) const {
-  return folder_ / cli::utf8_to_wide(fmt::format("{}.{}.state", content_file_name(content_name), slot));
+  // A content name near the file system's limit leaves room for the slot and extension.
+  return folder_ / cli::utf8_to_wide(fitted_file_name(content_file_name(content_name), fmt::format(".{}.state", slot),
+                                                      max_file_name_length));
 }
 
 void StateSlots::scan(std::string_view content_name) {

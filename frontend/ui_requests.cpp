@@ -398,7 +398,8 @@ class WindowApp::RequestHandler {
     if (app_.content_run.current().definition) folder /= cli::utf8_to_wide(app_.content_run.current().definition->id);
     std::optional<std::filesystem::path> target;
     for (int n = 1; n <= last_screenshot_number && !target; ++n) {
-      std::filesystem::path candidate = folder / cli::utf8_to_wide(fmt::format("{}-{:04}.bmp", base, n));
+      std::filesystem::path candidate =
+          folder / cli::utf8_to_wide(fitted_file_name(base, fmt::format("-{:04}.bmp", n), max_file_name_length));
       if (!name_taken(candidate)) target = std::move(candidate);
     }
     if (!target) {
@@ -407,7 +408,7 @@ class WindowApp::RequestHandler {
       return;
     }
     if (auto written = write_file(*target, *image); !written) {
-      app_.show_error(format_text(current_ui_text(UiText::screenshot_not_saved), written.error().message));
+      app_.show_error(format_text(current_ui_text(UiText::screenshot_not_saved), file_error_text(written.error())));
       return;
     }
     app_.show_status(format_text(current_ui_text(UiText::screenshot_saved), path_message_text(*target)));
@@ -488,7 +489,7 @@ class WindowApp::RequestHandler {
         if (auto written = write_file(target, text); written) {
           app_.show_status(format_text(current_ui_text(UiText::listing_saved), path_message_text(target)));
         } else {
-          app_.show_error(format_text(current_ui_text(UiText::listing_not_saved), written.error().message));
+          app_.show_error(format_text(current_ui_text(UiText::listing_not_saved), file_error_text(written.error())));
         }
         break;
       }

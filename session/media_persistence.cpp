@@ -19,7 +19,6 @@ constexpr uint64_t save_file_read_limit = 0x20000000;
 constexpr uint32_t machine_save_memory_kind = 1;
 constexpr uint32_t medium_save_memory_kind = 256;
 constexpr uint32_t tape_kind = 1;
-constexpr uint32_t max_aside_names = 1000;
 // A drive that never rests (a program saving in a loop) is still written back after this
 // many periodic passes, about a second of machine time; the core hands over the medium
 // without the write still under way, so the copy is never caught halfway.
@@ -57,6 +56,19 @@ void MediaPersistence::report_lost(std::string message) const {
   if (events_.report) events_.report(SessionError{ErrorKind::internal, std::move(message), {}, true});
 }
 
+void MediaPersistence::report_unwritten(std::string message) const {
+  if (events_.report) events_.report(SessionError{ErrorKind::internal, std::move(message), {}, true, false, true});
+}
+
+void MediaPersistence::drop_save_memory(uint32_t unit) {
+  const auto entry = save_memory_entries_.find(unit);
+  if (entry == save_memory_entries_.end()) return;
+  if (const std::string& cause = entry->second.notice.pending(); !cause.empty()) {
+    report_lost(fmt::format(messages::lost_at_end, entry->second.medium_name, cause));
+  }
+  save_memory_entries_.erase(entry);
+}
+
 std::set<fs::path> MediaPersistence::copies_in_use(std::optional<uint32_t> except, MediaPort& port) {
   std::set<fs::path> out;
   auto units = port.media_list();
@@ -78,7 +90,7 @@ bool MediaPersistence::use_working_copy(Content& content, std::optional<uint32_t
   if (unit) in_use = copies_in_use(unit, port);
   auto opened = copies_.open_working_copy(content, in_use);
   if (!opened) {
-    report(ErrorKind::internal, opened.error().message);
+    report(ErrorKind::internal, file_error_text(opened.error()));
     return false;
   }
   if (const auto& held = copies_.copy_held_elsewhere()) {
@@ -132,7 +144,7 @@ std::optional<LinkedFile> MediaPersistence::resolve_linked_file(std::string_view
   if (!found) return std::nullopt;
   auto bytes = read_file(*found, save_file_read_limit);
   if (!bytes) {
-    report(ErrorKind::internal, bytes.error().message);
+    report(ErrorKind::internal, file_error_text(bytes.error()));
     return std::nullopt;
   }
   Content content;
@@ -141,7 +153,7 @@ std::optional<LinkedFile> MediaPersistence::resolve_linked_file(std::string_view
   content.path = *found;
   auto opened = copies_.open_working_copy(content);
   if (!opened) {
-    report(ErrorKind::internal, opened.error().message);
+    report(ErrorKind::internal, file_error_text(opened.error()));
     return std::nullopt;
   }
   return LinkedFile{std::move(content.name), std::move(content.bytes)};
@@ -206,7 +218,7 @@ void MediaPersistence::write_pending(bool periodic) {
       it = pending_writes_.erase(it);
       continue;
     }
-    if (write_notices_[it->first].failed(error)) report_lost(error);
+    if (write_notices_[it->first].failed(error)) report_unwritten(error);
     entry.reported = true;
     entry.last_error = std::move(error);
     ++it;
@@ -220,6 +232,10 @@ void MediaPersistence::finish(MediaPort& port) {
     report_lost(fmt::format(messages::lost_at_end, entry.name, entry.last_error));
   }
   pending_writes_.clear();
+  while (!save_memory_entries_.empty()) drop_save_memory(save_memory_entries_.begin()->first);
+  if (const std::string& cause = machine_save_notice_.pending(); !cause.empty()) {
+    report_lost(fmt::format(messages::lost_at_end, setup_.machine_id, cause));
+  }
 }
 
 bool MediaPersistence::write_back_due(const std::vector<MediaUnitInfo>& units) const {
@@ -242,14 +258,8 @@ void install_media_services(HostContext& context, MediaPersistence& media) {
 }
 
 bool MediaPersistence::set_aside(const fs::path& path) {
-  for (uint32_t n = 1; n <= max_aside_names; ++n) {
-    fs::path target = path;
-    target += n == 1 ? std::string(".bak") : fmt::format(".bak{}", n);
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(target, ec))) continue;
-    fs::rename(path, target, ec);
-    if (ec) break;
-    logger_.warn(messages::set_aside, path_message_text(path), path_message_text(target));
+  if (const auto target = set_file_aside(path)) {
+    logger_.warn(messages::set_aside, path_message_text(path), path_message_text(*target));
     return true;
   }
   report_lost(fmt::format(messages::set_aside_failed, path_message_text(path)));
@@ -268,7 +278,7 @@ MediaPersistence::SaveFileRead MediaPersistence::read_save_file(const fs::path& 
     // A folder in the file's place is not read; writing over it fails and is reported.
     return SaveFileRead::absent;
   } else {
-    report(ErrorKind::internal, bytes.error().message);
+    report(ErrorKind::internal, file_error_text(bytes.error()));
   }
   // A file that cannot be used may still be the user's only copy of a save.
   return set_aside(path) ? SaveFileRead::set_aside : SaveFileRead::blocked;
@@ -284,11 +294,15 @@ void MediaPersistence::sync_save_memory(MediaPort& port) {
       if (auto got = port.memory(medium_save_memory_kind + u)) view = *got;
     }
     if (!m.loaded || view.empty() || view.data() == nullptr) {
-      save_memory_entries_.erase(u);
+      drop_save_memory(u);
       continue;
     }
     auto entry = save_memory_entries_.find(u);
-    if (entry == save_memory_entries_.end() || entry->second.medium_name != m.medium_name) {
+    if (entry != save_memory_entries_.end() && entry->second.medium_name != m.medium_name) {
+      drop_save_memory(u);
+      entry = save_memory_entries_.end();
+    }
+    if (entry == save_memory_entries_.end()) {
       const auto sav = copies_.save_memory_path(u, m.medium_name);
       if (!sav) {
         save_memory_entries_.erase(u);
@@ -306,7 +320,7 @@ void MediaPersistence::sync_save_memory(MediaPort& port) {
       if (known.notice.succeeded())
         logger_.info(messages::written_back, m.medium_name, path_message_text(known.sav_path));
     } else if (const std::string error = file_error_text(written.error()); known.notice.failed(error)) {
-      report_lost(error);
+      report_unwritten(error);
     }
   }
 }
@@ -337,19 +351,19 @@ void MediaPersistence::autosave_sram(MediaPort& port) {
       logger_.info(messages::written_back, setup_.machine_id, path_message_text(sram_path()));
     }
   } else if (const std::string error = file_error_text(written.error()); machine_save_notice_.failed(error)) {
-    report_lost(error);
+    report_unwritten(error);
   }
 }
 
 void MediaPersistence::forget_all_units() {
   failed_write_back_.clear();
   busy_passes_.clear();
-  save_memory_entries_.clear();
+  while (!save_memory_entries_.empty()) drop_save_memory(save_memory_entries_.begin()->first);
 }
 
 void MediaPersistence::forget_unit(uint32_t unit) {
   remove_value(failed_write_back_, unit);
-  save_memory_entries_.erase(unit);
+  drop_save_memory(unit);
 }
 
 void MediaPersistence::retry_unit(uint32_t unit) { remove_value(failed_write_back_, unit); }

@@ -111,6 +111,8 @@ class MediaPersistence {
     bool failed(const std::string& cause);
     // True when a failure had been told.
     bool succeeded() { return !std::exchange(told_, {}).empty(); }
+    // The cause of the last write, when it failed and none has landed since.
+    const std::string& pending() const { return told_; }
 
    private:
     std::string told_;
@@ -127,6 +129,10 @@ class MediaPersistence {
   void report(ErrorKind kind, std::string message) const;
   // A file of the run that could not be written.
   void report_lost(std::string message) const;
+  // A failed write that a later one may still mend.
+  void report_unwritten(std::string message) const;
+  // Save memory whose last write failed and that is no longer kept: lost.
+  void drop_save_memory(uint32_t unit);
   void write_pending(bool periodic);
   SaveFileRead read_save_file(const std::filesystem::path& path, std::span<uint8_t> view);
   bool set_aside(const std::filesystem::path& path);

@@ -20,6 +20,9 @@ struct SessionError {
   bool output_lost = false;
   // The session has logged it already; whoever ends the run does not log it again.
   bool logged = false;
+  // With output_lost: this write failed, but a later one may still land it, so nothing is
+  // lost yet; what is still unwritten when the run ends is reported again without it.
+  bool retried = false;
 };
 
 }  // namespace plena

@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr uint64_t working_copy_read_limit = 0x20000000;
+// Room beside a copy's name for what goes with it: ".lock", the save memory's extension
+// in place of a shorter one, and ".bak1000" when a save memory is set aside.
+constexpr std::size_t working_copy_name_limit = max_file_name_length - 16;
 
 // Wide form of a UTF-8 name; text that is not UTF-8 has none.
 std::optional<fs::path> wide(std::string_view text) {
@@ -41,8 +44,9 @@ std::string working_copy_file_name(std::string_view medium_name, uint32_t crc, u
   const bool has_extension = dot != std::string::npos && dot != 0;
   const std::string_view stem = has_extension ? std::string_view(last).substr(0, dot) : std::string_view(last);
   const std::string_view extension = has_extension ? std::string_view(last).substr(dot) : std::string_view();
-  if (copy_number <= 1) return fmt::format("{} [{:08x}]{}", stem, crc, extension);
-  return fmt::format("{} [{:08x}] ({}){}", stem, crc, copy_number, extension);
+  const std::string added =
+      copy_number <= 1 ? fmt::format(" [{:08x}]", crc) : fmt::format(" [{:08x}] ({})", crc, copy_number);
+  return fitted_file_name(stem, added + std::string(extension), working_copy_name_limit);
 }
 
 fs::path sav_path_of(const fs::path& copy) {

@@ -77,7 +77,9 @@ class WorkingCopies {
 // The lock file of a working copy: its path with ".lock" appended.
 std::filesystem::path lock_path_of(const std::filesystem::path& copy);
 
-// "{stem} [{crc:08x}]{.extension}" from the last component of the medium's name.
+// "{stem} [{crc:08x}]{.extension}" from the last component of the medium's name. A stem
+// too long for that to fit the file system, with room for the files that go beside a
+// copy, is cut and marked with a check value of the whole (the extension stays).
 std::string working_copy_file_name(std::string_view medium_name, uint32_t crc, uint32_t copy_number = 1);
 
 // The path with its extension replaced by ".sav" (appended when it has none).

@@ -61,7 +61,9 @@ bool finish_session(EmulationSession& session, int64_t timeout_ns) {
   for (;;) {
     const uint64_t ticket = session.output_ready.ticket();
     for (SessionEvent& event : session.events.take_all()) {
-      if (auto* error = std::get_if<events::ErrorReported>(&event)) lost = lost || error->error.output_lost;
+      if (auto* error = std::get_if<events::ErrorReported>(&event)) {
+        lost = lost || (error->error.output_lost && !error->error.retried);
+      }
       if (std::holds_alternative<events::SessionEnded>(event)) return lost;
     }
     if (steady_now_ns() - start > timeout_ns) return lost;
@@ -115,7 +117,7 @@ std::expected<HeadlessResult, SessionError> run_headless(SessionConfig config, c
         result.channels = started->channels;
       } else if (auto* error = std::get_if<events::ErrorReported>(&event)) {
         if (error->error.output_lost) {
-          result.output_lost = true;
+          if (!error->error.retried) result.output_lost = true;
           continue;
         }
         return std::unexpected(std::move(error->error));

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "tools/input_script_messages.hpp"
+#include "util/json_depth.hpp"
 
 namespace plena::cli {
 namespace {
@@ -156,6 +157,8 @@ std::string input_script_error(std::uint64_t index, std::string_view message) {
 
 std::expected<InputScript, std::string> read_input_script(std::string_view script_text, const KeyboardLayout* layout,
                                                           const InputPorts* ports) {
+  // Refused before parsing: the options below are copied, and a copy recurses per level.
+  if (!json_depth_within(script_text)) return std::unexpected(json_too_deep_text());
   const json document = json::parse(script_text, nullptr, false);
   if (!document.is_object()) return std::unexpected(std::string(text::not_an_object));
 

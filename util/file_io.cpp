@@ -5,9 +5,17 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "util/crc32.hpp"
+#include "util/folder_walk.hpp"
 
 #include "util/path_text.hpp"
 
@@ -41,6 +49,50 @@ FileError make_file_error(FileErrorKind kind, const std::filesystem::path& path,
   return FileError{kind, std::move(message)};
 }
 
+#ifdef _WIN32
+
+// The C runtime's calls under the standard library's stay within 260 characters; the
+// system's own take the long form.
+std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesystem::path& path, std::uint64_t limit) {
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+  const std::filesystem::path system_path = long_path_form(ec ? path : whole);
+  const auto unreadable = [&](std::error_code why) {
+    FileError error = make_file_error(FileErrorKind::unreadable, path, kind_text(FileErrorKind::unreadable));
+    if (why) error.reason = system_reason_text(why);
+    return std::unexpected(std::move(error));
+  };
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(system_path.c_str(), GetFileExInfoStandard, &data)) {
+    const std::error_code why = last_system_error();
+    if (why == std::errc::no_such_file_or_directory) return fail(FileErrorKind::missing, path);
+    return unreadable(why);
+  }
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::unexpected(make_file_error(FileErrorKind::missing, path, folder_text));
+  }
+  const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  if (size > max_read_size || size > limit) return fail(FileErrorKind::too_large, path);
+  HANDLE file = CreateFileW(system_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return unreadable(last_system_error());
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr) || got == 0) break;
+    done += got;
+  }
+  const std::error_code why = done == bytes.size() ? std::error_code() : last_system_error();
+  CloseHandle(file);
+  // A file that shrank since its size was asked is not whole.
+  if (done != bytes.size()) return unreadable(why);
+  return bytes;
+}
+
+#else
+
 std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesystem::path& path, std::uint64_t limit) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
@@ -57,12 +109,18 @@ std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesys
 
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(FileErrorKind::unreadable, path);
+  if (!in) {
+    FileError error = make_file_error(FileErrorKind::unreadable, path, kind_text(FileErrorKind::unreadable));
+    if (const std::error_code why = open_for_reading(path)) error.reason = system_reason_text(why);
+    return std::unexpected(std::move(error));
+  }
   if (!bytes.empty()) in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   // A file that grew since the size query yields only its first bytes up to that size.
   if (in.fail() || static_cast<std::uintmax_t>(in.gcount()) != size) return fail(FileErrorKind::unreadable, path);
   return bytes;
 }
+
+#endif
 
 namespace {
 
@@ -77,10 +135,38 @@ constexpr int create_attempts = 16;
 
 std::atomic<std::uint64_t> temporary_number{0};
 
+// Room for ".<process id>-<number>.tmp" with both numbers at their longest.
+constexpr std::size_t temporary_suffix_room = 46;
+
+// Whether a name of the target's folder may start what is added to it: the target's
+// own name, or, when that leaves no room for the rest of a temporary's name, its start
+// and a check value of the whole, so that two long names never share temporaries.
+Native temporary_base(const fs::path& target_name) {
+  const Native& name = target_name.native();
+  if (name.size() + temporary_suffix_room <= max_file_name_length) return name;
+  return shortened_file_name(target_name, max_file_name_length - temporary_suffix_room).native();
+}
+
 fs::path temporary_path(const fs::path& target) {
-  fs::path temp = target;
-  temp += fmt::format(".{}-{}.tmp", current_process_id(), ++temporary_number);
-  return temp;
+  fs::path temp = target.parent_path();
+  fs::path name(temporary_base(target.filename()));
+  name += fmt::format(".{}-{}.tmp", current_process_id(), ++temporary_number);
+  return temp / name;
+}
+
+// The file a write of `path` is meant for: the one a symbolic link there names, through
+// every link of a chain, so that the link stays and the file it names gets the bytes.
+// A chain that never ends is left for the write to fail on.
+fs::path write_target(const fs::path& path) {
+  fs::path target = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(target, ec)) || ec) return target;
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec) return target;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return path;
 }
 
 fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
@@ -95,15 +181,39 @@ std::unexpected<FileError> failed_write(const fs::path& path, std::error_code er
   return std::unexpected(std::move(out));
 }
 
-// Temporaries of the target's earlier writes that a crash left behind. One too new to
-// be left over may belong to a writer still at work.
+// The writer that made a temporary of this program's shape, by the process id in its name.
+std::optional<std::uint64_t> temporary_writer(const fs::path& name, const fs::path& target_name) {
+  const Native& file = name.native();
+  const Native base = temporary_base(target_name);
+  const Native suffix = fs::path(".tmp").native();
+  if (!file.starts_with(base) || !file.ends_with(suffix) || file.size() < base.size() + suffix.size()) {
+    return std::nullopt;
+  }
+  NativeView middle = NativeView(file).substr(base.size(), file.size() - base.size() - suffix.size());
+  if (middle.empty() || middle.front() != '.') return std::nullopt;
+  middle.remove_prefix(1);
+  const auto dash = middle.find('-');
+  if (dash == NativeView::npos || !all_digits(middle.substr(0, dash)) || !all_digits(middle.substr(dash + 1))) {
+    return std::nullopt;
+  }
+  const NativeView id = middle.substr(0, dash);
+  if (id.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const auto c : id) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return value;
+}
+
+// Temporaries of the target's earlier writes that a crash left behind. One whose writer
+// still runs, or too new to be left over, may belong to a write still at work. A file
+// of any other name beside the target is the user's, whatever it is called.
 void remove_stale_temporaries(const fs::path& target) {
   const fs::path name = target.filename();
   const auto now = fs::file_time_type::clock::now();
   std::vector<fs::path> stale;
   std::error_code ec;
   for (fs::directory_iterator it(folder_of(target), ec), end; !ec && it != end; it.increment(ec)) {
-    if (!is_temporary_name_of(it->path().filename(), name)) continue;
+    const auto writer = temporary_writer(it->path().filename(), name);
+    if (!writer || process_is_running(*writer)) continue;
     std::error_code entry_ec;
     if (!fs::is_regular_file(it->symlink_status(entry_ec))) continue;
     const auto written = fs::last_write_time(it->path(), entry_ec);
@@ -120,24 +230,16 @@ std::string file_error_text(const FileError& error) {
 }
 
 bool is_temporary_name_of(const fs::path& name, const fs::path& target_name) {
-  const Native& file = name.native();
-  const Native& target = target_name.native();
-  const Native suffix = fs::path(".tmp").native();
-  if (target.empty() || !file.starts_with(target) || !file.ends_with(suffix)) return false;
-  NativeView middle = NativeView(file).substr(target.size(), file.size() - target.size() - suffix.size());
-  if (middle.empty()) return true;
-  if (middle.front() != '.') return false;
-  middle.remove_prefix(1);
-  const auto dash = middle.find('-');
-  return dash != NativeView::npos && all_digits(middle.substr(0, dash)) && all_digits(middle.substr(dash + 1));
+  return !target_name.empty() && temporary_writer(name, target_name).has_value();
 }
 
-std::expected<void, FileError> write_file(const fs::path& path, std::span<const std::uint8_t> bytes,
+std::expected<void, FileError> write_file(const fs::path& named, std::span<const std::uint8_t> bytes,
                                           FileWriteCalls& calls) {
+  const fs::path path = write_target(named);
   std::error_code ec;
   if (path.has_parent_path()) {
     // A folder that cannot be made shows up as a failure to create the file below.
-    fs::create_directories(path.parent_path(), ec);
+    make_folders(path.parent_path());
   }
   fs::path temp;
   std::error_code error;
@@ -146,8 +248,10 @@ std::expected<void, FileError> write_file(const fs::path& path, std::span<const 
     error = calls.create(temp);
     if (error != std::errc::file_exists) break;
   }
-  if (error) return failed_write(path, error);
-  error = calls.write(bytes);
+  if (error) return failed_write(named, error);
+  // A file the user keeps private stays so.
+  error = calls.keep_permissions(path);
+  if (!error) error = calls.write(bytes);
   // Flushed before the rename: a system that writes the rename first would otherwise
   // leave, after a power loss, a target that is neither the old file nor the new one.
   if (!error) error = calls.flush();
@@ -156,11 +260,37 @@ std::expected<void, FileError> write_file(const fs::path& path, std::span<const 
   if (!error) error = calls.replace(temp, path);
   if (error) {
     fs::remove(temp, ec);
-    return failed_write(path, error);
+    return failed_write(named, error);
   }
-  if (error = calls.flush_folder(folder_of(path)); error) return failed_write(path, error);
+  if (error = calls.flush_folder(folder_of(path)); error) return failed_write(named, error);
   remove_stale_temporaries(path);
   return {};
+}
+
+std::expected<fs::path, std::error_code> set_file_aside(const fs::path& path) {
+  // Far more than anyone keeps; past it the file stays where it is.
+  constexpr std::uint32_t max_names = 1000;
+  std::error_code ec;
+  for (std::uint32_t n = 1; n <= max_names; ++n) {
+    fs::path target = path;
+    target += n == 1 ? std::string(".bak") : fmt::format(".bak{}", n);
+    if (fs::exists(fs::symlink_status(target, ec))) continue;
+    // A second name first, which never takes the place of a file made meanwhile.
+    fs::create_hard_link(path, target, ec);
+    if (ec == std::errc::file_exists) continue;
+    if (!ec) {
+      fs::remove(path, ec);
+      if (!ec) return target;
+      std::error_code undo;
+      fs::remove(target, undo);
+      return std::unexpected(ec);
+    }
+    // A file system without second names.
+    fs::rename(path, target, ec);
+    if (ec) return std::unexpected(ec);
+    return target;
+  }
+  return std::unexpected(std::make_error_code(std::errc::file_exists));
 }
 
 std::expected<void, FileError> write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/file_name.hpp"
 #include "util/file_write_calls.hpp"
 
 namespace plena {
@@ -43,15 +44,23 @@ std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesys
 // and no temporary behind; a folder that cannot be flushed after it fails the write as
 // well, with the new file in place.
 // The temporary is named "<target>.<process id>-<number>.tmp", so that writers of one
-// target never share one; what a crash leaves of them is never read, and is removed by
-// a later write of the same target once it is an hour old.
+// target never share one (a target name too long to take that much more is cut, with a
+// check value of the whole); what a crash leaves of them is never read, and is removed
+// by a later write of the same target once its writer has ended and it is an hour old.
+// A symbolic link at the path stays: the file it names is the one replaced. The new file
+// keeps the permissions of the one it replaces.
 std::expected<void, FileError> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 std::expected<void, FileError> write_file(const std::filesystem::path& path, std::string_view bytes);
 std::expected<void, FileError> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                           FileWriteCalls& calls);
 
-// Whether a file name is that of a temporary of a write of `target_name`, this
-// program's ("<target>.<id>-<number>.tmp") or an older one's ("<target>.tmp").
+// Whether a file name is that of a temporary of a write of `target_name`: this program's
+// shape ("<target>.<id>-<number>.tmp") only, never a file the user named alike.
 bool is_temporary_name_of(const std::filesystem::path& name, const std::filesystem::path& target_name);
+
+// Moves a file out of the way as "<file>.bak", or "<file>.bak2", "<file>.bak3" … when
+// the earlier names are taken, so that no earlier copy set aside is lost. Gives the new
+// name, or the system's reason when no name could be used.
+std::expected<std::filesystem::path, std::error_code> set_file_aside(const std::filesystem::path& path);
 
 }  // namespace plena

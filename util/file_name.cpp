@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <span>
 
+#include <fmt/format.h>
+
 #include "util/ascii.hpp"
+#include "util/crc32.hpp"
 #include "util/text_decode.hpp"
 
 namespace plena {
@@ -49,6 +52,47 @@ std::string content_file_name(std::string_view name) {
   }
   if (text.empty() || text == "." || text == "..") return std::string(no_content_file_name);
   return text;
+}
+
+namespace {
+
+// "~" and eight hexadecimal digits.
+constexpr std::size_t check_length = 9;
+
+std::string check_text(std::span<const std::uint8_t> bytes) { return fmt::format("~{:08x}", crc32_of(bytes)); }
+
+}  // namespace
+
+std::string fitted_file_name(std::string_view stem, std::string_view tail, std::size_t limit) {
+  if (stem.size() + tail.size() <= limit) return std::string(stem) + std::string(tail);
+  const std::size_t room = limit > tail.size() + check_length ? limit - tail.size() - check_length : 0;
+  std::string out(utf8_prefix(stem, room));
+  out += check_text(std::span(reinterpret_cast<const std::uint8_t*>(stem.data()), stem.size()));
+  out += tail;
+  return out;
+}
+
+std::filesystem::path shortened_file_name(const std::filesystem::path& name, std::size_t limit) {
+  const auto& native = name.native();
+  if (native.size() <= limit) return name;
+  const std::size_t room = limit > check_length ? limit - check_length : 0;
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(native.data()),
+                               native.size() * sizeof(std::filesystem::path::value_type));
+#ifdef _WIN32
+  std::wstring out = native.substr(0, room);
+  // Never half of a character of two units.
+  if (!out.empty() && out.back() >= 0xD800 && out.back() <= 0xDBFF) out.pop_back();
+  for (const char c : check_text(bytes)) out += static_cast<wchar_t>(c);
+  return std::filesystem::path(out);
+#else
+  std::string out(utf8_prefix(native, room));
+  out += check_text(bytes);
+  return std::filesystem::path(out);
+#endif
+}
+
+bool file_name_fits(const std::filesystem::path& path) {
+  return path.filename().native().size() <= max_file_name_length;
 }
 
 }  // namespace plena

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,22 @@ inline constexpr std::string_view no_content_file_name = "sin-contenido";
 // Latin-1, so that it always converts to a path. Empty, "." and ".." give
 // `no_content_file_name`.
 std::string content_file_name(std::string_view name);
+
+// The longest file name, in the system's units (bytes here, UTF-16 units on Windows),
+// that the common file systems take.
+inline constexpr std::size_t max_file_name_length = 255;
+
+// `stem` followed by `tail`, in UTF-8, within `limit` bytes: when the whole does not fit,
+// the stem is cut at a character's end and followed by "~" and the CRC-32 of the whole
+// stem, so that names cut alike stay apart. The tail (what the program adds, and the
+// user's extension) is never cut; a tail too long by itself is returned with a stem cut
+// to nothing but its check value.
+std::string fitted_file_name(std::string_view stem, std::string_view tail, std::size_t limit);
+
+// The same for a name of the system's own form, with no tail.
+std::filesystem::path shortened_file_name(const std::filesystem::path& name, std::size_t limit);
+
+// Whether the last component of `path` is short enough to be written at all.
+bool file_name_fits(const std::filesystem::path& path);
 
 }  // namespace plena

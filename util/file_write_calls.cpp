@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "util/folder_walk.hpp"
 
 namespace plena {
 
@@ -26,11 +31,12 @@ std::string system_reason_text(std::error_code error) {
       case std::errc::no_such_file_or_directory: return "la carpeta no existe";
       case std::errc::file_too_large: return "el archivo pasa del limite de tamano del sistema";
       case std::errc::filename_too_long: return "el nombre es demasiado largo";
+      case std::errc::file_exists: return "ya hay un archivo con ese nombre";
       case std::errc::too_many_files_open:
       case std::errc::too_many_files_open_in_system: return "demasiados archivos abiertos";
       case std::errc::io_error: return "error de entrada y salida del disco";
       case std::errc::device_or_resource_busy:
-      case std::errc::text_file_busy: return "el archivo esta en uso";
+      case std::errc::text_file_busy: return "el archivo esta en uso por otro programa";
       default: break;
     }
 #ifdef EDQUOT
@@ -68,12 +74,36 @@ std::error_code last_error() {
 
 std::uint64_t current_process_id() { return GetCurrentProcessId(); }
 
+std::error_code last_system_error() { return last_error(); }
+
+bool process_is_running(std::uint64_t id) {
+  if (id > 0xFFFFFFFFu) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+std::error_code open_for_reading(const std::filesystem::path& path) {
+  HANDLE file = CreateFileW(long_path_form(std::filesystem::absolute(path)).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  CloseHandle(file);
+  return {};
+}
+
+// The attributes that matter (read-only) make a replace fail and are reported there.
+std::error_code SystemFileCalls::keep_permissions(const std::filesystem::path&) { return {}; }
+
 SystemFileCalls::~SystemFileCalls() { close(); }
 
 std::error_code SystemFileCalls::create(const std::filesystem::path& path) {
   close();
-  HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(long_path_form(std::filesystem::absolute(path)).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return last_error();
   handle_ = file;
   return {};
@@ -105,7 +135,11 @@ std::error_code SystemFileCalls::close() {
 
 std::error_code SystemFileCalls::replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   // Write-through: the call returns once the move is on the disk.
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return last_error();
+  if (!MoveFileExW(long_path_form(std::filesystem::absolute(from)).c_str(),
+                   long_path_form(std::filesystem::absolute(to)).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return last_error();
+  }
   return {};
 }
 
@@ -121,6 +155,27 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 }  // namespace
 
 std::uint64_t current_process_id() { return static_cast<std::uint64_t>(::getpid()); }
+
+std::error_code last_system_error() { return last_error(); }
+
+bool process_is_running(std::uint64_t id) {
+  if (id == 0 || id > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+std::error_code open_for_reading(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  ::close(fd);
+  return {};
+}
+
+std::error_code SystemFileCalls::keep_permissions(const std::filesystem::path& target) {
+  struct stat status {};
+  if (::stat(target.c_str(), &status) != 0) return {};
+  if (::fchmod(fd_, status.st_mode & 07777) != 0) return last_error();
+  return {};
+}
 
 SystemFileCalls::~SystemFileCalls() { close(); }
 

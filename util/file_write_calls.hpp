@@ -15,6 +15,11 @@ class FileWriteCalls {
   virtual ~FileWriteCalls() = default;
   // Creates the file, which must not exist yet, and opens it for writing.
   virtual std::error_code create(const std::filesystem::path& path) = 0;
+  // Gives the file just created the permission bits of `target`, when that exists.
+  virtual std::error_code keep_permissions(const std::filesystem::path& target) {
+    (void)target;
+    return {};
+  }
   virtual std::error_code write(std::span<const std::uint8_t> bytes) = 0;
   // Until this returns, what was written may live only in the system's memory.
   virtual std::error_code flush() = 0;
@@ -33,6 +38,7 @@ class SystemFileCalls final : public FileWriteCalls {
   ~SystemFileCalls() override;
 
   std::error_code create(const std::filesystem::path& path) override;
+  std::error_code keep_permissions(const std::filesystem::path& target) override;
   std::error_code write(std::span<const std::uint8_t> bytes) override;
   std::error_code flush() override;
   std::error_code close() override;
@@ -48,6 +54,17 @@ class SystemFileCalls final : public FileWriteCalls {
 };
 
 std::uint64_t current_process_id();
+
+// The reason the system gave for the last call of this thread that failed, the common
+// ones as their portable codes.
+std::error_code last_system_error();
+
+// Why a file cannot be opened for reading (held by another program without sharing, no
+// permission); nothing when it can.
+std::error_code open_for_reading(const std::filesystem::path& path);
+
+// Whether a process of that id runs now; one that may not be asked counts as running.
+bool process_is_running(std::uint64_t id);
 
 // The system's reason for a failed call in words, for the end of a message: the common
 // reasons in Spanish, any other in the system's own words.

@@ -20,6 +20,8 @@
 #include "frontend/win32/smoke_support.hpp"
 #include "frontend/win32/swatch_pixels.hpp"
 #include "frontend/win32/toolkit.hpp"
+#include "util/file_io.hpp"
+#include "util/folder_walk.hpp"
 
 namespace {
 
@@ -188,6 +190,48 @@ void check_close(Tally& t, const fs::path& program, const fs::path& work) {
   t.check(frame != nullptr && code == 0u, "marco: WM_CLOSE termina con 0", code ? std::to_string(*code) : "no termino");
 }
 
+// A data root and an output deeper than the old limit of 260 characters: the output is
+// written there, and, with the Spectrum ROM, the bios folder there is walked and read.
+void check_long_paths(Tally& t, const fs::path& program, const fs::path& work, const fs::path& tape_folder) {
+  fs::path root = work / L"largo";
+  for (wchar_t c = L'a'; c < L'g'; ++c) root /= std::wstring(50, c);
+  plena::make_folders(root / L"data" / L"bios");
+  const fs::path out = root / L"out";
+  {
+    Run run(program, L"test-pattern -headless -frames 10 -output \"" + out.wstring() + L"\" -datadir data", work);
+    const auto code = run.wait(run_wait_ms);
+    t.check(code == 0u, "ruta larga: la captura se escribe", code ? std::to_string(*code) : "no termino");
+    fs::path json = out;
+    json += L".json";
+    t.check(plena::read_file(json, 1 << 20).has_value(), "ruta larga: out.json se lee");
+  }
+  if (tape_folder.empty()) return;
+  const auto rom = plena::read_file(tape_folder / L"data" / L"bios" / L"spectrum.rom", 1 << 20);
+  const bool copied = rom && plena::write_file(root / L"data" / L"bios" / L"spectrum.rom", *rom).has_value();
+  Run run(program, L"zx-spectrum-48k -headless -frames 10 -output rom -datadir \"" + (root / L"data").wstring() + L"\"",
+          work, work / L"largo.txt");
+  const auto code = run.wait(run_wait_ms);
+  t.check(copied && code == 0u, "ruta larga: bios recorrida y la ROM encontrada", code ? std::to_string(*code) : "");
+}
+
+// A file another program holds open without sharing is said to be in use, not unreadable
+// for no reason, and the run ends as for a file that cannot be used.
+void check_file_in_use(Tally& t, const fs::path& program, const fs::path& work) {
+  const fs::path folder = work / L"en-uso";
+  fs::create_directories(folder);
+  const fs::path content = folder / L"juego.bin";
+  const bool written = plena::write_file(content, std::string_view("ZZZZ")).has_value();
+  HANDLE held = CreateFileW(content.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  Run run(program, L"test-pattern juego.bin -headless -frames 2 -output o -datadir data", folder, folder / L"log.txt");
+  const auto code = run.wait(run_wait_ms);
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  t.check(written && held != INVALID_HANDLE_VALUE && code == 2u, "en uso: termina con 2",
+          code ? std::to_string(*code) : "no termino");
+  t.check(holds(bytes_of(folder / L"log.txt"), "juego.bin: el archivo esta en uso por otro programa"),
+          "en uso: lo dice");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -226,6 +270,8 @@ int wmain(int argc, wchar_t** argv) {
   check_chrome(t, program, work);
   check_close(t, program, work);
   check_first_choice(t, program, work);
+  check_long_paths(t, program, work, tape_folder);
+  check_file_in_use(t, program, work);
   if (!tape_folder.empty()) check_tape_run(t, program, tape_folder);
   std::printf("%d passed, %d failed\n", t.passed, t.failed);
   return t.failed == 0 ? 0 : 1;

@@ -3,15 +3,20 @@
 // shared test data.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "archive/archive_fixtures.hpp"
 #include "media/dsk.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
+#include "util/crc32.hpp"
 
 namespace {
 
@@ -96,6 +101,59 @@ TEST_F(BadInputProgram, AStaleBiosIndexDoesNotStopAMachine) {
   EXPECT_NE(plena::test::read_text(cache).find(whole), std::string::npos);
 }
 
+// JSON nested far deeper than the file's size alone would stop (a copy of the parsed value
+// recursed once per level until the stack ran out): an input script is refused, a
+// configuration layer or the BIOS index is passed over with a word, and every file stays.
+TEST_F(BadInputProgram, DeeplyNestedJsonIsRefusedNamingItsFile) {
+  constexpr int depth = 100000;
+  const auto nested = [](const std::string& head, const std::string& tail) {
+    std::string text = head;
+    for (int i = 0; i < depth; ++i) text += "{\"a\":";
+    text += "1";
+    text.append(depth, '}');
+    return text + tail;
+  };
+  const std::string layer = nested("{\"schema_version\":1,\"options\":", "}");
+  const std::string content(16, '\x5a');
+  const auto content_path = dir.write("juego.bin", content);
+  const auto crc = plena::crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+  const struct {
+    std::string file;
+    std::string text;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"guion.json", nested("{\"schema_version\":1,\"options\":", ",\"inputs\":[]}"), 2, "-input_file "},
+      {"root/config/global.json", layer, 0, "aviso: config global ignorada ("},
+      {"root/config/test-pattern/system.json", layer, 0, "aviso: config sistema ignorada ("},
+      {fmt::format("root/config/games/{:08x}.json", crc), layer, 0, "aviso: config juego ignorada ("},
+  };
+  for (const auto& c : cases) {
+    const auto path = dir.write(c.file, c.text);
+    std::vector<std::string> args{"test-pattern", content_path.string()};
+    if (c.file == "guion.json") args.insert(args.end(), {"-input_file", path.string()});
+    const Outcome o = run(args);
+    EXPECT_EQ(o.code, c.code) << c.file << "\n" << o.err;
+    EXPECT_NE(o.err.find(c.message + path.string()), std::string::npos) << c.file << "\n" << o.err;
+    EXPECT_NE(o.err.find("JSON anidado a mas de 256 niveles"), std::string::npos) << c.file << "\n" << o.err;
+    EXPECT_EQ(plena::test::read_text(path), c.text) << c.file;
+    std::filesystem::remove(path);
+  }
+}
+
+TEST_F(BadInputProgram, ADeeplyNestedBiosIndexIsRebuilt) {
+  if (!add_roms({"zx81b.rom"})) PLENA_SKIP_ABSENT() << "test data absent: zx81b.rom";
+  std::string text = "{\"schema_version\":1,\"files\":";
+  text.append(100000, '[');
+  text.append(100000, ']');
+  dir.write("root/config/bios-index.json", text + "}");
+  const Outcome o = run({"zx81"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.err.find("JSON anidado a mas de 256 niveles"), std::string::npos) << o.err;
+  EXPECT_NE(plena::test::read_text(dir / "root" / "config" / "bios-index.json").find("[1378629560,8192,0,0]"),
+            std::string::npos);
+}
+
 TEST_F(BadInputProgram, OptionalRomsMissingAreNotReportedOnEveryRun) {
   if (!add_roms({"spectrum.rom"})) PLENA_SKIP_ABSENT() << "test data absent: spectrum.rom";
   const Outcome o = run({"zx-spectrum-48k"});
@@ -123,6 +181,48 @@ TEST_F(BadInputProgram, ADiskCutShortIsRefusedNamingTheTrack) {
     EXPECT_EQ(o.code, 3) << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
   }
+}
+
+// A data root that is a file was taken for an empty folder (every ROM missing), and an
+// empty one for the current folder.
+TEST_F(BadInputProgram, ADataRootThatIsNoFolderIsRefused) {
+  const auto file = dir.write("raiz", std::string_view("no es una carpeta"));
+  const Outcome given = plena::test::run_executable(PLENUMBRA_EXE, {"zx81", "-headless", "-datadir", file.string()});
+  EXPECT_EQ(given.code, 2) << given.err;
+  EXPECT_EQ(given.err, "error: la raiz de datos no es una carpeta: " + file.string() + "\n");
+
+  ASSERT_EQ(setenv("PLENUMBRA_HOME", file.string().c_str(), 1), 0);
+  const Outcome home = plena::test::run_executable(PLENUMBRA_EXE, {"zx81", "-headless"});
+  unsetenv("PLENUMBRA_HOME");
+  EXPECT_EQ(home.code, 2) << home.err;
+  EXPECT_EQ(home.err, given.err);
+
+  const Outcome empty = plena::test::run_executable(PLENUMBRA_EXE, {"zx81", "-headless", "-datadir", ""});
+  EXPECT_EQ(empty.code, 1) << empty.err;
+  EXPECT_EQ(empty.err.substr(0, empty.err.find('\n')), "error: falta el valor de -datadir <carpeta>");
+}
+
+// Every write that fails says which file and why, in one shape: the capture, and the
+// index of the bios folder.
+TEST_F(BadInputProgram, AFailedWriteNamesTheFileAndTheReason) {
+  std::filesystem::create_directories(dir / "captura.bmp");
+  const Outcome capture = run({"test-pattern"});
+  EXPECT_EQ(capture.code, 7) << capture.err;
+  EXPECT_NE(capture.err.find("error: no se pudo escribir: " + (dir / "captura.bmp").string() +
+                             ": en su lugar hay una carpeta\n"),
+            std::string::npos)
+      << capture.err;
+  std::filesystem::remove(dir / "captura.bmp");
+
+  if (!add_roms({"zx81b.rom"})) PLENA_SKIP_ABSENT() << "test data absent: zx81b.rom";
+  dir.write("root/config", std::string_view("no es una carpeta"));
+  const Outcome index = run({"zx81"});
+  EXPECT_EQ(index.code, 0) << index.err;
+  EXPECT_NE(index.err.find("bios: no se pudo guardar el indice: no se pudo escribir: " +
+                           (dir / "root" / "config" / "bios-index.json").string() +
+                           ": una parte de la ruta no es una carpeta\n"),
+            std::string::npos)
+      << index.err;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -301,6 +302,107 @@ TEST(MediaWriteProgram, SavingInALoopTellsTheWrittenCopyOnce) {
   std::set<std::string> names;
   EXPECT_TRUE(catalogue_of(read_bytes(copy), names));
   EXPECT_TRUE(names.contains("A"));
+}
+
+// A disk whose name leaves too little room for what a working copy and its temporaries
+// add: the copy's name is cut (the extension stays), and every write-back of a program
+// saving in a loop lands.
+TEST(MediaWriteProgram, ADiskWithALongNameIsWrittenBackEveryTime) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const std::string name = std::string(240, 'n') + ".dsk";
+  fs::rename(dir / "blanco.dsk", dir / name);
+  const fs::path script = dir.write("guarda.json", typing_script("10 save \"a\": go to 10\nrun\n"));
+  auto args = plus3_run(dir, script, 4000, (dir / "cap").string());
+  args[1] = (dir / name).string();
+  const auto o = plena::test::run_executable(PLENUMBRA_EXE, args);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err.find("no se pudo"), std::string::npos) << o.err;
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(dir / "saves" / "zx-spectrum-plus3")) {
+    if (entry.path().extension() == ".dsk") copies.push_back(entry.path());
+  }
+  ASSERT_EQ(copies.size(), 1u) << o.err;
+  EXPECT_LE(copies[0].filename().string().size(), 255u);
+  EXPECT_TRUE(copies[0].filename().string().starts_with(std::string(200, 'n'))) << copies[0];
+  std::set<std::string> names;
+  EXPECT_TRUE(catalogue_of(read_bytes(copies[0]), names));
+  EXPECT_TRUE(names.contains("A"));
+}
+
+// A copy that could not be written at first (a folder in its place) and was written in
+// full once the way was clear again: nothing was lost, and the run ends with 0.
+TEST(MediaWriteProgram, ACopyWrittenAfterAnEarlierFailureIsNotLost) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const fs::path copy = dir / "saves" / "zx-spectrum-plus3" / working_copy_name(disk);
+  fs::create_directories(copy / "dentro");
+  const fs::path script = dir.write("guarda.json", typing_script("10 save \"a\": go to 10\nrun\n"));
+  const pid_t pid = spawn_plenumbra(plus3_run(dir, script, 30000, (dir / "cap").string()), dir / "err.txt");
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  bool ended = false;
+  while (!ended && plena::test::read_text(dir / "err.txt").find("no se pudo escribir") == std::string::npos) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(ended) << plena::test::read_text(dir / "err.txt");
+  fs::remove_all(copy);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const std::string err = plena::test::read_text(dir / "err.txt");
+  ASSERT_TRUE(WIFEXITED(status)) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+  EXPECT_EQ(err.find("se pierde"), std::string::npos) << err;
+  EXPECT_NE(err.find("blanco.dsk: lo escrito quedo en " + copy.string()), std::string::npos) << err;
+  std::set<std::string> names;
+  EXPECT_TRUE(catalogue_of(read_bytes(copy), names));
+  EXPECT_TRUE(names.contains("A"));
+}
+
+// Replacing an output the user keeps: a link stays a link and the file it names gets the
+// bytes, a private file stays private, and a file of the user's named like a temporary
+// of the program's is left alone however old it is.
+TEST(MediaWriteProgram, ReplacingAnOutputKeepsWhatTheUserHas) {
+  TempDir dir;
+  const fs::path real = dir.write("guardado/real.json", std::string_view("viejo"));
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(real, dir / "informe.json");
+  const fs::path notes = dir.write("informe.json.tmp", std::string_view("notas"));
+  fs::last_write_time(notes, fs::file_time_type::clock::now() - std::chrono::hours(3));
+  const auto o =
+      plena::test::run_executable(PLENUMBRA_EXE, {"test-pattern", "-headless", "-frames", "3", "-output",
+                                                  (dir / "informe").string(), "-datadir", (dir / "raiz").string()});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "informe.json"));
+  EXPECT_NE(plena::test::read_text(real).find("\"machine\": \"test-pattern\""), std::string::npos);
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(plena::test::read_text(notes), "notas");
+}
+
+// Capture names near the file system's limit: a prefix that leaves room for ".json" is
+// written (the temporaries' names are cut), one that does not is refused before the run,
+// naming the file and the reason.
+TEST(MediaWriteProgram, LongCaptureNamesAreWrittenOrRefusedBeforeTheRun) {
+  TempDir dir;
+  const struct {
+    std::size_t length;
+    int code;
+  } cases[] = {{250, 0}, {251, 7}};
+  for (const auto& c : cases) {
+    const fs::path prefix = dir / std::string(c.length, 'c');
+    const auto o = plena::test::run_executable(PLENUMBRA_EXE, {"test-pattern", "-headless", "-frames", "3", "-output",
+                                                               prefix.string(), "-datadir", (dir / "raiz").string()});
+    EXPECT_EQ(o.code, c.code) << o.err;
+    fs::path json = prefix;
+    json += ".json";
+    if (c.code == 0) {
+      EXPECT_TRUE(fs::exists(json)) << o.err;
+    } else {
+      EXPECT_EQ(o.err, "error: no se pudo escribir: " + json.string() + ": el nombre es demasiado largo\n");
+    }
+  }
 }
 
 }  // namespace

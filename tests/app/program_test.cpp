@@ -139,7 +139,7 @@ TEST(Program, RunFailuresGiveTheirExitCodes) {
        "error: no se pudo crear el archivo de rastreo: " + (dir / "no" / "t.txt").string() + "\n"},
       {{"test-pattern", "-headless", "-frames", "3", "-output", "/proc/no/out"},
        7,
-       "error: no se pudo escribir: /proc/no/out.bmp\n"},
+       "error: no se pudo escribir: /proc/no/out.bmp: la carpeta no existe\n"},
       {{"nosuch", "juego.tap"}, 3, "error: maquina desconocida o con definicion invalida: nosuch\n"},
       {{(dir / "falta.tap").string(), "-headless"},
        2,

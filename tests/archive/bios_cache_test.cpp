@@ -165,9 +165,9 @@ TEST(BiosCache, UnwritableCacheIsLoggedAndTheIndexStillServes) {
   run.dir.write("config", "un archivo, no una carpeta");
   const BiosIndex index = run.load();
   EXPECT_EQ(index.files.size(), 1u);
-  EXPECT_EQ(
-      run.log.at(LogLevel::warn),
-      std::vector<std::string>{"bios: no se pudo guardar el indice: no se pudo escribir: " + run.cache().string()});
+  EXPECT_EQ(run.log.at(LogLevel::warn),
+            std::vector<std::string>{"bios: no se pudo guardar el indice: no se pudo escribir: " +
+                                     run.cache().string() + ": una parte de la ruta no es una carpeta"});
 }
 
 TEST(BiosCache, MemberNamesThatAreNotUtf8AreWrittenReplaced) {

@@ -135,28 +135,39 @@ TEST_F(ConfigStoreFiles, SavingMergesSortsAndEndsWithANewline) {
   EXPECT_EQ(read_text(root / "config/zx81/system.json"), "{\n  \"schema_version\": 1\n}\n");
 }
 
+// Each bad file goes beside the ones set aside before it, never over them.
 TEST_F(ConfigStoreFiles, AFileThatIsNoLayerIsSetAsideBeforeASave) {
-  const std::string fixtures[] = {"{\"recent\": [\"a.tap\"", "{\"schema_version\":2,\"recent\":[\"a.tap\"]}",
-                                  std::string(2 * 1048576, ' ')};
-  for (const auto& old : fixtures) {
+  const struct {
+    std::string old;
+    std::string backup;
+  } fixtures[] = {
+      {"{\"recent\": [\"a.tap\"", ".bak"},
+      {"{\"schema_version\":2,\"recent\":[\"a.tap\"]}", ".bak2"},
+      {std::string(2 * 1048576, ' '), ".bak3"},
+      {std::string(300, '[') + std::string(300, ']'), ".bak4"},
+  };
+  for (const auto& [old, backup] : fixtures) {
     log.clear();
     root.write("config/global.json", old);
     ASSERT_TRUE(store.save(global, {{"ui", {{"scale", 3}}}}));
-    EXPECT_EQ(read_text(root / "config/global.json.bak"), old);
+    EXPECT_EQ(read_text(root / ("config/global.json" + backup)), old);
     EXPECT_EQ(json::parse(read_text(global_file())), (json{{"schema_version", 1}, {"ui", {{"scale", 3}}}}));
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("aviso: config global: " + global_file().string() + " no se pudo leer (", 0), 0u) << log[0];
-    EXPECT_NE(log[0].find("); se guardo aparte como " + global_file().string() + ".bak"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("); se guardo aparte como " + global_file().string() + backup), std::string::npos) << log[0];
   }
+  EXPECT_EQ(read_text(root / "config/global.json.bak"), fixtures[0].old);
 }
 
 TEST_F(ConfigStoreFiles, ASaveThatCannotSetTheOldFileAsideWritesNothing) {
   root.write("config/global.json", "no es JSON");
+  // Every name a backup may take is taken.
   std::filesystem::create_directories(root / "config/global.json.bak/lleno");
+  for (int n = 2; n <= 1000; ++n) root.write("config/global.json.bak" + std::to_string(n), "");
   const auto saved = store.save(global, {{"ui", {{"scale", 3}}}});
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().message.rfind("no se pudo apartar " + global_file().string() + ": ", 0), 0u)
-      << saved.error().message;
+  EXPECT_EQ(saved.error().message,
+            "no se pudo apartar " + global_file().string() + ": ya hay un archivo con ese nombre");
   EXPECT_EQ(read_text(global_file()), "no es JSON");
 }
 
@@ -169,7 +180,8 @@ TEST_F(ConfigStoreFiles, AFailedWriteLeavesTheFileAsItWas) {
   }();
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().path, global_file());
-  EXPECT_EQ(saved.error().message, "no se pudo escribir: " + global_file().string());
+  EXPECT_EQ(saved.error().message,
+            "no se pudo escribir: " + global_file().string() + ": el archivo pasa del limite de tamano del sistema");
   EXPECT_EQ(read_text(global_file()), old);
 }
 

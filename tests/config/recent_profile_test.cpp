@@ -48,7 +48,7 @@ TEST(RecentList, TheOpenedFileIsSavedAbsoluteIntoTheGlobalLayer) {
   EXPECT_EQ(list[0], (root / "otro.tap").string());
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0], "aviso: no se pudo guardar la lista de recientes: no se pudo escribir: " +
-                        (root / "config/global.json").string());
+                        (root / "config/global.json").string() + ": el archivo pasa del limite de tamano del sistema");
 }
 
 TEST(GameProfile, ProfileObjectsPerScope) {
@@ -95,7 +95,8 @@ TEST(GameProfile, SavingKeepsTheOtherMembersOfTheGameLayer) {
   }
   const auto file = (root / "config/games/00000002.json").string();
   EXPECT_EQ(log, (std::vector<std::string>{"aviso: no se pudo guardar el perfil del juego (" + file +
-                                           "): no se pudo escribir: " + file}));
+                                           "): no se pudo escribir: " + file +
+                                           ": el archivo pasa del limite de tamano del sistema"}));
 }
 
 }  // namespace

@@ -89,6 +89,11 @@ TEST_F(SlotsApp, SlotPathsAreNamedAfterTheContent) {
   EXPECT_EQ(app.slots().path(app.content().current().content_name, 3), states() / "Demo.3.state");
   app.content().current().content_name = "../../fuera?";
   EXPECT_EQ(app.slots().path(app.content().current().content_name, 1), states() / "fuera_.1.state");
+  // A name as long as a file system takes leaves room for the slot and the extension.
+  app.content().current().content_name = std::string(255, 'n');
+  const auto long_name = app.slots().path(app.content().current().content_name, 3).filename().string();
+  EXPECT_LE(long_name.size(), 255u);
+  EXPECT_TRUE(long_name.starts_with(std::string(200, 'n')) && long_name.ends_with(".3.state")) << long_name;
   app.content().current().content_name.clear();
   for (int slot = 1; slot <= 9; ++slot) {
     EXPECT_EQ(app.slots().path(app.content().current().content_name, slot),

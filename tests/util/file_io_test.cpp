@@ -260,7 +260,7 @@ TEST(WriteFile, TemporaryNamesAreTheTargetsWithAWriterAndANumber) {
     bool temporary;
   };
   const Case cases[] = {
-      {"global.json.tmp", true},        {"global.json.123-4.tmp", true}, {"global.json.1-99999.tmp", true},
+      {"global.json.tmp", false},       {"global.json.123-4.tmp", true}, {"global.json.1-99999.tmp", true},
       {"global.json", false},           {"global.json.-4.tmp", false},   {"global.json.12-.tmp", false},
       {"global.json.12-4x.tmp", false}, {"global.json.bak.tmp", false},  {"global.json.1-2.tmp.bak", false},
       {"otro.json.123-4.tmp", false},   {"global.json123-4.tmp", false}, {"xglobal.json.tmp", false},
@@ -278,20 +278,24 @@ TEST(WriteFile, TemporaryNamesAreTheTargetsWithAWriterAndANumber) {
 }
 
 // What a crash left is never taken for the file; a later write of the same target
-// removes it once it is old, and leaves alone whatever may still be at work or is not
-// one of its temporaries.
+// removes it once its writer has ended and it is old, and leaves alone whatever may still
+// be at work or is not one of its temporaries: a file the user named "<target>.tmp" too.
 TEST(WriteFile, LeftoverTemporariesOfTheTargetAreRemovedOnceOld) {
   TempDir dir;
   const auto path = dir.write("juego.sav", std::string_view("previo"));
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
-  const std::vector<std::string> stale = {"juego.sav.tmp", "juego.sav.4711-3.tmp"};
-  const std::vector<std::string> kept = {"juego.sav.4711-4.tmp", "otro.sav.4711-3.tmp", "juego.sav.bak"};
+  // No system gives a process an id this large.
+  const std::string ended = "99999999";
+  const std::string running = std::to_string(current_process_id());
+  const std::vector<std::string> stale = {"juego.sav." + ended + "-3.tmp"};
+  const std::vector<std::string> kept_old = {"juego.sav.tmp", "juego.sav." + running + "-3.tmp",
+                                             "otro.sav." + ended + "-3.tmp", "juego.sav.bak"};
+  const std::vector<std::string> kept_new = {"juego.sav." + ended + "-4.tmp"};
   for (const auto& name : stale) fs::last_write_time(dir.write(name, std::string_view("medio")), old);
-  for (const auto& name : kept) dir.write(name, std::string_view("medio"));
-  fs::last_write_time(dir / "otro.sav.4711-3.tmp", old);
-  fs::last_write_time(dir / "juego.sav.bak", old);
-  dir.write("juego.sav.1-1.tmp/ajeno", std::string_view("de otro"));
-  fs::last_write_time(dir / "juego.sav.1-1.tmp", old);
+  for (const auto& name : kept_old) fs::last_write_time(dir.write(name, std::string_view("medio")), old);
+  for (const auto& name : kept_new) dir.write(name, std::string_view("medio"));
+  dir.write("juego.sav." + ended + "-1.tmp/ajeno", std::string_view("de otro"));
+  fs::last_write_time(dir / ("juego.sav." + ended + "-1.tmp"), old);
 
   auto read = read_file(path, 100);
   ASSERT_TRUE(read.has_value());
@@ -299,8 +303,9 @@ TEST(WriteFile, LeftoverTemporariesOfTheTargetAreRemovedOnceOld) {
   ASSERT_TRUE(write_file(path, std::string_view("nuevo")).has_value());
   EXPECT_EQ(test::read_text(path), "nuevo");
   for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
-  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
-  EXPECT_EQ(test::read_text(dir / "juego.sav.1-1.tmp" / "ajeno"), "de otro");  // not ours to remove
+  for (const auto& name : kept_old) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  for (const auto& name : kept_new) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(test::read_text(dir / ("juego.sav." + ended + "-1.tmp") / "ajeno"), "de otro");  // not ours to remove
 }
 
 TEST(MakeFileError, JoinsTextAndPath) {
