@@ -7,6 +7,7 @@
 #include "app/headless_road.hpp"
 #include "app/messages.hpp"
 #include "defs/keyboard_layout.hpp"
+#include "devices/typing_options.hpp"
 #include "tools/input_script_reader.hpp"
 #include "util/file_io.hpp"
 #include "util/path_text.hpp"
@@ -34,6 +35,8 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
     BasicProgram program;
     program.text = decode_text(*bytes);
     program.options.method = options.basic_method == BasicMethod::inject ? TypingMethod::inject : TypingMethod::type;
+    // A start-up program is loaded whole or not at all: the first line refused ends it.
+    program.options.on_syntax_error = TypingErrorAction::stop;
     config.basic_program = std::move(program);
   }
 

@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint16_t state_version = 2;
 // Extra frames a press waits for the machine to take the key before it; after them the
 // next key goes in anyway, so a machine that never answers cannot hold the typing up.
-constexpr std::uint32_t longest_key_wait = 49;
+constexpr std::uint32_t longest_key_wait = 249;
 
 }  // namespace
 

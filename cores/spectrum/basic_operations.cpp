@@ -149,6 +149,15 @@ void SpectrumCoreMachine::start_basic_job(std::string_view program, const Typing
                               std::move(tokens->cells)});
   }
 
+  if (options.method == TypingMethod::type) {
+    // Every typed line is compared, once entered, with what the injector would store.
+    std::vector<std::uint8_t> sandbox = make_number_sandbox(machine.rom_bank(machine.tape_rom));
+    const NumberFormFn number_form = number_form_function(sandbox);
+    for (TypedLine& line : lines) {
+      if (!line.has_number || line.cells.empty()) continue;
+      if (auto bytes = embed_number_forms(line.cells, number_form)) line.stored = std::move(*bytes);
+    }
+  }
   if (options.method == TypingMethod::inject) {
     inject_program(lines, options.new_program, basic128, status);
     if (status.outcome == TypingOutcome::failed) return failed();

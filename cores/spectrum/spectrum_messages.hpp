@@ -97,3 +97,10 @@ inline constexpr T basic_load_prefix = "basic_load: ";
 inline constexpr T no_basic_dialect = "la maquina no declara un dialecto BASIC";
 
 }  // namespace plena::cores::spectrum::msg
+
+namespace plena::cores::spectrum::msg {
+
+// The detail of a typed line that went into the program otherwise than written.
+inline constexpr T stored_otherwise = "quedo guardada distinta";
+
+}  // namespace plena::cores::spectrum::msg

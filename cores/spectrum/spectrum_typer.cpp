@@ -1,6 +1,10 @@
 #include "cores/spectrum/spectrum_typer.hpp"
 
 #include <algorithm>
+#include <span>
+
+#include "cores/spectrum/basic_text.hpp"
+#include "cores/spectrum/spectrum_messages.hpp"
 #include <limits>
 
 namespace plena::cores::spectrum {
@@ -42,6 +46,13 @@ constexpr std::uint32_t settled_menu = 60;
 constexpr std::uint32_t settled_128k = 60;
 constexpr std::uint32_t was_stable_frames = 15;
 constexpr std::uint32_t settled_48k = 8;
+// Still frames after a typed line is stored before the next goes in, on the 128K editors.
+constexpr std::uint32_t ready_after_line_128k = 16;
+// The 128K editors go on working on an entered line for some 35 frames, at times without
+// changing the screen for more than 20 of them, and lose a key pressed meanwhile.
+constexpr std::uint32_t busy_after_line_128k = 48;
+// Still frames before a line that is not stored as written is judged.
+constexpr std::uint32_t judge_after = 60;
 constexpr std::uint64_t erase_margin = 4;
 
 enum class CursorMode { k, l, c, e, g };
@@ -259,6 +270,23 @@ KeyCombo SpectrumTyper::effect_watch(const SpectrumTyperInput& input) {
   return {};
 }
 
+// What the program area holds under the number of the line just entered, against the bytes
+// the line should be stored as.
+SpectrumTyper::StoredState SpectrumTyper::stored_state(const TypedLine& line, const SpectrumTyperInput& input) const {
+  if (!input.program) return StoredState::unknown;
+  for (const ProgramLine& stored : split_program_lines(*input.program)) {
+    if (stored.number != line.number) continue;
+    if (line.cells.empty()) return StoredState::different;
+    const std::span<const std::uint8_t> wanted(line.stored.data(), line.stored.size() - 1);
+    return std::ranges::equal(stored.text, wanted) ? StoredState::same : StoredState::different;
+  }
+  return line.cells.empty() ? StoredState::same : StoredState::missing;
+}
+
+bool SpectrumTyper::compared(const TypedLine& line) {
+  return line.has_number && (!line.stored.empty() || line.cells.empty());
+}
+
 KeyCombo SpectrumTyper::checking(const SpectrumTyperInput& input) {
   saturating_increment(check_frames_);
   // A direct command such as the RUN added at the end leaves nothing to judge.
@@ -273,11 +301,43 @@ KeyCombo SpectrumTyper::checking(const SpectrumTyperInput& input) {
     stable_frames_ = 0;
   }
   last_crc_ = input.screen_crc;
+  const bool key_pending = (input.flags & flags_key_pending) != 0;
+  if (!menu_phase_ && compared(lines_[line_index_])) {
+    // The line is in when the program holds it as it should be stored, and the editor is
+    // ready for the next one when it has taken every key and the screen has held still
+    // (the 128K editors redraw their listing after the line goes in; a key pressed during
+    // the redraw would be taken for part of it).
+    const StoredState state = stored_state(lines_[line_index_], input);
+    const bool editor_clear = editor128_ || input.edit_line_empty;
+    const std::uint32_t ready_frames = editor128_ ? ready_after_line_128k : settled_48k;
+    const bool editor_done = !editor128_ || check_frames_ >= busy_after_line_128k;
+    if (state == StoredState::same && editor_clear && !key_pending && stable_frames_ >= ready_frames && editor_done) {
+      next_line();
+      return {};
+    }
+    // Anything else is judged only once the machine has long stopped changing: a line the
+    // editor refused, or one it stored otherwise than written.
+    if (check_frames_ < check_timeout && (stable_frames_ < judge_after || key_pending)) return {};
+    if (state == StoredState::same && editor_clear) {
+      next_line();
+      return {};
+    }
+    status_.issues.push_back(
+        TypingIssue{current_source_line(), TypingIssueCode::syntax,
+                    state == StoredState::different ? std::string(msg::stored_otherwise) : std::string()});
+    if (on_syntax_error_ == TypingErrorAction::stop || state == StoredState::different) {
+      phase_ = SpectrumTyperPhase::inactive;
+      status_.outcome = TypingOutcome::stopped;
+      return {};
+    }
+    start_erasing();
+    return {};
+  }
   const bool settled = menu_phase_  ? stable_frames_ >= settled_menu
                        : editor128_ ? stable_frames_ >= settled_128k || (stable_frames_ >= 2 && was_stable_)
                                     : stable_frames_ >= settled_48k;
   if (check_frames_ >= 3 && settled) {
-    if ((input.flags & flags_key_pending) != 0 && check_frames_ < check_timeout) return {};
+    if (key_pending && check_frames_ < check_timeout) return {};
   } else if (check_frames_ < check_timeout) {
     return {};
   }
@@ -298,11 +358,15 @@ KeyCombo SpectrumTyper::checking(const SpectrumTyperInput& input) {
     status_.outcome = TypingOutcome::stopped;
     return {};
   }
+  start_erasing();
+  return {};
+}
+
+void SpectrumTyper::start_erasing() {
   phase_ = SpectrumTyperPhase::erasing;
   right_presses_left_ = cells_.size() + erase_margin;
   delete_presses_left_ = cells_.size() + erase_margin;
   frames_since_press_ = gap_same_key + settle_after_gap;  // erasing may start at once
-  return {};
 }
 
 KeyCombo SpectrumTyper::erasing(const SpectrumTyperInput& input) {

@@ -263,7 +263,7 @@ TEST(StartUpProgram, AProgramThatCannotBePlacedFailsTheRun) {
        "programa BASIC del arranque: no se cargo: la maquina no llego al prompt del BASIC"},
       {"10 PRINT 6*7\n20 PRINT (\n",
        {"-ab", "r\\n"},
-       "programa BASIC del arranque: no se cargo: la maquina rechazo una linea (linea 2)"},
+       "programa BASIC del arranque: no se cargo: la maquina rechazo una linea (linea 20 del BASIC, linea 2 del archivo)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);

@@ -44,13 +44,15 @@ TEST(Typist, WaitsForTheMachineThenCountsTheReadyFrameAsReleased) {
   EXPECT_EQ(frames(typist, 2, {true}), "a.");
 }
 
-TEST(Typist, AKeyNotTakenHoldsTheNextOneAtMostFiftyFrames) {
+// A machine busy for a few seconds (a 128K editor redrawing its listing) gets every key;
+// one that never takes keys holds the typing up five seconds a key at most.
+TEST(Typist, AKeyNotTakenHoldsTheNextOneAtMostTwoHundredAndFiftyFrames) {
   Typist typist;
   typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
   EXPECT_EQ(frames(typist, 1, {}, true), "a");
-  const std::string held = frames(typist, 52, {}, true);
-  EXPECT_EQ(held.find_first_not_of('.'), 50U);
-  EXPECT_EQ(held.substr(50), "b.");
+  const std::string held = frames(typist, 252, {}, true);
+  EXPECT_EQ(held.find_first_not_of('.'), 250U);
+  EXPECT_EQ(held.substr(250), "b.");
 
   typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
   EXPECT_EQ(frames(typist, 2, {}, false), "ab");
