@@ -7,6 +7,7 @@
 #include "app/headless_road.hpp"
 #include "app/messages.hpp"
 #include "defs/keyboard_layout.hpp"
+#include "devices/program_lines.hpp"
 #include "devices/typing_options.hpp"
 #include "tools/input_script_reader.hpp"
 #include "util/file_io.hpp"
@@ -54,6 +55,19 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
 
   config.rewind_enabled = options.rewind;
   return {};
+}
+
+std::optional<std::string> start_program_refusal(const Options& options, const SessionConfig& config) {
+  if (!options.basic_file || !config.basic_program) return std::nullopt;
+  // Both methods need a number on every line: the editor would run an unnumbered line as a
+  // command at once, and the injector cannot place it.
+  const std::string path = path_to_utf8(*options.basic_file);
+  const std::vector<NumberedLine> lines = split_text_lines(config.basic_program->text);
+  if (lines.empty()) return fmt::format(msg::basic_file_no_lines, path);
+  for (const NumberedLine& line : lines) {
+    if (!read_line_number(line.text)) return fmt::format(msg::basic_file_unnumbered, line.source_line, path);
+  }
+  return std::nullopt;
 }
 
 }  // namespace plena::cli

@@ -328,7 +328,8 @@ void EmulationSession::follow_start_program(const TypingStatus& status) {
       case TypingIssueCode::character: reason = session_msg::reason_character; break;
       case TypingIssueCode::line_number: reason = session_msg::reason_line_number; break;
       case TypingIssueCode::syntax:
-        reason = cause.detail.empty() ? session_msg::reason_syntax : session_msg::reason_stored_otherwise;
+        // A core that knows why gives the reason itself.
+        reason = cause.detail.empty() ? session_msg::reason_syntax : std::string_view(cause.detail);
         break;
       case TypingIssueCode::escape: reason = session_msg::reason_escape; break;
       case TypingIssueCode::number: reason = session_msg::reason_number; break;

@@ -32,7 +32,6 @@ inline constexpr T start_program_cut =
     "programa BASIC del arranque: la corrida termino antes de que estuviera cargado (hacen falta mas cuadros)";
 inline constexpr T start_text_cut =
     "texto del arranque: la corrida termino antes de tipearlo entero (hacen falta mas cuadros)";
-inline constexpr T reason_stored_otherwise = "una linea quedo guardada distinta de como esta escrita";
 inline constexpr T reason_not_at_prompt = "la maquina no llego al prompt del BASIC";
 inline constexpr T reason_memory = "no entra en la memoria";
 inline constexpr T reason_no_response = "la maquina dejo de tomar teclas";

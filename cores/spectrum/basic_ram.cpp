@@ -143,9 +143,12 @@ SpectrumTyperInput SpectrumCoreMachine::typer_input() const {
   in.menu_item = seen.editor_byte;
   in.menu_shown = seen.editor_byte_valid;
   if (basic_typer.checking_line() && machine.ram_banks != 0 && machine.ram_banks != 4 && machine.ram_banks != 5) {
-    const auto prog = sysvar(sysvar_prog);
-    const auto vars = sysvar(sysvar_vars);
-    if (prog && vars && *prog <= *vars) in.program = read_ram(*prog, *vars);
+    in.program = [this]() -> std::optional<std::vector<std::uint8_t>> {
+      const auto prog = sysvar(sysvar_prog);
+      const auto vars = sysvar(sysvar_vars);
+      if (!prog || !vars || *prog > *vars) return std::nullopt;
+      return read_ram(*prog, *vars);
+    };
   }
   return in;
 }

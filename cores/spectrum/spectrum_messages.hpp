@@ -100,7 +100,9 @@ inline constexpr T no_basic_dialect = "la maquina no declara un dialecto BASIC";
 
 namespace plena::cores::spectrum::msg {
 
-// The detail of a typed line that went into the program otherwise than written.
-inline constexpr T stored_otherwise = "quedo guardada distinta";
+// Details of a line refused with the issue "syntax": the reason, as the host shows it.
+inline constexpr T stored_otherwise = "una linea quedo guardada distinta de como esta escrita";
+inline constexpr T unclosed_bracket = "BASIC rechaza una linea: sus parentesis no cierran";
+inline constexpr T unclosed_quote = "BASIC rechaza una linea: una comilla no cierra";
 
 }  // namespace plena::cores::spectrum::msg

@@ -273,8 +273,9 @@ KeyCombo SpectrumTyper::effect_watch(const SpectrumTyperInput& input) {
 // What the program area holds under the number of the line just entered, against the bytes
 // the line should be stored as.
 SpectrumTyper::StoredState SpectrumTyper::stored_state(const TypedLine& line, const SpectrumTyperInput& input) const {
-  if (!input.program) return StoredState::unknown;
-  for (const ProgramLine& stored : split_program_lines(*input.program)) {
+  const auto program = input.program ? input.program() : std::nullopt;
+  if (!program) return StoredState::unknown;
+  for (const ProgramLine& stored : split_program_lines(*program)) {
     if (stored.number != line.number) continue;
     if (line.cells.empty()) return StoredState::different;
     const std::span<const std::uint8_t> wanted(line.stored.data(), line.stored.size() - 1);
@@ -307,17 +308,18 @@ KeyCombo SpectrumTyper::checking(const SpectrumTyperInput& input) {
     // ready for the next one when it has taken every key and the screen has held still
     // (the 128K editors redraw their listing after the line goes in; a key pressed during
     // the redraw would be taken for part of it).
-    const StoredState state = stored_state(lines_[line_index_], input);
     const bool editor_clear = editor128_ || input.edit_line_empty;
     const std::uint32_t ready_frames = editor128_ ? ready_after_line_128k : settled_48k;
     const bool editor_done = !editor128_ || check_frames_ >= busy_after_line_128k;
-    if (state == StoredState::same && editor_clear && !key_pending && stable_frames_ >= ready_frames && editor_done) {
+    if (editor_clear && !key_pending && stable_frames_ >= ready_frames && editor_done &&
+        stored_state(lines_[line_index_], input) == StoredState::same) {
       next_line();
       return {};
     }
     // Anything else is judged only once the machine has long stopped changing: a line the
     // editor refused, or one it stored otherwise than written.
     if (check_frames_ < check_timeout && (stable_frames_ < judge_after || key_pending)) return {};
+    const StoredState state = stored_state(lines_[line_index_], input);
     if (state == StoredState::same && editor_clear) {
       next_line();
       return {};

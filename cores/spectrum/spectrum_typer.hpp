@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,9 +33,10 @@ struct SpectrumTyperInput {
   std::uint32_t screen_crc = 0;   // CRC-32 of the 6912 bytes of the display file
   std::uint8_t menu_item = 0;     // highlighted entry of the 128K start menu
   bool menu_shown = false;
-  // The program area (PROG up to VARS), read only while a typed line is checked; absent
-  // when it cannot be read.
-  std::optional<std::vector<std::uint8_t>> program;
+  // Reads the program area (PROG up to VARS) while a typed line is checked; called only on
+  // the frames where the typer judges the line, since the area may be long. Absent when the
+  // area cannot be read.
+  std::function<std::optional<std::vector<std::uint8_t>>()> program;
 };
 
 enum class SpectrumTyperPhase : std::uint8_t { inactive = 0, typing = 1, checking = 2, erasing = 3 };
