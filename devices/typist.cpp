@@ -38,7 +38,9 @@ KeyCombo Typist::next_frame(bool ready, std::optional<bool> key_pending) {
     --delay_;
     return {};
   }
-  if (key_pending && step_ > 0 && *key_pending && wait_ <= longest_key_wait) {
+  // Only a new key waits: the frames that go on holding the key before it (a wait of 0)
+  // belong to that key.
+  if (key_pending && step_ > 0 && keys_[step_].wait > 0 && *key_pending && wait_ <= longest_key_wait) {
     ++wait_;
     return {};
   }
