@@ -79,6 +79,19 @@ std::string_view bracket_problem(std::span<const TokenCell> cells) {
   return depth != 0 ? msg::unclosed_bracket : std::string_view();
 }
 
+bool string_holds_operator(std::span<const TokenCell> cells) {
+  bool in_string = false;
+  for (std::size_t index = 0; index < cells.size(); ++index) {
+    if (cells[index].kind != token_character) continue;
+    const std::uint8_t value = cells[index].value;
+    if (value == '"') in_string = !in_string;
+    if (!in_string || index + 1 == cells.size() || cells[index + 1].kind != token_character) continue;
+    const std::uint8_t next = cells[index + 1].value;
+    if ((value == '<' && (next == '=' || next == '>')) || (value == '>' && next == '=')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SpectrumCoreMachine::cancel_typing() {
@@ -194,6 +207,17 @@ void SpectrumCoreMachine::start_basic_job(std::string_view program, const Typing
     for (TypedLine& line : lines) {
       if (!line.has_number || line.cells.empty()) continue;
       if (auto bytes = embed_number_forms(line.cells, number_form)) line.stored = std::move(*bytes);
+    }
+    // The 128K editors turn <=, >= and <> into their tokens inside strings too: such a line
+    // cannot be typed there as written.
+    const bool to_128k_editor = editor128() || (basic_dialect == BasicDialect::basic128 && !at_basic_prompt(false));
+    if (to_128k_editor) {
+      for (const TypedLine& line : lines) {
+        if (!string_holds_operator(line.cells)) continue;
+        add_issue(status, line.source_line, TypingIssueCode::syntax, std::string(msg::operator_in_string_128k));
+        if (options.on_syntax_error == TypingErrorAction::stop) return failed();
+      }
+      std::erase_if(lines, [](const TypedLine& line) { return string_holds_operator(line.cells); });
     }
     // A program that cannot fit is refused before the first key, as the injector refuses it.
     if (!typed_program_fits(lines, options.new_program, basic128)) {

@@ -16,6 +16,12 @@ constexpr KeyCombo graphics_keys{"caps_shift", "9"};
 constexpr KeyCombo caps_lock_keys{"caps_shift", "2"};
 constexpr KeyCombo cursor_down_keys{"caps_shift", "6"};
 constexpr KeyCombo cursor_right_keys{"caps_shift", "8"};
+constexpr KeyCombo cursor_left_keys{"caps_shift", "5"};
+// A cell of the keys to type that moves the cursor left instead of typing.
+constexpr TokenCell cursor_left_cell{0, 2};
+constexpr std::uint8_t token_rem = 0xEA;
+
+std::vector<TokenCell> colons_typed_last(std::vector<TokenCell> cells);
 constexpr KeyCombo delete_keys{"caps_shift", "0"};
 constexpr KeyCombo enter_keys{"enter", ""};
 
@@ -33,6 +39,7 @@ constexpr std::uint32_t hold_after_press = 2;
 constexpr std::uint32_t gap_other_key = 3;
 constexpr std::uint32_t gap_same_key = 10;
 constexpr std::uint32_t settle_after_gap = 3;
+constexpr std::uint32_t still_before_key = 2;
 constexpr std::uint32_t pending_key_limit = 250;
 constexpr std::uint32_t effect_wait = 33;
 constexpr std::uint32_t pending_effect_limit = 251;
@@ -126,6 +133,8 @@ void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, 
   cell_index_ = 0;
   pending_key_frames_ = 0;
   frames_since_press_ = 0;
+  still_crc_ = 0;
+  still_frames_ = 0;
   last_main_key_ = {};
   hold_frames_ = 0;
   cells_.clear();
@@ -158,6 +167,12 @@ void SpectrumTyper::fail(TypingStatus status) {
 
 KeyCombo SpectrumTyper::step(const SpectrumTyperInput& input) {
   saturating_increment(frames_since_press_);
+  if (input.screen_crc == still_crc_) {
+    saturating_increment(still_frames_);
+  } else {
+    still_crc_ = input.screen_crc;
+    still_frames_ = 0;
+  }
   if (hold_frames_ > 0) {
     --hold_frames_;
     return held_keys_;
@@ -398,6 +413,10 @@ KeyCombo SpectrumTyper::erasing(const SpectrumTyperInput& input) {
 bool SpectrumTyper::ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next) {
   const std::uint32_t gap = next.main_key() == last_main_key_ ? gap_same_key : gap_other_key;
   if (frames_since_press_ < gap + settle_after_gap) return false;
+  // The ROM reads a key's meaning from the cursor mode when the key is scanned; while it
+  // still reprints a long edit line the mode it reads is the one at the line's start (a
+  // letter after NEXT would come out as NEW), so a key waits for a still screen.
+  if (still_frames_ < still_before_key) return false;
   if ((input.flags & flags_key_pending) == 0) return true;
   saturating_increment(pending_key_frames_);
   if (pending_key_frames_ <= pending_key_limit) return false;
@@ -454,6 +473,8 @@ std::pair<KeyCombo, bool> SpectrumTyper::choose_keys(TokenCell cell, const Spect
       default: return e_mode ? std::pair{extend_keys, false} : std::pair{KeyCombo{}, true};
     }
   }
+  if (cell.kind == cursor_left_cell.kind)
+    return e_mode ? std::pair{extend_keys, false} : std::pair{cursor_left_keys, true};
   const std::uint8_t value = cell.value;
   if (const std::string_view key = e_mode_symbol_key(value); !key.empty()) {
     return e_mode ? std::pair{symbol_shifted(key), true} : std::pair{extend_keys, false};
@@ -502,6 +523,7 @@ void SpectrumTyper::prepare_line(const SpectrumTyperInput& input) {
         converted.push_back(cell);
       }
     }
+    converted = colons_typed_last(std::move(converted));
   }
   cells_.clear();
   if (line.has_number) {
@@ -516,6 +538,37 @@ void SpectrumTyper::prepare_line(const SpectrumTyperInput& input) {
   cell_index_ = 0;
   phase_ = SpectrumTyperPhase::typing;
 }
+
+// The 48K editor puts its cursor in keyword mode after a colon, in a REM too, so the text
+// after it would come out as keywords. The REM's text is typed without its colons, and each
+// colon is put in afterwards, from the last one back, moving the cursor left to its place.
+namespace {
+
+std::vector<TokenCell> colons_typed_last(std::vector<TokenCell> cells) {
+  const auto rem = std::find_if(cells.begin(), cells.end(), [](const TokenCell& cell) {
+    return cell.kind == token_keyword && cell.value == token_rem;
+  });
+  if (rem == cells.end()) return cells;
+  const std::vector<TokenCell> text(rem + 1, cells.end());
+  std::vector<std::size_t> colons;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    if (text[index].kind == token_character && text[index].value == ':') colons.push_back(index);
+  }
+  if (colons.empty()) return cells;
+  cells.erase(rem + 1, cells.end());
+  for (const TokenCell& cell : text) {
+    if (!(cell.kind == token_character && cell.value == ':')) cells.push_back(cell);
+  }
+  std::size_t cursor = text.size();  // just after the text's last character
+  for (auto colon = colons.rbegin(); colon != colons.rend(); ++colon) {
+    for (std::size_t moves = cursor - (*colon + 1); moves > 0; --moves) cells.push_back(cursor_left_cell);
+    cells.push_back(TokenCell{':', token_character});
+    cursor = *colon;
+  }
+  return cells;
+}
+
+}  // namespace
 
 void SpectrumTyper::next_line() {
   if (current_source_line() != 0) ++status_.lines_done;

@@ -113,6 +113,9 @@ class SpectrumTyper {
   KeyCombo held_keys_;
   std::uint32_t hold_frames_ = 0;
   std::uint32_t pending_key_frames_ = 0;
+  // Frames the screen has not changed, whatever the phase.
+  std::uint32_t still_crc_ = 0;
+  std::uint32_t still_frames_ = 0;
   // watching
   bool awaiting_effect_ = false;
   WatchKind watch_ = WatchKind::watch_screen;
