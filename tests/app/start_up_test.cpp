@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "media/dsk.hpp"
 #include "media/dsk_fixture.hpp"
 #include "media/trd_fixture.hpp"
@@ -575,6 +577,19 @@ TEST(StartUpTyping, ATextOfManyLinesIsTypedWhole) {
   ASSERT_EQ(result->code, 0) << result->err;
   for (const char* shown : {"1", "8", "12", "15", "0/150"})
     EXPECT_TRUE(shows(result->screen, shown)) << shown << "\n" << joined(result->screen);
+
+  // The Ace: twelve words defined and two of them run, every line answered OK (the capture
+  // was looked at).
+  text.clear();
+  for (int i = 1; i <= 12; ++i) text += ": W" + std::to_string(i) + " " + std::to_string(i) + " . ;\\n";
+  text += "W7 W12\\n";
+  const Machine ace{"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, {}, "rom-a.z1", 0};
+  plena::test::TempDir ace_root;
+  const auto ace_result = run(ace_root, ace, {"-ab", text}, 2500);
+  if (!ace_result) PLENA_SKIP_ABSENT() << "test data absent: the jupiter-ace ROMs";
+  ASSERT_EQ(ace_result->code, 0) << ace_result->err;
+  const auto capture = nlohmann::json::parse(plena::test::read_text(ace_root / "final.json"));
+  EXPECT_EQ(capture["video_crc32"], "54e1f98a");
 }
 
 }  // namespace
