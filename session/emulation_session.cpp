@@ -286,19 +286,29 @@ void EmulationSession::start_up_typing(CoreHost& host) {
   }
 }
 
+namespace {
+
+SessionError start_up_error(std::string_view message) {
+  SessionError error{ErrorKind::invalid_argument, std::string(message), {}};
+  error.start_up = true;
+  return error;
+}
+
+}  // namespace
+
 void EmulationSession::check_start_up_typing_done(CoreHost& host) {
   if (config_.basic_program || start_program_running_) {
-    report_error(SessionError{ErrorKind::invalid_argument, std::string(session_msg::start_program_cut), {}});
+    report_error(start_up_error(session_msg::start_program_cut));
     return;
   }
   if (!config_.type_text.empty()) {
-    report_error(SessionError{ErrorKind::invalid_argument, std::string(session_msg::start_text_cut), {}});
+    report_error(start_up_error(session_msg::start_text_cut));
     return;
   }
   if (!start_text_typed_ || !typing_polling_) return;
   auto status = plena::typing_status(host);
   if (status && !status->program && status->outcome == TypingOutcome::running) {
-    report_error(SessionError{ErrorKind::invalid_argument, std::string(session_msg::start_text_cut), {}});
+    report_error(start_up_error(session_msg::start_text_cut));
   }
 }
 
@@ -345,7 +355,7 @@ void EmulationSession::follow_start_program(const TypingStatus& status) {
                               : basic_line
                                   ? fmt::format(session_msg::start_program_failed_basic_line, reason, *basic_line, line)
                                   : fmt::format(session_msg::start_program_failed_line, reason, line);
-  report_error(SessionError{ErrorKind::invalid_argument, message, {}});
+  report_error(start_up_error(message));
 }
 
 void EmulationSession::apply_script_events(CoreHost& host) {

@@ -20,6 +20,9 @@ struct SessionError {
   bool output_lost = false;
   // The session has logged it already; whoever ends the run does not log it again.
   bool logged = false;
+  // The start-up program or text did not get into the machine whole: a run given a number
+  // of frames ends failed, in the window too.
+  bool start_up = false;
 };
 
 }  // namespace plena

@@ -563,6 +563,27 @@ TEST(StartUpProgram, ARunCutShortFails) {
     EXPECT_EQ(result->code, 4) << result->err;
     EXPECT_NE(result->err.find(c.message), std::string::npos) << result->err;
   }
+
+  // The window given a number of frames ends the same way, after its final capture.
+  if (!PLENUMBRA_WINDOW) GTEST_SKIP() << "built without the window";
+  plena::test::TempDir data;
+  std::filesystem::create_directories(data / "bios");
+  const auto rom = plena::test::testdata_file("roms/spectrum.rom");
+  if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
+  std::filesystem::copy_file(*rom, data / "bios" / "spectrum.rom");
+  // SDL's own allocations live until exit, which a sanitizer build would report.
+  const std::vector<std::pair<const char*, const char*>> environment{{"SDL_VIDEO_DRIVER", "offscreen"},
+                                                                     {"SDL_AUDIO_DRIVER", "dummy"},
+                                                                     {"SDL_RENDER_DRIVER", "software"},
+                                                                     {"ASAN_OPTIONS", "detect_leaks=0"}};
+  for (const auto& [name, value] : environment) setenv(name, value, 1);
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx-spectrum-48k", "-basic_file", program.string(), "-ab", "r\\n", "-frames", "250",
+                      "-capturefinal", (data / "ventana").string(), "-datadir", data.path().string()});
+  for (const auto& [name, value] : environment) unsetenv(name);
+  EXPECT_EQ(outcome.code, 4) << outcome.err;
+  EXPECT_NE(outcome.err.find(cases[0].message), std::string::npos) << outcome.err;
+  EXPECT_TRUE(std::filesystem::exists(data / "ventana.json"));
 }
 
 // The ZX81 and the Ace take a text of many lines: each key waits for the ROM to come back
