@@ -183,7 +183,11 @@ void SpectrumCoreMachine::start_basic_job(std::string_view program, const Typing
     if (!tokens) {
       add_issue(status, text_line.source_line, static_cast<TypingIssueCode>(tokens.error().code),
                 std::move(tokens.error().detail));
-      if (tokens.error().code == line_error_character) return failed();
+      // A start-up program (stopping at the first refused line) is refused whole, by both
+      // methods, before anything is typed or written.
+      if (tokens.error().code == line_error_character || options.on_syntax_error == TypingErrorAction::stop) {
+        return failed();
+      }
       continue;
     }
     if (tokens->skipped > 0) {
@@ -204,10 +208,27 @@ void SpectrumCoreMachine::start_basic_job(std::string_view program, const Typing
     // Every typed line is compared, once entered, with what the injector would store.
     std::vector<std::uint8_t> sandbox = make_number_sandbox(machine.rom_bank(machine.tape_rom));
     const NumberFormFn number_form = number_form_function(sandbox);
-    for (TypedLine& line : lines) {
-      if (!line.has_number || line.cells.empty()) continue;
-      if (auto bytes = embed_number_forms(line.cells, number_form)) line.stored = std::move(*bytes);
-    }
+    // A line the injector could not store is refused here the same way.
+    const auto refused = [&](const TypedLine& line, TypingIssueCode code, std::string detail) {
+      add_issue(status, line.source_line, code, std::move(detail));
+      return true;
+    };
+    bool stop = false;
+    std::erase_if(lines, [&](TypedLine& line) {
+      if (stop || !line.has_number || line.cells.empty()) return stop;
+      auto bytes = embed_number_forms(line.cells, number_form);
+      if (!bytes) {
+        stop = options.on_syntax_error == TypingErrorAction::stop;
+        return refused(line, TypingIssueCode::number, std::move(bytes.error().detail));
+      }
+      if (!frame_line(line.number, *bytes)) {
+        stop = options.on_syntax_error == TypingErrorAction::stop;
+        return refused(line, TypingIssueCode::line_too_long, {});
+      }
+      line.stored = std::move(*bytes);
+      return false;
+    });
+    if (stop) return failed();
     // The 128K editors turn <=, >= and <> into their tokens inside strings too: such a line
     // cannot be typed there as written.
     const bool to_128k_editor = editor128() || (basic_dialect == BasicDialect::basic128 && !at_basic_prompt(false));

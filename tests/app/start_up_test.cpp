@@ -487,6 +487,16 @@ const std::vector<StartProgram>& start_programs() {
          "programa BASIC del arranque: no se cargo: BASIC rechaza una linea: sus parentesis no cierran (linea 20 del "
          "BASIC, linea 2 del archivo)",
          false},
+        {"escape",
+         "10 PRINT 1\n20 PRINT \"\\x\"\n",
+         {},
+         "no se cargo: tiene una secuencia de escape que no vale (linea 20 del BASIC, linea 2 del archivo)",
+         false},
+        {"numero",
+         "10 PRINT 1\n20 PRINT 1e99\n",
+         {},
+         "no se cargo: tiene un numero que la maquina no puede guardar (linea 20 del BASIC, linea 2 del archivo)",
+         false},
         {"vacio", "\n\n", {}, "no tiene ninguna linea numerada", false},
         {"sin_numero", "10 PRINT 1\nPOKE 32000,77\n", {}, "la linea 2 de ", false},
     };
