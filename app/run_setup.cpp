@@ -38,6 +38,8 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
     program.options.method = options.basic_method == BasicMethod::inject ? TypingMethod::inject : TypingMethod::type;
     // A start-up program is loaded whole or not at all: the first line refused ends it.
     program.options.on_syntax_error = TypingErrorAction::stop;
+    // A character the Spectrum has not got would leave the line changed.
+    program.options.on_unknown_char = TypingErrorAction::stop;
     config.basic_program = std::move(program);
   }
 

@@ -497,6 +497,11 @@ const std::vector<StartProgram>& start_programs() {
          {},
          "no se cargo: tiene un numero que la maquina no puede guardar (linea 20 del BASIC, linea 2 del archivo)",
          false},
+        {"caracter",
+         "10 PRINT 1\n20 PRINT \"a\xc3\xb1o\"\n",
+         {},
+         "no se cargo: tiene un caracter que la maquina no puede tipear (linea 20 del BASIC, linea 2 del archivo)",
+         false},
         {"vacio", "\n\n", {}, "no tiene ninguna linea numerada", false},
         {"sin_numero", "10 PRINT 1\nPOKE 32000,77\n", {}, "la linea 2 de ", false},
     };
