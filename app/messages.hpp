@@ -37,6 +37,10 @@ inline constexpr std::string_view machine_already_chosen =
 inline constexpr std::string_view checking_roms = "revisando las ROMs de arranque de {}";
 inline constexpr std::string_view data_root_not_folder = "la raiz de datos no es una carpeta: {}";
 inline constexpr std::string_view basic_file_failed = "-basic_file {}: {}";
+inline constexpr std::string_view basic_file_no_lines =
+    "programa BASIC del arranque: no se cargo: {} no tiene ninguna linea numerada";
+inline constexpr std::string_view basic_file_unnumbered =
+    "programa BASIC del arranque: no se cargo: la linea {} de {} no tiene numero de linea";
 inline constexpr std::string_view input_file_failed = "-input_file {}: {}";
 inline constexpr std::string_view trace_not_created = "no se pudo crear el archivo de rastreo: {}";
 inline constexpr std::string_view trace_not_written = "no se pudo escribir el archivo de rastreo {}: {}";

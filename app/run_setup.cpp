@@ -8,6 +8,8 @@
 #include "app/headless_road.hpp"
 #include "app/messages.hpp"
 #include "defs/keyboard_layout.hpp"
+#include "devices/program_lines.hpp"
+#include "devices/typing_options.hpp"
 #include "tools/input_script_reader.hpp"
 #include "util/file_io.hpp"
 #include "util/path_text.hpp"
@@ -35,6 +37,10 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
     BasicProgram program;
     program.text = decode_text(*bytes);
     program.options.method = options.basic_method == BasicMethod::inject ? TypingMethod::inject : TypingMethod::type;
+    // A start-up program is loaded whole or not at all: the first line refused ends it.
+    program.options.on_syntax_error = TypingErrorAction::stop;
+    // A character the Spectrum has not got would leave the line changed.
+    program.options.on_unknown_char = TypingErrorAction::stop;
     config.basic_program = std::move(program);
   }
 
@@ -57,6 +63,19 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
 
   config.rewind_enabled = options.rewind;
   return {};
+}
+
+std::optional<std::string> start_program_refusal(const Options& options, const SessionConfig& config) {
+  if (!options.basic_file || !config.basic_program) return std::nullopt;
+  // Both methods need a number on every line: the editor would run an unnumbered line as a
+  // command at once, and the injector cannot place it.
+  const std::string path = path_to_utf8(*options.basic_file);
+  const std::vector<NumberedLine> lines = split_text_lines(config.basic_program->text);
+  if (lines.empty()) return fmt::format(msg::basic_file_no_lines, path);
+  for (const NumberedLine& line : lines) {
+    if (!read_line_number(line.text)) return fmt::format(msg::basic_file_unnumbered, line.source_line, path);
+  }
+  return std::nullopt;
 }
 
 }  // namespace plena::cli

@@ -1,5 +1,6 @@
 #pragma once
 #include <expected>
+#include <optional>
 #include <string>
 
 #include "app/options.hpp"
@@ -11,5 +12,9 @@ namespace plena::cli {
 // and the rewind switch into the configuration the launcher made. The error is the
 // complete message of a file that could not be used.
 std::expected<void, std::string> fill_session_config(const Options& options, SessionConfig& config);
+
+// Why the start-up program cannot be loaded by either method, as far as its text shows
+// before the machine starts: no numbered line at all, or a line without a number.
+std::optional<std::string> start_program_refusal(const Options& options, const SessionConfig& config);
 
 }  // namespace plena::cli

@@ -90,6 +90,10 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
     logger.error("{}", filled.error());
     return exit_file_unusable;
   }
+  if (auto refusal = start_program_refusal(options, setup->config)) {
+    logger.error("{}", *refusal);
+    return exit_unsupported;
+  }
   if (!options.headless) return run_window(options, logger, *launcher, std::move(*setup), data_root);
   return run_headless_road(options, logger, std::move(*setup), *launcher);
 }

@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint16_t state_version = 2;
 // Extra frames a press waits for the machine to take the key before it; after them the
 // next key goes in anyway, so a machine that never answers cannot hold the typing up.
-constexpr std::uint32_t longest_key_wait = 49;
+constexpr std::uint32_t longest_key_wait = 249;
 
 }  // namespace
 
@@ -38,7 +38,9 @@ KeyCombo Typist::next_frame(bool ready, std::optional<bool> key_pending) {
     --delay_;
     return {};
   }
-  if (key_pending && step_ > 0 && *key_pending && wait_ <= longest_key_wait) {
+  // Only a new key waits: the frames that go on holding the key before it (a wait of 0)
+  // belong to that key.
+  if (key_pending && step_ > 0 && keys_[step_].wait > 0 && *key_pending && wait_ <= longest_key_wait) {
     ++wait_;
     return {};
   }

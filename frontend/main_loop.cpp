@@ -83,6 +83,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         if constexpr (std::is_same_v<Event, events::ErrorReported>) {
           show_error(shown_error_text(payload.error));
           last_error = payload.error;
+          if (payload.error.start_up) start_up_error = payload.error;
           const bool other_machine =
               payload.error.kind == ErrorKind::content_unrecognized || payload.error.kind == ErrorKind::wrong_machine;
           content_run.refused(other_machine ? std::optional(payload.error.detail) : std::nullopt);

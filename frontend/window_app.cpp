@@ -107,6 +107,8 @@ std::expected<void, WindowError> WindowApp::run() {
     result = *final_capture_result;
   } else if (pending_error) {
     result = std::unexpected(*pending_error);
+  } else if (start_up_error && options.frame_limit) {
+    result = std::unexpected(window_error_from_event(*start_up_error));
   }
   host_window_.stop_watching_exposures();
   return result;

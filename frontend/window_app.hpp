@@ -184,6 +184,8 @@ class WindowApp {
   AudioOutput audio;
   std::unique_ptr<ImGuiUi> ui;
   std::optional<SessionError> last_error;
+  // The start-up program or text that did not get in: a run given a number of frames fails.
+  std::optional<SessionError> start_up_error;
   std::optional<WindowError> pending_error;
   bool in_ui_frame = false;
   std::optional<std::string> blank_tape_format;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "devices/program_lines.hpp"
 #include "sdk/state_file.hpp"
 #include "session/frame_image.hpp"
 #include "session/frame_steps.hpp"
@@ -266,6 +267,7 @@ void EmulationSession::start_up_typing(CoreHost& host) {
     load.program = std::move(config_.basic_program->text);
     load.options = config_.basic_program->options;
     config_.basic_program.reset();
+    start_program_text_ = load.program;
     if (auto loaded = plena::basic_load(host, load.program, load.options); !loaded) {
       report_error(std::move(loaded.error()));
     } else {
@@ -277,7 +279,37 @@ void EmulationSession::start_up_typing(CoreHost& host) {
   }
   if (!config_.type_text.empty() && !start_program_running_) {
     const std::string text = std::exchange(config_.type_text, std::string());
-    if (auto typed = host.type_text(text); !typed) report_error(std::move(typed.error()));
+    if (auto typed = host.type_text(text); !typed) {
+      report_error(std::move(typed.error()));
+    } else {
+      start_text_typed_ = true;
+    }
+  }
+}
+
+namespace {
+
+SessionError start_up_error(std::string_view message) {
+  SessionError error{ErrorKind::invalid_argument, std::string(message), {}};
+  error.start_up = true;
+  return error;
+}
+
+}  // namespace
+
+void EmulationSession::check_start_up_typing_done(CoreHost& host) {
+  if (config_.basic_program || start_program_running_) {
+    report_error(start_up_error(session_msg::start_program_cut));
+    return;
+  }
+  if (!config_.type_text.empty()) {
+    report_error(start_up_error(session_msg::start_text_cut));
+    return;
+  }
+  if (!start_text_typed_ || !typing_polling_) return;
+  auto status = plena::typing_status(host);
+  if (status && !status->program && status->outcome == TypingOutcome::running) {
+    report_error(start_up_error(session_msg::start_text_cut));
   }
 }
 
@@ -292,6 +324,9 @@ void EmulationSession::follow_start_program(const TypingStatus& status) {
                       (status.outcome == TypingOutcome::stopped && !status.issues.empty()) ||
                       (status.outcome == TypingOutcome::done && dropped != status.issues.end());
   if (!failed) return;
+  // The text typed after the program was meant for it (often the RUN): without the whole
+  // program it is not typed.
+  config_.type_text.clear();
   std::string_view reason = session_msg::reason_other;
   std::uint64_t line = 0;
   if (!status.issues.empty()) {
@@ -303,17 +338,25 @@ void EmulationSession::follow_start_program(const TypingStatus& status) {
       case TypingIssueCode::no_response: reason = session_msg::reason_no_response; break;
       case TypingIssueCode::character: reason = session_msg::reason_character; break;
       case TypingIssueCode::line_number: reason = session_msg::reason_line_number; break;
-      case TypingIssueCode::syntax: reason = session_msg::reason_syntax; break;
+      case TypingIssueCode::syntax:
+        // A core that knows why gives the reason itself.
+        reason = cause.detail.empty() ? session_msg::reason_syntax : std::string_view(cause.detail);
+        break;
       case TypingIssueCode::escape: reason = session_msg::reason_escape; break;
       case TypingIssueCode::number: reason = session_msg::reason_number; break;
       case TypingIssueCode::line_too_long: reason = session_msg::reason_line_too_long; break;
       default: break;
     }
   }
-  report_error(SessionError{ErrorKind::invalid_argument,
-                            line == 0 ? fmt::format(session_msg::start_program_failed, reason)
-                                      : fmt::format(session_msg::start_program_failed_line, reason, line),
-                            {}});
+  std::optional<std::uint32_t> basic_line;
+  for (const NumberedLine& text_line : split_text_lines(start_program_text_)) {
+    if (text_line.source_line == line) basic_line = read_line_number(text_line.text);
+  }
+  const std::string message = line == 0 ? fmt::format(session_msg::start_program_failed, reason)
+                              : basic_line
+                                  ? fmt::format(session_msg::start_program_failed_basic_line, reason, *basic_line, line)
+                                  : fmt::format(session_msg::start_program_failed_line, reason, line);
+  report_error(start_up_error(message));
 }
 
 void EmulationSession::apply_script_events(CoreHost& host) {
@@ -355,6 +398,7 @@ void EmulationSession::run_frames_bookkeeping(CoreHost& host) {
   }
   --run_frames_left_;
   if (idle_done || run_frames_left_ == 0) {
+    check_start_up_typing_done(host);
     run_frames_active_ = false;
     run_skip_audio_ = false;
     stop_after_load_ = false;

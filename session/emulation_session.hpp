@@ -73,6 +73,9 @@ class alignas(64) EmulationSession {
   // Follows the start-up program's job in a fresh typing status: a job that failed is
   // reported, and any job that ended lets the start-up text be typed.
   void follow_start_program(const TypingStatus& status);
+  // Before a run given a number of frames ends: fails it when its start-up program or text
+  // is not in yet.
+  void check_start_up_typing_done(CoreHost& host);
   void apply_script_events(CoreHost& host);
   void run_frames_bookkeeping(CoreHost& host);
   void sync_media_and_status(CoreHost& host);
@@ -152,6 +155,10 @@ class alignas(64) EmulationSession {
   bool typing_polling_ = true;
   // The start-up program was handed to the core and its job has not ended yet.
   bool start_program_running_ = false;
+  // The start-up program's text, kept to name the BASIC line of a line that failed.
+  std::string start_program_text_;
+  // The start-up text was handed to the core and may still be being typed.
+  bool start_text_typed_ = false;
   bool paused_ = false;
   uint64_t run_frames_left_ = 0;
   bool run_frames_active_ = false;

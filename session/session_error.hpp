@@ -23,6 +23,9 @@ struct SessionError {
   // With output_lost: this write failed, but a later one may still land it, so nothing is
   // lost yet; what is still unwritten when the run ends is reported again without it.
   bool retried = false;
+  // The start-up program or text did not get into the machine whole: a run given a number
+  // of frames ends failed, in the window too.
+  bool start_up = false;
 };
 
 }  // namespace plena

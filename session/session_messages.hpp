@@ -26,6 +26,12 @@ inline constexpr T option_chosen_at_start =
     "ventana Hardware)";
 inline constexpr T start_program_failed = "programa BASIC del arranque: no se cargo: {}";
 inline constexpr T start_program_failed_line = "programa BASIC del arranque: no se cargo: {} (linea {})";
+inline constexpr T start_program_failed_basic_line =
+    "programa BASIC del arranque: no se cargo: {} (linea {} del BASIC, linea {} del archivo)";
+inline constexpr T start_program_cut =
+    "programa BASIC del arranque: la corrida termino antes de que estuviera cargado (hacen falta mas cuadros)";
+inline constexpr T start_text_cut =
+    "texto del arranque: la corrida termino antes de tipearlo entero (hacen falta mas cuadros)";
 inline constexpr T reason_not_at_prompt = "la maquina no llego al prompt del BASIC";
 inline constexpr T reason_memory = "no entra en la memoria";
 inline constexpr T reason_no_response = "la maquina dejo de tomar teclas";

@@ -35,8 +35,15 @@ constexpr std::uint16_t main_loop_return = 0x107F;
 constexpr std::uint16_t trdos_entry_first = 0x3D00;
 constexpr std::uint16_t trdos_entry_last = 0x3DFF;
 constexpr std::uint8_t token_new = 0xE6;
+constexpr std::uint8_t token_rem = 0xEA;
 constexpr std::uint8_t token_run = 0xF7;
 constexpr std::uint32_t free_margin = 80;
+// Where BASIC keeps its program and the top of its memory after a power-on.
+constexpr std::uint64_t default_prog = 23755;
+constexpr std::uint64_t default_ramtop = 65367;
+constexpr std::uint64_t default_ramtop_16k = 32599;
+// Line number and length before a stored line's text.
+constexpr std::uint64_t line_header_size = 4;
 constexpr std::uint32_t highest_line = 9999;
 // The ROM scans the keyboard a few frames before its editor takes keys, which is why boot
 // keys start with the same pause.
@@ -46,6 +53,43 @@ TypedLine command_line(std::uint8_t token) { return TypedLine{0, 0, false, {Toke
 
 void add_issue(TypingStatus& status, std::uint64_t line, TypingIssueCode code, std::string detail = {}) {
   status.issues.push_back(TypingIssue{line, code, std::move(detail)});
+}
+
+// A bracket or a quote the line leaves open (or a bracket closed that was never opened),
+// outside a REM: the reason BASIC's check would give, empty when there is none.
+std::string_view bracket_problem(std::span<const TokenCell> cells) {
+  bool in_string = false;
+  int depth = 0;
+  for (const TokenCell& cell : cells) {
+    if (cell.kind == token_keyword) {
+      if (!in_string && cell.value == token_rem) break;
+      continue;
+    }
+    if (cell.value == '"') {
+      in_string = !in_string;
+    } else if (!in_string && cell.value == '(') {
+      ++depth;
+    } else if (!in_string && cell.value == ')') {
+      if (--depth < 0) return msg::unclosed_bracket;
+    } else if (!in_string && cell.value == ':' && depth != 0) {
+      return msg::unclosed_bracket;
+    }
+  }
+  if (in_string) return msg::unclosed_quote;
+  return depth != 0 ? msg::unclosed_bracket : std::string_view();
+}
+
+bool string_holds_operator(std::span<const TokenCell> cells) {
+  bool in_string = false;
+  for (std::size_t index = 0; index < cells.size(); ++index) {
+    if (cells[index].kind != token_character) continue;
+    const std::uint8_t value = cells[index].value;
+    if (value == '"') in_string = !in_string;
+    if (!in_string || index + 1 == cells.size() || cells[index + 1].kind != token_character) continue;
+    const std::uint8_t next = cells[index + 1].value;
+    if ((value == '<' && (next == '=' || next == '>')) || (value == '>' && next == '=')) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -139,16 +183,69 @@ void SpectrumCoreMachine::start_basic_job(std::string_view program, const Typing
     if (!tokens) {
       add_issue(status, text_line.source_line, static_cast<TypingIssueCode>(tokens.error().code),
                 std::move(tokens.error().detail));
-      if (tokens.error().code == line_error_character) return failed();
+      // A start-up program (stopping at the first refused line) is refused whole, by both
+      // methods, before anything is typed or written.
+      if (tokens.error().code == line_error_character || options.on_syntax_error == TypingErrorAction::stop) {
+        return failed();
+      }
       continue;
     }
     if (tokens->skipped > 0) {
       add_issue(status, text_line.source_line, TypingIssueCode::character, std::move(tokens->first_skipped));
     }
+    // Both methods refuse the line BASIC's own check would refuse for what the text shows
+    // by itself; the typed line would otherwise only fail once typed, the injected one when run.
+    if (const std::string_view problem = bracket_problem(tokens->cells); !problem.empty()) {
+      add_issue(status, text_line.source_line, TypingIssueCode::syntax, std::string(problem));
+      if (options.on_syntax_error == TypingErrorAction::stop) return failed();
+      continue;
+    }
     lines.push_back(TypedLine{text_line.source_line, tokens->number.value_or(0), tokens->number.has_value(),
                               std::move(tokens->cells)});
   }
 
+  if (options.method == TypingMethod::type) {
+    // Every typed line is compared, once entered, with what the injector would store.
+    std::vector<std::uint8_t> sandbox = make_number_sandbox(machine.rom_bank(machine.tape_rom));
+    const NumberFormFn number_form = number_form_function(sandbox);
+    // A line the injector could not store is refused here the same way.
+    const auto refused = [&](const TypedLine& line, TypingIssueCode code, std::string detail) {
+      add_issue(status, line.source_line, code, std::move(detail));
+      return true;
+    };
+    bool stop = false;
+    std::erase_if(lines, [&](TypedLine& line) {
+      if (stop || !line.has_number || line.cells.empty()) return stop;
+      auto bytes = embed_number_forms(line.cells, number_form);
+      if (!bytes) {
+        stop = options.on_syntax_error == TypingErrorAction::stop;
+        return refused(line, TypingIssueCode::number, std::move(bytes.error().detail));
+      }
+      if (!frame_line(line.number, *bytes)) {
+        stop = options.on_syntax_error == TypingErrorAction::stop;
+        return refused(line, TypingIssueCode::line_too_long, {});
+      }
+      line.stored = std::move(*bytes);
+      return false;
+    });
+    if (stop) return failed();
+    // The 128K editors turn <=, >= and <> into their tokens inside strings too: such a line
+    // cannot be typed there as written.
+    const bool to_128k_editor = editor128() || (basic_dialect == BasicDialect::basic128 && !at_basic_prompt(false));
+    if (to_128k_editor) {
+      for (const TypedLine& line : lines) {
+        if (!string_holds_operator(line.cells)) continue;
+        add_issue(status, line.source_line, TypingIssueCode::syntax, std::string(msg::operator_in_string_128k));
+        if (options.on_syntax_error == TypingErrorAction::stop) return failed();
+      }
+      std::erase_if(lines, [](const TypedLine& line) { return string_holds_operator(line.cells); });
+    }
+    // A program that cannot fit is refused before the first key, as the injector refuses it.
+    if (!typed_program_fits(lines, options.new_program, basic128)) {
+      add_issue(status, 0, TypingIssueCode::memory);
+      return failed();
+    }
+  }
   if (options.method == TypingMethod::inject) {
     inject_program(lines, options.new_program, basic128, status);
     if (status.outcome == TypingOutcome::failed) return failed();
@@ -180,6 +277,39 @@ void SpectrumCoreMachine::follow_pending_program() {
   basic_typer.fail(std::move(status));
   held_keys = {};
   apply_input();
+}
+
+// The room the program would take once typed, against the room BASIC has: from the system
+// variables at the prompt, else (a program given at power-on) from what the ROM sets up on
+// this much RAM. The editor also needs room for the line being entered and its check.
+bool SpectrumCoreMachine::typed_program_fits(std::span<const TypedLine> lines, bool new_program, bool basic128) const {
+  std::map<std::uint16_t, std::uint64_t> sizes;
+  std::uint64_t longest = 0;
+  for (const TypedLine& line : lines) {
+    if (!line.has_number) continue;
+    if (line.cells.empty()) {
+      sizes.erase(line.number);
+      continue;
+    }
+    const std::uint64_t size = line_header_size + std::max<std::uint64_t>(line.stored.size(), line.cells.size() + 1);
+    sizes[line.number] = size;
+    longest = std::max(longest, size);
+  }
+  std::uint64_t total = 0;
+  for (const auto& [number, size] : sizes) total += size;
+  std::uint64_t prog = default_prog;
+  std::uint64_t ramtop = machine.ram_banks == 1 ? default_ramtop_16k : default_ramtop;
+  if (at_basic_prompt(basic128)) {
+    const auto prog_now = sysvar(sysvar_prog);
+    const auto vars_now = sysvar(sysvar_vars);
+    const auto ramtop_now = sysvar(sysvar_ramtop);
+    if (prog_now && vars_now && ramtop_now && *prog_now <= *vars_now && *vars_now < *ramtop_now) {
+      prog = *prog_now;
+      ramtop = *ramtop_now;
+      if (!new_program) total += *vars_now - *prog_now;
+    }
+  }
+  return prog + total + 2 * longest + free_margin <= ramtop;
 }
 
 std::uint16_t SpectrumCoreMachine::error_stack_word(std::uint16_t offset) const {

@@ -12,6 +12,8 @@ constexpr std::uint16_t sysvar_mode = 0x5C41;
 constexpr std::uint16_t sysvar_e_line = 0x5C59;
 constexpr std::uint16_t sysvar_k_cur = 0x5C5B;
 constexpr std::uint16_t sysvar_flags2 = 0x5C6A;
+constexpr std::uint16_t sysvar_vars = 0x5C4B;
+constexpr std::uint16_t sysvar_prog = 0x5C53;
 constexpr std::uint32_t editor_bank = 7;
 constexpr std::uint32_t editor_flags_offset = 0x2C0D;
 constexpr std::uint32_t menu_item_offset = 0x2C0C;
@@ -140,6 +142,14 @@ SpectrumTyperInput SpectrumCoreMachine::typer_input() const {
   in.screen_crc = seen.screen_crc;
   in.menu_item = seen.editor_byte;
   in.menu_shown = seen.editor_byte_valid;
+  if (basic_typer.checking_line() && machine.ram_banks != 0 && machine.ram_banks != 4 && machine.ram_banks != 5) {
+    in.program = [this]() -> std::optional<std::vector<std::uint8_t>> {
+      const auto prog = sysvar(sysvar_prog);
+      const auto vars = sysvar(sysvar_vars);
+      if (!prog || !vars || *prog > *vars) return std::nullopt;
+      return read_ram(*prog, *vars);
+    };
+  }
   return in;
 }
 

@@ -155,6 +155,7 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   void start_basic_job(std::string_view program, const TypingOptions& options);
   // Once per frame while a program waits for the prompt: loads it there, or gives up.
   void follow_pending_program();
+  bool typed_program_fits(std::span<const TypedLine> lines, bool new_program, bool basic128) const;
   // The 128K editor is in charge of the keyboard.
   bool editor128() const;
 

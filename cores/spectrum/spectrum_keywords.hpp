@@ -25,6 +25,9 @@ struct TypedLine {
   std::uint16_t number = 0;
   bool has_number = false;
   std::vector<TokenCell> cells;
+  // The line's bytes as the ROM keeps them (ending in ENTER), as the injector would place
+  // them; empty when they cannot be worked out, and then the typed line is not compared.
+  std::vector<std::uint8_t> stored;
   bool operator==(const TypedLine&) const = default;
 };
 

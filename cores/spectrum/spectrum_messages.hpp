@@ -97,3 +97,15 @@ inline constexpr T basic_load_prefix = "basic_load: ";
 inline constexpr T no_basic_dialect = "la maquina no declara un dialecto BASIC";
 
 }  // namespace plena::cores::spectrum::msg
+
+namespace plena::cores::spectrum::msg {
+
+// Details of a line refused with the issue "syntax": the reason, as the host shows it.
+inline constexpr T stored_otherwise = "una linea quedo guardada distinta de como esta escrita";
+inline constexpr T unclosed_bracket = "BASIC rechaza una linea: sus parentesis no cierran";
+inline constexpr T unclosed_quote = "BASIC rechaza una linea: una comilla no cierra";
+inline constexpr T operator_in_string_128k =
+    "el editor de 128 BASIC cambiaria <=, >= o <> dentro de una cadena (con -basic_method inject se carga tal "
+    "cual)";
+
+}  // namespace plena::cores::spectrum::msg

@@ -1,6 +1,10 @@
 #include "cores/spectrum/spectrum_typer.hpp"
 
 #include <algorithm>
+#include <span>
+
+#include "cores/spectrum/basic_text.hpp"
+#include "cores/spectrum/spectrum_messages.hpp"
 #include <limits>
 
 namespace plena::cores::spectrum {
@@ -12,6 +16,12 @@ constexpr KeyCombo graphics_keys{"caps_shift", "9"};
 constexpr KeyCombo caps_lock_keys{"caps_shift", "2"};
 constexpr KeyCombo cursor_down_keys{"caps_shift", "6"};
 constexpr KeyCombo cursor_right_keys{"caps_shift", "8"};
+constexpr KeyCombo cursor_left_keys{"caps_shift", "5"};
+// A cell of the keys to type that moves the cursor left instead of typing.
+constexpr TokenCell cursor_left_cell{0, 2};
+constexpr std::uint8_t token_rem = 0xEA;
+
+std::vector<TokenCell> colons_typed_last(std::vector<TokenCell> cells);
 constexpr KeyCombo delete_keys{"caps_shift", "0"};
 constexpr KeyCombo enter_keys{"enter", ""};
 
@@ -29,6 +39,7 @@ constexpr std::uint32_t hold_after_press = 2;
 constexpr std::uint32_t gap_other_key = 3;
 constexpr std::uint32_t gap_same_key = 10;
 constexpr std::uint32_t settle_after_gap = 3;
+constexpr std::uint32_t still_before_key = 2;
 constexpr std::uint32_t pending_key_limit = 250;
 constexpr std::uint32_t effect_wait = 33;
 constexpr std::uint32_t pending_effect_limit = 251;
@@ -42,6 +53,13 @@ constexpr std::uint32_t settled_menu = 60;
 constexpr std::uint32_t settled_128k = 60;
 constexpr std::uint32_t was_stable_frames = 15;
 constexpr std::uint32_t settled_48k = 8;
+// Still frames after a typed line is stored before the next goes in, on the 128K editors.
+constexpr std::uint32_t ready_after_line_128k = 16;
+// The 128K editors go on working on an entered line for some 35 frames, at times without
+// changing the screen for more than 20 of them, and lose a key pressed meanwhile.
+constexpr std::uint32_t busy_after_line_128k = 48;
+// Still frames before a line that is not stored as written is judged.
+constexpr std::uint32_t judge_after = 60;
 constexpr std::uint64_t erase_margin = 4;
 
 enum class CursorMode { k, l, c, e, g };
@@ -115,6 +133,8 @@ void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, 
   cell_index_ = 0;
   pending_key_frames_ = 0;
   frames_since_press_ = 0;
+  still_crc_ = 0;
+  still_frames_ = 0;
   last_main_key_ = {};
   hold_frames_ = 0;
   cells_.clear();
@@ -147,6 +167,12 @@ void SpectrumTyper::fail(TypingStatus status) {
 
 KeyCombo SpectrumTyper::step(const SpectrumTyperInput& input) {
   saturating_increment(frames_since_press_);
+  if (input.screen_crc == still_crc_) {
+    saturating_increment(still_frames_);
+  } else {
+    still_crc_ = input.screen_crc;
+    still_frames_ = 0;
+  }
   if (hold_frames_ > 0) {
     --hold_frames_;
     return held_keys_;
@@ -259,6 +285,24 @@ KeyCombo SpectrumTyper::effect_watch(const SpectrumTyperInput& input) {
   return {};
 }
 
+// What the program area holds under the number of the line just entered, against the bytes
+// the line should be stored as.
+SpectrumTyper::StoredState SpectrumTyper::stored_state(const TypedLine& line, const SpectrumTyperInput& input) const {
+  const auto program = input.program ? input.program() : std::nullopt;
+  if (!program) return StoredState::unknown;
+  for (const ProgramLine& stored : split_program_lines(*program)) {
+    if (stored.number != line.number) continue;
+    if (line.cells.empty()) return StoredState::different;
+    const std::span<const std::uint8_t> wanted(line.stored.data(), line.stored.size() - 1);
+    return std::ranges::equal(stored.text, wanted) ? StoredState::same : StoredState::different;
+  }
+  return line.cells.empty() ? StoredState::same : StoredState::missing;
+}
+
+bool SpectrumTyper::compared(const TypedLine& line) {
+  return line.has_number && (!line.stored.empty() || line.cells.empty());
+}
+
 KeyCombo SpectrumTyper::checking(const SpectrumTyperInput& input) {
   saturating_increment(check_frames_);
   // A direct command such as the RUN added at the end leaves nothing to judge.
@@ -273,11 +317,44 @@ KeyCombo SpectrumTyper::checking(const SpectrumTyperInput& input) {
     stable_frames_ = 0;
   }
   last_crc_ = input.screen_crc;
+  const bool key_pending = (input.flags & flags_key_pending) != 0;
+  if (!menu_phase_ && compared(lines_[line_index_])) {
+    // The line is in when the program holds it as it should be stored, and the editor is
+    // ready for the next one when it has taken every key and the screen has held still
+    // (the 128K editors redraw their listing after the line goes in; a key pressed during
+    // the redraw would be taken for part of it).
+    const bool editor_clear = editor128_ || input.edit_line_empty;
+    const std::uint32_t ready_frames = editor128_ ? ready_after_line_128k : settled_48k;
+    const bool editor_done = !editor128_ || check_frames_ >= busy_after_line_128k;
+    if (editor_clear && !key_pending && stable_frames_ >= ready_frames && editor_done &&
+        stored_state(lines_[line_index_], input) == StoredState::same) {
+      next_line();
+      return {};
+    }
+    // Anything else is judged only once the machine has long stopped changing: a line the
+    // editor refused, or one it stored otherwise than written.
+    if (check_frames_ < check_timeout && (stable_frames_ < judge_after || key_pending)) return {};
+    const StoredState state = stored_state(lines_[line_index_], input);
+    if (state == StoredState::same && editor_clear) {
+      next_line();
+      return {};
+    }
+    status_.issues.push_back(
+        TypingIssue{current_source_line(), TypingIssueCode::syntax,
+                    state == StoredState::different ? std::string(msg::stored_otherwise) : std::string()});
+    if (on_syntax_error_ == TypingErrorAction::stop || state == StoredState::different) {
+      phase_ = SpectrumTyperPhase::inactive;
+      status_.outcome = TypingOutcome::stopped;
+      return {};
+    }
+    start_erasing();
+    return {};
+  }
   const bool settled = menu_phase_  ? stable_frames_ >= settled_menu
                        : editor128_ ? stable_frames_ >= settled_128k || (stable_frames_ >= 2 && was_stable_)
                                     : stable_frames_ >= settled_48k;
   if (check_frames_ >= 3 && settled) {
-    if ((input.flags & flags_key_pending) != 0 && check_frames_ < check_timeout) return {};
+    if (key_pending && check_frames_ < check_timeout) return {};
   } else if (check_frames_ < check_timeout) {
     return {};
   }
@@ -298,11 +375,15 @@ KeyCombo SpectrumTyper::checking(const SpectrumTyperInput& input) {
     status_.outcome = TypingOutcome::stopped;
     return {};
   }
+  start_erasing();
+  return {};
+}
+
+void SpectrumTyper::start_erasing() {
   phase_ = SpectrumTyperPhase::erasing;
   right_presses_left_ = cells_.size() + erase_margin;
   delete_presses_left_ = cells_.size() + erase_margin;
   frames_since_press_ = gap_same_key + settle_after_gap;  // erasing may start at once
-  return {};
 }
 
 KeyCombo SpectrumTyper::erasing(const SpectrumTyperInput& input) {
@@ -332,6 +413,10 @@ KeyCombo SpectrumTyper::erasing(const SpectrumTyperInput& input) {
 bool SpectrumTyper::ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next) {
   const std::uint32_t gap = next.main_key() == last_main_key_ ? gap_same_key : gap_other_key;
   if (frames_since_press_ < gap + settle_after_gap) return false;
+  // The ROM reads a key's meaning from the cursor mode when the key is scanned; while it
+  // still reprints a long edit line the mode it reads is the one at the line's start (a
+  // letter after NEXT would come out as NEW), so a key waits for a still screen.
+  if (still_frames_ < still_before_key) return false;
   if ((input.flags & flags_key_pending) == 0) return true;
   saturating_increment(pending_key_frames_);
   if (pending_key_frames_ <= pending_key_limit) return false;
@@ -388,6 +473,8 @@ std::pair<KeyCombo, bool> SpectrumTyper::choose_keys(TokenCell cell, const Spect
       default: return e_mode ? std::pair{extend_keys, false} : std::pair{KeyCombo{}, true};
     }
   }
+  if (cell.kind == cursor_left_cell.kind)
+    return e_mode ? std::pair{extend_keys, false} : std::pair{cursor_left_keys, true};
   const std::uint8_t value = cell.value;
   if (const std::string_view key = e_mode_symbol_key(value); !key.empty()) {
     return e_mode ? std::pair{symbol_shifted(key), true} : std::pair{extend_keys, false};
@@ -436,6 +523,7 @@ void SpectrumTyper::prepare_line(const SpectrumTyperInput& input) {
         converted.push_back(cell);
       }
     }
+    converted = colons_typed_last(std::move(converted));
   }
   cells_.clear();
   if (line.has_number) {
@@ -450,6 +538,37 @@ void SpectrumTyper::prepare_line(const SpectrumTyperInput& input) {
   cell_index_ = 0;
   phase_ = SpectrumTyperPhase::typing;
 }
+
+// The 48K editor puts its cursor in keyword mode after a colon, in a REM too, so the text
+// after it would come out as keywords. The REM's text is typed without its colons, and each
+// colon is put in afterwards, from the last one back, moving the cursor left to its place.
+namespace {
+
+std::vector<TokenCell> colons_typed_last(std::vector<TokenCell> cells) {
+  const auto rem = std::find_if(cells.begin(), cells.end(), [](const TokenCell& cell) {
+    return cell.kind == token_keyword && cell.value == token_rem;
+  });
+  if (rem == cells.end()) return cells;
+  const std::vector<TokenCell> text(rem + 1, cells.end());
+  std::vector<std::size_t> colons;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    if (text[index].kind == token_character && text[index].value == ':') colons.push_back(index);
+  }
+  if (colons.empty()) return cells;
+  cells.erase(rem + 1, cells.end());
+  for (const TokenCell& cell : text) {
+    if (!(cell.kind == token_character && cell.value == ':')) cells.push_back(cell);
+  }
+  std::size_t cursor = text.size();  // just after the text's last character
+  for (auto colon = colons.rbegin(); colon != colons.rend(); ++colon) {
+    for (std::size_t moves = cursor - (*colon + 1); moves > 0; --moves) cells.push_back(cursor_left_cell);
+    cells.push_back(TokenCell{':', token_character});
+    cursor = *colon;
+  }
+  return cells;
+}
+
+}  // namespace
 
 void SpectrumTyper::next_line() {
   if (current_source_line() != 0) ++status_.lines_done;

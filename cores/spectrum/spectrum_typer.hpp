@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +33,10 @@ struct SpectrumTyperInput {
   std::uint32_t screen_crc = 0;   // CRC-32 of the 6912 bytes of the display file
   std::uint8_t menu_item = 0;     // highlighted entry of the 128K start menu
   bool menu_shown = false;
+  // Reads the program area (PROG up to VARS) while a typed line is checked; called only on
+  // the frames where the typer judges the line, since the area may be long. Absent when the
+  // area cannot be read.
+  std::function<std::optional<std::vector<std::uint8_t>>()> program;
 };
 
 enum class SpectrumTyperPhase : std::uint8_t { inactive = 0, typing = 1, checking = 2, erasing = 3 };
@@ -58,6 +64,8 @@ class SpectrumTyper {
   void await_prompt(TypingStatus status);
   bool prompt_reached() const noexcept { return prompt_reached_; }
 
+  // A typed line is being checked: the core then reads the program area for the input.
+  bool checking_line() const noexcept { return phase_ == SpectrumTyperPhase::checking; }
   bool active() const noexcept { return phase_ != SpectrumTyperPhase::inactive; }
   SpectrumTyperPhase phase() const noexcept { return phase_; }
   const TypingStatus& status() const noexcept { return status_; }
@@ -67,6 +75,11 @@ class SpectrumTyper {
   KeyCombo effect_watch(const SpectrumTyperInput& input);
   KeyCombo checking(const SpectrumTyperInput& input);
   KeyCombo erasing(const SpectrumTyperInput& input);
+  enum class StoredState { unknown, same, different, missing };
+  StoredState stored_state(const TypedLine& line, const SpectrumTyperInput& input) const;
+  // Whether a typed line is checked against the program area once entered.
+  static bool compared(const TypedLine& line);
+  void start_erasing();
   bool ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next);
   KeyCombo press(KeyCombo keys);
   KeyCombo press_and_watch(KeyCombo keys, WatchKind watch, bool advance, const SpectrumTyperInput& input);
@@ -100,6 +113,9 @@ class SpectrumTyper {
   KeyCombo held_keys_;
   std::uint32_t hold_frames_ = 0;
   std::uint32_t pending_key_frames_ = 0;
+  // Frames the screen has not changed, whatever the phase.
+  std::uint32_t still_crc_ = 0;
+  std::uint32_t still_frames_ = 0;
   // watching
   bool awaiting_effect_ = false;
   WatchKind watch_ = WatchKind::watch_screen;

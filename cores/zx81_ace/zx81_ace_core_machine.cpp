@@ -124,8 +124,12 @@ void ModelSession<Model>::feed_typist() {
     }
     return;
   }
-  // A waiting text has only the start to wait for.
-  typing_keys = typist.next_frame(typing_origin == 1 ? !start_up.starting : machine->key_wait_last);
+  // A waiting text has only the start to wait for. Then each of its keys waits for the ROM
+  // to be back in its key-wait loop: after ENTER the ZX81 lists the program and the Ace
+  // runs the line, and a key pressed meanwhile is lost.
+  std::optional<bool> key_pending;
+  if (typing_origin == 1) key_pending = !machine->key_wait_last;
+  typing_keys = typist.next_frame(typing_origin == 1 ? !start_up.starting : machine->key_wait_last, key_pending);
   apply_input();
 }
 

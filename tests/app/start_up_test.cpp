@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "media/dsk.hpp"
 #include "media/dsk_fixture.hpp"
 #include "media/trd_fixture.hpp"
@@ -261,9 +263,9 @@ TEST(StartUpProgram, AProgramThatCannotBePlacedFailsTheRun) {
       {"10 PRINT \"HOLA\"\n",
        {cartridge.string(), "-basic_method", "inject"},
        "programa BASIC del arranque: no se cargo: la maquina no llego al prompt del BASIC"},
-      {"10 PRINT 6*7\n20 PRINT (\n",
+      {"10 PRINT 6*7\n20 PRINT 1+\n",
        {"-ab", "r\\n"},
-       "programa BASIC del arranque: no se cargo: la maquina rechazo una linea (linea 2)"},
+       "programa BASIC del arranque: no se cargo: la maquina rechazo una linea (linea 20 del BASIC, linea 2 del archivo)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -425,6 +427,205 @@ TEST(InputScriptOptions, OptionsChosenAtStartSayWhereTheyAreChosen) {
       EXPECT_NE(result->err.find("config/<maquina>/system.json o en la ventana Hardware"), std::string::npos);
     }
   }
+}
+
+// Start-up programs typed and injected on every Spectrum model, each followed by the command
+// that runs it. The last line of the programs that run adds up the bytes of the program area
+// and prints the sum: typed and injected, every model must store the very same bytes. A
+// program either method refuses is refused by both with the same reason, before the
+// machine starts where its text alone tells.
+struct ProgramRow {
+  const Machine* machine;
+  bool injected;
+  std::string program;  // the program's name in the table below
+};
+
+std::string program_row_text(const ProgramRow& row) {
+  return row.machine->id + std::string(row.injected ? " injected " : " typed ") + row.program;
+}
+
+void PrintTo(const ProgramRow& row, std::ostream* out) { *out << program_row_text(row); }
+
+std::string program_row_name(const ::testing::TestParamInfo<ProgramRow>& info) {
+  std::string name = program_row_text(info.param);
+  std::replace(name.begin(), name.end(), '-', '_');
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+const std::string program_sum_line =
+    "LET c=0: FOR a=PEEK 23635+256*PEEK 23636 TO PEEK 23627+256*PEEK 23628-1: LET c=c+PEEK a: NEXT a: PRINT "
+    "\"C=\";c";
+
+struct StartProgram {
+  std::string name;
+  std::string text;
+  std::vector<std::string> shown;   // on the screen once it ran
+  std::string refusal;              // the run's message when refused by every model and method
+  bool typed_128k_refused = false;  // the 128K editors cannot type it as written
+};
+
+const std::vector<StartProgram>& start_programs() {
+  static const std::vector<StartProgram> programs = [] {
+    // 25 lines: the listing fills the screen while it is typed, and a lost or changed line
+    // changes the sum.
+    std::string sum = "10 LET s=0\n";
+    for (int i = 2; i <= 24; ++i) sum += std::to_string(10 * i) + " LET s=s+" + std::to_string(i) + "\n";
+    sum += "250 PRINT \"S=\";s\n260 " + program_sum_line + "\n";
+    return std::vector<StartProgram>{
+        {"suma", sum, {"S=299", "C=27164", "0 OK, 260:5"}, "", false},
+        {"textos",
+         "10 REM a:print me\n20 PRINT \"LET x=1: GO TO 10\"\n30 PRINT \"a<b>c\";LEN \"a=b\"\n40 " + program_sum_line +
+             "\n",
+         {"LET x=1: GO TO 10", "a<b>c3", "C=10385", "0 OK, 40:5"},
+         "",
+         false},
+        {"operadores", "10 PRINT LEN \"a<=b\";LEN \"x<>y\"\n20 " + program_sum_line + "\n", {"44", "C=7885"}, "", true},
+        {"parentesis",
+         "10 PRINT 1\n20 PRINT (1+2\n30 PRINT 3\n",
+         {},
+         "programa BASIC del arranque: no se cargo: BASIC rechaza una linea: sus parentesis no cierran (linea 20 del "
+         "BASIC, linea 2 del archivo)",
+         false},
+        {"escape",
+         "10 PRINT 1\n20 PRINT \"\\x\"\n",
+         {},
+         "no se cargo: tiene una secuencia de escape que no vale (linea 20 del BASIC, linea 2 del archivo)",
+         false},
+        {"numero",
+         "10 PRINT 1\n20 PRINT 1e99\n",
+         {},
+         "no se cargo: tiene un numero que la maquina no puede guardar (linea 20 del BASIC, linea 2 del archivo)",
+         false},
+        {"caracter",
+         "10 PRINT 1\n20 PRINT \"a\xc3\xb1o\"\n",
+         {},
+         "no se cargo: tiene un caracter que la maquina no puede tipear (linea 20 del BASIC, linea 2 del archivo)",
+         false},
+        {"vacio", "\n\n", {}, "no tiene ninguna linea numerada", false},
+        {"sin_numero", "10 PRINT 1\nPOKE 32000,77\n", {}, "la linea 2 de ", false},
+    };
+  }();
+  return programs;
+}
+
+std::vector<ProgramRow> program_rows() {
+  std::vector<ProgramRow> rows;
+  for (const Machine* machine : {&spectrum_16k, &spectrum_48k, &spectrum_128k, &spectrum_plus2, &spectrum_plus2a,
+                                 &spectrum_plus3, &pentagon, &scorpion}) {
+    for (const bool injected : {false, true}) {
+      for (const StartProgram& program : start_programs()) rows.push_back(ProgramRow{machine, injected, program.name});
+    }
+  }
+  return rows;
+}
+
+class StartProgramTable : public ::testing::TestWithParam<ProgramRow> {};
+
+TEST_P(StartProgramTable, TheProgramIsStoredAsWrittenOrRefused) {
+  const ProgramRow& row = GetParam();
+  const StartProgram& program = *std::find_if(start_programs().begin(), start_programs().end(),
+                                              [&](const StartProgram& p) { return p.name == row.program; });
+  const bool editor48 = row.machine == &spectrum_16k || row.machine == &spectrum_48k;
+  // Typing costs some 6 frames a key and, on the 128K editors, some 60 more a line.
+  // The sum of the program's bytes takes BASIC some 10 seconds.
+  const int frames = row.injected ? 1300 : editor48 ? 5000 : 6500;
+  plena::test::TempDir data;
+  const auto file = data.write("programa.bas", program.text);
+  const auto result = run(data, *row.machine,
+                          {"-basic_file", file.string(), "-basic_method", row.injected ? "inject" : "type", "-ab",
+                           editor48 ? "r\\n" : "RUN\\n"},
+                          frames);
+  if (!result) PLENA_SKIP_ABSENT() << "test data absent for " << row.machine->id;
+  std::string refusal = program.refusal;
+  if (refusal.empty() && program.typed_128k_refused && !row.injected && !editor48) {
+    refusal = "el editor de 128 BASIC cambiaria <=, >= o <> dentro de una cadena";
+  }
+  if (!refusal.empty()) {
+    EXPECT_EQ(result->code, 4) << result->err;
+    EXPECT_NE(result->err.find(refusal), std::string::npos) << result->err;
+    return;
+  }
+  ASSERT_EQ(result->code, 0) << result->err;
+  for (const std::string& text : program.shown)
+    EXPECT_TRUE(shows(result->screen, text)) << text << "\n" << joined(result->screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, StartProgramTable, ::testing::ValuesIn(program_rows()), program_row_name);
+
+// A run whose frames end before its start-up program, or the text after it, is in says so
+// instead of ending as if it had gone through.
+TEST(StartUpProgram, ARunCutShortFails) {
+  plena::test::TempDir root;
+  std::string lines;
+  for (int i = 1; i <= 12; ++i) lines += std::to_string(10 * i) + " PRINT " + std::to_string(i) + "\n";
+  const auto program = root.write("programa.bas", lines);
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"-basic_file", program.string(), "-ab", "r\\n"},
+       "programa BASIC del arranque: la corrida termino antes de que estuviera cargado"},
+      {{"-basic_file", program.string(), "-basic_method", "inject", "-ab", std::string(40, '1') + "\\n"},
+       "texto del arranque: la corrida termino antes de tipearlo entero"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    plena::test::TempDir data;
+    const auto result = run(data, spectrum_48k, c.arguments, 250);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
+    EXPECT_EQ(result->code, 4) << result->err;
+    EXPECT_NE(result->err.find(c.message), std::string::npos) << result->err;
+  }
+
+  // The window given a number of frames ends the same way, after its final capture.
+  if (!PLENUMBRA_WINDOW) GTEST_SKIP() << "built without the window";
+  plena::test::TempDir data;
+  std::filesystem::create_directories(data / "bios");
+  const auto rom = plena::test::testdata_file("roms/spectrum.rom");
+  if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
+  std::filesystem::copy_file(*rom, data / "bios" / "spectrum.rom");
+  // SDL's own allocations live until exit, which a sanitizer build would report.
+  const std::vector<std::pair<const char*, const char*>> environment{{"SDL_VIDEO_DRIVER", "offscreen"},
+                                                                     {"SDL_AUDIO_DRIVER", "dummy"},
+                                                                     {"SDL_RENDER_DRIVER", "software"},
+                                                                     {"ASAN_OPTIONS", "detect_leaks=0"}};
+  for (const auto& [name, value] : environment) setenv(name, value, 1);
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx-spectrum-48k", "-basic_file", program.string(), "-ab", "r\\n", "-frames", "250",
+                      "-capturefinal", (data / "ventana").string(), "-datadir", data.path().string()});
+  for (const auto& [name, value] : environment) unsetenv(name);
+  EXPECT_EQ(outcome.code, 4) << outcome.err;
+  EXPECT_NE(outcome.err.find(cases[0].message), std::string::npos) << outcome.err;
+  EXPECT_TRUE(std::filesystem::exists(data / "ventana.json"));
+}
+
+// The ZX81 and the Ace take a text of many lines: each key waits for the ROM to come back
+// to its key-wait loop after a line (the ZX81 lists its program then).
+TEST(StartUpTyping, ATextOfManyLinesIsTypedWhole) {
+  plena::test::TempDir root;
+  std::string text;
+  for (int i = 1; i <= 15; ++i) text += std::to_string(10 * i) + "p" + std::to_string(i) + "\\n";
+  text += "r\\n";
+  const auto result = run(root, zx81, {"-ab", text}, 2600);
+  if (!result) PLENA_SKIP_ABSENT() << "test data absent: roms/zx81b.rom";
+  ASSERT_EQ(result->code, 0) << result->err;
+  for (const char* shown : {"1", "8", "12", "15", "0/150"})
+    EXPECT_TRUE(shows(result->screen, shown)) << shown << "\n" << joined(result->screen);
+
+  // The Ace: twelve words defined and two of them run, every line answered OK (the capture
+  // was looked at).
+  text.clear();
+  for (int i = 1; i <= 12; ++i) text += ": W" + std::to_string(i) + " " + std::to_string(i) + " . ;\\n";
+  text += "W7 W12\\n";
+  const Machine ace{"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, {}, "rom-a.z1", 0};
+  plena::test::TempDir ace_root;
+  const auto ace_result = run(ace_root, ace, {"-ab", text}, 2500);
+  if (!ace_result) PLENA_SKIP_ABSENT() << "test data absent: the jupiter-ace ROMs";
+  ASSERT_EQ(ace_result->code, 0) << ace_result->err;
+  const auto capture = nlohmann::json::parse(plena::test::read_text(ace_root / "final.json"));
+  EXPECT_EQ(capture["video_crc32"], "54e1f98a");
 }
 
 }  // namespace

@@ -44,16 +44,21 @@ TEST(Typist, WaitsForTheMachineThenCountsTheReadyFrameAsReleased) {
   EXPECT_EQ(frames(typist, 2, {true}), "a.");
 }
 
-TEST(Typist, AKeyNotTakenHoldsTheNextOneAtMostFiftyFrames) {
+// A machine busy for a few seconds (a 128K editor redrawing its listing) gets every key;
+// one that never takes keys holds the typing up five seconds a key at most.
+TEST(Typist, AKeyNotTakenHoldsTheNextOneAtMostTwoHundredAndFiftyFrames) {
   Typist typist;
-  typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
+  typist.start({press("a", 0), press("b", 1)}, TypistStart::now);
   EXPECT_EQ(frames(typist, 1, {}, true), "a");
-  const std::string held = frames(typist, 52, {}, true);
-  EXPECT_EQ(held.find_first_not_of('.'), 50U);
-  EXPECT_EQ(held.substr(50), "b.");
+  const std::string held = frames(typist, 253, {}, true);
+  EXPECT_EQ(held.find_first_not_of('.'), 251U);
+  EXPECT_EQ(held.substr(251), "b.");
 
-  typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
-  EXPECT_EQ(frames(typist, 2, {}, false), "ab");
+  typist.start({press("a", 0), press("b", 1)}, TypistStart::now);
+  EXPECT_EQ(frames(typist, 3, {}, false), "a.b");
+  // The frames that go on holding a key are that key's: they never wait.
+  typist.start({press("a", 0), press("a", 0)}, TypistStart::now);
+  EXPECT_EQ(frames(typist, 2, {}, true), "aa");
 }
 
 TEST(Typist, StopReleasesAtOnce) {

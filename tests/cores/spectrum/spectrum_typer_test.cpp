@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,8 @@ struct ScriptedSpectrum {
       }
     } else if (key == "caps_shift+8") {
       cursor = std::min(cursor + 1, length);
+    } else if (key == "caps_shift+5") {
+      if (cursor > 0) --cursor;
     } else if (key == "caps_shift+0") {
       if (cursor > 0) --cursor, --length;
     } else {
@@ -245,6 +248,62 @@ TEST(SpectrumTyper, ARejectedLineStopsTheJobWhenAskedTo) {
   EXPECT_EQ(typer.status().lines_done, 0u);
   ASSERT_EQ(typer.status().issues.size(), 1u);
   EXPECT_EQ(typer.status().issues[0].line, 3u);
+}
+
+// A line is checked against the program area once entered: the next line waits until the
+// program holds it as it should be stored, and a line stored otherwise ends the job there.
+TEST(SpectrumTyper, ALineStoredOtherwiseEndsTheJob) {
+  const std::vector<std::uint8_t> wanted{0xF5, '"', 'A', '"', 0x0D};
+  for (const bool same : {true, false}) {
+    SCOPED_TRACE(same ? "stored as written" : "stored otherwise");
+    SpectrumTyper typer;
+    TypedLine first = print_line(1);
+    first.stored = wanted;
+    TypedLine second = print_line(2);
+    second.number = 20;
+    second.stored = wanted;
+    typer.reset({first, second}, false, TypingErrorAction::skip, TypingStatus{});
+    ScriptedSpectrum machine;
+    // Line 10 as the machine stored it: number, length, text.
+    std::vector<std::uint8_t> program{0, 10, 5, 0, 0xF5, '"', same ? std::uint8_t{'A'} : std::uint8_t{'B'}, '"', 0x0D};
+    int enters = 0;
+    for (int frame = 0; frame < 5000 && typer.active(); ++frame) {
+      SpectrumTyperInput in = machine.input();
+      const std::vector<std::uint8_t> area = enters == 0 ? std::vector<std::uint8_t>{} : program;
+      in.program = [&area] { return std::optional<std::vector<std::uint8_t>>(area); };
+      const KeyCombo keys = typer.step(in);
+      if (keys.key1 == "enter" && machine.held.key1 != "enter") ++enters;
+      if (enters == 2) {
+        program.insert(program.end(), {0, 20, 5, 0, 0xF5, '"', 'A', '"', 0x0D});
+        enters = 3;
+      }
+      machine.apply(frame, keys);
+    }
+    if (same) {
+      EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
+      EXPECT_EQ(typer.status().lines_done, 2u);
+      EXPECT_TRUE(typer.status().issues.empty());
+    } else {
+      EXPECT_EQ(typer.status().outcome, TypingOutcome::stopped);
+      EXPECT_EQ(enters, 1);
+      ASSERT_EQ(typer.status().issues.size(), 1u);
+      EXPECT_EQ(typer.status().issues[0],
+                (TypingIssue{1, TypingIssueCode::syntax, "una linea quedo guardada distinta de como esta escrita"}));
+    }
+  }
+}
+
+// The 48K editor reads the text after a colon as keywords, in a REM too: the REM's text
+// goes first and its colon is put in afterwards, the cursor moved back to its place.
+TEST(SpectrumTyper, AColonInA48kRemIsTypedLast) {
+  SpectrumTyper typer;
+  TypedLine line{1, 10, true, {TokenCell{0xEA, token_keyword}}};
+  for (const TokenCell cell : characters("a:bc")) line.cells.push_back(cell);
+  typer.reset({line}, false, TypingErrorAction::skip, TypingStatus{});
+  ScriptedSpectrum machine;
+  run(typer, machine);
+  EXPECT_EQ(keys_of(machine), (std::vector<std::string>{"1", "0", "e", "a", "b", "c", "caps_shift+5", "caps_shift+5",
+                                                        "symbol_shift+z", "enter"}));
 }
 
 TEST(SpectrumTyper, APressWithoutEffectIsTriedFourTimesThenTheJobStops) {
