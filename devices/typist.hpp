@@ -11,20 +11,6 @@ namespace plena {
 enum class TypistState : std::uint8_t { idle = 0, waiting_for_machine = 1, typing = 2 };
 enum class TypistStart : std::uint8_t { when_ready = 0, now = 1 };
 
-// A machine's start since its last power-on or reset, until it first shows that it reads
-// its keys (each family has its own sign of that). Text typed meanwhile waits for the sign
-// instead of being lost; after a family's limit in frames without it (a game, blank ROMs)
-// it goes anyway. Not saved: a loaded state tells it by its typist.
-struct StartUpWait {
-  bool starting = true;
-  std::uint32_t frames = 0;
-
-  void restart() {
-    starting = true;
-    frames = 0;
-  }
-};
-
 // Plays a list of key presses into a machine's keyboard, one combination per emulated
 // frame. Each family core owns one and steps it once per frame before the frame runs.
 class Typist {

@@ -155,8 +155,7 @@ std::vector<KeyPress> CpcCoreMachine::with_menu_keys(std::vector<KeyPress> steps
 
 void CpcCoreMachine::type_boot_keys(std::vector<KeyPress> steps) {
   drop_typing();
-  typist.start(std::move(steps), TypistStart::when_ready);
-  typing_origin = TypingOrigin::boot_keys;
+  start_up.start_boot(typist, std::move(steps), TypistStart::when_ready);
   typing_keys = {};
   apply_input();
 }

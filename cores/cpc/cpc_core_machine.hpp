@@ -12,6 +12,7 @@
 #include "cores/cpc/cpc_config.hpp"
 #include "cores/cpc/cpc_machine.hpp"
 #include "cores/cpc/cpc_messages.hpp"
+#include "devices/start_up_typing.hpp"
 #include "devices/typist.hpp"
 #include "media/disk_image.hpp"
 #include "media/media_file.hpp"
@@ -26,9 +27,6 @@
 #include "sdk/state_writer.hpp"
 
 namespace plena::cores::cpc {
-
-// The typing the core drives: boot keys wait for the machine, a typed text starts at once.
-enum class TypingOrigin : std::uint8_t { boot_keys = 0, text = 1 };
 
 // One instance of the core: the machine and everything the host sees around it.
 class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
@@ -111,9 +109,8 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   std::string system_cartridge_name;
   std::string cartridge_name;
   Typist typist;
-  TypingOrigin typing_origin = TypingOrigin::boot_keys;
   // Ends when the firmware first scans the keyboard.
-  StartUpWait start_up;
+  StartUpTyping start_up;
   // Five seconds, long past any firmware's start: a machine that has not scanned its whole
   // keyboard by then (a game cartridge, blank ROMs) never will, and waiting text goes anyway.
   static constexpr std::uint32_t start_up_limit = 250;
@@ -122,7 +119,6 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   // A copy of the held step: its names view the layout's constant tables, never the
   // typist's list, which a new job replaces.
   KeyCombo typing_keys;
-  std::uint8_t typing_outcome = 0;
   std::vector<std::uint64_t> port_buttons;
   const KeyboardLayout* keyboard_layout = nullptr;
   sdk::KeySet host_keys{};

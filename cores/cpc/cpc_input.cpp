@@ -10,7 +10,7 @@ namespace plena::cores::cpc {
 
 void CpcCoreMachine::apply_input() {
   sdk::KeySet keys{};
-  if (typist.idle() || typing_origin != TypingOrigin::text) {
+  if (!start_up.typing_text(typist)) {
     keys = host_keys;
   }
   machine->key_matrix.fill(0);

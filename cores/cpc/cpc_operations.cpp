@@ -17,8 +17,6 @@ namespace {
 // The firmware scans every keyboard row from about its 55th frame on.
 constexpr std::uint64_t first_ready_frame = 55;
 constexpr std::uint16_t all_rows = 0x3FF;
-// Boot keys start with the same pause after the first scan.
-constexpr std::uint32_t settle_frames = 8;
 // Frames the firmware's "Press PLAY then any key" waits before the core answers it.
 constexpr std::uint32_t prompt_frames = 50;
 // Half a second at 4 MHz after the last disk access still counts as loading.
@@ -45,33 +43,27 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
   // keyboard scan as boot keys do: typed before that scan it would be lost, and typed beside
   // the start-up keys the two would mix.
   const bool boot_waiting =
-      typing_origin == TypingOrigin::boot_keys && typist.state() == TypistState::waiting_for_machine;
+      start_up.origin == TypingOrigin::boot_keys && typist.state() == TypistState::waiting_for_machine;
   const bool wait = start_up.starting || boot_waiting;
   std::vector<KeyPress> keys = hold_keys(sequence.keys, 2, 2);
   if (wait) {
-    keys.front().wait = std::max(keys.front().wait, settle_frames);
+    StartUpTyping::settle(keys);
     // The Plus starts in its system cartridge's menu, which the text passes as boot keys do.
     if (cartridge_name.empty()) keys = with_menu_keys(std::move(keys));
   }
-  typist.start(std::move(keys), wait ? TypistStart::when_ready : TypistStart::now);
-  typing_origin = TypingOrigin::text;
-  typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
+  start_up.start_text(typist, std::move(keys), wait);
   apply_input();
   return {};
 }
 
 std::string CpcCoreMachine::typing_status() const {
   TypingStatus status;
-  status.outcome = !typist.idle() && typing_origin == TypingOrigin::text ? TypingOutcome::running
-                                                                         : static_cast<TypingOutcome>(typing_outcome);
+  status.outcome = start_up.outcome(typist);
   return write_typing_status(status).dump();
 }
 
 void CpcCoreMachine::typing_stop() {
-  if (!typist.idle() && typing_origin == TypingOrigin::text) {
-    typist.stop();
-    typing_outcome = static_cast<std::uint8_t>(TypingOutcome::stopped);
-  }
+  start_up.stop_text(typist);
   typing_keys = {};
   apply_input();
 }
@@ -79,9 +71,7 @@ void CpcCoreMachine::typing_stop() {
 void CpcCoreMachine::run_frame() {
   CpcMachine& m = *machine;
   const bool scanned = m.frame_count >= first_ready_frame && m.rows_scanned_last_frame == all_rows;
-  if (start_up.starting && (scanned || start_up.frames >= start_up_limit)) {
-    start_up.starting = false;
-  }
+  start_up.watch(scanned, start_up_limit);
   if (typist.idle()) {
     if (!typing_keys.key1.empty() || !typing_keys.key2.empty()) {
       typing_keys = {};
@@ -89,7 +79,7 @@ void CpcCoreMachine::run_frame() {
     }
   } else {
     // A waiting text has only the start to wait for.
-    typing_keys = typist.next_frame(typing_origin == TypingOrigin::text ? !start_up.starting : scanned);
+    typing_keys = typist.next_frame(start_up.ready(scanned, scanned));
     apply_input();
   }
 
@@ -109,7 +99,7 @@ void CpcCoreMachine::run_frame() {
   if (answer_tape_prompt) {
     answer_prompt();
   }
-  if (start_up.starting) ++start_up.frames;
+  start_up.count_frame();
   fast_report.update(host, fast_loading());
 }
 
@@ -150,14 +140,13 @@ void CpcCoreMachine::answer_prompt() {
   }
   auto enter = split_boot_keys("\n", *keyboard_layout);
   if (enter && !enter->empty()) {
-    typist.start(std::move(*enter), TypistStart::now);
-    typing_origin = TypingOrigin::boot_keys;
+    start_up.start_boot(typist, std::move(*enter), TypistStart::now);
   }
 }
 
 bool CpcCoreMachine::fast_loading() const {
   const CpcMachine& m = *machine;
-  if (tape_fast_load && (m.tape.playing || (!typist.idle() && typing_origin == TypingOrigin::boot_keys))) {
+  if (tape_fast_load && (m.tape.playing || (!typist.idle() && start_up.origin == TypingOrigin::boot_keys))) {
     return true;
   }
   if (disk_fast_load && m.fdc) {

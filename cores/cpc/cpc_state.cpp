@@ -132,10 +132,7 @@ void CpcCoreMachine::load_state(sdk::StateReader& reader) {
 void CpcCoreMachine::after_load_state() {
   machine->after_load();
   typist.resume_after_load();
-  // A text still waiting was given while the firmware started; anything else is a machine
-  // at work.
-  start_up.restart();
-  start_up.starting = typing_origin == TypingOrigin::text && typist.state() == TypistState::waiting_for_machine;
+  start_up.after_load(typist);
   apply_input();
 }
 

@@ -71,14 +71,11 @@ void MsxCoreMachine::eject_cartridge(std::size_t slot) {
   cancel_typing();
 }
 void MsxCoreMachine::run_frame() {
-  if (start_up.starting && (machine->prompts > 0 || start_up.frames >= start_up_limit)) {
-    start_up.starting = false;
-  }
+  start_up.watch(machine->prompts > 0, start_up_limit);
   if (typist.idle() && boot_next < boot_lines.size() && machine->prompts > boot_prompts) {
     boot_prompts = machine->prompts;
-    typist.start(boot_lines[boot_next], TypistStart::now);
+    start_up.start_boot(typist, boot_lines[boot_next], TypistStart::now);
     ++boot_next;
-    typing_from_host = 0;
   }
   if (!typist.idle()) {
     typist_step();
@@ -92,13 +89,13 @@ void MsxCoreMachine::run_frame() {
     const auto name = sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cas");
     tape_file = media::MediaFile{name.value_or(std::string()), "cas", {}, 0};
   }
-  if (start_up.starting) ++start_up.frames;
+  start_up.count_frame();
   fast_load_report.update(host, fast_loading());
 }
 
 bool MsxCoreMachine::fast_loading() const {
-  if (tape_fast_load &&
-      (machine->tape.playing || (!typist.idle() && typing_from_host == 0) || boot_next < boot_lines.size())) {
+  if (tape_fast_load && (machine->tape.playing || (!typist.idle() && start_up.origin == TypingOrigin::boot_keys) ||
+                         boot_next < boot_lines.size())) {
     return true;
   }
   return disk_fast_load && machine->disk != nullptr && machine->disk->motor_on();

@@ -11,6 +11,7 @@
 #include "cores/msx/msx_config.hpp"
 #include "cores/msx/msx_machine.hpp"
 #include "cores/msx/msx_messages.hpp"
+#include "devices/start_up_typing.hpp"
 #include "devices/typist.hpp"
 #include "media/media_file.hpp"
 #include "sdk/adapter_support.hpp"
@@ -120,14 +121,12 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
   sdk::KeySet host_keys{};
   std::vector<std::uint64_t> port_states;
   Typist typist;
-  std::uint8_t typing_from_host = 0;
   // Ends when the BIOS first asks for keys at its input hook.
-  StartUpWait start_up;
+  StartUpTyping start_up;
   // Ten seconds, long past the BIOS's start to BASIC: a machine that has not asked for keys
   // by then (a game cartridge) never will at its hook, and waiting text goes anyway.
   static constexpr std::uint32_t start_up_limit = 600;
   std::array<std::string_view, 2> typed_keys{};
-  std::uint8_t typing_outcome = 0;
   std::vector<plena_input_device> device_list;
   // Lines typed when the BIOS asks for keys: each waits until the input hook has been
   // reached again since the previous one started.

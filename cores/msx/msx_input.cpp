@@ -17,8 +17,7 @@ constexpr std::uint32_t typed_min_wait = 3;
 
 void MsxCoreMachine::apply_input() {
   sdk::KeySet keys{};
-  const bool host_typing = !typist.idle() && typing_from_host != 0;
-  if (!host_typing) {
+  if (!start_up.typing_text(typist)) {
     keys = host_keys;
   }
   if (keyboard != nullptr) {
@@ -84,25 +83,18 @@ sdk::Result<void> MsxCoreMachine::type_text(std::string_view text) {
   // before then are lost.
   boot_lines.clear();
   boot_next = 0;
-  typist.start(hold_keys(sequence.keys, typed_hold_frames, typed_min_wait),
-               start_up.starting ? TypistStart::when_ready : TypistStart::now);
-  typing_from_host = 1;
-  typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
+  start_up.start_text(typist, hold_keys(sequence.keys, typed_hold_frames, typed_min_wait), start_up.starting);
   return {};
 }
 
 std::string MsxCoreMachine::typing_status() const {
   TypingStatus status;
-  status.outcome =
-      !typist.idle() && typing_from_host != 0 ? TypingOutcome::running : static_cast<TypingOutcome>(typing_outcome);
+  status.outcome = start_up.outcome(typist);
   return write_typing_status(status).dump();
 }
 
 void MsxCoreMachine::typing_stop() {
-  if (!typist.idle() && typing_from_host != 0) {
-    typist.stop();
-    typing_outcome = static_cast<std::uint8_t>(TypingOutcome::stopped);
-  }
+  start_up.stop_text(typist);
   typed_keys = {};
   apply_input();
 }
@@ -116,8 +108,8 @@ void MsxCoreMachine::cancel_typing() {
 }
 
 void MsxCoreMachine::typist_step() {
-  // A waiting text has only the start to wait for.
-  const KeyCombo keys = typist.next_frame(typing_from_host == 0 || !start_up.starting);
+  // The BIOS takes start-up lines at once: the core starts each at a new prompt.
+  const KeyCombo keys = typist.next_frame(start_up.ready(true, machine->prompts > 0));
   typed_keys = {keys.key1, keys.key2};
   apply_input();
 }

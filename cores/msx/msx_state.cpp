@@ -135,9 +135,7 @@ void MsxCoreMachine::load_state(sdk::StateReader& reader) {
 void MsxCoreMachine::after_load_state() {
   machine->after_load();
   typist.resume_after_load();
-  // A text still waiting was given while the BIOS started; anything else is a machine at work.
-  start_up.restart();
-  start_up.starting = typing_from_host != 0 && typist.state() == TypistState::waiting_for_machine;
+  start_up.after_load(typist);
   // The boot lines belong to the content this instance started, not to the loaded machine.
   boot_lines.clear();
   boot_next = 0;

@@ -45,9 +45,6 @@ constexpr std::uint64_t default_ramtop_16k = 32599;
 // Line number and length before a stored line's text.
 constexpr std::uint64_t line_header_size = 4;
 constexpr std::uint32_t highest_line = 9999;
-// The ROM scans the keyboard a few frames before its editor takes keys, which is why boot
-// keys start with the same pause.
-constexpr std::uint32_t settle_frames = 8;
 
 TypedLine command_line(std::uint8_t token) { return TypedLine{0, 0, false, {TokenCell{token, token_keyword}}}; }
 
@@ -114,13 +111,9 @@ sdk::Result<void> SpectrumCoreMachine::type_text(std::string_view text) {
   }
   // Keys pressed while the ROM is still setting itself up are never read; a text given then,
   // like a start-up command, waits for the keyboard scan as boot keys do (and takes their place).
-  if (start_up.starting) {
-    sequence.keys.front().wait = std::max(sequence.keys.front().wait, settle_frames);
-  }
-  typist.start(std::move(sequence.keys), start_up.starting ? TypistStart::when_ready : TypistStart::now);
-  typist_job = TypistJob::text;
+  if (start_up.starting) StartUpTyping::settle(sequence.keys);
+  start_up.start_text(typist, std::move(sequence.keys), start_up.starting);
   basic_job = false;
-  text_job_outcome = TypingOutcome::done;
   return {};
 }
 
@@ -463,7 +456,7 @@ std::string SpectrumCoreMachine::typing_status() const {
   TypingStatus text_status;
   const TypingStatus* status = &basic_typer.status();
   if (!basic_job) {
-    text_status.outcome = !typist.idle() && typist_job == TypistJob::text ? TypingOutcome::running : text_job_outcome;
+    text_status.outcome = start_up.outcome(typist);
     status = &text_status;
   }
   // Details hold bytes of the user's text: a stray byte must not stop the status answering.
@@ -471,10 +464,7 @@ std::string SpectrumCoreMachine::typing_status() const {
 }
 
 void SpectrumCoreMachine::typing_stop() {
-  if (!typist.idle() && typist_job == TypistJob::text) {
-    typist.stop();
-    text_job_outcome = TypingOutcome::stopped;
-  }
+  start_up.stop_text(typist);
   if (basic_typer.active()) basic_typer.stop();
   held_keys = {};
   apply_input();

@@ -140,7 +140,7 @@ sdk::Result<void> SpectrumCoreMachine::load_tape(const sdk::ContentView& content
   power_on_for_medium();
   eject_disk(0);
   insert_tape(std::move(*blocks), content, extension);
-  start_typing(tape_boot_keys, TypistJob::tape_boot);
+  start_typing(tape_boot_keys, false);
   apply_input();
   return {};
 }
@@ -164,7 +164,7 @@ sdk::Result<void> SpectrumCoreMachine::load_disk(const sdk::ContentView& content
     }
   } else {
     insert_disk(0, std::move(*image), content, false);
-    start_typing(disk_boot_keys, TypistJob::disk_boot);
+    start_typing(disk_boot_keys, true);
   }
   apply_input();
   return {};

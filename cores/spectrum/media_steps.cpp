@@ -21,9 +21,9 @@ constexpr std::size_t cartridge_size = 0x4000;
 
 void SpectrumCoreMachine::typing_reset() { release_keys(); }
 
-void SpectrumCoreMachine::start_typing(const std::vector<KeyPress>& keys, TypistJob job) {
-  typist.start(keys, TypistStart::when_ready);
-  typist_job = job;
+void SpectrumCoreMachine::start_typing(const std::vector<KeyPress>& keys, bool from_disk) {
+  start_up.start_boot(typist, keys, TypistStart::when_ready);
+  boot_from_disk = from_disk;
 }
 
 sdk::Result<void> SpectrumCoreMachine::insert_cartridge(const sdk::ContentView& content) {

@@ -66,10 +66,9 @@ void SpectrumCoreMachine::typist_step() {
   // Boot keys go once a keyboard scan found none held. Typed text waits for the machine's
   // start to end (a prompt or the start menu takes keys, as the machine shows now) and then
   // for the ROM to take each key (FLAGS bit 5 still set) before pressing the next.
-  const bool ready =
-      typist_job == TypistJob::text ? !start_up.starting || keys_awaited() : machine.ula.rows_read_last == 0xFF;
+  const bool ready = start_up.ready(machine.ula.rows_read_last == 0xFF, keys_awaited());
   std::optional<bool> key_pending;
-  if (typist_job == TypistJob::text) {
+  if (start_up.origin == TypingOrigin::text) {
     key_pending = (machine.peek(flags_address) & 0x20) != 0;
   }
   const KeyCombo keys = typist.next_frame(ready, key_pending);
@@ -99,13 +98,8 @@ bool SpectrumCoreMachine::fast_state() const {
   if (disk_fast_load && disk_busy()) {
     return true;
   }
-  if (!typist.idle()) {
-    if (typist_job == TypistJob::tape_boot) {
-      return machine.fast_load;
-    }
-    if (typist_job == TypistJob::disk_boot) {
-      return disk_fast_load;
-    }
+  if (!typist.idle() && start_up.origin == TypingOrigin::boot_keys) {
+    return boot_from_disk ? disk_fast_load : machine.fast_load;
   }
   if (basic_typer.active()) {
     return basic_fast;
@@ -138,8 +132,9 @@ void SpectrumCoreMachine::run_frame() {
   }
   trdos_start = false;
   // A machine reading its disk (TR-DOS searching for "boot") is still starting.
-  if (start_up.starting && (keys_awaited() || (!disk_busy() && ++start_up.frames >= start_up_limit))) {
-    start_up.starting = false;
+  if (start_up.starting) {
+    start_up.count_frame(!disk_busy());
+    start_up.watch(keys_awaited(), start_up_limit);
   }
   fast_report.update(host, fast_state());
 }

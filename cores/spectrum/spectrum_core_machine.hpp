@@ -14,6 +14,7 @@
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "cores/spectrum/spectrum_models.hpp"
 #include "cores/spectrum/spectrum_typer.hpp"
+#include "devices/start_up_typing.hpp"
 #include "devices/typist.hpp"
 #include "media/disk_image.hpp"
 #include "media/media_file.hpp"
@@ -52,10 +53,6 @@ struct TyperObservation {
 };
 
 std::optional<LightGunKind> light_gun_kind_of(std::string_view id);
-
-// What the typist is typing: boot keys for a tape or a disk, each of which may run fast as its
-// medium does, or a text given through the interface, which waits for the ROM to take each key.
-enum class TypistJob : std::uint8_t { tape_boot, disk_boot, text };
 
 // The per-instance object of the Spectrum core.
 class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
@@ -184,9 +181,10 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   // The machine stands at its power-on with TR-DOS paged in by a disk, to run its "boot".
   bool trdos_start = false;
   Typist typist;
-  TypistJob typist_job = TypistJob::tape_boot;
+  // Boot keys run fast as their medium does: a disk's, or else a tape's.
+  bool boot_from_disk = false;
   // Ends when a prompt or the start menu first takes keys.
-  StartUpWait start_up;
+  StartUpTyping start_up;
   // Five seconds without disk activity, long past the ROM's start: a program that has not
   // shown a prompt by then (a cartridge game) may never, and waiting text goes anyway.
   static constexpr std::uint32_t start_up_limit = 250;
@@ -208,7 +206,6 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   static constexpr std::uint32_t pending_program_frames = 1500;
   bool basic_job = false;
   bool basic_fast = false;
-  TypingOutcome text_job_outcome = TypingOutcome::none;
   std::array<std::uint8_t, 32> host_keys{};
   std::array<plena_input_device, sdk::max_joystick_ports + 1> input_device_list{};
   media::MediaFile tape_file;
@@ -220,7 +217,7 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
 
  private:
   void typist_step();
-  void start_typing(const std::vector<KeyPress>& keys, TypistJob job);
+  void start_typing(const std::vector<KeyPress>& keys, bool from_disk);
   sdk::Result<void> load_snapshot(const sdk::ContentView& content, std::string_view extension);
   sdk::Result<void> load_tape(const sdk::ContentView& content, std::string_view extension);
   void power_on_for_medium();

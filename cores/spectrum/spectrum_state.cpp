@@ -103,10 +103,7 @@ void SpectrumCoreMachine::load_state(sdk::StateReader& reader) {
 void SpectrumCoreMachine::after_load_state() {
   machine.after_load();
   typist.resume_after_load();
-  // A text still waiting was given while the machine started; anything else is a machine at
-  // work.
-  start_up.restart();
-  start_up.starting = typist_job == TypistJob::text && typist.state() == TypistState::waiting_for_machine;
+  start_up.after_load(typist);
   // A BASIC job types against the program it started on; the loaded machine holds another.
   if (basic_typer.active()) {
     basic_typer.stop();

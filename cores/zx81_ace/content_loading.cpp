@@ -89,8 +89,7 @@ sdk::Result<void> ModelSession<Model>::load_tape(const sdk::ContentView& content
   machine->reset();
   start_up.restart();
   insert_tape_blocks(std::move(blocks), content, extension);
-  typist.start(std::move(keys), TypistStart::when_ready);
-  typing_origin = 0;
+  start_up.start_boot(typist, std::move(keys), TypistStart::when_ready);
   typing_keys = {};
   apply_input();
   return {};
@@ -120,8 +119,7 @@ sdk::Result<void> ModelSession<Model>::load_snapshot(const sdk::ContentView& con
     start_up.starting = false;
     idle_typist();
     if (!config.boot_snapshot_keys.empty() && machine->at_prompt() && machine->input_line_has_text()) {
-      typist.start(config.boot_snapshot_keys, TypistStart::now);
-      typing_origin = 0;
+      start_up.start_boot(typist, config.boot_snapshot_keys, TypistStart::now);
     }
     apply_input();
     return {};

@@ -15,9 +15,6 @@ namespace {
 // for both ROMs' keyboard scans to see it once.
 constexpr std::uint32_t typed_hold_frames = 3;
 constexpr std::uint32_t typed_minimum_wait = 6;
-// Frames between the ROM's first wait for a key and a start-up text's first key, as boot
-// keys give them.
-constexpr std::uint32_t settle_frames = 8;
 
 template <class Model>
 void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
@@ -87,10 +84,8 @@ sdk::Result<void> ModelSession<Model>::type_text(std::string_view text) {
   std::vector<KeyPress> keys = hold_keys(sequence.keys, typed_hold_frames, typed_minimum_wait);
   // Keys pressed before the ROM first waits for one are never read: a text given while the
   // machine starts waits for that moment, as boot keys do (and takes their place).
-  if (start_up.starting) keys.front().wait = std::max(keys.front().wait, settle_frames);
-  typist.start(std::move(keys), start_up.starting ? TypistStart::when_ready : TypistStart::now);
-  typing_origin = 1;
-  typing_outcome = static_cast<std::uint8_t>(TypingOutcome::done);
+  if (start_up.starting) StartUpTyping::settle(keys);
+  start_up.start_text(typist, std::move(keys), start_up.starting);
   // The keys held so far belong to the job this one replaces.
   typing_keys = {};
   apply_input();
@@ -100,17 +95,13 @@ sdk::Result<void> ModelSession<Model>::type_text(std::string_view text) {
 template <class Model>
 std::string ModelSession<Model>::typing_status() const {
   TypingStatus status;
-  status.outcome =
-      typing_origin == 1 && !typist.idle() ? TypingOutcome::running : static_cast<TypingOutcome>(typing_outcome);
+  status.outcome = start_up.outcome(typist);
   return write_typing_status(status).dump();
 }
 
 template <class Model>
 void ModelSession<Model>::typing_stop() {
-  if (!typist.idle() && typing_origin == 1) {
-    typist.stop();
-    typing_outcome = static_cast<std::uint8_t>(TypingOutcome::stopped);
-  }
+  start_up.stop_text(typist);
   typing_keys = {};
   apply_input();
 }
@@ -128,17 +119,17 @@ void ModelSession<Model>::feed_typist() {
   // to be back in its key-wait loop: after ENTER the ZX81 lists the program and the Ace
   // runs the line, and a key pressed meanwhile is lost.
   std::optional<bool> key_pending;
-  if (typing_origin == 1) key_pending = !machine->key_wait_last;
-  typing_keys = typist.next_frame(typing_origin == 1 ? !start_up.starting : machine->key_wait_last, key_pending);
+  if (start_up.origin == TypingOrigin::text) key_pending = !machine->key_wait_last;
+  typing_keys = typist.next_frame(start_up.ready(machine->key_wait_last, machine->key_wait_last), key_pending);
   apply_input();
 }
 
 template <class Model>
 bool ModelSession<Model>::run_frame() {
-  if (start_up.starting && (machine->key_wait_last || start_up.frames >= start_up_limit)) start_up.starting = false;
+  start_up.watch(machine->key_wait_last, start_up_limit);
   feed_typist();
   machine->run_frame();
-  if (start_up.starting) ++start_up.frames;
+  start_up.count_frame();
   if (machine->tape_created) {
     // The tape SAVE made is named as a blank one of the format the machine records.
     machine->tape_created = false;
@@ -146,7 +137,8 @@ bool ModelSession<Model>::run_frame() {
     auto name = sdk::request_medium_name(host, PLENA_MEDIA_TAPE, extension);
     tape_file = media::MediaFile{name.value_or(std::string()), std::string(extension), {}, 0};
   }
-  const bool loading = machine->fast_load && (machine->tape.playing || (!typist.idle() && typing_origin == 0));
+  const bool loading =
+      machine->fast_load && (machine->tape.playing || (!typist.idle() && start_up.origin == TypingOrigin::boot_keys));
   return fast_loading.update(host, loading);
 }
 

@@ -12,6 +12,7 @@
 #include "cores/zx81_ace/zx81_ace_messages.hpp"
 #include "cores/zx81_ace/zx81_ace_models.hpp"
 #include "devices/floppy_drive.hpp"
+#include "devices/start_up_typing.hpp"
 #include "devices/tape_player.hpp"
 #include "devices/typist.hpp"
 #include "media/media_file.hpp"
@@ -138,14 +139,12 @@ class ModelSession final : public Session {
   sdk::FastLoadReport fast_loading;
   std::unique_ptr<Machine> machine;
   Typist typist;
-  std::uint8_t typing_origin = 0;  // 0 boot keys, 1 type_text
   // Ends when the ROM first waits for a key.
-  StartUpWait start_up;
+  StartUpTyping start_up;
   // Five seconds, long past either ROM's start: a machine that has not waited for a key by
   // then (blank or foreign ROMs) never will, and waiting text goes anyway.
   static constexpr std::uint32_t start_up_limit = 250;
   KeyCombo typing_keys;
-  std::uint8_t typing_outcome = 0;
   sdk::InputMap& input;
   std::vector<std::uint64_t> port_buttons;
   const KeyboardLayout* keyboard_layout;

@@ -17,8 +17,7 @@ sdk::CoreError not_ram() { return {PLENA_STATUS_INVALID_ARGUMENT, std::string(sd
 template <class Model>
 void ModelSession<Model>::apply_input() {
   sdk::KeySet keys{};
-  const bool typing_text = !typist.idle() && typing_origin == 1;
-  if (!typing_text) {
+  if (!start_up.typing_text(typist)) {
     keys = host_keys;
   }
   sdk::press_key_name(keys, *keyboard_layout, typing_keys.key1);

@@ -89,10 +89,7 @@ template <class Model>
 void ModelSession<Model>::after_load_state() {
   machine->after_load();
   typist.resume_after_load();
-  // A text still waiting was given while the machine started; anything else is a machine at
-  // work.
-  start_up.restart();
-  start_up.starting = typing_origin == 1 && typist.state() == TypistState::waiting_for_machine;
+  start_up.after_load(typist);
   apply_input();
 }
 

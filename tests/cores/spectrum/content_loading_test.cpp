@@ -225,7 +225,8 @@ TEST(SpectrumContent, ATapeTypesTheBootKeysAndEmptiesDriveA) {
   const SpectrumCoreMachine& core = plus3.core->machine();
   EXPECT_FALSE(core.machine.cartridge);
   EXPECT_EQ(core.typist.state(), plena::TypistState::waiting_for_machine);
-  EXPECT_EQ(core.typist_job, TypistJob::tape_boot);
+  EXPECT_EQ(core.start_up.origin, plena::TypingOrigin::boot_keys);
+  EXPECT_FALSE(core.boot_from_disk);
   const auto units = plus3.core->units();
   EXPECT_EQ(units[1].loaded, 0);
   EXPECT_EQ(units[0].loaded, 1);

@@ -1,0 +1,92 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "devices/typed_text.hpp"
+#include "devices/typing_status.hpp"
+#include "devices/typist.hpp"
+
+namespace plena {
+
+// Whose key list a family's typist plays: the machine's own start-up keys (a definition's
+// boot keys, a content's start lines, the answer to a tape prompt) or a text from the
+// host's type_text. Only a text keeps the host's keys off the keyboard, has an outcome to
+// report and can be stopped; boot keys may speed a load up instead.
+enum class TypingOrigin : std::uint8_t { boot_keys = 0, text = 1 };
+
+// Keys pressed while the ROM still sets itself up are never read: the first key of a text
+// given during the start waits at least this many released frames after it.
+inline constexpr std::uint32_t start_up_settle_frames = 8;
+
+// The hand-off between a machine's start and its typist, one per family core. The start
+// lasts from the last power-on or reset until the machine first shows that it reads its
+// keys (each family has its own sign of that); text typed meanwhile waits for the sign
+// instead of being lost, and after a family's limit in frames without it (a game, blank
+// ROMs) goes anyway. Not saved: after a state load the typist tells it (after_load).
+struct StartUpTyping {
+  bool starting = true;
+  std::uint32_t frames = 0;
+  TypingOrigin origin = TypingOrigin::boot_keys;
+  TypingOutcome text_outcome = TypingOutcome::none;
+
+  void restart() {
+    starting = true;
+    frames = 0;
+  }
+
+  // Once a frame: the start ends on the machine's sign or after `limit` frames without it.
+  void watch(bool reads_keys, std::uint32_t limit) {
+    if (starting && (reads_keys || frames >= limit)) starting = false;
+  }
+  // `counts` false keeps a frame out of the limit (a machine busy with its disk still starts).
+  void count_frame(bool counts = true) {
+    if (starting && counts) ++frames;
+  }
+
+  // The typist's `ready` for this frame: boot keys wait for the family's own sign of a
+  // machine ready for them; a text only for the start to end, or for the machine to show
+  // now that it reads its keys.
+  bool ready(bool boot_ready, bool reads_keys) const {
+    return origin == TypingOrigin::text ? !starting || reads_keys : boot_ready;
+  }
+
+  bool typing_text(const Typist& typist) const { return !typist.idle() && origin == TypingOrigin::text; }
+
+  static void settle(std::vector<KeyPress>& keys) {
+    if (!keys.empty()) keys.front().wait = std::max(keys.front().wait, start_up_settle_frames);
+  }
+
+  // A new job replaces the one the typist held; a text waits for the machine when `wait`.
+  void start_text(Typist& typist, std::vector<KeyPress> keys, bool wait) {
+    typist.start(std::move(keys), wait ? TypistStart::when_ready : TypistStart::now);
+    origin = TypingOrigin::text;
+    text_outcome = TypingOutcome::done;
+  }
+  void start_boot(Typist& typist, std::vector<KeyPress> keys, TypistStart when) {
+    typist.start(std::move(keys), when);
+    origin = TypingOrigin::boot_keys;
+  }
+
+  TypingOutcome outcome(const Typist& typist) const {
+    return typing_text(typist) ? TypingOutcome::running : text_outcome;
+  }
+  // Stops a running text (boot keys are the machine's own and go on); false when none ran.
+  bool stop_text(Typist& typist) {
+    if (!typing_text(typist)) return false;
+    typist.stop();
+    text_outcome = TypingOutcome::stopped;
+    return true;
+  }
+
+  // After the typist resumed a loaded position: a text still waiting for the machine was
+  // given while it started; anything else is a machine at work. The origin is not in the
+  // state: it stays the one of the job held, which the typist resumes only with its list.
+  void after_load(const Typist& typist) {
+    restart();
+    starting = origin == TypingOrigin::text && typist.state() == TypistState::waiting_for_machine;
+  }
+};
+
+}  // namespace plena
