@@ -225,20 +225,23 @@ void SpectrumMachine::load_trap() {
 }
 
 // SA/LD-RET, where every return of the ROM's LD-BYTES passes: a tape the ROM loaded in real
-// time stops there as the instant load leaves it stopped, when another block for the ROM
-// follows, so that the next program waits for the next LOAD. The position is kept to the
-// cycle: the next LD-BYTES plays on from where this one stopped. A block for another loader
-// plays on, as after an instant load, and so does the last block's pause.
+// time stops there when a header for the ROM follows, so that the next program waits for the
+// next LOAD. Between a header and its data the tape plays on: a pause there would end a run
+// that stops after the load with only the header read (the 128K's ROM takes more than a frame
+// to ask for the data). The position is kept to the cycle: the next LD-BYTES plays on from
+// where this one stopped. A block for another loader plays on, and so does the last block's
+// pause.
 void SpectrumMachine::load_end_trap() {
   if (!auto_play || !tape.playing || peek(load_end_routine) != load_end_opcode) {
     return;
   }
+  constexpr std::uint8_t header_flag = 0x00;
   const std::uint64_t next = tape.block + 1;
-  const bool next_standard = next < tape.blocks.size() && [&] {
+  const bool next_header = next < tape.blocks.size() && [&] {
     const auto* block = std::get_if<media::DataBlock>(&tape.blocks[next]);
-    return block != nullptr && block->rom_timing;
+    return block != nullptr && block->rom_timing && !block->data.empty() && block->data[0] == header_flag;
   }();
-  if (!next_standard) {
+  if (!next_header) {
     return;
   }
   const std::uint64_t now = frame_start + cpu.tstates;

@@ -161,16 +161,22 @@ class TwoProgramTape : public ::testing::Test {
 // Once a program has loaded, the tape stops, fast loading on or off, and the run that stops
 // after the load ends there: the second program's blocks no longer play on (with fast
 // loading off they did, for nine seconds), nor does a stopped tape keep the run going to
-// its last frame (with fast loading on, the run never ended).
+// its last frame (with fast loading on, the run never ended). Nor does it stop between a
+// header and its data: the run of the lone program ends with the program run, and the run
+// of two ends at most the last block's one-second pause before it (the 128K's ended with
+// only the header read).
 TEST_F(TwoProgramTape, TheTapeStopsWhenTheFirstProgramHasLoaded) {
   for (const char* machine : {"zx-spectrum-48k", "zx-spectrum-128k"}) {
     for (const bool slow : {true, false}) {
       SCOPED_TRACE(fmt::format("{} fast loading {}", machine, slow ? "off" : "on"));
       const auto alone = run(machine, "uno.tap", slow, "3000");
+      const auto lines = screen_lines();
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "uno"), lines.end()) << ::testing::PrintToString(lines);
       const auto both = run(machine, "uno-dos.tap", slow, "3000");
       EXPECT_EQ(alone["stop"], "load_end");
       EXPECT_EQ(both["stop"], "load_end");
       EXPECT_LE(both["frames"].get<int>(), alone["frames"].get<int>());
+      EXPECT_GE(both["frames"].get<int>() + 60, alone["frames"].get<int>());
     }
   }
 }
