@@ -6,6 +6,7 @@
 #include "archive/messages.hpp"
 #include "archive/path_text.hpp"
 #include "util/file_io.hpp"
+#include "util/folder_list.hpp"
 
 namespace plena::archive {
 namespace fs = std::filesystem;
@@ -41,21 +42,35 @@ bool path_less(const fs::path& a, const fs::path& b) {
   return i == x.size() && j < y.size();
 }
 
-// Depth first, folders entered where they are met; linked folders are not entered.
-std::vector<fs::path> collect_files(const fs::path& folder, const Logger& logger, const BiosScanLimits& limits) {
-  std::vector<fs::path> paths;
-  std::error_code ec;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    if (!it->is_regular_file(type_ec)) continue;
+// Depth first, folders entered where they are met; linked folders are not entered, nor
+// folders the user may not read. False when the walk stopped short (too many files, or a
+// folder that could not be read).
+bool collect_files_in(const fs::path& folder, const Logger& logger, const BiosScanLimits& limits,
+                      std::vector<fs::path>& paths) {
+  auto entries = list_folder(folder);
+  if (!entries) {
+    if (entries.error() == std::errc::permission_denied) return true;
+    logger.log(LogLevel::warn, msg::bios_walk_failed, utf8_of(folder), entries.error().message());
+    return false;
+  }
+  for (FolderEntry& entry : *entries) {
+    if (entry.is_folder && !entry.is_link) {
+      if (!collect_files_in(entry.path, logger, limits, paths)) return false;
+      continue;
+    }
+    if (!entry.is_file) continue;
     if (paths.size() >= limits.max_files) {
       logger.log(LogLevel::warn, msg::bios_too_many_files, limits.max_files);
-      return paths;
+      return false;
     }
-    paths.push_back(it->path());
+    paths.push_back(std::move(entry.path));
   }
-  if (ec) logger.log(LogLevel::warn, msg::bios_walk_failed, utf8_of(folder), ec.message());
+  return true;
+}
+
+std::vector<fs::path> collect_files(const fs::path& folder, const Logger& logger, const BiosScanLimits& limits) {
+  std::vector<fs::path> paths;
+  collect_files_in(folder, logger, limits, paths);
   return paths;
 }
 
