@@ -57,7 +57,12 @@ std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesys
 
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(FileErrorKind::unreadable, path);
+  if (!in) {
+    // The stream does not say why; a file another program holds is worth telling apart.
+    FileError out = make_file_error(FileErrorKind::unreadable, path, kind_text(FileErrorKind::unreadable));
+    if (const std::error_code reason = reason_file_cannot_be_read(path)) out.reason = system_reason_text(reason);
+    return std::unexpected(std::move(out));
+  }
   if (!bytes.empty()) in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   // A file that grew since the size query yields only its first bytes up to that size.
   if (in.fail() || static_cast<std::uintmax_t>(in.gcount()) != size) return fail(FileErrorKind::unreadable, path);

@@ -30,7 +30,7 @@ std::string system_reason_text(std::error_code error) {
       case std::errc::too_many_files_open_in_system: return "demasiados archivos abiertos";
       case std::errc::io_error: return "error de entrada y salida del disco";
       case std::errc::device_or_resource_busy:
-      case std::errc::text_file_busy: return "el archivo esta en uso";
+      case std::errc::text_file_busy: return "el archivo esta en uso por otro programa";
       default: break;
     }
 #ifdef EDQUOT
@@ -67,6 +67,14 @@ std::error_code last_error() {
 }  // namespace
 
 std::uint64_t current_process_id() { return GetCurrentProcessId(); }
+
+std::error_code reason_file_cannot_be_read(const std::filesystem::path& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  CloseHandle(file);
+  return {};
+}
 
 SystemFileCalls::~SystemFileCalls() { close(); }
 
@@ -121,6 +129,13 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 }  // namespace
 
 std::uint64_t current_process_id() { return static_cast<std::uint64_t>(::getpid()); }
+
+std::error_code reason_file_cannot_be_read(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  ::close(fd);
+  return {};
+}
 
 SystemFileCalls::~SystemFileCalls() { close(); }
 

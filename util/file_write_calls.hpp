@@ -49,6 +49,11 @@ class SystemFileCalls final : public FileWriteCalls {
 
 std::uint64_t current_process_id();
 
+// Why the system will not open the file for reading, asked again after a read failed
+// without saying why; none when it opens now. On Windows a file another program holds
+// open without sharing it gives the busy reason.
+std::error_code reason_file_cannot_be_read(const std::filesystem::path& path);
+
 // The system's reason for a failed call in words, for the end of a message: the common
 // reasons in Spanish, any other in the system's own words.
 std::string system_reason_text(std::error_code error);
