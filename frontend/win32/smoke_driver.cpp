@@ -226,7 +226,12 @@ int wmain(int argc, wchar_t** argv) {
   check_chrome(t, program, work);
   check_close(t, program, work);
   check_first_choice(t, program, work);
-  if (!tape_folder.empty()) check_tape_run(t, program, tape_folder);
+  check_held_configuration(t, program, work);
+  if (!tape_folder.empty()) {
+    check_tape_run(t, program, tape_folder);
+    check_long_data_root(t, program, tape_folder);
+    check_held_working_copy(t, program, tape_folder);
+  }
   std::printf("%d passed, %d failed\n", t.passed, t.failed);
   return t.failed == 0 ? 0 : 1;
 }

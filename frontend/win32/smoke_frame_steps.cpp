@@ -1,5 +1,8 @@
 // The smoke driver's steps that drive the running program through its frame: each posts
 // what a menu item, a toolbar button or a key would send and waits for the effect.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
 #include <string_view>
 
@@ -100,11 +103,38 @@ void check_fullscreen(Tally& t, HWND frame) {
           rect_text(window_rect(frame)) + " en lugar de " + rect_text(before));
 }
 
+// Each slider opens with its thumb where its value is. A click on the middle of a slider
+// whose value is the middle of its range lands on the thumb and leaves the value; landing
+// beside the thumb would page the value toward the click instead.
+void check_slider_thumbs(Tally& t, HWND dialog) {
+  constexpr int first_slider_id = 760;
+  std::string detail;
+  bool all = true;
+  // Brightness (-50..50) opens at 0; saturation (0..200) at 100.
+  for (const int index : {0, 2}) {
+    HWND slider = GetDlgItem(dialog, first_slider_id + index);
+    RECT client{};
+    if (slider == nullptr || GetClientRect(slider, &client) == FALSE) {
+      all = false;
+      continue;
+    }
+    const LPARAM middle = MAKELPARAM((client.right - client.left) / 2, (client.bottom - client.top) / 2);
+    const LRESULT before = SendMessageW(slider, TBM_GETPOS, 0, 0);
+    SendMessageW(slider, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    SendMessageW(slider, WM_LBUTTONUP, 0, middle);
+    const LRESULT after = SendMessageW(slider, TBM_GETPOS, 0, 0);
+    detail += std::to_string(before) + " -> " + std::to_string(after) + "; ";
+    all = all && after == before;
+  }
+  t.check(all, "ajustes de imagen: cada deslizador abre con el mando en su valor", detail);
+}
+
 void check_picture_settings(Tally& t, DWORD process_id, HWND frame) {
   post_command(frame, picture_settings_id);
   HWND dialog = find_dialog(process_id, frame, {picture_reset_id});
   t.check(dialog != nullptr, "ajustes de imagen: 4840 abre el dialogo del marco", dialogs_of(process_id, frame));
   if (dialog == nullptr) return;
+  check_slider_thumbs(t, dialog);
   post_command(dialog, picture_reset_id);
   post_command(dialog, IDCANCEL);
   t.check(eventually([&] { return IsWindow(dialog) == FALSE; }) && IsWindow(frame) != FALSE,
