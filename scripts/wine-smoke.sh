@@ -79,6 +79,11 @@ else
 fi
 program=$(winepath -w "$build/plenumbra.exe")
 run_folder=$(winepath -w "$work/run")
+# A run from a console prompt as a person types it (script gives Wine a terminal for its
+# console): the driver checks what the console showed of a name outside ASCII.
+(cd "$work" && timeout 120 script -qec "wine cmd /c \"$program\" zx-spectrum-48k \"nope ñ ü.tap\" -headless \
+  -frames 1 -datadir data" /dev/null >"$work/console.txt" 2>&1) || true
+extra+=(-console "$(winepath -w "$work/console.txt" 2>/dev/null)")
 # winepath leaves a Wine session behind that has no screen; a run joining it could make no
 # window at all, so it ends before the run starts.
 timeout 60 wineserver -k >/dev/null 2>&1 || true

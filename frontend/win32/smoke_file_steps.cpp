@@ -135,4 +135,29 @@ void check_held_configuration(Tally& t, const fs::path& program, const fs::path&
           (code ? std::to_string(*code) : "no termino") + ": " + log_excerpt(log));
 }
 
+void check_console_names(Tally& t, const fs::path& capture) {
+  const auto shown = bytes_of(capture);
+  // The terminal's copy of the console: the escape sequences around what it draws (a blank
+  // may come as a cursor move) are dropped, the letters stay.
+  std::string text;
+  if (shown) {
+    for (std::size_t i = 0; i < shown->size(); ++i) {
+      const char c = static_cast<char>((*shown)[i]);
+      if (c != '\x1b') {
+        text.push_back(c);
+        continue;
+      }
+      const char kind = i + 1 < shown->size() ? static_cast<char>((*shown)[i + 1]) : '\0';
+      const char end = kind == ']' ? '\x07' : '\0';
+      for (i += 2; i < shown->size(); ++i) {
+        const char d = static_cast<char>((*shown)[i]);
+        if (end != '\0' ? d == end : (d >= '@' && d <= '~')) break;
+      }
+    }
+  }
+  const bool right = text.find("nope") != std::string::npos && text.find("\xC3\xB1") != std::string::npos &&
+                     text.find("\xC3\xBC.tap") != std::string::npos && text.find("\xC3\x83") == std::string::npos;
+  t.check(right, "consola: un nombre fuera de ASCII se ve tal cual", text.size() > 300 ? text.substr(0, 300) : text);
+}
+
 }  // namespace plena::frontend::win32::smoke
