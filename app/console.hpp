@@ -12,11 +12,6 @@ void restrict_library_search() noexcept;
 // to the parent's console and reopen the streams that are missing. Nothing elsewhere.
 void attach_console() noexcept;
 
-// Everything the program prints is UTF-8: a console showing another code page would turn
-// every non-ASCII character of a name into two wrong ones, so it is switched to UTF-8 for
-// the run (Windows; nothing elsewhere).
-void console_text_utf8() noexcept;
-
 // The arguments after the program's name as UTF-8. Windows hands main its arguments in the
 // ANSI code page, which loses every character outside it, so there they are read again
 // from the wide command line; elsewhere argv is taken as it is.

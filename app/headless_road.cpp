@@ -80,12 +80,15 @@ int run_headless_road(const Options& options, Logger& logger, SessionSetup setup
   if (!result) {
     const SessionError& error = result.error();
     // The session logs what it reports; an error is printed once.
-    if (!error.logged) {
+    if (!error.logged && error.file_unusable) {
+      logger.error("{}", error.message);
+    } else if (!error.logged) {
       logger.error(msg::run_failed, error.message, error_kind_name(static_cast<std::uint32_t>(error.kind)));
     }
     if (const auto other = other_machine_for(error, setup, definition, launcher)) {
       logger.error(msg::run_suggestion, *other, *other);
     }
+    if (error.file_unusable) return exit_file_unusable;
     return host_exit_code(static_cast<std::int64_t>(error.kind));
   }
   const auto record = capture_record(machine_id, *result, options.stop_after_load.has_value());

@@ -13,7 +13,6 @@
 int main(int argc, char** argv) {
   plena::cli::restrict_library_search();
   plena::cli::attach_console();
-  plena::cli::console_text_utf8();
 
   const std::vector<std::string> texts = plena::cli::command_line_arguments(argc, argv);
   const std::vector<std::string_view> args(texts.begin(), texts.end());

@@ -147,6 +147,13 @@ std::expected<void, ConfigSaveError> FileConfigStore::save(const ConfigTarget& t
   // it is neither set aside nor written over.
   if (!document && unreadable) return std::unexpected(ConfigSaveError{path, error});
   if (!document) {
+    // A file the program may not open now (another program holds it without sharing it)
+    // is no bad layer: it is kept as it is and the setting is told as not saved.
+    if (const std::error_code held = error.empty() ? std::error_code() : open_for_reading(path)) {
+      FileError refused = make_file_error(FileErrorKind::unwritable, path, msg::config_not_written);
+      refused.reason = system_reason_text(held);
+      return std::unexpected(ConfigSaveError{path, file_error_text(refused)});
+    }
     if (!error.empty()) {
       // The file is there but is no layer we can merge into: keep its bytes beside it
       // rather than replace them with the patch alone.

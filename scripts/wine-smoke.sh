@@ -53,6 +53,24 @@ if [ -f "$testdata/roms/spectrum.rom" ] && command -v zmakebas >/dev/null; then
   cp "$testdata/roms/spectrum.rom" "$work/tape/data/bios/"
   printf '10 PRINT "PLENUMBRA"\n20 GO TO 10\n' >"$work/tape/program.bas"
   zmakebas -a 10 -n program -o "$work/tape/program.tap" "$work/tape/program.bas"
+  # The +3 with a blank disk, for the runs that meet its working copy.
+  for rom in 40092.ic7 40093.ic8; do
+    [ ! -f "$testdata/roms/$rom" ] || cp "$testdata/roms/$rom" "$work/tape/data/bios/"
+  done
+  python3 - "$work/tape/blanco.dsk" <<'PY'
+import sys
+# A blank single-sided +3 disk: 40 tracks of nine 512-byte sectors numbered 1 to 9.
+tracks, sectors = 40, 9
+info = b"MV - CPCEMU Disk-File\r\nDisk-Info\r\n" + b"plenumbra\0\0\0\0\0"
+info += bytes([tracks, 1]) + (256 + sectors * 512).to_bytes(2, "little")
+out = bytearray(info.ljust(256, b"\0"))
+for t in range(tracks):
+    head = bytearray(b"Track-Info\r\n".ljust(16, b"\0") + bytes([t, 0, 0, 0, 2, sectors, 0x52, 0xE5]))
+    for r in range(1, sectors + 1):
+        head += bytes([t, 0, r, 2, 0, 0, 0, 0])
+    out += head.ljust(256, b"\0") + b"\xE5" * (sectors * 512)
+open(sys.argv[1], "wb").write(out)
+PY
   extra+=(-tape "$(winepath -w "$work/tape" 2>/dev/null)")
 elif [ "${PLENUMBRA_REQUIRE_ALL:-0}" = 1 ]; then
   die "no roms/spectrum.rom in $testdata or no zmakebas, and PLENUMBRA_REQUIRE_ALL=1 needs the tape recorder run"
@@ -61,6 +79,11 @@ else
 fi
 program=$(winepath -w "$build/plenumbra.exe")
 run_folder=$(winepath -w "$work/run")
+# A run from a console prompt as a person types it (script gives Wine a terminal for its
+# console): the driver checks what the console showed of a name outside ASCII.
+(cd "$work" && timeout 120 script -qec "wine cmd /c \"$program\" zx-spectrum-48k \"nope ñ ü.tap\" -headless \
+  -frames 1 -datadir data" /dev/null >"$work/console.txt" 2>&1) || true
+extra+=(-console "$(winepath -w "$work/console.txt" 2>/dev/null)")
 # winepath leaves a Wine session behind that has no screen; a run joining it could make no
 # window at all, so it ends before the run starts.
 timeout 60 wineserver -k >/dev/null 2>&1 || true

@@ -88,7 +88,7 @@ TypingStatus EmulationSession::typing_snapshot() const {
 }
 
 void EmulationSession::report_error(SessionError error) {
-  if (error.output_lost) {
+  if (error.output_lost || error.file_unusable) {
     config_.logger.error(session_msg::output_lost_log, error.message);
   } else {
     config_.logger.error(session_msg::report_log, error.message, error_kind_name(static_cast<uint32_t>(error.kind)));

@@ -90,7 +90,10 @@ bool MediaPersistence::use_working_copy(Content& content, std::optional<uint32_t
   if (unit) in_use = copies_in_use(unit, port);
   auto opened = copies_.open_working_copy(content, in_use);
   if (!opened) {
-    report(ErrorKind::internal, file_error_text(opened.error()));
+    // Its reason says what keeps it: another program holding it, no permission.
+    SessionError error{ErrorKind::internal, file_error_text(opened.error()), {}};
+    error.file_unusable = true;
+    if (events_.report) events_.report(std::move(error));
     return false;
   }
   if (const auto& held = copies_.copy_held_elsewhere()) {

@@ -18,6 +18,9 @@ struct SessionError {
   // Something the run makes (a working copy, a save-memory file) could not be written.
   // The machine goes on; the run ends as an output not written.
   bool output_lost = false;
+  // A file the run stands on (the working copy of the medium it was given) could not be
+  // read: no fault of the program, and the run ends as a file that cannot be used.
+  bool file_unusable = false;
   // The session has logged it already; whoever ends the run does not log it again.
   bool logged = false;
   // With output_lost: this write failed, but a later one may still land it, so nothing is

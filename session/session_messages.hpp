@@ -7,7 +7,7 @@ namespace plena::session_msg {
 using T = std::string_view;
 
 inline constexpr T report_log = "emulacion: {} ({})";
-// What could not be written is no fault of the program: no kind is named.
+// What could not be written or read is no fault of the program: no kind is named.
 inline constexpr T output_lost_log = "emulacion: {}";
 // A configuration layer naming a machine the catalogue lacks (an older build's, a hand
 // edit): the layer's word and the id.

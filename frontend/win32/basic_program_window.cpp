@@ -77,15 +77,15 @@ void BasicProgramWindow::build(HWND dialog) {
                         basic_run_id);
   fast_ = create_control(dialog, L"Button", ui_text_wide(UiText::basic_type_fast), box_style, {7, 89, 326, 10},
                          basic_fast_id);
-  create_control(dialog, L"Static", ui_text_wide(UiText::basic_missing_character), SS_LEFT, {7, 103, 130, 10}, -1);
+  create_control(dialog, L"Static", ui_text_wide(UiText::basic_missing_character), SS_LEFT, {7, 103, 160, 10}, -1);
   unknown_[0] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_skip_and_warn), radio_style,
-                               {137, 103, 90, 10}, basic_unknown_skip_id);
-  unknown_[1] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_stop), radio_style, {227, 103, 90, 10},
+                               {167, 103, 90, 10}, basic_unknown_skip_id);
+  unknown_[1] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_stop), radio_style, {257, 103, 76, 10},
                                basic_unknown_stop_id);
-  create_control(dialog, L"Static", ui_text_wide(UiText::basic_rejected_line), SS_LEFT, {7, 115, 130, 10}, -1);
+  create_control(dialog, L"Static", ui_text_wide(UiText::basic_rejected_line), SS_LEFT, {7, 115, 160, 10}, -1);
   syntax_[0] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_delete_and_go_on), radio_style,
-                              {137, 115, 90, 10}, basic_syntax_skip_id);
-  syntax_[1] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_stop), radio_style, {227, 115, 90, 10},
+                              {167, 115, 90, 10}, basic_syntax_skip_id);
+  syntax_[1] = create_control(dialog, L"Button", ui_text_wide(UiText::basic_stop), radio_style, {257, 115, 76, 10},
                               basic_syntax_stop_id);
   create_control(dialog, L"Static", ui_text_wide(UiText::basic_hint), SS_LEFT, {7, 129, 326, 20}, -1);
   status_ = create_control(dialog, L"Static", L"", SS_NOPREFIX, {7, 151, 326, 10}, -1);

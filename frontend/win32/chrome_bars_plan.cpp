@@ -47,6 +47,9 @@ std::vector<int> status_edges(const std::vector<int>& widths, int bar_width, int
     right -= widths[j];
   }
   edges[0] = std::max(0, right);
+  // A bar narrower than the parts squeezes the leftmost of them to nothing rather than
+  // giving them negative edges, where they would be drawn over one another.
+  for (int& edge : edges) edge = std::max(0, edge);
   edges.back() = -1;
   return edges;
 }

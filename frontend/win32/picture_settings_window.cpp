@@ -65,6 +65,11 @@ void PictureSettingsWindow::build(HWND dialog) {
     SendMessageW(slider, TBM_SETLINESIZE, 0, 1);
     SendMessageW(slider, TBM_SETPAGESIZE, 0, 10);
     SendMessageW(slider, TBM_SETTIC, 0, range.neutral);
+    // A new range that still holds the position leaves the thumb where the old range put
+    // it (the left end for 0 of 0..100, also where 0 is the middle): a position other than
+    // the value now makes the refresh below move the thumb whatever the value is.
+    const std::int32_t value = sliders_.values()[i];
+    SendMessageW(slider, TBM_SETPOS, FALSE, value == range.max ? range.min : range.max);
     sliders_controls_[i] = slider;
     value_texts_[i] = create_control(dialog, L"Static", L"", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX,
                                      {240, y + 1, 32, 13}, -1, WS_EX_STATICEDGE);

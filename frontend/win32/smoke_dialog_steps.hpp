@@ -25,5 +25,21 @@ void write_about_reference(const std::filesystem::path& datadir);
 // back, keys and about open from their commands and close on IDCANCEL.
 void check_tool_windows(Tally& t, DWORD process_id, HWND frame);
 
+// A data root whose bios folder lies deeper than 260 characters: its ROM is found.
+// `folder` holds data\bios\spectrum.rom.
+void check_long_data_root(Tally& t, const std::filesystem::path& program, const std::filesystem::path& folder);
+
+// A +3 run whose disk's working copy another program holds without sharing: told as in
+// use, ending as a file that cannot be used. `folder` holds blanco.dsk and the +3 ROMs.
+void check_held_working_copy(Tally& t, const std::filesystem::path& program, const std::filesystem::path& folder);
+
+// A setting saved while another program holds config\global.json: told with the reason,
+// the file left as it was.
+void check_held_configuration(Tally& t, const std::filesystem::path& program, const std::filesystem::path& work);
+
+// What a console showed of a run from its prompt given "nope ñ ü.tap", which does not
+// exist: the name as it is, not its UTF-8 bytes read in another code page.
+void check_console_names(Tally& t, const std::filesystem::path& capture);
+
 }  // namespace plena::frontend::win32::smoke
 #endif

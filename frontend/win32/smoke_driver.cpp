@@ -3,6 +3,7 @@
 // changes with the language), and checks what it writes. Each step waits a bounded time.
 // Usage: plenumbra-smoke <plenumbra.exe> <work folder> [-linux <folder with the Linux build's
 // runs>] [-tape <folder with a data folder holding the Spectrum ROM and program.tap>]
+// [-console <what a console showed of a run given a file name outside ASCII>]
 // Prints one line per check and ends with "N passed, M failed"; exit 0 when none failed.
 #include <windows.h>
 #include <commctrl.h>
@@ -237,6 +238,7 @@ void check_file_in_use(Tally& t, const fs::path& program, const fs::path& work) 
 int wmain(int argc, wchar_t** argv) {
   fs::path reference;
   fs::path tape_folder;
+  fs::path console_capture;
   bool usage = argc < 3;
   for (int i = 3; i < argc && !usage; i += 2) {
     const std::wstring_view option = argv[i];
@@ -246,14 +248,17 @@ int wmain(int argc, wchar_t** argv) {
       reference = fs::absolute(argv[i + 1]);
     } else if (option == L"-tape") {
       tape_folder = fs::absolute(argv[i + 1]);
+    } else if (option == L"-console") {
+      console_capture = fs::absolute(argv[i + 1]);
     } else {
       usage = true;
     }
   }
   if (usage) {
-    std::fprintf(stderr,
-                 "uso: plenumbra-smoke <plenumbra.exe> <carpeta de trabajo> [-linux <carpeta con las corridas de "
-                 "Linux>] [-tape <carpeta con data/bios/spectrum.rom y program.tap>]\n");
+    std::fprintf(
+        stderr,
+        "uso: plenumbra-smoke <plenumbra.exe> <carpeta de trabajo> [-linux <carpeta con las corridas de "
+        "Linux>] [-tape <carpeta con data/bios/spectrum.rom y program.tap>] [-console <lo que mostro la consola>]\n");
     return 2;
   }
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
@@ -272,7 +277,13 @@ int wmain(int argc, wchar_t** argv) {
   check_first_choice(t, program, work);
   check_long_paths(t, program, work, tape_folder);
   check_file_in_use(t, program, work);
-  if (!tape_folder.empty()) check_tape_run(t, program, tape_folder);
+  check_held_configuration(t, program, work);
+  if (!console_capture.empty()) check_console_names(t, console_capture);
+  if (!tape_folder.empty()) {
+    check_tape_run(t, program, tape_folder);
+    check_long_data_root(t, program, tape_folder);
+    check_held_working_copy(t, program, tape_folder);
+  }
   std::printf("%d passed, %d failed\n", t.passed, t.failed);
   return t.failed == 0 ? 0 : 1;
 }

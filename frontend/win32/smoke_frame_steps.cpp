@@ -1,5 +1,9 @@
 // The smoke driver's steps that drive the running program through its frame: each posts
 // what a menu item, a toolbar button or a key would send and waits for the effect.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -100,11 +104,72 @@ void check_fullscreen(Tally& t, HWND frame) {
           rect_text(window_rect(frame)) + " en lugar de " + rect_text(before));
 }
 
+// Where a slider's thumb is drawn on the screen, as a fraction of the slider's width: the
+// middle of the columns that a grey upright edge crosses (the thumb's sides; the channel
+// is a level line, the ticks are dots). None while no such edge shows.
+std::optional<double> thumb_fraction(HWND slider) {
+  RECT r{};
+  GetWindowRect(slider, &r);
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  if (width < 16 || height < 8) return std::nullopt;
+  HDC screen = GetDC(nullptr);
+  HDC copy = CreateCompatibleDC(screen);
+  HBITMAP pixels = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(copy, pixels);
+  BitBlt(copy, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  int first = -1;
+  int last = -1;
+  // The focus rectangle's dotted sides lie at the slider's own edges.
+  for (int x = 4; x < width - 4; ++x) {
+    int grey = 0;
+    for (int y = 0; y < height; ++y) {
+      const COLORREF c = GetPixel(copy, x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 180) ++grey;
+    }
+    if (grey * 3 < height) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  SelectObject(copy, old);
+  DeleteObject(pixels);
+  DeleteDC(copy);
+  ReleaseDC(nullptr, screen);
+  if (first < 0 || last - first > width / 4) return std::nullopt;
+  return (first + last) / 2.0 / width;
+}
+
+// Each slider opens with its thumb where its value is (brightness 0 in the middle of
+// -50..50, not at the left end).
+void check_slider_thumbs(Tally& t, HWND dialog) {
+  constexpr int first_slider_id = 760;
+  std::string detail;
+  const bool all = eventually([&] {
+    detail.clear();
+    bool right = true;
+    for (int index = 0; index < 4; ++index) {
+      HWND slider = GetDlgItem(dialog, first_slider_id + index);
+      if (slider == nullptr) return false;
+      const auto low = static_cast<double>(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0));
+      const auto high = static_cast<double>(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0));
+      const auto value = static_cast<double>(SendMessageW(slider, TBM_GETPOS, 0, 0));
+      const double want = high > low ? (value - low) / (high - low) : 0.0;
+      const auto seen = thumb_fraction(slider);
+      detail += std::to_string(static_cast<int>(value)) + " en " + std::to_string(static_cast<int>(want * 100)) +
+                "%: mando en " + (seen ? std::to_string(static_cast<int>(*seen * 100)) + "%" : "ninguna parte") + "; ";
+      right = right && seen && *seen > want - 0.1 && *seen < want + 0.1;
+    }
+    return right;
+  });
+  t.check(all, "ajustes de imagen: cada deslizador abre con el mando en su valor", detail);
+}
+
 void check_picture_settings(Tally& t, DWORD process_id, HWND frame) {
   post_command(frame, picture_settings_id);
   HWND dialog = find_dialog(process_id, frame, {picture_reset_id});
   t.check(dialog != nullptr, "ajustes de imagen: 4840 abre el dialogo del marco", dialogs_of(process_id, frame));
   if (dialog == nullptr) return;
+  check_slider_thumbs(t, dialog);
   post_command(dialog, picture_reset_id);
   post_command(dialog, IDCANCEL);
   t.check(eventually([&] { return IsWindow(dialog) == FALSE; }) && IsWindow(frame) != FALSE,

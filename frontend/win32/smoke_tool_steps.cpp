@@ -5,6 +5,10 @@
 
 #include <commctrl.h>
 
+#include <string>
+
+#include "frontend/win32/dialog_template.hpp"
+#include "frontend/win32/toolkit.hpp"
 #include "util/file_io.hpp"
 
 namespace plena::frontend::win32::smoke {
@@ -23,6 +27,51 @@ constexpr int step_back_list_id = 400;
 constexpr int about_banner_id = 100;
 constexpr int about_link_id = 101;
 
+INT_PTR CALLBACK measuring_dialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// Every label of the dialog that has room for one line only holds its whole text. The
+// text is measured in the dialog font, which a dialog of the driver's own made from the
+// same template has as well.
+bool one_line_labels_fit(HWND dialog, std::string& detail) {
+  const DialogTemplate words = make_dialog_template(L"", 100, 100);
+  HWND own = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()),
+                                        nullptr, measuring_dialog, 0);
+  if (own == nullptr) return false;
+  struct Measure {
+    HDC dc;
+    std::string* detail;
+    bool fit = true;
+  } measure{GetDC(own), &detail};
+  HGDIOBJ old_font = SelectObject(measure.dc, reinterpret_cast<HFONT>(SendMessageW(own, WM_GETFONT, 0, 0)));
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* m = reinterpret_cast<Measure*>(data);
+        wchar_t name[32] = {};
+        GetClassNameW(child, name, 32);
+        const LONG_PTR type = GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK;
+        if (_wcsicmp(name, L"Static") != 0 || (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT)) return TRUE;
+        const std::wstring text = get_text(child);
+        TEXTMETRICW metrics{};
+        SIZE size{};
+        RECT client{};
+        if (text.empty() || !GetTextMetricsW(m->dc, &metrics) || !GetClientRect(child, &client)) return TRUE;
+        if (client.bottom - client.top >= 2 * metrics.tmHeight) return TRUE;
+        GetTextExtentPoint32W(m->dc, text.c_str(), static_cast<int>(text.size()), &size);
+        if (size.cx > client.right - client.left) {
+          m->fit = false;
+          *m->detail += to_utf8(text) + " (" + std::to_string(size.cx) + " > " +
+                        std::to_string(client.right - client.left) + "); ";
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&measure));
+  SelectObject(measure.dc, old_font);
+  ReleaseDC(own, measure.dc);
+  DestroyWindow(own);
+  return measure.fit;
+}
+
 bool closes_on_cancel(HWND dialog, HWND frame) {
   cancel(dialog);
   return closes(dialog) && IsWindow(frame) != FALSE;
@@ -34,6 +83,12 @@ void check_modeless(Tally& t, DWORD process_id, HWND frame, std::uint32_t comman
   HWND dialog = find_dialog(process_id, frame, {list_id, IDCANCEL});
   // Modeless: the frame still takes input while it is open.
   t.check(dialog != nullptr && child_is(dialog, list_id, WC_LISTVIEWW) && IsWindowEnabled(frame) != FALSE, opens);
+  if (dialog != nullptr) {
+    std::string cut;
+    const bool fit = one_line_labels_fit(dialog, cut);
+    t.check(fit, (std::string(opens).substr(0, std::string(opens).find(':')) + ": cada rotulo cabe entero").c_str(),
+            cut);
+  }
   if (dialog != nullptr) t.check(closes_on_cancel(dialog, frame), closed);
 }
 

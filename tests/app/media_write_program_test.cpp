@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -285,6 +286,24 @@ TEST(MediaWriteProgram, ACopyThatCannotBeWrittenIsToldOnceWithTheReason) {
   EXPECT_EQ(told[0], "error: emulacion: " + failure);
   EXPECT_EQ(told[1], "error: emulacion: blanco.dsk: lo escrito no se pudo guardar y se pierde: " + failure);
   EXPECT_TRUE(fs::is_directory(copy / "dentro"));
+}
+
+// A working copy the program cannot read (here one past the read limit; on Windows one
+// another program holds without sharing) makes the file it stands for unusable: exit 2
+// with the reason, never an internal error.
+TEST(MediaWriteProgram, AWorkingCopyThatCannotBeReadEndsAsAnUnusableFile) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const fs::path copy = dir / "saves" / "zx-spectrum-plus3" / working_copy_name(disk);
+  fs::create_directories(copy.parent_path());
+  std::ofstream(copy).close();
+  fs::resize_file(copy, 0x20000001);  // sparse: no disk space taken
+  const fs::path script = dir.write("nada.json", R"({"schema_version":1,"inputs":[]})");
+  const auto o = plena::test::run_executable(PLENUMBRA_EXE, plus3_run(dir, script, 10, (dir / "cap").string()));
+  EXPECT_EQ(o.code, 2) << o.err;
+  EXPECT_NE(o.err.find("archivo demasiado grande: " + copy.string()), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("(internal)"), std::string::npos) << o.err;
 }
 
 // The same loop with a copy that can be written: the copy is rewritten every second or

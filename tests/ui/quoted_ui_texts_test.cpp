@@ -226,7 +226,7 @@ constexpr QuotedCell quoted_cells[] = {
     {293, UiLanguage::es,
      "Doble clic en un bloque (o elegilo y tocá Reproducir) para llevar la cinta a ese bloque. El juego sigue mientras la ventana está abierta."},
     {294, UiLanguage::es, "La cinta no tiene bloques."},
-    {295, UiLanguage::es, "Tocá Insertar... para poner una cinta."},
+    {295, UiLanguage::es, "Tocá el botón de la carpeta (Insertar...) para poner una cinta."},
     {296, UiLanguage::es, "No hay ninguna cinta puesta."},
     {297, UiLanguage::es, "en pausa"},
     {298, UiLanguage::es, "Grabar"},

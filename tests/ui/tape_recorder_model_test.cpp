@@ -110,7 +110,23 @@ TEST_F(TapeRecorder, EmptyTextDependsOnRecorderAndTape) {
   TapeStatus status;
   status.has_recorder = true;
   model.set_status(status);
-  EXPECT_EQ(model.empty_text(), "Press Insert... to put in a tape.");
+  EXPECT_EQ(model.empty_text(), "Press the folder button (Insert...) to put in a tape.");
+}
+
+// The Insert button shows only a folder: the text names that picture and gives the
+// button's tooltip, in every language.
+TEST_F(TapeRecorder, EmptyTextNamesTheInsertButtonAsItIsShown) {
+  TapeStatus status;
+  status.has_recorder = true;
+  for (const UiLanguage language :
+       {UiLanguage::es, UiLanguage::en, UiLanguage::de, UiLanguage::fr, UiLanguage::it, UiLanguage::pt}) {
+    set_current_ui_language(language);
+    TapeRecorderModel model;
+    model.clear();
+    model.set_status(status);
+    const std::string label(tape_button_label(tape_button_insert));
+    EXPECT_NE(model.empty_text().find("(" + label + ")"), std::string::npos) << model.empty_text();
+  }
 }
 
 TEST_F(TapeRecorder, HiddenBlockKeepsTheMarkOnThePrecedingDataRow) {

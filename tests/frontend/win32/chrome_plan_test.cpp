@@ -90,6 +90,10 @@ TEST(StatusBar, PartWidthsAndEdges) {
   // The first part never gets a negative edge when the others take all the room.
   EXPECT_EQ(status_edges({999, 50, 60}, 100, 17), (std::vector<int>{0, 23, -1}));
   EXPECT_EQ(status_edges({40}, 600, 17), (std::vector<int>{-1}));
+  // Nor does any other: parts that find no room are squeezed to nothing, never drawn over
+  // the next one (also while the bar has no width yet).
+  EXPECT_EQ(status_edges({999, 50, 60, 40}, 100, 17), (std::vector<int>{0, 0, 43, -1}));
+  EXPECT_EQ(status_edges({999, 50, 60, 40}, 0, 17), (std::vector<int>{0, 0, 0, -1}));
 }
 
 TEST(ChromeGeometry, MulDivRoundsHalvesAwayFromZero) {
