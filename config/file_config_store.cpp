@@ -143,17 +143,17 @@ std::expected<void, ConfigSaveError> FileConfigStore::save(const ConfigTarget& t
   std::string error;
   bool unreadable = false;
   auto document = read_config_file(path, error, &unreadable);
-  // A file that could not be read at all (another program holds it) may be a good one:
-  // it is neither set aside nor written over.
-  if (!document && unreadable) return std::unexpected(ConfigSaveError{path, error});
+  // A file that could not be read at all (another program holds it without sharing it)
+  // may be a good one: it is neither set aside nor written over, and the setting is told
+  // as not saved, with the system's reason.
+  if (!document && unreadable) {
+    const std::error_code held = open_for_reading(path);
+    if (!held) return std::unexpected(ConfigSaveError{path, error});
+    FileError refused = make_file_error(FileErrorKind::unwritable, path, msg::config_not_written);
+    refused.reason = system_reason_text(held);
+    return std::unexpected(ConfigSaveError{path, file_error_text(refused)});
+  }
   if (!document) {
-    // A file the program may not open now (another program holds it without sharing it)
-    // is no bad layer: it is kept as it is and the setting is told as not saved.
-    if (const std::error_code held = error.empty() ? std::error_code() : open_for_reading(path)) {
-      FileError refused = make_file_error(FileErrorKind::unwritable, path, msg::config_not_written);
-      refused.reason = system_reason_text(held);
-      return std::unexpected(ConfigSaveError{path, file_error_text(refused)});
-    }
     if (!error.empty()) {
       // The file is there but is no layer we can merge into: keep its bytes beside it
       // rather than replace them with the patch alone.

@@ -94,7 +94,13 @@ smoke_start=$SECONDS
 # complains after the driver's closing line.
 timeout 900 xvfb-run -a -n $((200 + RANDOM % 500)) -s "-screen 0 1280x1024x24 -noreset" bash -c \
   'wine "$@"; status=$?; timeout 60 wineserver -k >/dev/null 2>&1; exit $status' smoke \
-  "$build/plenumbra-smoke.exe" "$program" "$run_folder" "${extra[@]}" || status=$?
+  "$build/plenumbra-smoke.exe" "$program" "$run_folder" "${extra[@]}" | tee "$work/smoke.log" || status=$?
+# A driver ended from outside (another Wine session's wineserver -k) may exit 0 with no
+# closing line: only its own count of no failure is a pass.
+if [ "$status" = 0 ] && ! grep -Eq '[0-9]+ passed, 0 failed' "$work/smoke.log"; then
+  say "the smoke driver ended without its closing line"
+  status=1
+fi
 timeout 60 wineserver -k >/dev/null 2>&1 || true
 timing_record "Wine smoke" $((SECONDS - smoke_start))
 exit "$status"
