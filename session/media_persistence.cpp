@@ -53,11 +53,14 @@ void MediaPersistence::report(ErrorKind kind, std::string message) const {
 }
 
 void MediaPersistence::report_lost(std::string message) const {
-  if (events_.report) events_.report(SessionError{ErrorKind::internal, std::move(message), {}, true});
+  if (events_.report)
+    events_.report(SessionError{.kind = ErrorKind::internal, .message = std::move(message), .output_lost = true});
 }
 
 void MediaPersistence::report_unwritten(std::string message) const {
-  if (events_.report) events_.report(SessionError{ErrorKind::internal, std::move(message), {}, true, false, true});
+  if (events_.report)
+    events_.report(
+        SessionError{.kind = ErrorKind::internal, .message = std::move(message), .output_lost = true, .retried = true});
 }
 
 void MediaPersistence::drop_save_memory(uint32_t unit) {
@@ -91,9 +94,10 @@ bool MediaPersistence::use_working_copy(Content& content, std::optional<uint32_t
   auto opened = copies_.open_working_copy(content, in_use);
   if (!opened) {
     // Its reason says what keeps it: another program holding it, no permission.
-    SessionError error{ErrorKind::internal, file_error_text(opened.error()), {}};
-    error.file_unusable = true;
-    if (events_.report) events_.report(std::move(error));
+    if (events_.report) {
+      events_.report(
+          SessionError{.kind = ErrorKind::internal, .message = file_error_text(opened.error()), .file_unusable = true});
+    }
     return false;
   }
   if (const auto& held = copies_.copy_held_elsewhere()) {
