@@ -26,13 +26,7 @@ using Outcome = plena::test::ExecutableOutcome;
 class BadInputProgram : public ::testing::Test {
  protected:
   bool add_roms(const std::vector<const char*>& names) {
-    std::filesystem::create_directories(dir / "root" / "bios");
-    for (const char* name : names) {
-      const auto file = plena::test::testdata_file(std::string("roms/") + name);
-      if (!file) return false;
-      std::filesystem::copy_file(*file, dir / "root" / "bios" / name);
-    }
-    return true;
+    return plena::test::copy_testdata_roms(dir / "root" / "bios", names);
   }
 
   Outcome run(std::vector<std::string> args) {

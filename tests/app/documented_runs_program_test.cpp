@@ -45,13 +45,7 @@ std::string example_after(const std::string& doc, const std::string& heading) {
 class DocumentedRuns : public ::testing::Test {
  protected:
   bool add_roms(const std::vector<const char*>& names) {
-    std::filesystem::create_directories(dir / "root" / "bios");
-    for (const char* name : names) {
-      const auto file = plena::test::testdata_file(std::string("roms/") + name);
-      if (!file) return false;
-      std::filesystem::copy_file(*file, dir / "root" / "bios" / name, std::filesystem::copy_options::skip_existing);
-    }
-    return true;
+    return plena::test::copy_testdata_roms(dir / "root" / "bios", names);
   }
 
   Outcome run(std::vector<std::string> args, const std::string& frames = "2") {

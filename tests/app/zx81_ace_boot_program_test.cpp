@@ -31,13 +31,7 @@ struct Golden {
 };
 
 bool copy_roms(const plena::test::TempDir& root, const std::vector<const char*>& names) {
-  std::filesystem::create_directories(root / "bios");
-  for (const char* name : names) {
-    const auto file = plena::test::testdata_file(std::string("roms/") + name);
-    if (!file) return false;
-    std::filesystem::copy_file(*file, root / "bios" / name);
-  }
-  return true;
+  return plena::test::copy_testdata_roms(root / "bios", names);
 }
 
 TEST(Zx81AceBootProgram, HeadlessBootsMatchTheirGoldenPictures) {

@@ -27,4 +27,14 @@ bool require_all() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
+bool copy_testdata_roms(const std::filesystem::path& bios, const std::vector<const char*>& names) {
+  std::filesystem::create_directories(bios);
+  for (const char* name : names) {
+    const auto file = testdata_file(std::filesystem::path("roms") / name);
+    if (!file) return false;
+    std::filesystem::copy_file(*file, bios / name, std::filesystem::copy_options::skip_existing);
+  }
+  return true;
+}
+
 }  // namespace plena::test

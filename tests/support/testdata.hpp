@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,10 @@ std::optional<std::filesystem::path> testdata_file(const std::filesystem::path& 
 // set-up installs, so there a test that would skip for a missing one fails instead: CI can
 // never pass by skipping.
 bool require_all();
+
+// Copies the named ROMs of the test data's roms/ folder into a bios folder, making it;
+// false when one of them is absent.
+bool copy_testdata_roms(const std::filesystem::path& bios, const std::vector<const char*>& names);
 
 }  // namespace plena::test
 
