@@ -653,6 +653,13 @@ void WindowApp::handle_input_event(const SDL_Event& event) {
         host_window_.update_title(title_text());
         return;
       }
+      // Alt+F4, shown beside File > Exit, ends the run as Exit does, also where no desktop
+      // takes it first.
+      if (const HotkeyModifiers m = hotkey_modifiers(key.mod); key.scancode == SDL_SCANCODE_F4 && m.alt && !m.shift) {
+        ui_request::Quit quit;
+        RequestHandler (*this)(quit);
+        return;
+      }
       const bool joystick_only = machine_input_.has_keyboard_map() && machine_input_.keyboard_focus();
       if (const auto action = match_hotkey(window_settings.preferences().shortcuts, scancode, key.mod, joystick_only)) {
         run_hotkey(*action);
