@@ -146,9 +146,7 @@ class WindowApp::RequestHandler {
   void operator()(ui_request::InsertTape) { app_.open_file_dialog(FileDialogPurpose::InsertTape, 0); }
   void operator()(const ui_request::InsertDisk& r) { app_.open_file_dialog(FileDialogPurpose::InsertDisk, r.ordinal); }
   void operator()(const ui_request::EjectDisk& r) {
-    if (const auto drive = drive_of(kind_disk, r.ordinal)) {
-      status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(UiText::disk_ejected));
-    }
+    if (const auto drive = drive_of(kind_disk, r.ordinal)) eject(*drive, UiText::disk_ejected);
   }
   void operator()(const ui_request::FlipDisk& r) {
     if (const auto drive = drive_of(kind_disk, r.ordinal)) {
@@ -179,7 +177,7 @@ class WindowApp::RequestHandler {
   void operator()(const ui_request::TapeOrder& r) {
     const auto tape = drive_of(kind_tape, 0);
     if (!tape) return;
-    if (r.eject) status_if_sent(app_.post(commands::MediaEject{*tape}), text_of(UiText::tape_ejected));
+    if (r.eject) eject(*tape, UiText::tape_ejected);
     if (r.seek_block) {
       status_if_sent(app_.post(commands::MediaSeek{*tape, *r.seek_block}),
                      format_text(current_ui_text(UiText::tape_at_block), std::uint64_t{*r.seek_block} + 1));
@@ -210,9 +208,7 @@ class WindowApp::RequestHandler {
     app_.open_file_dialog(FileDialogPurpose::InsertCartridge, r.ordinal);
   }
   void operator()(const ui_request::EjectCartridge& r) {
-    if (const auto drive = drive_of(kind_cartridge, r.ordinal)) {
-      status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(UiText::cartridge_ejected));
-    }
+    if (const auto drive = drive_of(kind_cartridge, r.ordinal)) eject(*drive, UiText::cartridge_ejected);
   }
   void operator()(ui_request::ShowKeys) {
     tools().show_keys([this] { return app_.build_ui_model(); });
@@ -517,6 +513,18 @@ class WindowApp::RequestHandler {
   }
   void status_if_sent(bool sent, std::string text) {
     app_.show_status(sent ? std::move(text) : text_of(UiText::not_sent));
+  }
+  // An eject of the drive that holds the running content, sent: a machine picked later
+  // starts without that content.
+  void eject(std::uint32_t drive, UiText done) {
+    const std::vector<MediaUnitInfo> units = app_.session->media_snapshot();
+    const std::string held = drive < units.size() && units[drive].loaded != 0
+                                 ? std::string(last_path_component(units[drive].medium_name))
+                                 : std::string();
+    const bool sent = app_.post(commands::MediaEject{drive});
+    RunInfo& run = app_.content_run.current();
+    if (sent && !held.empty() && (held == run.content_name || held == run.playlist_name)) run.content_ejected = true;
+    status_if_sent(sent, text_of(done));
   }
   void ask_listing(bool to_file) {
     if (!app_.session) return;

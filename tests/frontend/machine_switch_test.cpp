@@ -76,9 +76,9 @@ class MachineSwitchApp : public ClickingApp {
   bool answer = false;
 };
 
-// Machine > Hardware... > CPC 6128 > Apply and restart while the counter runs: the tape is
-// a 48K's, so the question proposes the machine running it, and Cancel leaves that machine,
-// its tape and its program exactly as they were.
+// Machine > Hardware... > CPC 6128 > Apply and restart while the counter runs: the CPC
+// cannot open the 48K's tape, so the question offers the CPC without it, and Cancel leaves
+// that machine, its tape and its program exactly as they were.
 TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   const auto tape = counter_tape();
   if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
@@ -95,8 +95,7 @@ TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   click("###accept");  // Apply and restart
 
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(first_paragraph(questions[0]),
-            "count.tap needs the ZX Spectrum 48K machine and the selected one is CPC 6128.");
+  EXPECT_EQ(first_paragraph(questions[0]), "CPC 6128 cannot open count.tap.");
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(app.running_session(), session);
   EXPECT_EQ(running(), "zx-spectrum-48k");
@@ -104,6 +103,50 @@ TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   EXPECT_TRUE(wait_until([&] { return shown_count() > before + 10; }, 200))
       << "the counter stopped at " << shown_count();
   EXPECT_EQ(app.status().text(), status);
+}
+
+// The same pick answered "Start without the file": the CPC 6128 runs, with no file.
+TEST_F(MachineSwitchApp, HardwareSwitchStartsThePickedMachineWithoutTheFileItCannotOpen) {
+  const auto tape = counter_tape();
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", *tape), false).has_value());
+  start_interface();
+  ASSERT_TRUE(wait_until([&] { return shown_count() > 10; }, 1500)) << "the counter never ran";
+
+  answer = true;
+  click("Machine");
+  click("Hardware...");
+  click("#cpc-6128");
+  click("###accept");
+
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("\"Start without the file\" changes to CPC 6128"), std::string::npos) << questions[0];
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(running(), "cpc-6128");
+  EXPECT_FALSE(app.content().current().content_path);
+}
+
+// Once the tape is ejected it is no longer the machine's: the next machine starts without
+// it and nothing is asked.
+TEST_F(MachineSwitchApp, AnEjectedTapeIsNotCarriedToTheNextMachine) {
+  const auto tape = counter_tape();
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", *tape), false).has_value());
+  start_interface();
+  ASSERT_TRUE(wait_until([&] { return shown_count() > 10; }, 1500)) << "the counter never ran";
+
+  click("Media");
+  click("Tape");
+  click("Eject tape");
+  click("Machine");
+  click("Hardware...");
+  click("#cpc-6128");
+  click("###accept");
+
+  EXPECT_TRUE(questions.empty()) << questions.front();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(running(), "cpc-6128");
+  EXPECT_FALSE(app.content().current().content_path);
 }
 
 // A disk a CPC formatted, given to the 48K: the line the log keeps and the question on the
