@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "frontend/clicking_app.hpp"
@@ -147,6 +148,26 @@ TEST_F(MachineSwitchApp, AnEjectedTapeIsNotCarriedToTheNextMachine) {
   EXPECT_TRUE(errors.empty()) << errors.front();
   EXPECT_EQ(running(), "cpc-6128");
   EXPECT_FALSE(app.content().current().content_path);
+}
+
+// A game opened for the first time has no profile yet: its cheats and its settings still
+// belong to it, and the first one kept makes the profile.
+TEST_F(MachineSwitchApp, WithAGameOpenCheatsGoToItsProfile) {
+  const auto tape = counter_tape();
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", *tape), false).has_value());
+  start_interface();
+  ASSERT_TRUE(app.content().current().content_crc32);
+  EXPECT_TRUE(app.settings().game_profile_active());
+
+  app.interface()->pending_cheats.cheats = std::vector<Cheat>{Cheat{"vidas", 0x5c00, false, 9, cheat_mode_frame, true}};
+  app.machine_settings().take_cheat_requests();
+  const auto profile = read_file(
+      root.path() / "config" / "games" / fmt::format("{:08x}.json", *app.content().current().content_crc32), 1 << 20);
+  ASSERT_TRUE(profile.has_value()) << "no profile was written";
+  const auto saved = nlohmann::json::parse(profile->begin(), profile->end(), nullptr, false);
+  ASSERT_TRUE(saved.contains("cheats")) << saved;
+  EXPECT_EQ(saved["cheats"].size(), 1u) << saved;
 }
 
 // A disk a CPC formatted, given to the 48K: the line the log keeps and the question on the
