@@ -1,13 +1,16 @@
 // A host key on a real X server, through the window's input pass, into the Spectrum's
 // keyboard port, where the Spectrum's own ROM reads it.
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "frontend/file_dialogs.hpp"
 #include "frontend/screen_cells.hpp"
 #include "frontend/spectrum_screen.hpp"
 #include "frontend/window_app_fixture.hpp"
@@ -16,12 +19,24 @@
 #include "sdk/key_rows.hpp"
 #include "support/core_host.hpp"
 #include "support/shipped_definition.hpp"
+#include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "util/crc32.hpp"
 #include "util/file_io.hpp"
 
 namespace plena::frontend {
 namespace {
+
+// The first line a shell command prints, through a file: a pipe opened while a message box
+// forks its process would stay open in that process.
+std::string command_output(const std::string& command) {
+  const test::TempDir folder;
+  const auto file = folder.path() / "output.txt";
+  std::system(fmt::format("{} > '{}' 2>/dev/null", command, file.string()).c_str());
+  std::string text = test::read_text(file);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
 
 // A machine started in a real X11 window from its real ROMs, with xdotool to press keys.
 class MachineKeysApp : public WindowAppTest {
@@ -174,6 +189,42 @@ TEST_F(SpectrumKeysApp, AltF4EndsTheRun) {
   for (int pass = 0; pass < 10; ++pass) app.run_pass();
   EXPECT_EQ(app.status().text().find("slot"), std::string::npos) << app.status().text();
   EXPECT_NE(app.status().text(), "state loaded");
+}
+
+// With no desktop to give the question box the keyboard, keys typed meanwhile land on the
+// machine's window: they are the box's all the same, and never reach the machine.
+TEST_F(SpectrumKeysApp, KeysTypedWhileABoxIsUpNeverReachTheMachine) {
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 1500)) << "no start-up screen";
+  const auto window =
+      SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+  std::atomic<bool> answered = false;
+  std::thread person([&] {
+    // The box is found by its title; keys go to the machine's window, then the box goes.
+    const std::string find_box =
+        "xwininfo -root -tree | sed -n 's/^ *\\(0x[0-9a-f]*\\) \"Pregunta con teclas\".*/\\1/p' | head -n 1";
+    bool typed = false;
+    for (int attempt = 0; attempt < 200 && !answered; ++attempt) {
+      const std::string box = command_output(find_box);
+      if (box.empty()) {
+        std::system("sleep 0.1");
+        continue;
+      }
+      if (!typed) {
+        std::system(fmt::format("xdotool windowfocus --sync {} key p Return >/dev/null 2>&1", window).c_str());
+        typed = true;
+      }
+      std::system((attempt < 20 ? fmt::format("xdotool windowfocus --sync {} sleep 0.3 key Escape >/dev/null 2>&1", box)
+                                : fmt::format("xdotool windowkill {} >/dev/null 2>&1", box))
+                      .c_str());
+    }
+  });
+  confirm_box("Pregunta con teclas", "¿Seguro?", "Sí", "No");
+  answered = true;
+  person.join();
+  for (int pass = 0; pass < 100; ++pass) app.run_pass();
+  EXPECT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 50))
+      << (screen_lines().size() == 24 ? screen_lines()[23] : "");
+  EXPECT_EQ(keyboard_port().keys[0], 0);
 }
 
 class AceKeysApp : public MachineKeysApp {
