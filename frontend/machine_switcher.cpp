@@ -143,7 +143,8 @@ std::expected<void, WindowError> MachineSwitcher::open_content(const std::filesy
     actions_.show_error(made.error().message);
     return {};
   }
-  settings_.save_recent_files(path);
+  // The recent list takes the file once it has opened: here for a machine started with it,
+  // on the session's word for a load into the running machine.
   SessionSetup& setup = *made;
   const bool same_machine = setup.config.initial_content &&
                             setup.config.definition == content_run_.current().definition &&
@@ -168,6 +169,7 @@ std::expected<void, WindowError> MachineSwitcher::open_content(const std::filesy
   auto machine = switch_machine(std::move(setup));
   if (!machine) return std::unexpected(std::move(machine.error()));
   if (*machine) {
+    settings_.save_recent_files(path);
     actions_.show_status(format_text(current_ui_text(UiText::content_on_machine_profile), name, **machine));
   }
   return {};
@@ -269,6 +271,7 @@ std::expected<void, WindowError> MachineSwitcher::recover_wrong_machine(const st
   auto machine = switch_machine(std::move(*resolved));
   if (!machine) return std::unexpected(std::move(machine.error()));
   if (*machine) {
+    if (content.path) settings_.save_recent_files(*content.path);
     settings_.save_game_profile(content.crc32, content.display_name, **machine);
     actions_.show_status(
         format_text(current_ui_text(UiText::content_on_machine_profile), content.display_name, **machine));

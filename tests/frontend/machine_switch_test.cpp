@@ -1,6 +1,7 @@
 // Switching machines as a person meets it, from the real ROMs: a BASIC counter running on
 // the 48K when the Hardware window picks another machine, and a CPC disk handed to the 48K.
 // The question box is answered by the test; everything else is the real window and loop.
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -168,6 +169,35 @@ TEST_F(MachineSwitchApp, WithAGameOpenCheatsGoToItsProfile) {
   const auto saved = nlohmann::json::parse(profile->begin(), profile->end(), nullptr, false);
   ASSERT_TRUE(saved.contains("cheats")) << saved;
   EXPECT_EQ(saved["cheats"].size(), 1u) << saved;
+}
+
+// The recent list holds a file once it has opened: not when its switch is declined, and
+// when it loads into the running machine only once the machine has it.
+TEST_F(MachineSwitchApp, RecentFilesHoldOnlyFilesThatOpened) {
+  const auto tape = counter_tape();
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  ASSERT_TRUE(app.start_machine(setup("cpc-6128"), false).has_value());
+  const auto listed = [&] {
+    const auto& recent = app.settings().recent_files();
+    return std::ranges::any_of(recent,
+                               [&](const std::string& entry) { return entry.find("count.tap") != std::string::npos; });
+  };
+
+  // The CPC is asked to load the tape and refuses it; the question follows.
+  app.dialog_answers().open_later(*tape);
+  app.apply_dialog_results();
+  ASSERT_TRUE(frames_until(
+      app, [&] { return questions.size() == 1; }, 200));
+  for (int pass = 0; pass < 10; ++pass) app.run_pass();
+  EXPECT_EQ(running(), "cpc-6128");
+  EXPECT_FALSE(listed());
+
+  // On the 48K the tape loads into the running machine: listed once the machine says so.
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
+  app.dialog_answers().open_later(*tape);
+  app.apply_dialog_results();
+  EXPECT_TRUE(frames_until(app, listed, 200));
+  EXPECT_EQ(questions.size(), 1u);
 }
 
 // A disk a CPC formatted, given to the 48K: the line the log keeps and the question on the
