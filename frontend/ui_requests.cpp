@@ -155,7 +155,7 @@ class WindowApp::RequestHandler {
   }
   void operator()(const ui_request::NewDisk& r) {
     if (const auto drive = drive_of(kind_disk, r.ordinal)) {
-      new_blank_medium(*drive, app_.blank_disk_format,
+      new_blank_medium(*drive, app_.blank_disk_format, UiText::new_disk,
                        format_text(current_ui_text(UiText::new_disk_inserted),
                                    drive_name(app_.content_run.current().definition, r.ordinal)));
     }
@@ -187,7 +187,7 @@ class WindowApp::RequestHandler {
   }
   void operator()(ui_request::NewTape) {
     if (const auto tape = drive_of(kind_tape, 0)) {
-      new_blank_medium(*tape, app_.blank_tape_format, text_of(UiText::new_tape_inserted));
+      new_blank_medium(*tape, app_.blank_tape_format, UiText::new_tape, text_of(UiText::new_tape_inserted));
     }
   }
   void operator()(ui_request::SaveTapeAs) {
@@ -410,9 +410,11 @@ class WindowApp::RequestHandler {
     }
     app_.show_status(format_text(current_ui_text(UiText::screenshot_saved), path_message_text(*target)));
   }
-  void new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, std::string message) {
+  // The new medium is named in the interface's language of the moment.
+  void new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, UiText base_name,
+                        std::string message) {
     if (!format) return;
-    if (app_.post(commands::NewMedium{drive, *format})) {
+    if (app_.post(commands::NewMedium{drive, *format, std::string(current_ui_text(base_name))})) {
       app_.show_status(std::move(message));
     } else {
       app_.show_error(std::string(current_ui_text(UiText::not_sent)));

@@ -312,6 +312,24 @@ TEST_F(TextsApp, ANewDiskIsNamedAndNotReportedAsWritten) {
   EXPECT_EQ(app.title_text(), "Plenumbra - ZX Spectrum +3 - " + name);
 }
 
+// The language changed after the machine started: a new disk takes the name the interface
+// gives it now.
+TEST_F(TextsApp, ANewDiskIsNamedInTheInterfacesLanguageOfTheMoment) {
+  ASSERT_NO_FATAL_FAILURE(start("zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}));
+  if (IsSkipped()) return;
+  run_frames(5);
+  set_current_ui_language(UiLanguage::de);
+  UiRequests requests;
+  requests.new_disk = 0;
+  app.apply_ui_requests(requests);
+  ASSERT_TRUE(passes_until([&] {
+    const UiModel model = app.build_ui_model();
+    return !model.drives.empty() && model.drives[0].loaded;
+  })) << app.status().text();
+  EXPECT_EQ(app.build_ui_model().drives[0].medium_name,
+            std::string(ui_text_cell(UiText::new_disk, UiLanguage::de)) + " 1.dsk");
+}
+
 // The drives carry the interface's names: "Drive A" in the menu and on the status bar, in
 // the language chosen.
 class DriveNames : public TextsApp, public ::testing::WithParamInterface<const char*> {};
