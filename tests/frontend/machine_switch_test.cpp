@@ -200,6 +200,22 @@ TEST_F(MachineSwitchApp, RecentFilesHoldOnlyFilesThatOpened) {
   EXPECT_EQ(questions.size(), 1u);
 }
 
+// The Hardware window left open while another machine starts marks the new one as running.
+TEST_F(MachineSwitchApp, AnOpenHardwareWindowFollowsTheMachineThatStarts) {
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
+  start_interface();
+  click("Machine");
+  click("Hardware...");
+  const MachineChooserModel& chooser = app.interface()->picker_state;
+  ASSERT_TRUE(chooser.open);
+  ASSERT_EQ(chooser.entries[chooser.initial].definition->id, "zx-spectrum-48k");
+
+  ASSERT_TRUE(app.start_machine(setup("cpc-6128"), false).has_value());
+  for (int frame = 0; frame < 3; ++frame) pass();
+  ASSERT_TRUE(chooser.open);
+  EXPECT_EQ(chooser.entries[chooser.initial].definition->id, "cpc-6128");
+}
+
 // A disk a CPC formatted, given to the 48K: the line the log keeps and the question on the
 // screen name one machine, the CPC 6128 that reads it.
 TEST_F(MachineSwitchApp, CpcDiskOnThe48KNamesTheCpcInTheLogAndInTheQuestion) {
