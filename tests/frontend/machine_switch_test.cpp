@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -214,6 +215,26 @@ TEST_F(MachineSwitchApp, AnOpenHardwareWindowFollowsTheMachineThatStarts) {
   for (int frame = 0; frame < 3; ++frame) pass();
   ASSERT_TRUE(chooser.open);
   EXPECT_EQ(chooser.entries[chooser.initial].definition->id, "cpc-6128");
+}
+
+// With only the Spectrum's and the CPC's ROMs, the list (of machines that can start, at
+// first) has no MSX: its groups show no arrow to open them, while the groups with
+// machines do.
+TEST_F(MachineSwitchApp, GroupsWithoutListedMachinesHaveNothingToOpen) {
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
+  start_interface();
+  click("Machine");
+  click("Hardware...");
+  pass();
+  std::map<std::string, bool> openable;
+  for (const auto& [id, item] : items.items) {
+    if (item.label == "MSX1" || item.label == "MSX2" || item.label == "Amstrad CPC")
+      openable[item.label] = item.openable;
+  }
+  ASSERT_TRUE(openable.contains("MSX1") && openable.contains("Amstrad CPC")) << openable.size();
+  EXPECT_FALSE(openable["MSX1"]);
+  EXPECT_FALSE(openable["MSX2"]);
+  EXPECT_TRUE(openable["Amstrad CPC"]);
 }
 
 // A disk a CPC formatted, given to the 48K: the line the log keeps and the question on the
