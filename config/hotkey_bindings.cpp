@@ -97,27 +97,25 @@ void InputBindings::set_focus_key(FocusKey key) {
 
 std::optional<HotkeyAction> InputBindings::match(bool joystick_only, std::uint16_t scancode, bool ctrl, bool alt,
                                                  bool shift) const {
-  std::optional<HotkeyAction> best;
-  int best_score = -1;
   for (std::size_t i = 0; i < hotkey_action_count; ++i) {
     if (!looked_at(joystick_only, i)) continue;
     const auto& chord = chords[i];
     if (chord.scancode == 0 || chord.scancode != scancode) continue;
-    if ((chord.ctrl && !ctrl) || (chord.alt && !alt) || (chord.shift && !shift)) continue;
-    const int score = int{chord.ctrl} + int{chord.alt} + int{chord.shift};
-    if (score > best_score) {
-      best_score = score;
-      best = static_cast<HotkeyAction>(i);
-    }
+    // Only the chord's own modifiers: Alt+F4 is not F4, nor Shift+F12 F12.
+    if (chord.ctrl != ctrl || chord.alt != alt || chord.shift != shift) continue;
+    return static_cast<HotkeyAction>(i);
   }
-  return best;
+  return std::nullopt;
 }
 
 bool InputBindings::filter_keyboard(bool joystick_only, std::span<const bool> host,
                                     std::span<std::uint8_t> machine) const {
-  const bool ctrl = held(host, 224) || held(host, 228);
+  // The modifiers as a hotkey is matched with: Control with Alt (AltGr) is neither.
+  const bool control_key = held(host, 224) || held(host, 228);
+  const bool alt_key = held(host, 226) || held(host, 230);
+  const bool ctrl = control_key && !alt_key;
+  const bool alt = alt_key && !control_key;
   const bool shift = held(host, 225) || held(host, 229);
-  const bool alt = held(host, 226) || held(host, 230);
   const auto clear = [&](std::uint16_t scancode) {
     if (scancode < machine.size()) machine[scancode] = 0;
   };
@@ -126,7 +124,7 @@ bool InputBindings::filter_keyboard(bool joystick_only, std::span<const bool> ho
     if (!looked_at(joystick_only, i)) continue;
     const auto& chord = chords[i];
     if (chord.scancode == 0) continue;
-    if ((chord.ctrl && !ctrl) || (chord.alt && !alt) || (chord.shift && !shift)) continue;
+    if (chord.ctrl != ctrl || chord.alt != alt || chord.shift != shift) continue;
     clear(chord.scancode);
   }
   return shift;

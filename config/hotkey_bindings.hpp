@@ -78,13 +78,13 @@ struct InputBindings {
   // Also unbinds every chord on the new focus key's scancode, whatever its modifiers.
   void set_focus_key(FocusKey key);
 
-  // The action a key press triggers: among the bound chords on `scancode` whose required
-  // modifiers are all held, the one requiring the most modifiers, the lower action on a
-  // tie. With `joystick_only` only the two joystick actions are looked at.
+  // The action a key press triggers: the bound chord on `scancode` whose modifiers are
+  // exactly the ones held (no two chords are equal). With `joystick_only` only the two
+  // joystick actions are looked at.
   std::optional<HotkeyAction> match(bool joystick_only, std::uint16_t scancode, bool ctrl, bool alt, bool shift) const;
 
   // Clears, in the machine's copy of the keyboard state, the focus key and the keys of
-  // the chords being held, so they do not also reach the emulated keyboard. Entries past
+  // the chords being held with exactly their modifiers, so they do not also reach the emulated keyboard. Entries past
   // either array's end count as not held. Answers whether Shift is held.
   bool filter_keyboard(bool joystick_only, std::span<const bool> host, std::span<std::uint8_t> machine) const;
 

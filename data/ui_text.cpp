@@ -1277,6 +1277,20 @@ constexpr UiTextRow rows[] = {
     {UiText::key_keypad,
      {"{} (teclado numérico)", "Keypad {}", "Ziffernblock {}", "{} (pavé numérique)", "{} (tastierino)",
       "{} (teclado numérico)"}},
+    {UiText::start_without_file_question,
+     {"{} no puede abrir {}.\n\n\"Arrancar sin el archivo\" pasa a {} sin abrirlo.",
+      "{} cannot open {}.\n\n\"Start without the file\" changes to {} without opening it.",
+      "{} kann {} nicht öffnen.\n\n»Ohne die Datei starten« wechselt zu {}, ohne sie zu öffnen.",
+      "{} ne peut pas ouvrir {}.\n\n« Démarrer sans le fichier » passe à {} sans l'ouvrir.",
+      "{} non può aprire {}.\n\n\"Avvia senza il file\" passa a {} senza aprirlo.",
+      "{} não pode abrir {}.\n\n\"Iniciar sem o arquivo\" muda para {} sem abri-lo."}},
+    {UiText::start_without_file_button,
+     {"Arrancar sin el archivo",
+      "Start without the file",
+      "Ohne die Datei starten",
+      "Démarrer sans le fichier",
+      "Avvia senza il file",
+      "Iniciar sem o arquivo"}},
 };
 
 // Row n is written with the name whose value is n, so a name cannot drift from its row;
@@ -1289,7 +1303,7 @@ constexpr bool rows_follow_names() {
 }
 
 static_assert(std::size(rows) == ui_text_count);
-static_assert(ui_text_id(UiText::key_keypad) + 1 == ui_text_count, "the last name is the last row");
+static_assert(ui_text_id(UiText::start_without_file_button) + 1 == ui_text_count, "the last name is the last row");
 static_assert(rows_follow_names());
 
 }  // namespace

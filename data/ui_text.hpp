@@ -10,7 +10,7 @@ namespace plena {
 // The interface texts: row n is text id n, one cell per interface language in the
 // order es, en, de, fr, it, pt. Menu titles and dialog controls mark their
 // accelerator letter with '&'; "{}" marks where a value goes.
-inline constexpr std::uint16_t ui_text_count = 487;
+inline constexpr std::uint16_t ui_text_count = 489;
 
 // One name per row of the table, in row order: a name's value is its row's id. Rows
 // are only ever added at the end: menu definitions and the drawn windows' ids still
@@ -532,6 +532,10 @@ enum class UiText : std::uint16_t {
   basic_program_one_line,
   key_insert,
   key_keypad,
+
+  // 487: a machine picked in the Hardware window that cannot open the running file
+  start_without_file_question,
+  start_without_file_button,
 };
 
 // The id of a named row, for the places that keep texts by number.

@@ -25,7 +25,8 @@ struct RunInfo {
   std::uint64_t playlist_index = 0;
   std::string content_name;
   std::optional<std::uint32_t> playlist_unit;
-  std::string playlist_name;  // the medium of the current entry, as the drive names it
+  std::string playlist_name;     // the medium of the current entry, as the drive names it
+  bool content_ejected = false;  // the user took the content's medium out of its drive
 };
 
 // What runs now, and a content the running machine was asked to load: it becomes the

@@ -1,6 +1,14 @@
 #include "frontend/file_dialogs.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+
+#ifndef _WIN32
+#include <langinfo.h>
+#include <locale.h>
+#endif
 
 #include "frontend/terminate_request.hpp"
 #include "util/file_name.hpp"
@@ -9,6 +17,9 @@
 namespace plena::frontend {
 
 namespace {
+
+// Every C library the program is built with has it, installed or not.
+[[maybe_unused]] constexpr const char* box_locale = "C.UTF-8";
 
 constexpr SDL_MessageBoxFlags question_flags = SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
 
@@ -63,19 +74,27 @@ void SDLCALL file_dialog_callback(void* userdata, const char* const* files, int)
 std::string file_extension_lower(std::string_view path) { return lowercase_extension(path); }
 
 std::string wrap_box_text(std::string_view text, std::size_t length) {
+  constexpr std::size_t none = std::string::npos;
   std::string wrapped;
-  wrapped.reserve(text.size());
+  wrapped.reserve(text.size() + text.size() / std::max<std::size_t>(length, 1));
   std::size_t line = 0;         // characters on the line so far
-  std::size_t after_space = 0;  // characters since its last space
-  std::optional<std::size_t> space;
+  std::size_t space = none;     // where the line's last space is
+  std::size_t after_space = 0;  // characters since that space
   for (const char c : text) {
-    wrapped += c;
     if (c == '\n') {
+      wrapped += c;
       line = after_space = 0;
-      space.reset();
+      space = none;
       continue;
     }
-    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // inside a UTF-8 character
+    const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;  // inside a UTF-8 character
+    // A word that fills the whole line is broken where the line ends.
+    if (!continuation && length > 0 && line >= length && space == none && c != ' ') {
+      wrapped += '\n';
+      line = after_space = 0;
+    }
+    wrapped += c;
+    if (continuation) continue;
     ++line;
     if (c == ' ') {
       space = wrapped.size() - 1;
@@ -83,13 +102,45 @@ std::string wrap_box_text(std::string_view text, std::size_t length) {
     } else {
       ++after_space;
     }
-    if (line > length && space) {
-      wrapped[*space] = '\n';
+    if (line > length && space != none) {
+      wrapped[space] = '\n';
       line = after_space;
-      space.reset();
+      space = none;
     }
   }
   return wrapped;
+}
+
+MessageBoxScope::MessageBoxScope() {
+#ifndef _WIN32
+  const auto utf8 = [](const char* name) {
+    const locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0)) return false;
+    const bool is_utf8 = std::string_view(nl_langinfo_l(CODESET, locale)) == "UTF-8";
+    freelocale(locale);
+    return is_utf8;
+  };
+  if (utf8("") || !utf8(box_locale)) return;
+  if (const char* all = std::getenv("LC_ALL")) replaced_lc_all_ = std::string(all);
+  locale_set_ = setenv("LC_ALL", box_locale, 1) == 0;
+#endif
+}
+
+MessageBoxScope::~MessageBoxScope() {
+#ifndef _WIN32
+  if (locale_set_) {
+    if (replaced_lc_all_) {
+      setenv("LC_ALL", replaced_lc_all_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+  }
+#endif
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_EVENT_KEY_DOWN, SDL_EVENT_TEXT_INPUT);
+    SDL_ResetKeyboard();
+  }
 }
 
 bool confirm_box(std::string_view title, std::string_view message, std::string_view accept, std::string_view cancel) {
@@ -108,6 +159,7 @@ bool confirm_box(std::string_view title, std::string_view message, std::string_v
   data.buttons = buttons;
   int pressed = 0;
   const ModalBoxScope box;
+  const MessageBoxScope surroundings;
   return SDL_ShowMessageBox(&data, &pressed) && pressed == 1;
 }
 

@@ -82,9 +82,26 @@ inline constexpr std::uint64_t text_file_limit = 1'048'576;
 // characters a line stay well inside any screen in the system's box font.
 inline constexpr std::size_t box_line_length = 64;
 
-// The text with its long lines broken at spaces into lines of at most `length` characters
-// (a longer word keeps its own line); its own line breaks stay.
+// The text with its long lines broken at spaces into lines of at most `length` characters;
+// a longer word is broken wherever a line is full. Its own line breaks stay.
 std::string wrap_box_text(std::string_view text, std::size_t length = box_line_length);
+
+// Held while a message box is up. The box draws its text in the character set of the
+// locale the environment names; where that is none, or one not installed, the box is given
+// the C library's own UTF-8 locale, or its text would stop at its first letter outside
+// ASCII. Keys typed while the box is up are the box's, never the machine's: whatever reached
+// the window meanwhile is dropped when it closes.
+class MessageBoxScope {
+ public:
+  MessageBoxScope();
+  ~MessageBoxScope();
+  MessageBoxScope(const MessageBoxScope&) = delete;
+  MessageBoxScope& operator=(const MessageBoxScope&) = delete;
+
+ private:
+  std::optional<std::string> replaced_lc_all_;
+  bool locale_set_ = false;
+};
 
 // A modal question; true only when the accepting button was pressed. The message is
 // wrapped for the box.

@@ -132,6 +132,20 @@ void Gamepads::poll(std::vector<config::GamepadSample>& samples) const {
   sample(samples);
 }
 
+KeyTiming key_timing(std::string_view keyboard_layout) noexcept {
+  // The ZX81 takes a key once two frames running have read it, and the next only after
+  // four frames without a key (its debounce): a quicker second key is lost.
+  if (keyboard_layout == "zx81") return {3, 5};
+  // The CPC's firmware reads the keys every frame, but takes the same key again only once
+  // two of its scans have seen it up.
+  if (keyboard_layout == "amstrad-cpc") return {3, 3};
+  // The MSX BIOS reads the key matrix on every third frame's interrupt.
+  if (keyboard_layout.starts_with("msx")) return {4, 4};
+  // The Spectrum's ROM takes a key seen in one frame; the Jupiter Ace's only reliably once
+  // it has read it over three, and a new one once it has seen the one before let go.
+  return {3, 1};
+}
+
 void PortWriter::reset_ports(std::size_t port_count) {
   forget_taps();
   last_keyboard_keys.reset();
@@ -168,11 +182,11 @@ void PortWriter::forget_taps() {
 // a frame, and that frame runs with the key. Flagging the same key set again has it taken
 // once more at the next frame's start, so each take after the first marks a whole frame.
 void PortWriter::settle_front_tap(std::uint32_t port, InputBlock& block, std::mutex& mutex) {
-  if (!tap_written || taps.empty()) return;
+  if (!tap_written || (taps.empty() && !in_gap)) return;
   {
     const std::lock_guard lock(mutex);
     if (block.changed[port] != 0) return;
-    if (++front_takes < (in_gap ? tap_gap_frames : tap_frames)) {
+    if (++front_takes < (in_gap ? timing.gap_frames : timing.hold_frames)) {
       block.set_port(port, block.ports[port]);
       return;
     }
@@ -185,7 +199,8 @@ void PortWriter::settle_front_tap(std::uint32_t port, InputBlock& block, std::mu
   }
   const KeyTap done = taps.front();
   taps.erase(taps.begin());
-  in_gap = !taps.empty();
+  // The gap runs even with no tap waiting: a press that comes during it waits for its end.
+  in_gap = timing.gap_frames > 0;
   const bool pressed_again =
       std::any_of(taps.begin(), taps.end(), [&](const KeyTap& t) { return t.scancode == done.scancode; });
   if (done.released && !pressed_again) finished_taps.push_back(done.scancode);
@@ -248,7 +263,7 @@ void PortWriter::keyboard_pass(const InputPassSources& s, InputBlock& block, std
     const config::MachineKeySet pads = config::PadKeyMap::pressed_keys(*s.resolved_pad_keys, gamepad_samples);
     for (std::size_t i = 0; i < keys.size(); ++i) keys[i] |= pads[i];
   }
-  tap_written = !taps.empty();
+  tap_written = !taps.empty() || in_gap;
   if (last_keyboard_keys && *last_keyboard_keys == keys) return;
   if (port <= 3) {
     plena_input_state state{};

@@ -135,18 +135,20 @@ struct KeyTap {
   std::uint8_t modifiers = 0;
 };
 
+// How long the machine's keyboard holds a tapped key, and how long every tapped key stays up
+// before the next, in frames: as long as the machine's ROM needs to read one press as one.
+struct KeyTiming {
+  std::uint32_t hold_frames = 3;
+  std::uint32_t gap_frames = 1;
+};
+// The timing for the ROM that reads the keyboard of layout `keyboard_layout`.
+KeyTiming key_timing(std::string_view keyboard_layout) noexcept;
+
 // The machine's input from the host, written into the session's input block only where it
 // changed since the last pass, and only for core ports 0..3.
 class PortWriter {
  public:
   static constexpr std::size_t tap_limit = 64;
-  // Frames a tapped key stays down. The Spectrum's ROM takes a key seen in one frame, but
-  // the Jupiter Ace's only reliably once it has read it over three; holding each tap for
-  // 60 ms still leaves room for fast typing.
-  static constexpr std::uint32_t tap_frames = 3;
-  // Frames with every tapped key up between two taps: the Ace's ROM takes a key only once
-  // it has seen the one before let go.
-  static constexpr std::uint32_t tap_gap_frames = 1;
 
   // Forgets every written value and sizes the per-port state for `port_count` ports.
   void reset_ports(std::size_t port_count);
@@ -178,8 +180,9 @@ class PortWriter {
   // that have started with it since.
   bool tap_written = false;
   std::uint32_t front_takes = 0;
-  // The front tap waits for the gap after the one before it.
+  // The gap after the last tap runs: every tapped key stays up, also one pressed meanwhile.
   bool in_gap = false;
+  KeyTiming timing;
   // Released taps the machine has now held for a frame: their release may go ahead.
   std::vector<std::uint16_t> finished_taps;
 

@@ -52,6 +52,9 @@ class InputRouter {
   void key_pressed(std::uint16_t scancode, std::uint8_t modifiers = 0) { machine_.key_pressed(scancode, modifiers); }
   bool key_released(std::uint16_t scancode) { return machine_.key_released(scancode); }
 
+  // How long the machine's ROM needs a tapped key held, and every key up after it.
+  void set_key_timing(KeyTiming timing) noexcept { machine_.timing = timing; }
+
   // The next pass writes the keyboard, the joysticks, or every port again.
   void forget_keyboard() { machine_.forget_keyboard(); }
   void forget_joysticks() { machine_.forget_joysticks(); }

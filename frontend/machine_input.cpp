@@ -107,6 +107,7 @@ void MachineInput::take_ports(std::span<const InputDeviceInfo> devices) {
     }
   }
   router_.reset_ports(joystick_ports_.size());
+  router_.set_key_timing(key_timing(input_section_.keyboard));
   if (keyboard_port_) build_keyboard_map();
 }
 

@@ -4,6 +4,7 @@
 
 #include "defs/media_kinds.hpp"
 #include "defs/ui_language.hpp"
+#include "frontend/chooser_entries.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "frontend/media_drives.hpp"
 #include "frontend/window_app.hpp"
@@ -130,6 +131,21 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   slots_.scan(content_run.current().content_name);
   machine_settings_.load_profile_cheats();
   if (host_window_.window()) host_window_.update_title(title_text());
+  // Tool windows left open follow the machine that runs now: the Hardware window marks it,
+  // and the old machine's step-back points are gone with it.
+  if (ui && !first_start) {
+    if (ui->picker_state.open) {
+      std::optional<MachineChoice> unanswered;
+      machine_settings_.tools().show_machine_chooser(
+          chooser_entries(launcher, content_run.current(), logger),
+          content_run.current().definition ? content_run.current().definition->id : std::string(),
+          window_settings.game_profile_active(), unanswered);
+    }
+    if (ui->rewind_state.open) {
+      ui->rewind_state.release();
+      ui->rewind_state.open = false;
+    }
+  }
   return {};
 }
 

@@ -143,7 +143,8 @@ std::expected<void, WindowError> MachineSwitcher::open_content(const std::filesy
     actions_.show_error(made.error().message);
     return {};
   }
-  settings_.save_recent_files(path);
+  // The recent list takes the file once it has opened: here for a machine started with it,
+  // on the session's word for a load into the running machine.
   SessionSetup& setup = *made;
   const bool same_machine = setup.config.initial_content &&
                             setup.config.definition == content_run_.current().definition &&
@@ -168,6 +169,7 @@ std::expected<void, WindowError> MachineSwitcher::open_content(const std::filesy
   auto machine = switch_machine(std::move(setup));
   if (!machine) return std::unexpected(std::move(machine.error()));
   if (*machine) {
+    settings_.save_recent_files(path);
     actions_.show_status(format_text(current_ui_text(UiText::content_on_machine_profile), name, **machine));
   }
   return {};
@@ -187,8 +189,29 @@ std::expected<void, WindowError> MachineSwitcher::apply_machine_choice(MachineCh
       return {};
     }
   }
-  const nlohmann::json profile = config::make_profile_json(choice.scope, choice.machine_id, !same, choice.option_values,
-                                                           content_run_.current().display_name);
+  // The running file goes along only while it is still in the machine and the picked
+  // machine can open it; otherwise the picked machine is offered without it, and declining
+  // leaves everything as it was.
+  std::optional<std::filesystem::path> carried =
+      content_run_.current().content_ejected ? std::nullopt : content_run_.current().content_path;
+  bool without_file = false;
+  if (!same && carried && !launcher_.machine_takes(*carried, *definition)) {
+    const std::string picked = machine_display_name(*definition);
+    const std::string question = format_text(current_ui_text(UiText::start_without_file_question), picked,
+                                             content_run_.current().display_name, picked);
+    if (options_.frame_limit || !hooks_.confirm ||
+        !hooks_.confirm(options_.product_name, question, current_ui_text(UiText::start_without_file_button),
+                        current_ui_text(UiText::chooser_cancel))) {
+      return {};
+    }
+    carried.reset();
+    without_file = true;
+  }
+  const bool game_scope = choice.scope == ConfigScope::game;
+  const nlohmann::json profile =
+      without_file && game_scope ? nlohmann::json()
+                                 : config::make_profile_json(choice.scope, choice.machine_id, !same,
+                                                             choice.option_values, content_run_.current().display_name);
   if (launcher_.config && profile.is_object() && !profile.empty()) {
     const ConfigTarget target{choice.scope, choice.machine_id, content_run_.current().content_crc32};
     if (auto saved = launcher_.config->save(target, profile); !saved) {
@@ -198,7 +221,7 @@ std::expected<void, WindowError> MachineSwitcher::apply_machine_choice(MachineCh
   }
   LaunchRequest request;
   request.machine = choice.machine_id;
-  request.content = content_run_.current().content_path;
+  request.content = carried;
   auto made = launcher_.make_session_config(request);
   if (!made) {
     actions_.show_error(made.error().message);
@@ -248,6 +271,7 @@ std::expected<void, WindowError> MachineSwitcher::recover_wrong_machine(const st
   auto machine = switch_machine(std::move(*resolved));
   if (!machine) return std::unexpected(std::move(machine.error()));
   if (*machine) {
+    if (content.path) settings_.save_recent_files(*content.path);
     settings_.save_game_profile(content.crc32, content.display_name, **machine);
     actions_.show_status(
         format_text(current_ui_text(UiText::content_on_machine_profile), content.display_name, **machine));

@@ -96,6 +96,8 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           }
         } else if constexpr (std::is_same_v<Event, events::ContentLoaded>) {
           if (!content_run.loaded()) return;
+          if (content_run.current().content_path)
+            window_settings.save_recent_files(*content_run.current().content_path);
           machine_settings_.load_machine_settings();
           machine_settings_.load_profile_cheats();
           slots_.scan(content_run.current().content_name);

@@ -143,9 +143,7 @@ class WindowApp::RequestHandler {
   void operator()(ui_request::InsertTape) { app_.open_file_dialog(FileDialogPurpose::InsertTape, 0); }
   void operator()(const ui_request::InsertDisk& r) { app_.open_file_dialog(FileDialogPurpose::InsertDisk, r.ordinal); }
   void operator()(const ui_request::EjectDisk& r) {
-    if (const auto drive = drive_of(PLENA_MEDIA_DISK, r.ordinal)) {
-      status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(UiText::disk_ejected));
-    }
+    if (const auto drive = drive_of(PLENA_MEDIA_DISK, r.ordinal)) eject(*drive, UiText::disk_ejected);
   }
   void operator()(const ui_request::FlipDisk& r) {
     if (const auto drive = drive_of(PLENA_MEDIA_DISK, r.ordinal)) {
@@ -154,7 +152,7 @@ class WindowApp::RequestHandler {
   }
   void operator()(const ui_request::NewDisk& r) {
     if (const auto drive = drive_of(PLENA_MEDIA_DISK, r.ordinal)) {
-      new_blank_medium(*drive, app_.blank_disk_format,
+      new_blank_medium(*drive, app_.blank_disk_format, UiText::new_disk,
                        format_text(current_ui_text(UiText::new_disk_inserted),
                                    drive_name(app_.content_run.current().definition, r.ordinal)));
     }
@@ -177,7 +175,7 @@ class WindowApp::RequestHandler {
   void operator()(const ui_request::TapeOrder& r) {
     const auto tape = drive_of(PLENA_MEDIA_TAPE, 0);
     if (!tape) return;
-    if (r.eject) status_if_sent(app_.post(commands::MediaEject{*tape}), text_of(UiText::tape_ejected));
+    if (r.eject) eject(*tape, UiText::tape_ejected);
     if (r.seek_block) {
       status_if_sent(app_.post(commands::MediaSeek{*tape, *r.seek_block}),
                      format_text(current_ui_text(UiText::tape_at_block), std::uint64_t{*r.seek_block} + 1));
@@ -187,7 +185,7 @@ class WindowApp::RequestHandler {
   }
   void operator()(ui_request::NewTape) {
     if (const auto tape = drive_of(PLENA_MEDIA_TAPE, 0)) {
-      new_blank_medium(*tape, app_.blank_tape_format, text_of(UiText::new_tape_inserted));
+      new_blank_medium(*tape, app_.blank_tape_format, UiText::new_tape, text_of(UiText::new_tape_inserted));
     }
   }
   void operator()(ui_request::SaveTapeAs) {
@@ -208,9 +206,7 @@ class WindowApp::RequestHandler {
     app_.open_file_dialog(FileDialogPurpose::InsertCartridge, r.ordinal);
   }
   void operator()(const ui_request::EjectCartridge& r) {
-    if (const auto drive = drive_of(PLENA_MEDIA_CARTRIDGE, r.ordinal)) {
-      status_if_sent(app_.post(commands::MediaEject{*drive}), text_of(UiText::cartridge_ejected));
-    }
+    if (const auto drive = drive_of(PLENA_MEDIA_CARTRIDGE, r.ordinal)) eject(*drive, UiText::cartridge_ejected);
   }
   void operator()(ui_request::ShowKeys) {
     tools().show_keys([this] { return app_.build_ui_model(); });
@@ -413,9 +409,11 @@ class WindowApp::RequestHandler {
     }
     app_.show_status(format_text(current_ui_text(UiText::screenshot_saved), path_message_text(*target)));
   }
-  void new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, std::string message) {
+  // The new medium is named in the interface's language of the moment.
+  void new_blank_medium(std::uint32_t drive, const std::optional<std::string>& format, UiText base_name,
+                        std::string message) {
     if (!format) return;
-    if (app_.post(commands::NewMedium{drive, *format})) {
+    if (app_.post(commands::NewMedium{drive, *format, std::string(current_ui_text(base_name))})) {
       app_.show_status(std::move(message));
     } else {
       app_.show_error(std::string(current_ui_text(UiText::not_sent)));
@@ -516,6 +514,18 @@ class WindowApp::RequestHandler {
   }
   void status_if_sent(bool sent, std::string text) {
     app_.show_status(sent ? std::move(text) : text_of(UiText::not_sent));
+  }
+  // An eject of the drive that holds the running content, sent: a machine picked later
+  // starts without that content.
+  void eject(std::uint32_t drive, UiText done) {
+    const std::vector<MediaUnitInfo> units = app_.session->media_snapshot();
+    const std::string held = drive < units.size() && units[drive].loaded != 0
+                                 ? std::string(last_path_component(units[drive].medium_name))
+                                 : std::string();
+    const bool sent = app_.post(commands::MediaEject{drive});
+    RunInfo& run = app_.content_run.current();
+    if (sent && !held.empty() && (held == run.content_name || held == run.playlist_name)) run.content_ejected = true;
+    status_if_sent(sent, text_of(done));
   }
   void ask_listing(bool to_file) {
     if (!app_.session) return;
@@ -652,6 +662,13 @@ void WindowApp::handle_input_event(const SDL_Event& event) {
       if (scancode == config::focus_key_scancode(window_settings.preferences().shortcuts.focus_key)) {
         machine_input_.toggle_keyboard();
         host_window_.update_title(title_text());
+        return;
+      }
+      // Alt+F4, shown beside File > Exit, ends the run as Exit does, also where no desktop
+      // takes it first.
+      if (const HotkeyModifiers m = hotkey_modifiers(key.mod); key.scancode == SDL_SCANCODE_F4 && m.alt && !m.shift) {
+        ui_request::Quit quit;
+        RequestHandler (*this)(quit);
         return;
       }
       const bool joystick_only = machine_input_.has_keyboard_map() && machine_input_.keyboard_focus();

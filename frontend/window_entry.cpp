@@ -22,6 +22,7 @@ void show_error_box(std::string_view title, std::string_view message) {
   const std::string title_text(title);
   const std::string message_text = wrap_box_text(message);
   const ModalBoxScope box;
+  const MessageBoxScope surroundings;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_text.c_str(), message_text.c_str(), nullptr);
 }
 

@@ -71,11 +71,9 @@ void WindowSettings::save_game_profile(std::optional<std::uint32_t> content_crc3
   if (config_) plena::config::save_game_profile(*config_, content_crc32, name, machine_id, logger_);
 }
 
-void WindowSettings::find_game_profile(const std::string& machine_id, std::optional<std::uint32_t> content_crc32) {
-  std::error_code error;
-  game_profile_active_ =
-      config_ && std::filesystem::is_regular_file(
-                     config_->file_path(ConfigTarget{ConfigScope::game, machine_id, content_crc32}), error);
+void WindowSettings::find_game_profile(const std::string&, std::optional<std::uint32_t> content_crc32) {
+  // A game open for the first time has no layer file yet: what is kept for it makes one.
+  game_profile_active_ = config_ != nullptr && content_crc32.has_value();
 }
 
 void WindowSettings::load_cheats(const MachineDefinition* definition, std::optional<std::uint32_t> content_crc32) {

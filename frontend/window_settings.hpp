@@ -52,7 +52,8 @@ class WindowSettings {
   void save_game_profile(std::optional<std::uint32_t> content_crc32, std::string_view name,
                          std::string_view machine_id) const;
 
-  // Looks for the game layer file of the content (no CRC-32: none).
+  // The content is a game whose settings have a layer of their own (no CRC-32: none),
+  // whether or not its file exists yet.
   void find_game_profile(const std::string& machine_id, std::optional<std::uint32_t> content_crc32);
   void forget_game_profile() { game_profile_active_ = false; }
 

@@ -236,7 +236,8 @@ bool EmulationSession::start_machine(CoreHost& host) {
 
 void EmulationSession::run_one_frame(CoreHost& host, const std::stop_token& stop) {
   if (frames_run_ >= config_.type_at_frame) start_up_typing(host);
-  for (SessionError& error : plena::apply_input(host, input_block, input_mutex)) report_error(std::move(error));
+  for (SessionError& error : plena::apply_input(host, input_block, input_mutex, &keys_held_))
+    report_error(std::move(error));
   apply_script_events(host);
   if (!active_cheats_.empty()) apply_cheats(host, active_cheats_);
 
@@ -485,7 +486,10 @@ void EmulationSession::push_audio(const CoreHost& host, const std::stop_token& s
 }
 
 void EmulationSession::pace(CoreHost& host, const std::stop_token& stop) {
-  const bool fast_loading = config_.fast_load_turbo && host.context->fast_loading;
+  // A key a person holds lasts for the machine as long as it does for the person: the free
+  // run of a load waits while one is down, or the machine would take it for hundreds of
+  // frames and repeat it.
+  const bool fast_loading = config_.fast_load_turbo && host.context->fast_loading && !keys_held_;
   const bool unthrottled = run_unthrottled(run_frames_active_, speed_, fast_loading);
   if (unthrottled != unthrottled_) {
     unthrottled_ = unthrottled;

@@ -172,6 +172,8 @@ class alignas(64) EmulationSession {
   bool stop_after_load_ = false;
   uint64_t frames_run_ = 0;
   bool unthrottled_ = false;
+  // The interface's ports hold a key of a machine keyboard.
+  bool keys_held_ = false;
   // A write-back reports the file it wrote; the first file of a blank medium is no news.
   bool report_write_back_ = true;
   int64_t last_display_ns_ = 0;

@@ -61,8 +61,13 @@ std::expected<AudioPushResult, SessionError> push_audio(const CoreHost& host, Au
   return ring.push(std::span<const int16_t>(buffer.samples, count), max_waits, std::move(stop), wait);
 }
 
-std::vector<SessionError> apply_input(const CoreHost& host, InputBlock& block, std::mutex& mutex) {
+std::vector<SessionError> apply_input(const CoreHost& host, InputBlock& block, std::mutex& mutex, bool* keys_held) {
   InputBlock taken = take_input(block, mutex);
+  if (keys_held != nullptr) {
+    *keys_held = std::ranges::any_of(taken.ports, [](const plena_input_state& port) {
+      return std::ranges::any_of(port.keys, [](uint8_t bits) { return bits != 0; });
+    });
+  }
   std::vector<SessionError> errors;
   for (uint32_t port = 0; port < 4; ++port) {
     plena_input_state& state = taken.ports[port];

@@ -24,7 +24,9 @@ std::expected<AudioPushResult, SessionError> push_audio(const CoreHost& host, Au
                                                         std::stop_token stop, const std::function<void()>& wait);
 
 // Hands the ports the interface changed or moved since the last frame to the core;
-// pointer motion goes in as the port's x and y, clamped to 16 bits.
-std::vector<SessionError> apply_input(const CoreHost& host, InputBlock& block, std::mutex& mutex);
+// pointer motion goes in as the port's x and y, clamped to 16 bits. `keys_held`, when given,
+// tells whether any port now holds a key of a machine keyboard.
+std::vector<SessionError> apply_input(const CoreHost& host, InputBlock& block, std::mutex& mutex,
+                                      bool* keys_held = nullptr);
 
 }  // namespace plena

@@ -67,6 +67,7 @@ struct MediaControl {
 struct NewMedium {
   uint32_t unit = 0;
   std::string extension;  // without the dot
+  std::string base_name;  // the new medium's name before its number; empty: the session's own
 };
 struct SaveMediumAs {
   uint32_t unit = 0;

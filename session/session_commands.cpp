@@ -237,7 +237,9 @@ bool EmulationSession::on(CoreHost& host, commands::NewMedium& command) {
   const uint32_t kind = (*units)[command.unit].kind;
   write_back_media(host, false);
   forget_unit(command.unit, false);
-  const std::string& base = kind == PLENA_MEDIA_TAPE ? config_.new_tape_name : config_.new_disk_name;
+  const std::string& base = !command.base_name.empty() ? command.base_name
+                            : kind == PLENA_MEDIA_TAPE ? config_.new_tape_name
+                                                       : config_.new_disk_name;
   Content blank;
   blank.kind = kind;
   auto name = new_medium_name(base, command.extension);

@@ -23,7 +23,7 @@ TEST(HotkeyBindings, DefaultChordsAreDistinctAndFollowTheTable) {
   EXPECT_EQ(bindings.focus_key, FocusKey::scroll_lock);
 }
 
-TEST(HotkeyBindings, TheChordAskingForMostModifiersWins) {
+TEST(HotkeyBindings, OnlyTheChordWithExactlyTheHeldModifiersMatches) {
   struct Case {
     bool joystick_only;
     std::uint16_t scancode;
@@ -31,12 +31,15 @@ TEST(HotkeyBindings, TheChordAskingForMostModifiersWins) {
     std::optional<HotkeyAction> expected;
   };
   const Case cases[] = {
-      {false, 65, true, false, true, A::playlist_previous},  // Shift+F8 and Ctrl+F8 tie: lower action
-      {false, 65, false, false, false, A::playlist_next},   {false, 65, true, false, false, A::tape_play_stop},
-      {false, 62, false, false, true, A::power_cycle},      {false, 62, true, false, false, A::reset},
-      {false, 19, false, true, true, A::frame_advance},     {false, 19, false, true, false, std::nullopt},
-      {false, 40, true, true, false, A::fullscreen},        {true, 68, false, false, false, A::joystick_1},
-      {true, 69, true, false, false, A::joystick_2},        {true, 58, false, false, false, std::nullopt},
+      {false, 65, true, false, true, std::nullopt},  // Ctrl+Shift+F8 is neither Shift+F8 nor Ctrl+F8
+      {false, 65, false, false, true, A::playlist_previous}, {false, 65, false, false, false, A::playlist_next},
+      {false, 65, true, false, false, A::tape_play_stop},    {false, 62, false, false, true, A::power_cycle},
+      {false, 62, true, false, false, std::nullopt},         {false, 19, false, true, true, A::frame_advance},
+      {false, 19, false, true, false, std::nullopt},         {false, 40, true, true, false, std::nullopt},
+      {false, 40, false, true, false, A::fullscreen},        {false, 61, false, false, false, A::load_state},
+      {false, 61, false, true, false, std::nullopt},  // Alt+F4 is not F4
+      {true, 68, false, false, false, A::joystick_1},        {true, 69, true, false, false, std::nullopt},
+      {true, 69, false, false, false, A::joystick_2},        {true, 58, false, false, false, std::nullopt},
       {false, 0, false, false, false, std::nullopt},
   };
   const auto bindings = InputBindings::defaults();
@@ -87,14 +90,18 @@ TEST(HotkeyBindings, HeldChordsAndTheFocusKeyDoNotReachTheMachine) {
     bool shift;
   };
   const Case cases[] = {
-      // Plain F5 and F8 go; Shift held also takes Insert (paste) and F5 (power cycle).
+      // Only the chords of exactly the modifiers held go: with Shift, F5 (power cycle), F8
+      // (previous entry) and Insert (paste); F1 with Shift is the machine's.
       {false, {}, 512, {71, 58, 59, 60, 61, 62, 63, 64, 65, 66, 68, 69, 73, 85, 86, 87}, false},
-      {false, {225}, 512, {71, 58, 59, 60, 61, 62, 63, 64, 65, 66, 68, 69, 73, 85, 86, 87}, true},
-      {false, {224}, 512, {71, 58, 59, 60, 61, 62, 63, 64, 65, 66, 68, 69, 73, 85, 86, 87}, false},
-      {false, {226, 229}, 512, {71, 13, 19, 40, 58, 59, 60, 61, 62, 63, 64, 65, 66, 68, 69, 73, 85, 86, 87}, true},
+      {false, {225}, 512, {71, 62, 65, 73}, true},
+      {false, {224}, 512, {71, 65, 66}, false},
+      {false, {226, 229}, 512, {71, 19}, true},
+      // Control with Alt (AltGr) is neither.
+      {false, {224, 230}, 512, {71, 58, 59, 60, 61, 62, 63, 64, 65, 66, 68, 69, 73, 85, 86, 87}, false},
       // A short state holds no modifiers at all.
       {false, {}, 100, {71, 58, 59, 60, 61, 62, 63, 64, 65, 66, 68, 69, 73, 85, 86, 87}, false},
-      {true, {224}, 512, {71, 68, 69}, false},
+      {true, {}, 512, {71, 68, 69}, false},
+      {true, {224}, 512, {71}, false},
   };
   for (const auto& c : cases) {
     bool host[512] = {};

@@ -217,8 +217,8 @@ TEST_F(DialogApp, TapeWithAutoLoadOpensAsContent) {
   ASSERT_EQ(posted_of<commands::LoadContent>().size(), 1u);
   ASSERT_TRUE(app.content().loading().has_value());
   EXPECT_EQ(app.content().loading()->content_path, std::optional<std::filesystem::path>(file));
-  ASSERT_FALSE(app.settings().recent_files().empty());
-  EXPECT_EQ(app.settings().recent_files().front(), file.string());
+  // The recent list takes it only once the session says it loaded.
+  EXPECT_TRUE(app.settings().recent_files().empty());
 }
 
 TEST_F(DialogApp, TapeFiltersWithoutATapeKind) {

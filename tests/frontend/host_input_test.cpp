@@ -168,12 +168,12 @@ TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
   EXPECT_TRUE(input.finished_taps.empty());
 
   std::string seen;
-  for (int n = 0; n < 2 * static_cast<int>(PortWriter::tap_frames) + 2; ++n) {
+  for (int n = 0; n < 2 * static_cast<int>(input.timing.hold_frames) + 2; ++n) {
     const InputBlock taken = frame();
     seen += bit(taken, "p") ? (bit(taken, "q") ? "*" : "p") : (bit(taken, "q") ? "q" : "-");
   }
-  EXPECT_EQ(seen, std::string(PortWriter::tap_frames, 'p') + std::string(PortWriter::tap_gap_frames, '-') +
-                      std::string(PortWriter::tap_frames, 'q') + "-");
+  EXPECT_EQ(seen, std::string(input.timing.hold_frames, 'p') + std::string(input.timing.gap_frames, '-') +
+                      std::string(input.timing.hold_frames, 'q') + "-");
   EXPECT_EQ(input.finished_taps, (std::vector<std::uint16_t>{SDL_SCANCODE_P, SDL_SCANCODE_Q}));
   EXPECT_TRUE(input.taps.empty());
 
@@ -186,12 +186,64 @@ TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
   input.key_released(SDL_SCANCODE_LCTRL);
   input.pass(sources, block, mutex);
   seen.clear();
-  for (int n = 0; n < 2 * static_cast<int>(PortWriter::tap_frames) + 2; ++n) {
+  for (int n = 0; n < 2 * static_cast<int>(input.timing.hold_frames) + 2; ++n) {
     const InputBlock taken = frame();
     seen += bit(taken, "symbol_shift") ? (bit(taken, "b") ? "*" : "s") : (bit(taken, "b") ? "b" : "-");
   }
-  EXPECT_EQ(seen, std::string(PortWriter::tap_frames, 's') + std::string(PortWriter::tap_gap_frames, '-') +
-                      std::string(PortWriter::tap_frames, '*') + "-");
+  EXPECT_EQ(seen, std::string(input.timing.hold_frames, 's') + std::string(input.timing.gap_frames, '-') +
+                      std::string(input.timing.hold_frames, '*') + "-");
+}
+
+// A second key pressed just after the first tap is done still waits out the gap the
+// machine's ROM needs with every key up, however long that ROM's gap is.
+TEST(HostInput, AKeyPressedSoonAfterATapWaitsForTheMachinesGap) {
+  struct Case {
+    const char* layout;
+    const char* first;
+    const char* second;
+    KeyTiming timing;
+  };
+  const Case cases[] = {
+      {"zx-spectrum", "p", "q", {3, 1}}, {"jupiter-ace", "p", "q", {3, 1}}, {"zx81", "p", "q", {3, 5}},
+      {"amstrad-cpc", "p", "q", {3, 3}}, {"msx-int", "p", "q", {4, 4}},
+  };
+  for (const Case& c : cases) {
+    const KeyboardLayout& layout = *find_keyboard_layout(c.layout);
+    config::HostKeyboardMap map(layout, *config::host_keyboard_layout(c.layout));
+    const auto bit = [&](const InputBlock& block, const char* name) {
+      const auto index = *find_key_index(layout, name);
+      return (block.ports[0].keys[index / 8] & (1u << (index % 8))) != 0;
+    };
+    PortWriter input;
+    input.timing = key_timing(c.layout);
+    EXPECT_EQ(input.timing.hold_frames, c.timing.hold_frames) << c.layout;
+    EXPECT_EQ(input.timing.gap_frames, c.timing.gap_frames) << c.layout;
+    InputBlock block;
+    std::mutex mutex;
+    const std::array<bool, 512> up{};
+    InputPassSources sources;
+    sources.keyboard_port = 0;
+    sources.keyboard_map = &map;
+    sources.keyboard = up;
+    std::string seen;
+    const auto frame = [&] {
+      const InputBlock taken = take_input(block, mutex);
+      input.pass(sources, block, mutex);
+      seen += bit(taken, c.first) ? "1" : (bit(taken, c.second) ? "2" : "-");
+    };
+
+    input.key_pressed(SDL_SCANCODE_P);
+    input.key_released(SDL_SCANCODE_P);
+    input.pass(sources, block, mutex);
+    while (!input.taps.empty()) frame();
+    // The first tap is done and nothing waits when the next press comes.
+    input.key_pressed(SDL_SCANCODE_Q);
+    input.key_released(SDL_SCANCODE_Q);
+    for (std::uint32_t n = 0; n < c.timing.gap_frames + c.timing.hold_frames + 2; ++n) frame();
+    const std::string expected = std::string(c.timing.hold_frames, '1') + std::string(c.timing.gap_frames, '-') +
+                                 std::string(c.timing.hold_frames, '2');
+    EXPECT_TRUE(seen.starts_with(expected)) << c.layout << ": " << seen;
+  }
 }
 
 TEST(HostInput, HeldModifierKeysByScancode) {

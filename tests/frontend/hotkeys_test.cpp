@@ -67,6 +67,16 @@ TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
   EXPECT_FALSE(app.pace().turbo_held());
 }
 
+// A hotkey fires only with exactly its own modifiers: Alt+F4 is not the F4 that loads the
+// slot, it ends the run as File > Exit does.
+TEST_F(HotkeyApp, AltF4EndsTheRunAndLoadsNoSlot) {
+  press(key(SDL_SCANCODE_F2, SDLK_F2, SDL_KMOD_LCTRL));
+  EXPECT_TRUE(posted_of<commands::SaveState>().empty());
+  press(key(SDL_SCANCODE_F4, SDLK_F4, SDL_KMOD_LALT));
+  EXPECT_TRUE(posted_of<commands::LoadState>().empty());
+  EXPECT_FALSE(app.pace().running());
+}
+
 TEST_F(HotkeyApp, FixedKeysWithoutAPcKeyMap) {
   ASSERT_FALSE(app.machine_input().has_keyboard_map());
   change_preferences(app, [](config::UiPreferences& p) {

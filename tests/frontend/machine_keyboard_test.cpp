@@ -1,24 +1,42 @@
 // A host key on a real X server, through the window's input pass, into the Spectrum's
 // keyboard port, where the Spectrum's own ROM reads it.
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "frontend/file_dialogs.hpp"
+#include "frontend/screen_cells.hpp"
 #include "frontend/spectrum_screen.hpp"
 #include "frontend/window_app_fixture.hpp"
+#include "media/dsk.hpp"
+#include "media/zx81_tape.hpp"
 #include "sdk/key_rows.hpp"
 #include "support/core_host.hpp"
 #include "support/shipped_definition.hpp"
+#include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "util/crc32.hpp"
 #include "util/file_io.hpp"
 
 namespace plena::frontend {
 namespace {
+
+// The first line a shell command prints, through a file: a pipe opened while a message box
+// forks its process would stay open in that process.
+std::string command_output(const std::string& command) {
+  const test::TempDir folder;
+  const auto file = folder.path() / "output.txt";
+  std::system(fmt::format("{} > '{}' 2>/dev/null", command, file.string()).c_str());
+  std::string text = test::read_text(file);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
 
 // A machine started in a real X11 window from its real ROMs, with xdotool to press keys.
 class MachineKeysApp : public WindowAppTest {
@@ -41,11 +59,13 @@ class MachineKeysApp : public WindowAppTest {
     SDL_ShowWindow(app.host_window().window());
   }
 
-  void xdotool(const std::string& action) {
+  void xdotool(const std::string& action, bool meanwhile = false) {
     const auto id = SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()),
                                           SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
     ASSERT_NE(id, 0);
-    ASSERT_EQ(std::system(fmt::format("xdotool windowfocus --sync {} {}", id, action).c_str()), 0) << action;
+    const std::string command = fmt::format("xdotool windowfocus --sync {} {}", id, action);
+    // Keys held for a time must meet a running loop: the test's passes go on meanwhile.
+    ASSERT_EQ(std::system(meanwhile ? (command + " >/dev/null 2>&1 &").c_str() : command.c_str()), 0) << action;
   }
 
   plena_input_state keyboard_port() {
@@ -155,6 +175,55 @@ TEST_F(SpectrumKeysApp, AModifierTappedWithAKeyIsHeldWithIt) {
   xdotool("key --delay 0 ctrl+b");
   EXPECT_TRUE(wait_for_bottom_line("*", 100)) << (screen_lines().size() == 24 ? screen_lines()[23] : "");
   for (int pass = 0; pass < 20; ++pass) app.run_pass();
+  EXPECT_EQ(keyboard_port().keys[0], 0);
+}
+
+// Alt+F4 on a real X server with no desktop to take it: the run ends as File > Exit ends
+// it, and the slot's F4 never runs.
+TEST_F(SpectrumKeysApp, AltF4EndsTheRun) {
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 1500)) << "no start-up screen";
+  set_current_ui_language(UiLanguage::en);
+  xdotool("key alt+F4");
+  EXPECT_TRUE(frames_until(
+      app, [&] { return !app.pace().running(); }, 200));
+  for (int pass = 0; pass < 10; ++pass) app.run_pass();
+  EXPECT_EQ(app.status().text().find("slot"), std::string::npos) << app.status().text();
+  EXPECT_NE(app.status().text(), "state loaded");
+}
+
+// With no desktop to give the question box the keyboard, keys typed meanwhile land on the
+// machine's window: they are the box's all the same, and never reach the machine.
+TEST_F(SpectrumKeysApp, KeysTypedWhileABoxIsUpNeverReachTheMachine) {
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 1500)) << "no start-up screen";
+  const auto window =
+      SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+  std::atomic<bool> answered = false;
+  std::thread person([&] {
+    // The box is found by its title; keys go to the machine's window, then the box goes.
+    const std::string find_box =
+        "xwininfo -root -tree | sed -n 's/^ *\\(0x[0-9a-f]*\\) \"Pregunta con teclas\".*/\\1/p' | head -n 1";
+    bool typed = false;
+    for (int attempt = 0; attempt < 200 && !answered; ++attempt) {
+      const std::string box = command_output(find_box);
+      if (box.empty()) {
+        std::system("sleep 0.1");
+        continue;
+      }
+      if (!typed) {
+        std::system(fmt::format("xdotool windowfocus --sync {} key p Return >/dev/null 2>&1", window).c_str());
+        typed = true;
+      }
+      std::system((attempt < 20 ? fmt::format("xdotool windowfocus --sync {} sleep 0.3 key Escape >/dev/null 2>&1", box)
+                                : fmt::format("xdotool windowkill {} >/dev/null 2>&1", box))
+                      .c_str());
+    }
+  });
+  confirm_box("Pregunta con teclas", "¿Seguro?", "Sí", "No");
+  answered = true;
+  person.join();
+  for (int pass = 0; pass < 100; ++pass) app.run_pass();
+  EXPECT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 50))
+      << (screen_lines().size() == 24 ? screen_lines()[23] : "");
   EXPECT_EQ(keyboard_port().keys[0], 0);
 }
 
@@ -301,6 +370,85 @@ TEST_F(AceKeysApp, KeyTappedBetweenTwoPassesReachesTheKeyboardPortAndTheScreen) 
   ASSERT_TRUE(settle(20, 1000));
   EXPECT_NE(screen_crc(), before) << "the typed letter never showed";
   EXPECT_EQ(keyboard_port().keys[0], 0);
+}
+
+class Zx81KeysApp : public MachineKeysApp {
+ protected:
+  void SetUp() override { start("zx81", {"zx81b.rom"}); }
+
+  // The ZX81's characters sit in its ROM from 0x1E00, ink dark on a light paper.
+  std::string screen() const {
+    return joined_lines(screen_cell_lines(app, {rom_glyphs(rom, 0x1E00, 64), media::ZX81_CHARSET, false}, 32, 24));
+  }
+};
+
+// A person typing at ten keys a second: the ZX81 takes a key only once its debounce has
+// seen no key for four frames, so each tap is held and let go for as long as that takes,
+// and none is lost.
+TEST_F(Zx81KeysApp, DigitsTypedATenthOfASecondApartAllArrive) {
+  ASSERT_TRUE(frames_until(
+      app, [&] { return screen() == "K"; }, 500))
+      << screen();
+
+  xdotool("key --delay 100 1 2 3 4 5 6 7 8 9");
+  EXPECT_TRUE(frames_until(
+      app, [&] { return screen() == "123456789K"; }, 500))
+      << screen();
+}
+
+class CpcKeysApp : public MachineKeysApp {
+ protected:
+  void SetUp() override { start("cpc-6128", {"cpc6128.rom", "cpcados.rom"}); }
+
+  // A blank disk put into drive A as a person picks it in the file dialog.
+  void insert_blank_disk() {
+    // One side, 40 tracks of nine sectors from 0xC1: the CPC's data format.
+    const auto disk = media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
+    ASSERT_TRUE(disk.has_value());
+    const std::string path = root.write("blank.dsk", std::vector<unsigned char>(disk->begin(), disk->end())).string();
+    hooks.file_dialog = [path](std::unique_ptr<FileDialogRequest> request, SDL_Window*, bool) {
+      const char* const files[] = {path.c_str(), nullptr};
+      file_dialog_callback(request.release(), files, 0);
+    };
+    app.open_file_dialog(FileDialogPurpose::InsertDisk, 0);
+    app.apply_dialog_results();
+  }
+
+  // The CPC's font is in its firmware ROM from 0x3800; BASIC writes in mode 1, light ink on
+  // dark paper, 40 columns of 25 rows.
+  std::string screen() const {
+    static const std::string printable = [] {
+      std::string text;
+      for (char c = 0x20; c < 0x7F; ++c) text += c;
+      return text;
+    }();
+    return joined_lines(screen_cell_lines(app, {rom_glyphs(rom, 0x3800 + 0x20 * 8, 0x5F), printable, true}, 40, 25));
+  }
+};
+
+// Keys held while the disk spins and the machine runs many times faster than real time:
+// each reaches the machine for the time it was held, so none repeats.
+TEST_F(CpcKeysApp, KeysHeldWhileTheDiskSpinsComeOutAsTyped) {
+  ASSERT_TRUE(frames_until(
+      app, [&] { return screen().ends_with("Ready"); }, 1000))
+      << screen();
+  insert_blank_disk();
+
+  // Writing 40 KiB keeps the disk turning, and the machine running free, for a while.
+  app.machine_input().set_keyboard_by_character(true);
+  xdotool("type --delay 40 'save\"big\",b,0,&a000'");
+  xdotool("key Return");
+  ASSERT_TRUE(frames_until(
+      app, [&] { return app.pace().unthrottled(); }, 500))
+      << "the disk never ran fast";
+  // Each key held a fifth of a second: ten frames of the machine, well before its keys
+  // repeat, and more than the stretches in which its disk writes keep it from the keyboard.
+  std::string keys;
+  for (const char key : std::string_view("abcdefgh")) keys += fmt::format("keydown {0} sleep 0.2 keyup {0} ", key);
+  xdotool(keys, true);
+  EXPECT_TRUE(frames_until(
+      app, [&] { return screen().ends_with("Ready|abcdefgh"); }, 1000))
+      << screen();
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Switching machines as a person meets it, from the real ROMs: a BASIC counter running on
 // the 48K when the Hardware window picks another machine, and a CPC disk handed to the 48K.
 // The question box is answered by the test; everything else is the real window and loop.
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "frontend/clicking_app.hpp"
@@ -76,9 +79,9 @@ class MachineSwitchApp : public ClickingApp {
   bool answer = false;
 };
 
-// Machine > Hardware... > CPC 6128 > Apply and restart while the counter runs: the tape is
-// a 48K's, so the question proposes the machine running it, and Cancel leaves that machine,
-// its tape and its program exactly as they were.
+// Machine > Hardware... > CPC 6128 > Apply and restart while the counter runs: the CPC
+// cannot open the 48K's tape, so the question offers the CPC without it, and Cancel leaves
+// that machine, its tape and its program exactly as they were.
 TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   const auto tape = counter_tape();
   if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
@@ -95,8 +98,7 @@ TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   click("###accept");  // Apply and restart
 
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(first_paragraph(questions[0]),
-            "count.tap needs the ZX Spectrum 48K machine and the selected one is CPC 6128.");
+  EXPECT_EQ(first_paragraph(questions[0]), "CPC 6128 cannot open count.tap.");
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(app.running_session(), session);
   EXPECT_EQ(running(), "zx-spectrum-48k");
@@ -104,6 +106,135 @@ TEST_F(MachineSwitchApp, HardwareSwitchDeclinedLeavesTheRunningProgramAsItWas) {
   EXPECT_TRUE(wait_until([&] { return shown_count() > before + 10; }, 200))
       << "the counter stopped at " << shown_count();
   EXPECT_EQ(app.status().text(), status);
+}
+
+// The same pick answered "Start without the file": the CPC 6128 runs, with no file.
+TEST_F(MachineSwitchApp, HardwareSwitchStartsThePickedMachineWithoutTheFileItCannotOpen) {
+  const auto tape = counter_tape();
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", *tape), false).has_value());
+  start_interface();
+  ASSERT_TRUE(wait_until([&] { return shown_count() > 10; }, 1500)) << "the counter never ran";
+
+  answer = true;
+  click("Machine");
+  click("Hardware...");
+  click("#cpc-6128");
+  click("###accept");
+
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("\"Start without the file\" changes to CPC 6128"), std::string::npos) << questions[0];
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(running(), "cpc-6128");
+  EXPECT_FALSE(app.content().current().content_path);
+}
+
+// Once the tape is ejected it is no longer the machine's: the next machine starts without
+// it and nothing is asked.
+TEST_F(MachineSwitchApp, AnEjectedTapeIsNotCarriedToTheNextMachine) {
+  const auto tape = counter_tape();
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", *tape), false).has_value());
+  start_interface();
+  ASSERT_TRUE(wait_until([&] { return shown_count() > 10; }, 1500)) << "the counter never ran";
+
+  click("Media");
+  click("Tape");
+  click("Eject tape");
+  click("Machine");
+  click("Hardware...");
+  click("#cpc-6128");
+  click("###accept");
+
+  EXPECT_TRUE(questions.empty()) << questions.front();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(running(), "cpc-6128");
+  EXPECT_FALSE(app.content().current().content_path);
+}
+
+// A game opened for the first time has no profile yet: its cheats and its settings still
+// belong to it, and the first one kept makes the profile.
+TEST_F(MachineSwitchApp, WithAGameOpenCheatsGoToItsProfile) {
+  const auto tape = counter_tape();
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", *tape), false).has_value());
+  start_interface();
+  ASSERT_TRUE(app.content().current().content_crc32);
+  EXPECT_TRUE(app.settings().game_profile_active());
+
+  app.interface()->pending_cheats.cheats = std::vector<Cheat>{Cheat{"vidas", 0x5c00, false, 9, cheat_mode_frame, true}};
+  app.machine_settings().take_cheat_requests();
+  const auto profile = read_file(
+      root.path() / "config" / "games" / fmt::format("{:08x}.json", *app.content().current().content_crc32), 1 << 20);
+  ASSERT_TRUE(profile.has_value()) << "no profile was written";
+  const auto saved = nlohmann::json::parse(profile->begin(), profile->end(), nullptr, false);
+  ASSERT_TRUE(saved.contains("cheats")) << saved;
+  EXPECT_EQ(saved["cheats"].size(), 1u) << saved;
+}
+
+// The recent list holds a file once it has opened: not when its switch is declined, and
+// when it loads into the running machine only once the machine has it.
+TEST_F(MachineSwitchApp, RecentFilesHoldOnlyFilesThatOpened) {
+  const auto tape = counter_tape();
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  ASSERT_TRUE(app.start_machine(setup("cpc-6128"), false).has_value());
+  const auto listed = [&] {
+    const auto& recent = app.settings().recent_files();
+    return std::ranges::any_of(recent,
+                               [&](const std::string& entry) { return entry.find("count.tap") != std::string::npos; });
+  };
+
+  // The CPC is asked to load the tape and refuses it; the question follows.
+  app.dialog_answers().open_later(*tape);
+  app.apply_dialog_results();
+  ASSERT_TRUE(frames_until(
+      app, [&] { return questions.size() == 1; }, 200));
+  for (int pass = 0; pass < 10; ++pass) app.run_pass();
+  EXPECT_EQ(running(), "cpc-6128");
+  EXPECT_FALSE(listed());
+
+  // On the 48K the tape loads into the running machine: listed once the machine says so.
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
+  app.dialog_answers().open_later(*tape);
+  app.apply_dialog_results();
+  EXPECT_TRUE(frames_until(app, listed, 200));
+  EXPECT_EQ(questions.size(), 1u);
+}
+
+// The Hardware window left open while another machine starts marks the new one as running.
+TEST_F(MachineSwitchApp, AnOpenHardwareWindowFollowsTheMachineThatStarts) {
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
+  start_interface();
+  click("Machine");
+  click("Hardware...");
+  const MachineChooserModel& chooser = app.interface()->picker_state;
+  ASSERT_TRUE(chooser.open);
+  ASSERT_EQ(chooser.entries[chooser.initial].definition->id, "zx-spectrum-48k");
+
+  ASSERT_TRUE(app.start_machine(setup("cpc-6128"), false).has_value());
+  for (int frame = 0; frame < 3; ++frame) pass();
+  ASSERT_TRUE(chooser.open);
+  EXPECT_EQ(chooser.entries[chooser.initial].definition->id, "cpc-6128");
+}
+
+// With only the Spectrum's and the CPC's ROMs, the list (of machines that can start, at
+// first) has no MSX: its groups show no arrow to open them, while the groups with
+// machines do.
+TEST_F(MachineSwitchApp, GroupsWithoutListedMachinesHaveNothingToOpen) {
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
+  start_interface();
+  click("Machine");
+  click("Hardware...");
+  pass();
+  std::map<std::string, bool> openable;
+  for (const auto& [id, item] : items.items) {
+    if (item.label == "MSX1" || item.label == "MSX2" || item.label == "Amstrad CPC")
+      openable[item.label] = item.openable;
+  }
+  ASSERT_TRUE(openable.contains("MSX1") && openable.contains("Amstrad CPC")) << openable.size();
+  EXPECT_FALSE(openable["MSX1"]);
+  EXPECT_FALSE(openable["MSX2"]);
+  EXPECT_TRUE(openable["Amstrad CPC"]);
 }
 
 // A disk given to the 48K: the line the log keeps and the question on the screen name one

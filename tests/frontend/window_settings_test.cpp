@@ -36,9 +36,9 @@ TEST_F(WindowSettingsTest, CheatsLiveInTheGamesOwnLayer) {
   MachineDefinition definition;
   definition.id = "zx-spectrum-48k";
   WindowSettings settings(&store, logger);
-  settings.find_game_profile(definition.id, 0x1234);
+  settings.find_game_profile(definition.id, std::nullopt);
   EXPECT_FALSE(settings.game_profile_active());
-  settings.save_game_profile(0x1234, "Juego", definition.id);
+  // A game has its profile before anything is kept in it.
   settings.find_game_profile(definition.id, 0x1234);
   EXPECT_TRUE(settings.game_profile_active());
 

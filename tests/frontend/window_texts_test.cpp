@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -91,12 +92,92 @@ TEST(QuestionBox, TheLongestQuestionWrapsToFitTheScreen) {
   }
 }
 
+// The real question box's width on the X server, dismissed with Esc once seen; 0 when it
+// never showed.
+int question_box_width(const std::string& title, std::string_view question) {
+  std::atomic<bool> answered = false;
+  std::string geometry;
+  std::thread person([&] {
+    const std::regex line(fmt::format("(0x[0-9a-f]+) \"{}\": \\(.*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)", title));
+    for (int attempt = 0; attempt < 200 && !answered; ++attempt) {
+      const std::string tree = command_output("xwininfo -root -tree");
+      std::smatch found;
+      if (!std::regex_search(tree, found, line)) {
+        std::system("sleep 0.1");
+        continue;
+      }
+      if (geometry.empty()) geometry = found[2];
+      const std::string id = found[1];
+      std::system((attempt < 20 ? fmt::format("xdotool windowfocus --sync {} sleep 0.3 key Escape >/dev/null 2>&1", id)
+                                : fmt::format("xdotool windowkill {} >/dev/null 2>&1", id))
+                      .c_str());
+    }
+  });
+  confirm_box(title, question, ui_text_cell(UiText::reset, UiLanguage::de),
+              ui_text_cell(UiText::chooser_cancel, UiLanguage::de));
+  answered = true;
+  person.join();
+  return geometry.empty() ? 0 : std::stoi(geometry);
+}
+
+// Umlauts with no locale named, or one that is not installed: the German question and its
+// buttons draw whole, as wide as under a UTF-8 locale.
+TEST(QuestionBox, TextDrawsWholeWhateverLocaleTheEnvironmentNames) {
+  if (!x_server()) GTEST_SKIP() << "needs the X server of the xvfb run";
+  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0) {
+    PLENA_SKIP_ABSENT() << "xdotool or xwininfo is missing";
+  }
+  const std::string question(ui_text_cell(UiText::reset_question, UiLanguage::de));
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    unsetenv(name);
+  }
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const int whole = question_box_width("Frage utf8", question);
+  unsetenv("LC_ALL");
+  const int without = question_box_width("Frage ohne", question);
+  setenv("LC_ALL", "xx_XX.UTF-8", 1);
+  const int missing = question_box_width("Frage fehlt", question);
+  for (const Saved& s : saved) {
+    if (s.value) {
+      setenv(s.name, s.value->c_str(), 1);
+    } else {
+      unsetenv(s.name);
+    }
+  }
+  ASSERT_GT(whole, 0);
+  EXPECT_EQ(without, whole);
+  EXPECT_EQ(missing, whole);
+}
+
+// A file name of 120 letters without a space, in the switch question: the box still fits a
+// 1024-pixel screen with room to spare.
+TEST(QuestionBox, ALongNameWithoutSpacesBreaksToFitTheScreen) {
+  if (!x_server()) GTEST_SKIP() << "needs the X server of the xvfb run";
+  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0) {
+    PLENA_SKIP_ABSENT() << "xdotool or xwininfo is missing";
+  }
+  const std::string name = std::string(120, 'x') + ".dsk";
+  const std::string question = format_text(ui_text_cell(UiText::switch_question, UiLanguage::en), name, "CPC 6128",
+                                           "ZX Spectrum 48K", "CPC 6128");
+  const int width = question_box_width("Long name", question);
+  ASSERT_GT(width, 0);
+  EXPECT_LE(width, 1024 - 2 * 64);
+}
+
 TEST(QuestionBox, LongLinesBreakAtSpacesOwnBreaksStay) {
   EXPECT_EQ(wrap_box_text("uno dos tres cuatro", 8), "uno dos\ntres\ncuatro");
   EXPECT_EQ(wrap_box_text("uno\n\ndos tres", 7), "uno\n\ndos\ntres");
-  // Characters count, not bytes; a word longer than a line keeps a line of its own.
+  // Characters count, not bytes; a word longer than a line is broken where lines fill.
   EXPECT_EQ(wrap_box_text("ñandú ñandú ñandú", 11), "ñandú ñandú\nñandú");
-  EXPECT_EQ(wrap_box_text("a larguísimapalabra b", 5), "a\nlarguísimapalabra\nb");
+  EXPECT_EQ(wrap_box_text("a larguísimapalabra b", 5), "a\nlargu\nísima\npalab\nra b");
+  EXPECT_EQ(wrap_box_text(std::string(10, 'x') + ".dsk", 4), "xxxx\nxxxx\nxx.d\nsk");
   EXPECT_EQ(wrap_box_text("corto", 64), "corto");
 }
 
@@ -229,6 +310,24 @@ TEST_F(TextsApp, ANewDiskIsNamedAndNotReportedAsWritten) {
   EXPECT_EQ(model.content_name, name);
   EXPECT_EQ(build_status_parts(model)[0].text, "ZX Spectrum +3 - " + name);
   EXPECT_EQ(app.title_text(), "Plenumbra - ZX Spectrum +3 - " + name);
+}
+
+// The language changed after the machine started: a new disk takes the name the interface
+// gives it now.
+TEST_F(TextsApp, ANewDiskIsNamedInTheInterfacesLanguageOfTheMoment) {
+  ASSERT_NO_FATAL_FAILURE(start("zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}));
+  if (IsSkipped()) return;
+  run_frames(5);
+  set_current_ui_language(UiLanguage::de);
+  UiRequests requests;
+  requests.new_disk = 0;
+  app.apply_ui_requests(requests);
+  ASSERT_TRUE(passes_until([&] {
+    const UiModel model = app.build_ui_model();
+    return !model.drives.empty() && model.drives[0].loaded;
+  })) << app.status().text();
+  EXPECT_EQ(app.build_ui_model().drives[0].medium_name,
+            std::string(ui_text_cell(UiText::new_disk, UiLanguage::de)) + " 1.dsk");
 }
 
 // The drives carry the interface's names: "Drive A" in the menu and on the status bar, in

@@ -44,7 +44,7 @@ std::string where(const UiTextRow& row, std::size_t column) {
 
 TEST(UiTextTable, HasOneRowPerIdInOrder) {
   const auto rows = ui_text_rows();
-  ASSERT_EQ(rows.size(), 487u);
+  ASSERT_EQ(rows.size(), 489u);
   ASSERT_EQ(rows.size(), ui_text_count);
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].id, i);
   EXPECT_EQ(rows[470].texts[english], "the machine is busy: nothing was done, try again");
@@ -52,6 +52,7 @@ TEST(UiTextTable, HasOneRowPerIdInOrder) {
   EXPECT_EQ(rows[472].texts[english], "slot {} is empty");
   EXPECT_EQ(rows[473].texts[english], "{} file missing");
   EXPECT_EQ(rows[486].texts[english], "Keypad {}");
+  EXPECT_EQ(rows[488].texts[english], "Start without the file");
 }
 
 // The table is written with the names, so the compiler already ties each name to its
@@ -77,11 +78,13 @@ TEST(UiTextTable, NamesReadTheTextTheySay) {
       {UiText::slot_empty, "slot {} is empty"},
       {UiText::chooser_file_missing, "{} file missing"},
       {UiText::key_keypad, "Keypad {}"},
+      {UiText::start_without_file_question,
+       "{} cannot open {}.\n\n\"Start without the file\" changes to {} without opening it."},
   };
   for (const auto& [name, english_text] : cases) {
     EXPECT_EQ(ui_text_cell(name, UiLanguage::en), english_text) << ui_text_id(name);
   }
-  EXPECT_EQ(ui_text_id(UiText::key_keypad) + 1u, ui_text_count);
+  EXPECT_EQ(ui_text_id(UiText::start_without_file_button) + 1u, ui_text_count);
   EXPECT_EQ(ui_text_after(UiText::brightness, 3), UiText::gamma);
 }
 

@@ -30,6 +30,7 @@ void ImGuiTestEngineHook_ItemInfo(ImGuiContext* context, ImGuiID id, const char*
   auto& item = log->items[id];
   item.label = label;
   item.checked = (flags & ImGuiItemStatusFlags_Checked) != 0;
+  item.openable = (flags & ImGuiItemStatusFlags_Openable) != 0;
 }
 
 void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}

@@ -16,6 +16,7 @@ struct LoggedItem {
   std::string label;
   bool disabled = false;  // drawn inside a disabled block
   bool checked = false;   // a check box that is ticked
+  bool openable = false;  // a tree node that shows an arrow to open it
 };
 
 // Filled by ImGui's item hooks while a context's TestEngineHookItems is set and its

@@ -152,8 +152,13 @@ void ImGuiUi::machine_list(MachineChooserModel& model) {
   const auto request = picker_tree_request_;
   picker_tree_request_ = static_cast<std::uint16_t>(request & 0xFF);
   for (const auto& group : model.group_names()) {
+    // A group none of whose machines is listed has nothing to open: no arrow.
+    bool any = false;
+    for (std::uint64_t i = 0; i < model.entries.size() && !any; ++i) {
+      any = machine_group_text(*model.entries[i].definition) == group && model.matches(i);
+    }
     if ((request & tree_apply) != 0) ImGui::SetNextItemOpen((request & 0xFF) != 0, ImGuiCond_Always);
-    if (!ImGui::TreeNodeEx(group.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
+    if (!ImGui::TreeNodeEx(group.c_str(), any ? ImGuiTreeNodeFlags_DefaultOpen : ImGuiTreeNodeFlags_Leaf)) continue;
     for (std::uint64_t i = 0; i < model.entries.size(); ++i) {
       const auto& definition = *model.entries[i].definition;
       if (machine_group_text(definition) != group || !model.matches(i)) continue;
