@@ -375,6 +375,32 @@ void MediaPersistence::forget_unit(uint32_t unit) {
 
 void MediaPersistence::retry_unit(uint32_t unit) { remove_value(failed_write_back_, unit); }
 
+void MediaPersistence::remember_protection(uint32_t unit, bool protect, MediaPort& port) {
+  auto units = port.media_list();
+  if (!units || unit >= units->size() || !(*units)[unit].loaded) return;
+  const auto copy = copies_.copy_of(unit, (*units)[unit].medium_name);
+  if (!copy) return;
+  if (protect) {
+    protected_copies_.insert(*copy);
+  } else {
+    protected_copies_.erase(*copy);
+  }
+}
+
+std::vector<uint32_t> MediaPersistence::protected_units(MediaPort& port) {
+  std::vector<uint32_t> out;
+  if (protected_copies_.empty()) return out;
+  auto units = port.media_list();
+  if (!units) return out;
+  for (uint32_t u = 0; u < units->size(); ++u) {
+    const MediaUnitInfo& m = (*units)[u];
+    if (!m.loaded || m.write_protected) continue;
+    const auto copy = copies_.copy_of(u, m.medium_name);
+    if (copy && protected_copies_.contains(*copy)) out.push_back(u);
+  }
+  return out;
+}
+
 std::optional<fs::path> MediaPersistence::original_path(const std::string& name) const {
   const auto it = original_paths_.find(name);
   if (it == original_paths_.end()) return std::nullopt;

@@ -82,6 +82,12 @@ class MediaPersistence {
   // MediaEject, NewMedium: the unit's failed write-back is tried again.
   void retry_unit(uint32_t unit);
 
+  // The protection a person sets belongs to the disk, not to the drive: it is kept by the
+  // disk's working copy for the run and given back whenever that disk goes in again.
+  void remember_protection(uint32_t unit, bool protect, MediaPort& port);
+  // The units holding a disk the person protected.
+  std::vector<uint32_t> protected_units(MediaPort& port);
+
   std::filesystem::path sram_path() const;
   const std::filesystem::path& current_content_path() const { return current_content_path_; }
   std::optional<std::filesystem::path> original_path(const std::string& name) const;
@@ -152,6 +158,7 @@ class MediaPersistence {
   std::map<PendingKey, FailureNotice> write_notices_;
   // The copies whose write-back has been logged at level info once this run.
   std::set<std::filesystem::path> told_copies_;
+  std::set<std::filesystem::path> protected_copies_;
   std::map<uint32_t, SaveMemoryEntry> save_memory_entries_;
   std::vector<uint8_t> machine_save_memory_;
   FailureNotice machine_save_notice_;

@@ -7,6 +7,7 @@
 #include "sdk/state_file.hpp"
 #include "session/emulation_session.hpp"
 #include "session/media_messages.hpp"
+#include "session/media_port.hpp"
 #include "session/queue_clock.hpp"
 #include "session/session_messages.hpp"
 #include "util/ascii.hpp"
@@ -214,7 +215,13 @@ bool EmulationSession::on(CoreHost& host, commands::MediaEject& command) {
 }
 
 bool EmulationSession::on(CoreHost& host, commands::MediaControl& command) {
-  report_status(host, host.core->table->media_control(host.instance, command.unit, command.order));
+  const plena_status status = host.core->table->media_control(host.instance, command.unit, command.order);
+  if (status == PLENA_STATUS_OK &&
+      (command.order == PLENA_MEDIA_PROTECT_ON || command.order == PLENA_MEDIA_PROTECT_OFF)) {
+    HostMediaPort port(host);
+    media_->remember_protection(command.unit, command.order == PLENA_MEDIA_PROTECT_ON, port);
+  }
+  report_status(host, status);
   return true;
 }
 

@@ -25,6 +25,11 @@ bool EmulationSession::use_working_copy(CoreHost& host, Content& content, std::o
 void EmulationSession::content_placed(CoreHost& host, const std::string& name, std::optional<uint32_t> unit) {
   HostMediaPort port(host);
   media_->content_placed(name, unit, port);
+  // The drive's switch is cleared with every disk change; a disk the person protected
+  // earlier in the run comes back protected, in whichever drive it goes.
+  for (uint32_t protect : media_->protected_units(port)) {
+    report_status(host, host.core->table->media_control(host.instance, protect, PLENA_MEDIA_PROTECT_ON));
+  }
 }
 
 void EmulationSession::load_machine_save_memory(CoreHost& host) {

@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "frontend/clicking_app.hpp"
+#include "frontend/screen_image.hpp"
 #include "frontend/spectrum_screen.hpp"
 #include "media/dsk.hpp"
+#include "media/dsk_fixture.hpp"
 #include "support/capture_logger.hpp"
+#include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
 #include "support/testdata.hpp"
 #include "util/file_io.hpp"
@@ -311,6 +314,50 @@ TEST_F(MachineSwitchApp, DiskListBelongsToItsDriveAndTheTitleFollowsItsDisk) {
   app.apply_ui_requests(step);
   EXPECT_TRUE(wait_until([&] { return app.title_text().find("dos.dsk") != std::string::npos; })) << app.title_text();
   EXPECT_EQ(app.build_ui_model().list->drive, std::optional<std::uint64_t>(0));
+}
+
+// Write protection belongs to the disk: a disk protected in drive A and stepped away from
+// comes back protected, while the other disk of the list goes in unprotected.
+TEST_F(MachineSwitchApp, ProtectionStaysWithTheDiskThroughListSteps) {
+  const auto disk = media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
+  ASSERT_TRUE(disk.has_value());
+  const std::vector<unsigned char> bytes(disk->begin(), disk->end());
+  root.write("uno.dsk", bytes);
+  root.write("dos.dsk", bytes);
+  const auto list = root.write("discos.m3u", std::string("uno.dsk\ndos.dsk\n"));
+  ASSERT_TRUE(app.start_machine(setup("cpc-6128", list), false).has_value());
+  start_interface();
+  const auto drive_a = [&] {
+    for (const MediaUnitInfo& unit : app.running_session()->media_snapshot()) {
+      if (unit.kind == PLENA_MEDIA_DISK) return unit;
+    }
+    return MediaUnitInfo{};
+  };
+  const auto step_to = [&](std::uint64_t entry, const std::string& name) {
+    UiRequests step;
+    step.list_entry = entry;
+    app.apply_ui_requests(step);
+    return wait_until([&] { return drive_a().loaded && drive_a().medium_name == name; });
+  };
+  ASSERT_TRUE(wait_until([&] { return drive_a().medium_name == "uno.dsk"; })) << drive_a().medium_name;
+
+  UiRequests protect;
+  protect.toggle_write_protect = 0;
+  app.apply_ui_requests(protect);
+  ASSERT_TRUE(wait_until([&] { return drive_a().write_protected != 0; })) << "uno.dsk never showed protected";
+
+  ASSERT_TRUE(step_to(1, "dos.dsk"));
+  EXPECT_EQ(drive_a().write_protected, 0) << "the protection went on with the drive";
+
+  ASSERT_TRUE(step_to(0, "uno.dsk"));
+  EXPECT_NE(drive_a().write_protected, 0) << "uno.dsk came back unprotected";
+
+  // Taken off again, it stays off through the next steps.
+  app.apply_ui_requests(protect);
+  ASSERT_TRUE(wait_until([&] { return drive_a().write_protected == 0; }));
+  ASSERT_TRUE(step_to(1, "dos.dsk"));
+  ASSERT_TRUE(step_to(0, "uno.dsk"));
+  EXPECT_EQ(drive_a().write_protected, 0);
 }
 
 }  // namespace
