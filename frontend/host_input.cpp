@@ -155,14 +155,19 @@ void PortWriter::reset_ports(std::size_t port_count) {
   last_port_states.assign(port_count, plena_input_state{});
 }
 
-void PortWriter::key_pressed(std::uint16_t scancode, std::uint8_t modifiers) {
-  if (taps.size() < tap_limit) taps.push_back(KeyTap{scancode, false, modifiers});
+void PortWriter::key_pressed(std::uint16_t scancode, std::uint8_t modifiers, std::uint64_t at_ns) {
+  if (taps.size() < tap_limit) taps.push_back(KeyTap{scancode, false, modifiers, at_ns, 0});
 }
 
-bool PortWriter::key_released(std::uint16_t scancode) {
+bool PortWriter::key_released(std::uint16_t scancode, std::uint64_t at_ns) {
+  constexpr std::uint64_t frame_ns = 20'000'000;  // a frame of a 50 Hz machine
   for (auto tap = taps.rbegin(); tap != taps.rend(); ++tap) {
     if (tap->scancode != scancode || tap->released) continue;
     tap->released = true;
+    if (tap->pressed_ns != 0 && at_ns > tap->pressed_ns) {
+      const std::uint64_t frames = (at_ns - tap->pressed_ns + frame_ns - 1) / frame_ns;
+      tap->held_frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, longest_tap_frames));
+    }
     return true;
   }
   return false;
@@ -186,7 +191,8 @@ void PortWriter::settle_front_tap(std::uint32_t port, InputBlock& block, std::mu
   {
     const std::lock_guard lock(mutex);
     if (block.changed[port] != 0) return;
-    if (++front_takes < (in_gap ? timing.gap_frames : timing.hold_frames)) {
+    const std::uint32_t hold = in_gap ? timing.gap_frames : std::max(timing.hold_frames, taps.front().held_frames);
+    if (++front_takes < hold) {
       block.set_port(port, block.ports[port]);
       return;
     }

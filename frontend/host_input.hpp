@@ -133,6 +133,11 @@ struct KeyTap {
   // The modifier keys held at the press (as `held_modifier_keys` gives them): the machine
   // gets them with the key, however soon the host lets them go.
   std::uint8_t modifiers = 0;
+  // When the host pressed it (SDL's event time, ns), and the frames the person held it as
+  // the release's time tells: a busy host may hand the press and the release over in one
+  // pass, and the machine still gets the key for as long as it was down.
+  std::uint64_t pressed_ns = 0;
+  std::uint32_t held_frames = 0;
 };
 
 // How long the machine's keyboard holds a tapped key, and how long every tapped key stays up
@@ -141,6 +146,9 @@ struct KeyTiming {
   std::uint32_t hold_frames = 3;
   std::uint32_t gap_frames = 1;
 };
+// A held tap lasts no longer than this, below the shortest delay after which a machine's
+// ROM repeats a held key: a host that stalled must not make a key repeat.
+inline constexpr std::uint32_t longest_tap_frames = 25;
 // The timing for the ROM that reads the keyboard of layout `keyboard_layout`.
 KeyTiming key_timing(std::string_view keyboard_layout) noexcept;
 
@@ -155,10 +163,11 @@ class PortWriter {
   // A key press meant for the machine keyboard. The machine keeps it for at least one
   // whole frame even when the host key comes up sooner, and quick presses reach it one
   // after another, in the order they were made, each with the modifiers held for it.
-  void key_pressed(std::uint16_t scancode, std::uint8_t modifiers = 0);
+  // `at_ns` is the host's time of the event (0: unknown).
+  void key_pressed(std::uint16_t scancode, std::uint8_t modifiers = 0, std::uint64_t at_ns = 0);
   // A key release; true when the machine has not yet had the key for a frame, so the
   // release waits (it is then listed in `finished_taps` once the frame has run).
-  bool key_released(std::uint16_t scancode);
+  bool key_released(std::uint16_t scancode, std::uint64_t at_ns = 0);
   void forget_taps();
   // Every port is written again at the next pass.
   void forget_written();

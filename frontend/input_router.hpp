@@ -49,8 +49,10 @@ class InputRouter {
 
   // A key press, with the modifier keys held for it, and a release meant for the machine
   // keyboard; a release is true when it waits for the machine to have had the key for a frame.
-  void key_pressed(std::uint16_t scancode, std::uint8_t modifiers = 0) { machine_.key_pressed(scancode, modifiers); }
-  bool key_released(std::uint16_t scancode) { return machine_.key_released(scancode); }
+  void key_pressed(std::uint16_t scancode, std::uint8_t modifiers = 0, std::uint64_t at_ns = 0) {
+    machine_.key_pressed(scancode, modifiers, at_ns);
+  }
+  bool key_released(std::uint16_t scancode, std::uint64_t at_ns = 0) { return machine_.key_released(scancode, at_ns); }
 
   // How long the machine's ROM needs a tapped key held, and every key up after it.
   void set_key_timing(KeyTiming timing) noexcept { machine_.timing = timing; }

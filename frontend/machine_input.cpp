@@ -203,11 +203,11 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
   if (keyboard_by_character_) {
     host_keyboard_map_->key_event(scancode, typed_character(key.scancode, key.mod), control_combination(key.mod));
   }
-  if (keyboard_port_) router_.key_pressed(scancode, held_modifier_keys(key.mod));
+  if (keyboard_port_) router_.key_pressed(scancode, held_modifier_keys(key.mod), key.timestamp);
 }
 
-void MachineInput::key_up(std::uint16_t scancode) {
-  if (host_keyboard_map_ && !router_.key_released(scancode)) host_keyboard_map_->key_released(scancode);
+void MachineInput::key_up(std::uint16_t scancode, std::uint64_t at_ns) {
+  if (host_keyboard_map_ && !router_.key_released(scancode, at_ns)) host_keyboard_map_->key_released(scancode);
 }
 
 void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, const PictureLayout& picture,

@@ -59,7 +59,7 @@ class MachineInput {
   void handle_event(const SDL_Event& event, SDL_Window* window);
   // The machine's share of a key press that no hotkey took, and of a release.
   void key_down(const SDL_KeyboardEvent& key);
-  void key_up(std::uint16_t scancode);
+  void key_up(std::uint16_t scancode, std::uint64_t at_ns = 0);
   // One input pass into the session's ports; `window_active` says whether the window has
   // the focus, for letting the captured mouse go.
   void update(ImGuiUi* ui, SDL_Window* window, bool window_active, const PictureLayout& picture,

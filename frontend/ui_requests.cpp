@@ -683,7 +683,7 @@ void WindowApp::handle_input_event(const SDL_Event& event) {
       break;
     }
     case SDL_EVENT_KEY_UP: {
-      machine_input_.key_up(static_cast<std::uint16_t>(event.key.scancode));
+      machine_input_.key_up(static_cast<std::uint16_t>(event.key.scancode), event.key.timestamp);
       const auto turbo =
           window_settings.preferences().shortcuts.chords[static_cast<std::size_t>(config::HotkeyAction::turbo)];
       if (pace_.turbo_held() && event.key.scancode == turbo.scancode) pace_.end_turbo();

@@ -246,6 +246,41 @@ TEST(HostInput, AKeyPressedSoonAfterATapWaitsForTheMachinesGap) {
   }
 }
 
+// A press and its release handed over in one pass by a busy host: the machine gets the key
+// for as long as the person held it (a fifth of a second: ten frames), not for the
+// shortest tap; a key held through a stall of seconds stops short of the ROM's repeat.
+TEST(HostInput, AKeyHeldLongerThanATapIsHeldAsLongEvenWhenItsReleaseComesInTheSamePass) {
+  const KeyboardLayout& layout = *find_keyboard_layout("amstrad-cpc");
+  config::HostKeyboardMap map(layout, *config::host_keyboard_layout("amstrad-cpc"));
+  const auto index = *find_key_index(layout, "a");
+  const struct {
+    std::uint64_t held_ns;
+    std::uint32_t frames;
+  } cases[] = {{30'000'000, 3}, {200'000'000, 10}, {3'000'000'000, longest_tap_frames}};
+  for (const auto& c : cases) {
+    PortWriter input;
+    input.timing = key_timing("amstrad-cpc");
+    InputBlock block;
+    std::mutex mutex;
+    const std::array<bool, 512> up{};
+    InputPassSources sources;
+    sources.keyboard_port = 0;
+    sources.keyboard_map = &map;
+    sources.keyboard = up;
+    const std::uint64_t pressed = 5'000'000'000;
+    input.key_pressed(SDL_SCANCODE_A, 0, pressed);
+    input.key_released(SDL_SCANCODE_A, pressed + c.held_ns);
+    input.pass(sources, block, mutex);
+    std::uint32_t frames = 0;
+    for (int n = 0; n < 40; ++n) {
+      const InputBlock taken = take_input(block, mutex);
+      input.pass(sources, block, mutex);
+      if ((taken.ports[0].keys[index / 8] & (1u << (index % 8))) != 0) ++frames;
+    }
+    EXPECT_EQ(frames, c.frames) << c.held_ns;
+  }
+}
+
 TEST(HostInput, HeldModifierKeysByScancode) {
   EXPECT_EQ(held_modifier_keys(SDL_KMOD_NONE), 0);
   EXPECT_EQ(held_modifier_keys(SDL_KMOD_LCTRL), 1 << (SDL_SCANCODE_LCTRL - first_modifier_scancode));
