@@ -48,7 +48,9 @@ void option_editor(MachineChooserModel& model, const MachineOption& option) {
   // Beside its label while both fit the pane, else under it, the label wrapped when it
   // is wider than the pane on its own.
   const auto name = translated(option.label);
-  const float avail = ImGui::GetContentRegionAvail().x;
+  // Up to the pane's visible edge, which a pane scrolled sideways no longer sets.
+  const float avail =
+      std::min(ImGui::GetContentRegionAvail().x, ImGui::GetCurrentWindow()->DC.TextWrapPos - ImGui::GetCursorPosX());
   const float rest = avail - text_width(name) - ImGui::GetStyle().ItemSpacing.x;
   float control = option.type == OptionType::toggle ? ImGui::GetFrameHeight() : min_control_width;
   // A choice box shows its value whole whichever value is picked: as wide as the longest,
@@ -108,11 +110,19 @@ void option_editor(MachineChooserModel& model, const MachineOption& option) {
 }
 
 void detail_pane(MachineChooserModel& model, float below) {
-  // A choice box too wide for a narrow window is reached by scrolling sideways.
+  // A choice box too wide for a narrow window is reached by scrolling sideways; the texts
+  // still wrap at the pane's visible edge, not at that box's.
   if (ImGui::BeginChild("##detail", ImVec2(0, -below), ImGuiChildFlags_None, ImGuiWindowFlags_HorizontalScrollbar)) {
-    ImGui::TextWrapped("%s", model.column_text().c_str());
-    disabled_text_wrapped(model.info_text());
-    for (const auto& line : model.bios_lines()) disabled_text_wrapped("  " + line);
+    const ImGuiWindow* pane = ImGui::GetCurrentWindow();
+    ImGui::PushTextWrapPos(pane->InnerRect.Max.x - pane->Pos.x);
+    const auto greyed = [](const std::string& line) {
+      ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+      text(line);
+      ImGui::PopStyleColor();
+    };
+    text(model.column_text());
+    greyed(model.info_text());
+    for (const auto& line : model.bios_lines()) greyed("  " + line);
     ImGui::Separator();
     const auto& options = model.entries.at(model.selected).definition->options;
     if (ImGui::BeginTabBar("##tabs")) {
@@ -130,6 +140,7 @@ void detail_pane(MachineChooserModel& model, float below) {
       }
       ImGui::EndTabBar();
     }
+    ImGui::PopTextWrapPos();
   }
   ImGui::EndChild();
 }
