@@ -220,6 +220,31 @@ TEST_F(MachineSwitchApp, AnOpenHardwareWindowFollowsTheMachineThatStarts) {
   EXPECT_EQ(chooser.entries[chooser.initial].definition->id, "cpc-6128");
 }
 
+// The step-back window left open while another machine starts shows none of the old
+// machine's moments: their pictures went with that machine.
+TEST_F(MachineSwitchApp, AnOpenStepBackWindowShowsNoPictureOfTheMachineBefore) {
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
+  start_interface();
+  // A few emulated seconds, each of which leaves a point to go back to.
+  wait_until([] { return false; }, 160);
+  click("Control");
+  click("Choose a moment to go back to...");
+  const RewindWindowState& step_back = app.interface()->rewind_state;
+  ASSERT_TRUE(wait_until([&] { return step_back.open && find("###rewind"); }));
+  ASSERT_FALSE(step_back.points.empty());
+  std::vector<std::string> old_points;
+  for (const auto& point : step_back.points) old_points.push_back(fmt::format("##point{}", point.id));
+  ASSERT_TRUE(std::any_of(old_points.begin(), old_points.end(), [&](const auto& p) { return find(p).has_value(); }));
+
+  ASSERT_TRUE(app.start_machine(setup("cpc-6128"), false).has_value());
+  for (int frame = 0; frame < 3; ++frame) {
+    pass();
+    for (const auto& point : old_points) EXPECT_FALSE(find(point)) << point << " still drawn after the switch";
+  }
+  EXPECT_TRUE(std::all_of(step_back.thumbnails.begin(), step_back.thumbnails.end(),
+                          [](const SDL_Texture* texture) { return texture == nullptr; }));
+}
+
 // With only the Spectrum's and the CPC's ROMs, the list (of machines that can start, at
 // first) has no MSX: its groups show no arrow to open them, while the groups with
 // machines do.

@@ -9,6 +9,7 @@
 #include "defs/translations.hpp"
 #include "defs/ui_language.hpp"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "ui/imgui/flow_layout.hpp"
 #include "ui/imgui/imgui_ui.hpp"
 #include "ui/ui_text.hpp"
@@ -47,21 +48,42 @@ void option_editor(MachineChooserModel& model, const MachineOption& option) {
   // Beside its label while both fit the pane, else under it, the label wrapped when it
   // is wider than the pane on its own.
   const auto name = translated(option.label);
-  const float avail = ImGui::GetContentRegionAvail().x;
+  // Up to the pane's visible edge, which a pane scrolled sideways no longer sets.
+  const float avail =
+      std::min(ImGui::GetContentRegionAvail().x, ImGui::GetCurrentWindow()->DC.TextWrapPos - ImGui::GetCursorPosX());
   const float rest = avail - text_width(name) - ImGui::GetStyle().ItemSpacing.x;
-  const float control = option.type == OptionType::toggle ? ImGui::GetFrameHeight() : min_control_width;
+  float control = option.type == OptionType::toggle ? ImGui::GetFrameHeight() : min_control_width;
+  // A choice box shows its value whole whichever value is picked: as wide as the longest,
+  // its arrow and padding included, even where the pane must scroll sideways to show it.
+  float least = 0;
+  if (option.type == OptionType::choice) {
+    const auto& style = ImGui::GetStyle();
+    for (const auto& choice : option.values) {
+      least =
+          std::max(least, text_width(translated(choice.label)) + ImGui::GetFrameHeight() + 2 * style.FramePadding.x);
+    }
+    control = std::max(control, least);
+  }
   if (rest >= control) {
     text(name);
     ImGui::SameLine();
-    if (option.type != OptionType::toggle) ImGui::SetNextItemWidth(std::min(ImGui::CalcItemWidth(), rest));
+    if (option.type != OptionType::toggle)
+      ImGui::SetNextItemWidth(std::max(std::min(ImGui::CalcItemWidth(), rest), least));
   } else {
     ImGui::TextWrapped("%s", name.c_str());
-    if (option.type != OptionType::toggle) ImGui::SetNextItemWidth(std::min(ImGui::CalcItemWidth(), avail));
+    if (option.type != OptionType::toggle)
+      ImGui::SetNextItemWidth(std::max(std::min(ImGui::CalcItemWidth(), avail), least));
   }
   switch (option.type) {
     case OptionType::choice: {
       const auto preview = model.value_label(option, current);
-      if (ImGui::BeginCombo(label.c_str(), preview.c_str())) {
+      const bool open = ImGui::BeginCombo(label.c_str(), preview.c_str());
+      // ImGui names its other controls to the item log but not a choice box.
+      ImGuiContext& g = *ImGui::GetCurrentContext();
+      if (g.LastItemData.ID == ImGui::GetID(label.c_str())) {
+        IMGUI_TEST_ENGINE_ITEM_INFO(g.LastItemData.ID, label.c_str(), g.LastItemData.StatusFlags);
+      }
+      if (open) {
         for (const auto& choice : option.values) {
           const auto item = fmt::format("{}##{}", translated(choice.label), choice.id);
           const bool selected = current.is_string() && current.get<std::string>() == choice.id;
@@ -88,10 +110,19 @@ void option_editor(MachineChooserModel& model, const MachineOption& option) {
 }
 
 void detail_pane(MachineChooserModel& model, float below) {
-  if (ImGui::BeginChild("##detail", ImVec2(0, -below), ImGuiChildFlags_None)) {
-    ImGui::TextWrapped("%s", model.column_text().c_str());
-    disabled_text_wrapped(model.info_text());
-    for (const auto& line : model.bios_lines()) disabled_text_wrapped("  " + line);
+  // A choice box too wide for a narrow window is reached by scrolling sideways; the texts
+  // still wrap at the pane's visible edge, not at that box's.
+  if (ImGui::BeginChild("##detail", ImVec2(0, -below), ImGuiChildFlags_None, ImGuiWindowFlags_HorizontalScrollbar)) {
+    const ImGuiWindow* pane = ImGui::GetCurrentWindow();
+    ImGui::PushTextWrapPos(pane->InnerRect.Max.x - pane->Pos.x);
+    const auto greyed = [](const std::string& line) {
+      ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+      text(line);
+      ImGui::PopStyleColor();
+    };
+    text(model.column_text());
+    greyed(model.info_text());
+    for (const auto& line : model.bios_lines()) greyed("  " + line);
     ImGui::Separator();
     const auto& options = model.entries.at(model.selected).definition->options;
     if (ImGui::BeginTabBar("##tabs")) {
@@ -109,6 +140,7 @@ void detail_pane(MachineChooserModel& model, float below) {
       }
       ImGui::EndTabBar();
     }
+    ImGui::PopTextWrapPos();
   }
   ImGui::EndChild();
 }

@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_entries.hpp"
+#include "data/embedded_data.hpp"
 #include "defs/display_name.hpp"
+#include "defs/translations.hpp"
+#include "defs/ui_language.hpp"
+#include "imgui.h"
 #include "imgui_internal.h"
 #include "support/imgui_driver.hpp"
 #include "support/testdata.hpp"
 #include "ui/machine_chooser_model.hpp"
+#include "ui/ui_text.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -219,6 +224,77 @@ TEST_F(PickerWindow, RangeOptionsStayInsideTheirBounds) {
   driver.mouse_button(false);
   frames();
   EXPECT_EQ(model.edited_values.at(0).at("level"), nlohmann::json(0.1));
+}
+
+// Every choice of a machine's option shows whole in its box, whatever is picked, in every
+// language, at the smallest main window a machine opens with and at a roomy one; where
+// the pane is narrower than a box, the pane scrolls sideways to it.
+TEST(PickerChoices, EveryValueShowsWholeInItsBox) {
+  const auto embedded = load_embedded_data_files();
+  const auto table = read_translations(embedded.translations_path, embedded.translations_text);
+  ASSERT_TRUE(table) << table.error().text();
+  set_active_translations(&*table);
+  const UiLanguage saved = current_ui_language();
+  const auto entries = catalogue_entries({});
+  for (const auto size : {ImGuiDriver::Size{544, 484}, ImGuiDriver::Size{1024, 768}}) {
+    ImGuiDriver driver(size);
+    ASSERT_TRUE(driver.ok()) << driver.error();
+    for (const auto language : ui_language_order) {
+      set_current_ui_language(language);
+      for (const char* machine : {"cpc-6128", "zx-spectrum-plus3"}) {
+        MachineChooserModel model;
+        model.set_entries(entries, machine, false, false);
+        const auto frames = [&](int count) {
+          for (int i = 0; i < count; ++i) driver.raw_frame([&] { (void)driver.ui().machine_picker(model); });
+        };
+        frames(3);
+        const auto& definition = *model.entries.at(model.selected).definition;
+        for (std::size_t tab = 0; tab < 4; ++tab) {
+          const auto title = window_label(ui_text_after(UiText::chooser_tab_general, tab), "text");
+          const auto tab_item = driver.find(title);
+          if (!tab_item) continue;
+          driver.move_to((tab_item->x0 + tab_item->x1) / 2, (tab_item->y0 + tab_item->y1) / 2);
+          frames(1);
+          driver.mouse_button(true);
+          frames(1);
+          driver.mouse_button(false);
+          frames(3);
+          ImGui::SetCurrentContext(driver.ui().context());
+          const auto& style = ImGui::GetStyle();
+          const ImGuiWindow* pane = nullptr;
+          for (const ImGuiWindow* window : driver.ui().context()->Windows) {
+            if (window->Active && std::string_view(window->Name).find("/##detail") != std::string_view::npos) {
+              pane = window;
+            }
+          }
+          ASSERT_NE(pane, nullptr);
+          for (const auto& option : definition.options) {
+            if (option.type != OptionType::choice || static_cast<std::size_t>(option.tab) != tab) continue;
+            const auto box = driver.find("##" + option.id);
+            if (!box) {
+              ADD_FAILURE() << machine << " " << option.id << " not drawn";
+              continue;
+            }
+            // Past the pane's right edge the pane scrolls to it.
+            EXPECT_TRUE(box->x1 <= pane->InnerClipRect.Max.x + 0.5f || pane->ScrollbarX)
+                << size.width << "x" << size.height << " " << ui_language_code(language) << " " << machine << " "
+                << option.id << " runs out of the pane";
+            const float shown = box->x1 - box->x0 - ImGui::GetFrameHeight() - 2 * style.FramePadding.x;
+            for (const auto& value : option.values) {
+              const std::string text(translate(*table, value.label, language));
+              EXPECT_GE(shown + 0.5f, ImGui::CalcTextSize(text.c_str()).x)
+                  << size.width << "x" << size.height << " " << ui_language_code(language) << " " << machine << " "
+                  << option.id << ": \"" << text << "\" is cut";
+            }
+          }
+        }
+        model.open = false;
+        frames(1);
+      }
+    }
+  }
+  set_current_ui_language(saved);
+  set_active_translations(nullptr);
 }
 
 }  // namespace
