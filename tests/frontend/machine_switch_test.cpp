@@ -235,8 +235,7 @@ TEST_F(MachineSwitchApp, TheHardwareWindowOpensClearOfTheStatusBar) {
   ASSERT_TRUE(wait_until([&] { return window_named("###hardware") && window_named("##status"); }));
   const float bar_top = window_named("##status")->Pos.y;
   ImGuiWindow* hardware = window_named("###hardware");
-  hardware->Pos = ImVec2(0, 0);
-  hardware->Size = ImVec2(hardware->Size.x, bar_top + 40);
+  hardware->Pos = ImVec2(0, bar_top - 100);
   app.interface()->picker_state.open = false;
   for (int frame = 0; frame < 3; ++frame) pass();
 
