@@ -69,11 +69,12 @@ std::string fit_keeping_both_ends(std::string_view text, float width,
   constexpr std::string_view ellipsis = "...";
   const float room = width - measure(ellipsis);
   if (room <= 0.0f) return std::string(ellipsis);
-  // The start takes up to half the room, cut only between characters.
+  // The start takes up to a third of the room, the reason at the end the rest; cut only
+  // between characters.
   std::size_t head = 0;
   for (std::size_t next = 1; next <= text.size(); ++next) {
     if (next < text.size() && continuation_byte(text[next])) continue;
-    if (measure(text.substr(0, next)) > room / 2) break;
+    if (measure(text.substr(0, next)) > room / 3) break;
     head = next;
   }
   const float tail_room = room - measure(text.substr(0, head));

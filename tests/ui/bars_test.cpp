@@ -188,8 +188,8 @@ TEST(StatusFit, AMessageTooWideKeepsWhatFailedAndWhy) {
   } cases[] = {
       {"state saved", 20, "state saved"},
       {"state saved", 11, "state saved"},
-      {"could not write: /home/u/saves/+3/disk.dsk: no room", 23, "could not ...k: no room"},
-      {"écrit: /ö/ä/ü/ß.dsk: refusé", 13, "écrit...efusé"},
+      {"could not write: /home/u/saves/+3/disk.dsk: no room", 23, "could ...k.dsk: no room"},
+      {"écrit: /ö/ä/ü/ß.dsk: refusé", 13, "écr... refusé"},
       {"abcdef", 2, "..."},
   };
   for (const auto& c : cases) {
