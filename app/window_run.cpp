@@ -40,6 +40,7 @@ int run_window(const Options& options, Logger& logger, Launcher& launcher, std::
   if (result) return exit_success;
   const frontend::WindowError& error = result.error();
   if (!error.logged) logger.error("{}", error.message);
+  if (error.output_lost) return exit_output_failed;
   if (error.error_kind) return host_exit_code(static_cast<std::int64_t>(*error.error_kind));
   return error.kind == frontend::WindowErrorKind::window ? exit_window_failed : exit_internal;
 }

@@ -1291,6 +1291,21 @@ constexpr UiTextRow rows[] = {
       "Démarrer sans le fichier",
       "Avvia senza il file",
       "Iniciar sem o arquivo"}},
+    {UiText::write_not_saved,
+     {"no se pudo guardar lo que escribió la máquina: {}", "what the machine wrote could not be saved: {}",
+      "was die Maschine schrieb, konnte nicht gespeichert werden: {}",
+      "ce que la machine a écrit n'a pas pu être enregistré : {}",
+      "ciò che la macchina ha scritto non è stato salvato: {}", "o que a máquina escreveu não pôde ser salvo: {}"}},
+    {UiText::settings_not_saved,
+     {"no se pudo guardar la configuración: {}", "the settings could not be saved: {}",
+      "die Einstellungen konnten nicht gespeichert werden: {}", "impossible d'enregistrer les réglages : {}",
+      "impossibile salvare le impostazioni: {}", "não foi possível salvar as configurações: {}"}},
+    {UiText::written_lost_at_close,
+     {"Lo escrito no se pudo guardar y se ha perdido:\n\n{}", "What was written could not be saved and is lost:\n\n{}",
+      "Das Geschriebene konnte nicht gespeichert werden und ist verloren:\n\n{}",
+      "Ce qui a été écrit n'a pas pu être enregistré et est perdu :\n\n{}",
+      "Ciò che è stato scritto non è stato salvato ed è andato perso:\n\n{}",
+      "O que foi escrito não pôde ser salvo e foi perdido:\n\n{}"}},
 };
 
 // Row n is written with the name whose value is n, so a name cannot drift from its row;
@@ -1303,7 +1318,7 @@ constexpr bool rows_follow_names() {
 }
 
 static_assert(std::size(rows) == ui_text_count);
-static_assert(ui_text_id(UiText::start_without_file_button) + 1 == ui_text_count, "the last name is the last row");
+static_assert(ui_text_id(UiText::written_lost_at_close) + 1 == ui_text_count, "the last name is the last row");
 static_assert(rows_follow_names());
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace plena {
 // The interface texts: row n is text id n, one cell per interface language in the
 // order es, en, de, fr, it, pt. Menu titles and dialog controls mark their
 // accelerator letter with '&'; "{}" marks where a value goes.
-inline constexpr std::uint16_t ui_text_count = 489;
+inline constexpr std::uint16_t ui_text_count = 492;
 
 // One name per row of the table, in row order: a name's value is its row's id. Rows
 // are only ever added at the end: menu definitions and the drawn windows' ids still
@@ -536,6 +536,11 @@ enum class UiText : std::uint16_t {
   // 487: a machine picked in the Hardware window that cannot open the running file
   start_without_file_question,
   start_without_file_button,
+
+  // 489: writes the window's machine or settings could not make
+  write_not_saved,
+  settings_not_saved,
+  written_lost_at_close,
 };
 
 // The id of a named row, for the places that keep texts by number.

@@ -31,13 +31,73 @@ void WindowApp::show_status(std::string text) {
   host_window_.update_title(title_text());
 }
 
-void WindowApp::show_error(std::string text) {
+void WindowApp::show_machine_report(std::string text) {
+  // An error stays until the user has acted; what the machine reports meanwhile on its own
+  // (fast loading, a medium written back) goes to the log only, or the error would be
+  // gone unseen.
+  if (status_line.kept() && !status_line.text().empty()) {
+    logger.info("{}", text);
+    return;
+  }
   show_status(std::move(text));
+}
+
+void WindowApp::show_error(std::string text) {
+  logger.info("{}", text);
+  status_line.show(std::move(text), steady_ns());
   status_line.keep();
+  host_window_.update_title(title_text());
+}
+
+void WindowApp::finish_session() {
+  if (!session) return;
+  constexpr std::int64_t stop_wait_ms = 100;
+  constexpr std::int64_t event_wait_ns = 2'000'000;
+  // The last writes are made as the machine stops; a session that does not end within this
+  // is left to its destructor.
+  constexpr std::int64_t end_wait_ns = 10'000'000'000;
+  const std::size_t lost_before = lost_writes_.size();
+  if (!session_ended_ && session->send(commands::Stop{}, stop_wait_ms)) {
+    const std::int64_t start = steady_ns();
+    bool ended = false;
+    while (!ended && steady_ns() - start < end_wait_ns) {
+      const std::uint64_t ticket = session->output_ready.ticket();
+      for (SessionEvent& event : session->events.take_all()) {
+        if (auto* error = std::get_if<events::ErrorReported>(&event)) {
+          if (error->error.output_lost && !error->error.retried) lost_writes_.push_back(error->error.message);
+        } else if (std::holds_alternative<events::SessionEnded>(event)) {
+          ended = true;
+        }
+      }
+      if (!ended) session->output_ready.wait_for(ticket, event_wait_ns);
+    }
+  }
+  session_ended_ = true;
+  if (lost_writes_.size() > lost_before)
+    show_error(format_text(current_ui_text(UiText::write_not_saved), lost_writes_.back()));
+}
+
+std::optional<WindowError> WindowApp::report_lost_writes() {
+  std::vector<std::string> lost = lost_writes_;
+  if (settings_unsaved_) lost.push_back(format_text(current_ui_text(UiText::settings_not_saved), *settings_unsaved_));
+  if (lost.empty()) return std::nullopt;
+  std::string list;
+  for (const std::string& line : lost) {
+    if (!list.empty()) list += '\n';
+    list += line;
+  }
+  hooks.error_box(options.product_name, format_text(current_ui_text(UiText::written_lost_at_close), list));
+  WindowError error = window_error_from_event(SessionError{ErrorKind::internal, list, {}});
+  // Each loss was logged when it happened.
+  error.logged = true;
+  error.output_lost = true;
+  return error;
 }
 
 std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bool first_start) {
-  // The old machine goes first, so that nothing reads its ring afterwards.
+  // The old machine goes first, so that nothing reads its ring afterwards; its last writes
+  // are waited for, so that one it could not make is not lost unseen.
+  finish_session();
   audio.close();
   session.reset();
   machine_input_.forget_machine(host_window_.window());
@@ -69,6 +129,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   slots_.set_folder(config.states_folder);
 
   session = std::make_unique<EmulationSession>(std::move(config));
+  session_ended_ = false;
   host_window_.set_video_definition(definition_size(content_run.current().document, "/video/width"),
                                     definition_size(content_run.current().document, "/video/height"),
                                     read_video_screen(content_run.current().document));
@@ -93,6 +154,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
       } else if (auto* error = std::get_if<events::ErrorReported>(&event)) {
         failure = window_error_from_event(error->error);
       } else if (std::holds_alternative<events::SessionEnded>(event)) {
+        session_ended_ = true;
         failure =
             window_error_from_event(SessionError{ErrorKind::internal, std::string(msg::ended_before_machine), {}});
       }

@@ -81,6 +81,13 @@ void WindowApp::handle_session_event(SessionEvent& event) {
       [this](auto& payload) {
         using Event = std::decay_t<decltype(payload)>;
         if constexpr (std::is_same_v<Event, events::ErrorReported>) {
+          if (payload.error.output_lost) {
+            // The machine goes on; the bar says so in the interface's language until seen, and
+            // a write no later one can land is told again at the close.
+            show_error(format_text(current_ui_text(UiText::write_not_saved), payload.error.message));
+            if (!payload.error.retried) lost_writes_.push_back(payload.error.message);
+            return;
+          }
           show_error(shown_error_text(payload.error));
           last_error = payload.error;
           if (payload.error.start_up) start_up_error = payload.error;
@@ -92,7 +99,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           if (options.frame_limit) {
             pace_.reach_frame_limit();
           } else {
-            show_status(format_text(current_ui_text(UiText::frame_number), payload.frames));
+            show_machine_report(format_text(current_ui_text(UiText::frame_number), payload.frames));
           }
         } else if constexpr (std::is_same_v<Event, events::ContentLoaded>) {
           if (!content_run.loaded()) return;
@@ -121,12 +128,12 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         } else if constexpr (std::is_same_v<Event, events::ThrottleChanged>) {
           pace_.set_unthrottled(payload.unthrottled);
           if (pace_.fast_loading()) {
-            show_status(std::string(current_ui_text(UiText::fast_loading)));
+            show_machine_report(std::string(current_ui_text(UiText::fast_loading)));
           } else if (status_line.text() == current_ui_text(UiText::fast_loading)) {
             status_line.clear();
           }
         } else if constexpr (std::is_same_v<Event, events::MediumWrittenBack>) {
-          show_status(format_text(current_ui_text(UiText::written_back), file_name_text(payload.path)));
+          show_machine_report(format_text(current_ui_text(UiText::written_back), file_name_text(payload.path)));
         } else if constexpr (std::is_same_v<Event, events::MediumSavedAs>) {
           switch (payload.outcome) {
             case events::SaveAsOutcome::saved:
@@ -163,6 +170,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
             show_error(format_text(current_ui_text(UiText::listing_not_saved), copied.error()));
           }
         } else if constexpr (std::is_same_v<Event, events::SessionEnded>) {
+          session_ended_ = true;
           pending_error = window_error_from_event(
               last_error.value_or(SessionError{ErrorKind::internal, std::string(msg::session_stopped), {}}));
         } else if constexpr (std::is_same_v<Event, events::MachineStarted> ||

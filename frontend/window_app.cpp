@@ -36,6 +36,10 @@ WindowApp::WindowApp(Launcher& launcher_ref, std::optional<SessionSetup> setup, 
     trace_writer = setup->config.trace_sink;
     initial_setup = std::move(setup);
   }
+  window_settings.on_preferences_saved([this](std::optional<std::string> failure) {
+    settings_unsaved_ = failure;
+    if (failure) show_error(format_text(current_ui_text(UiText::settings_not_saved), *failure));
+  });
 }
 
 WindowApp::~WindowApp() {
@@ -95,6 +99,7 @@ std::expected<void, WindowError> WindowApp::run() {
   if (options.frame_limit) session->send(commands::RunFrames{*options.frame_limit, false, std::nullopt}, 100);
 
   while (pace_.running() && !pending_error) run_pass();
+  finish_session();
   if (audio.stream_open && audio.underruns() > 0 && logger.min_level == LogLevel::debug) {
     logger.log(LogLevel::debug, fmt::runtime(msg::audio_summary), audio.underruns(), pace_.frame_skip().skipped_frames);
   }
@@ -110,6 +115,7 @@ std::expected<void, WindowError> WindowApp::run() {
   } else if (start_up_error && options.frame_limit) {
     result = std::unexpected(window_error_from_event(*start_up_error));
   }
+  if (auto lost = report_lost_writes(); lost && result) result = std::unexpected(*lost);
   host_window_.stop_watching_exposures();
   return result;
 }

@@ -96,9 +96,19 @@ class WindowApp {
   // Machine start and the status line.
   std::expected<void, WindowError> start_machine(SessionSetup setup, bool first_start);
   void show_status(std::string text);
+  // A report the machine makes on its own, not an answer to the user: it does not push an
+  // error the user has not seen yet off the bar.
+  void show_machine_report(std::string text);
   // A failure or refusal: shown as a status message that stays past its six seconds until
   // the user's next key press or click, so that it is not missed.
   void show_error(std::string text);
+
+  // Stops the running machine and waits for its last writes; what could not be written is
+  // kept for the close. The stopped session stays until the next start or the end.
+  void finish_session();
+  // At the close: the box that tells what was written and lost, and the error the run then
+  // ends with; nothing when all was written.
+  std::optional<WindowError> report_lost_writes();
 
   // One pass of the main loop.
   PassOutcome run_pass();
@@ -187,6 +197,12 @@ class WindowApp {
   // The start-up program or text that did not get in: a run given a number of frames fails.
   std::optional<SessionError> start_up_error;
   std::optional<WindowError> pending_error;
+  // What the machines wrote and could not save, in the session's words: lost for good.
+  std::vector<std::string> lost_writes_;
+  // Why the preferences could not be saved, while their last save has not landed.
+  std::optional<std::string> settings_unsaved_;
+  // The running session has said it ended: stopping it has nothing left to wait for.
+  bool session_ended_ = false;
   bool in_ui_frame = false;
   std::optional<std::string> blank_tape_format;
   std::optional<std::string> blank_disk_format;

@@ -38,6 +38,9 @@ struct WindowError {
   std::string message;                  // complete, in Spanish
   std::string detail;                   // for wrong_machine: the machine the content needs
   bool logged = false;                  // the session has logged it already
+  // Something the machine or the settings wrote could not be saved and is lost; the run
+  // ends as the headless run does when its output is not written.
+  bool output_lost = false;
 };
 
 // The window application failed itself.

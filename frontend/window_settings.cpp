@@ -59,7 +59,15 @@ void WindowSettings::save_preferences() const {
   if (!saved) {
     logger_.log(LogLevel::warn, fmt::runtime(msg::preferences_not_saved), path_message_text(saved.error().path),
                 saved.error().message);
+    if (preferences_saved_) {
+      // Most reasons name the file already.
+      const std::string path = path_message_text(saved.error().path);
+      const std::string& why = saved.error().message;
+      preferences_saved_(why.find(path) != std::string::npos ? why : path + ": " + why);
+    }
+    return;
   }
+  if (preferences_saved_) preferences_saved_(std::nullopt);
 }
 
 void WindowSettings::save_recent_files(const std::filesystem::path& opened) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ class WindowSettings {
   void pick_ui_language() const;
 
   void save_preferences() const;
+  // Told after each save of the preferences: nothing when it landed, else why it did not.
+  void on_preferences_saved(std::function<void(std::optional<std::string>)> told) {
+    preferences_saved_ = std::move(told);
+  }
   // Puts the opened file first in the recent list and saves the list.
   void save_recent_files(const std::filesystem::path& opened);
   void forget_recent_files() { recent_files_.clear(); }
@@ -73,6 +78,7 @@ class WindowSettings {
   bool game_profile_active_ = false;
   std::vector<Cheat> cheats_;
   std::int64_t last_search_report_ns_ = 0;
+  std::function<void(std::optional<std::string>)> preferences_saved_;
 };
 
 }  // namespace plena::frontend

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/hotkey_bindings.hpp"
@@ -48,6 +50,12 @@ std::string toolbar_tooltip(const UiModel& model, UiText text, std::optional<con
                             config::ScancodeNameFn names = config::sdl_scancode_name);
 
 std::vector<StatusPart> build_status_parts(const UiModel& model);
+
+// `text` as it fits in `width` by `measure`: whole when it fits, else its start and its end
+// around "...", the end given what the start leaves. A message reads "what failed: path:
+// why", so the cut falls in the path and both what failed and why stay readable.
+std::string fit_keeping_both_ends(std::string_view text, float width,
+                                  const std::function<float(std::string_view)>& measure);
 
 // The full-screen indicators: the machine's activity on one line, the fresh message on
 // the next; either may be missing.

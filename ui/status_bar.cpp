@@ -57,6 +57,39 @@ std::vector<StatusPart> build_status_parts(const UiModel& model) {
   return parts;
 }
 
+namespace {
+
+bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string fit_keeping_both_ends(std::string_view text, float width,
+                                  const std::function<float(std::string_view)>& measure) {
+  if (measure(text) <= width) return std::string(text);
+  constexpr std::string_view ellipsis = "...";
+  const float room = width - measure(ellipsis);
+  if (room <= 0.0f) return std::string(ellipsis);
+  // The start takes up to a third of the room, the reason at the end the rest; cut only
+  // between characters.
+  std::size_t head = 0;
+  for (std::size_t next = 1; next <= text.size(); ++next) {
+    if (next < text.size() && continuation_byte(text[next])) continue;
+    if (measure(text.substr(0, next)) > room / 3) break;
+    head = next;
+  }
+  const float tail_room = room - measure(text.substr(0, head));
+  std::size_t tail = text.size();
+  for (std::size_t from = text.size(); from-- > head;) {
+    if (continuation_byte(text[from])) continue;
+    if (measure(text.substr(from)) > tail_room) break;
+    tail = from;
+  }
+  std::string fitted(text.substr(0, head));
+  fitted += ellipsis;
+  fitted += text.substr(tail);
+  return fitted;
+}
+
 std::vector<std::string> status_line_text(const UiModel& model) {
   std::vector<std::string> activity;
   if (model.tape && model.tape->loaded && model.tape->playing) activity.push_back(tape_text(*model.tape));

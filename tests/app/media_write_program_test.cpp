@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -286,6 +287,27 @@ TEST(MediaWriteProgram, ACopyThatCannotBeWrittenIsToldOnceWithTheReason) {
   EXPECT_EQ(told[0], "error: emulacion: " + failure);
   EXPECT_EQ(told[1], "error: emulacion: blanco.dsk: lo escrito no se pudo guardar y se pierde: " + failure);
   EXPECT_TRUE(fs::is_directory(copy / "dentro"));
+}
+
+// The same copy that cannot be written, in the window: the run ends as the headless one
+// does, with 7, and says so (the box at the close cannot show here, without a display).
+TEST(MediaWriteProgram, AWindowRunWhoseDiskWritesAreLostEndsWithSeven) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const fs::path copy = dir / "saves" / "zx-spectrum-plus3" / working_copy_name(disk);
+  fs::create_directories(copy / "dentro");
+  const fs::path program = dir.write("guarda.bas", "10 SAVE \"a\": GO TO 10\n");
+  const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  setenv("SDL_VIDEO_DRIVER", "offscreen", 1);
+  setenv("SDL_AUDIO_DRIVER", "dummy", 1);
+  const auto o = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx-spectrum-plus3", (dir / "blanco.dsk").string(), "-basic_file", program.string(), "-ab",
+                      "RUN\\n", "-frames", "900", "-datadir", dir.path().string()});
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_EQ(o.code, 7) << o.err;
+  EXPECT_NE(o.err.find("lo escrito no se pudo guardar y se pierde: "), std::string::npos) << o.err;
 }
 
 // A working copy the program cannot read (here one past the read limit; on Windows one

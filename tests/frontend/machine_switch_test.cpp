@@ -245,6 +245,35 @@ TEST_F(MachineSwitchApp, AnOpenStepBackWindowShowsNoPictureOfTheMachineBefore) {
                           [](const SDL_Texture* texture) { return texture == nullptr; }));
 }
 
+// The Hardware window was last placed where the status bar now is (as the start-up
+// chooser, drawn in a small window without bars, leaves it). Opened again, it lies clear
+// of the status bar, so that an error shown there is read.
+TEST_F(MachineSwitchApp, TheHardwareWindowOpensClearOfTheStatusBar) {
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
+  start_interface();
+  click("Machine");
+  click("Hardware...");
+  ImGuiContext* context = app.interface()->context();
+  const auto window_named = [&](std::string_view name) -> ImGuiWindow* {
+    for (ImGuiWindow* window : context->Windows) {
+      if (std::string_view(window->Name).ends_with(name)) return window;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(wait_until([&] { return window_named("###hardware") && window_named("##status"); }));
+  const float bar_top = window_named("##status")->Pos.y;
+  ImGuiWindow* hardware = window_named("###hardware");
+  hardware->Pos = ImVec2(0, bar_top - 100);
+  app.interface()->picker_state.open = false;
+  for (int frame = 0; frame < 3; ++frame) pass();
+
+  click("Machine");
+  click("Hardware...");
+  for (int frame = 0; frame < 3; ++frame) pass();
+  ASSERT_TRUE(app.interface()->picker_state.open);
+  EXPECT_LE(hardware->Pos.y + hardware->Size.y, bar_top);
+}
+
 // With only the Spectrum's and the CPC's ROMs, the list (of machines that can start, at
 // first) has no MSX: its groups show no arrow to open them, while the groups with
 // machines do.

@@ -3,6 +3,7 @@
 // event hands to an open tool window. Driven through the real main loop: SDL key events in
 // SDL's queue, session events in the running session's queue.
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -151,6 +152,58 @@ TEST_F(ReportingApp, TapeBlockListReachesTheOpenTapeRecorder) {
   ASSERT_TRUE(frames_until(app, [&] { return !app.interface()->tape_state.blocks.empty(); }));
   ASSERT_EQ(app.interface()->tape_state.blocks.size(), 2u);
   EXPECT_EQ(app.interface()->tape_state.blocks[0].name, "counter");
+}
+
+// A write the machine could not make stays on the bar, in the interface's language, until
+// the user acts; the reports that follow it (fast loading) do not push it off. A write no
+// later one can land is told again in a box at the close, and the run ends as output lost.
+TEST_F(ReportingApp, AWriteThatCouldNotBeMadeStaysOnTheBarAndIsToldAgainAtTheClose) {
+  std::vector<std::string> boxes;
+  hooks.error_box = [&](std::string_view, std::string_view text) { boxes.emplace_back(text); };
+  const std::string cause = "no se pudo escribir: /saves/+3/disk.dsk: es una carpeta";
+  const std::string shown = "what the machine wrote could not be saved: " + cause;
+  SessionError failed{.kind = ErrorKind::internal, .message = cause, .output_lost = true, .retried = true};
+  app.running_session()->events.push(events::ErrorReported{failed});
+  ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == shown; })) << app.status().text();
+  app.running_session()->events.push(events::ThrottleChanged{true});
+  app.running_session()->events.push(events::MediumWrittenBack{0, "other.dsk"});
+  for (int pass = 0; pass < 5; ++pass) app.run_pass();
+  EXPECT_EQ(app.status().text(), shown);
+  EXPECT_TRUE(app.build_ui_model().status_message_fresh);
+  EXPECT_FALSE(app.report_lost_writes()) << "a write a later one may still land is not lost yet";
+  EXPECT_TRUE(boxes.empty());
+
+  const std::string lost = "disk.dsk: lo escrito no se pudo guardar y se pierde: " + cause;
+  app.running_session()->events.push(
+      events::ErrorReported{SessionError{.kind = ErrorKind::internal, .message = lost, .output_lost = true}});
+  app.finish_session();
+  const std::optional<WindowError> ended = app.report_lost_writes();
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(ended->output_lost);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "What was written could not be saved and is lost:\n\n" + lost);
+}
+
+// Preferences that cannot be saved (a file where their folder goes) say so on the bar
+// and at the close; a later save that lands takes it back.
+TEST_F(ReportingApp, SettingsThatCannotBeSavedAreShownAndToldAtTheClose) {
+  std::vector<std::string> boxes;
+  hooks.error_box = [&](std::string_view, std::string_view text) { boxes.emplace_back(text); };
+  const std::filesystem::path folder = user_folders(root.path()).config;
+  std::filesystem::remove_all(folder);
+  root.write(std::filesystem::relative(folder, root.path()).string(), "no es una carpeta");
+  change_preferences(app, [](config::UiPreferences& p) { p.show_fps = !p.show_fps; });
+  EXPECT_TRUE(app.status().text().starts_with("the settings could not be saved: ")) << app.status().text();
+  EXPECT_TRUE(app.status().kept());
+  ASSERT_TRUE(app.report_lost_writes());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(
+      boxes[0].starts_with("What was written could not be saved and is lost:\n\nthe settings could not be saved: "))
+      << boxes[0];
+
+  std::filesystem::remove(folder);
+  change_preferences(app, [](config::UiPreferences& p) { p.show_fps = !p.show_fps; });
+  EXPECT_FALSE(app.report_lost_writes());
 }
 
 }  // namespace

@@ -172,5 +172,32 @@ TEST_F(BarsTest, IndicatorLinesShowOnlyActivityAndTheFreshMessage) {
                                       "saved"}));
 }
 
+// A message too wide for the bar keeps its start and its end; the cut falls between
+// characters, never inside one.
+TEST(StatusFit, AMessageTooWideKeepsWhatFailedAndWhy) {
+  // One unit per character; "..." takes three.
+  const auto per_character = [](std::string_view text) {
+    float count = 0;
+    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1.0f : 0.0f;
+    return count;
+  };
+  const struct {
+    const char* text;
+    float width;
+    const char* shown;
+  } cases[] = {
+      {"state saved", 20, "state saved"},
+      {"state saved", 11, "state saved"},
+      {"could not write: /home/u/saves/+3/disk.dsk: no room", 23, "could ...k.dsk: no room"},
+      {"écrit: /ö/ä/ü/ß.dsk: refusé", 13, "écr... refusé"},
+      {"abcdef", 2, "..."},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = fit_keeping_both_ends(c.text, c.width, per_character);
+    EXPECT_EQ(shown, c.shown) << c.text;
+    EXPECT_LE(per_character(shown), std::max(c.width, 3.0f)) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace plena::frontend

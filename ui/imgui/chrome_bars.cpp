@@ -178,7 +178,13 @@ void draw_status_bar(const std::vector<StatusPart>& parts) {
       list->AddLine(ImVec2(right, top + 2.0f), ImVec2(right, top + 17.0f), border, 1.0f);
     }
     if (!parts.empty()) {
-      draw_status_cell(list, parts.front(), left, y, right - cell_padding, bottom);
+      // A message wider than its room loses the middle of its path, not its reason.
+      StatusPart first = parts.front();
+      const float room = right - cell_padding - (left + cell_padding + (first.has_icon ? status_icon_advance : 0.0f));
+      first.text = fit_keeping_both_ends(first.text, room, [](std::string_view piece) {
+        return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x;
+      });
+      draw_status_cell(list, first, left, y, right - cell_padding, bottom);
       first_part_tooltip(parts.front(), left, top, right - cell_padding);
     }
   }

@@ -1,5 +1,7 @@
 #include "ui/imgui/imgui_ui.hpp"
 
+#include <algorithm>
+
 #include "imgui.h"
 #include "imgui_impl_sdl3.h"
 #include "imgui_impl_sdlrenderer3.h"
@@ -41,6 +43,25 @@ void apply_style() {
   colours[ImGuiCol_ButtonHovered] = ImVec4(0.80f, 0.91f, 0.99f, 1.0f);
   colours[ImGuiCol_ButtonActive] = ImVec4(0.60f, 0.82f, 0.97f, 1.0f);
   colours[ImGuiCol_FrameBg] = ImVec4(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// A tool window opens inside the work area, clear of the menu, the toolbar and the status
+// bar, wherever it was left before: in the small window of the start-up chooser, or in a
+// window that has since changed its size. Once open it goes where the user moves it.
+void keep_opening_windows_in_work_area() {
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const ImVec2 low = viewport->WorkPos;
+  const ImVec2 high(low.x + viewport->WorkSize.x, low.y + viewport->WorkSize.y);
+  constexpr ImGuiWindowFlags not_tools =
+      ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_Popup | ImGuiWindowFlags_NoMove;
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (!window->Active || !window->Appearing || (window->Flags & not_tools) != 0) continue;
+    const ImVec2 size(std::min(window->Size.x, high.x - low.x), std::min(window->Size.y, high.y - low.y));
+    const ImVec2 pos(std::clamp(window->Pos.x, low.x, high.x - size.x),
+                     std::clamp(window->Pos.y, low.y, high.y - size.y));
+    if (size.x != window->Size.x || size.y != window->Size.y) ImGui::SetWindowSize(window, size, ImGuiCond_Always);
+    if (pos.x != window->Pos.x || pos.y != window->Pos.y) ImGui::SetWindowPos(window, pos, ImGuiCond_Always);
+  }
 }
 
 }  // namespace
@@ -120,6 +141,7 @@ UiRequests ImGuiUi::frame(const UiModel& model, ChromeMode mode) {
   pending_picture.merge(picture_window(picture_state));
   pending_basic.merge(basic_program_window(basic_state));
   merge_cheats_requests(pending_cheats, draw_cheats_window(cheats_state));
+  keep_opening_windows_in_work_area();
 
   ImGui::Render();
   ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer_);
