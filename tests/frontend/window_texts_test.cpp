@@ -41,6 +41,40 @@ std::string command_output(const std::string& command) {
   return test::read_text(file);
 }
 
+// The real question box on the X server as a person meets it: found by its title among the
+// server's windows, given the keyboard and dismissed with Esc (one that will not go, off
+// the screen say, is closed by the server). Its geometry "WxH+X+Y" as first seen, empty when
+// it never showed, and whether the box reported an acceptance.
+struct SeenBox {
+  std::string geometry;
+  bool accepted = false;
+};
+SeenBox dismissed_question_box(const std::string& title, std::string_view question, std::string_view yes,
+                               std::string_view no) {
+  std::atomic<bool> answered = false;
+  SeenBox seen;
+  std::thread person([&] {
+    const std::regex line(fmt::format("(0x[0-9a-f]+) \"{}\": \\(.*\\)\\s+(\\d+x\\d+\\+-?\\d+\\+-?\\d+)", title));
+    for (int attempt = 0; attempt < 200 && !answered; ++attempt) {
+      const std::string tree = command_output("xwininfo -root -tree");
+      std::smatch found;
+      if (!std::regex_search(tree, found, line)) {
+        std::system("sleep 0.1");
+        continue;
+      }
+      if (seen.geometry.empty()) seen.geometry = found[2];
+      const std::string id = found[1];
+      std::system((attempt < 20 ? fmt::format("xdotool windowfocus --sync {} sleep 0.3 key Escape >/dev/null 2>&1", id)
+                                : fmt::format("xdotool windowkill {} >/dev/null 2>&1", id))
+                      .c_str());
+    }
+  });
+  seen.accepted = confirm_box(title, question, yes, no);
+  answered = true;
+  person.join();
+  return seen;
+}
+
 // The real question box on the X server: its window, found by its title, must lie within
 // the screen; then Esc dismisses it.
 TEST(QuestionBox, TheLongestQuestionWrapsToFitTheScreen) {
@@ -55,35 +89,12 @@ TEST(QuestionBox, TheLongestQuestionWrapsToFitTheScreen) {
   for (const UiLanguage language : {UiLanguage::en, UiLanguage::de}) {
     const std::string title = fmt::format("Frage {}", ui_language_code(language));
     const std::string question(ui_text_cell(UiText::reset_question, language));
-    std::atomic<bool> answered = false;
-    std::string geometry;
-    std::thread person([&] {
-      const std::regex line(
-          fmt::format("(0x[0-9a-f]+) \"{}\": \\(.*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)", title));
-      for (int attempt = 0; attempt < 200 && !answered; ++attempt) {
-        const std::string tree = command_output("xwininfo -root -tree");
-        std::smatch found;
-        if (!std::regex_search(tree, found, line)) {
-          std::system("sleep 0.1");
-          continue;
-        }
-        if (geometry.empty()) geometry = found[0];
-        // Esc in the focused box dismisses it (with no window manager the person gives it
-        // the keyboard); one that will not go (off the screen, say) is closed by the server.
-        const std::string id = found[1];
-        std::system((attempt < 20
-                         ? fmt::format("xdotool windowfocus --sync {} sleep 0.3 key Escape >/dev/null 2>&1", id)
-                         : fmt::format("xdotool windowkill {} >/dev/null 2>&1", id))
-                        .c_str());
-      }
-    });
-    const bool accepted = confirm_box(title, question, "Reset", "Cancel");
-    answered = true;
-    person.join();
-    EXPECT_FALSE(accepted);
+    const SeenBox box = dismissed_question_box(title, question, "Reset", "Cancel");
+    const std::string geometry = box.geometry;
+    EXPECT_FALSE(box.accepted);
     std::smatch size;
-    const std::string shown = geometry;
-    ASSERT_TRUE(std::regex_search(shown, size, std::regex("(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)"))) << "box never seen";
+    ASSERT_TRUE(std::regex_search(geometry, size, std::regex("(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)")))
+        << "box never seen";
     const int width = std::stoi(size[1]);
     const int left = std::stoi(size[3]);
     EXPECT_GE(left, 0) << geometry;
@@ -95,28 +106,9 @@ TEST(QuestionBox, TheLongestQuestionWrapsToFitTheScreen) {
 // The real question box's width on the X server, dismissed with Esc once seen; 0 when it
 // never showed.
 int question_box_width(const std::string& title, std::string_view question) {
-  std::atomic<bool> answered = false;
-  std::string geometry;
-  std::thread person([&] {
-    const std::regex line(fmt::format("(0x[0-9a-f]+) \"{}\": \\(.*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)", title));
-    for (int attempt = 0; attempt < 200 && !answered; ++attempt) {
-      const std::string tree = command_output("xwininfo -root -tree");
-      std::smatch found;
-      if (!std::regex_search(tree, found, line)) {
-        std::system("sleep 0.1");
-        continue;
-      }
-      if (geometry.empty()) geometry = found[2];
-      const std::string id = found[1];
-      std::system((attempt < 20 ? fmt::format("xdotool windowfocus --sync {} sleep 0.3 key Escape >/dev/null 2>&1", id)
-                                : fmt::format("xdotool windowkill {} >/dev/null 2>&1", id))
-                      .c_str());
-    }
-  });
-  confirm_box(title, question, ui_text_cell(UiText::reset, UiLanguage::de),
-              ui_text_cell(UiText::chooser_cancel, UiLanguage::de));
-  answered = true;
-  person.join();
+  const std::string geometry = dismissed_question_box(title, question, ui_text_cell(UiText::reset, UiLanguage::de),
+                                                      ui_text_cell(UiText::chooser_cancel, UiLanguage::de))
+                                   .geometry;
   return geometry.empty() ? 0 : std::stoi(geometry);
 }
 
