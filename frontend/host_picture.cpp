@@ -1,10 +1,30 @@
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "config/pointer_input.hpp"
+#include "defs/ui_language.hpp"
+#include "frontend/file_dialogs.hpp"
 #include "frontend/host_window.hpp"
 #include "frontend/screen_image.hpp"
+#include "util/file_io.hpp"
+#include "util/file_name.hpp"
+#include "util/path_text.hpp"
 
 namespace plena::frontend {
+
+namespace {
+
+constexpr int last_screenshot_number = 10000;
+
+// A name that is there in any form, a dangling link included: never written through.
+bool name_taken(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  return !error && status.type() != std::filesystem::file_type::not_found;
+}
+
+}  // namespace
 
 ScreenCrop HostWindow::screen_crop(std::uint32_t frame_width, std::uint32_t frame_height,
                                    const config::UiPreferences& preferences) const {
@@ -84,6 +104,46 @@ std::expected<std::vector<std::uint8_t>, std::string> HostWindow::frame_to_image
     return encode_with_aspect(aspect, frame.width, frame.height, *cut);
   }
   return encode_with_aspect(aspect, frame.width, frame.height, frame);
+}
+
+void HostWindow::save_screenshot(WindowServices& services, const VideoFrame& frame, const std::filesystem::path& folder,
+                                 std::string_view content_name, const config::UiPreferences& preferences) const {
+  auto image = frame_to_image(frame, false, preferences);
+  if (!image) {
+    services.show_error(format_text(current_ui_text(UiText::screenshot_not_taken), image.error()));
+    return;
+  }
+  const std::string base = content_file_name(content_name);
+  std::optional<std::filesystem::path> target;
+  for (int n = 1; n <= last_screenshot_number && !target; ++n) {
+    std::filesystem::path candidate =
+        folder / cli::utf8_to_wide(fitted_file_name(base, fmt::format("-{:04}.bmp", n), max_file_name_length));
+    if (!name_taken(candidate)) target = std::move(candidate);
+  }
+  if (!target) {
+    services.show_error(
+        format_text(current_ui_text(UiText::screenshot_not_saved), current_ui_text(UiText::too_many_screenshots)));
+    return;
+  }
+  if (auto written = write_file(*target, *image); !written) {
+    services.show_error(format_text(current_ui_text(UiText::screenshot_not_saved), file_error_text(written.error())));
+    return;
+  }
+  services.show_status(format_text(current_ui_text(UiText::screenshot_saved), path_message_text(*target)));
+}
+
+void HostWindow::copy_image(WindowServices& services, const VideoFrame& frame,
+                            const config::UiPreferences& preferences) const {
+  auto image = frame_to_image(frame, true, preferences);
+  if (!image) {
+    services.show_error(format_text(current_ui_text(UiText::image_not_copied), image.error()));
+    return;
+  }
+  if (auto copied = ClipboardImage::copy(std::move(*image)); copied) {
+    services.show_status(std::string(current_ui_text(UiText::image_copied)));
+  } else {
+    services.show_error(format_text(current_ui_text(UiText::image_not_copied), copied.error()));
+  }
 }
 
 }  // namespace plena::frontend

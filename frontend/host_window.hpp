@@ -17,6 +17,7 @@
 #include "frontend/video_shape.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_layout.hpp"
+#include "frontend/window_services.hpp"
 #include "session/core_records.hpp"
 #include "session/video_frame.hpp"
 #include "ui/imgui/imgui_ui.hpp"
@@ -90,6 +91,11 @@ class HostWindow {
   // screen and the border the window shows around it.
   std::expected<std::vector<std::uint8_t>, std::string> frame_to_image(const VideoFrame& frame, bool cut_border,
                                                                        const config::UiPreferences& preferences) const;
+  // The picture shown, saved as the next free numbered BMP file of the content in
+  // `folder`, or copied to the clipboard without its border; the status bar says how it went.
+  void save_screenshot(WindowServices& services, const VideoFrame& frame, const std::filesystem::path& folder,
+                       std::string_view content_name, const config::UiPreferences& preferences) const;
+  void copy_image(WindowServices& services, const VideoFrame& frame, const config::UiPreferences& preferences) const;
 
   // The chrome's frame is active, or else the SDL window has the input focus.
   bool in_foreground() const;

@@ -400,4 +400,12 @@ void MachineInput::describe(UiModel& model) const {
   }
 }
 
+void MachineInput::request_device(WindowServices& services, std::string option, nlohmann::json value) {
+  const std::optional<std::uint32_t> port = joystick_option_port(option);
+  const bool device = value.is_string();
+  std::string id = device ? value.get<std::string>() : std::string();
+  const bool posted = services.post(commands::SetOption{std::move(option), std::move(value)});
+  if (port && posted && device) device_requested(*port - 1, std::move(id));
+}
+
 }  // namespace plena::frontend

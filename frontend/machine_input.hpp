@@ -20,6 +20,7 @@
 #include "defs/keyboard_layout.hpp"
 #include "frontend/input_router.hpp"
 #include "frontend/picture_fit.hpp"
+#include "frontend/window_services.hpp"
 #include "session/core_records.hpp"
 #include "session/emulation_session.hpp"
 #include "ui/imgui/imgui_ui.hpp"
@@ -89,6 +90,9 @@ class MachineInput {
   bool has_device_port(std::uint32_t port) const;
   // The device after the port's current one (the one asked for while it waits).
   std::optional<std::string> next_device(std::uint32_t port) const;
+  // A machine option sent to the session; for "joystick<n>" the device waits for the
+  // session to confirm it.
+  void request_device(WindowServices& services, std::string option, nlohmann::json value);
   // A device asked of the session, waiting for it to confirm the option.
   void device_requested(std::uint32_t port, std::string id);
   void device_option_set(std::string_view option);

@@ -1,5 +1,7 @@
 #include "frontend/machine_pace.hpp"
 
+#include "defs/ui_language.hpp"
+
 namespace plena::frontend {
 
 void MachinePace::change_speed(std::uint32_t speed) {
@@ -28,6 +30,34 @@ void MachinePace::follow_background(bool pause_in_background, const PauseRequest
   } else if (auto_paused_) {
     request(false);
     auto_paused_ = false;
+  }
+}
+
+void MachinePace::toggle_pause(WindowServices& services) const {
+  services.post(paused_ ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
+}
+
+void MachinePace::advance_frame(WindowServices& services) const {
+  if (frames_limited_) return;
+  services.post(paused_ ? SessionCommand{commands::RunFrames{1, true, std::nullopt}}
+                        : SessionCommand{commands::Pause{}});
+}
+
+void MachinePace::step_back(WindowServices& services, bool enabled) const {
+  if (enabled) {
+    services.post(commands::RewindTo{});
+  } else {
+    services.show_error(std::string(current_ui_text(UiText::step_back_off)));
+  }
+}
+
+void MachinePace::choose_step_back(WindowServices& services, bool enabled, DialogAnswers& answers) const {
+  if (!enabled) {
+    services.show_error(std::string(current_ui_text(UiText::step_back_off)));
+  } else if (!answers.rewind_list_asked()) {
+    const bool resume = !paused_;
+    if (resume) services.post(commands::Pause{});
+    answers.ask_rewind_list(services.post(commands::ListRewind{}), resume);
   }
 }
 

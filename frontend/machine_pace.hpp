@@ -4,7 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "frontend/dialog_answers.hpp"
 #include "frontend/loop_rules.hpp"
+#include "frontend/window_services.hpp"
 
 namespace plena::frontend {
 
@@ -18,7 +20,9 @@ class MachinePace {
   // Asks the machine to pause (true) or to resume (false).
   using PauseRequest = std::function<void(bool pause)>;
 
-  explicit MachinePace(SpeedRequest request) : request_speed_(std::move(request)) {}
+  // A run given a number of frames (a scripted run) takes no steps of its own.
+  explicit MachinePace(SpeedRequest request, bool frames_limited = false)
+      : request_speed_(std::move(request)), frames_limited_(frames_limited) {}
 
   std::uint32_t speed() const noexcept { return speed_; }
   bool paused() const noexcept { return paused_; }
@@ -50,6 +54,13 @@ class MachinePace {
   // it had before.
   void start_turbo();
   void end_turbo();
+  // The user's pause and resume, and a step of one silent frame (a pause when running).
+  void toggle_pause(WindowServices& services) const;
+  void advance_frame(WindowServices& services) const;
+  // A step back of a few seconds, and the list of moments to go back to, asked for once;
+  // a machine running is paused while the list is shown. Both need step back enabled.
+  void step_back(WindowServices& services, bool enabled) const;
+  void choose_step_back(WindowServices& services, bool enabled, DialogAnswers& answers) const;
   // Pauses the machine only while the window is in the background (and the user wants
   // that), and resumes only a pause made here, never the user's.
   void follow_background(bool pause_in_background, const PauseRequest& request);
@@ -61,6 +72,7 @@ class MachinePace {
 
  private:
   SpeedRequest request_speed_;
+  bool frames_limited_ = false;
   std::uint32_t speed_ = 1;
   std::optional<std::uint32_t> speed_before_fast_forward_;
   bool paused_ = false;

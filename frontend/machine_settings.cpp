@@ -1,5 +1,9 @@
 #include "frontend/machine_settings.hpp"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "defs/translations.hpp"
 #include "defs/ui_language.hpp"
 #include "devices/program_lines.hpp"
@@ -48,16 +52,17 @@ std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t 
 
 MachineSettings::MachineSettings(Launcher& launcher, WindowSettings& settings, MachineInput& input,
                                  const ContentRun& content, DialogAnswers& answers, const TapeDeck& tape_deck,
-                                 const std::unique_ptr<NativeChrome>& chrome, const std::unique_ptr<ImGuiUi>& ui,
-                                 Calls calls)
+                                 HostWindow& host_window, const std::unique_ptr<ImGuiUi>& ui, WindowServices& services)
     : launcher_(launcher),
       settings_(settings),
       input_(input),
       content_(content),
       answers_(answers),
       tape_deck_(tape_deck),
-      tools_(chrome, ui),
-      calls_(std::move(calls)) {}
+      host_window_(host_window),
+      ui_(ui),
+      tools_(host_window.chrome_slot(), ui),
+      services_(services) {}
 
 void MachineSettings::load_machine_settings() {
   settings_.forget_game_profile();
@@ -108,8 +113,8 @@ bool MachineSettings::save_machine_input(ConfigScope scope, nlohmann::json input
   const ConfigTarget target{scope, content_.current().definition->id, content_.current().content_crc32};
   auto saved = launcher_.config->save(target, patch);
   if (!saved) {
-    calls_.show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
-                                  saved.error().message));
+    services_.show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
+                                     saved.error().message));
     return false;
   }
   return true;
@@ -120,7 +125,7 @@ void MachineSettings::apply_machine_settings(const config::InputEditorResult& re
   next.input = result.mappings;
   next.pointer = result.pointer;
   next.shortcuts = result.bindings;
-  calls_.apply_preferences(std::move(next));
+  services_.apply_preferences(std::move(next));
   nlohmann::json pad_keys = config::write_input_mappings(result.loaded_pad_keys, result.pad_keys);
   if (pad_keys.is_null() || pad_keys.empty() || !content_.current().definition) return;
   const ConfigScope scope = result.save_scope == 2 ? ConfigScope::game : ConfigScope::system;
@@ -196,8 +201,8 @@ void MachineSettings::take_cheat_requests() {
     if (settings_.game_profile_active() && content_.current().definition) {
       auto saved = settings_.save_cheats(content_.current().definition->id, content_.current().content_crc32);
       if (!saved) {
-        calls_.show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
-                                      saved.error().message));
+        services_.show_error(format_text(current_ui_text(UiText::config_not_saved),
+                                         path_message_text(saved.error().path), saved.error().message));
       }
     }
   }
@@ -208,41 +213,107 @@ void MachineSettings::take_picture_requests() {
   const auto [values, save] = tools_.take_picture_requests();
   if (values) {
     settings_.set_picture(*values);
-    calls_.adjust_colour(settings_.preferences());
+    host_window_.adjust_colour(settings_.preferences());
   }
   if (save) settings_.save_preferences();
 }
 
 void MachineSettings::take_basic_requests(const EmulationSession* session) {
   BasicProgramRequests taken = tools_.take_basic_requests();
-  if (taken.browse) calls_.open_file_dialog(FileDialogPurpose::BasicProgramFile, 0);
+  if (taken.browse) services_.open_file_dialog(FileDialogPurpose::BasicProgramFile, 0);
   if (taken.load && session) {
     std::filesystem::path path;
     try {
       path = cli::utf8_to_wide(taken.load->file_path);
     } catch (const std::exception& error) {
-      calls_.show_error(format_text(current_ui_text(UiText::text_unreadable), error.what()));
+      services_.show_error(format_text(current_ui_text(UiText::text_unreadable), error.what()));
       return;
     }
     auto bytes = read_file(path, text_file_limit);
     if (!bytes) {
-      calls_.show_error(format_text(current_ui_text(UiText::text_unreadable), bytes.error().message));
+      services_.show_error(format_text(current_ui_text(UiText::text_unreadable), bytes.error().message));
     } else {
       std::string text = decode_text(*bytes);
       const std::size_t lines = split_text_lines(text).size();
       if (lines == 0) {
-        calls_.show_error(std::string(current_ui_text(UiText::no_text)));
+        services_.show_error(std::string(current_ui_text(UiText::no_text)));
       } else if (post(commands::BasicLoad{std::move(text), taken.load->options})) {
-        calls_.show_status(format_text(
+        services_.show_status(format_text(
             current_ui_text(number_form(lines, UiText::basic_program_sent, UiText::basic_program_one_line)), lines));
       } else {
-        calls_.show_error(std::string(current_ui_text(UiText::not_sent)));
+        services_.show_error(std::string(current_ui_text(UiText::not_sent)));
       }
     }
   }
   if (taken.stop && session) {
-    calls_.show_status(
+    services_.show_status(
         std::string(current_ui_text(post(commands::TypingStop{}) ? UiText::typing_stopped : UiText::not_sent)));
+  }
+}
+
+void MachineSettings::show_picture_settings() {
+  const config::UiPreferences& p = settings_.preferences();
+  tools_.show_picture_settings(PictureSettings{p.brightness, p.contrast, p.saturation, p.gamma});
+}
+
+void MachineSettings::set_keyboard_mode(bool by_character) {
+  if (!input_.has_keyboard_map() || !content_.current().definition) return;
+  input_.set_keyboard_by_character(by_character);
+  services_.show_status(
+      format_text(current_ui_text(UiText::keyboard_mode),
+                  current_ui_text(by_character ? UiText::keyboard_by_character : UiText::keyboard_by_position)));
+  save_machine_input(input_scope(), nlohmann::json{{"keyboard_mode", by_character ? "character" : "position"}});
+}
+
+void MachineSettings::swap_ports() {
+  if (!content_.current().definition || !input_.swap_ports()) {
+    services_.show_error(format_text(current_ui_text(UiText::no_joystick_port), 2));
+    return;
+  }
+  save_machine_input(input_scope(), nlohmann::json{{"swap_ports", input_.ports_swapped()}});
+}
+
+void MachineSettings::cycle_joystick(std::uint32_t port) {
+  if (!input_.has_device_port(port)) {
+    services_.show_error(format_text(current_ui_text(UiText::no_joystick_port), port + 1));
+    return;
+  }
+  if (const auto next = input_.next_device(port)) request_port_device(port, *next);
+}
+
+void MachineSettings::request_port_device(std::uint64_t port, std::string device_id) {
+  input_.request_device(services_, fmt::format("joystick{}", port + 1), nlohmann::json(std::move(device_id)));
+}
+
+void MachineSettings::configure_inputs() {
+  const std::size_t ports = std::min<std::size_t>(input_.joystick_ports().size(), 4);
+  const config::UiPreferences& p = settings_.preferences();
+  const bool game = settings_.game_profile_active();
+  if (NativeChrome* chrome = host_window_.chrome()) {
+    // The native capture dialog's modal loop pumps no SDL events: the sampler updates the pads.
+    GamepadSampler sampler = [this] { return input_.poll_gamepads(); };
+    auto result = chrome->configure_inputs(p.input, p.pointer, p.shortcuts, ports, input_.input_settings(game),
+                                           std::move(sampler));
+    if (result) apply_machine_settings(*result);
+  } else if (ui_) {
+    ui_->input_state = config::InputEditor(p.input, p.pointer, ports, input_.input_settings(game), p.shortcuts);
+  }
+}
+
+void MachineSettings::save_sound_output(bool tv) {
+  const MachineDefinition* definition = content_.current().definition;
+  if (!definition) return;
+  const config::SoundOutput own = definition->tv_audio ? config::SoundOutput::tv : config::SoundOutput::none;
+  const nlohmann::json patch =
+      config::write_sound_output(tv ? config::SoundOutput::tv : config::SoundOutput::none, own);
+  std::expected<void, ConfigSaveError> saved;
+  if (launcher_.config) saved = launcher_.config->save(ConfigTarget{ConfigScope::system, definition->id, {}}, patch);
+  if (saved) {
+    services_.show_status(format_text(current_ui_text(UiText::sound_output_for_machine),
+                                      current_ui_text(tv ? UiText::tv_speaker : UiText::unfiltered)));
+  } else {
+    services_.show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
+                                     saved.error().message));
   }
 }
 

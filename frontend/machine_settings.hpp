@@ -13,9 +13,11 @@
 #include "frontend/content_run.hpp"
 #include "frontend/dialog_answers.hpp"
 #include "frontend/file_dialogs.hpp"
+#include "frontend/host_window.hpp"
 #include "frontend/machine_input.hpp"
 #include "frontend/tape_deck.hpp"
 #include "frontend/tool_windows.hpp"
+#include "frontend/window_services.hpp"
 #include "frontend/window_settings.hpp"
 #include "session/cheats.hpp"
 #include "session/emulation_session.hpp"
@@ -32,26 +34,11 @@ std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t 
 // preferences and saved layers; none fails beyond a status text.
 class MachineSettings {
  public:
-  // What the settings ask of the window.
-  struct Calls {
-    // Posts a command to the machine, waiting at most `wait_ms` for room; false when it
-    // was dropped.
-    std::function<bool(SessionCommand command, std::int64_t wait_ms)> post;
-    std::function<void(std::string text)> show_status;
-    // A failure, shown until the user's next key press or click.
-    std::function<void(std::string text)> show_error;
-    std::function<void(FileDialogPurpose purpose, std::uint64_t number)> open_file_dialog;
-    // A new set of preferences, carried to the window and saved.
-    std::function<void(config::UiPreferences next)> apply_preferences;
-    // The picture's colours after the picture window changed them.
-    std::function<void(const config::UiPreferences& preferences)> adjust_colour;
-  };
-
   // The front ends are the window's, which may replace them; only reached through the
   // tool windows.
   MachineSettings(Launcher& launcher, WindowSettings& settings, MachineInput& input, const ContentRun& content,
-                  DialogAnswers& answers, const TapeDeck& tape_deck, const std::unique_ptr<NativeChrome>& chrome,
-                  const std::unique_ptr<ImGuiUi>& ui, Calls calls);
+                  DialogAnswers& answers, const TapeDeck& tape_deck, HostWindow& host_window,
+                  const std::unique_ptr<ImGuiUi>& ui, WindowServices& services);
   MachineSettings(const MachineSettings&) = delete;
   MachineSettings& operator=(const MachineSettings&) = delete;
 
@@ -69,6 +56,19 @@ class MachineSettings {
   // The game profile's cheats, sent to the machine and shown when the window is open.
   void load_profile_cheats();
   void show_cheats();
+  void show_picture_settings();
+
+  // The input orders: each is saved to the game's layer when a game profile is active,
+  // else to the machine's.
+  void set_keyboard_mode(bool by_character);
+  void swap_ports();
+  // The next device the port offers; the device waits for the session to confirm it.
+  void cycle_joystick(std::uint32_t port);
+  void request_port_device(std::uint64_t port, std::string device_id);
+  // The input editor: the native dialog answers at once, the drawn one in a later frame.
+  void configure_inputs();
+  // The machine's sound output, kept for the machine; the machine's own output is no setting.
+  void save_sound_output(bool tv);
 
   // The tool windows of one frame: shown as the machine is now (`session` when one runs),
   // then what they asked for carried out; what the tape recorder asks of the window goes to
@@ -80,7 +80,10 @@ class MachineSettings {
   void take_basic_requests(const EmulationSession* session);
 
  private:
-  bool post(SessionCommand command, std::int64_t wait_ms = 100) { return calls_.post(std::move(command), wait_ms); }
+  bool post(SessionCommand command, std::int64_t wait_ms = WindowServices::default_wait_ms) {
+    return services_.post(std::move(command), wait_ms);
+  }
+  ConfigScope input_scope() const { return settings_.game_profile_active() ? ConfigScope::game : ConfigScope::system; }
   void take_picture_requests();
 
   Launcher& launcher_;
@@ -89,8 +92,10 @@ class MachineSettings {
   const ContentRun& content_;
   DialogAnswers& answers_;
   const TapeDeck& tape_deck_;
+  HostWindow& host_window_;
+  const std::unique_ptr<ImGuiUi>& ui_;
   ToolWindows tools_;
-  Calls calls_;
+  WindowServices& services_;
 };
 
 }  // namespace plena::frontend

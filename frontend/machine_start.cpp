@@ -135,12 +135,11 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
                                     read_video_screen(content_run.current().document));
 
   const nlohmann::json machine_info = core_machine_info(launcher, content_run.current().definition);
-  blank_tape_format.reset();
-  blank_disk_format.reset();
+  media_drives_.set_blank_formats(std::nullopt, std::nullopt);
   if (content_run.current().definition) {
     const auto kinds = machine_media_formats(*content_run.current().definition, machine_info);
-    blank_tape_format = machine_blank_media(kinds, machine_info, "tape");
-    blank_disk_format = machine_blank_media(kinds, machine_info, "disk");
+    media_drives_.set_blank_formats(machine_blank_media(kinds, machine_info, "tape"),
+                                    machine_blank_media(kinds, machine_info, "disk"));
   }
   tape_deck_.set_blocks_supported(machine_has_tape_blocks(machine_info));
 

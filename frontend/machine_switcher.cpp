@@ -52,13 +52,16 @@ std::string shown_error_text(const SessionError& error) {
 }
 
 MachineSwitcher::MachineSwitcher(Launcher& launcher, const WindowOptions& options, const WindowHooks& hooks,
-                                 ContentRun& content_run, WindowSettings& settings, Logger& logger, Actions actions)
+                                 ContentRun& content_run, WindowSettings& settings, MachineInput& input, Logger& logger,
+                                 WindowServices& services, Actions actions)
     : launcher_(launcher),
       options_(options),
       hooks_(hooks),
       content_run_(content_run),
       settings_(settings),
+      input_(input),
       logger_(logger),
+      services_(services),
       actions_(std::move(actions)) {}
 
 std::optional<SessionSetup> MachineSwitcher::choose_at_start_up() {
@@ -130,7 +133,7 @@ std::expected<void, WindowError> MachineSwitcher::first_start(SessionSetup setup
   auto bare = launcher_.make_session_config(request);
   if (!bare) return std::unexpected(window_error(bare.error().message));
   if (auto again = actions_.start_machine(std::move(*bare), true); !again) return again;
-  if (fallback_error.error_kind != ErrorKind::wrong_machine) actions_.show_error(fallback_error.message);
+  if (fallback_error.error_kind != ErrorKind::wrong_machine) services_.show_error(fallback_error.message);
   return {};
 }
 
@@ -140,7 +143,7 @@ std::expected<void, WindowError> MachineSwitcher::open_content(const std::filesy
   request.content = path;
   auto made = launcher_.make_session_config(request);
   if (!made) {
-    actions_.show_error(made.error().message);
+    services_.show_error(made.error().message);
     return {};
   }
   // The recent list takes the file once it has opened: here for a machine started with it,
@@ -162,7 +165,7 @@ std::expected<void, WindowError> MachineSwitcher::open_content(const std::filesy
     next.content_name = setup.config.initial_content->name;
     if (next.playlist) next.playlist_name = next.content_name;
     content_run_.load(std::move(next));
-    actions_.post(commands::LoadContent{std::move(*setup.config.initial_content)});
+    services_.post(commands::LoadContent{std::move(*setup.config.initial_content)});
     return {};
   }
   const std::string name = setup.content_name;
@@ -170,7 +173,7 @@ std::expected<void, WindowError> MachineSwitcher::open_content(const std::filesy
   if (!machine) return std::unexpected(std::move(machine.error()));
   if (*machine) {
     settings_.save_recent_files(path);
-    actions_.show_status(format_text(current_ui_text(UiText::content_on_machine_profile), name, **machine));
+    services_.show_status(format_text(current_ui_text(UiText::content_on_machine_profile), name, **machine));
   }
   return {};
 }
@@ -179,13 +182,13 @@ std::expected<void, WindowError> MachineSwitcher::apply_machine_choice(MachineCh
   const bool same = content_run_.current().definition && content_run_.current().definition->id == choice.machine_id;
   const MachineDefinition* definition = find_definition(launcher_.catalogue.definitions, choice.machine_id);
   if (!definition) {
-    actions_.show_error(format_text(current_ui_text(UiText::unknown_machine), choice.machine_id));
+    services_.show_error(format_text(current_ui_text(UiText::unknown_machine), choice.machine_id));
     return {};
   }
   if (!same) {
     const auto missing = launcher_.missing_bios(*definition);
     if (!missing.empty()) {
-      actions_.show_error(missing_bios_message(*definition, missing.front()->name, missing.front()->crc32));
+      services_.show_error(missing_bios_message(*definition, missing.front()->name, missing.front()->crc32));
       return {};
     }
   }
@@ -215,8 +218,8 @@ std::expected<void, WindowError> MachineSwitcher::apply_machine_choice(MachineCh
   if (launcher_.config && profile.is_object() && !profile.empty()) {
     const ConfigTarget target{choice.scope, choice.machine_id, content_run_.current().content_crc32};
     if (auto saved = launcher_.config->save(target, profile); !saved) {
-      actions_.show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
-                                      saved.error().message));
+      services_.show_error(format_text(current_ui_text(UiText::config_not_saved), path_message_text(saved.error().path),
+                                       saved.error().message));
     }
   }
   LaunchRequest request;
@@ -224,7 +227,7 @@ std::expected<void, WindowError> MachineSwitcher::apply_machine_choice(MachineCh
   request.content = carried;
   auto made = launcher_.make_session_config(request);
   if (!made) {
-    actions_.show_error(made.error().message);
+    services_.show_error(made.error().message);
     return {};
   }
   for (const auto& [id, value] : choice.option_values) {
@@ -232,8 +235,8 @@ std::expected<void, WindowError> MachineSwitcher::apply_machine_choice(MachineCh
     if (effective == made->option_values.end() || effective->second == value) continue;
     for (const MachineOption& option : definition->options) {
       if (option.id == id) {
-        actions_.show_status(format_text(current_ui_text(UiText::set_by_game),
-                                         translate(launcher_.translations, option.label, current_ui_language())));
+        services_.show_status(format_text(current_ui_text(UiText::set_by_game),
+                                          translate(launcher_.translations, option.label, current_ui_language())));
       }
     }
   }
@@ -245,7 +248,7 @@ std::expected<void, WindowError> MachineSwitcher::apply_machine_choice(MachineCh
     }
     const OptionValues changed = config::changed_options(running, made->option_values);
     if (!config::options_need_restart(*definition, changed)) {
-      for (const auto& [id, value] : changed) actions_.apply_port_device(id, value);
+      for (const auto& [id, value] : changed) input_.request_device(services_, id, value);
       content_run_.current().option_values = made->option_values;
       content_run_.current().document = made->config.document;
       return {};
@@ -265,7 +268,7 @@ std::expected<void, WindowError> MachineSwitcher::recover_wrong_machine(const st
     suggested = proposed_machine(launcher_, *content.path, *running, nullptr, std::move(suggested));
   auto resolved = resolve_machine(suggested, content, running);
   if (!resolved) {
-    if (last_error) actions_.show_error(shown_error_text(*last_error));
+    if (last_error) services_.show_error(shown_error_text(*last_error));
     return {};
   }
   auto machine = switch_machine(std::move(*resolved));
@@ -273,7 +276,7 @@ std::expected<void, WindowError> MachineSwitcher::recover_wrong_machine(const st
   if (*machine) {
     if (content.path) settings_.save_recent_files(*content.path);
     settings_.save_game_profile(content.crc32, content.display_name, **machine);
-    actions_.show_status(
+    services_.show_status(
         format_text(current_ui_text(UiText::content_on_machine_profile), content.display_name, **machine));
   }
   return {};
@@ -339,7 +342,7 @@ std::expected<std::optional<std::string>, WindowError> MachineSwitcher::switch_m
     auto made = launcher_.make_session_config(retry);
     if (!made) continue;
     if (actions_.start_machine(std::move(*made), false)) {
-      actions_.show_error(kept->message);
+      services_.show_error(kept->message);
       return std::nullopt;
     }
   }
@@ -375,6 +378,32 @@ std::optional<SessionSetup> MachineSwitcher::resolve_machine(const std::string& 
     return std::nullopt;
   }
   return std::move(*made);
+}
+
+void MachineSwitcher::show_hardware(ToolWindows& tools, DialogAnswers& answers) {
+  const RunInfo& run = content_run_.current();
+  std::vector<MachineChooserEntry> entries = chooser_entries(launcher_, run, logger_);
+  const std::string running = run.definition ? run.definition->id : std::string();
+  std::optional<MachineChoice> chosen = answers.machine_choice();
+  tools.show_machine_chooser(std::move(entries), running, settings_.game_profile_active(), chosen);
+  answers.set_machine_choice(std::move(chosen));
+}
+
+void MachineSwitcher::reset(std::uint32_t kind, MediaDrives& drives) {
+  const bool sent = services_.post(commands::Reset{kind});
+  if (kind != 0 && settings_.preferences().rewind_tape_on_power) {
+    if (const auto tape = drives.unit(PLENA_MEDIA_TAPE, 0)) drives.control(*tape, PLENA_MEDIA_REWIND);
+  }
+  // A reset that never reached the machine must not be reported as done.
+  services_.show_status(std::string(current_ui_text(!sent       ? UiText::not_sent
+                                                    : kind == 0 ? UiText::machine_reset
+                                                                : UiText::power_cycled)));
+}
+
+void MachineSwitcher::reindex_bios() {
+  launcher_.bios.reset();
+  launcher_.bios_index();
+  services_.show_status(std::string(current_ui_text(UiText::bios_reindexed)));
 }
 
 }  // namespace plena::frontend

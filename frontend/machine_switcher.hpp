@@ -11,8 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "frontend/content_run.hpp"
+#include "frontend/dialog_answers.hpp"
+#include "frontend/machine_input.hpp"
+#include "frontend/media_drives.hpp"
+#include "frontend/tool_windows.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_hooks.hpp"
+#include "frontend/window_services.hpp"
 #include "frontend/window_settings.hpp"
 #include "session/launcher.hpp"
 #include "session/session_command.hpp"
@@ -40,21 +45,18 @@ std::string shown_error_text(const SessionError& error);
 // returned here means no machine could be brought back, and the run must end.
 class MachineSwitcher {
  public:
-  // What the window does for the switcher: the machine's start, commands to the running
-  // session, the status line, a port device and the machine chooser.
+  // What only the window can do for the switcher: the machine's start and the machine
+  // chooser at start-up.
   struct Actions {
     std::function<std::expected<void, WindowError>(SessionSetup setup, bool first_start)> start_machine;
-    std::function<bool(SessionCommand command)> post;
-    std::function<void(std::string text)> show_status;
-    std::function<void(std::string text)> show_error;
-    std::function<void(std::string option, nlohmann::json value)> apply_port_device;
     std::function<std::optional<MachineChoice>(std::vector<MachineChooserEntry> entries,
                                                const std::string& preselected)>
         ask_machine_choice;
   };
 
   MachineSwitcher(Launcher& launcher, const WindowOptions& options, const WindowHooks& hooks, ContentRun& content_run,
-                  WindowSettings& settings, Logger& logger, Actions actions);
+                  WindowSettings& settings, MachineInput& input, Logger& logger, WindowServices& services,
+                  Actions actions);
   MachineSwitcher(const MachineSwitcher&) = delete;
   MachineSwitcher& operator=(const MachineSwitcher&) = delete;
 
@@ -73,6 +75,15 @@ class MachineSwitcher {
   // machine; `last_error` is the session's last error, shown again when the user declines.
   [[nodiscard]] std::expected<void, WindowError> recover_wrong_machine(const std::optional<SessionError>& last_error);
 
+  // The hardware window, with the running machine picked; its answer comes as a machine
+  // choice.
+  void show_hardware(ToolWindows& tools, DialogAnswers& answers);
+  // A reset (`kind` 0) or power cycle (1) of the running machine; a power cycle rewinds the
+  // tape when the user wants that.
+  void reset(std::uint32_t kind, MediaDrives& drives);
+  // The BIOS folder looked at afresh.
+  void reindex_bios();
+
  private:
   // The machine that runs afterwards when the change worked; none when the previous
   // machine runs again.
@@ -87,7 +98,9 @@ class MachineSwitcher {
   const WindowHooks& hooks_;
   ContentRun& content_run_;
   WindowSettings& settings_;
+  MachineInput& input_;
   Logger& logger_;
+  WindowServices& services_;
   Actions actions_;
 };
 

@@ -157,18 +157,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         } else if constexpr (std::is_same_v<Event, events::RamSearchResults>) {
           machine_settings_.tools().set_search_report(std::move(payload.report));
         } else if constexpr (std::is_same_v<Event, events::BasicListing>) {
-          const std::optional<bool> to_file = answers.listing_arrived();
-          if (!to_file) return;
-          if (payload.text.empty()) {
-            show_error(std::string(current_ui_text(UiText::no_program)));
-          } else if (*to_file) {
-            answers.keep_listing(std::move(payload.text));
-            open_file_dialog(FileDialogPurpose::SaveBasicListing, 0);
-          } else if (auto copied = set_clipboard_text(payload.text); copied) {
-            show_status(std::string(current_ui_text(UiText::listing_copied)));
-          } else {
-            show_error(format_text(current_ui_text(UiText::listing_not_saved), copied.error()));
-          }
+          text_typing_.listing_arrived(std::move(payload.text));
         } else if constexpr (std::is_same_v<Event, events::SessionEnded>) {
           session_ended_ = true;
           pending_error = window_error_from_event(

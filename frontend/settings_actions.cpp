@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "defs/ui_language.hpp"
-#include "devices/program_lines.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "frontend/window_app.hpp"
 
@@ -42,35 +41,8 @@ void WindowApp::apply_preferences(config::UiPreferences next) {
   if (!(now == old)) window_settings.save_preferences();
 }
 
-void WindowApp::apply_port_device(std::string option, nlohmann::json value) {
-  const std::optional<std::uint32_t> port = joystick_option_port(option);
-  const bool device = value.is_string();
-  std::string id = device ? value.get<std::string>() : std::string();
-  const bool posted = post(commands::SetOption{std::move(option), std::move(value)});
-  if (port && posted && device) machine_input_.device_requested(*port - 1, std::move(id));
-}
-
-void WindowApp::paste_text(std::string text, UiText empty_text_id) {
-  const TypedCharacters count = count_typed_characters(text);
-  if (count.characters == count.carriage_returns) {
-    show_error(std::string(current_ui_text(empty_text_id)));
-    return;
-  }
-  const bool basic = content_run.current().definition && !content_run.current().definition->basic_dialect.empty();
-  if (basic && starts_with_line_number(text)) {
-    const std::size_t lines = split_text_lines(text).size();
-    const bool sent = post(commands::BasicLoad{std::move(text), TypingOptions{}});
-    show_status(sent ? format_text(current_ui_text(
-                                       number_form(lines, UiText::basic_program_sent, UiText::basic_program_one_line)),
-                                   lines)
-                     : std::string(current_ui_text(UiText::not_sent)));
-    return;
-  }
-  const bool sent = post(commands::TypeText{std::move(text)});
-  const std::uint64_t typed = count.characters - count.carriage_returns;
-  show_status(
-      sent ? format_text(current_ui_text(number_form(typed, UiText::typing, UiText::typing_one_character)), typed)
-           : std::string(current_ui_text(UiText::not_sent)));
+std::vector<MediaUnitInfo> WindowApp::media_units() const {
+  return session ? session->media_snapshot() : std::vector<MediaUnitInfo>{};
 }
 
 }  // namespace plena::frontend

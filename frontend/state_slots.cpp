@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "defs/ui_language.hpp"
 #include "util/file_name.hpp"
 #include "util/path_text.hpp"
 
@@ -24,6 +25,25 @@ void StateSlots::scan(std::string_view content_name) {
   for (std::size_t i = 0; i < used_.size(); ++i) {
     std::error_code error;
     used_[i] = std::filesystem::is_regular_file(path(content_name, static_cast<int>(i) + 1), error);
+  }
+}
+
+void StateSlots::save_chosen(WindowServices& services, std::string_view content_name) const {
+  if (!services.post(commands::SaveState{path(content_name, chosen_)})) {
+    services.show_status(std::string(current_ui_text(UiText::not_sent)));
+  }
+}
+
+void StateSlots::load_chosen(WindowServices& services, std::string_view content_name) {
+  // The same test that greys the menu item, made afresh: the file may have come or gone
+  // since the last scan.
+  scan(content_name);
+  if (!used_[static_cast<std::size_t>(chosen_ - 1)]) {
+    services.show_error(format_text(current_ui_text(UiText::slot_empty), chosen_));
+    return;
+  }
+  if (!services.post(commands::LoadState{path(content_name, chosen_)})) {
+    services.show_status(std::string(current_ui_text(UiText::not_sent)));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "frontend/window_services.hpp"
 #include "ui/ui_model.hpp"
 
 namespace plena::frontend {
@@ -23,6 +24,11 @@ class StateSlots {
   // Looks at the folder afresh: files may come and go behind the program's back.
   void scan(std::string_view content_name);
   const std::array<bool, state_slot_count>& used() const { return used_; }
+
+  // The chosen slot's save and load for the content. The session's answer reports one it
+  // took; one it never took is reported here.
+  void save_chosen(WindowServices& services, std::string_view content_name) const;
+  void load_chosen(WindowServices& services, std::string_view content_name);
 
  private:
   std::filesystem::path folder_;

@@ -8,11 +8,9 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr std::uint32_t tape_drive_kind = 1;
-
 const MediaUnitInfo* first_tape_drive(const std::vector<MediaUnitInfo>& units, std::uint32_t* index = nullptr) {
   for (std::size_t i = 0; i < units.size(); ++i) {
-    if (units[i].kind != tape_drive_kind) continue;
+    if (units[i].kind != PLENA_MEDIA_TAPE) continue;
     if (index) *index = static_cast<std::uint32_t>(i);
     return &units[i];
   }
@@ -103,6 +101,19 @@ std::optional<std::uint32_t> TapeDeck::next_block(const MediaUnitInfo& tape, boo
     if (detailed || tape_block_carries_data(blocks_[block].kind)) return static_cast<std::uint32_t>(block);
   }
   return std::nullopt;
+}
+
+void TapeDeck::carry_out(const ui_request::TapeOrder& order, MediaDrives& drives) {
+  const std::optional<std::uint32_t> tape = drives.unit(PLENA_MEDIA_TAPE, 0);
+  if (!tape) return;
+  if (order.eject) drives.eject(PLENA_MEDIA_TAPE, 0);
+  if (order.seek_block) drives.seek(*tape, *order.seek_block);
+  if (order.control) drives.control(*tape, *order.control);
+  ordered(order.pause);
+}
+
+void TapeDeck::show_recorder(MediaDrives& drives, ToolWindows& tools) const {
+  if (drives.unit_or_refuse(PLENA_MEDIA_TAPE, 0)) tools.show_tape_recorder(blocks_);
 }
 
 }  // namespace plena::frontend

@@ -8,9 +8,12 @@
 
 #include "config/ui_preferences.hpp"
 
+#include "frontend/media_drives.hpp"
+#include "frontend/tool_windows.hpp"
 #include "session/core_records.hpp"
 #include "ui/menu_command.hpp"
 #include "ui/tape_recorder_model.hpp"
+#include "ui/ui_request.hpp"
 
 namespace plena::frontend {
 
@@ -51,6 +54,10 @@ class TapeDeck {
   const std::vector<MediaBlockInfo>& blocks() const { return blocks_; }
   void take_blocks(std::vector<MediaBlockInfo> blocks) { blocks_ = std::move(blocks); }
   bool paused() const { return paused_; }
+  // The orders of one frame to the machine's first tape drive; none without one.
+  void carry_out(const ui_request::TapeOrder& order, MediaDrives& drives);
+  // The recorder window with the blocks last listed, or why not.
+  void show_recorder(MediaDrives& drives, ToolWindows& tools) const;
   // After an order to the deck: a pause holds until the tape has been seen stopped and
   // then moving again.
   void ordered(bool pause);

@@ -83,7 +83,7 @@ UiModel WindowApp::build_ui_model() const {
         tape.playing = unit.active != 0;
         tape.block = unit.position;
         tape.block_count = unit.length;
-        tape.can_create = blank_tape_format.has_value();
+        tape.can_create = media_drives_.can_create_tape();
         tape.paused = tape_deck_.paused();
         tape.next_block = tape_deck_.next_block(unit, window_settings.preferences().tape_detailed);
         model.tape = tape;
@@ -96,7 +96,7 @@ UiModel WindowApp::build_ui_model() const {
         drive.side_b = unit.side == 1;
         drive.spinning = unit.active != 0;
         drive.write_protected = unit.write_protected != 0;
-        drive.can_create = blank_disk_format.has_value();
+        drive.can_create = media_drives_.can_create_disk();
         model.drives.push_back(std::move(drive));
       } else if (unit.kind == PLENA_MEDIA_CARTRIDGE) {
         model.cartridge_slots.push_back(CartridgeSlotView{unit.loaded != 0, unit.medium_name});

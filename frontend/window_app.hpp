@@ -35,22 +35,26 @@
 #include "frontend/machine_pace.hpp"
 #include "frontend/machine_settings.hpp"
 #include "frontend/machine_switcher.hpp"
+#include "frontend/media_drives.hpp"
 #include "frontend/picture_fit.hpp"
 #include "frontend/state_slots.hpp"
 #include "frontend/status_line.hpp"
 #include "frontend/tape_deck.hpp"
 #include "frontend/terminate_request.hpp"
+#include "frontend/text_typing.hpp"
 #include "frontend/tool_windows.hpp"
 #include "frontend/video_shape.hpp"
 #include "frontend/window_entry.hpp"
 #include "frontend/window_hooks.hpp"
 #include "frontend/window_layout.hpp"
+#include "frontend/window_services.hpp"
 #include "frontend/window_settings.hpp"
 #include "session/cheats.hpp"
 #include "session/emulation_session.hpp"
 #include "session/launcher.hpp"
 #include "ui/imgui/imgui_ui.hpp"
 #include "ui/machine_chooser_model.hpp"
+#include "ui/ui_request.hpp"
 
 namespace plena::frontend {
 
@@ -62,7 +66,7 @@ struct PassOutcome {
 };
 
 // The window application: one object per run, never copied or moved.
-class WindowApp {
+class WindowApp : private WindowServices {
  public:
   WindowApp(Launcher& launcher, std::optional<SessionSetup> setup, WindowOptions options, Logger& logger,
             WindowHooks hooks = {});
@@ -95,13 +99,13 @@ class WindowApp {
 
   // Machine start and the status line.
   std::expected<void, WindowError> start_machine(SessionSetup setup, bool first_start);
-  void show_status(std::string text);
+  void show_status(std::string text) final;
   // A report the machine makes on its own, not an answer to the user: it does not push an
   // error the user has not seen yet off the bar.
   void show_machine_report(std::string text);
   // A failure or refusal: shown as a status message that stays past its six seconds until
   // the user's next key press or click, so that it is not missed.
-  void show_error(std::string text);
+  void show_error(std::string text) final;
 
   // Stops the running machine and waits for its last writes; what could not be written is
   // kept for the close. The stopped session stays until the next start or the end.
@@ -127,15 +131,17 @@ class WindowApp {
 
   // Settings actions: each carries one change to the machine, the window and the
   // configuration files; none fails beyond a status text or a log line.
-  void apply_preferences(config::UiPreferences next);
+  void apply_preferences(config::UiPreferences next) final;
   // A machine option; for "joystick<n>" the device waits for the session to confirm it.
-  void apply_port_device(std::string option, nlohmann::json value);
-  void paste_text(std::string text, UiText empty_text_id);
+  void apply_port_device(std::string option, nlohmann::json value) {
+    machine_input_.request_device(*this, std::move(option), std::move(value));
+  }
+  void paste_text(std::string text, UiText empty_text_id) { text_typing_.paste(std::move(text), empty_text_id); }
 
   // Interface requests.
   void apply_ui_requests(const UiRequests& requests);
   // What the dialogs and the clipboard do for the requests.
-  void open_file_dialog(FileDialogPurpose purpose, std::uint64_t number);
+  void open_file_dialog(FileDialogPurpose purpose, std::uint64_t number) final;
 
   // Owners of the window's concerns; each keeps its state private.
   HostWindow& host_window() noexcept { return host_window_; }
@@ -175,14 +181,11 @@ class WindowApp {
       hooks,
       content_run,
       window_settings,
+      machine_input_,
       logger,
+      *this,
       {.start_machine = [this](SessionSetup setup,
                                bool first_start) { return start_machine(std::move(setup), first_start); },
-       .post = [this](SessionCommand command) { return post(std::move(command)); },
-       .show_status = [this](std::string text) { show_status(std::move(text)); },
-       .show_error = [this](std::string text) { show_error(std::move(text)); },
-       .apply_port_device = [this](std::string option,
-                                   nlohmann::json value) { apply_port_device(std::move(option), std::move(value)); },
        .ask_machine_choice =
            [this](std::vector<MachineChooserEntry> entries, const std::string& preselected) {
              return ask_machine_choice(std::move(entries), preselected);
@@ -204,16 +207,25 @@ class WindowApp {
   // The running session has said it ended: stopping it has nothing left to wait for.
   bool session_ended_ = false;
   bool in_ui_frame = false;
-  std::optional<std::string> blank_tape_format;
-  std::optional<std::string> blank_disk_format;
 
  private:
-  // The interface's requests, one handler each.
-  class RequestHandler;
+  // What the owners of the window's concerns ask of it.
+  using WindowServices::post;
+  bool post(SessionCommand command, std::int64_t wait_ms) final;
+  bool has_session() const final { return session != nullptr; }
+  std::vector<MediaUnitInfo> media_units() const final;
 
-  // Posts an interface command, waiting at most `wait_ms` for room; false when it was
-  // dropped.
-  bool post(SessionCommand command, std::int64_t wait_ms = 100);
+  // Each interface request to the owner of the state it changes.
+  void carry_out(const UiRequest& request);
+  // What the file dialog answered for the request that opened it.
+  void apply_picked_file(const std::filesystem::path& path, FileDialogPurpose purpose, std::uint64_t index);
+  // The keys that act without a PC key map: a machine without its own keyboard has them free.
+  void run_fixed_key(FixedKey key);
+  // A file to open; when the switch it needs brings no machine back, the run ends.
+  void open_content(const std::filesystem::path& path);
+  // The frame the window shows; an empty one without a session.
+  const VideoFrame& shown_frame() const;
+  void reset_settings();
 
   // The interface frame's steps.
   // The picture and the light gun's crosshair into the renderer's output, without
@@ -224,27 +236,16 @@ class WindowApp {
   std::optional<MachineChoice> ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                   const std::string& preselected);
 
-  MachinePace pace_{[this](std::uint32_t speed) { return post(commands::SetSpeed{speed}); }};
+  MachinePace pace_{[this](std::uint32_t speed) { return post(commands::SetSpeed{speed}); },
+                    options.frame_limit.has_value()};
   TapeDeck tape_deck_;
   StateSlots slots_;
+  MediaDrives media_drives_{*this, content_run, window_settings};
+  TextTyping text_typing_{*this, content_run, answers};
   // Reads the settings, the machine input, the run, the tape deck and both front ends: made
   // after them all.
   MachineSettings machine_settings_{
-      launcher,
-      window_settings,
-      machine_input_,
-      content_run,
-      answers,
-      tape_deck_,
-      host_window_.chrome_slot(),
-      ui,
-      {.post = [this](SessionCommand command, std::int64_t wait_ms) { return post(std::move(command), wait_ms); },
-       .show_status = [this](std::string text) { show_status(std::move(text)); },
-       .show_error = [this](std::string text) { show_error(std::move(text)); },
-       .open_file_dialog = [this](FileDialogPurpose purpose,
-                                  std::uint64_t number) { open_file_dialog(purpose, number); },
-       .apply_preferences = [this](config::UiPreferences next) { apply_preferences(std::move(next)); },
-       .adjust_colour = [this](const config::UiPreferences& preferences) { host_window_.adjust_colour(preferences); }}};
+      launcher, window_settings, machine_input_, content_run, answers, tape_deck_, host_window_, ui, *this};
 
   // State of the steps above; no SDL object among it.
   std::function<void(std::string_view)> trace_writer;
