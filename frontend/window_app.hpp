@@ -79,13 +79,13 @@ class WindowApp : private WindowServices {
   std::expected<void, WindowError> run();
   // What the window's own parts and tests read of the run.
   EmulationSession* running_session() const noexcept { return session.get(); }
-  ContentRun& content() noexcept { return content_run; }
+  const ContentRun& content() const noexcept { return content_run; }
   ImGuiUi* interface() const noexcept { return ui.get(); }
-  AudioOutput& audio_output() noexcept { return audio; }
+  const AudioOutput& audio_output() const noexcept { return audio; }
   // The error that ends the run, once there is one.
   const std::optional<WindowError>& run_error() const noexcept { return pending_error; }
   const std::optional<SessionError>& last_session_error() const noexcept { return last_error; }
-  DialogAnswers& dialog_answers() noexcept { return answers; }
+  const DialogAnswers& dialog_answers() const noexcept { return answers; }
   // The drawn interface over the window's renderer, made once.
   void open_interface();
   // The answers parked since the last pass: picked file, machine choice, step-back list,
@@ -143,18 +143,19 @@ class WindowApp : private WindowServices {
   // What the dialogs and the clipboard do for the requests.
   void open_file_dialog(FileDialogPurpose purpose, std::uint64_t number) final;
 
-  // Owners of the window's concerns; each keeps its state private.
-  HostWindow& host_window() noexcept { return host_window_; }
+  // Read views of the owners of the window's concerns; each keeps its state private and
+  // changes only through the requests above.
   const HostWindow& host_window() const noexcept { return host_window_; }
-  MachineInput& machine_input() noexcept { return machine_input_; }
-  StatusLine& status() { return status_line; }
-  WindowSettings& settings() { return window_settings; }
-  MachinePace& pace() { return pace_; }
-  StateSlots& slots() { return slots_; }
-  MachineSwitcher& switcher() noexcept { return switcher_; }
-  MachineSettings& machine_settings() noexcept { return machine_settings_; }
+  const MachineInput& machine_input() const noexcept { return machine_input_; }
+  const StatusLine& status() const noexcept { return status_line; }
+  const WindowSettings& settings() const noexcept { return window_settings; }
+  const MachinePace& pace() const noexcept { return pace_; }
+  const StateSlots& slots() const noexcept { return slots_; }
 
  private:
+  // Tests set up, through it, states a person reaches only in many steps.
+  friend struct WindowAppProbe;
+
   // Members, in destruction-relevant order (destroyed in reverse).
   // Held from the start of a run until everything else is gone: a terminate request that
   // comes while the machine is taken down still ends the run the same way.

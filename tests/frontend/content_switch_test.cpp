@@ -237,10 +237,10 @@ TEST_F(DialogApp, TapeFiltersWithoutATapeKind) {
 
 TEST_F(DialogApp, UnknownOrIncompleteMachinesChangeNothing) {
   EmulationSession* running = app.running_session();
-  app.dialog_answers().set_machine_choice(MachineChoice{"no-existe", ConfigScope::global, {}});
+  inside(app).dialog_answers().set_machine_choice(MachineChoice{"no-existe", ConfigScope::global, {}});
   app.apply_dialog_results();
   EXPECT_EQ(app.status().text(), "unknown machine: no-existe");
-  app.dialog_answers().set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::global, {}});
+  inside(app).dialog_answers().set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::global, {}});
   app.apply_dialog_results();
   EXPECT_TRUE(app.status().text().find("cannot start") != std::string::npos) << app.status().text();
   EXPECT_EQ(app.running_session(), running);
@@ -249,7 +249,7 @@ TEST_F(DialogApp, UnknownOrIncompleteMachinesChangeNothing) {
 
 TEST_F(DialogApp, LiveOptionsReachTheRunningMachine) {
   EmulationSession* running = app.running_session();
-  app.dialog_answers().set_machine_choice(MachineChoice{"test-pattern", ConfigScope::system, {{"tone", "a5"}}});
+  inside(app).dialog_answers().set_machine_choice(MachineChoice{"test-pattern", ConfigScope::system, {{"tone", "a5"}}});
   app.apply_dialog_results();
   EXPECT_EQ(app.running_session(), running);
   const auto set = posted_of<commands::SetOption>();
@@ -368,7 +368,7 @@ class TwoFamiliesApp : public SwitchApp {
   }
 
   void open_and_settle(const std::filesystem::path& path) {
-    ASSERT_TRUE(app.switcher().open_content(path).has_value());
+    ASSERT_TRUE(inside(app).switcher().open_content(path).has_value());
     frames_until(app, [&] { return !app.content().loading(); });
     app.run_pass();
   }
@@ -436,7 +436,7 @@ TEST_F(TwoFamiliesApp, DeclinedSwitchLeavesThePreviousMachineRunningWithItsConte
     const std::string status = app.status().text();
     questions.clear();
     answer = false;
-    app.dialog_answers().open_later(tap);
+    inside(app).dialog_answers().open_later(tap);
     app.apply_dialog_results();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_TRUE(questions[0].starts_with("prog.tap needs the ZX Spectrum 48K machine and the selected one is CPC 464."))
@@ -456,7 +456,8 @@ TEST_F(TwoFamiliesApp, OptionThatNeedsAResetRestartsTheMachineWithItsContent) {
   frames_until(app, [&] { return app.running_session()->frame_buffers.front_frame().frame >= 25; });
   ASSERT_GE(app.running_session()->frame_buffers.front_frame().frame, 25u);
   record_commands();
-  app.dialog_answers().set_machine_choice(MachineChoice{"zx-spectrum-48k", ConfigScope::system, {{"issue", "2"}}});
+  inside(app).dialog_answers().set_machine_choice(
+      MachineChoice{"zx-spectrum-48k", ConfigScope::system, {{"issue", "2"}}});
   app.apply_dialog_results();
   EXPECT_LT(app.running_session()->frame_buffers.front_frame().frame, 25u);
   EXPECT_EQ(running(), "zx-spectrum-48k");
@@ -470,7 +471,7 @@ TEST_F(TwoFamiliesApp, ScriptedRunNeverAsks) {
   answer = true;
   WindowApp scripted(launcher, std::nullopt, frames(1000), logger, hooks.window_hooks());
   ASSERT_TRUE(scripted.start_machine(setup("cpc-464"), false).has_value());
-  ASSERT_TRUE(scripted.switcher().open_content(tap).has_value());
+  ASSERT_TRUE(inside(scripted).switcher().open_content(tap).has_value());
   frames_until(scripted, [&] { return !scripted.content().loading(); });
   scripted.run_pass();
   EXPECT_TRUE(questions.empty());

@@ -40,7 +40,7 @@ TEST_F(HotkeyApp, TurboHoldsUnlimitedSpeedUntilReleaseOrFocusLoss) {
   if (turbo.ctrl) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LCTRL);
   if (turbo.alt) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LALT);
   if (turbo.shift) mod = static_cast<SDL_Keymod>(mod | SDL_KMOD_LSHIFT);
-  app.pace().change_speed(2);
+  inside(app).pace().change_speed(2);
   posted.clear();
   const auto down = key(static_cast<SDL_Scancode>(turbo.scancode), 0, mod);
   press(down);
@@ -122,13 +122,13 @@ TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {
 // A save or load the busy machine could not take says so, as a reset does: F2 must not
 // look as if it had saved.
 TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
-  app.slots().choose(2);
+  inside(app).slots().choose(2);
   const std::filesystem::path slot_file = app.slots().path(app.content().current().content_name, 2);
   std::filesystem::create_directories(slot_file.parent_path());
   std::ofstream(slot_file) << "a state";  // F4 then has something to load
   accept = false;
   for (const config::HotkeyAction action : {config::HotkeyAction::save_state, config::HotkeyAction::load_state}) {
-    app.status().clear();
+    inside(app).status().clear();
     app.run_hotkey(action);
     EXPECT_EQ(app.status().text(), std::string(current_ui_text(UiText::not_sent))) << static_cast<int>(action);
   }
@@ -138,7 +138,7 @@ TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
 
 TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
   const InputDeviceInfo one_joystick[] = {{}, {PLENA_INPUT_JOYSTICK, "joystick", "Joystick"}};
-  app.machine_input().take_ports(one_joystick);
+  inside(app).machine_input().take_ports(one_joystick);
   ASSERT_EQ(app.machine_input().joystick_ports().size(), 1u);
   app.run_hotkey(config::HotkeyAction::swap_ports);
   EXPECT_EQ(app.status().text(), format_text(current_ui_text(UiText::no_joystick_port), 2));
@@ -146,7 +146,7 @@ TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
 }
 
 TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {
-  app.content().current().playlist.reset();
+  inside(app).content().current().playlist.reset();
   app.run_hotkey(config::HotkeyAction::playlist_next);
   EXPECT_EQ(app.status().text(), std::string(current_ui_text(UiText::no_list)));
 }

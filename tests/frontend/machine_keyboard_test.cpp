@@ -439,7 +439,7 @@ TEST_F(CpcKeysApp, KeysHeldWhileTheDiskSpinsComeOutInOrderWithoutRepeats) {
   insert_blank_disk();
 
   // Writing 40 KiB keeps the disk turning, and the machine running free, for a while.
-  app.machine_input().set_keyboard_by_character(true);
+  inside(app).machine_input().set_keyboard_by_character(true);
   xdotool("type --delay 40 'save\"big\",b,0,&a000'");
   xdotool("key Return");
   ASSERT_TRUE(frames_until(

@@ -166,7 +166,7 @@ TEST_F(MachineSwitchApp, WithAGameOpenCheatsGoToItsProfile) {
   EXPECT_TRUE(app.settings().game_profile_active());
 
   app.interface()->pending_cheats.cheats = std::vector<Cheat>{Cheat{"vidas", 0x5c00, false, 9, cheat_mode_frame, true}};
-  app.machine_settings().take_cheat_requests();
+  inside(app).machine_settings().take_cheat_requests();
   const auto profile = read_file(
       root.path() / "config" / "games" / fmt::format("{:08x}.json", *app.content().current().content_crc32), 1 << 20);
   ASSERT_TRUE(profile.has_value()) << "no profile was written";
@@ -188,7 +188,7 @@ TEST_F(MachineSwitchApp, RecentFilesHoldOnlyFilesThatOpened) {
   };
 
   // The CPC is asked to load the tape and refuses it; the question follows.
-  app.dialog_answers().open_later(*tape);
+  inside(app).dialog_answers().open_later(*tape);
   app.apply_dialog_results();
   ASSERT_TRUE(frames_until(
       app, [&] { return questions.size() == 1; }, 200));
@@ -198,7 +198,7 @@ TEST_F(MachineSwitchApp, RecentFilesHoldOnlyFilesThatOpened) {
 
   // On the 48K the tape loads into the running machine: listed once the machine says so.
   ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
-  app.dialog_answers().open_later(*tape);
+  inside(app).dialog_answers().open_later(*tape);
   app.apply_dialog_results();
   EXPECT_TRUE(frames_until(app, listed, 200));
   EXPECT_EQ(questions.size(), 1u);

@@ -85,16 +85,16 @@ class SlotsApp : public StartedApp {
 
 TEST_F(SlotsApp, SlotPathsAreNamedAfterTheContent) {
   EXPECT_EQ(app.slots().folder(), states());
-  app.content().current().content_name = "Demo";
+  inside(app).content().current().content_name = "Demo";
   EXPECT_EQ(app.slots().path(app.content().current().content_name, 3), states() / "Demo.3.state");
-  app.content().current().content_name = "../../fuera?";
+  inside(app).content().current().content_name = "../../fuera?";
   EXPECT_EQ(app.slots().path(app.content().current().content_name, 1), states() / "fuera_.1.state");
   // A name as long as a file system takes leaves room for the slot and the extension.
-  app.content().current().content_name = std::string(255, 'n');
+  inside(app).content().current().content_name = std::string(255, 'n');
   const auto long_name = app.slots().path(app.content().current().content_name, 3).filename().string();
   EXPECT_LE(long_name.size(), 255u);
   EXPECT_TRUE(long_name.starts_with(std::string(200, 'n')) && long_name.ends_with(".3.state")) << long_name;
-  app.content().current().content_name.clear();
+  inside(app).content().current().content_name.clear();
   for (int slot = 1; slot <= 9; ++slot) {
     EXPECT_EQ(app.slots().path(app.content().current().content_name, slot),
               states() / ("sin-contenido." + std::to_string(slot) + ".state"));
@@ -107,7 +107,7 @@ TEST_F(SlotsApp, ScanSeesRegularFilesAndLinksToThem) {
   std::filesystem::create_symlink(states() / "sin-contenido.4.state", states() / "sin-contenido.5.state");
   std::filesystem::create_directory_symlink(states() / "sin-contenido.2.state", states() / "sin-contenido.6.state");
   std::filesystem::create_symlink(states() / "nada", states() / "sin-contenido.7.state");
-  app.slots().scan(app.content().current().content_name);
+  inside(app).slots().scan(app.content().current().content_name);
   const std::array<bool, 9> expected = {false, false, false, true, true, false, false, false, false};
   EXPECT_EQ(app.slots().used(), expected);
   EXPECT_EQ(app.build_ui_model().slot_used, expected);
@@ -147,7 +147,7 @@ TEST_F(SlotsApp, ScreenshotNeverWritesThroughALink) {
 TEST_F(SlotsApp, TenThousandScreenshotsAreTheLimit) {
   set_current_ui_language(UiLanguage::en);
   take_a_frame();
-  app.content().current().content_name = "Demo";
+  inside(app).content().current().content_name = "Demo";
   std::filesystem::create_directories(shots());
   for (int n = 1; n <= 9999; ++n) std::ofstream(shots() / fmt::format("Demo-{:04}.bmp", n)).put('x');
   app.run_hotkey(config::HotkeyAction::screenshot);
@@ -168,7 +168,7 @@ TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
 }
 
 TEST_F(SlotsApp, ClipboardPictureIsCutToTheScreenOnlyAtTheFullSize) {
-  app.host_window().set_video_definition(320, 240, ScreenRect{48, 48, 224, 144});
+  inside(app).host_window().set_video_definition(320, 240, ScreenRect{48, 48, 224, 144});
   change_preferences(app, [](config::UiPreferences& p) {
     p.border = config::BorderSize::small;  // 144 / 24 = 6 pixels of border
     p.aspect = config::AspectMode::square;

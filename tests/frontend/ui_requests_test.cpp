@@ -28,10 +28,10 @@ class RequestsApp : public RecordingApp {
 
   // A content with a game profile already on disk.
   void give_game_profile(std::uint32_t crc) {
-    app.content().current().content_crc32 = crc;
-    app.content().current().display_name = "Juego";
+    inside(app).content().current().content_crc32 = crc;
+    inside(app).content().current().display_name = "Juego";
     ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", crc}, {{"name", "Juego"}}));
-    app.machine_settings().load_machine_settings();
+    inside(app).machine_settings().load_machine_settings();
     ASSERT_TRUE(app.settings().game_profile_active());
   }
 
@@ -80,7 +80,7 @@ TEST_F(RequestsApp, StepBackListIsAskedForOnce) {
   // Turned off: only the status.
   change_preferences(app, [](config::UiPreferences& p) { p.rewind = false; });
   posted.clear();
-  app.dialog_answers().forget_session_answers();
+  inside(app).dialog_answers().forget_session_answers();
   app.apply_ui_requests(choose);
   EXPECT_TRUE(posted.empty());
   EXPECT_EQ(app.status().text(), "step back is turned off (Control > Step back enabled)");
@@ -106,9 +106,9 @@ TEST_F(RequestsApp, SpeedIsKeptOnlyWhenPosted) {
 }
 
 TEST_F(RequestsApp, KeyboardModeGoesToTheGameProfile) {
-  app.machine_input().take_definition({{"input", {{"keyboard", "zx-spectrum"}}}});
+  inside(app).machine_input().take_definition({{"input", {{"keyboard", "zx-spectrum"}}}});
   const InputDeviceInfo keyboard[] = {{PLENA_INPUT_KEYBOARD, "keyboard", "Keyboard"}};
-  app.machine_input().take_ports(keyboard);
+  inside(app).machine_input().take_ports(keyboard);
   ASSERT_TRUE(app.machine_input().has_keyboard_map());
   give_game_profile(0x1234abcd);
   UiRequests mode;
@@ -144,7 +144,7 @@ TEST_F(RequestsApp, ConfirmedCheatListIsSentAndKeptWithTheProfile) {
   Cheat once{"nivel", 0x5c01, true, 0x1234, cheat_mode_once, true};
   Cheat off{"apagado", 0x5c02, false, 1, cheat_mode_frame, false};
   app.interface()->pending_cheats.cheats = std::vector<Cheat>{lives, once, off};
-  app.machine_settings().take_cheat_requests();
+  inside(app).machine_settings().take_cheat_requests();
   const auto sent = posted_of<commands::SetCheats>();
   ASSERT_EQ(sent.size(), 1u);
   ASSERT_EQ(sent[0].pokes.size(), 1u);
@@ -156,7 +156,7 @@ TEST_F(RequestsApp, ConfirmedCheatListIsSentAndKeptWithTheProfile) {
 
   // Loading the profile again: the frame cheat held, the once cheat written once.
   posted.clear();
-  app.machine_settings().load_profile_cheats();
+  inside(app).machine_settings().load_profile_cheats();
   ASSERT_EQ(posted_of<commands::SetCheats>().size(), 1u);
   EXPECT_EQ(posted_of<commands::SetCheats>()[0].pokes.size(), 1u);
   ASSERT_EQ(posted_of<commands::PokeOnce>().size(), 1u);
@@ -165,14 +165,14 @@ TEST_F(RequestsApp, ConfirmedCheatListIsSentAndKeptWithTheProfile) {
 
 TEST_F(RequestsApp, ProfileWithoutCheatsClearsThePokes) {
   give_game_profile(0x0badf00d);
-  app.machine_settings().load_profile_cheats();
+  inside(app).machine_settings().load_profile_cheats();
   ASSERT_EQ(posted_of<commands::SetCheats>().size(), 1u);
   EXPECT_TRUE(posted_of<commands::SetCheats>()[0].pokes.empty());
   EXPECT_TRUE(posted_of<commands::PokeOnce>().empty());
 }
 
 TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
-  app.settings().save_recent_files("/tmp/a.tap");
+  inside(app).settings().save_recent_files("/tmp/a.tap");
   config::UiPreferences changed = app.settings().preferences();
   changed.scale = 3;
   app.apply_preferences(changed);
@@ -200,32 +200,32 @@ TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
 TEST_F(RequestsApp, GameSettingsWinOverTheMachines) {
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::system, "test-pattern", {}},
                                     {{"input", {{"swap_ports", true}, {"keyboard_mode", "character"}}}}));
-  app.machine_settings().load_machine_settings();
+  inside(app).machine_settings().load_machine_settings();
   EXPECT_TRUE(app.machine_input().ports_swapped());
   EXPECT_TRUE(app.machine_input().keyboard_by_character());
-  app.content().current().content_crc32 = 0x11111111;
+  inside(app).content().current().content_crc32 = 0x11111111;
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x11111111},
                                     {{"input", {{"swap_ports", false}}}}));
-  app.machine_settings().load_machine_settings();
+  inside(app).machine_settings().load_machine_settings();
   EXPECT_FALSE(app.machine_input().ports_swapped());
   EXPECT_TRUE(app.machine_input().keyboard_by_character());
   EXPECT_TRUE(app.settings().game_profile_active());
 }
 
 TEST_F(RequestsApp, TapeOptionGoesToTheGameOnlyWhenItSetsIt) {
-  app.content().current().content_crc32 = 0x22222222;
-  app.machine_settings().change_machine_option("tape_sound", true);
+  inside(app).content().current().content_crc32 = 0x22222222;
+  inside(app).machine_settings().change_machine_option("tape_sound", true);
   ASSERT_TRUE(app.dialog_answers().machine_choice().has_value());
   EXPECT_EQ(app.dialog_answers().machine_choice()->scope, ConfigScope::system);
   EXPECT_EQ(app.dialog_answers().machine_choice()->option_values.at("tape_sound"), true);
   ASSERT_TRUE(launcher.config->save(ConfigTarget{ConfigScope::game, "test-pattern", 0x22222222},
                                     {{"options", {{"tape_sound", false}}}}));
-  app.machine_settings().change_machine_option("tape_sound", true);
+  inside(app).machine_settings().change_machine_option("tape_sound", true);
   EXPECT_EQ(app.dialog_answers().machine_choice()->scope, ConfigScope::game);
 }
 
 TEST_F(RequestsApp, TapeRecorderAnswerIsCarriedOutBeforeThePictureWindowsOfTheSameFrame) {
-  MachineSettings& settings = app.machine_settings();
+  MachineSettings& settings = inside(app).machine_settings();
   std::vector<UiRequests> carried;
   const auto carry_out = [&](const UiRequests& requests) {
     carried.push_back(requests);
@@ -255,10 +255,10 @@ TEST_F(RequestsApp, TapeRecorderAnswerIsCarriedOutBeforeThePictureWindowsOfTheSa
 }
 
 TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
-  app.machine_input().take_definition(two_empty_joystick_ports());
+  inside(app).machine_input().take_definition(two_empty_joystick_ports());
   app.apply_port_device("joystick2", "kempston");
   EXPECT_EQ(app.machine_input().requested_device(1), std::optional<std::string>("kempston"));
-  app.machine_input().take_definition(two_empty_joystick_ports());
+  inside(app).machine_input().take_definition(two_empty_joystick_ports());
   app.apply_port_device("joystick3", "kempston");
   app.apply_port_device("joystick2", true);
   app.apply_port_device("fast_load", true);
@@ -274,12 +274,12 @@ TEST_F(RequestsApp, PortDeviceWaitsForTheSessionOnlyForAPort) {
 }
 
 TEST_F(RequestsApp, PastedProgramOrText) {
-  app.content().current().definition = definition("zx-spectrum-48k");
+  inside(app).content().current().definition = definition("zx-spectrum-48k");
   ASSERT_NE(app.content().current().definition, nullptr);
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", UiText::clipboard_empty);
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
   EXPECT_EQ(app.status().text(), "BASIC program: 2 lines");
-  app.content().current().definition = definition("test-pattern");
+  inside(app).content().current().definition = definition("test-pattern");
   app.paste_text("10 PRINT 1\n20 GO TO 10\n", UiText::clipboard_empty);
   EXPECT_EQ(posted_of<commands::TypeText>().size(), 1u);
   EXPECT_EQ(app.status().text(), "typing 23 characters");
@@ -319,14 +319,14 @@ TEST_F(RequestsApp, PreferencesAreSavedOnlyWhenChanged) {
 }
 
 TEST_F(RequestsApp, GameSaveWithoutContentFails) {
-  EXPECT_FALSE(app.machine_settings().save_machine_input(ConfigScope::game, {{"swap_ports", true}}));
+  EXPECT_FALSE(inside(app).machine_settings().save_machine_input(ConfigScope::game, {{"swap_ports", true}}));
   EXPECT_EQ(app.status().text(), "could not save the configuration (): destino de configuracion invalido");
 }
 
 TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
-  app.machine_settings().show_cheats();
+  inside(app).machine_settings().show_cheats();
   const std::int64_t first = app.settings().last_search_report_ns();
-  app.machine_settings().show_cheats();
+  inside(app).machine_settings().show_cheats();
   EXPECT_EQ(posted_of<commands::MemorySearchReport>().size(), 2u);
   EXPECT_GE(app.settings().last_search_report_ns(), first);
   EXPECT_TRUE(app.interface()->cheats_state.window_open);
@@ -335,7 +335,7 @@ TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
 TEST_F(RequestsApp, FramesPerSecondRestartsWhenTheFrameNumberGoesBack) {
   // Measured last on a machine far into its run, two seconds ago; the running one is at a
   // lower frame number: the measure starts again rather than counting backwards.
-  app.pace().count_frame(1'000'000, steady_ns() - 2 * FrameRate::interval_ns);
+  inside(app).pace().count_frame(1'000'000, steady_ns() - 2 * FrameRate::interval_ns);
   const double before = app.pace().frame_rate().value();
   app.run_ui_frame(false);
   EXPECT_EQ(app.pace().frame_rate().value(), before);
@@ -352,13 +352,13 @@ TEST_F(RequestsApp, BasicTextFiles) {
   };
   for (const auto& [path, status] : cases) {
     app.interface()->pending_basic.load = BasicLoadRequest{path.string(), TypingOptions{}};
-    app.machine_settings().take_basic_requests(app.running_session());
+    inside(app).machine_settings().take_basic_requests(app.running_session());
     EXPECT_EQ(app.status().text(), status) << path;
   }
   ASSERT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
   EXPECT_EQ(posted_of<commands::BasicLoad>()[0].program, "10 PRINT \"a\xC3\xB1o\"\n");
   app.interface()->pending_basic.load = BasicLoadRequest{big.string(), TypingOptions{}};
-  app.machine_settings().take_basic_requests(app.running_session());
+  inside(app).machine_settings().take_basic_requests(app.running_session());
   EXPECT_TRUE(app.status().text().starts_with("could not read the text file: ")) << app.status().text();
   EXPECT_EQ(posted_of<commands::BasicLoad>().size(), 1u);
 }
@@ -383,7 +383,7 @@ TEST_F(ChromedRequestsApp, WaitingRequestsGoFirstThenTheNativeOnes) {
   ASSERT_NE(fake, nullptr);
   UiRequests waiting;
   waiting.state_slot = 3;
-  app.dialog_answers().park_requests(waiting);
+  inside(app).dialog_answers().park_requests(waiting);
   fake->requests.state_slot = 5;
   app.run_ui_frame(false);
   EXPECT_EQ(app.slots().chosen(), 5);

@@ -16,6 +16,7 @@
 #include "data/embedded_data.hpp"
 #include "defs/ui_language.hpp"
 #include "frontend/window_app.hpp"
+#include "frontend/window_app_probe.hpp"
 #include "support/temp_dir.hpp"
 
 namespace plena::frontend {

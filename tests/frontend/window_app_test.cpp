@@ -73,7 +73,7 @@ TEST_F(StartedApp, StartOpensTheWindowAtTheMachinesSize) {
 
 TEST_F(StartedApp, TitleShowsMachineContentAndPause) {
   set_current_ui_language(UiLanguage::en);
-  app.content().current().content_name = "juego.tap";
+  inside(app).content().current().content_name = "juego.tap";
   SessionEvent paused = events::Paused{};
   app.handle_session_event(paused);
   const std::string title = app.title_text();
@@ -82,14 +82,14 @@ TEST_F(StartedApp, TitleShowsMachineContentAndPause) {
 }
 
 TEST_F(StartedApp, PictureOfNoSizeIsSizedAs320By240) {
-  ASSERT_TRUE(app.host_window().take_video_geometry(VideoGeometry{0, 0, 0, 0, 0.0}).has_value());
+  ASSERT_TRUE(inside(app).host_window().take_video_geometry(VideoGeometry{0, 0, 0, 0, 0.0}).has_value());
   EXPECT_EQ(app.host_window().video().width(), 320u);
   EXPECT_EQ(app.host_window().video().height(), 240u);
 }
 
 TEST_F(StartedApp, HugeGeometryIsRefused) {
   auto created =
-      app.host_window().create_window(VideoGeometry{357913942, 240, 0, 0, 0.0}, app.settings().preferences());
+      inside(app).host_window().create_window(VideoGeometry{357913942, 240, 0, 0, 0.0}, app.settings().preferences());
   ASSERT_FALSE(created.has_value());
   EXPECT_EQ(created.error().message, "geometria de video invalida");
   // The old window stays.
@@ -163,7 +163,7 @@ TEST_F(StartedApp, BackgroundPauseNeverResumesTheUsersPause) {
 TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
   // A stream open with an empty ring: the next new frame is given up.
   ASSERT_TRUE(app.audio_output().stream_open);  // the dummy driver plays the pattern's tone
-  app.audio_output().target_samples = 1u << 20;
+  inside(app).audio_output().target_samples = 1u << 20;
   PassOutcome outcome;
   frames_until(
       app, [] { return false; }, 1, [&] { return outcome = app.run_pass(); });  // the first new frame
@@ -174,10 +174,10 @@ TEST_F(StartedApp, SkippedFrameEndsThePassWithoutSleeping) {
 }
 
 TEST_F(StartedApp, MousePortFollowsTheSettingAmongThePorts) {
-  app.machine_input().take_definition(two_empty_joystick_ports());
+  inside(app).machine_input().take_definition(two_empty_joystick_ports());
   const InputDeviceInfo joysticks[] = {{PLENA_INPUT_JOYSTICK, "joystick", "Joystick"},
                                        {PLENA_INPUT_JOYSTICK, "joystick", "Joystick"}};
-  app.machine_input().take_ports(joysticks);
+  inside(app).machine_input().take_ports(joysticks);
   struct Case {
     std::uint8_t setting;
     std::optional<std::uint32_t> port;

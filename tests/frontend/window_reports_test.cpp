@@ -83,7 +83,7 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
   // The save dialogs and the other purposes fail the same way.
   for (const FileDialogPurpose purpose :
        {FileDialogPurpose::SaveStateFile, FileDialogPurpose::InsertTape, FileDialogPurpose::BasicProgramFile}) {
-    app.status().clear();
+    inside(app).status().clear();
     app.open_file_dialog(purpose, 0);
     EXPECT_TRUE(frames_until(
         app, [&] { return app.status().text().starts_with(prefix); }, 500))
@@ -94,8 +94,8 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
 // F4 on a slot that holds nothing says so in the interface's language, as the greyed menu
 // item does, and asks the machine for nothing; once the slot holds a state it loads.
 TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError) {
-  app.slots().choose(3);
-  app.slots().scan(app.content().current().content_name);
+  inside(app).slots().choose(3);
+  inside(app).slots().scan(app.content().current().content_name);
   ASSERT_FALSE(app.build_ui_model().slot_used[2]);
 
   press(config::HotkeyAction::load_state);
@@ -119,8 +119,8 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
 // overrun event for every frame, far faster than the window takes its events. The answers
 // to F2 and F4 that such a flood meets in the event queue still reach the status bar.
 TEST_F(ReportingApp, SaveAndLoadAreReportedThroughAFloodOfSoundOverruns) {
-  app.slots().choose(3);
-  app.audio_output().close();  // nothing takes the machine's sound any more
+  inside(app).slots().choose(3);
+  inside(app).audio_output().close();  // nothing takes the machine's sound any more
   const struct {
     config::HotkeyAction key;
     const char* answer;

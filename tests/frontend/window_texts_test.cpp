@@ -226,7 +226,7 @@ TEST_F(TextsApp, AnErrorWaitsForTheNextKeyPressAReportDoesNot) {
   const std::string prefix = "could not open the file dialog: ";
   app.open_file_dialog(FileDialogPurpose::InsertTape, 0);
   ASSERT_TRUE(passes_until([&] { return app.status().text().starts_with(prefix); }, 200)) << app.status().text();
-  app.status().backdate(7 * seconds_ns);
+  inside(app).status().backdate(7 * seconds_ns);
   app.run_pass();
   EXPECT_TRUE(app.build_ui_model().status_message_fresh) << "the error went unseen";
 
@@ -237,7 +237,7 @@ TEST_F(TextsApp, AnErrorWaitsForTheNextKeyPressAReportDoesNot) {
   EXPECT_FALSE(app.build_ui_model().status_message_fresh) << "the error outlived the next key press";
 
   app.show_status("state saved");
-  app.status().backdate(7 * seconds_ns);
+  inside(app).status().backdate(7 * seconds_ns);
   EXPECT_FALSE(app.build_ui_model().status_message_fresh);
 }
 
@@ -294,7 +294,7 @@ TEST_F(TextsApp, ANewDiskIsNamedAndNotReportedAsWritten) {
     ASSERT_FALSE(app.status().text().starts_with(written)) << app.status().text();
   }
 
-  app.status().clear();
+  inside(app).status().clear();
   const UiModel model = app.build_ui_model();
   ASSERT_EQ(model.drives.size(), 2u);
   const std::string name = model.drives[0].medium_name;
@@ -372,7 +372,7 @@ TEST_F(TextsApp, ACoreRefusalTheInterfaceHasWordsForReadsInItsLanguage) {
   for (const auto& [language, text] : {std::pair{UiLanguage::en, "This machine has no BASIC."},
                                        std::pair{UiLanguage::de, "Dieses Gerät hat kein BASIC."}}) {
     set_current_ui_language(language);
-    app.status().clear();
+    inside(app).status().clear();
     app.interface()->pending_basic.load = BasicLoadRequest{program.string(), TypingOptions{}};
     ASSERT_TRUE(passes_until([&] { return app.status().text() == text; }, 400)) << app.status().text();
     EXPECT_TRUE(app.last_session_error().has_value());
