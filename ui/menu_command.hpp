@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "config/ui_preferences.hpp"
 #include "ui/ui_model.hpp"
@@ -30,47 +32,20 @@ struct PortDeviceRequest {
 // What the interface asks the window application to do in one frame. A new record asks
 // for nothing.
 struct UiRequests {
-  bool toggle_pause = false;
-  bool advance_frame = false;
-  bool swap_ports = false;
+  // The requests that carry nothing but their command (ui_request::Command), by command.
+  std::bitset<menu_command_count> commands;
   std::optional<bool> keyboard_by_character;
-  bool toggle_machine_keyboard = false;
-  bool reset = false;
-  bool power_cycle = false;
-  bool paste_text = false;
-  bool paste_text_file = false;
-  bool copy_image = false;
-  bool load_basic_file = false;
-  bool stop_typing = false;
-  bool save_basic_text = false;
-  bool copy_listing = false;
-  bool step_back = false;
-  bool choose_step_back = false;
-  bool open_file = false;
   std::optional<std::string> open_recent;
-  bool toggle_fullscreen = false;
   std::optional<config::UiPreferences> preferences;  // complete, to apply and save
   std::optional<std::uint8_t> sound_output;
   std::optional<PortDeviceRequest> port_device;
   std::optional<std::uint32_t> state_slot;
-  bool save_state = false;
-  bool load_state = false;
-  bool save_state_as = false;
-  bool load_state_from = false;
-  bool screenshot = false;
   std::optional<std::uint32_t> speed;
-  bool show_hardware = false;
-  bool configure_inputs = false;
-  bool show_cheats = false;
   bool insert_tape = false;
   bool eject_tape = false;
   std::optional<std::uint32_t> tape_seek_block;
   std::optional<std::uint32_t> tape_control;  // tape_control_play, _stop or _rewind
   bool tape_pause = false;                    // the accompanying stop is a pause
-  bool new_tape = false;
-  bool show_tape_recorder = false;
-  bool save_tape_as = false;
-  bool show_picture_settings = false;
   std::optional<std::uint64_t> insert_disk;
   std::optional<std::uint64_t> eject_disk;
   std::optional<std::uint64_t> flip_disk;
@@ -81,15 +56,13 @@ struct UiRequests {
   std::optional<std::uint64_t> eject_cartridge;
   std::optional<std::uint64_t> list_entry;
   std::optional<std::int32_t> list_step;
-  bool reindex_bios = false;
-  bool reset_settings = false;
-  bool show_keys = false;
-  bool show_about = false;
-  bool quit = false;
 
   // Folds a newer record of the same frame into this one: flags add up, a newer value
   // replaces an older one, and a pause flag only travels with its tape order.
   void merge(const UiRequests& newer);
+
+  void ask(MenuCommand command) { commands.set(std::to_underlying(command)); }
+  bool asks(MenuCommand command) const { return commands.test(std::to_underlying(command)); }
 
   bool operator==(const UiRequests&) const = default;
 };
