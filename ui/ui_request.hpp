@@ -16,9 +16,9 @@ namespace plena::frontend {
 // the field of UiRequests that carries it (`field`), or, for a request with no payload, the
 // command whose mark in the record asks for it (`command`; `plain` when the command asks
 // for it without checking anything). A request spread over several fields reads and merges
-// them itself (`read`, `merge`). The position of each type in UiRequest is
-// the order in which a frame's requests are carried out: a later one sees what the earlier
-// ones did. The window application gives every type its handler, and does not build without.
+// them itself (`read`, `merge`). The position of each type in UiRequest is the order in
+// which a frame's requests are carried out: a later one sees what the earlier ones did. The
+// window application gives every type its handler, and does not build without.
 namespace ui_request {
 
 inline void fold(bool& older, bool newer) { older = older || newer; }
