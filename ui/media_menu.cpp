@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "defs/ui_language.hpp"
@@ -22,20 +23,19 @@ std::vector<MenuItem> tape_items(const UiModel& model, config::ScancodeNameFn na
   const auto& tape = *model.tape;
   const bool loaded = tape.loaded;
   std::vector<MenuItem> items = {
-      action(UiText::insert_tape, C::insert_tape),
-      action(UiText::new_tape, C::new_tape, 0, tape.can_create),
-      action(UiText::eject_tape, C::eject_tape, 0, loaded),
-      action(UiText::save_as, C::save_tape_as, 0, loaded),
+      action(C::insert_tape),
+      action(C::new_tape, 0, tape.can_create),
+      action(C::eject_tape, 0, loaded),
+      action(C::save_tape_as, 0, loaded),
       separator(),
-      action(UiText::play, C::tape_play, 0, loaded, tape.playing),
-      action(UiText::stop, C::tape_stop, 0, loaded),
-      action(UiText::tape_pause, C::tape_pause, 0, loaded && (tape.playing || tape.paused), tape.paused),
-      action(UiText::rewind, C::tape_rewind, 0, loaded),
-      action(UiText::tape_next_block, C::tape_next_block, 0, loaded && tape.next_block.has_value()),
-      action(UiText::tape_recorder_ellipsis, C::tape_recorder),
+      action(C::tape_play, 0, loaded, tape.playing),
+      action(C::tape_stop, 0, loaded),
+      action(C::tape_pause, 0, loaded && (tape.playing || tape.paused), tape.paused),
+      action(C::tape_rewind, 0, loaded),
+      action(C::tape_next_block, 0, loaded && tape.next_block.has_value()),
+      action(C::tape_recorder),
       separator(),
-      action(UiText::rewind_on_power_cycle, C::toggle_rewind_tape_on_power, 0, true,
-             model.preferences.rewind_tape_on_power),
+      action(C::toggle_rewind_tape_on_power, 0, true, model.preferences.rewind_tape_on_power),
   };
   build_list_menu(model, 0, false, items, names);
   return items;
@@ -45,13 +45,13 @@ std::vector<MenuItem> drive_items(const UiModel& model, std::size_t d, config::S
   const auto& drive = model.drives[d];
   const auto index = static_cast<std::uint32_t>(d);
   std::vector<MenuItem> items = {
-      action(UiText::insert_disk, C::insert_disk, index),
-      action(UiText::new_disk, C::new_disk, index, drive.can_create),
-      action(UiText::eject_disk, C::eject_disk, index, drive.loaded),
-      action(UiText::save_as, C::save_disk_as, index, drive.loaded),
+      action(C::insert_disk, index),
+      action(C::new_disk, index, drive.can_create),
+      action(C::eject_disk, index, drive.loaded),
+      action(C::save_disk_as, index, drive.loaded),
       separator(),
-      action(UiText::flip_disk, C::flip_disk, index, drive.loaded, drive.side_b),
-      action(UiText::write_protect, C::toggle_write_protect, index, true, drive.write_protected),
+      action(C::flip_disk, index, drive.loaded, drive.side_b),
+      action(C::toggle_write_protect, index, true, drive.write_protected),
   };
   build_list_menu(model, d, true, items, names);
   return items;
@@ -60,8 +60,8 @@ std::vector<MenuItem> drive_items(const UiModel& model, std::size_t d, config::S
 std::vector<MenuItem> cartridge_items(const UiModel& model, std::size_t c) {
   const auto index = static_cast<std::uint32_t>(c);
   return {
-      action(UiText::insert_cartridge, C::insert_cartridge, index),
-      action(UiText::eject_cartridge, C::eject_cartridge, index, model.cartridge_slots[c].loaded),
+      action(C::insert_cartridge, index),
+      action(C::eject_cartridge, index, model.cartridge_slots[c].loaded),
   };
 }
 
@@ -74,13 +74,10 @@ void build_list_menu(const UiModel& model, std::uint64_t drive, bool for_drive, 
   // The section shows under the one medium the list feeds.
   if (for_drive ? list.drive != drive : list.drive.has_value()) return;
 
-  auto next = action(UiText::next_in_list, C::list_next);
-  next.shortcut = shortcut(model.preferences, config::HotkeyAction::playlist_next, names);
-  auto previous = action(UiText::previous_in_list, C::list_previous);
-  previous.shortcut = shortcut(model.preferences, config::HotkeyAction::playlist_previous, names);
+  const auto first = items.size();
   items.push_back(separator());
-  items.push_back(std::move(next));
-  items.push_back(std::move(previous));
+  items.push_back(action(C::list_next));
+  items.push_back(action(C::list_previous));
   items.push_back(separator());
 
   const auto count = std::min(list.entries.size(), list_entry_limit);
@@ -88,6 +85,7 @@ void build_list_menu(const UiModel& model, std::uint64_t drive, bool for_drive, 
     items.push_back(labelled_action(format_text("{}. {}", i + 1, list.entries[i]), C::list_entry,
                                     static_cast<std::uint32_t>(i), true, list.current == i));
   }
+  show_hotkeys(std::span(items).subspan(first), model.preferences, names);
 }
 
 Menu build_media_menu(const UiModel& model, config::ScancodeNameFn names) {

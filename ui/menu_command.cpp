@@ -1,6 +1,7 @@
 #include "ui/menu_command.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -71,8 +72,8 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
 
   // A command that asks for one request and checks nothing is named by the request's type.
   for_each_request_type([&]<typename T>() {
-    if constexpr (requires { T::command; }) {
-      if (kind == static_cast<std::uint8_t>(T::command)) request.*T::field = true;
+    if constexpr (requires { T::plain; }) {
+      if (kind == std::to_underlying(T::command)) request.ask(T::command);
     }
   });
 
@@ -113,11 +114,16 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
       break;
     case MenuCommand::toggle_pause_in_background: p.pause_in_background = !p.pause_in_background; break;
     case MenuCommand::toggle_rewind: p.rewind = !p.rewind; break;
-    case MenuCommand::swap_ports: r.swap_ports = model.port_count >= 2; break;
+    case MenuCommand::swap_ports:
+      if (model.port_count >= 2) r.ask(MenuCommand::swap_ports);
+      break;
     case MenuCommand::set_keyboard_mode:
       if (index <= 1 && model.can_type) r.keyboard_by_character = index == 1;
       break;
-    case MenuCommand::toggle_machine_keyboard: r.toggle_machine_keyboard = model.can_type; break;
+    case MenuCommand::toggle_machine_keyboard:
+      if (model.can_type) r.ask(MenuCommand::toggle_machine_keyboard);
+      break;
+    case MenuCommand::insert_tape: r.insert_tape = true; break;
     case MenuCommand::tape_play: r.tape_control = tape_control_play; break;
     case MenuCommand::tape_stop: r.tape_control = tape_control_stop; break;
     case MenuCommand::tape_pause: tape_pause_request(r, model); break;

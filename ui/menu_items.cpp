@@ -7,8 +7,14 @@
 
 namespace plena::frontend::menu_items {
 
-MenuItem action(UiText text, MenuCommand command, std::uint32_t index, bool enabled, bool checked) {
-  return labelled_action(std::string(ui_text(text)), command, index, enabled, checked);
+MenuItem action(MenuCommand command, std::uint32_t index, bool enabled, bool checked) {
+  // A command labelled item by item has no text of its own: asking for one is a mistake
+  // the menu tests meet at once.
+  return labelled_action(std::string(ui_text(window_action(command).text.value())), command, index, enabled, checked);
+}
+
+MenuItem choice(UiText text, MenuCommand command, std::uint32_t index, bool checked) {
+  return labelled_action(std::string(ui_text(text)), command, index, true, checked);
 }
 
 MenuItem labelled_action(std::string label, MenuCommand command, std::uint32_t index, bool enabled, bool checked) {
@@ -43,6 +49,14 @@ std::string shortcut(const config::UiPreferences& preferences, config::HotkeyAct
   if (index >= preferences.shortcuts.chords.size()) return {};
   const auto& chord = preferences.shortcuts.chords[index];
   return chord.scancode != 0 ? config::chord_text(chord, names) : std::string();
+}
+
+void show_hotkeys(std::span<MenuItem> items, const config::UiPreferences& preferences, config::ScancodeNameFn names) {
+  for (auto& item : items) {
+    if (item.type == MenuItemType::submenu) show_hotkeys(item.children, preferences, names);
+    if (item.type != MenuItemType::action) continue;
+    if (const auto hotkey = window_action(item.command).hotkey) item.shortcut = shortcut(preferences, *hotkey, names);
+  }
 }
 
 }  // namespace plena::frontend::menu_items

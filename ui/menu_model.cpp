@@ -19,7 +19,6 @@ namespace {
 
 using namespace menu_items;
 using C = MenuCommand;
-using A = config::HotkeyAction;
 
 struct ChoiceRow {
   std::uint8_t value;
@@ -40,14 +39,8 @@ constexpr std::size_t devices_per_port = 32;
 
 struct Builder {
   const UiModel& model;
-  config::ScancodeNameFn names;
 
   const config::UiPreferences& prefs() const { return model.preferences; }
-
-  MenuItem with_shortcut(MenuItem item, A action) const {
-    item.shortcut = shortcut(prefs(), action, names);
-    return item;
-  }
 
   std::uint32_t current_slot() const { return std::clamp<std::uint32_t>(model.state_slot, 1, state_slot_count); }
 
@@ -61,7 +54,7 @@ struct Builder {
   std::vector<MenuItem> choices(const std::array<ChoiceRow, N>& rows, C command, std::uint8_t current) const {
     std::vector<MenuItem> items;
     for (const auto& row : rows) {
-      items.push_back(labelled_action(std::string(ui_text(row.text)), command, row.value, true, row.value == current));
+      items.push_back(choice(row.text, command, row.value, row.value == current));
     }
     return items;
   }
@@ -112,7 +105,7 @@ struct Builder {
   std::vector<MenuItem> languages() const {
     const auto current = find_ui_language(prefs().language);
     std::vector<MenuItem> items;
-    items.push_back(action(UiText::automatic_system_language, C::set_language, 0, true, !current.has_value()));
+    items.push_back(choice(UiText::automatic_system_language, C::set_language, 0, !current.has_value()));
     for (std::size_t i = 0; i < ui_language_order.size(); ++i) {
       const auto language = ui_language_order[i];
       const auto native = ui_language_table[static_cast<std::size_t>(language)].native_name;
@@ -124,8 +117,8 @@ struct Builder {
 
   std::vector<MenuItem> sound_outputs() const {
     return {
-        action(UiText::unfiltered, C::set_sound_output, 0, true, model.sound_output == std::uint8_t{0}),
-        action(UiText::tv_speaker, C::set_sound_output, 1, true, model.sound_output == std::uint8_t{1}),
+        choice(UiText::unfiltered, C::set_sound_output, 0, model.sound_output == std::uint8_t{0}),
+        choice(UiText::tv_speaker, C::set_sound_output, 1, model.sound_output == std::uint8_t{1}),
     };
   }
 
@@ -152,21 +145,20 @@ struct Builder {
   Menu file() const {
     auto recent = recent_files();
     const bool any_recent = !recent.empty();
-    auto exit = action(UiText::exit, C::exit);
+    auto exit = action(C::exit);
     exit.shortcut = "Alt+F4";
     return {std::string(ui_text(UiText::menu_file)),
             {
-                with_shortcut(action(UiText::open_ellipsis, C::open), A::open),
+                action(C::open),
                 submenu(std::string(ui_text(UiText::recent_files)), std::move(recent), any_recent),
                 separator(),
-                with_shortcut(action(UiText::save_state, C::save_state), A::save_state),
-                with_shortcut(action(UiText::load_state, C::load_state, 0, model.slot_used[current_slot() - 1]),
-                              A::load_state),
+                action(C::save_state),
+                action(C::load_state, 0, model.slot_used[current_slot() - 1]),
                 submenu(std::string(ui_text(UiText::slot)), slots()),
-                action(UiText::save_state_as, C::save_state_as),
-                action(UiText::load_state_from, C::load_state_from),
+                action(C::save_state_as),
+                action(C::load_state_from),
                 separator(),
-                with_shortcut(action(UiText::screenshot, C::screenshot), A::screenshot),
+                action(C::screenshot),
                 separator(),
                 std::move(exit),
             }};
@@ -175,70 +167,67 @@ struct Builder {
   Menu edit() const {
     return {std::string(ui_text(UiText::menu_edit)),
             {
-                with_shortcut(action(UiText::copy_image, C::copy_image), A::copy_image),
-                with_shortcut(action(UiText::paste_text, C::paste_text, 0, model.can_type), A::paste_text),
-                action(UiText::paste_text_file, C::paste_text_file, 0, model.can_type),
-                action(UiText::stop_typing, C::stop_typing, 0, model.typing_active),
+                action(C::copy_image),
+                action(C::paste_text, 0, model.can_type),
+                action(C::paste_text_file, 0, model.can_type),
+                action(C::stop_typing, 0, model.typing_active),
                 separator(),
-                action(UiText::basic_program_file, C::load_basic_file, 0, model.can_type),
-                action(UiText::save_basic_program_text, C::save_basic_text, 0, model.has_basic),
-                action(UiText::copy_listing, C::copy_listing, 0, model.has_basic),
+                action(C::load_basic_file, 0, model.can_type),
+                action(C::save_basic_text, 0, model.has_basic),
+                action(C::copy_listing, 0, model.has_basic),
             }};
   }
 
   Menu view() const {
     const auto& p = prefs();
-    return {
-        std::string(ui_text(UiText::menu_view)),
-        {
-            action(UiText::toolbar, C::toggle_toolbar, 0, true, p.toolbar),
-            action(UiText::status_bar, C::toggle_status_bar, 0, true, p.status_bar),
-            separator(),
-            with_shortcut(action(UiText::full_screen, C::toggle_fullscreen, 0, true, model.fullscreen), A::fullscreen),
-            submenu(std::string(ui_text(UiText::border)),
-                    choices(border_rows, C::set_border, static_cast<std::uint8_t>(p.border))),
-            submenu(std::string(ui_text(UiText::zoom)), zoom()),
-            submenu(std::string(ui_text(UiText::aspect_ratio)),
-                    choices(aspect_rows, C::set_aspect, static_cast<std::uint8_t>(p.aspect))),
-            submenu(std::string(ui_text(UiText::fit_to_screen)),
-                    choices(fit_rows, C::set_fit, static_cast<std::uint8_t>(p.scaling))),
-            separator(),
-            submenu(
-                std::string(ui_text(UiText::tv_effect)),
-                {
-                    action(UiText::scanlines, C::toggle_scanlines, 0, true, p.scanlines),
-                    action(UiText::smoothing, C::toggle_smoothing, 0, true, p.smoothing),
-                    action(UiText::rounded_corners_full_screen, C::toggle_rounded_corners, 0, true, p.rounded_corners),
-                }),
-            action(UiText::frame_blending_against_flicker, C::toggle_frame_blend, 0, true, p.frame_blend),
-            action(UiText::picture_settings_ellipsis, C::picture_settings),
-            separator(),
-            action(UiText::vertical_sync, C::toggle_vsync, 0, true, p.vsync),
-            action(UiText::show_frames_per_second, C::toggle_show_fps, 0, true, p.show_fps),
-            action(UiText::indicators_full_screen, C::toggle_indicators, 0, true, p.indicators),
-            separator(),
-            submenu(std::string(ui_text(UiText::language)), languages()),
-        }};
+    return {std::string(ui_text(UiText::menu_view)),
+            {
+                action(C::toggle_toolbar, 0, true, p.toolbar),
+                action(C::toggle_status_bar, 0, true, p.status_bar),
+                separator(),
+                action(C::toggle_fullscreen, 0, true, model.fullscreen),
+                submenu(std::string(ui_text(UiText::border)),
+                        choices(border_rows, C::set_border, static_cast<std::uint8_t>(p.border))),
+                submenu(std::string(ui_text(UiText::zoom)), zoom()),
+                submenu(std::string(ui_text(UiText::aspect_ratio)),
+                        choices(aspect_rows, C::set_aspect, static_cast<std::uint8_t>(p.aspect))),
+                submenu(std::string(ui_text(UiText::fit_to_screen)),
+                        choices(fit_rows, C::set_fit, static_cast<std::uint8_t>(p.scaling))),
+                separator(),
+                submenu(std::string(ui_text(UiText::tv_effect)),
+                        {
+                            action(C::toggle_scanlines, 0, true, p.scanlines),
+                            action(C::toggle_smoothing, 0, true, p.smoothing),
+                            action(C::toggle_rounded_corners, 0, true, p.rounded_corners),
+                        }),
+                action(C::toggle_frame_blend, 0, true, p.frame_blend),
+                action(C::picture_settings),
+                separator(),
+                action(C::toggle_vsync, 0, true, p.vsync),
+                action(C::toggle_show_fps, 0, true, p.show_fps),
+                action(C::toggle_indicators, 0, true, p.indicators),
+                separator(),
+                submenu(std::string(ui_text(UiText::language)), languages()),
+            }};
   }
 
   Menu control() const {
     const bool rewind = prefs().rewind;
     return {std::string(ui_text(UiText::menu_control)),
             {
-                with_shortcut(action(UiText::pause, C::pause, 0, true, model.paused), A::pause),
-                with_shortcut(action(UiText::advance_frame, C::advance_frame), A::frame_advance),
-                with_shortcut(action(UiText::reset, C::reset), A::reset),
-                with_shortcut(action(UiText::power_cycle, C::power_cycle), A::power_cycle),
+                action(C::pause, 0, true, model.paused),
+                action(C::advance_frame),
+                action(C::reset),
+                action(C::power_cycle),
                 submenu(std::string(ui_text(UiText::speed)), speeds()),
                 separator(),
-                with_shortcut(action(UiText::step_back_few_seconds, C::step_back, 0, rewind), A::rewind),
-                action(UiText::choose_moment_go_back, C::choose_step_back, 0, rewind),
-                action(UiText::step_back_enabled, C::toggle_rewind, 0, true, rewind),
+                action(C::step_back, 0, rewind),
+                action(C::choose_step_back, 0, rewind),
+                action(C::toggle_rewind, 0, true, rewind),
                 separator(),
                 submenu(std::string(ui_text(UiText::sound_output)), sound_outputs(), model.sound_output.has_value()),
                 separator(),
-                action(UiText::pause_when_window_inactive, C::toggle_pause_in_background, 0, true,
-                       prefs().pause_in_background),
+                action(C::toggle_pause_in_background, 0, true, prefs().pause_in_background),
             }};
   }
 
@@ -248,39 +237,38 @@ struct Builder {
       const bool by_character = model.keyboard_by_character;
       items.push_back(submenu(std::string(ui_text(UiText::keyboard)),
                               {
-                                  action(UiText::keyboard_by_position, C::set_keyboard_mode, 0, true, !by_character),
-                                  action(UiText::keyboard_by_character, C::set_keyboard_mode, 1, true, by_character),
+                                  choice(UiText::keyboard_by_position, C::set_keyboard_mode, 0, !by_character),
+                                  choice(UiText::keyboard_by_character, C::set_keyboard_mode, 1, by_character),
                               }));
-      auto keyboard = action(UiText::machine_keyboard, C::toggle_machine_keyboard, 0, true, model.machine_keyboard);
+      auto keyboard = action(C::toggle_machine_keyboard, 0, true, model.machine_keyboard);
       keyboard.shortcut = config::focus_key_label(prefs().shortcuts.focus_key);
       items.push_back(std::move(keyboard));
       items.push_back(separator());
     }
     if (model.port_count != 0) {
-      items.push_back(with_shortcut(
-          action(UiText::swap_ports, C::swap_ports, 0, model.port_count != 1, model.ports_swapped), A::swap_ports));
+      items.push_back(action(C::swap_ports, 0, model.port_count != 1, model.ports_swapped));
       items.push_back(separator());
     }
-    items.push_back(action(UiText::configure_inputs, C::configure_inputs));
+    items.push_back(action(C::configure_inputs));
     return {std::string(ui_text(UiText::menu_input)), std::move(items)};
   }
 
   Menu machine() const {
     return {std::string(ui_text(UiText::menu_machine)),
             {
-                action(UiText::hardware_ellipsis, C::hardware),
-                action(UiText::cheats_ellipsis, C::cheats),
+                action(C::hardware),
+                action(C::cheats),
                 separator(),
-                action(UiText::reindex_bios, C::reindex_bios),
-                action(UiText::reset_settings_ellipsis, C::reset_settings),
+                action(C::reindex_bios),
+                action(C::reset_settings),
             }};
   }
 
   Menu help() const {
     return {std::string(ui_text(UiText::menu_help)),
             {
-                action(UiText::keys_ellipsis, C::keys_help),
-                action(UiText::about, C::about),
+                action(C::keys_help),
+                action(C::about),
             }};
   }
 };
@@ -288,7 +276,7 @@ struct Builder {
 }  // namespace
 
 MenuModel build_menus(const UiModel& model, config::ScancodeNameFn names) {
-  const Builder builder{model, names};
+  const Builder builder{model};
   MenuModel menus;
   menus.reserve(menu_count);
   menus.push_back(builder.file());
@@ -299,6 +287,7 @@ MenuModel build_menus(const UiModel& model, config::ScancodeNameFn names) {
   menus.push_back(builder.machine());
   menus.push_back(build_media_menu(model, names));
   menus.push_back(builder.help());
+  for (auto& menu : menus) show_hotkeys(menu.items, model.preferences, names);
   return menus;
 }
 

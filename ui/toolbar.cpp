@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "config/hotkey_text.hpp"
 #include "defs/ui_language.hpp"
 #include "ui/bars.hpp"
 #include "ui/menu_command.hpp"
+#include "ui/menu_items.hpp"
 #include "ui/ui_text.hpp"
 
 namespace plena::frontend {
@@ -12,7 +12,6 @@ namespace plena::frontend {
 namespace {
 
 using C = MenuCommand;
-using A = config::HotkeyAction;
 
 }  // namespace
 
@@ -26,18 +25,16 @@ std::string toolbar_tooltip(const UiModel& model, UiText text, std::optional<con
                             config::ScancodeNameFn names) {
   std::string label(ui_text(text));
   if (!action) return label;
-  const auto index = static_cast<std::size_t>(*action);
-  const auto& chords = model.preferences.shortcuts.chords;
-  if (index >= chords.size() || chords[index].scancode == 0) return label;
-  const auto chord = config::chord_text(chords[index], names);
+  const auto chord = menu_items::shortcut(model.preferences, *action, names);
   return chord.empty() ? label : format_text("{} ({})", label, chord);
 }
 
 std::vector<ToolbarItem> build_toolbar(const UiModel& model, config::ScancodeNameFn names) {
-  const auto button = [&](std::uint8_t icon, UiText text, std::optional<A> action, C kind, bool enabled, bool group) {
+  // A button's text may differ from its command's menu label; its program key does not.
+  const auto button = [&](std::uint8_t icon, UiText text, C kind, bool enabled, bool group) {
     return ToolbarItem{ToolbarItemType::button,
                        icon,
-                       toolbar_tooltip(model, text, action, names),
+                       toolbar_tooltip(model, text, window_action(kind).hotkey, names),
                        static_cast<std::uint8_t>(kind),
                        enabled,
                        group,
@@ -49,16 +46,16 @@ std::vector<ToolbarItem> build_toolbar(const UiModel& model, config::ScancodeNam
   const auto volume = volume_percent(model.preferences.volume);
 
   return {
-      button(0, UiText::open, A::open, C::open, true, false),
-      button(8, UiText::tape_recorder, std::nullopt, C::tape_recorder, model.tape.has_value(), false),
-      button(1, UiText::save_state, A::save_state, C::save_state, true, true),
-      button(2, UiText::load_state, A::load_state, C::load_state, model.slot_used[slot - 1], false),
-      button(3, UiText::reset, A::reset, C::reset, true, true),
-      button(paused ? 5 : 4, paused ? UiText::resume : UiText::pause, A::pause, C::pause, true, false),
-      button(6, UiText::hardware, std::nullopt, C::hardware, true, true),
-      button(11, UiText::picture_settings, std::nullopt, C::picture_settings, true, false),
-      button(7, UiText::screenshot, A::screenshot, C::screenshot, true, false),
-      button(muted ? 10 : 9, muted ? UiText::unmute : UiText::mute, A::mute, C::toggle_mute, true, true),
+      button(0, UiText::open, C::open, true, false),
+      button(8, UiText::tape_recorder, C::tape_recorder, model.tape.has_value(), false),
+      button(1, UiText::save_state, C::save_state, true, true),
+      button(2, UiText::load_state, C::load_state, model.slot_used[slot - 1], false),
+      button(3, UiText::reset, C::reset, true, true),
+      button(paused ? 5 : 4, paused ? UiText::resume : UiText::pause, C::pause, true, false),
+      button(6, UiText::hardware, C::hardware, true, true),
+      button(11, UiText::picture_settings, C::picture_settings, true, false),
+      button(7, UiText::screenshot, C::screenshot, true, false),
+      button(muted ? 10 : 9, muted ? UiText::unmute : UiText::mute, C::toggle_mute, true, true),
       ToolbarItem{ToolbarItemType::slider, 9, format_text(ui_text(UiText::volume), volume),
                   static_cast<std::uint8_t>(C::set_volume), true, false, volume},
   };

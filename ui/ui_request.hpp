@@ -12,12 +12,13 @@
 
 namespace plena::frontend {
 
-// One thing the interface asks of the window application, declared once: its payload, the
-// field of UiRequests that carries it (`field`) and, when a menu command simply asks for it
-// without checking anything, that command (`command`). A request spread over several fields
-// reads and merges them itself (`read`, `merge`). The position of each type in UiRequest is
-// the order in which a frame's requests are carried out: a later one sees what the earlier
-// ones did. The window application gives every type its handler, and does not build without.
+// One thing the interface asks of the window application, declared once: its payload and
+// the field of UiRequests that carries it (`field`), or, for a request with no payload, the
+// command whose mark in the record asks for it (`command`; `plain` when the command asks
+// for it without checking anything). A request spread over several fields reads and merges
+// them itself (`read`, `merge`). The position of each type in UiRequest is the order in
+// which a frame's requests are carried out: a later one sees what the earlier ones did. The
+// window application gives every type its handler, and does not build without.
 namespace ui_request {
 
 inline void fold(bool& older, bool newer) { older = older || newer; }
@@ -32,10 +33,16 @@ template <bool UiRequests::*Field>
 struct Flag {
   static constexpr auto field = Field;
 };
-// A request that one flag asks for and a menu command sets without checking anything.
-template <MenuCommand Command, bool UiRequests::*Field>
-struct CommandFlag : Flag<Field> {
-  static constexpr auto command = Command;
+// A request that carries nothing but the command that asks for it: the record holds it
+// among its commands.
+template <MenuCommand Asking>
+struct Command {
+  static constexpr auto command = Asking;
+};
+// One that its command asks for without checking anything.
+template <MenuCommand Asking>
+struct PlainCommand : Command<Asking> {
+  static constexpr bool plain = true;
 };
 
 // A request for one disk drive or cartridge slot, named by its position among the units of
@@ -55,26 +62,26 @@ struct SetPortDevice {
     return SetPortDevice{r.port_device->port, r.port_device->device_id};
   }
 };
-struct TogglePause : CommandFlag<MenuCommand::pause, &UiRequests::toggle_pause> {};
-struct AdvanceFrame : CommandFlag<MenuCommand::advance_frame, &UiRequests::advance_frame> {};
-struct SwapPorts : Flag<&UiRequests::swap_ports> {};
+struct TogglePause : PlainCommand<MenuCommand::pause> {};
+struct AdvanceFrame : PlainCommand<MenuCommand::advance_frame> {};
+struct SwapPorts : Command<MenuCommand::swap_ports> {};
 struct SetKeyboardMode {
   bool by_character = false;
   static constexpr auto field = &UiRequests::keyboard_by_character;
 };
-struct ToggleMachineKeyboard : Flag<&UiRequests::toggle_machine_keyboard> {};
-struct Reset : CommandFlag<MenuCommand::reset, &UiRequests::reset> {};
-struct PowerCycle : CommandFlag<MenuCommand::power_cycle, &UiRequests::power_cycle> {};
-struct PasteText : CommandFlag<MenuCommand::paste_text, &UiRequests::paste_text> {};
-struct PasteTextFile : CommandFlag<MenuCommand::paste_text_file, &UiRequests::paste_text_file> {};
-struct StepBack : CommandFlag<MenuCommand::step_back, &UiRequests::step_back> {};
-struct ChooseStepBack : CommandFlag<MenuCommand::choose_step_back, &UiRequests::choose_step_back> {};
-struct OpenFile : CommandFlag<MenuCommand::open, &UiRequests::open_file> {};
+struct ToggleMachineKeyboard : Command<MenuCommand::toggle_machine_keyboard> {};
+struct Reset : PlainCommand<MenuCommand::reset> {};
+struct PowerCycle : PlainCommand<MenuCommand::power_cycle> {};
+struct PasteText : PlainCommand<MenuCommand::paste_text> {};
+struct PasteTextFile : PlainCommand<MenuCommand::paste_text_file> {};
+struct StepBack : PlainCommand<MenuCommand::step_back> {};
+struct ChooseStepBack : PlainCommand<MenuCommand::choose_step_back> {};
+struct OpenFile : PlainCommand<MenuCommand::open> {};
 struct OpenRecent {
   std::string path;  // UTF-8
   static constexpr auto field = &UiRequests::open_recent;
 };
-struct ToggleFullscreen : CommandFlag<MenuCommand::toggle_fullscreen, &UiRequests::toggle_fullscreen> {};
+struct ToggleFullscreen : PlainCommand<MenuCommand::toggle_fullscreen> {};
 struct SetPreferences {
   config::UiPreferences preferences;  // complete
   static constexpr auto field = &UiRequests::preferences;
@@ -87,18 +94,19 @@ struct SelectSlot {
   std::uint32_t slot = 1;
   static constexpr auto field = &UiRequests::state_slot;
 };
-struct SaveState : CommandFlag<MenuCommand::save_state, &UiRequests::save_state> {};
-struct LoadState : CommandFlag<MenuCommand::load_state, &UiRequests::load_state> {};
-struct SaveStateAs : CommandFlag<MenuCommand::save_state_as, &UiRequests::save_state_as> {};
-struct LoadStateFrom : CommandFlag<MenuCommand::load_state_from, &UiRequests::load_state_from> {};
-struct Screenshot : CommandFlag<MenuCommand::screenshot, &UiRequests::screenshot> {};
+struct SaveState : PlainCommand<MenuCommand::save_state> {};
+struct LoadState : PlainCommand<MenuCommand::load_state> {};
+struct SaveStateAs : PlainCommand<MenuCommand::save_state_as> {};
+struct LoadStateFrom : PlainCommand<MenuCommand::load_state_from> {};
+struct Screenshot : PlainCommand<MenuCommand::screenshot> {};
 struct SetSpeed {
   std::uint32_t speed = 1;
   static constexpr auto field = &UiRequests::speed;
 };
-struct ShowHardware : CommandFlag<MenuCommand::hardware, &UiRequests::show_hardware> {};
-struct ConfigureInputs : CommandFlag<MenuCommand::configure_inputs, &UiRequests::configure_inputs> {};
-struct InsertTape : CommandFlag<MenuCommand::insert_tape, &UiRequests::insert_tape> {};
+struct ShowHardware : PlainCommand<MenuCommand::hardware> {};
+struct ConfigureInputs : PlainCommand<MenuCommand::configure_inputs> {};
+// The tape recorder window asks for it too, through its own field.
+struct InsertTape : Flag<&UiRequests::insert_tape> {};
 struct InsertDisk : Unit<&UiRequests::insert_disk> {};
 struct EjectDisk : Unit<&UiRequests::eject_disk> {};
 struct FlipDisk : Unit<&UiRequests::flip_disk> {};
@@ -136,23 +144,23 @@ struct TapeOrder {
     }
   }
 };
-struct NewTape : CommandFlag<MenuCommand::new_tape, &UiRequests::new_tape> {};
-struct SaveTapeAs : CommandFlag<MenuCommand::save_tape_as, &UiRequests::save_tape_as> {};
-struct ShowPictureSettings : CommandFlag<MenuCommand::picture_settings, &UiRequests::show_picture_settings> {};
-struct ShowTapeRecorder : CommandFlag<MenuCommand::tape_recorder, &UiRequests::show_tape_recorder> {};
+struct NewTape : PlainCommand<MenuCommand::new_tape> {};
+struct SaveTapeAs : PlainCommand<MenuCommand::save_tape_as> {};
+struct ShowPictureSettings : PlainCommand<MenuCommand::picture_settings> {};
+struct ShowTapeRecorder : PlainCommand<MenuCommand::tape_recorder> {};
 struct InsertCartridge : Unit<&UiRequests::insert_cartridge> {};
 struct EjectCartridge : Unit<&UiRequests::eject_cartridge> {};
-struct ShowKeys : CommandFlag<MenuCommand::keys_help, &UiRequests::show_keys> {};
-struct ShowAbout : CommandFlag<MenuCommand::about, &UiRequests::show_about> {};
-struct ReindexBios : CommandFlag<MenuCommand::reindex_bios, &UiRequests::reindex_bios> {};
-struct ResetSettings : CommandFlag<MenuCommand::reset_settings, &UiRequests::reset_settings> {};
-struct CopyImage : CommandFlag<MenuCommand::copy_image, &UiRequests::copy_image> {};
-struct ShowBasicProgram : CommandFlag<MenuCommand::load_basic_file, &UiRequests::load_basic_file> {};
-struct StopTyping : CommandFlag<MenuCommand::stop_typing, &UiRequests::stop_typing> {};
-struct SaveBasicText : CommandFlag<MenuCommand::save_basic_text, &UiRequests::save_basic_text> {};
-struct CopyListing : CommandFlag<MenuCommand::copy_listing, &UiRequests::copy_listing> {};
-struct ShowCheats : CommandFlag<MenuCommand::cheats, &UiRequests::show_cheats> {};
-struct Quit : CommandFlag<MenuCommand::exit, &UiRequests::quit> {};
+struct ShowKeys : PlainCommand<MenuCommand::keys_help> {};
+struct ShowAbout : PlainCommand<MenuCommand::about> {};
+struct ReindexBios : PlainCommand<MenuCommand::reindex_bios> {};
+struct ResetSettings : PlainCommand<MenuCommand::reset_settings> {};
+struct CopyImage : PlainCommand<MenuCommand::copy_image> {};
+struct ShowBasicProgram : PlainCommand<MenuCommand::load_basic_file> {};
+struct StopTyping : PlainCommand<MenuCommand::stop_typing> {};
+struct SaveBasicText : PlainCommand<MenuCommand::save_basic_text> {};
+struct CopyListing : PlainCommand<MenuCommand::copy_listing> {};
+struct ShowCheats : PlainCommand<MenuCommand::cheats> {};
+struct Quit : PlainCommand<MenuCommand::exit> {};
 
 }  // namespace ui_request
 
@@ -186,6 +194,8 @@ template <typename T>
 std::optional<T> read_request(const UiRequests& record) {
   if constexpr (requires { T::read(record); }) {
     return T::read(record);
+  } else if constexpr (requires { T::command; }) {
+    return record.asks(T::command) ? std::optional<T>(T{}) : std::nullopt;
   } else {
     const auto& value = record.*T::field;
     if (!value) return std::nullopt;
@@ -202,6 +212,8 @@ template <typename T>
 void merge_request(UiRequests& older, const UiRequests& newer) {
   if constexpr (requires { T::merge(older, newer); }) {
     T::merge(older, newer);
+  } else if constexpr (requires { T::command; }) {
+    if (newer.asks(T::command)) older.ask(T::command);
   } else {
     ui_request::fold(older.*T::field, newer.*T::field);
   }

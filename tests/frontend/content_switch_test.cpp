@@ -415,7 +415,7 @@ TEST_F(TwoFamiliesApp, TheZx81TakesANewTape) {
   ASSERT_TRUE(frames_until(app, [&] { return app.build_ui_model().tape.has_value(); }));
   EXPECT_TRUE(app.build_ui_model().tape->can_create);
   UiRequests request;
-  request.new_tape = true;
+  request.ask(MenuCommand::new_tape);
   app.apply_ui_requests(request);
   EXPECT_TRUE(frames_until(app, [&] {
     const auto units = app.running_session()->media_snapshot();

@@ -9,23 +9,21 @@ namespace {
 
 UiRequests every_field_set() {
   UiRequests r;
-  r.toggle_pause = r.advance_frame = r.swap_ports = r.toggle_machine_keyboard = true;
+  // The requests that carry only their command, each asked by its command.
+  for_each_request_type([&]<typename T>() {
+    if constexpr (requires { T::command; }) r.ask(T::command);
+  });
   r.keyboard_by_character = true;
-  r.reset = r.power_cycle = r.paste_text = r.paste_text_file = r.copy_image = true;
-  r.load_basic_file = r.stop_typing = r.save_basic_text = r.copy_listing = true;
-  r.step_back = r.choose_step_back = r.open_file = r.toggle_fullscreen = true;
   r.open_recent = "juego.tap";
   r.preferences = config::UiPreferences{};
   r.sound_output = 1;
   r.port_device = PortDeviceRequest{1, "kempston"};
   r.state_slot = 3;
-  r.save_state = r.load_state = r.save_state_as = r.load_state_from = r.screenshot = true;
   r.speed = 4;
-  r.show_hardware = r.configure_inputs = r.show_cheats = r.insert_tape = r.eject_tape = true;
+  r.insert_tape = r.eject_tape = true;
   r.tape_seek_block = 7;
   r.tape_control = tape_control_stop;
   r.tape_pause = true;
-  r.new_tape = r.show_tape_recorder = r.save_tape_as = r.show_picture_settings = true;
   r.insert_disk = 0;
   r.eject_disk = 1;
   r.flip_disk = 0;
@@ -36,7 +34,6 @@ UiRequests every_field_set() {
   r.eject_cartridge = 1;
   r.list_entry = 2;
   r.list_step = -1;
-  r.reindex_bios = r.reset_settings = r.show_keys = r.show_about = r.quit = true;
   return r;
 }
 

@@ -40,7 +40,7 @@ class RequestsApp : public RecordingApp {
 
 TEST_F(RequestsApp, AdvanceFrameRunsOneSilentFramePausedAndPausesRunning) {
   UiRequests advance;
-  advance.advance_frame = true;
+  advance.ask(MenuCommand::advance_frame);
   SessionEvent paused = events::Paused{};
   app.handle_session_event(paused);
   app.apply_ui_requests(advance);
@@ -71,7 +71,7 @@ TEST_F(RequestsApp, SlotChoiceIsClampedToOneToNine) {
 
 TEST_F(RequestsApp, StepBackListIsAskedForOnce) {
   UiRequests choose;
-  choose.choose_step_back = true;
+  choose.ask(MenuCommand::choose_step_back);
   app.apply_ui_requests(choose);
   app.apply_ui_requests(choose);
   EXPECT_EQ(posted_of<commands::ListRewind>().size(), 1u);
@@ -88,7 +88,7 @@ TEST_F(RequestsApp, StepBackListIsAskedForOnce) {
 
 TEST_F(RequestsApp, QuitOnlyEndsTheLoop) {
   UiRequests quit;
-  quit.quit = true;
+  quit.ask(MenuCommand::exit);
   app.apply_ui_requests(quit);
   EXPECT_FALSE(app.pace().running());
   EXPECT_TRUE(posted.empty());
@@ -178,7 +178,7 @@ TEST_F(RequestsApp, ResetSettingsOnlyWhenConfirmed) {
   app.apply_preferences(changed);
   ASSERT_TRUE(layer_file("global.json").is_object());
   UiRequests reset;
-  reset.reset_settings = true;
+  reset.ask(MenuCommand::reset_settings);
   std::vector<std::string> asked;
   hooks.confirm = [&](std::string_view title, std::string_view, std::string_view yes, std::string_view no) {
     asked = {std::string(title), std::string(yes), std::string(no)};

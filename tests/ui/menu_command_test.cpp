@@ -47,22 +47,22 @@ std::vector<Case> cases() {
   using R = UiRequests&;
   using P = config::UiPreferences&;
   return {
-      {"open", 0, 0, as_is, [](R r, P) { r.open_file = true; }},
+      {"open", 0, 0, as_is, [](R r, P) { r.ask(MenuCommand::open); }},
       {"open recent", 1, 1, as_is, [](R r, P) { r.open_recent = "/juegos/b.dsk"; }},
       {"open recent past the list", 1, 2, as_is, nothing},
-      {"save state", 2, 0, as_is, [](R r, P) { r.save_state = true; }},
-      {"load state", 3, 0, as_is, [](R r, P) { r.load_state = true; }},
+      {"save state", 2, 0, as_is, [](R r, P) { r.ask(MenuCommand::save_state); }},
+      {"load state", 3, 0, as_is, [](R r, P) { r.ask(MenuCommand::load_state); }},
       {"slot 0", 4, 0, as_is, nothing},
       {"slot 1", 4, 1, as_is, [](R r, P) { r.state_slot = 1; }},
       {"slot 9", 4, 9, as_is, [](R r, P) { r.state_slot = 9; }},
       {"slot 10", 4, 10, as_is, nothing},
-      {"save state as", 5, 0, as_is, [](R r, P) { r.save_state_as = true; }},
-      {"load state from", 6, 0, as_is, [](R r, P) { r.load_state_from = true; }},
-      {"screenshot", 7, 0, as_is, [](R r, P) { r.screenshot = true; }},
-      {"exit", 8, 0, as_is, [](R r, P) { r.quit = true; }},
+      {"save state as", 5, 0, as_is, [](R r, P) { r.ask(MenuCommand::save_state_as); }},
+      {"load state from", 6, 0, as_is, [](R r, P) { r.ask(MenuCommand::load_state_from); }},
+      {"screenshot", 7, 0, as_is, [](R r, P) { r.ask(MenuCommand::screenshot); }},
+      {"exit", 8, 0, as_is, [](R r, P) { r.ask(MenuCommand::exit); }},
       {"toolbar", 9, 0, as_is, [](R, P p) { p.toolbar = false; }},
       {"status bar", 10, 0, as_is, [](R, P p) { p.status_bar = false; }},
-      {"full screen", 11, 0, as_is, [](R r, P) { r.toggle_fullscreen = true; }},
+      {"full screen", 11, 0, as_is, [](R r, P) { r.ask(MenuCommand::toggle_fullscreen); }},
       {"border large", 12, 2, as_is, [](R, P p) { p.border = config::BorderSize::large; }},
       {"border medium when medium", 12, 1, [](UiModel& m) { m.preferences.border = config::BorderSize::medium; },
        nothing},
@@ -71,7 +71,7 @@ std::vector<Case> cases() {
       {"aspect 3", 13, 3, as_is, nothing},
       {"fit stretch", 14, 2, as_is, [](R, P p) { p.scaling = config::ScalingMode::stretch; }},
       {"fit 3", 14, 3, as_is, nothing},
-      {"picture settings", 15, 0, as_is, [](R r, P) { r.show_picture_settings = true; }},
+      {"picture settings", 15, 0, as_is, [](R r, P) { r.ask(MenuCommand::picture_settings); }},
       {"scale 0", 16, 0, as_is, nothing},
       {"scale 1", 16, 1, as_is, [](R, P p) { p.scale = 1; }},
       {"scale 6", 16, 6, as_is, [](R, P p) { p.scale = 6; }},
@@ -83,16 +83,16 @@ std::vector<Case> cases() {
       {"show fps", 21, 0, as_is, [](R, P p) { p.show_fps = false; }},
       {"frame blend", 22, 0, as_is, [](R, P p) { p.frame_blend = true; }},
       {"indicators", 23, 0, as_is, [](R, P p) { p.indicators = false; }},
-      {"copy image", 24, 0, as_is, [](R r, P) { r.copy_image = true; }},
-      {"paste text", 25, 0, as_is, [](R r, P) { r.paste_text = true; }},
-      {"paste text file", 26, 0, as_is, [](R r, P) { r.paste_text_file = true; }},
-      {"BASIC file", 27, 0, as_is, [](R r, P) { r.load_basic_file = true; }},
-      {"stop typing", 28, 0, as_is, [](R r, P) { r.stop_typing = true; }},
-      {"save BASIC text", 29, 0, as_is, [](R r, P) { r.save_basic_text = true; }},
-      {"copy listing", 30, 0, as_is, [](R r, P) { r.copy_listing = true; }},
-      {"pause", 31, 0, as_is, [](R r, P) { r.toggle_pause = true; }},
-      {"reset", 32, 0, as_is, [](R r, P) { r.reset = true; }},
-      {"power cycle", 33, 0, as_is, [](R r, P) { r.power_cycle = true; }},
+      {"copy image", 24, 0, as_is, [](R r, P) { r.ask(MenuCommand::copy_image); }},
+      {"paste text", 25, 0, as_is, [](R r, P) { r.ask(MenuCommand::paste_text); }},
+      {"paste text file", 26, 0, as_is, [](R r, P) { r.ask(MenuCommand::paste_text_file); }},
+      {"BASIC file", 27, 0, as_is, [](R r, P) { r.ask(MenuCommand::load_basic_file); }},
+      {"stop typing", 28, 0, as_is, [](R r, P) { r.ask(MenuCommand::stop_typing); }},
+      {"save BASIC text", 29, 0, as_is, [](R r, P) { r.ask(MenuCommand::save_basic_text); }},
+      {"copy listing", 30, 0, as_is, [](R r, P) { r.ask(MenuCommand::copy_listing); }},
+      {"pause", 31, 0, as_is, [](R r, P) { r.ask(MenuCommand::pause); }},
+      {"reset", 32, 0, as_is, [](R r, P) { r.ask(MenuCommand::reset); }},
+      {"power cycle", 33, 0, as_is, [](R r, P) { r.ask(MenuCommand::power_cycle); }},
       {"speed normal", 34, 0, as_is, [](R r, P) { r.speed = 1; }},
       {"speed 20x", 34, 7, as_is, [](R r, P) { r.speed = 20; }},
       {"speed unlimited", 34, 8, as_is, [](R r, P) { r.speed = 0; }},
@@ -108,7 +108,7 @@ std::vector<Case> cases() {
       {"port 2 with one port", 35, 33, [](UiModel& m) { m.port_count = 1; }, nothing},
       {"port 2 without its device list", 35, 33, [](UiModel& m) { m.port_devices.resize(1); }, nothing},
       {"device past the port's list", 35, 2, as_is, nothing},
-      {"configure inputs", 36, 0, as_is, [](R r, P) { r.configure_inputs = true; }},
+      {"configure inputs", 36, 0, as_is, [](R r, P) { r.ask(MenuCommand::configure_inputs); }},
       {"mute", 37, 0, as_is, [](R, P p) { p.muted = true; }},
       {"volume up at 1.0", 38, 0, as_is, nothing},
       {"volume up at 0.95", 38, 0, [](UiModel& m) { m.preferences.volume = 0.95f; }, [](R, P p) { p.volume = 1.0f; }},
@@ -121,20 +121,20 @@ std::vector<Case> cases() {
       {"sound output 2", 41, 2, as_is, nothing},
       {"sound output without audio", 41, 0, [](UiModel& m) { m.sound_output.reset(); }, nothing},
       {"pause in background", 42, 0, as_is, [](R, P p) { p.pause_in_background = true; }},
-      {"step back", 43, 0, as_is, [](R r, P) { r.step_back = true; }},
-      {"choose step back", 44, 0, as_is, [](R r, P) { r.choose_step_back = true; }},
+      {"step back", 43, 0, as_is, [](R r, P) { r.ask(MenuCommand::step_back); }},
+      {"choose step back", 44, 0, as_is, [](R r, P) { r.ask(MenuCommand::choose_step_back); }},
       {"rewind off", 45, 0, as_is, [](R, P p) { p.rewind = false; }},
-      {"advance frame", 46, 0, as_is, [](R r, P) { r.advance_frame = true; }},
-      {"swap ports", 47, 0, as_is, [](R r, P) { r.swap_ports = true; }},
+      {"advance frame", 46, 0, as_is, [](R r, P) { r.ask(MenuCommand::advance_frame); }},
+      {"swap ports", 47, 0, as_is, [](R r, P) { r.ask(MenuCommand::swap_ports); }},
       {"swap with one port", 47, 0, [](UiModel& m) { m.port_count = 1; }, nothing},
       {"keyboard by position", 48, 0, as_is, [](R r, P) { r.keyboard_by_character = false; }},
       {"keyboard by character", 48, 1, as_is, [](R r, P) { r.keyboard_by_character = true; }},
       {"keyboard mode 2", 48, 2, as_is, nothing},
       {"keyboard mode without typing", 48, 1, [](UiModel& m) { m.can_type = false; }, nothing},
-      {"machine keyboard", 49, 0, as_is, [](R r, P) { r.toggle_machine_keyboard = true; }},
+      {"machine keyboard", 49, 0, as_is, [](R r, P) { r.ask(MenuCommand::toggle_machine_keyboard); }},
       {"machine keyboard without typing", 49, 0, [](UiModel& m) { m.can_type = false; }, nothing},
-      {"hardware", 50, 0, as_is, [](R r, P) { r.show_hardware = true; }},
-      {"cheats", 51, 0, as_is, [](R r, P) { r.show_cheats = true; }},
+      {"hardware", 50, 0, as_is, [](R r, P) { r.ask(MenuCommand::hardware); }},
+      {"cheats", 51, 0, as_is, [](R r, P) { r.ask(MenuCommand::cheats); }},
       {"insert tape", 52, 0, as_is, [](R r, P) { r.insert_tape = true; }},
       {"tape play", 53, 0, as_is, [](R r, P) { r.tape_control = 1; }},
       {"tape stop", 54, 0, as_is, [](R r, P) { r.tape_control = 2; }},
@@ -162,9 +162,9 @@ std::vector<Case> cases() {
       {"tape rewind", 57, 0, as_is, [](R r, P) { r.tape_control = 3; }},
       {"eject tape", 58, 0, as_is, [](R r, P) { r.eject_tape = true; }},
       {"rewind tape on power", 59, 0, as_is, [](R, P p) { p.rewind_tape_on_power = false; }},
-      {"new tape", 60, 0, as_is, [](R r, P) { r.new_tape = true; }},
-      {"tape recorder", 61, 0, as_is, [](R r, P) { r.show_tape_recorder = true; }},
-      {"save tape as", 62, 0, as_is, [](R r, P) { r.save_tape_as = true; }},
+      {"new tape", 60, 0, as_is, [](R r, P) { r.ask(MenuCommand::new_tape); }},
+      {"tape recorder", 61, 0, as_is, [](R r, P) { r.ask(MenuCommand::tape_recorder); }},
+      {"save tape as", 62, 0, as_is, [](R r, P) { r.ask(MenuCommand::save_tape_as); }},
       {"insert disk B", 63, 1, as_is, [](R r, P) { r.insert_disk = 1; }},
       {"insert disk C", 63, 2, as_is, nothing},
       {"eject disk A", 64, 0, as_is, [](R r, P) { r.eject_disk = 0; }},
@@ -187,15 +187,15 @@ std::vector<Case> cases() {
       {"list entry without a list", 71, 0, [](UiModel& m) { m.list.reset(); }, nothing},
       {"list next", 72, 0, as_is, [](R r, P) { r.list_step = 1; }},
       {"list previous", 73, 0, as_is, [](R r, P) { r.list_step = -1; }},
-      {"reindex BIOS", 74, 0, as_is, [](R r, P) { r.reindex_bios = true; }},
-      {"reset settings", 75, 0, as_is, [](R r, P) { r.reset_settings = true; }},
+      {"reindex BIOS", 74, 0, as_is, [](R r, P) { r.ask(MenuCommand::reindex_bios); }},
+      {"reset settings", 75, 0, as_is, [](R r, P) { r.ask(MenuCommand::reset_settings); }},
       {"language automatic", 76, 0, [](UiModel& m) { m.preferences.language = "de"; },
        [](R, P p) { p.language.clear(); }},
       {"language Spanish", 76, 1, as_is, [](R, P p) { p.language = "es"; }},
       {"language Portuguese", 76, 6, as_is, [](R, P p) { p.language = "pt"; }},
       {"language 7", 76, 7, as_is, nothing},
-      {"keys help", 77, 0, as_is, [](R r, P) { r.show_keys = true; }},
-      {"about", 78, 0, as_is, [](R r, P) { r.show_about = true; }},
+      {"keys help", 77, 0, as_is, [](R r, P) { r.ask(MenuCommand::keys_help); }},
+      {"about", 78, 0, as_is, [](R r, P) { r.ask(MenuCommand::about); }},
       {"kind 79", 79, 0, as_is, nothing},
       {"kind 200", 200, 0, as_is, nothing},
   };
@@ -239,16 +239,16 @@ TEST(UiRequestsMerge, TwoToolbarClicksOfOneFrameInvertItOnce) {
 
 TEST(UiRequestsMerge, FlagsAddUpAndNewerValuesWin) {
   UiRequests older;
-  older.reset = true;
+  older.ask(MenuCommand::reset);
   older.speed = 2;
   older.insert_disk = 0;
   UiRequests newer;
-  newer.screenshot = true;
+  newer.ask(MenuCommand::screenshot);
   newer.speed = 0;
 
   older.merge(newer);
-  EXPECT_TRUE(older.reset);
-  EXPECT_TRUE(older.screenshot);
+  EXPECT_TRUE(older.asks(MenuCommand::reset));
+  EXPECT_TRUE(older.asks(MenuCommand::screenshot));
   EXPECT_EQ(older.speed, 0u);
   EXPECT_EQ(older.insert_disk, 0u);
 }
