@@ -25,7 +25,7 @@ TapePanelAnswer answer_tape_panel(const TapeRecorderRequests& taken, const confi
   requests.tape_seek_block = taken.seek_block;
   requests.tape_control = taken.order;
   requests.tape_pause = taken.as_pause;
-  requests.insert_tape = taken.insert;
+  if (taken.insert) requests.ask(MenuCommand::insert_tape);
   requests.eject_tape = taken.eject;
   if (taken.option) {
     const bool value = taken.option->value;

@@ -43,6 +43,7 @@ void TextTyping::paste(std::string text, UiText empty_text_id) {
 }
 
 void TextTyping::paste_clipboard() {
+  if (!input_.has_keyboard_map()) return;
   std::string text;
   if (SDL_HasClipboardText()) {
     if (char* clipboard = SDL_GetClipboardText(); clipboard != nullptr) {

@@ -193,30 +193,15 @@ void WindowApp::apply_picked_file(const std::filesystem::path& path, FileDialogP
 
 void WindowApp::run_hotkey(config::HotkeyAction action) {
   using A = config::HotkeyAction;
+  if (const std::optional<MenuCommand> command = command_for_hotkey(action)) {
+    apply_ui_requests(request_for_key(*command, build_ui_model()));
+    return;
+  }
   switch (action) {
     case A::toggle_menu: host_window_.toggle_fullscreen_menu(); return;
-    case A::save_state: carry_out(ui_request::SaveState{}); return;
-    case A::open: carry_out(ui_request::OpenFile{}); return;
-    case A::load_state: carry_out(ui_request::LoadState{}); return;
-    case A::reset: carry_out(ui_request::Reset{}); return;
-    case A::power_cycle: carry_out(ui_request::PowerCycle{}); return;
-    case A::pause: carry_out(ui_request::TogglePause{}); return;
-    case A::frame_advance: carry_out(ui_request::AdvanceFrame{}); return;
-    case A::rewind: carry_out(ui_request::StepBack{}); return;
-    case A::playlist_next: carry_out(ui_request::ListStep{1}); return;
-    case A::playlist_previous: carry_out(ui_request::ListStep{-1}); return;
-    case A::screenshot: carry_out(ui_request::Screenshot{}); return;
     case A::joystick_1: machine_settings_.cycle_joystick(0); return;
     case A::joystick_2: machine_settings_.cycle_joystick(1); return;
-    case A::swap_ports: carry_out(ui_request::SwapPorts{}); return;
-    case A::fullscreen: carry_out(ui_request::ToggleFullscreen{}); return;
-    case A::paste_text:
-      if (machine_input_.has_keyboard_map()) carry_out(ui_request::PasteText{});
-      return;
     case A::turbo: pace_.start_turbo(); return;
-    case A::mute: apply_preferences(window_settings.mute_toggled()); return;
-    case A::volume_up: apply_preferences(window_settings.volume_changed(volume_step)); return;
-    case A::volume_down: apply_preferences(window_settings.volume_changed(-volume_step)); return;
     case A::tape_play_stop: {
       const UiModel model = build_ui_model();
       if (!model.tape) {
@@ -227,7 +212,7 @@ void WindowApp::run_hotkey(config::HotkeyAction action) {
           request_for_command(model.tape->playing ? MenuCommand::tape_stop : MenuCommand::tape_play, 0, model));
       return;
     }
-    case A::copy_image: carry_out(ui_request::CopyImage{}); return;
+    default: return;  // carried by its menu command above
   }
 }
 

@@ -126,7 +126,8 @@ class WindowApp : private WindowServices {
   // Host input: the keyboard, mouse and gamepad events.
   void handle_input_event(const SDL_Event& event);
 
-  // Hotkey actions; the menu's requests call the same handlers.
+  // A program key: the request of its command, as the menu's; the few keys that no menu
+  // item carries act here.
   void run_hotkey(config::HotkeyAction action);
 
   // Settings actions: each carries one change to the machine, the window and the
@@ -242,7 +243,7 @@ class WindowApp : private WindowServices {
   TapeDeck tape_deck_;
   StateSlots slots_;
   MediaDrives media_drives_{*this, content_run, window_settings};
-  TextTyping text_typing_{*this, content_run, answers};
+  TextTyping text_typing_{*this, content_run, machine_input_, answers};
   // Reads the settings, the machine input, the run, the tape deck and both front ends: made
   // after them all.
   MachineSettings machine_settings_{

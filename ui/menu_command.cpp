@@ -123,7 +123,6 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
     case MenuCommand::toggle_machine_keyboard:
       if (model.can_type) r.ask(MenuCommand::toggle_machine_keyboard);
       break;
-    case MenuCommand::insert_tape: r.insert_tape = true; break;
     case MenuCommand::tape_play: r.tape_control = tape_control_play; break;
     case MenuCommand::tape_stop: r.tape_control = tape_control_stop; break;
     case MenuCommand::tape_pause: tape_pause_request(r, model); break;
@@ -153,6 +152,17 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
   }
 
   if (!(edited == model.preferences)) request.preferences = std::move(edited);
+  return request;
+}
+
+UiRequests request_for_key(MenuCommand command, const UiModel& model) {
+  bool bare = false;
+  for_each_request_type([&]<typename T>() {
+    if constexpr (requires { T::command; }) bare = bare || T::command == command;
+  });
+  if (!bare) return request_for_command(command, 0, model);
+  UiRequests request;
+  request.ask(command);
   return request;
 }
 

@@ -41,7 +41,6 @@ struct UiRequests {
   std::optional<PortDeviceRequest> port_device;
   std::optional<std::uint32_t> state_slot;
   std::optional<std::uint32_t> speed;
-  bool insert_tape = false;
   bool eject_tape = false;
   std::optional<std::uint32_t> tape_seek_block;
   std::optional<std::uint32_t> tape_control;  // tape_control_play, _stop or _rewind
@@ -74,6 +73,11 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
 inline UiRequests request_for_command(MenuCommand kind, std::uint32_t index, const UiModel& model) {
   return request_for_command(static_cast<std::uint8_t>(kind), index, model);
 }
+
+// The request a program key asks for with its command. A key cannot be greyed as a menu
+// item is: a request that carries nothing but its command is asked for as it is, and its
+// owner says why it cannot act; any other is built as the menu builds it.
+UiRequests request_for_key(MenuCommand command, const UiModel& model);
 
 // Native menu ids carry the index in 8 bits: commands whose index may reach 256 cannot
 // travel through them.

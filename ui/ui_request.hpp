@@ -28,11 +28,6 @@ void fold(std::optional<T>& older, const std::optional<T>& newer) {
   if (newer) older = newer;
 }
 
-// A request that one flag of the record asks for.
-template <bool UiRequests::*Field>
-struct Flag {
-  static constexpr auto field = Field;
-};
 // A request that carries nothing but the command that asks for it: the record holds it
 // among its commands.
 template <MenuCommand Asking>
@@ -106,7 +101,7 @@ struct SetSpeed {
 struct ShowHardware : PlainCommand<MenuCommand::hardware> {};
 struct ConfigureInputs : PlainCommand<MenuCommand::configure_inputs> {};
 // The tape recorder window asks for it too, through its own field.
-struct InsertTape : Flag<&UiRequests::insert_tape> {};
+struct InsertTape : PlainCommand<MenuCommand::insert_tape> {};
 struct InsertDisk : Unit<&UiRequests::insert_disk> {};
 struct EjectDisk : Unit<&UiRequests::eject_disk> {};
 struct FlipDisk : Unit<&UiRequests::flip_disk> {};

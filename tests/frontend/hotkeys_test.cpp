@@ -145,6 +145,23 @@ TEST_F(HotkeyApp, SwapPortsNeedsTwoJoystickPorts) {
   EXPECT_FALSE(app.machine_input().ports_swapped());
 }
 
+// The paste key, like the greyed menu item, leaves a machine the PC keyboard does not type
+// on alone; the volume keys move the volume one step and stop at its ends.
+TEST_F(HotkeyApp, PasteKeyWithoutAPcKeyMapTypesNothingAndVolumeKeysStopAtTheEnds) {
+  ASSERT_FALSE(app.machine_input().has_keyboard_map());
+  app.run_hotkey(config::HotkeyAction::paste_text);
+  EXPECT_TRUE(posted_of<commands::TypeText>().empty());
+  EXPECT_TRUE(posted_of<commands::BasicLoad>().empty());
+  change_preferences(app, [](config::UiPreferences& p) { p.volume = 0.95f; });
+  app.run_hotkey(config::HotkeyAction::volume_up);
+  EXPECT_FLOAT_EQ(app.settings().preferences().volume, 1.0f);
+  app.run_hotkey(config::HotkeyAction::volume_down);
+  EXPECT_FLOAT_EQ(app.settings().preferences().volume, 0.9f);
+  const bool muted = app.settings().preferences().muted;
+  app.run_hotkey(config::HotkeyAction::mute);
+  EXPECT_NE(app.settings().preferences().muted, muted);
+}
+
 TEST_F(HotkeyApp, PlaylistStepWithoutAListSaysSo) {
   inside(app).content().current().playlist.reset();
   app.run_hotkey(config::HotkeyAction::playlist_next);

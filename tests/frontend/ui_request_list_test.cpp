@@ -20,7 +20,8 @@ UiRequests every_field_set() {
   r.port_device = PortDeviceRequest{1, "kempston"};
   r.state_slot = 3;
   r.speed = 4;
-  r.insert_tape = r.eject_tape = true;
+  r.ask(MenuCommand::insert_tape);
+  r.eject_tape = true;
   r.tape_seek_block = 7;
   r.tape_control = tape_control_stop;
   r.tape_pause = true;

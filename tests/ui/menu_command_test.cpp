@@ -135,7 +135,7 @@ std::vector<Case> cases() {
       {"machine keyboard without typing", 49, 0, [](UiModel& m) { m.can_type = false; }, nothing},
       {"hardware", 50, 0, as_is, [](R r, P) { r.ask(MenuCommand::hardware); }},
       {"cheats", 51, 0, as_is, [](R r, P) { r.ask(MenuCommand::cheats); }},
-      {"insert tape", 52, 0, as_is, [](R r, P) { r.insert_tape = true; }},
+      {"insert tape", 52, 0, as_is, [](R r, P) { r.ask(MenuCommand::insert_tape); }},
       {"tape play", 53, 0, as_is, [](R r, P) { r.tape_control = 1; }},
       {"tape stop", 54, 0, as_is, [](R r, P) { r.tape_control = 2; }},
       {"tape pause when stopped", 55, 0, as_is, nothing},
