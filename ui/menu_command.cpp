@@ -35,9 +35,9 @@ void port_device_request(UiRequests& request, std::uint32_t index, const UiModel
 void tape_pause_request(UiRequests& request, const UiModel& model) {
   if (!model.tape || !model.tape->loaded) return;
   if (model.tape->paused) {
-    request.tape_control = tape_control_play;
+    request.tape_control = PLENA_MEDIA_PLAY;
   } else if (model.tape->playing) {
-    request.tape_control = tape_control_stop;
+    request.tape_control = PLENA_MEDIA_STOP;
     request.tape_pause = true;
   }
 }
@@ -45,7 +45,7 @@ void tape_pause_request(UiRequests& request, const UiModel& model) {
 void next_block_request(UiRequests& request, const UiModel& model) {
   if (!model.tape || !model.tape->next_block) return;
   request.tape_seek_block = *model.tape->next_block;
-  if (model.tape->playing) request.tape_control = tape_control_play;
+  if (model.tape->playing) request.tape_control = PLENA_MEDIA_PLAY;
 }
 
 void language_request(config::UiPreferences& preferences, std::uint32_t index) {
@@ -123,11 +123,11 @@ UiRequests request_for_command(std::uint8_t kind, std::uint32_t index, const UiM
     case MenuCommand::toggle_machine_keyboard:
       if (model.can_type) r.ask(MenuCommand::toggle_machine_keyboard);
       break;
-    case MenuCommand::tape_play: r.tape_control = tape_control_play; break;
-    case MenuCommand::tape_stop: r.tape_control = tape_control_stop; break;
+    case MenuCommand::tape_play: r.tape_control = PLENA_MEDIA_PLAY; break;
+    case MenuCommand::tape_stop: r.tape_control = PLENA_MEDIA_STOP; break;
     case MenuCommand::tape_pause: tape_pause_request(r, model); break;
     case MenuCommand::tape_next_block: next_block_request(r, model); break;
-    case MenuCommand::tape_rewind: r.tape_control = tape_control_rewind; break;
+    case MenuCommand::tape_rewind: r.tape_control = PLENA_MEDIA_REWIND; break;
     case MenuCommand::eject_tape: r.eject_tape = true; break;
     case MenuCommand::toggle_rewind_tape_on_power: p.rewind_tape_on_power = !p.rewind_tape_on_power; break;
     case MenuCommand::insert_disk: unit_request(r.insert_disk, index, model.drives.size()); break;

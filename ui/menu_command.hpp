@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "config/ui_preferences.hpp"
+#include "sdk/plena_core.h"
 #include "ui/ui_model.hpp"
 #include "ui/window_actions.hpp"
 
@@ -17,10 +18,6 @@ namespace plena::frontend {
 
 // The speed multipliers offered, by menu index; 0 is unlimited.
 inline constexpr std::array<std::uint32_t, 9> speed_table = {1, 2, 4, 6, 8, 10, 15, 20, 0};
-
-inline constexpr std::uint32_t tape_control_play = 1;
-inline constexpr std::uint32_t tape_control_stop = 2;
-inline constexpr std::uint32_t tape_control_rewind = 3;
 
 struct PortDeviceRequest {
   std::uint64_t port = 0;
@@ -43,7 +40,7 @@ struct UiRequests {
   std::optional<std::uint32_t> speed;
   bool eject_tape = false;
   std::optional<std::uint32_t> tape_seek_block;
-  std::optional<std::uint32_t> tape_control;  // tape_control_play, _stop or _rewind
+  std::optional<std::uint32_t> tape_control;  // PLENA_MEDIA_PLAY, _STOP or _REWIND
   bool tape_pause = false;                    // the accompanying stop is a pause
   std::optional<std::uint64_t> insert_disk;
   std::optional<std::uint64_t> eject_disk;

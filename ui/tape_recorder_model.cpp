@@ -185,7 +185,7 @@ TapeRecorderRequests TapeRecorderModel::press(std::uint8_t button) const {
   if (!button_enabled(button)) return requests;
   switch (button) {
     case tape_button_play: {
-      requests.order = tape_order_play;
+      requests.order = PLENA_MEDIA_PLAY;
       if (selected_row && *selected_row < rows.size() && current_row() != selected_row &&
           rows[*selected_row] <= max_seek_block) {
         requests.seek_block = static_cast<std::uint32_t>(rows[*selected_row]);
@@ -193,14 +193,14 @@ TapeRecorderRequests TapeRecorderModel::press(std::uint8_t button) const {
       break;
     }
     case tape_button_pause:
-      requests.order = status.paused ? tape_order_play : tape_order_stop;
+      requests.order = status.paused ? PLENA_MEDIA_PLAY : PLENA_MEDIA_STOP;
       requests.as_pause = !status.paused;
       break;
-    case tape_button_stop: requests.order = tape_order_stop; break;
-    case tape_button_rewind: requests.order = tape_order_rewind; break;
+    case tape_button_stop: requests.order = PLENA_MEDIA_STOP; break;
+    case tape_button_rewind: requests.order = PLENA_MEDIA_REWIND; break;
     case tape_button_next:
       requests.seek_block = static_cast<std::uint32_t>(*next_shown_block());
-      if (status.playing) requests.order = tape_order_play;
+      if (status.playing) requests.order = PLENA_MEDIA_PLAY;
       break;
     case tape_button_eject: requests.eject = true; break;
     case tape_button_insert: requests.insert = true; break;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sdk/plena_core.h"
 #include "session/core_records.hpp"
 
 namespace plena::frontend {
@@ -22,10 +23,6 @@ inline constexpr std::uint8_t tape_button_rewind = 4;
 inline constexpr std::uint8_t tape_button_next = 5;
 inline constexpr std::uint8_t tape_button_eject = 6;
 inline constexpr std::uint8_t tape_button_insert = 7;
-
-inline constexpr std::uint32_t tape_order_play = 1;
-inline constexpr std::uint32_t tape_order_stop = 2;
-inline constexpr std::uint32_t tape_order_rewind = 3;
 
 // What the window application knows of the tape deck in one frame.
 struct TapeStatus {
@@ -54,7 +51,7 @@ struct TapeOptionChange {
 // What a tape panel asks for during one frame.
 struct TapeRecorderRequests {
   std::optional<std::uint32_t> seek_block;
-  std::optional<std::uint32_t> order;  // tape_order_play, _stop or _rewind
+  std::optional<std::uint32_t> order;  // PLENA_MEDIA_PLAY, _STOP or _REWIND
   // Travels with `order`: the stop is a pause, or the play ends one.
   bool as_pause = false;
   bool insert = false;

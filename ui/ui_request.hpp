@@ -121,7 +121,7 @@ struct ListEntry {
 struct TapeOrder {
   bool eject = false;
   std::optional<std::uint32_t> seek_block;
-  std::optional<std::uint32_t> control;  // tape_control_play, _stop or _rewind
+  std::optional<std::uint32_t> control;  // PLENA_MEDIA_PLAY, _STOP or _REWIND
   bool pause = false;                    // the stop is a pause
 
   // A pause alone is no order.

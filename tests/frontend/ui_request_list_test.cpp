@@ -23,7 +23,7 @@ UiRequests every_field_set() {
   r.ask(MenuCommand::insert_tape);
   r.eject_tape = true;
   r.tape_seek_block = 7;
-  r.tape_control = tape_control_stop;
+  r.tape_control = PLENA_MEDIA_STOP;
   r.tape_pause = true;
   r.insert_disk = 0;
   r.eject_disk = 1;
@@ -49,7 +49,7 @@ TEST(UiRequestList, EveryFieldBecomesOneRequestInTheFixedOrder) {
   const auto& tape = std::get<ui_request::TapeOrder>(list[35]);
   EXPECT_TRUE(tape.eject);
   EXPECT_EQ(tape.seek_block, 7u);
-  EXPECT_EQ(tape.control, tape_control_stop);
+  EXPECT_EQ(tape.control, PLENA_MEDIA_STOP);
   EXPECT_TRUE(tape.pause);
   EXPECT_EQ(std::get<ui_request::ListStep>(list[33]).step, -1);
   EXPECT_EQ(std::get<ui_request::EjectCartridge>(list[41]).ordinal, 1u);
@@ -74,7 +74,7 @@ TEST(UiRequestList, TapeOrderComesWithAnyDeckOrderAndNeverWithAPauseAlone) {
     UiRequests r;
     if (which == 0) r.eject_tape = true;
     if (which == 1) r.tape_seek_block = 0;
-    if (which == 2) r.tape_control = tape_control_play;
+    if (which == 2) r.tape_control = PLENA_MEDIA_PLAY;
     const auto list = request_list(r);
     ASSERT_EQ(list.size(), 1u) << which;
     EXPECT_TRUE(std::holds_alternative<ui_request::TapeOrder>(list[0])) << which;

@@ -156,14 +156,14 @@ TEST_F(TapeRecorder, IdenticalSnapshotKeepsTheUsersSelection) {
 TEST_F(TapeRecorder, PausePressedTwiceStopsAsPauseThenResumes) {
   TapeRecorderModel model = loaded(tape_at(1, true));
   const TapeRecorderRequests first = model.press(tape_button_pause);
-  EXPECT_EQ(first.order, tape_order_stop);
+  EXPECT_EQ(first.order, PLENA_MEDIA_STOP);
   EXPECT_TRUE(first.as_pause);
   model.set_status(tape_at(1, false, true));
   ASSERT_TRUE(model.button_enabled(tape_button_pause));
   const TapeRecorderRequests second = model.press(tape_button_pause);
-  EXPECT_EQ(second.order, tape_order_play);
+  EXPECT_EQ(second.order, PLENA_MEDIA_PLAY);
   EXPECT_FALSE(second.as_pause);
-  EXPECT_EQ(model.press(tape_button_stop).order, tape_order_stop);
+  EXPECT_EQ(model.press(tape_button_stop).order, PLENA_MEDIA_STOP);
   EXPECT_FALSE(model.press(tape_button_stop).as_pause);
 }
 
@@ -172,7 +172,7 @@ TEST_F(TapeRecorder, NextBlockGoesToTheNextListedBlock) {
   ASSERT_TRUE(model.button_enabled(tape_button_next));
   const TapeRecorderRequests next = model.press(tape_button_next);
   EXPECT_EQ(next.seek_block, 3u);
-  EXPECT_EQ(next.order, tape_order_play);
+  EXPECT_EQ(next.order, PLENA_MEDIA_PLAY);
 
   model.set_status(tape_at(3));
   EXPECT_FALSE(model.button_enabled(tape_button_next));  // only a tone follows
@@ -195,13 +195,13 @@ TEST_F(TapeRecorder, PlayWhilePlayingNeedsAnotherSelectedRow) {
   ASSERT_TRUE(model.button_enabled(tape_button_play));
   const TapeRecorderRequests play = model.press(tape_button_play);
   EXPECT_EQ(play.seek_block, 3u);
-  EXPECT_EQ(play.order, tape_order_play);
+  EXPECT_EQ(play.order, PLENA_MEDIA_PLAY);
 
   model.set_status(tape_at(1));
   model.selected_row = 1;
   const TapeRecorderRequests stopped_play = model.press(tape_button_play);
   EXPECT_FALSE(stopped_play.seek_block);
-  EXPECT_EQ(stopped_play.order, tape_order_play);
+  EXPECT_EQ(stopped_play.order, PLENA_MEDIA_PLAY);
 }
 
 TEST_F(TapeRecorder, ButtonsNeedARecorderAndATape) {
@@ -219,7 +219,7 @@ TEST_F(TapeRecorder, ButtonsNeedARecorderAndATape) {
   EXPECT_FALSE(model.button_enabled(tape_button_record));
   EXPECT_FALSE(model.button_enabled(tape_button_pause));
   EXPECT_TRUE(model.press(tape_button_eject).eject);
-  EXPECT_EQ(model.press(tape_button_rewind).order, tape_order_rewind);
+  EXPECT_EQ(model.press(tape_button_rewind).order, PLENA_MEDIA_REWIND);
 }
 
 TEST_F(TapeRecorder, StatusLinesAndLabels) {
@@ -250,16 +250,16 @@ TEST_F(TapeRecorder, StatusLinesAndLabels) {
 TEST(TapeRecorderRequests, MergeReplacesValuesAndOrsFlags) {
   TapeRecorderRequests older;
   older.seek_block = 4;
-  older.order = tape_order_stop;
+  older.order = PLENA_MEDIA_STOP;
   older.as_pause = true;
   older.insert = true;
   TapeRecorderRequests newer;
-  newer.order = tape_order_play;
+  newer.order = PLENA_MEDIA_PLAY;
   newer.option = TapeOptionChange{3, true};
   newer.closed = true;
   older.merge(newer);
   EXPECT_EQ(older.seek_block, 4u);
-  EXPECT_EQ(older.order, tape_order_play);
+  EXPECT_EQ(older.order, PLENA_MEDIA_PLAY);
   EXPECT_FALSE(older.as_pause);
   EXPECT_EQ(older.option, (TapeOptionChange{3, true}));
   EXPECT_TRUE(older.insert);

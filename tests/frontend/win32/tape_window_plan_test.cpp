@@ -105,9 +105,9 @@ TEST(TapeRequests, LaterPressesWinAndInsertStays) {
   pending.merge(model.press(tape_button_play));
   EXPECT_TRUE(pending.insert);
   EXPECT_EQ(pending.seek_block, 4u);
-  EXPECT_EQ(pending.order, tape_order_play);
+  EXPECT_EQ(pending.order, PLENA_MEDIA_PLAY);
   pending.merge(model.press(tape_button_rewind));
-  EXPECT_EQ(pending.order, tape_order_rewind);
+  EXPECT_EQ(pending.order, PLENA_MEDIA_REWIND);
   EXPECT_TRUE(pending.insert);
   EXPECT_EQ(pending.seek_block, 4u);
   // A disabled button asks for nothing.

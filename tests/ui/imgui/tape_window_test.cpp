@@ -159,7 +159,7 @@ TEST(TapeWindow, PlayWhilePlayingSeeksToTheChosenRow) {
   frames.click("##recorder-button1");
   const auto requests = frames.merged();
   EXPECT_EQ(requests.seek_block, 0u);
-  EXPECT_EQ(requests.order, tape_order_play);
+  EXPECT_EQ(requests.order, PLENA_MEDIA_PLAY);
 }
 
 }  // namespace
