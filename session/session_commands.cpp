@@ -36,10 +36,9 @@ bool EmulationSession::on(CoreHost&, commands::Pause&) {
 }
 
 bool EmulationSession::on(CoreHost&, commands::Resume&) {
+  // A counted run that a pause cut goes on with the frames it had left: a window run given a
+  // number of frames still ends when the user paused it on the way.
   paused_ = false;
-  run_frames_active_ = false;
-  run_skip_audio_ = false;
-  stop_after_load_ = false;
   pace_frames_ = 0;
   pace_start_ns_ = steady_now_ns();
   post(events::Resumed{});

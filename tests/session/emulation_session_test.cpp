@@ -111,6 +111,23 @@ TEST_F(SessionTest, AFailingRunFramePausesUntilResume) {
   EXPECT_EQ(run_frames(2).frames, 5u);
 }
 
+// A counted run cut by a pause (here the pause a failing frame makes; a user's pause in a
+// window run given a number of frames is the same) goes on with the frames it had left when
+// resumed, and ends: resuming must not turn it into a run without end.
+TEST_F(SessionTest, ResumeGoesOnWithTheCountedRunAPauseCut) {
+  start(make_config({{"fail_run_at", 3}}));
+  send(commands::RunFrames{10, false, std::nullopt});
+  ASSERT_TRUE(wait_for<events::Paused>());
+  send(commands::Resume{});
+  ASSERT_TRUE(wait_for<events::RunFramesDone>());
+  EXPECT_EQ(seen_of<events::RunFramesDone>().back().frames, 10u);
+  // Done, the machine stands still again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  while (session->frame_buffers.take_newest()) {
+  }
+  EXPECT_EQ(session->frame_buffers.front_frame().frame, 10u);
+}
+
 TEST_F(SessionTest, StopAfterLoadEndsSoManyIdleFramesAfterTheTapeStopped) {
   start(make_config({{"tape_active", {3, 6}}}));
   const auto done = run_frames(100, 2);
