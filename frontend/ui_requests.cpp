@@ -1,26 +1,13 @@
-#include <algorithm>
-#include <system_error>
 #include <variant>
 
 #include <SDL3/SDL.h>
 
-#include <fmt/format.h>
-
-#include "defs/display_name.hpp"
-#include "defs/media_kinds.hpp"
 #include "defs/ui_language.hpp"
-#include "frontend/chooser_entries.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "frontend/host_input.hpp"
-#include "frontend/media_drives.hpp"
 #include "frontend/ui_request_list.hpp"
 #include "frontend/window_app.hpp"
-#include "session/archive_containers.hpp"
-#include "ui/keys_help.hpp"
-#include "util/file_io.hpp"
-#include "util/file_name.hpp"
 #include "util/path_text.hpp"
-#include "util/text_decode.hpp"
 
 namespace plena::frontend {
 
