@@ -28,7 +28,8 @@ namespace plena::frontend {
 // The pokes of the enabled cheats of one mode, in list order.
 std::vector<CheatPoke> cheat_pokes(const std::vector<Cheat>& list, std::uint8_t mode);
 
-// The running machine's and game's settings as the configuration layers give them, and the
+// The running machine's and game's settings as the configuration layers give them, the
+// input orders that change them (keyboard mode, ports, devices, the input editor) and the
 // tool windows that show and change them: the tape recorder's options, the picture, the
 // BASIC program and the cheats. Their requests become commands to the machine, changed
 // preferences and saved layers; none fails beyond a status text.

@@ -41,8 +41,8 @@ std::string missing_bios_message(const MachineDefinition& definition, std::strin
 std::string shown_error_text(const SessionError& error);
 
 // Which machine runs: the one chosen at start-up, the fallbacks when it cannot start, the
-// switch a content asks for and the game's machine remembered once it runs. A failure
-// returned here means no machine could be brought back, and the run must end.
+// switch a content asks for, the game's machine remembered once it runs, and its resets.
+// A failure returned here means no machine could be brought back, and the run must end.
 class MachineSwitcher {
  public:
   // What only the window can do for the switcher: the machine's start and the machine
