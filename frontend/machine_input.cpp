@@ -66,9 +66,8 @@ bool ui_takes_event(ImGuiUi* ui, const SDL_Event& event) {
   }
 }
 
-MachineInput::MachineInput(const config::UiPreferences& preferences, Logger& logger,
-                           std::function<void(std::string)> show_status)
-    : preferences_(preferences), logger_(logger), show_status_(std::move(show_status)) {}
+MachineInput::MachineInput(const config::UiPreferences& preferences, Logger& logger, WindowServices& services)
+    : preferences_(preferences), logger_(logger), services_(services) {}
 
 void MachineInput::forget_machine(SDL_Window* window) {
   capture_mouse(false, window);
@@ -172,7 +171,7 @@ void MachineInput::capture_mouse(bool on, SDL_Window* window) {
     return;
   }
   router_.set_mouse_captured(on);
-  show_status_(std::string(current_ui_text(on ? UiText::input_mouse_captured : UiText::input_mouse_released)));
+  services_.show_status(std::string(current_ui_text(on ? UiText::input_mouse_captured : UiText::input_mouse_released)));
 }
 
 void MachineInput::handle_event(const SDL_Event& event, SDL_Window* window) {
@@ -185,7 +184,7 @@ void MachineInput::handle_event(const SDL_Event& event, SDL_Window* window) {
       break;
     case SDL_EVENT_GAMEPAD_ADDED:
       if (const auto name = router_.add_gamepad(event.gdevice.which)) {
-        show_status_(format_text(current_ui_text(UiText::gamepad_connected), *name));
+        services_.show_status(format_text(current_ui_text(UiText::gamepad_connected), *name));
       }
       break;
     case SDL_EVENT_GAMEPAD_REMOVED: router_.remove_gamepad(event.gdevice.which); break;
@@ -261,7 +260,7 @@ void MachineInput::toggle_keyboard() {
   if (!host_keyboard_map_) return;
   router_.set_keyboard_focus(!router_.keyboard_focus());
   router_.forget_keyboard();
-  show_status_(
+  services_.show_status(
       format_text(current_ui_text(router_.keyboard_focus() ? UiText::machine_keyboard_on : UiText::shortcuts_on),
                   focus_key_name(preferences_.shortcuts.focus_key)));
 }
@@ -270,7 +269,8 @@ bool MachineInput::swap_ports() {
   if (joystick_ports_.size() < 2) return false;
   router_.set_ports_swapped(!router_.ports_swapped());
   router_.forget_joysticks();
-  show_status_(std::string(current_ui_text(router_.ports_swapped() ? UiText::ports_swapped : UiText::ports_unswapped)));
+  services_.show_status(
+      std::string(current_ui_text(router_.ports_swapped() ? UiText::ports_swapped : UiText::ports_unswapped)));
   return true;
 }
 
@@ -358,7 +358,7 @@ void MachineInput::device_option_set(std::string_view option) {
     }
     name = found ? std::string(found->label) : std::string(current_ui_text(UiText::no_device));
   }
-  show_status_(format_text(current_ui_text(UiText::port_device), *port, name));
+  services_.show_status(format_text(current_ui_text(UiText::port_device), *port, name));
 }
 
 config::InputSettings MachineInput::input_settings(bool game_profile) const {
@@ -400,11 +400,11 @@ void MachineInput::describe(UiModel& model) const {
   }
 }
 
-void MachineInput::request_device(WindowServices& services, std::string option, nlohmann::json value) {
+void MachineInput::request_device(std::string option, nlohmann::json value) {
   const std::optional<std::uint32_t> port = joystick_option_port(option);
   const bool device = value.is_string();
   std::string id = device ? value.get<std::string>() : std::string();
-  const bool posted = services.post(commands::SetOption{std::move(option), std::move(value)});
+  const bool posted = services_.post(commands::SetOption{std::move(option), std::move(value)});
   if (port && posted && device) device_requested(*port - 1, std::move(id));
 }
 

@@ -2,7 +2,6 @@
 #include <SDL3/SDL.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,7 +40,7 @@ bool ui_wants_keyboard(const ImGuiUi* ui);
 class MachineInput {
  public:
   // `show_status` shows the input's own messages (a gamepad plugged in, the mouse taken).
-  MachineInput(const config::UiPreferences& preferences, Logger& logger, std::function<void(std::string)> show_status);
+  MachineInput(const config::UiPreferences& preferences, Logger& logger, WindowServices& services);
   MachineInput(const MachineInput&) = delete;
   MachineInput& operator=(const MachineInput&) = delete;
 
@@ -92,7 +91,7 @@ class MachineInput {
   std::optional<std::string> next_device(std::uint32_t port) const;
   // A machine option sent to the session; for "joystick<n>" the device waits for the
   // session to confirm it.
-  void request_device(WindowServices& services, std::string option, nlohmann::json value);
+  void request_device(std::string option, nlohmann::json value);
   // A device asked of the session, waiting for it to confirm the option.
   void device_requested(std::uint32_t port, std::string id);
   void device_option_set(std::string_view option);
@@ -118,7 +117,7 @@ class MachineInput {
 
   const config::UiPreferences& preferences_;
   Logger& logger_;
-  std::function<void(std::string)> show_status_;
+  WindowServices& services_;
   InputRouter router_;
   std::optional<std::uint32_t> keyboard_port_;
   std::vector<std::uint32_t> joystick_ports_;

@@ -5,7 +5,7 @@
 namespace plena::frontend {
 
 void MachinePace::change_speed(std::uint32_t speed) {
-  if (request_speed_(speed)) speed_ = speed;
+  if (services_.post(commands::SetSpeed{speed})) speed_ = speed;
 }
 
 void MachinePace::start_turbo() {
@@ -33,31 +33,31 @@ void MachinePace::follow_background(bool pause_in_background, const PauseRequest
   }
 }
 
-void MachinePace::toggle_pause(WindowServices& services) const {
-  services.post(paused_ ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
+void MachinePace::toggle_pause() const {
+  services_.post(paused_ ? SessionCommand{commands::Resume{}} : SessionCommand{commands::Pause{}});
 }
 
-void MachinePace::advance_frame(WindowServices& services) const {
+void MachinePace::advance_frame() const {
   if (frames_limited_) return;
-  services.post(paused_ ? SessionCommand{commands::RunFrames{1, true, std::nullopt}}
-                        : SessionCommand{commands::Pause{}});
+  services_.post(paused_ ? SessionCommand{commands::RunFrames{1, true, std::nullopt}}
+                         : SessionCommand{commands::Pause{}});
 }
 
-void MachinePace::step_back(WindowServices& services, bool enabled) const {
+void MachinePace::step_back(bool enabled) const {
   if (enabled) {
-    services.post(commands::RewindTo{});
+    services_.post(commands::RewindTo{});
   } else {
-    services.show_error(std::string(current_ui_text(UiText::step_back_off)));
+    services_.show_error(std::string(current_ui_text(UiText::step_back_off)));
   }
 }
 
-void MachinePace::choose_step_back(WindowServices& services, bool enabled, DialogAnswers& answers) const {
+void MachinePace::choose_step_back(bool enabled, DialogAnswers& answers) const {
   if (!enabled) {
-    services.show_error(std::string(current_ui_text(UiText::step_back_off)));
+    services_.show_error(std::string(current_ui_text(UiText::step_back_off)));
   } else if (!answers.rewind_list_asked()) {
     const bool resume = !paused_;
-    if (resume) services.post(commands::Pause{});
-    answers.ask_rewind_list(services.post(commands::ListRewind{}), resume);
+    if (resume) services_.post(commands::Pause{});
+    answers.ask_rewind_list(services_.post(commands::ListRewind{}), resume);
   }
 }
 

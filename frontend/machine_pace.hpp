@@ -15,14 +15,12 @@ namespace plena::frontend {
 // up for the sound, the frame rate shown and whether the loop goes on.
 class MachinePace {
  public:
-  // Asks the machine for a speed (0 runs it unlimited); true when the request was taken.
-  using SpeedRequest = std::function<bool(std::uint32_t speed)>;
   // Asks the machine to pause (true) or to resume (false).
   using PauseRequest = std::function<void(bool pause)>;
 
   // A run given a number of frames (a scripted run) takes no steps of its own.
-  explicit MachinePace(SpeedRequest request, bool frames_limited = false)
-      : request_speed_(std::move(request)), frames_limited_(frames_limited) {}
+  explicit MachinePace(WindowServices& services, bool frames_limited = false)
+      : services_(services), frames_limited_(frames_limited) {}
 
   std::uint32_t speed() const noexcept { return speed_; }
   bool paused() const noexcept { return paused_; }
@@ -48,19 +46,19 @@ class MachinePace {
   void stop() noexcept { running_ = false; }
   void reach_frame_limit() noexcept { frame_limit_reached_ = true; }
 
-  // The speed is kept only when the machine took it.
+  // The speed (0 runs it unlimited) is kept only when the machine took it.
   void change_speed(std::uint32_t speed);
   // While the turbo key is held the machine runs unlimited; its release gives back the speed
   // it had before.
   void start_turbo();
   void end_turbo();
   // The user's pause and resume, and a step of one silent frame (a pause when running).
-  void toggle_pause(WindowServices& services) const;
-  void advance_frame(WindowServices& services) const;
+  void toggle_pause() const;
+  void advance_frame() const;
   // A step back of a few seconds, and the list of moments to go back to, asked for once;
   // a machine running is paused while the list is shown. Both need step back enabled.
-  void step_back(WindowServices& services, bool enabled) const;
-  void choose_step_back(WindowServices& services, bool enabled, DialogAnswers& answers) const;
+  void step_back(bool enabled) const;
+  void choose_step_back(bool enabled, DialogAnswers& answers) const;
   // Pauses the machine only while the window is in the background (and the user wants
   // that), and resumes only a pause made here, never the user's.
   void follow_background(bool pause_in_background, const PauseRequest& request);
@@ -71,7 +69,7 @@ class MachinePace {
   void count_frame(std::uint64_t frame, std::int64_t now_ns) noexcept { frame_rate_.count(frame, now_ns); }
 
  private:
-  SpeedRequest request_speed_;
+  WindowServices& services_;
   bool frames_limited_ = false;
   std::uint32_t speed_ = 1;
   std::optional<std::uint32_t> speed_before_fast_forward_;

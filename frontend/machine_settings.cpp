@@ -282,7 +282,7 @@ void MachineSettings::cycle_joystick(std::uint32_t port) {
 }
 
 void MachineSettings::request_port_device(std::uint64_t port, std::string device_id) {
-  input_.request_device(services_, fmt::format("joystick{}", port + 1), nlohmann::json(std::move(device_id)));
+  input_.request_device(fmt::format("joystick{}", port + 1), nlohmann::json(std::move(device_id)));
 }
 
 void MachineSettings::configure_inputs() {

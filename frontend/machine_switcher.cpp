@@ -248,7 +248,7 @@ std::expected<void, WindowError> MachineSwitcher::apply_machine_choice(MachineCh
     }
     const OptionValues changed = config::changed_options(running, made->option_values);
     if (!config::options_need_restart(*definition, changed)) {
-      for (const auto& [id, value] : changed) input_.request_device(services_, id, value);
+      for (const auto& [id, value] : changed) input_.request_device(id, value);
       content_run_.current().option_values = made->option_values;
       content_run_.current().document = made->config.document;
       return {};

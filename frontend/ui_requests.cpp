@@ -31,8 +31,8 @@ void WindowApp::carry_out(const UiRequest& request) {
   const auto& preferences = window_settings.preferences();
   std::visit(Overloads{
                  [&](const r::SetPortDevice& q) { machine_settings_.request_port_device(q.port, q.device_id); },
-                 [&](r::TogglePause) { pace_.toggle_pause(*this); },
-                 [&](r::AdvanceFrame) { pace_.advance_frame(*this); },
+                 [&](r::TogglePause) { pace_.toggle_pause(); },
+                 [&](r::AdvanceFrame) { pace_.advance_frame(); },
                  [&](r::SwapPorts) { machine_settings_.swap_ports(); },
                  [&](const r::SetKeyboardMode& q) { machine_settings_.set_keyboard_mode(q.by_character); },
                  [&](r::ToggleMachineKeyboard) { machine_input_.toggle_keyboard(); },
@@ -40,8 +40,8 @@ void WindowApp::carry_out(const UiRequest& request) {
                  [&](r::PowerCycle) { switcher_.reset(1, media_drives_); },
                  [&](r::PasteText) { text_typing_.paste_clipboard(); },
                  [&](r::PasteTextFile) { open_file_dialog(FileDialogPurpose::PasteTextFile, 0); },
-                 [&](r::StepBack) { pace_.step_back(*this, preferences.rewind); },
-                 [&](r::ChooseStepBack) { pace_.choose_step_back(*this, preferences.rewind, answers); },
+                 [&](r::StepBack) { pace_.step_back(preferences.rewind); },
+                 [&](r::ChooseStepBack) { pace_.choose_step_back(preferences.rewind, answers); },
                  [&](r::OpenFile) { open_file_dialog(FileDialogPurpose::OpenContent, 0); },
                  [&](const r::OpenRecent& q) {
                    try {

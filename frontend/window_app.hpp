@@ -135,7 +135,7 @@ class WindowApp : private WindowServices {
   void apply_preferences(config::UiPreferences next) final;
   // A machine option; for "joystick<n>" the device waits for the session to confirm it.
   void apply_port_device(std::string option, nlohmann::json value) {
-    machine_input_.request_device(*this, std::move(option), std::move(value));
+    machine_input_.request_device(std::move(option), std::move(value));
   }
   void paste_text(std::string text, UiText empty_text_id) { text_typing_.paste(std::move(text), empty_text_id); }
 
@@ -238,8 +238,7 @@ class WindowApp : private WindowServices {
   std::optional<MachineChoice> ask_machine_choice(std::vector<MachineChooserEntry> entries,
                                                   const std::string& preselected);
 
-  MachinePace pace_{[this](std::uint32_t speed) { return post(commands::SetSpeed{speed}); },
-                    options.frame_limit.has_value()};
+  MachinePace pace_{*this, options.frame_limit.has_value()};
   TapeDeck tape_deck_;
   StateSlots slots_;
   MediaDrives media_drives_{*this, content_run, window_settings};

@@ -6,6 +6,7 @@
 
 #include "defs/ui_language.hpp"
 #include "frontend/machine_input.hpp"
+#include "frontend/recording_services.hpp"
 #include "sdk/plena_core.h"
 
 namespace plena::frontend {
@@ -19,8 +20,9 @@ class MachineInputTest : public testing::Test {
   const UiLanguage saved_language = current_ui_language();
   config::UiPreferences preferences;
   Logger logger;
-  std::vector<std::string> shown;
-  MachineInput input{preferences, logger, [this](std::string text) { shown.push_back(std::move(text)); }};
+  RecordingServices window;
+  std::vector<std::string>& shown = window.shown;
+  MachineInput input{preferences, logger, window};
 };
 
 // A device chosen for a port is only the port's device once the session has set the

@@ -1,21 +1,27 @@
 #include "frontend/machine_pace.hpp"
 
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "frontend/recording_services.hpp"
+
 namespace plena::frontend {
 namespace {
 
-// The machine takes a speed request only while `accept` holds.
+// The machine takes a speed request only while `window.accept` holds.
 struct Recorder {
-  bool accept = true;
-  std::vector<std::uint32_t> speeds;
+  RecordingServices window;
   std::vector<bool> pauses;
-  MachinePace pace{[this](std::uint32_t speed) {
-    speeds.push_back(speed);
-    return accept;
-  }};
+  MachinePace pace{window};
+  std::vector<std::uint32_t> speeds() const {
+    std::vector<std::uint32_t> asked;
+    for (const SessionCommand& command : window.posted) {
+      if (const auto* speed = std::get_if<commands::SetSpeed>(&command)) asked.push_back(speed->speed);
+    }
+    return asked;
+  }
   MachinePace::PauseRequest pause_request() {
     return [this](bool pause) { pauses.push_back(pause); };
   }
@@ -24,15 +30,15 @@ struct Recorder {
 TEST(MachinePace, TurboGivesBackTheSpeedBeforeItEvenWhenTheMachineRefusedTheTurbo) {
   Recorder r;
   r.pace.change_speed(4);
-  r.accept = false;
+  r.window.accept = false;
   r.pace.start_turbo();
   EXPECT_TRUE(r.pace.turbo_held());
   EXPECT_EQ(r.pace.speed(), 4u);
-  r.accept = true;
+  r.window.accept = true;
   r.pace.start_turbo();  // held already: no second request
   r.pace.end_turbo();
   r.pace.end_turbo();  // released already
-  EXPECT_EQ(r.speeds, (std::vector<std::uint32_t>{4, 0, 4}));
+  EXPECT_EQ(r.speeds(), (std::vector<std::uint32_t>{4, 0, 4}));
   EXPECT_FALSE(r.pace.turbo_held());
   EXPECT_EQ(r.pace.speed(), 4u);
 }
