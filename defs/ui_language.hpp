@@ -36,6 +36,8 @@ UiLanguage parse_ui_language(std::string_view code, std::optional<UiLanguage> fa
 // The interface text `text` in a language, or in the current one.
 std::string_view ui_text_cell(UiText text, UiLanguage language) noexcept;
 std::string_view current_ui_text(UiText text) noexcept;
+// The same as a string of its own, for a message that is kept.
+inline std::string current_ui_string(UiText text) { return std::string(current_ui_text(text)); }
 
 // The same by number, for ids read from tables: an id with no row gives an empty text.
 std::string_view ui_text_cell(std::uint64_t text_id, UiLanguage language) noexcept;

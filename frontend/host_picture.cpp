@@ -140,7 +140,7 @@ void HostWindow::copy_image(WindowServices& services, const VideoFrame& frame,
     return;
   }
   if (auto copied = ClipboardImage::copy(std::move(*image)); copied) {
-    services.show_status(std::string(current_ui_text(UiText::image_copied)));
+    services.show_status(current_ui_string(UiText::image_copied));
   } else {
     services.show_error(format_text(current_ui_text(UiText::image_not_copied), copied.error()));
   }

@@ -47,13 +47,13 @@ void MachinePace::step_back(bool enabled) const {
   if (enabled) {
     services_.post(commands::RewindTo{});
   } else {
-    services_.show_error(std::string(current_ui_text(UiText::step_back_off)));
+    services_.show_error(current_ui_string(UiText::step_back_off));
   }
 }
 
 void MachinePace::choose_step_back(bool enabled, DialogAnswers& answers) const {
   if (!enabled) {
-    services_.show_error(std::string(current_ui_text(UiText::step_back_off)));
+    services_.show_error(current_ui_string(UiText::step_back_off));
   } else if (!answers.rewind_list_asked()) {
     const bool resume = !paused_;
     if (resume) services_.post(commands::Pause{});

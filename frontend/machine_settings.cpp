@@ -236,18 +236,17 @@ void MachineSettings::take_basic_requests(const EmulationSession* session) {
       std::string text = decode_text(*bytes);
       const std::size_t lines = split_text_lines(text).size();
       if (lines == 0) {
-        services_.show_error(std::string(current_ui_text(UiText::no_text)));
+        services_.show_error(current_ui_string(UiText::no_text));
       } else if (post(commands::BasicLoad{std::move(text), taken.load->options})) {
         services_.show_status(format_text(
             current_ui_text(number_form(lines, UiText::basic_program_sent, UiText::basic_program_one_line)), lines));
       } else {
-        services_.show_error(std::string(current_ui_text(UiText::not_sent)));
+        services_.show_error(current_ui_string(UiText::not_sent));
       }
     }
   }
   if (taken.stop && session) {
-    services_.show_status(
-        std::string(current_ui_text(post(commands::TypingStop{}) ? UiText::typing_stopped : UiText::not_sent)));
+    services_.show_status(current_ui_string(post(commands::TypingStop{}) ? UiText::typing_stopped : UiText::not_sent));
   }
 }
 

@@ -46,7 +46,7 @@ std::string shown_error_text(const SessionError& error) {
       {sdk::msg::save_no_disk, UiText::nothing_inserted},
   };
   for (const Known& k : known) {
-    if (error.message == k.core) return std::string(current_ui_text(k.shown));
+    if (error.message == k.core) return current_ui_string(k.shown);
   }
   return error.message;
 }
@@ -395,15 +395,15 @@ void MachineSwitcher::reset(std::uint32_t kind, MediaDrives& drives) {
     if (const auto tape = drives.unit(PLENA_MEDIA_TAPE, 0)) drives.control(*tape, PLENA_MEDIA_REWIND);
   }
   // A reset that never reached the machine must not be reported as done.
-  services_.show_status(std::string(current_ui_text(!sent       ? UiText::not_sent
-                                                    : kind == 0 ? UiText::machine_reset
-                                                                : UiText::power_cycled)));
+  services_.show_status(current_ui_string(!sent       ? UiText::not_sent
+                                          : kind == 0 ? UiText::machine_reset
+                                                      : UiText::power_cycled));
 }
 
 void MachineSwitcher::reindex_bios() {
   launcher_.bios.reset();
   launcher_.bios_index();
-  services_.show_status(std::string(current_ui_text(UiText::bios_reindexed)));
+  services_.show_status(current_ui_string(UiText::bios_reindexed));
 }
 
 }  // namespace plena::frontend

@@ -14,16 +14,6 @@
 
 namespace plena::frontend {
 
-std::vector<std::uint32_t> drive_indices(const EmulationSession* session, std::uint32_t kind) {
-  std::vector<std::uint32_t> indices;
-  if (!session) return indices;
-  const std::vector<MediaUnitInfo> units = session->media_snapshot();
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (units[i].kind == kind) indices.push_back(static_cast<std::uint32_t>(i));
-  }
-  return indices;
-}
-
 std::optional<std::uint32_t> playlist_drive(const RunInfo& run, const std::vector<MediaUnitInfo>& units) {
   if (run.playlist_unit || run.playlist_name.empty()) return run.playlist_unit;
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -98,12 +88,14 @@ UnitKindTexts kind_texts(std::uint32_t kind) {
   }
 }
 
-std::string text_of(UiText id) { return std::string(current_ui_text(id)); }
-
 }  // namespace
 
 std::optional<std::uint32_t> MediaDrives::unit(std::uint32_t kind, std::uint64_t ordinal) const {
-  const std::vector<MediaUnitInfo> units = services_.media_units();
+  return unit(services_.media_units(), kind, ordinal);
+}
+
+std::optional<std::uint32_t> MediaDrives::unit(const std::vector<MediaUnitInfo>& units, std::uint32_t kind,
+                                               std::uint64_t ordinal) {
   std::uint64_t seen = 0;
   for (std::size_t i = 0; i < units.size(); ++i) {
     if (units[i].kind == kind && seen++ == ordinal) return static_cast<std::uint32_t>(i);
@@ -113,7 +105,7 @@ std::optional<std::uint32_t> MediaDrives::unit(std::uint32_t kind, std::uint64_t
 
 std::optional<std::uint32_t> MediaDrives::unit_or_refuse(std::uint32_t kind, std::uint64_t ordinal) {
   const std::optional<std::uint32_t> drive = unit(kind, ordinal);
-  if (!drive) services_.show_error(text_of(kind_texts(kind).missing));
+  if (!drive) services_.show_error(current_ui_string(kind_texts(kind).missing));
   return drive;
 }
 
@@ -153,16 +145,16 @@ void MediaDrives::save_as(const std::filesystem::path& path, std::uint64_t index
 // An eject of the drive that holds the running content: a machine picked later starts
 // without that content.
 void MediaDrives::eject(std::uint32_t kind, std::uint64_t ordinal) {
-  const std::optional<std::uint32_t> drive = unit(kind, ordinal);
-  if (!drive) return;
   const std::vector<MediaUnitInfo> units = services_.media_units();
+  const std::optional<std::uint32_t> drive = unit(units, kind, ordinal);
+  if (!drive) return;
   const std::string held = *drive < units.size() && units[*drive].loaded != 0
                                ? std::string(last_path_component(units[*drive].medium_name))
                                : std::string();
   const bool sent = services_.post(commands::MediaEject{*drive});
   RunInfo& run = content_run_.current();
   if (sent && !held.empty() && (held == run.content_name || held == run.playlist_name)) run.content_ejected = true;
-  status_if_sent(sent, text_of(kind_texts(kind).ejected));
+  status_if_sent(sent, current_ui_string(kind_texts(kind).ejected));
 }
 
 // The new medium is named in the interface's language of the moment.
@@ -171,28 +163,28 @@ void MediaDrives::new_blank(std::uint32_t kind, std::uint64_t ordinal) {
   const bool tape = kind == PLENA_MEDIA_TAPE;
   const std::optional<std::string>& format = tape ? blank_tape_format_ : blank_disk_format_;
   if (!drive || !format) return;
-  const std::string message = tape ? text_of(UiText::new_tape_inserted)
+  const std::string message = tape ? current_ui_string(UiText::new_tape_inserted)
                                    : format_text(current_ui_text(UiText::new_disk_inserted),
                                                  drive_name(content_run_.current().definition, ordinal));
   const UiText base_name = tape ? UiText::new_tape : UiText::new_disk;
-  if (services_.post(commands::NewMedium{*drive, *format, text_of(base_name)})) {
+  if (services_.post(commands::NewMedium{*drive, *format, current_ui_string(base_name)})) {
     services_.show_status(message);
   } else {
-    services_.show_error(text_of(UiText::not_sent));
+    services_.show_error(current_ui_string(UiText::not_sent));
   }
 }
 
 void MediaDrives::flip_disk(std::uint64_t ordinal) {
   if (const auto drive = unit(PLENA_MEDIA_DISK, ordinal)) {
     status_if_sent(services_.post(commands::MediaControl{*drive, PLENA_MEDIA_TURN_OVER}),
-                   text_of(UiText::disk_flipped));
+                   current_ui_string(UiText::disk_flipped));
   }
 }
 
 void MediaDrives::toggle_write_protect(std::uint64_t ordinal) {
-  const auto drive = unit(PLENA_MEDIA_DISK, ordinal);
-  if (!drive) return;
   const std::vector<MediaUnitInfo> units = services_.media_units();
+  const auto drive = unit(units, PLENA_MEDIA_DISK, ordinal);
+  if (!drive) return;
   const bool protect = *drive < units.size() && !units[*drive].write_protected;
   services_.post(commands::MediaControl{*drive, protect ? PLENA_MEDIA_PROTECT_ON : PLENA_MEDIA_PROTECT_OFF});
   services_.show_status(format_text(current_ui_text(protect ? UiText::write_protected : UiText::write_protection_off),
@@ -211,7 +203,7 @@ void MediaDrives::seek(std::uint32_t drive, std::uint32_t block) {
 void MediaDrives::step_list(std::int32_t step) {
   const RunInfo& run = content_run_.current();
   if (!run.playlist) {
-    services_.show_error(text_of(UiText::no_list));
+    services_.show_error(current_ui_string(UiText::no_list));
     return;
   }
   const std::uint64_t count = run.playlist->entries.size();
@@ -256,11 +248,11 @@ void MediaDrives::insert_list_entry(std::uint64_t entry) {
   const std::string shown = content_display_name(entries[entry]);
   const bool sent = services_.post(commands::MediaInsert{*drive, std::move(*content)});
   services_.show_status(sent ? format_text(current_ui_text(UiText::list_entry), entry + 1, entries.size(), shown)
-                             : text_of(UiText::not_sent));
+                             : current_ui_string(UiText::not_sent));
 }
 
 void MediaDrives::status_if_sent(bool sent, std::string text) {
-  services_.show_status(sent ? std::move(text) : text_of(UiText::not_sent));
+  services_.show_status(sent ? std::move(text) : current_ui_string(UiText::not_sent));
 }
 
 }  // namespace plena::frontend

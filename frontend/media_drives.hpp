@@ -16,10 +16,6 @@
 
 namespace plena::frontend {
 
-// The snapshot positions of the drives of one media kind (1 tape, 2 disk, 3 cartridge);
-// none without a session.
-std::vector<std::uint32_t> drive_indices(const EmulationSession* session, std::uint32_t kind);
-
 // What the title and the status bar name: the content that runs or, with none, the first
 // medium in a drive (a new tape or disk, one put in from the Media menu).
 std::string shown_content_name(const RunInfo& run, const EmulationSession* session);
@@ -60,8 +56,11 @@ class MediaDrives {
   bool can_create_tape() const noexcept { return blank_tape_format_.has_value(); }
   bool can_create_disk() const noexcept { return blank_disk_format_.has_value(); }
 
-  // The snapshot position of the `ordinal`-th unit of `kind`.
+  // The snapshot position of the `ordinal`-th unit of `kind`, in the session's units or in
+  // `units`, a snapshot already taken.
   std::optional<std::uint32_t> unit(std::uint32_t kind, std::uint64_t ordinal) const;
+  static std::optional<std::uint32_t> unit(const std::vector<MediaUnitInfo>& units, std::uint32_t kind,
+                                           std::uint64_t ordinal);
   // The same, after saying the machine has no such unit when it has none.
   std::optional<std::uint32_t> unit_or_refuse(std::uint32_t kind, std::uint64_t ordinal);
   // The file dialog for a medium to put into the unit, or to save its copy under.

@@ -30,7 +30,7 @@ void StateSlots::scan(std::string_view content_name) {
 
 void StateSlots::save_chosen(WindowServices& services, std::string_view content_name) const {
   if (!services.post(commands::SaveState{path(content_name, chosen_)})) {
-    services.show_status(std::string(current_ui_text(UiText::not_sent)));
+    services.show_status(current_ui_string(UiText::not_sent));
   }
 }
 
@@ -43,7 +43,7 @@ void StateSlots::load_chosen(WindowServices& services, std::string_view content_
     return;
   }
   if (!services.post(commands::LoadState{path(content_name, chosen_)})) {
-    services.show_status(std::string(current_ui_text(UiText::not_sent)));
+    services.show_status(current_ui_string(UiText::not_sent));
   }
 }
 

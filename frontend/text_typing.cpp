@@ -12,16 +12,10 @@
 
 namespace plena::frontend {
 
-namespace {
-
-std::string text_of(UiText id) { return std::string(current_ui_text(id)); }
-
-}  // namespace
-
 void TextTyping::paste(std::string text, UiText empty_text_id) {
   const TypedCharacters count = count_typed_characters(text);
   if (count.characters == count.carriage_returns) {
-    services_.show_error(text_of(empty_text_id));
+    services_.show_error(current_ui_string(empty_text_id));
     return;
   }
   const MachineDefinition* definition = content_run_.current().definition;
@@ -32,14 +26,14 @@ void TextTyping::paste(std::string text, UiText empty_text_id) {
     services_.show_status(sent ? format_text(current_ui_text(number_form(lines, UiText::basic_program_sent,
                                                                          UiText::basic_program_one_line)),
                                              lines)
-                               : text_of(UiText::not_sent));
+                               : current_ui_string(UiText::not_sent));
     return;
   }
   const bool sent = services_.post(commands::TypeText{std::move(text)});
   const std::uint64_t typed = count.characters - count.carriage_returns;
   services_.show_status(
       sent ? format_text(current_ui_text(number_form(typed, UiText::typing, UiText::typing_one_character)), typed)
-           : text_of(UiText::not_sent));
+           : current_ui_string(UiText::not_sent));
 }
 
 void TextTyping::paste_clipboard() {
@@ -66,7 +60,7 @@ void TextTyping::paste_file(const std::filesystem::path& path) {
 void TextTyping::stop() {
   if (!services_.has_session()) return;
   const bool sent = services_.post(commands::TypingStop{});
-  services_.show_status(text_of(sent ? UiText::typing_stopped : UiText::not_sent));
+  services_.show_status(current_ui_string(sent ? UiText::typing_stopped : UiText::not_sent));
 }
 
 void TextTyping::ask_listing(bool to_file) {
@@ -79,12 +73,12 @@ void TextTyping::listing_arrived(std::string text) {
   const std::optional<bool> to_file = answers_.listing_arrived();
   if (!to_file) return;
   if (text.empty()) {
-    services_.show_error(text_of(UiText::no_program));
+    services_.show_error(current_ui_string(UiText::no_program));
   } else if (*to_file) {
     answers_.keep_listing(std::move(text));
     services_.open_file_dialog(FileDialogPurpose::SaveBasicListing, 0);
   } else if (auto copied = set_clipboard_text(text); copied) {
-    services_.show_status(text_of(UiText::listing_copied));
+    services_.show_status(current_ui_string(UiText::listing_copied));
   } else {
     services_.show_error(format_text(current_ui_text(UiText::listing_not_saved), copied.error()));
   }

@@ -122,7 +122,7 @@ void WindowApp::reset_settings() {
   std::expected<void, ConfigSaveError> removed;
   if (launcher.config) removed = launcher.config->remove(ConfigTarget{});
   if (removed) {
-    show_status(std::string(current_ui_text(UiText::settings_reset)));
+    show_status(current_ui_string(UiText::settings_reset));
   } else {
     show_error(format_text(current_ui_text(UiText::reset_failed), path_message_text(removed.error().path),
                            removed.error().message));
@@ -192,7 +192,7 @@ void WindowApp::run_hotkey(config::HotkeyAction action) {
     case A::tape_play_stop: {
       const UiModel model = build_ui_model();
       if (!model.tape) {
-        show_error(std::string(current_ui_text(UiText::no_tape_recorder)));
+        show_error(current_ui_string(UiText::no_tape_recorder));
         return;
       }
       apply_ui_requests(
