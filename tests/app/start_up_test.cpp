@@ -586,16 +586,10 @@ TEST(StartUpProgram, ARunCutShortFails) {
   const auto rom = plena::test::testdata_file("roms/spectrum.rom");
   if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
   std::filesystem::copy_file(*rom, data / "bios" / "spectrum.rom");
-  // SDL's own allocations live until exit, which a sanitizer build would report.
-  const std::vector<std::pair<const char*, const char*>> environment{{"SDL_VIDEO_DRIVER", "offscreen"},
-                                                                     {"SDL_AUDIO_DRIVER", "dummy"},
-                                                                     {"SDL_RENDER_DRIVER", "software"},
-                                                                     {"ASAN_OPTIONS", "detect_leaks=0"}};
-  for (const auto& [name, value] : environment) setenv(name, value, 1);
+  const plena::test::OffscreenWindowEnvironment offscreen;
   const auto outcome = plena::test::run_executable(
       PLENUMBRA_EXE, {"zx-spectrum-48k", "-basic_file", program.string(), "-ab", "r\\n", "-frames", "250",
                       "-capturefinal", (data / "ventana").string(), "-datadir", data.path().string()});
-  for (const auto& [name, value] : environment) unsetenv(name);
   EXPECT_EQ(outcome.code, 4) << outcome.err;
   EXPECT_NE(outcome.err.find(cases[0].message), std::string::npos) << outcome.err;
   EXPECT_TRUE(std::filesystem::exists(data / "ventana.json"));

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <utility>
 
 #include "support/temp_dir.hpp"
 
@@ -72,6 +74,23 @@ int spawn_executable(const std::string& path, const std::vector<std::string>& ar
   if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+namespace {
+
+constexpr std::pair<const char*, const char*> offscreen_environment[] = {{"SDL_VIDEO_DRIVER", "offscreen"},
+                                                                         {"SDL_AUDIO_DRIVER", "dummy"},
+                                                                         {"SDL_RENDER_DRIVER", "software"},
+                                                                         {"ASAN_OPTIONS", "detect_leaks=0"}};
+
+}  // namespace
+
+OffscreenWindowEnvironment::OffscreenWindowEnvironment() {
+  for (const auto& [name, value] : offscreen_environment) setenv(name, value, 1);
+}
+
+OffscreenWindowEnvironment::~OffscreenWindowEnvironment() {
+  for (const auto& [name, value] : offscreen_environment) unsetenv(name);
 }
 
 }  // namespace plena::test

@@ -29,4 +29,15 @@ ExecutableOutcome run_executable(const std::string& path, const std::vector<std:
 // goes nowhere and its standard error into the file `err_path`. Its process id, or -1.
 int spawn_executable(const std::string& path, const std::vector<std::string>& args, const std::string& err_path);
 
+// While it lives, programs started from here open their window off screen, with no sound
+// device and a software renderer. SDL's own allocations live until exit, which a sanitizer
+// build would report: leak reports are turned off for them.
+class OffscreenWindowEnvironment {
+ public:
+  OffscreenWindowEnvironment();
+  ~OffscreenWindowEnvironment();
+  OffscreenWindowEnvironment(const OffscreenWindowEnvironment&) = delete;
+  OffscreenWindowEnvironment& operator=(const OffscreenWindowEnvironment&) = delete;
+};
+
 }  // namespace plena::test

@@ -13,6 +13,7 @@
 #include "cores/cpc/screen_text.hpp"
 #include "media/dsk_fixture.hpp"
 #include "support/picture.hpp"
+#include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "support/z80_assembler.hpp"
@@ -117,16 +118,10 @@ TEST(CpcMedia, WindowRunCapturesReady) {
   for (const char* name : {"cpc6128.rom", "cpcados.rom"}) {
     std::filesystem::copy_file(*plena::test::testdata_file(std::string("roms/") + name), root / "bios" / name);
   }
-  // SDL's own allocations live until exit, which a sanitizer build would report.
-  const std::vector<std::pair<const char*, const char*>> environment{{"SDL_VIDEO_DRIVER", "offscreen"},
-                                                                     {"SDL_AUDIO_DRIVER", "dummy"},
-                                                                     {"SDL_RENDER_DRIVER", "software"},
-                                                                     {"ASAN_OPTIONS", "detect_leaks=0"}};
-  for (const auto& [name, value] : environment) setenv(name, value, 1);
+  const plena::test::OffscreenWindowEnvironment offscreen;
   const auto outcome = plena::test::run_executable(
       PLENUMBRA_EXE,
       {"cpc-6128", "-frames", "150", "-capturefinal", (root / "ventana").string(), "-datadir", root.path().string()});
-  for (const auto& [name, value] : environment) unsetenv(name);
   ASSERT_EQ(outcome.code, 0) << outcome.err;
   const auto capture = nlohmann::json::parse(plena::test::read_text(root / "ventana.json"));
   EXPECT_EQ(capture["frame"], 150);
