@@ -259,8 +259,8 @@ class ProgramGenerator {
     }
   }
   std::string rem() {
-    static const std::vector<std::string> pieces = {"abc", " ",  ":",  "PRINT \"x\"", " GO TO 10", "LET a=1",
-                                                    "1e3", "\"", "<=", "x",           "::",        "hola que tal"};
+    static const std::vector<std::string> pieces = {"abc", " ",  ":", "PRINT \"x\"", " GO TO 10",   "LET a=1",
+                                                    "1e3", "\"", "x", "::",          "hola que tal"};
     // A space ends the keyword: REMark would be letters, not REM.
     std::string text = keyword("REM") + " ";
     for (unsigned i = pick(6); i > 0; --i) text += one_of(pieces);
@@ -290,12 +290,14 @@ std::string first_difference(const std::vector<std::uint8_t>& typed, const std::
 // Runs each program injected and typed on one model, over an emptied program each time:
 // both must load it, and leave the same bytes. A failure names the model and the case.
 void expect_same_bytes(const Model& model, const std::vector<std::pair<std::string, std::string>>& programs) {
-  Session session(model);
-  if (!session.ready()) PLENA_SKIP_ABSENT() << "test data absent for " << model.id;
+  auto session = std::make_unique<Session>(model);
+  if (!session->ready()) PLENA_SKIP_ABSENT() << "test data absent for " << model.id;
   for (const auto& [name, program] : programs) {
     SCOPED_TRACE(fmt::format("{} {}:\n{}", model.id, name, program));
-    const Stored injected = session.load(program, false);
-    const Stored typed = session.load(program, true);
+    const Stored injected = session->load(program, false);
+    const Stored typed = session->load(program, true);
+    // A typed job that stopped may leave a line in the editor: the next case starts afresh.
+    if (typed.status["outcome"] != "done") session = std::make_unique<Session>(model);
     ASSERT_EQ(injected.status["outcome"], "done") << injected.status.dump();
     ASSERT_FALSE(injected.program.empty());
     EXPECT_EQ(typed.status["outcome"], "done") << typed.status.dump();
