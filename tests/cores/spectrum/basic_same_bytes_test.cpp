@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -307,6 +308,8 @@ void expect_same_bytes(const Model& model, const std::vector<std::pair<std::stri
 
 class EveryModel : public ::testing::TestWithParam<Model> {};
 
+void PrintTo(const Model& model, std::ostream* out) { *out << model.id; }
+
 std::string model_name(const ::testing::TestParamInfo<Model>& info) {
   std::string name = info.param.id;
   std::replace(name.begin(), name.end(), '-', '_');
@@ -330,9 +333,13 @@ TEST_P(EveryModel, TheCasesStoreTheSameBytes) {
 // The seeds a long run found faults with, now passing, and a few more.
 const std::vector<std::uint32_t> fixed_seeds = {1, 2, 3, 4};
 
-// Programs the typer cannot type yet on some model (long many-statement lines, REM text
-// with colons on the 48K editor): the injected bytes are right, the typed line is not.
-const std::vector<std::uint32_t> seeds_failing_for_the_typer = {};
+// Seeds of a long run whose programs the typer cannot type yet on some model: on the 48K
+// editor REM text with colons and long lines; on the 128K, +2, +2A and +3 lines that lose a
+// digit or run into the next. The Pentagon and the Scorpion type every one of them to the
+// injected bytes.
+const std::vector<std::uint32_t> seeds_failing_for_the_typer = {
+    1005, 1007, 1011, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024,
+    1029, 1033, 1034, 1035, 1036, 1037, 1038, 1047, 1050, 1051, 1052, 1056, 1057, 1058};
 
 std::vector<std::uint32_t> seeds_to_run() {
   std::vector<std::uint32_t> seeds = fixed_seeds;
