@@ -338,7 +338,12 @@ void EmulationSession::follow_start_program(const TypingStatus& status) {
       case TypingIssueCode::memory: reason = session_msg::reason_memory; break;
       case TypingIssueCode::no_response: reason = session_msg::reason_no_response; break;
       case TypingIssueCode::character: reason = session_msg::reason_character; break;
-      case TypingIssueCode::line_number: reason = session_msg::reason_line_number; break;
+      case TypingIssueCode::line_number:
+        // The detail is the number's digits: all zeros is below the lowest line.
+        reason = !cause.detail.empty() && cause.detail.find_first_not_of('0') == std::string::npos
+                     ? session_msg::reason_line_number_zero
+                     : session_msg::reason_line_number;
+        break;
       case TypingIssueCode::syntax:
         // A core that knows why gives the reason itself.
         reason = cause.detail.empty() ? session_msg::reason_syntax : std::string_view(cause.detail);

@@ -37,6 +37,7 @@ inline constexpr T reason_memory = "no entra en la memoria";
 inline constexpr T reason_no_response = "la maquina dejo de tomar teclas";
 inline constexpr T reason_character = "tiene un caracter que la maquina no puede tipear";
 inline constexpr T reason_line_number = "pasa del numero de linea mas alto";
+inline constexpr T reason_line_number_zero = "no llega al numero de linea mas bajo";
 inline constexpr T reason_syntax = "la maquina rechazo una linea";
 inline constexpr T reason_escape = "tiene una secuencia de escape que no vale";
 inline constexpr T reason_number = "tiene un numero que la maquina no puede guardar";

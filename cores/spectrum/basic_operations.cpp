@@ -37,7 +37,12 @@ constexpr std::uint16_t trdos_entry_last = 0x3DFF;
 constexpr std::uint8_t token_new = 0xE6;
 constexpr std::uint8_t token_rem = 0xEA;
 constexpr std::uint8_t token_run = 0xF7;
+// The room BASIC keeps free below the machine stack whenever it makes room.
 constexpr std::uint32_t free_margin = 80;
+// The editor's error return sits this far below RAMTOP after a power-on, and the machine
+// stack of the waiting editor this far below the error return.
+constexpr std::uint64_t error_return_depth = 7;
+constexpr std::uint64_t stack_below_error_return = 8;
 // Where BASIC keeps its program and the top of its memory after a power-on.
 constexpr std::uint64_t default_prog = 23755;
 constexpr std::uint64_t default_ramtop = 65367;
@@ -141,7 +146,16 @@ sdk::Result<void> SpectrumCoreMachine::basic_load(std::string_view program, std:
     // program is read once there, where the editor in charge is known.
     TypingStatus status;
     status.program = true;
-    status.lines_total = split_text_lines(program).size();
+    // What refuses the file is known before the machine starts, as it is for typing; the
+    // editor that will be in charge is the one the typer chooses from the start menu.
+    const bool basic128 = basic_dialect == BasicDialect::basic128;
+    if (!read_program(program, *options, basic128, basic128, status)) {
+      status.outcome = TypingOutcome::failed;
+      basic_typer.fail(std::move(status));
+      apply_input();
+      return {};
+    }
+    status.issues.clear();
     pending_program = PendingProgram{std::string(program), *options, 0};
     basic_typer.await_prompt(std::move(status));
     apply_input();
@@ -151,22 +165,19 @@ sdk::Result<void> SpectrumCoreMachine::basic_load(std::string_view program, std:
   return {};
 }
 
-void SpectrumCoreMachine::start_basic_job(std::string_view program, const TypingOptions& options) {
-  const bool basic128 = editor128();
-
-  TypingStatus status;
-  status.program = true;
+// The lines of a program text as the editor in charge would store them, refused the same
+// way whichever method loads them: what the text shows by itself, the stored bytes, and the
+// room the program needs. No value when the job has to end (its issues are in `status`).
+std::optional<std::vector<TypedLine>> SpectrumCoreMachine::read_program(std::string_view program,
+                                                                        const TypingOptions& options, bool basic128,
+                                                                        bool to_128k_editor, TypingStatus& status) {
   std::vector<NumberedLine> text_lines = split_text_lines(program);
   status.lines_total = text_lines.size();
-  const auto failed = [&] {
-    status.outcome = TypingOutcome::failed;
-    basic_typer.fail(std::move(status));
-    apply_input();
-  };
+  const bool stop = options.on_syntax_error == TypingErrorAction::stop;
   if (options.numbering) {
     if (auto issue = number_lines(text_lines, *options.numbering, highest_line)) {
       status.issues.push_back(std::move(*issue));
-      return failed();
+      return std::nullopt;
     }
   }
   std::vector<TypedLine> lines;
@@ -178,9 +189,7 @@ void SpectrumCoreMachine::start_basic_job(std::string_view program, const Typing
                 std::move(tokens.error().detail));
       // A start-up program (stopping at the first refused line) is refused whole, by both
       // methods, before anything is typed or written.
-      if (tokens.error().code == line_error_character || options.on_syntax_error == TypingErrorAction::stop) {
-        return failed();
-      }
+      if (tokens.error().code == line_error_character || stop) return std::nullopt;
       continue;
     }
     if (tokens->skipped > 0) {
@@ -190,64 +199,91 @@ void SpectrumCoreMachine::start_basic_job(std::string_view program, const Typing
     // by itself; the typed line would otherwise only fail once typed, the injected one when run.
     if (const std::string_view problem = bracket_problem(tokens->cells); !problem.empty()) {
       add_issue(status, text_line.source_line, TypingIssueCode::syntax, std::string(problem));
-      if (options.on_syntax_error == TypingErrorAction::stop) return failed();
+      if (stop) return std::nullopt;
       continue;
     }
     lines.push_back(TypedLine{text_line.source_line, tokens->number.value_or(0), tokens->number.has_value(),
                               std::move(tokens->cells)});
   }
 
-  if (options.method == TypingMethod::type) {
-    // Every typed line is compared, once entered, with what the injector would store.
-    std::vector<std::uint8_t> sandbox = make_number_sandbox(machine.rom_bank(machine.tape_rom));
-    const NumberFormFn number_form = number_form_function(sandbox);
-    // A line the injector could not store is refused here the same way.
-    const auto refused = [&](const TypedLine& line, TypingIssueCode code, std::string detail) {
-      add_issue(status, line.source_line, code, std::move(detail));
+  // The bytes each line is stored as: what the injector writes and the typed line is
+  // compared with once entered. A line that cannot be stored is refused here.
+  std::vector<std::uint8_t> sandbox = make_number_sandbox(machine.rom_bank(machine.tape_rom));
+  const NumberFormFn number_form = number_form_function(sandbox);
+  bool stopped = false;
+  std::erase_if(lines, [&](TypedLine& line) {
+    if (stopped || !line.has_number || line.cells.empty()) return stopped;
+    // The 128K editors drop one space from the end of a line as they enter it: typed, the
+    // line keeps it; stored, either way, it has not.
+    std::span<const LineCell> kept = line.cells;
+    if (to_128k_editor && kept.back().kind == token_character && kept.back().value == ' ') {
+      kept = kept.first(kept.size() - 1);
+    }
+    auto bytes = embed_number_forms(kept, number_form);
+    if (!bytes) {
+      stopped = stop;
+      add_issue(status, line.source_line, TypingIssueCode::number, std::move(bytes.error().detail));
       return true;
-    };
-    bool stop = false;
-    std::erase_if(lines, [&](TypedLine& line) {
-      if (stop || !line.has_number || line.cells.empty()) return stop;
-      auto bytes = embed_number_forms(line.cells, number_form);
-      if (!bytes) {
-        stop = options.on_syntax_error == TypingErrorAction::stop;
-        return refused(line, TypingIssueCode::number, std::move(bytes.error().detail));
-      }
-      if (!frame_line(line.number, *bytes)) {
-        stop = options.on_syntax_error == TypingErrorAction::stop;
-        return refused(line, TypingIssueCode::line_too_long, {});
-      }
-      line.stored = std::move(*bytes);
-      return false;
-    });
-    if (stop) return failed();
-    // The 128K editors turn <=, >= and <> into their tokens inside strings too: such a line
-    // cannot be typed there as written.
-    const bool to_128k_editor = editor128() || (basic_dialect == BasicDialect::basic128 && !at_basic_prompt(false));
-    if (to_128k_editor) {
-      for (const TypedLine& line : lines) {
-        if (!string_holds_operator(line.cells)) continue;
-        add_issue(status, line.source_line, TypingIssueCode::syntax, std::string(msg::operator_in_string_128k));
-        if (options.on_syntax_error == TypingErrorAction::stop) return failed();
-      }
-      std::erase_if(lines, [](const TypedLine& line) { return string_holds_operator(line.cells); });
     }
-    // A program that cannot fit is refused before the first key, as the injector refuses it.
-    if (!typed_program_fits(lines, options.new_program, basic128)) {
-      add_issue(status, 0, TypingIssueCode::memory);
-      return failed();
+    if (!frame_line(line.number, *bytes)) {
+      stopped = stop;
+      add_issue(status, line.source_line, TypingIssueCode::line_too_long);
+      return true;
     }
+    line.stored = std::move(*bytes);
+    return false;
+  });
+  if (stopped) return std::nullopt;
+  // The 128K editors turn <=, >= and <> into their tokens inside strings too: such a line
+  // cannot be typed there as written.
+  if (options.method == TypingMethod::type && to_128k_editor) {
+    for (const TypedLine& line : lines) {
+      if (!string_holds_operator(line.cells)) continue;
+      add_issue(status, line.source_line, TypingIssueCode::syntax, std::string(msg::operator_in_string_128k));
+      if (stop) return std::nullopt;
+    }
+    std::erase_if(lines, [](const TypedLine& line) { return string_holds_operator(line.cells); });
   }
-  if (options.method == TypingMethod::inject) {
-    inject_program(lines, options.new_program, basic128, status);
-    if (status.outcome == TypingOutcome::failed) return failed();
-    std::erase_if(lines, [](const TypedLine& line) { return line.has_number; });
+  // One measure of room for both methods, before the first key or byte.
+  if (!program_fits(lines, options.new_program, basic128)) {
+    add_issue(status, 0, TypingIssueCode::memory);
+    return std::nullopt;
+  }
+  return lines;
+}
+
+// Where the 128K editor will take the typed lines: in charge now, or once the typer has
+// chosen 128 BASIC from the start menu of a machine still starting.
+bool SpectrumCoreMachine::to_128k_editor() const {
+  return editor128() || (basic_dialect == BasicDialect::basic128 && !at_basic_prompt(false));
+}
+
+void SpectrumCoreMachine::start_basic_job(std::string_view program, const TypingOptions& options) {
+  const bool basic128 = editor128();
+
+  TypingStatus status;
+  status.program = true;
+  const bool typed = options.method == TypingMethod::type;
+  auto lines = read_program(program, options, basic128, typed ? to_128k_editor() : basic128, status);
+  if (!lines) {
+    status.outcome = TypingOutcome::failed;
+    basic_typer.fail(std::move(status));
+    apply_input();
+    return;
+  }
+  if (!typed) {
+    inject_program(*lines, options.new_program, basic128, status);
+    if (status.outcome == TypingOutcome::failed) {
+      basic_typer.fail(std::move(status));
+      apply_input();
+      return;
+    }
+    std::erase_if(*lines, [](const TypedLine& line) { return line.has_number; });
   } else if (options.new_program) {
-    lines.insert(lines.begin(), command_line(token_new));
+    lines->insert(lines->begin(), command_line(token_new));
   }
-  if (options.run) lines.push_back(command_line(token_run));
-  basic_typer.reset(std::move(lines), basic128, options.on_syntax_error, std::move(status));
+  if (options.run) lines->push_back(command_line(token_run));
+  basic_typer.reset(std::move(*lines), basic128, options.on_syntax_error, std::move(status));
   apply_input();
 }
 
@@ -272,37 +308,52 @@ void SpectrumCoreMachine::follow_pending_program() {
   apply_input();
 }
 
-// The room the program would take once typed, against the room BASIC has: from the system
-// variables at the prompt, else (a program given at power-on) from what the ROM sets up on
-// this much RAM. The editor also needs room for the line being entered and its check.
-bool SpectrumCoreMachine::typed_program_fits(std::span<const TypedLine> lines, bool new_program, bool basic128) const {
+// Whether the program, once in, leaves BASIC the room its own check asks of every insertion:
+// 80 bytes between the end of its workspace and the machine stack, which at the prompt lies
+// 8 bytes below the editor's error return (ERR_SP). Typing a line into the editors needs no
+// more than that on the real ROMs, so one measure serves both methods: from the system
+// variables at the prompt, else (a program given at power-on) from what the ROM sets up.
+bool SpectrumCoreMachine::program_fits(std::span<const TypedLine> lines, bool new_program, bool basic128) const {
   std::map<std::uint16_t, std::uint64_t> sizes;
-  std::uint64_t longest = 0;
+  std::uint64_t prog = default_prog;
+  std::uint64_t variables = 1;  // the end marker of an empty area
+  std::uint64_t work_area = 2;  // an empty edit line: ENTER and the end marker
+  std::uint64_t stack = (machine.ram_banks == 1 ? default_ramtop_16k : default_ramtop) - error_return_depth;
+  if (at_basic_prompt(basic128)) {
+    const auto prog_now = sysvar(sysvar_prog);
+    const auto vars_now = sysvar(sysvar_vars);
+    const auto e_line_now = sysvar(sysvar_e_line);
+    const auto stkend_now = sysvar(sysvar_stkend);
+    const auto err_sp_now = sysvar(sysvar_err_sp);
+    const auto ramtop_now = sysvar(sysvar_ramtop);
+    if (!prog_now || !vars_now || !e_line_now || !stkend_now || !err_sp_now || !ramtop_now ||
+        !(*prog_now <= *vars_now && *vars_now < *e_line_now && *e_line_now <= *stkend_now)) {
+      return false;
+    }
+    prog = *prog_now;
+    work_area = *stkend_now - *e_line_now;
+    // The 128K editors may wait on a stack of their own, below the program area.
+    stack = *err_sp_now > *stkend_now && *err_sp_now <= *ramtop_now ? *err_sp_now : *ramtop_now - error_return_depth;
+    if (!new_program) {
+      variables = *e_line_now - *vars_now;
+      if (const auto old_program = read_ram(*prog_now, *vars_now)) {
+        for (const ProgramLine& line : split_program_lines(*old_program)) {
+          sizes[line.number] = line_header_size + line.text.size() + 1;
+        }
+      }
+    }
+  }
   for (const TypedLine& line : lines) {
     if (!line.has_number) continue;
     if (line.cells.empty()) {
       sizes.erase(line.number);
-      continue;
+    } else {
+      sizes[line.number] = line_header_size + std::max<std::uint64_t>(line.stored.size(), line.cells.size() + 1);
     }
-    const std::uint64_t size = line_header_size + std::max<std::uint64_t>(line.stored.size(), line.cells.size() + 1);
-    sizes[line.number] = size;
-    longest = std::max(longest, size);
   }
   std::uint64_t total = 0;
   for (const auto& [number, size] : sizes) total += size;
-  std::uint64_t prog = default_prog;
-  std::uint64_t ramtop = machine.ram_banks == 1 ? default_ramtop_16k : default_ramtop;
-  if (at_basic_prompt(basic128)) {
-    const auto prog_now = sysvar(sysvar_prog);
-    const auto vars_now = sysvar(sysvar_vars);
-    const auto ramtop_now = sysvar(sysvar_ramtop);
-    if (prog_now && vars_now && ramtop_now && *prog_now <= *vars_now && *vars_now < *ramtop_now) {
-      prog = *prog_now;
-      ramtop = *ramtop_now;
-      if (!new_program) total += *vars_now - *prog_now;
-    }
-  }
-  return prog + total + 2 * longest + free_margin <= ramtop;
+  return prog + total + variables + work_area + free_margin + stack_below_error_return <= stack;
 }
 
 std::uint16_t SpectrumCoreMachine::error_stack_word(std::uint16_t offset) const {
@@ -391,7 +442,9 @@ void SpectrumCoreMachine::inject_program(std::span<const TypedLine> lines, bool 
       ++status.lines_done;
       continue;
     }
-    auto bytes = embed_number_forms(line.cells, number_form);
+    // The bytes were worked out as the lines were read, in the editor's form.
+    auto bytes = line.stored.empty() ? embed_number_forms(line.cells, number_form)
+                                     : std::expected<std::vector<std::uint8_t>, LineError>(line.stored);
     if (!bytes) {
       add_issue(status, line.source_line, TypingIssueCode::number, std::move(bytes.error().detail));
       continue;
@@ -416,9 +469,7 @@ void SpectrumCoreMachine::inject_program(std::span<const TypedLine> lines, bool 
   const std::uint64_t new_e_line = *prog + image.size();
   image.insert(image.end(), work_area->begin(), work_area->end());
 
-  const std::uint16_t sp = machine.cpu.sp;
-  const std::uint64_t limit = sp > *stkend && sp < *ramtop ? sp : *ramtop;
-  if (*prog + image.size() + free_margin > limit) {
+  if (!program_fits(lines, new_program, basic128) || *prog + image.size() + free_margin > *ramtop) {
     status.lines_done = 0;
     add_issue(status, 0, TypingIssueCode::memory);
     status.outcome = TypingOutcome::failed;

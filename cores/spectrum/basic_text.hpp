@@ -45,7 +45,7 @@ struct ProgramLine {
 std::expected<LineTokens, LineError> tokenise_line(std::string_view text, bool basic_128k, bool stop_on_unknown);
 
 // The line bytes ending in ENTER, with 0x0E and five bytes after every numeric literal
-// and five zero bytes after every parameter of a DEF FN.
+// and after every parameter of a DEF FN the five bytes the ROM leaves in its slot.
 std::expected<std::vector<std::uint8_t>, LineError> embed_number_forms(std::span<const LineCell> cells,
                                                                        const NumberFormFn& number_form);
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "cores/spectrum/basic_text.hpp"
@@ -142,6 +143,21 @@ std::expected<Escape, LineError> read_escape(std::string_view text, std::size_t 
   return fail();
 }
 
+// The ROM opens a DEF FN parameter's slot by moving the rest of the edit line up from the
+// parameter's last character, and fills in only the 0x0E: the slot keeps the four bytes that
+// lay there, the raw text from the second byte after the parameter on (the line's later
+// numbers and slots are not in yet; the edit line ends in ENTER and 0x80), and the moved
+// last character of the parameter at its end.
+std::array<std::uint8_t, 5> parameter_slot(std::span<const std::uint8_t> raw, std::size_t after) {
+  std::vector<std::uint8_t> following(raw.begin() + static_cast<std::ptrdiff_t>(after), raw.end());
+  following.push_back(enter);
+  following.push_back(0x80);
+  std::array<std::uint8_t, 5> slot{};
+  for (std::size_t k = 0; k < 4 && k + 1 < following.size(); ++k) slot[k] = following[k + 1];
+  slot[4] = raw[after - 1];
+  return slot;
+}
+
 bool is_plain(const LineCell& cell, std::uint8_t code) { return cell.kind == token_character && cell.value == code; }
 
 }  // namespace
@@ -198,6 +214,9 @@ std::expected<LineTokens, LineError> tokenise_line(std::string_view text, bool b
       code = escape->code;
       length = escape->length;
       typed = false;
+    } else if (byte_at(text, pos) == '\t' && (in_string || in_rem)) {
+      // Between words a tab is a blank; in text kept as written the Spectrum has none.
+      code = std::nullopt;
     } else {
       const Character character = read_character(text, pos);
       code = character.code;
@@ -292,7 +311,8 @@ std::expected<std::vector<std::uint8_t>, LineError> embed_number_forms(std::span
             ++i;
           }
           out.push_back(number_marker);
-          out.insert(out.end(), 5, std::uint8_t{0});
+          const std::array<std::uint8_t, 5> slot = parameter_slot(raw, i);
+          out.insert(out.end(), slot.begin(), slot.end());
           def_fn = 3;
           in_identifier = false;
         } else if (cell.value != ' ') {

@@ -150,9 +150,12 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   // A program given before the machine has run starts it in BASIC instead of TR-DOS.
   void cancel_trdos_start();
   void start_basic_job(std::string_view program, const TypingOptions& options);
+  std::optional<std::vector<TypedLine>> read_program(std::string_view program, const TypingOptions& options,
+                                                     bool basic128, bool to_128k_editor, TypingStatus& status);
+  bool to_128k_editor() const;
   // Once per frame while a program waits for the prompt: loads it there, or gives up.
   void follow_pending_program();
-  bool typed_program_fits(std::span<const TypedLine> lines, bool new_program, bool basic128) const;
+  bool program_fits(std::span<const TypedLine> lines, bool new_program, bool basic128) const;
   // The 128K editor is in charge of the keyboard.
   bool editor128() const;
 

@@ -502,6 +502,13 @@ const std::vector<StartProgram>& start_programs() {
          {},
          "no se cargo: tiene un caracter que la maquina no puede tipear (linea 20 del BASIC, linea 2 del archivo)",
          false},
+        // The ROM's bytes in a DEF FN's parameter slots, and the space the 128K editors drop
+        // from a line's end, are stored the same by both methods.
+        {"def_fn",
+         "10 DEF FN a(x)=x+1\n20 PRINT \"F=\";FN a(1);\"dbl\";1 \n30 PRINT \"Z\"\n",
+         {"F=2dbl1", "Z"},
+         "",
+         false},
         {"vacio", "\n\n", {}, "no tiene ninguna linea numerada", false},
         {"sin_numero", "10 PRINT 1\nPOKE 32000,77\n", {}, "la linea 2 de ", false},
     };
@@ -552,6 +559,35 @@ TEST_P(StartProgramTable, TheProgramIsStoredAsWrittenOrRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, StartProgramTable, ::testing::ValuesIn(program_rows()), program_row_name);
+
+// What the file itself shows refuses it before the machine starts, by both methods alike:
+// a run of a few frames ends with the reason, not with a program cut short.
+TEST(StartUpProgram, TheFileIsRefusedBeforeTheStartByBothMethods) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"10 PRINT (1\n",
+       "no se cargo: BASIC rechaza una linea: sus parentesis no cierran (linea 10 del BASIC, linea 1 del archivo)"},
+      {"10 PRINT 1\n20 PRINT \"a\tb\"\n",
+       "no se cargo: tiene un caracter que la maquina no puede tipear (linea 20 del BASIC, linea 2 del archivo)"},
+      {"0 PRINT 1\n", "no se cargo: no llega al numero de linea mas bajo (linea 0 del BASIC, linea 1 del archivo)"},
+  };
+  for (const Machine* machine : {&spectrum_48k, &spectrum_128k}) {
+    for (const Case& c : cases) {
+      for (const char* method : {"type", "inject"}) {
+        SCOPED_TRACE(fmt::format("{} {} {}", machine->id, method, c.text));
+        plena::test::TempDir data;
+        const auto file = data.write("programa.bas", c.text);
+        const auto result = run(data, *machine, {"-basic_file", file.string(), "-basic_method", method}, 5);
+        if (!result) PLENA_SKIP_ABSENT() << "test data absent for " << machine->id;
+        EXPECT_EQ(result->code, 4) << result->err;
+        EXPECT_NE(result->err.find(c.message), std::string::npos) << result->err;
+      }
+    }
+  }
+}
 
 // A run whose frames end before its start-up program, or the text after it, is in says so
 // instead of ending as if it had gone through.

@@ -109,7 +109,8 @@ TEST_F(BasicOracles, TheFixtureProgramEqualsZmakebasSaveForDefFn) {
   Bytes theirs = zmakebas({"-r"}, fixture, "programa.bin");
   ASSERT_FALSE(theirs.empty());
   // By design, besides the forms of .5 and 0.25: a DEF FN line holds 0x0E and five bytes
-  // after each parameter, zeros from us; zmakebas leaves them out. Line 20 holds x and y$.
+  // after each parameter, the ROM's leftovers from us; zmakebas leaves them out. Line 20
+  // holds x and y$.
   const auto ours_lines = split_program_lines(ours);
   const auto their_lines = split_program_lines(theirs);
   ASSERT_EQ(ours_lines.size(), 6u);
@@ -119,9 +120,8 @@ TEST_F(BasicOracles, TheFixtureProgramEqualsZmakebasSaveForDefFn) {
     EXPECT_EQ(ours_lines[i].number, their_lines[i].number);
     Bytes mine(ours_lines[i].text.begin(), ours_lines[i].text.end());
     if (ours_lines[i].number == 20) {
-      const Bytes zeros{0x0E, 0, 0, 0, 0, 0};
       for (const std::size_t at : {4u, 7u}) {
-        ASSERT_TRUE(std::equal(zeros.begin(), zeros.end(), mine.begin() + static_cast<std::ptrdiff_t>(at)));
+        ASSERT_EQ(mine[at], 0x0E);
         mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(at), mine.begin() + static_cast<std::ptrdiff_t>(at) + 6);
       }
     }

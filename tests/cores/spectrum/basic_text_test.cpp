@@ -97,9 +97,15 @@ TEST(BasicTokeniser, FailuresCarryTheirCodes) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), c.error);
   }
-  const auto stopped = tokenise_line("PRINT `", false, true);
-  ASSERT_FALSE(stopped);
-  EXPECT_EQ(stopped.error(), (LineError{1, "`"}));
+  // A tab is a blank between words, but no character of a string or a REM.
+  for (const std::string_view text : {"PRINT `", "PRINT \"a\tb\"", "REM a\tb"}) {
+    SCOPED_TRACE(text);
+    const auto stopped = tokenise_line(text, false, true);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().code, 1);
+  }
+  EXPECT_EQ(tokenise_line("PRINT \"a\tb\"", false, true).error().detail, "\t");
+  EXPECT_TRUE(tokenise_line("\tPRINT\t1", false, true));
 }
 
 TEST(BasicTokeniser, CharactersWithoutACodeAreCountedAndSkipped) {
@@ -115,12 +121,10 @@ TEST(BasicNumbers, EmbeddingTable) {
     std::string_view text;
     Bytes bytes;
   };
-  const Bytes five_zero{0x0E, 0, 0, 0, 0, 0};
-  Bytes def_fn{0xCE, 'f', '(', 'x'};
-  def_fn.insert(def_fn.end(), five_zero.begin(), five_zero.end());
-  def_fn.insert(def_fn.end(), {',', 'y', '$'});
-  def_fn.insert(def_fn.end(), five_zero.begin(), five_zero.end());
-  def_fn.insert(def_fn.end(), {')', '=', 'x', 0x0D});
+  // A parameter's slot holds what the ROM's move leaves there: the raw text from the second
+  // byte after the parameter (the edit line ends in ENTER and 0x80), then its last character.
+  const Bytes def_fn{0xCE, 'f',  '(', 'x', 0x0E, 'y',  '$', ')', '=', 'x', ',', 'y',
+                     '$',  0x0E, '=', 'x', 0x0D, 0x80, '$', ')', '=', 'x', 0x0D};
   const Case cases[] = {
       {"LET a1=5", {0xF1, 'a', '1', '=', '5', 0x0E, 0, 0, 5, 0, 0, 0x0D}},
       {"PRINT \"7\"", {0xF5, '"', '7', '"', 0x0D}},
