@@ -20,10 +20,25 @@ inline constexpr std::string_view crt_values = "-crt debe ser off, fallback o fu
 inline constexpr std::string_view loglevel_values = "-loglevel debe ser debug, info, warn o error";
 inline constexpr std::string_view too_many_arguments = "demasiados argumentos: {} (se espera [maquina] [archivo])";
 inline constexpr std::string_view argument_not_utf8 = "el argumento {} no es texto UTF-8 valido";
-inline constexpr std::string_view input_file_needs_headless = "-input_file solo vale con -headless";
-inline constexpr std::string_view stop_after_load_needs_headless = "-stop_after_load solo vale con -headless";
+// An option given in a run that would not use it: named, with what to use instead.
+inline constexpr std::string_view needs_headless = "-{} solo vale con -headless";
+inline constexpr std::string_view output_needs_headless =
+    "-output solo vale con -headless (con ventana, la captura es la de -capturefinal)";
+inline constexpr std::string_view rewind_needs_headless =
+    "-rewind solo vale con -headless (con ventana, se elige en el menu Control, Rebobinar)";
 inline constexpr std::string_view capturefinal_needs_window =
     "-capturefinal solo vale con ventana (sin ventana, la captura es la de -output)";
+inline constexpr std::string_view crt_needs_window =
+    "-crt solo vale con ventana (sin ventana, la captura es el cuadro de la maquina, sin efecto de TV)";
+inline constexpr std::string_view frameblend_needs_window =
+    "-frameblend solo vale con ventana (sin ventana, la captura es el cuadro de la maquina, sin mezclar)";
+inline constexpr std::string_view window_needs_window = "-{} solo vale con ventana (con -headless no se abre ninguna)";
+inline constexpr std::string_view not_with_command = "-{} no vale con -{}: un comando no arranca ninguna maquina";
+inline constexpr std::string_view autoboot_delay_needs_text =
+    "-autoboot_delay solo vale con -autoboot_command o -basic_file (es la espera antes de tipear o cargar)";
+inline constexpr std::string_view basic_method_needs_file = "-basic_method solo vale con -basic_file";
+inline constexpr std::string_view capturefinal_needs_frames =
+    "-capturefinal solo vale con -frames (la captura es la del ultimo cuadro de -frames)";
 inline constexpr std::string_view command_takes_no_argument = "sobra el argumento {}: -{} no lleva argumentos";
 inline constexpr std::string_view command_takes_one_argument = "sobra el argumento {}: -{} lleva solo {}";
 

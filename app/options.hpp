@@ -53,6 +53,14 @@ enum class ValueKind : std::uint8_t { none = 0, required = 1, optional = 2 };
 enum class OptionGroup : std::uint8_t { commands = 0, machine_and_data = 1, window = 2, testing = 3 };
 inline constexpr std::size_t option_group_count = 4;
 
+// What one run of the program does: it opens the window, runs without one, or answers a
+// command. Every option names the modes it has an effect in; in any other the run is refused.
+enum class RunMode : std::uint8_t { window = 0, headless = 1, command = 2 };
+inline constexpr std::size_t run_mode_count = 3;
+using RunModes = std::uint8_t;
+constexpr RunModes mode_bit(RunMode mode) { return static_cast<RunModes>(1u << static_cast<unsigned>(mode)); }
+constexpr bool takes_mode(RunModes modes, RunMode mode) { return (modes & mode_bit(mode)) != 0; }
+
 struct OptionSpec {
   OptionId id;
   std::array<std::string_view, 3> names;  // the first is the canonical one; the others may be empty
@@ -60,6 +68,7 @@ struct OptionSpec {
   std::string_view metavar;
   std::string_view description;
   OptionGroup group;
+  RunModes modes;
 };
 
 // The 30 rows in id order: the parser and the usage text both read it.
@@ -74,6 +83,7 @@ inline constexpr std::uint64_t max_seconds = 3600;
 
 struct Options {
   std::optional<OptionId> command;
+  std::vector<OptionId> given;  // every option on the command line, once each, in the order first given
   std::optional<std::string> command_argument;
   std::vector<std::string> positionals;  // at most two
   std::optional<std::string> machine;
@@ -96,5 +106,12 @@ struct Options {
   bool fullscreen = false;
   LogLevel loglevel = LogLevel::info;
 };
+
+inline bool was_given(const Options& options, OptionId id) {
+  for (const OptionId given : options.given) {
+    if (given == id) return true;
+  }
+  return false;
+}
 
 }  // namespace plena::cli

@@ -149,6 +149,28 @@ std::optional<std::string> store_value(Options& o, const OptionSpec& spec,
   return std::nullopt;
 }
 
+std::string mode_refusal(const OptionSpec& spec, RunMode mode, std::optional<OptionId> command) {
+  const std::string_view name = spec.names[0];
+  switch (mode) {
+    case RunMode::command:
+      return fail(msg::not_with_command, name, option_table()[static_cast<std::size_t>(command.value())].names[0]);
+    case RunMode::headless:
+      switch (spec.id) {
+        case OptionId::capturefinal: return fail(msg::capturefinal_needs_window);
+        case OptionId::crt: return fail(msg::crt_needs_window);
+        case OptionId::frameblend: return fail(msg::frameblend_needs_window);
+        default: return fail(msg::window_needs_window, name);
+      }
+    case RunMode::window:
+      switch (spec.id) {
+        case OptionId::output: return fail(msg::output_needs_headless);
+        case OptionId::rewind: return fail(msg::rewind_needs_headless);
+        default: return fail(msg::needs_headless, name);
+      }
+  }
+  return fail(msg::needs_headless, name);
+}
+
 }  // namespace
 
 std::expected<Options, std::string> parse_command_line(std::span<const std::string_view> args) {
@@ -180,6 +202,7 @@ std::expected<Options, std::string> parse_command_line(std::span<const std::stri
       if (spec->value_kind == ValueKind::required && !value) {
         return std::unexpected(fail(msg::missing_value, spec->names[0], spec->metavar));
       }
+      if (!was_given(o, spec->id)) o.given.push_back(spec->id);
       if (is_command(spec->id)) {
         if (o.command && *o.command != spec->id) return std::unexpected(fail(msg::one_command));
         o.command = spec->id;
@@ -195,10 +218,6 @@ std::expected<Options, std::string> parse_command_line(std::span<const std::stri
     if (!is_valid_utf8(arg)) return std::unexpected(fail(msg::argument_not_utf8, i + 1));
     o.positionals.emplace_back(arg);
   }
-  if (o.input_file && !o.headless) return std::unexpected(fail(msg::input_file_needs_headless));
-  if (o.stop_after_load && !o.headless) return std::unexpected(fail(msg::stop_after_load_needs_headless));
-  // The final capture is the window's; a headless run would drop it without a word.
-  if (o.capturefinal && o.headless) return std::unexpected(fail(msg::capturefinal_needs_window));
   // A command answers and ends: a free argument beside it would be dropped unread.
   if (o.command && !o.positionals.empty()) {
     const OptionSpec& spec = option_table()[static_cast<std::size_t>(*o.command)];
@@ -207,6 +226,20 @@ std::expected<Options, std::string> parse_command_line(std::span<const std::stri
     }
     return std::unexpected(fail(msg::command_takes_one_argument, o.positionals.front(), spec.names[0], spec.metavar));
   }
+  // An option the run would not use is refused before anything starts, rather than
+  // dropped without a word.
+  const RunMode mode = o.command ? RunMode::command : o.headless ? RunMode::headless : RunMode::window;
+  for (const OptionId id : o.given) {
+    const OptionSpec& spec = option_table()[static_cast<std::size_t>(id)];
+    if (!takes_mode(spec.modes, mode)) return std::unexpected(mode_refusal(spec, mode, o.command));
+  }
+  if (was_given(o, OptionId::autoboot_delay) && !was_given(o, OptionId::autoboot_command) && !o.basic_file) {
+    return std::unexpected(fail(msg::autoboot_delay_needs_text));
+  }
+  if (was_given(o, OptionId::basic_method) && !o.basic_file) return std::unexpected(fail(msg::basic_method_needs_file));
+  // Without a frame limit the user closes the window, and the frame shown last is not
+  // one the run can promise to have captured.
+  if (o.capturefinal && !o.frames_given) return std::unexpected(fail(msg::capturefinal_needs_frames));
   return o;
 }
 

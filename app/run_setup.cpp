@@ -1,5 +1,6 @@
 #include "app/run_setup.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -7,7 +8,9 @@
 
 #include "app/headless_road.hpp"
 #include "app/messages.hpp"
+#include "defs/input_section.hpp"
 #include "defs/keyboard_layout.hpp"
+#include "defs/option_values.hpp"
 #include "devices/program_lines.hpp"
 #include "devices/typing_options.hpp"
 #include "tools/input_script_reader.hpp"
@@ -21,9 +24,23 @@ namespace {
 
 constexpr std::uint64_t command_file_limit = 1048576;
 
+// The device on each joystick port once the chosen options and the script's are applied;
+// empty when they do not apply, which the session then reports itself.
+std::vector<std::string> port_devices(const MachineDefinition& definition, const OptionValues& chosen,
+                                      const std::vector<std::pair<std::string, nlohmann::json>>& script_options) {
+  OptionValues values = chosen;
+  for (const auto& [id, value] : script_options) values[id] = value;
+  const auto document = apply_option_values(definition, values);
+  if (!document) return {};
+  const auto section = parse_input_section(*document);
+  if (!section) return {};
+  return section->joysticks;
+}
+
 }  // namespace
 
-std::expected<void, std::string> fill_session_config(const Options& options, SessionConfig& config) {
+std::expected<void, std::string> fill_session_config(const Options& options, SessionSetup& setup) {
+  SessionConfig& config = setup.config;
   config.type_text = options.autoboot_command;
   config.type_at_frame =
       seconds_to_frames(options.autoboot_delay, config.definition != nullptr ? config.definition->refresh_hz : 0.0);
@@ -54,10 +71,18 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
     // Without a definition nothing is known of the ports, and the core judges each input.
     std::optional<InputPorts> ports;
     if (config.definition != nullptr) {
-      ports = InputPorts{layout != nullptr, static_cast<std::uint32_t>(config.definition->input.joysticks.size())};
+      ports = InputPorts{layout != nullptr, static_cast<std::uint32_t>(config.definition->input.joysticks.size()), {}};
     }
-    auto script = read_input_script(text, layout, ports ? &*ports : nullptr);
+    const std::optional<std::uint64_t> frames = options.headless ? std::optional(options.frames) : std::nullopt;
+    auto script = read_input_script(text, layout, ports ? &*ports : nullptr, frames);
     if (!script) return std::unexpected(fmt::format(msg::input_file_failed, path, script.error()));
+    // What each port holds is known once the script's own options are counted: they are
+    // set before the first frame and may connect a device or remove one.
+    if (ports) ports->devices = port_devices(*config.definition, setup.option_values, script->options);
+    if (ports && std::ranges::find(ports->devices, "none") != ports->devices.end()) {
+      script = read_input_script(text, layout, &*ports, frames);
+      if (!script) return std::unexpected(fmt::format(msg::input_file_failed, path, script.error()));
+    }
     config.input_script = std::move(*script);
   }
 

@@ -11,7 +11,7 @@ namespace plena::cli {
 // Writes the command line's start text, its delay, the BASIC program, the input script
 // and the rewind switch into the configuration the launcher made. The error is the
 // complete message of a file that could not be used.
-std::expected<void, std::string> fill_session_config(const Options& options, SessionConfig& config);
+std::expected<void, std::string> fill_session_config(const Options& options, SessionSetup& setup);
 
 // Why the start-up program cannot be loaded by either method, as far as its text shows
 // before the machine starts: no numbered line at all, or a line without a number.

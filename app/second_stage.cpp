@@ -24,10 +24,11 @@ namespace plena::cli {
 
 namespace {
 
-// Every road but the bare window needs a machine configuration.
+// Every road but the bare window needs a machine configuration. A text to type or a
+// program to load needs one too: the machine chooser would drop them.
 bool wants_setup(const Options& options, const ResolvedTarget& target) {
   return options.trace || options.frames_given || options.headless || options.capturefinal || target.machine ||
-         target.file;
+         target.file || was_given(options, OptionId::autoboot_command) || options.basic_file;
 }
 
 int launch_failed(const Options& options, Logger& logger, const Launcher& launcher, const LaunchRequest& request,
@@ -86,7 +87,7 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
   request.content = target->file;
   auto setup = launcher->make_session_config(request);
   if (!setup) return launch_failed(options, logger, *launcher, request, setup.error());
-  if (auto filled = fill_session_config(options, setup->config); !filled) {
+  if (auto filled = fill_session_config(options, *setup); !filled) {
     logger.error("{}", filled.error());
     return exit_file_unusable;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include <fmt/format.h>
@@ -41,6 +43,41 @@ std::optional<std::uint64_t> unsigned_member(const json& object, const char* key
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number_unsigned()) return std::nullopt;
   return it->get<std::uint64_t>();
+}
+
+// The words a whole-number member is refused with, by what is wrong with it.
+struct WholeNumberTexts {
+  std::string_view missing;
+  std::string_view not_number;
+  std::string_view not_whole;
+  std::string_view out_of_range;
+};
+
+// A required whole number from 0 to `high`. A value too large for 64 bits reaches us as a
+// floating value, so a whole floating value is told by its range, a fractional one as such.
+std::expected<std::uint64_t, std::string_view> whole_member(const json& object, const char* key, std::uint64_t high,
+                                                            const WholeNumberTexts& texts) {
+  const auto it = object.find(key);
+  if (it == object.end()) return std::unexpected(texts.missing);
+  switch (it->type()) {
+    case json::value_t::number_unsigned:
+    case json::value_t::number_integer: {
+      if (it->type() == json::value_t::number_integer && it->get<std::int64_t>() < 0) {
+        return std::unexpected(texts.out_of_range);
+      }
+      const auto value = it->get<std::uint64_t>();
+      if (value > high) return std::unexpected(texts.out_of_range);
+      return value;
+    }
+    case json::value_t::number_float: {
+      const double value = it->get<double>();
+      if (!std::isfinite(value) || value != std::floor(value)) return std::unexpected(texts.not_whole);
+      // Checked before converting: a double beyond 64 bits has no defined conversion.
+      const bool in_range = value >= 0.0 && value < 18446744073709551616.0 && static_cast<std::uint64_t>(value) <= high;
+      return std::unexpected(in_range ? texts.not_whole : texts.out_of_range);
+    }
+    default: return std::unexpected(texts.not_number);
+  }
 }
 
 std::optional<std::int16_t> axis_value(const json& value) {
@@ -123,18 +160,32 @@ std::expected<void, std::string> check_port(const InputScriptEvent& event, std::
     return std::unexpected(
         input_script_error(index, fmt::format(fmt::runtime(text::joystick_port_takes_buttons), event.port)));
   }
+  const std::uint64_t slot = event.port - (ports.keyboard ? 1 : 0);
+  if (slot < ports.devices.size() && ports.devices[slot] == "none" &&
+      (state.buttons != 0 || state.x != 0 || state.y != 0)) {
+    return std::unexpected(input_script_error(index, fmt::format(fmt::runtime(text::port_without_device), event.port)));
+  }
   return {};
 }
 
 std::expected<InputScriptEvent, std::string> read_input(const json& input, std::uint64_t index,
-                                                        const KeyboardLayout* layout, const InputPorts* ports) {
+                                                        const KeyboardLayout* layout, const InputPorts* ports,
+                                                        std::optional<std::uint64_t> frames) {
   if (!input.is_object()) return std::unexpected(input_script_error(index, text::input_not_object));
   InputScriptEvent event;
-  const auto frame = unsigned_member(input, "frame");
-  if (!frame) return std::unexpected(input_script_error(index, text::frame_missing));
+  const auto frame =
+      whole_member(input, "frame", UINT64_MAX,
+                   {text::frame_missing, text::frame_not_number, text::frame_not_whole, text::frame_out_of_range});
+  if (!frame) return std::unexpected(input_script_error(index, frame.error()));
+  if (frames && *frame >= *frames) {
+    return std::unexpected(
+        input_script_error(index, fmt::format(fmt::runtime(text::frame_after_run), *frame, *frames, *frames - 1)));
+  }
   event.frame = *frame;
-  const auto port = unsigned_member(input, "port");
-  if (!port || *port > 0xFFFFFFFFu) return std::unexpected(input_script_error(index, text::port_missing));
+  const auto port =
+      whole_member(input, "port", 0xFFFFFFFFu,
+                   {text::port_missing, text::port_not_number, text::port_not_whole, text::port_out_of_range});
+  if (!port) return std::unexpected(input_script_error(index, port.error()));
   event.port = static_cast<std::uint32_t>(*port);
   if (input.contains("buttons")) {
     const auto buttons = unsigned_member(input, "buttons");
@@ -156,7 +207,8 @@ std::string input_script_error(std::uint64_t index, std::string_view message) {
 }
 
 std::expected<InputScript, std::string> read_input_script(std::string_view script_text, const KeyboardLayout* layout,
-                                                          const InputPorts* ports) {
+                                                          const InputPorts* ports,
+                                                          std::optional<std::uint64_t> frames) {
   // Refused before parsing: the options below are copied, and a copy recurses per level.
   if (!json_depth_within(script_text)) return std::unexpected(json_too_deep_text());
   const json document = json::parse(script_text, nullptr, false);
@@ -181,7 +233,7 @@ std::expected<InputScript, std::string> read_input_script(std::string_view scrip
   }
   script.events.reserve(inputs->size());
   for (std::size_t i = 0; i < inputs->size(); ++i) {
-    auto event = read_input((*inputs)[i], i, layout, ports);
+    auto event = read_input((*inputs)[i], i, layout, ports, frames);
     if (!event) return std::unexpected(std::move(event.error()));
     script.events.push_back(*event);
   }

@@ -52,6 +52,22 @@ TEST(ParseCommandLine, Errors) {
       {{"-input_file", "x"}, "-input_file solo vale con -headless"},
       {{"-stop_after_load", "2"}, "-stop_after_load solo vale con -headless"},
       {{"-input_file", "x", "-stop_after_load", "2"}, "-input_file solo vale con -headless"},
+      // Options the run would not use, named with what to use instead.
+      {{"-output", "o"}, "-output solo vale con -headless (con ventana, la captura es la de -capturefinal)"},
+      {{"-rewind"}, "-rewind solo vale con -headless (con ventana, se elige en el menu Control, Rebobinar)"},
+      {{"-headless", "-crt", "full"},
+       "-crt solo vale con ventana (sin ventana, la captura es el cuadro de la maquina, sin efecto de TV)"},
+      {{"-frameblend", "-headless"},
+       "-frameblend solo vale con ventana (sin ventana, la captura es el cuadro de la maquina, sin mezclar)"},
+      {{"-headless", "-now"}, "-nowindow solo vale con ventana (con -headless no se abre ninguna)"},
+      {{"-headless", "-w"}, "-window solo vale con ventana (con -headless no se abre ninguna)"},
+      {{"-listroms", "zx81", "-headless", "-frames", "5"},
+       "-headless no vale con -listroms: un comando no arranca ninguna maquina"},
+      {{"-input_file", "x", "-help"}, "-input_file no vale con -help: un comando no arranca ninguna maquina"},
+      {{"-autoboot_delay", "5"},
+       "-autoboot_delay solo vale con -autoboot_command o -basic_file (es la espera antes de tipear o cargar)"},
+      {{"-basic_method", "inject", "-ab", "x"}, "-basic_method solo vale con -basic_file"},
+      {{"-capturefinal", "c"}, "-capturefinal solo vale con -frames (la captura es la del ultimo cuadro de -frames)"},
       // Paths that are not UTF-8 are the user's mistake, reported like any other.
       {{"-trace", "rastreo\xFF.txt"}, "el valor de -trace no es texto UTF-8 valido"},
       {{"-datadir=\xC0\x80"}, "el valor de -datadir no es texto UTF-8 valido"},
@@ -98,7 +114,8 @@ TEST(ParseCommandLine, Accepted) {
        }},
       {{"-frames", "007"}, [](const Options& o) { EXPECT_EQ(o.frames, 7u); }},
       {{"-frames", "10000000"}, [](const Options& o) { EXPECT_EQ(o.frames, 10000000u); }},
-      {{"-autoboot_delay", "3600"}, [](const Options& o) { EXPECT_EQ(o.autoboot_delay, 3600u); }},
+      {{"-autoboot_delay", "3600", "-ab", "x"}, [](const Options& o) { EXPECT_EQ(o.autoboot_delay, 3600u); }},
+      {{"-autoboot_delay", "2", "-bas", "p.bas"}, [](const Options& o) { EXPECT_EQ(o.autoboot_delay, 2u); }},
       {{"-machine", "-"}, [](const Options& o) { EXPECT_EQ(o.machine, "-"); }},
       {{"-machine="}, [](const Options& o) { EXPECT_EQ(o.machine, ""); }},
       {{"-machine=ZX=81"}, [](const Options& o) { EXPECT_EQ(o.machine, "ZX=81"); }},
@@ -135,24 +152,29 @@ TEST(ParseCommandLine, Accepted) {
       {{"-headless", "-stop_after_load", "0"}, [](const Options& o) { EXPECT_EQ(o.stop_after_load, 0u); }},
       {{"-nowindow"}, [](const Options& o) { EXPECT_TRUE(o.fullscreen); }},
       {{"-nowindow", "-window"}, [](const Options& o) { EXPECT_FALSE(o.fullscreen); }},
-      {{"-crt", "fallback", "-frameblend", "-rewind"},
+      {{"-crt", "fallback", "-frameblend"},
        [](const Options& o) {
          EXPECT_EQ(o.crt, CrtMode::fallback);
          EXPECT_TRUE(o.frameblend);
-         EXPECT_TRUE(o.rewind);
+       }},
+      {{"-rewind", "-headless"}, [](const Options& o) { EXPECT_TRUE(o.rewind); }},
+      {{"-listroms", "zx81", "-datadir", "d", "-loglevel", "warn"},
+       [](const Options& o) {
+         EXPECT_EQ(o.command, OptionId::listroms);
+         EXPECT_EQ(o.datadir, std::filesystem::path("d"));
        }},
       {{"-bas", "prog.bas", "-basic_method", "inject"},
        [](const Options& o) {
          EXPECT_EQ(o.basic_file, std::filesystem::path("prog.bas"));
          EXPECT_EQ(o.basic_method, BasicMethod::inject);
        }},
-      {{"--data-dir=mis datos", "-trace", "t.txt", "-capture-final", "c", "-output", "o"},
+      {{"--data-dir=mis datos", "-trace", "t.txt", "-capture-final", "c", "-frames", "5"},
        [](const Options& o) {
          EXPECT_EQ(o.datadir, std::filesystem::path("mis datos"));
          EXPECT_EQ(o.trace, std::filesystem::path("t.txt"));
          EXPECT_EQ(o.capturefinal, std::filesystem::path("c"));
-         EXPECT_EQ(o.output, std::filesystem::path("o"));
        }},
+      {{"-output", "o", "-headless"}, [](const Options& o) { EXPECT_EQ(o.output, std::filesystem::path("o")); }},
       {{"-trace",
         "ma\xC3\xB1"
         "ana.txt"},

@@ -103,12 +103,24 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{INPUTS("3"), "inputs[0]: tiene que ser un objeto"},
         ErrorCase{INPUTS(R"({"frame": 0, "port": 0}, [])"), "inputs[1]: tiene que ser un objeto"},
         ErrorCase{INPUTS(R"({"port": 0})"), "inputs[0]: falta frame (numero de cuadro, desde 0)"},
-        ErrorCase{INPUTS(R"({"frame": -1, "port": 0})"), "inputs[0]: falta frame (numero de cuadro, desde 0)"},
-        ErrorCase{INPUTS(R"({"frame": 2.5, "port": 0})"), "inputs[0]: falta frame (numero de cuadro, desde 0)"},
-        ErrorCase{INPUTS(R"({"frame": "1", "port": 0})"), "inputs[0]: falta frame (numero de cuadro, desde 0)"},
+        // A value that is there but cannot be one is told as such, not as missing.
+        ErrorCase{INPUTS(R"({"frame": -1, "port": 0})"),
+                  "inputs[0]: frame fuera de rango: va de 0 a 18446744073709551615"},
+        ErrorCase{INPUTS(R"({"frame": 18446744073709551616, "port": 0})"),
+                  "inputs[0]: frame fuera de rango: va de 0 a 18446744073709551615"},
+        ErrorCase{INPUTS(R"({"frame": 2.5, "port": 0})"),
+                  "inputs[0]: frame tiene que ser un numero entero (numero de cuadro, desde 0)"},
+        ErrorCase{INPUTS(R"({"frame": "1", "port": 0})"),
+                  "inputs[0]: frame tiene que ser un numero de cuadro, desde 0"},
         ErrorCase{INPUTS(R"({"frame": 0})"), "inputs[0]: falta port (puerto del contrato)"},
-        ErrorCase{INPUTS(R"({"frame": 0, "port": 4294967296})"), "inputs[0]: falta port (puerto del contrato)"},
-        ErrorCase{INPUTS(R"({"frame": 0, "port": -1})"), "inputs[0]: falta port (puerto del contrato)"},
+        ErrorCase{INPUTS(R"({"frame": 0, "port": 4294967296})"),
+                  "inputs[0]: port fuera de rango: va de 0 a 4294967295"},
+        ErrorCase{INPUTS(R"({"frame": 0, "port": -1})"), "inputs[0]: port fuera de rango: va de 0 a 4294967295"},
+        ErrorCase{INPUTS(R"({"frame": 0, "port": 1e10})"), "inputs[0]: port fuera de rango: va de 0 a 4294967295"},
+        ErrorCase{INPUTS(R"({"frame": 0, "port": 0.5})"),
+                  "inputs[0]: port tiene que ser un numero entero (numero de puerto, desde 0)"},
+        ErrorCase{INPUTS(R"({"frame": 0, "port": null})"),
+                  "inputs[0]: port tiene que ser un numero de puerto, desde 0"},
         ErrorCase{INPUTS(R"({"frame": 0, "port": 0, "buttons": -1})"),
                   "inputs[0]: buttons tiene que ser un numero sin signo"},
         ErrorCase{INPUTS(R"({"frame": 0, "port": 0, "buttons": null})"),
@@ -147,6 +159,36 @@ TEST(InputScriptReader, WithoutLayoutOnlyAnEmptyKeyListPasses) {
       EXPECT_TRUE(script) << c.keys;
     } else {
       ASSERT_FALSE(script) << c.keys;
+      EXPECT_EQ(script.error(), c.message);
+    }
+  }
+}
+
+// A 48K as it starts: its Kempston on port 1, nothing on port 2, in a run of 10 frames.
+TEST(InputScriptReader, RefusesInputsThatWouldNeverReachTheMachine) {
+  const InputPorts ports{true, 2, {"kempston", "none"}};
+  const struct {
+    const char* input;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {R"({"frame": 9, "port": 1, "buttons": 16})", ""},
+      {R"({"frame": 9, "port": 2})", ""},
+      {R"({"frame": 10, "port": 1, "buttons": 16})",
+       "inputs[0]: frame 10 queda despues del final de la corrida: con -frames 10 la ultima entrada va en el frame 9"},
+      {R"({"frame": 0, "port": 2, "buttons": 16})",
+       "inputs[0]: el puerto 2 no tiene nada conectado (\"none\"): buttons y axes no llegarian a la maquina (se "
+       "conecta un dispositivo con la opcion joystick2 en options)"},
+      {R"({"frame": 0, "port": 2, "axes": [0, 3]})",
+       "inputs[0]: el puerto 2 no tiene nada conectado (\"none\"): buttons y axes no llegarian a la maquina (se "
+       "conecta un dispositivo con la opcion joystick2 en options)"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string(R"({"schema_version": 1, "inputs": [)") + c.input + "]}";
+    const auto script = read_input_script(text, &spectrum(), &ports, 10);
+    if (*c.message == '\0') {
+      EXPECT_TRUE(script) << c.input << ": " << script.error();
+    } else {
+      ASSERT_FALSE(script) << c.input;
       EXPECT_EQ(script.error(), c.message);
     }
   }
