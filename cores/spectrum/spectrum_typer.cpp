@@ -111,6 +111,97 @@ void saturating_increment(std::uint32_t& counter) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::uint8_t kstate_free = 0x80;
+// The countdown a key set gets at every scan that finds its key held.
+constexpr std::uint8_t kstate_held = 5;
+
+bool set_free(const SpectrumTyperInput& input, std::size_t set) { return (input.kstate[set * 4] & kstate_free) != 0; }
+
+// A scan found a key held: the release is not yet seen.
+bool key_seen_held(const SpectrumTyperInput& input) {
+  for (std::size_t set = 0; set < 2; ++set) {
+    if (!set_free(input, set) && input.kstate[set * 4 + 1] == kstate_held) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, std::string_view last_main_key) {
+  if (!input.key_awaited || (input.flags & flags_key_pending) != 0 || key_seen_held(input)) return false;
+  const int free_sets = static_cast<int>(set_free(input, 0)) + static_cast<int>(set_free(input, 1));
+  if (free_sets == 2) return true;
+  // The busy set holds the key pressed last: another key takes the free set, the same key
+  // would be taken for that one still held.
+  return free_sets == 1 && !last_main_key.empty() && next.main_key() != last_main_key;
+}
+
+void KeyHandshake::press(KeyCombo keys) {
+  held_ = keys;
+  holding_ = true;
+  last_main_key_ = keys.main_key();
+}
+
+KeyCombo KeyHandshake::step(const SpectrumTyperInput& input) {
+  if (!holding_) return {};
+  if (key_seen_held(input)) {
+    holding_ = false;
+    return {};
+  }
+  return held_;
+}
+
+void KeyHandshake::clear() {
+  holding_ = false;
+  held_ = {};
+  last_main_key_ = {};
+}
+
+TextKeys spectrum_text_keys(std::string_view text) {
+  TextKeys result;
+  const KeyboardLayout& layout = spectrum_layout();
+  for (std::size_t position = 0; position < text.size();) {
+    const KeyMatch match = match_key_token(text, position, layout);
+    const std::string_view character = text.substr(position, match.consumed);
+    position += match.consumed;
+    if (match.skip) continue;
+    if (match.found) {
+      result.keys.push_back(TextKey{match.keys, false});
+      continue;
+    }
+    const std::uint8_t value = character == "\u00A9" ? 0x7F : static_cast<std::uint8_t>(character.front());
+    const std::string_view key = character.size() == 1 || value == 0x7F ? e_mode_symbol_key(value) : std::string_view();
+    if (key.empty()) {
+      ++result.skipped;
+      continue;
+    }
+    result.keys.push_back(TextKey{symbol_shifted(key), true});
+  }
+  return result;
+}
+
+std::vector<KeyPress> SpectrumTextTyper::start(std::vector<TextKey> keys) {
+  keys_ = std::move(keys);
+  std::vector<KeyPress> presses;
+  presses.reserve(keys_.size());
+  for (const TextKey& key : keys_) presses.push_back(KeyPress{key.keys, 0});
+  return presses;
+}
+
+KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist) const {
+  const std::uint64_t next = typist.step();
+  if (typist.idle() || next >= keys_.size() || typist.size() != keys_.size()) return {};
+  const TextKey& wanted = keys_[next];
+  // The ROM leaves E mode by itself after one key; a key that needs it goes in after EXTEND.
+  const bool switch_mode = wanted.extended && input.mode != mode_extended;
+  const KeyCombo keys = switch_mode ? extend_keys : wanted.keys;
+  const std::string_view last_main = next > 0 ? keys_[next - 1].keys.main_key() : std::string_view();
+  if (!key_may_go(input, keys, last_main)) return {};
+  return switch_mode ? keys : typist.next_frame(true);
+}
+
 void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, TypingErrorAction on_syntax_error,
                           TypingStatus status) {
   lines_ = std::move(lines);

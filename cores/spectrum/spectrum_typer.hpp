@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "devices/typed_text.hpp"
 #include "devices/typing_options.hpp"
 #include "devices/typing_status.hpp"
+#include "devices/typist.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -33,10 +35,73 @@ struct SpectrumTyperInput {
   std::uint32_t screen_crc = 0;   // CRC-32 of the 6912 bytes of the display file
   std::uint8_t menu_item = 0;     // highlighted entry of the 128K start menu
   bool menu_shown = false;
+  // The ROM sits in its loop waiting for a key, its edit line drawn: a key scanned now is
+  // read in the cursor mode the system variables show, and taken by the editor.
+  bool key_awaited = false;
+  // KSTATE: the keyboard routine's two key sets, each the key's code (0xFF when the set is
+  // free), its release countdown, repeat delay and decoded code.
+  std::array<std::uint8_t, 8> kstate{0xFF, 0, 0, 0, 0xFF, 0, 0, 0};
   // Reads the program area (PROG up to VARS) while a typed line is checked; called only on
   // the frames where the typer judges the line, since the area may be long. Absent when the
   // area cannot be read.
   std::function<std::optional<std::vector<std::uint8_t>>()> program;
+};
+
+// Whether a key may be pressed now: the ROM waits for one, has taken the one before and seen
+// it released, and its keyboard routine has a key set free for this one. `last_main_key` is
+// the main key of the press before (empty when unknown).
+bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, std::string_view last_main_key);
+
+// Presses keys as the ROM's keyboard routine takes them: a key goes only while the ROM
+// waits for one and its routine has a key set free for it (the set of a key just released
+// stays busy for five scans, and the same key pressed meanwhile counts as held, not new); it
+// is held until a scan has registered it, then released, and the next waits for the scan
+// that saw the release. No clock is involved: a busy machine simply makes it wait.
+class KeyHandshake {
+ public:
+  bool busy() const noexcept { return holding_; }
+  bool ready(const SpectrumTyperInput& input, const KeyCombo& next) const {
+    return !holding_ && key_may_go(input, next, last_main_key_);
+  }
+  void press(KeyCombo keys);
+  // The keys to hold this frame while a press is under way; none once it is registered.
+  KeyCombo step(const SpectrumTyperInput& input);
+  void clear();
+
+ private:
+  KeyCombo held_;
+  bool holding_ = false;
+  std::string_view last_main_key_;
+};
+
+// One key of a typed text: `extended` keys are typed with the cursor in E mode.
+struct TextKey {
+  KeyCombo keys;
+  bool extended = false;
+};
+
+// The keys of a text typed as a person types it: each character by its key in the mode the
+// cursor is in (`j""` at a K cursor is LOAD ""), the characters the keyboard gives only in
+// Extended mode (\ | ~ { } [ ] and the copyright sign) after EXTEND. `skipped` counts the
+// characters no key gives.
+struct TextKeys {
+  std::vector<TextKey> keys;
+  std::uint64_t skipped = 0;
+};
+TextKeys spectrum_text_keys(std::string_view text);
+
+// Types a text key by key as the ROM asks for them, switching to E mode where a key needs it.
+// The keys and the position in them live in the core's typist (so a saved state holds the
+// position); each press lasts one frame, the frame whose scan the ROM waits for, and nothing
+// else is remembered between frames.
+class SpectrumTextTyper {
+ public:
+  // The keys for the typist, which takes them over.
+  std::vector<KeyPress> start(std::vector<TextKey> keys);
+  KeyCombo step(const SpectrumTyperInput& input, Typist& typist) const;
+
+ private:
+  std::vector<TextKey> keys_;
 };
 
 enum class SpectrumTyperPhase : std::uint8_t { inactive = 0, typing = 1, checking = 2, erasing = 3 };

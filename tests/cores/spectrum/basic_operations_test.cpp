@@ -140,19 +140,17 @@ TEST(SpectrumBasic, AtPowerOnInjectionGivesUpOnAMachineThatNeverGetsThere) {
                                                  "issues":[{"line":0,"code":"not_at_prompt","detail":""}]})"));
 }
 
-// A text given at power-on waits for the keyboard scan, but not for ever: a program that
-// never scans the whole keyboard (a cartridge game) still gets it, once the start is long past.
-TEST(SpectrumBasic, AtPowerOnTextGoesToAMachineThatNeverScansAfterABoundedWait) {
+// A text goes key by key only as the ROM asks for keys: a program that never does (here one
+// that never even scans the keyboard) never gets it, and the text stays unfinished.
+TEST(SpectrumBasic, TextWaitsForAMachineThatNeverAsksForAKey) {
   test::SpectrumHost host;
   host.roms["spectrum.rom"] = test::looping_rom();
   test::SpectrumCore core("zx-spectrum-48k", host);
   ASSERT_EQ(core.status(), PLENA_STATUS_OK);
   ASSERT_EQ(core.api().type_text(core.get(), "cls"), PLENA_STATUS_OK);
   const auto outcome = [&] { return nlohmann::json::parse(core.text(core.api().typing_status))["outcome"]; };
-  core.run_frames(200);
+  core.run_frames(1000);
   EXPECT_EQ(outcome(), "running");
-  core.run_frames(400);
-  EXPECT_EQ(outcome(), "done");
 }
 
 TEST(SpectrumBasic, TypedIntoThe128kEditorItRuns) {
