@@ -19,21 +19,6 @@ constexpr std::uint32_t editor_flags_offset = 0x2C0D;
 constexpr std::uint32_t menu_item_offset = 0x2C0C;
 constexpr std::uint64_t longest_edit_line = 16384;
 constexpr std::uint16_t sysvar_kstate = 0x5C00;
-constexpr std::uint16_t sysvar_tv_flag = 0x5C3C;
-// TV_FLAG bit 3: the edit line is to be drawn again before the next key is read.
-constexpr std::uint8_t tv_flag_redraw = 0x08;
-// The 48K ROM's key wait: WAIT-KEY1 calling the current channel's input, which for the
-// keyboard is KEY-INPUT up to its test of FLAGS bit 5, through CALL-JUMP.
-constexpr std::array<std::uint8_t, 6> wait_key_loop{0xCD, 0xE6, 0x15, 0xD8, 0x28, 0xFA};
-constexpr std::uint16_t wait_key_loop_at = 0x15DE;
-constexpr std::uint16_t wait_key_end = 0x1601;
-constexpr std::array<std::uint8_t, 4> key_input_start{0xFD, 0xCB, 0x02, 0x5E};
-constexpr std::uint16_t key_input_at = 0x10A8;
-constexpr std::uint16_t key_input_test_end = 0x10B5;
-constexpr std::uint16_t call_jump_at = 0x162C;
-// The 128 editors' key wait: BIT 5,(HL) and JR Z back to it, HL pointing at FLAGS.
-constexpr std::array<std::uint8_t, 4> flags_wait_loop{0xCB, 0x6E, 0x28, 0xFC};
-constexpr std::uint16_t sysvar_flags_address = 0x5C3B;
 
 }  // namespace
 
@@ -104,21 +89,8 @@ bool SpectrumCoreMachine::start_menu_shown() const {
 }
 
 bool SpectrumCoreMachine::rom_awaits_key() const {
-  const auto holds = [this](std::uint16_t at, std::span<const std::uint8_t> bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (machine.peek(static_cast<std::uint16_t>(at + i)) != bytes[i]) return false;
-    }
-    return true;
-  };
-  const std::uint16_t pc = machine.cpu.pc;
-  if (machine.cpu.hl == sysvar_flags_address &&
-      (holds(pc, flags_wait_loop) || holds(static_cast<std::uint16_t>(pc - 2), flags_wait_loop))) {
-    return true;
-  }
-  const bool in_loop = (pc >= wait_key_loop_at && pc < wait_key_end) ||
-                       (pc >= key_input_at && pc < key_input_test_end) || pc == call_jump_at;
-  return in_loop && (machine.peek(sysvar_tv_flag) & tv_flag_redraw) == 0 && holds(wait_key_loop_at, wait_key_loop) &&
-         holds(key_input_at, key_input_start);
+  return rom_waits_for_key(machine.cpu.pc, machine.cpu.hl,
+                           [this](std::uint16_t address) { return machine.peek(address); });
 }
 
 TyperObservation SpectrumCoreMachine::observe() const {

@@ -47,6 +47,10 @@ struct SpectrumTyperInput {
   std::function<std::optional<std::vector<std::uint8_t>>()> program;
 };
 
+// The ROM waits in its key loop for a key (the 48K editor's, with its edit line drawn, or a
+// 128 editor's), read from the CPU's PC and HL and the memory as paged now.
+bool rom_waits_for_key(std::uint16_t pc, std::uint16_t hl, const std::function<std::uint8_t(std::uint16_t)>& peek);
+
 // Whether a key may be pressed now: the ROM waits for one, has taken the one before and seen
 // it released, and its keyboard routine has a key set free for this one. `last_main_key` is
 // the main key of the press before (empty when unknown).
@@ -105,7 +109,6 @@ class SpectrumTextTyper {
 };
 
 enum class SpectrumTyperPhase : std::uint8_t { inactive = 0, typing = 1, checking = 2, erasing = 3 };
-enum class WatchKind : std::uint8_t { watch_screen = 0, watch_edit_line = 1, watch_mode = 2 };
 
 // Types a BASIC program line by line on the Spectrum's editors the way a careful person
 // would: it reads the cursor mode every frame, switches modes where a character needs it,
@@ -145,9 +148,11 @@ class SpectrumTyper {
   // Whether a typed line is checked against the program area once entered.
   static bool compared(const TypedLine& line);
   void start_erasing();
-  bool ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next);
+  bool ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next) const;
+  // The ROM took every key and waits for the next.
+  static bool rom_waits(const SpectrumTyperInput& input);
   KeyCombo press(KeyCombo keys);
-  KeyCombo press_and_watch(KeyCombo keys, WatchKind watch, bool advance, const SpectrumTyperInput& input);
+  KeyCombo press_and_watch(KeyCombo keys, bool advance);
   std::pair<KeyCombo, bool> choose_keys(TokenCell cell, const SpectrumTyperInput& input) const;
   void prepare_line(const SpectrumTyperInput& input);
   void next_line();
@@ -171,36 +176,14 @@ class SpectrumTyper {
   bool machine_idle_ = false;
   bool awaiting_prompt_ = false;
   bool prompt_reached_ = false;
-  std::uint32_t idle_frames_ = 0;
   // pressing
-  std::uint32_t frames_since_press_ = 0;
-  std::string_view last_main_key_;
-  KeyCombo held_keys_;
-  std::uint32_t hold_frames_ = 0;
-  std::uint32_t pending_key_frames_ = 0;
-  // Frames the screen has not changed, whatever the phase.
-  std::uint32_t still_crc_ = 0;
-  std::uint32_t still_frames_ = 0;
-  // watching
+  KeyHandshake handshake_;
   bool awaiting_effect_ = false;
-  WatchKind watch_ = WatchKind::watch_screen;
   bool advance_on_effect_ = false;
-  KeyCombo watched_keys_;
-  std::uint32_t watched_crc_ = 0;
-  std::uint8_t watched_mode_ = 0;
-  std::uint8_t watched_flags_ = 0;
-  std::uint8_t watched_flags2_ = 0;
-  std::uint64_t watched_cursor_ = 0;
-  std::uint64_t watched_length_ = 0;
-  std::uint32_t retries_ = 0;
   // line end
   bool enter_pressed_ = false;
   bool menu_enter_ = false;
   bool menu_phase_ = false;
-  std::uint32_t check_frames_ = 0;
-  std::uint32_t last_crc_ = 0;
-  std::uint32_t stable_frames_ = 0;
-  bool was_stable_ = false;
   // erasing
   std::uint64_t right_presses_left_ = 0;
   std::uint64_t delete_presses_left_ = 0;
