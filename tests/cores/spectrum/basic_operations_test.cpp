@@ -187,6 +187,49 @@ TEST(SpectrumBasic, InjectedLinesEqualTheLinesTheRomBuildsFromTyping) {
   EXPECT_EQ(areas[0], areas[1]);
 }
 
+// Lines the editors used to lose keys on, typed as the ROM asks for each key, end up stored
+// as the injector writes them: a REM with colons between its words (the 48K editor reads
+// keywords after a colon, in a REM too), a line of fourteen statements (the 48K editor
+// redraws it after every key), a 207-character REM first (the 128K editor), and lines
+// numbered apart after a GO TO past them.
+TEST(SpectrumBasic, LongAndColonLinesTypeAsTheyInject) {
+  std::string statements = "30 LET t=0";
+  for (int i = 1; i <= 13; ++i) statements += ": LET t=t+" + std::to_string(i);
+  const std::string long_rem = "10 REM " + std::string(200, 'x') + "\n20 PRINT \"ok\"";
+  struct Row {
+    const char* machine;
+    std::vector<const char*> roms;
+    std::string program;
+  };
+  const std::vector<Row> rows = {
+      {"zx-spectrum-48k",
+       {"spectrum.rom"},
+       "10 REM a:b:c\n20 REM PRINT \"x\": GO TO 10: LET a=1\n" + statements + "\n40 PRINT t"},
+      {"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, long_rem},
+      {"zx-spectrum-128k",
+       {"zx128_0.rom", "zx128_1.rom"},
+       "1 PRINT \"ONE\": GO TO 9999\n9000 PRINT \"A\"\n9010 PRINT \"B\"\n9020 PRINT \"C\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.machine) + ": " + row.program.substr(0, 30));
+    std::vector<std::vector<std::uint8_t>> areas;
+    for (const char* options : {R"({"method":"type"})", R"({"method":"inject"})"}) {
+      Machine m(row.machine, row.roms);
+      PLENA_REQUIRE_MACHINE(m);
+      // given at power-on, so that both wait for the prompt (past the 128K menu)
+
+      ASSERT_EQ(m.load(row.program.c_str(), options), PLENA_STATUS_OK);
+      m.finish_job(40000);
+      ASSERT_EQ(m.status()["outcome"], "done") << m.status().dump();
+      std::vector<std::uint8_t> area;
+      for (std::uint32_t a = m.word(prog_at); a < m.word(vars_at); ++a) area.push_back(m.peek(a));
+      areas.push_back(area);
+    }
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0], areas[1]);
+  }
+}
+
 TEST(SpectrumBasic, TheWorkedInjection) {
   Machine m("zx-spectrum-48k", {"spectrum.rom"});
   PLENA_REQUIRE_MACHINE(m);
