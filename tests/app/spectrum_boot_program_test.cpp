@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cores/spectrum/screen_text.hpp"
+#include "media/dsk_fixture.hpp"
 #include "support/picture.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
@@ -246,6 +247,34 @@ TEST_F(TwoProgramTape, TypedTextArrivesWholeWhateverTheMachineIsBusyWith) {
           << wanted << " in " << ::testing::PrintToString(lines);
     }
   }
+}
+
+// On the +3 a text typed after a program is in waits for the disk: SAVE writes the program,
+// and the CAT typed behind it runs once the drive is done (it used to arrive cut short).
+TEST_F(TwoProgramTape, OnThePlus3TypingWaitsForTheDisk) {
+  for (const char* name : {"40092.ic7", "40093.ic8"}) {
+    const auto rom = plena::test::testdata_file(std::string("roms/") + name);
+    if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
+    std::filesystem::copy_file(*rom, root / "bios" / name);
+  }
+  std::vector<plena::media::test::FixtureTrack> tracks;
+  for (std::uint8_t cylinder = 0; cylinder < 40; ++cylinder) {
+    tracks.push_back(plena::media::test::plain_track(cylinder, 0, 9));
+    for (auto& sector : tracks.back().sectors) std::fill(sector.data.begin(), sector.data.end(), 0xE5);
+  }
+  const auto image = plena::media::test::make_standard_dsk(1, 40, tracks);
+  const auto disk = root.write("disco.dsk", std::string(image.begin(), image.end()));
+  const auto program = root.write("p.bas", "10 PRINT \"hola\"\n");
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx-spectrum-plus3", disk.string(), "-headless", "-frames", "4000", "-basic_file",
+                      program.string(), "-basic_method", "inject", "-ab", "SAVE \"FOUR\"\nCAT\n", "-output",
+                      (root / "corrida").string(), "-datadir", root.path().string()});
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  const auto lines = screen_lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "CAT"), lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "FOUR    .      1K"), lines.end())
+      << ::testing::PrintToString(lines);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "172K free"), lines.end()) << ::testing::PrintToString(lines);
 }
 
 // A text whose keys the machine has not asked for by the end of the run (the ROM still
