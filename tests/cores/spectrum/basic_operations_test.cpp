@@ -1,5 +1,6 @@
 // Typing and BASIC program operations of the Spectrum core, on the real ROMs.
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,62 @@ TEST(SpectrumBasic, LongAndColonLinesTypeAsTheyInject) {
     }
     ASSERT_EQ(areas.size(), 2u);
     EXPECT_EQ(areas[0], areas[1]);
+  }
+}
+
+// Random lines typed as keys with type_text (the 48K's keyword keys, the 128K editor's words)
+// store the same bytes as the same lines injected. A failure names its seed and its text.
+TEST(SpectrumBasic, RandomTypedTextStoresWhatInjectionWrites) {
+  struct Model {
+    const char* machine;
+    std::vector<const char*> roms;
+    bool words;  // keywords typed as words
+  };
+  const std::vector<Model> models = {{"zx-spectrum-48k", {"spectrum.rom"}, false},
+                                     {"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, true}};
+  constexpr std::string_view characters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 +-*/,;.()!";
+  for (const Model& model : models) {
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+      std::mt19937 random(seed);
+      const auto pick = [&random](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+      };
+      std::string typed;
+      std::string program;
+      for (int number = 10; number <= 60; number += 10) {
+        std::string body;
+        if (pick(2) == 0) {
+          for (std::size_t length = 1 + pick(40); length > 0; --length) body += characters[pick(characters.size())];
+          typed += fmt::format("{}{}\"{}\"\n", number, model.words ? " print " : "p", body);
+          program += fmt::format("{} PRINT \"{}\"\n", number, body);
+        } else {
+          body = std::to_string(random() % 100000);
+          typed += fmt::format("{}{}v={}\n", number, model.words ? " let " : "l", body);
+          program += fmt::format("{} LET v={}\n", number, body);
+        }
+      }
+      SCOPED_TRACE(fmt::format("{} seed {}: {}", model.machine, seed, typed));
+      std::vector<std::vector<std::uint8_t>> areas;
+      for (const bool type : {true, false}) {
+        Machine m(model.machine, model.roms);
+        PLENA_REQUIRE_MACHINE(m);
+        // An empty program brings either machine to its BASIC prompt (past the 128K menu).
+        ASSERT_EQ(m.load(type ? "" : program.c_str(), R"({"method":"inject"})"), PLENA_STATUS_OK);
+        m.finish_job();
+        ASSERT_EQ(m.status()["outcome"], "done") << m.status().dump();
+        if (type) {
+          ASSERT_EQ(m.api().type_text(m.get(), typed.c_str()), PLENA_STATUS_OK);
+          m.finish_job(20000);
+          ASSERT_EQ(m.status()["outcome"], "done") << m.status().dump();
+          m.core->run_frames(100);
+        }
+        std::vector<std::uint8_t> area;
+        for (std::uint32_t a = m.word(prog_at); a < m.word(vars_at); ++a) area.push_back(m.peek(a));
+        areas.push_back(area);
+      }
+      ASSERT_EQ(areas.size(), 2u);
+      EXPECT_EQ(areas[0], areas[1]);
+    }
   }
 }
 
