@@ -272,8 +272,7 @@ TEST_F(TwoProgramTape, OnThePlus3TypingWaitsForTheDisk) {
   ASSERT_EQ(outcome.code, 0) << outcome.err;
   const auto lines = screen_lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "CAT"), lines.end()) << ::testing::PrintToString(lines);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "FOUR    .      1K"), lines.end())
-      << ::testing::PrintToString(lines);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "FOUR    .      1K"), lines.end()) << ::testing::PrintToString(lines);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "172K free"), lines.end()) << ::testing::PrintToString(lines);
 }
 
