@@ -104,20 +104,18 @@ void SpectrumCoreMachine::cancel_typing() {
 }
 
 sdk::Result<void> SpectrumCoreMachine::type_text(std::string_view text) {
-  const KeyboardLayout* layout = find_keyboard_layout("zx-spectrum");
-  KeySequence sequence = text_to_keys(text, *layout);
-  if (sequence.keys.empty()) {
+  TextKeys keys = spectrum_text_keys(text);
+  if (keys.keys.empty()) {
     return std::unexpected(sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::string(msg::nothing_typable)});
   }
-  if (sequence.skipped > 0) {
-    const std::string warning = fmt::format(msg::characters_skipped, sequence.skipped);
+  if (keys.skipped > 0) {
+    const std::string warning = fmt::format(msg::characters_skipped, keys.skipped);
     plena_log_request request{PLENA_LOG_WARN, warning.c_str(), warning.size()};
     host.send(PLENA_HOST_LOG, &request);
   }
-  // Keys pressed while the ROM is still setting itself up are never read; a text given then,
-  // like a start-up command, waits for the keyboard scan as boot keys do (and takes their place).
-  if (start_up.starting) StartUpTyping::settle(sequence.keys);
-  start_up.start_text(typist, std::move(sequence.keys), start_up.starting);
+  // The text takes the place of any start-up keys; each key waits for the ROM to ask for it,
+  // so a text given while the machine starts, loads or runs simply waits.
+  start_up.start_text(typist, text_typer.start(std::move(keys.keys)), false);
   basic_job = false;
   return {};
 }

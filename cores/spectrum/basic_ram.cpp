@@ -18,6 +18,7 @@ constexpr std::uint32_t editor_bank = 7;
 constexpr std::uint32_t editor_flags_offset = 0x2C0D;
 constexpr std::uint32_t menu_item_offset = 0x2C0C;
 constexpr std::uint64_t longest_edit_line = 16384;
+constexpr std::uint16_t sysvar_kstate = 0x5C00;
 
 }  // namespace
 
@@ -87,6 +88,11 @@ bool SpectrumCoreMachine::start_menu_shown() const {
          (machine.memory[machine.ram_offset + editor_bank * 0x4000 + editor_flags_offset] & 0x02) != 0;
 }
 
+bool SpectrumCoreMachine::rom_awaits_key() const {
+  return rom_waits_for_key(machine.cpu.pc, machine.cpu.hl,
+                           [this](std::uint16_t address) { return machine.peek(address); });
+}
+
 TyperObservation SpectrumCoreMachine::observe() const {
   TyperObservation seen;
   seen.mode = machine.peek(sysvar_mode);
@@ -142,6 +148,8 @@ SpectrumTyperInput SpectrumCoreMachine::typer_input() const {
   in.screen_crc = seen.screen_crc;
   in.menu_item = seen.editor_byte;
   in.menu_shown = seen.editor_byte_valid;
+  in.key_awaited = rom_awaits_key();
+  for (std::uint16_t i = 0; i < in.kstate.size(); ++i) in.kstate[i] = machine.peek(sysvar_kstate + i);
   if (basic_typer.checking_line() && machine.ram_banks != 0 && machine.ram_banks != 4 && machine.ram_banks != 5) {
     in.program = [this]() -> std::optional<std::vector<std::uint8_t>> {
       const auto prog = sysvar(sysvar_prog);

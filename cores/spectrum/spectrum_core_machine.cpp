@@ -10,8 +10,6 @@ namespace plena::cores::spectrum {
 
 namespace {
 
-constexpr std::uint16_t flags_address = 0x5C3B;
-
 void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
   auto& owner = *static_cast<SpectrumCoreMachine*>(user);
   owner.trace_output.emit(*registers, tstates + owner.machine.frame_start);
@@ -63,15 +61,9 @@ void SpectrumCoreMachine::reset(std::uint32_t kind) {
 }
 
 void SpectrumCoreMachine::typist_step() {
-  // Boot keys go once a keyboard scan found none held. Typed text waits for the machine's
-  // start to end (a prompt or the start menu takes keys, as the machine shows now) and then
-  // for the ROM to take each key (FLAGS bit 5 still set) before pressing the next.
+  // Boot keys go once a keyboard scan found none held (a typed text has its own steps).
   const bool ready = start_up.ready(machine.ula.rows_read_last == 0xFF, keys_awaited());
-  std::optional<bool> key_pending;
-  if (start_up.origin == TypingOrigin::text) {
-    key_pending = (machine.peek(flags_address) & 0x20) != 0;
-  }
-  const KeyCombo keys = typist.next_frame(ready, key_pending);
+  const KeyCombo keys = typist.next_frame(ready);
   held_keys = {keys.key1, keys.key2};
 }
 
@@ -113,6 +105,10 @@ void SpectrumCoreMachine::run_frame() {
   }
   if (basic_typer.active()) {
     const KeyCombo keys = basic_typer.step(typer_input());
+    held_keys = {keys.key1, keys.key2};
+    apply_input();
+  } else if (start_up.typing_text(typist)) {
+    const KeyCombo keys = text_typer.step(typer_input(), typist);
     held_keys = {keys.key1, keys.key2};
     apply_input();
   } else if (!typist.idle()) {

@@ -125,6 +125,8 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   bool fast_state() const;
   TyperObservation observe() const;
   SpectrumTyperInput typer_input() const;
+  // The ROM waits in its key loop for a key, BASIC's editor, a menu or an INPUT alike.
+  bool rom_awaits_key() const;
 
   // Keyboard and BASIC program operations.
   sdk::Result<void> type_text(std::string_view text);
@@ -198,6 +200,8 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   const KeyboardLayout* keyboard;
   std::optional<BasicDialect> basic_dialect;
   SpectrumTyper basic_typer;
+  // A text from type_text, typed key by key as the ROM takes them.
+  SpectrumTextTyper text_typer;
   // A program to write into memory once the typer has brought the machine to its prompt.
   struct PendingProgram {
     std::string text;

@@ -32,34 +32,22 @@ constexpr std::uint8_t mode_extended = 1;
 constexpr std::uint8_t mode_graphics = 2;
 constexpr std::uint8_t report_c = 11;
 
-// Frames a press stays held after the frame it is made in.
-constexpr std::uint32_t hold_after_press = 2;
-// Released frames after a press before the next: the ROM needs a longer release to see a
-// key repeated than a new key.
-constexpr std::uint32_t gap_other_key = 3;
-constexpr std::uint32_t gap_same_key = 10;
-constexpr std::uint32_t settle_after_gap = 3;
-constexpr std::uint32_t still_before_key = 2;
-constexpr std::uint32_t pending_key_limit = 250;
-constexpr std::uint32_t effect_wait = 33;
-constexpr std::uint32_t pending_effect_limit = 251;
-constexpr std::uint32_t press_attempts = 4;
-constexpr std::uint32_t stable_at_start = 25;
-constexpr std::uint32_t idle_start_limit = 500;
-// 30 seconds without a keyboard scan: the machine is not on its way to BASIC.
-constexpr std::uint32_t never_ready_limit = 1500;
-constexpr std::uint32_t check_timeout = 1500;
-constexpr std::uint32_t settled_menu = 60;
-constexpr std::uint32_t settled_128k = 60;
-constexpr std::uint32_t was_stable_frames = 15;
-constexpr std::uint32_t settled_48k = 8;
-// Still frames after a typed line is stored before the next goes in, on the 128K editors.
-constexpr std::uint32_t ready_after_line_128k = 16;
-// The 128K editors go on working on an entered line for some 35 frames, at times without
-// changing the screen for more than 20 of them, and lose a key pressed meanwhile.
-constexpr std::uint32_t busy_after_line_128k = 48;
-// Still frames before a line that is not stored as written is judged.
-constexpr std::uint32_t judge_after = 60;
+constexpr std::uint16_t sysvar_tv_flag = 0x5C3C;
+// TV_FLAG bit 3: the edit line is to be drawn again before the next key is read.
+constexpr std::uint8_t tv_flag_redraw = 0x08;
+// The 48K ROM's key wait: WAIT-KEY1 calling the current channel's input, which for the
+// keyboard is KEY-INPUT up to its test of FLAGS bit 5. The steps between them (CALL-SUB,
+// CALL-JUMP) serve printing too, so only these two stretches tell.
+constexpr std::array<std::uint8_t, 6> wait_key_loop{0xCD, 0xE6, 0x15, 0xD8, 0x28, 0xFA};
+constexpr std::uint16_t wait_key_loop_at = 0x15DE;
+constexpr std::uint16_t input_ad_end = 0x15EF;
+constexpr std::array<std::uint8_t, 4> key_input_start{0xFD, 0xCB, 0x02, 0x5E};
+constexpr std::uint16_t key_input_at = 0x10A8;
+constexpr std::uint16_t key_input_test_end = 0x10B5;
+// The 128 editors' key wait: BIT 5,(HL) and JR Z back to it, HL pointing at FLAGS.
+constexpr std::array<std::uint8_t, 4> flags_wait_loop{0xCB, 0x6E, 0x28, 0xFC};
+constexpr std::uint16_t sysvar_flags_address = 0x5C3B;
+
 constexpr std::uint64_t erase_margin = 4;
 
 enum class CursorMode { k, l, c, e, g };
@@ -105,11 +93,114 @@ KeyCombo graphics_character_keys(std::uint8_t value) {
   return KeyCombo{plain_key(static_cast<char>('a' + (value - 0x90))), {}};  // user-defined graphics
 }
 
-void saturating_increment(std::uint32_t& counter) {
-  if (counter < std::numeric_limits<std::uint32_t>::max()) ++counter;
+}  // namespace
+
+namespace {
+
+constexpr std::uint8_t kstate_free = 0x80;
+// The countdown a key set gets at every scan that finds its key held.
+constexpr std::uint8_t kstate_held = 5;
+
+bool set_free(const SpectrumTyperInput& input, std::size_t set) { return (input.kstate[set * 4] & kstate_free) != 0; }
+
+// A scan found a key held: the release is not yet seen.
+bool key_seen_held(const SpectrumTyperInput& input) {
+  for (std::size_t set = 0; set < 2; ++set) {
+    if (!set_free(input, set) && input.kstate[set * 4 + 1] == kstate_held) return true;
+  }
+  return false;
 }
 
 }  // namespace
+
+bool rom_waits_for_key(std::uint16_t pc, std::uint16_t hl, const std::function<std::uint8_t(std::uint16_t)>& peek) {
+  const auto holds = [&peek](std::uint16_t at, std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (peek(static_cast<std::uint16_t>(at + i)) != bytes[i]) return false;
+    }
+    return true;
+  };
+  if (hl == sysvar_flags_address &&
+      (holds(pc, flags_wait_loop) || holds(static_cast<std::uint16_t>(pc - 2), flags_wait_loop))) {
+    return true;
+  }
+  const bool in_loop = (pc >= wait_key_loop_at && pc < input_ad_end) || (pc >= key_input_at && pc < key_input_test_end);
+  return in_loop && (peek(sysvar_tv_flag) & tv_flag_redraw) == 0 && holds(wait_key_loop_at, wait_key_loop) &&
+         holds(key_input_at, key_input_start);
+}
+
+bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, std::string_view last_main_key) {
+  if (!input.key_awaited || (input.flags & flags_key_pending) != 0 || key_seen_held(input)) return false;
+  const int free_sets = static_cast<int>(set_free(input, 0)) + static_cast<int>(set_free(input, 1));
+  if (free_sets == 2) return true;
+  // The busy set holds the key pressed last: another key takes the free set, the same key
+  // would be taken for that one still held.
+  return free_sets == 1 && !last_main_key.empty() && next.main_key() != last_main_key;
+}
+
+void KeyHandshake::press(KeyCombo keys) {
+  held_ = keys;
+  holding_ = true;
+  last_main_key_ = keys.main_key();
+}
+
+KeyCombo KeyHandshake::step(const SpectrumTyperInput& input) {
+  if (!holding_) return {};
+  if (key_seen_held(input)) {
+    holding_ = false;
+    return {};
+  }
+  return held_;
+}
+
+void KeyHandshake::clear() {
+  holding_ = false;
+  held_ = {};
+  last_main_key_ = {};
+}
+
+TextKeys spectrum_text_keys(std::string_view text) {
+  TextKeys result;
+  const KeyboardLayout& layout = spectrum_layout();
+  for (std::size_t position = 0; position < text.size();) {
+    const KeyMatch match = match_key_token(text, position, layout);
+    const std::string_view character = text.substr(position, match.consumed);
+    position += match.consumed;
+    if (match.skip) continue;
+    if (match.found) {
+      result.keys.push_back(TextKey{match.keys, false});
+      continue;
+    }
+    const std::uint8_t value = character == "\u00A9" ? 0x7F : static_cast<std::uint8_t>(character.front());
+    const std::string_view key = character.size() == 1 || value == 0x7F ? e_mode_symbol_key(value) : std::string_view();
+    if (key.empty()) {
+      ++result.skipped;
+      continue;
+    }
+    result.keys.push_back(TextKey{symbol_shifted(key), true});
+  }
+  return result;
+}
+
+std::vector<KeyPress> SpectrumTextTyper::start(std::vector<TextKey> keys) {
+  keys_ = std::move(keys);
+  std::vector<KeyPress> presses;
+  presses.reserve(keys_.size());
+  for (const TextKey& key : keys_) presses.push_back(KeyPress{key.keys, 0});
+  return presses;
+}
+
+KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist) const {
+  const std::uint64_t next = typist.step();
+  if (typist.idle() || next >= keys_.size() || typist.size() != keys_.size()) return {};
+  const TextKey& wanted = keys_[next];
+  // The ROM leaves E mode by itself after one key; a key that needs it goes in after EXTEND.
+  const bool switch_mode = wanted.extended && input.mode != mode_extended;
+  const KeyCombo keys = switch_mode ? extend_keys : wanted.keys;
+  const std::string_view last_main = next > 0 ? keys_[next - 1].keys.main_key() : std::string_view();
+  if (!key_may_go(input, keys, last_main)) return {};
+  return switch_mode ? keys : typist.next_frame(true);
+}
 
 void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, TypingErrorAction on_syntax_error,
                           TypingStatus status) {
@@ -124,19 +215,12 @@ void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, 
   machine_idle_ = false;
   awaiting_prompt_ = false;
   prompt_reached_ = false;
-  idle_frames_ = 0;
-  stable_frames_ = 0;
   awaiting_effect_ = false;
   enter_pressed_ = false;
   menu_enter_ = false;
   menu_phase_ = false;
   cell_index_ = 0;
-  pending_key_frames_ = 0;
-  frames_since_press_ = 0;
-  still_crc_ = 0;
-  still_frames_ = 0;
-  last_main_key_ = {};
-  hold_frames_ = 0;
+  handshake_.clear();
   cells_.clear();
   if (lines_.empty()) {
     phase_ = SpectrumTyperPhase::inactive;
@@ -166,17 +250,7 @@ void SpectrumTyper::fail(TypingStatus status) {
 }
 
 KeyCombo SpectrumTyper::step(const SpectrumTyperInput& input) {
-  saturating_increment(frames_since_press_);
-  if (input.screen_crc == still_crc_) {
-    saturating_increment(still_frames_);
-  } else {
-    still_crc_ = input.screen_crc;
-    still_frames_ = 0;
-  }
-  if (hold_frames_ > 0) {
-    --hold_frames_;
-    return held_keys_;
-  }
+  if (handshake_.busy()) return handshake_.step(input);
   switch (phase_) {
     case SpectrumTyperPhase::typing: return typing(input);
     case SpectrumTyperPhase::checking: return checking(input);
@@ -189,22 +263,9 @@ KeyCombo SpectrumTyper::step(const SpectrumTyperInput& input) {
 KeyCombo SpectrumTyper::typing(const SpectrumTyperInput& input) {
   if (awaiting_effect_) return effect_watch(input);
   if (!machine_idle_) {
-    // Wait until the prompt or the start menu takes keys and the screen has held still a
-    // while. A machine that scans its keyboard but never shows either (a game) gets the keys
-    // after a longer wait; one that never scans it will not take them at all.
-    saturating_increment(idle_frames_);
-    const bool waiting = input.rom_ready && (input.at_prompt || input.menu_shown);
-    if (waiting && input.screen_crc == last_crc_) {
-      saturating_increment(stable_frames_);
-    } else {
-      stable_frames_ = 0;
-    }
-    last_crc_ = input.screen_crc;
-    if (stable_frames_ < stable_at_start && !(input.rom_ready && idle_frames_ >= idle_start_limit)) {
-      // (A job only waiting for the prompt is bounded by whoever waits for it.)
-      if (!awaiting_prompt_ && idle_frames_ >= never_ready_limit) give_up(TypingIssueCode::not_at_prompt);
-      return {};
-    }
+    // Nothing goes before the machine asks for a key at its prompt or its start menu: a
+    // machine still setting itself up (the +3 finding its drives) scans its keyboard too.
+    if (!input.key_awaited || !(input.at_prompt || input.menu_shown)) return {};
     machine_idle_ = true;
   }
   if (input.menu_shown) {
@@ -213,7 +274,7 @@ KeyCombo SpectrumTyper::typing(const SpectrumTyperInput& input) {
     if (!ready_for_key(input, keys)) return {};
     menu_enter_ = on_basic;
     editor128_ = true;
-    return press_and_watch(keys, WatchKind::watch_screen, false, input);
+    return press_and_watch(keys, false);
   }
   if (awaiting_prompt_) {
     if (!input.at_prompt) return {};
@@ -228,57 +289,31 @@ KeyCombo SpectrumTyper::typing(const SpectrumTyperInput& input) {
   }
   if (cell_index_ < cells_.size()) {
     const auto [keys, advance] = choose_keys(cells_[cell_index_], input);
-    if (!ready_for_key(input, keys)) return {};
     if (keys.key1.empty() && keys.key2.empty()) {
       if (advance) ++cell_index_;
       return {};
     }
-    const WatchKind watch = !advance     ? WatchKind::watch_mode
-                            : editor128_ ? WatchKind::watch_screen
-                                         : WatchKind::watch_edit_line;
-    return press_and_watch(keys, watch, advance, input);
+    if (!ready_for_key(input, keys)) return {};
+    return press_and_watch(keys, advance);
   }
   const KeyCombo keys = input.mode == mode_graphics   ? graphics_keys
                         : input.mode == mode_extended ? extend_keys
                                                       : enter_keys;
   if (!ready_for_key(input, keys)) return {};
   enter_pressed_ = keys == enter_keys;
-  return press_and_watch(keys, keys == enter_keys ? WatchKind::watch_screen : WatchKind::watch_mode, false, input);
+  return press_and_watch(keys, false);
 }
 
 KeyCombo SpectrumTyper::effect_watch(const SpectrumTyperInput& input) {
-  bool no_effect = false;
-  switch (watch_) {
-    case WatchKind::watch_screen: no_effect = input.screen_crc == watched_crc_; break;
-    case WatchKind::watch_edit_line:
-      no_effect = input.cursor == watched_cursor_ && input.line_length == watched_length_;
-      break;
-    case WatchKind::watch_mode:
-      no_effect = input.mode == watched_mode_ && input.flags2 == watched_flags2_ &&
-                  ((input.flags ^ watched_flags_) & flags_l_mode) == 0;
-      break;
-  }
-  if (no_effect) {
-    if (frames_since_press_ < effect_wait) return {};
-    if ((input.flags & flags_key_pending) != 0) {
-      if (frames_since_press_ < pending_effect_limit) return {};
-      give_up(TypingIssueCode::no_response);
-      return {};
-    }
-    if (++retries_ < press_attempts) return press(watched_keys_);
-    give_up(TypingIssueCode::no_response);
-    return {};
-  }
+  // A key has had its effect once the ROM took it and waits for the next: by then it has
+  // drawn the edit line again and its system variables show the cursor mode.
+  if (!rom_waits(input)) return {};
   awaiting_effect_ = false;
   if (enter_pressed_ || menu_enter_) {
     menu_phase_ = menu_enter_;
     enter_pressed_ = false;
     menu_enter_ = false;
     phase_ = SpectrumTyperPhase::checking;
-    check_frames_ = 0;
-    stable_frames_ = 0;
-    was_stable_ = false;
-    last_crc_ = input.screen_crc;
   } else if (advance_on_effect_) {
     ++cell_index_;
   }
@@ -304,73 +339,33 @@ bool SpectrumTyper::compared(const TypedLine& line) {
 }
 
 KeyCombo SpectrumTyper::checking(const SpectrumTyperInput& input) {
-  saturating_increment(check_frames_);
   // A direct command such as the RUN added at the end leaves nothing to judge.
   if (!menu_phase_ && line_index_ + 1 == lines_.size() && !lines_[line_index_].has_number) {
     next_line();
     return {};
   }
-  if (input.screen_crc == last_crc_) {
-    saturating_increment(stable_frames_);
-  } else {
-    was_stable_ = was_stable_ || stable_frames_ >= was_stable_frames;
-    stable_frames_ = 0;
-  }
-  last_crc_ = input.screen_crc;
-  const bool key_pending = (input.flags & flags_key_pending) != 0;
-  if (!menu_phase_ && compared(lines_[line_index_])) {
-    // The line is in when the program holds it as it should be stored, and the editor is
-    // ready for the next one when it has taken every key and the screen has held still
-    // (the 128K editors redraw their listing after the line goes in; a key pressed during
-    // the redraw would be taken for part of it).
-    const bool editor_clear = editor128_ || input.edit_line_empty;
-    const std::uint32_t ready_frames = editor128_ ? ready_after_line_128k : settled_48k;
-    const bool editor_done = !editor128_ || check_frames_ >= busy_after_line_128k;
-    if (editor_clear && !key_pending && stable_frames_ >= ready_frames && editor_done &&
-        stored_state(lines_[line_index_], input) == StoredState::same) {
-      next_line();
-      return {};
-    }
-    // Anything else is judged only once the machine has long stopped changing: a line the
-    // editor refused, or one it stored otherwise than written.
-    if (check_frames_ < check_timeout && (stable_frames_ < judge_after || key_pending)) return {};
-    const StoredState state = stored_state(lines_[line_index_], input);
-    if (state == StoredState::same && editor_clear) {
-      next_line();
-      return {};
-    }
-    status_.issues.push_back(
-        TypingIssue{current_source_line(), TypingIssueCode::syntax,
-                    state == StoredState::different ? std::string(msg::stored_otherwise) : std::string()});
-    if (on_syntax_error_ == TypingErrorAction::stop || state == StoredState::different) {
-      phase_ = SpectrumTyperPhase::inactive;
-      status_.outcome = TypingOutcome::stopped;
-      return {};
-    }
-    start_erasing();
-    return {};
-  }
-  const bool settled = menu_phase_  ? stable_frames_ >= settled_menu
-                       : editor128_ ? stable_frames_ >= settled_128k || (stable_frames_ >= 2 && was_stable_)
-                                    : stable_frames_ >= settled_48k;
-  if (check_frames_ >= 3 && settled) {
-    if (key_pending && check_frames_ < check_timeout) return {};
-  } else if (check_frames_ < check_timeout) {
-    return {};
-  }
-  const bool after_menu = menu_phase_;
-  menu_phase_ = false;
-  if (after_menu) {
+  // The line is judged once the editor, done with it, waits for a key again: it has stored
+  // the line or marked its error by then (the 128K editors also redrawn their listing).
+  if (!rom_waits(input)) return {};
+  if (menu_phase_) {
+    menu_phase_ = false;
     phase_ = SpectrumTyperPhase::typing;
     return {};
   }
-  const bool accepted = editor128_ ? input.err_nr != report_c : input.edit_line_empty;
+  StoredState state = StoredState::unknown;
+  bool accepted = editor128_ ? input.err_nr != report_c : input.edit_line_empty;
+  if (compared(lines_[line_index_])) {
+    state = stored_state(lines_[line_index_], input);
+    accepted = state == StoredState::same && (editor128_ || input.edit_line_empty);
+  }
   if (accepted) {
     next_line();
     return {};
   }
-  status_.issues.push_back(TypingIssue{current_source_line(), TypingIssueCode::syntax, {}});
-  if (on_syntax_error_ == TypingErrorAction::stop) {
+  status_.issues.push_back(
+      TypingIssue{current_source_line(), TypingIssueCode::syntax,
+                  state == StoredState::different ? std::string(msg::stored_otherwise) : std::string()});
+  if (on_syntax_error_ == TypingErrorAction::stop || state == StoredState::different) {
     phase_ = SpectrumTyperPhase::inactive;
     status_.outcome = TypingOutcome::stopped;
     return {};
@@ -383,7 +378,6 @@ void SpectrumTyper::start_erasing() {
   phase_ = SpectrumTyperPhase::erasing;
   right_presses_left_ = cells_.size() + erase_margin;
   delete_presses_left_ = cells_.size() + erase_margin;
-  frames_since_press_ = gap_same_key + settle_after_gap;  // erasing may start at once
 }
 
 KeyCombo SpectrumTyper::erasing(const SpectrumTyperInput& input) {
@@ -408,45 +402,23 @@ KeyCombo SpectrumTyper::erasing(const SpectrumTyperInput& input) {
   return press(keys);
 }
 
-// The ROM must see a key released for longer before it takes the same key again, so the
-// gap before a press depends on whether it repeats the main key of the press before it.
-bool SpectrumTyper::ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next) {
-  const std::uint32_t gap = next.main_key() == last_main_key_ ? gap_same_key : gap_other_key;
-  if (frames_since_press_ < gap + settle_after_gap) return false;
-  // The ROM reads a key's meaning from the cursor mode when the key is scanned; while it
-  // still reprints a long edit line the mode it reads is the one at the line's start (a
-  // letter after NEXT would come out as NEW), so a key waits for a still screen.
-  if (still_frames_ < still_before_key) return false;
-  if ((input.flags & flags_key_pending) == 0) return true;
-  saturating_increment(pending_key_frames_);
-  if (pending_key_frames_ <= pending_key_limit) return false;
-  give_up(TypingIssueCode::no_response);
-  return false;
+bool SpectrumTyper::ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next) const {
+  return handshake_.ready(input, next);
+}
+
+bool SpectrumTyper::rom_waits(const SpectrumTyperInput& input) {
+  return input.key_awaited && (input.flags & flags_key_pending) == 0;
 }
 
 KeyCombo SpectrumTyper::press(KeyCombo keys) {
-  const std::string_view main = keys.main_key();
-  last_main_key_ = main;
-  frames_since_press_ = 0;
-  pending_key_frames_ = 0;
-  held_keys_ = keys;
-  hold_frames_ = hold_after_press;
+  handshake_.press(keys);
   return keys;
 }
 
-KeyCombo SpectrumTyper::press_and_watch(KeyCombo keys, WatchKind watch, bool advance, const SpectrumTyperInput& input) {
+KeyCombo SpectrumTyper::press_and_watch(KeyCombo keys, bool advance) {
   press(keys);
   awaiting_effect_ = true;
-  watch_ = watch;
   advance_on_effect_ = advance;
-  watched_keys_ = keys;
-  watched_crc_ = input.screen_crc;
-  watched_mode_ = input.mode;
-  watched_flags_ = input.flags;
-  watched_flags2_ = input.flags2;
-  watched_cursor_ = input.cursor;
-  watched_length_ = input.line_length;
-  retries_ = 0;
   return keys;
 }
 
@@ -563,7 +535,7 @@ std::vector<TokenCell> colons_typed_last(std::vector<TokenCell> cells) {
   for (auto colon = colons.rbegin(); colon != colons.rend(); ++colon) {
     for (std::size_t moves = cursor - (*colon + 1); moves > 0; --moves) cells.push_back(cursor_left_cell);
     cells.push_back(TokenCell{':', token_character});
-    cursor = *colon;
+    cursor = *colon + 1;  // just after the colon put in
   }
   return cells;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "devices/typed_text.hpp"
 #include "devices/typing_options.hpp"
 #include "devices/typing_status.hpp"
+#include "devices/typist.hpp"
 
 namespace plena::cores::spectrum {
 
@@ -33,14 +35,80 @@ struct SpectrumTyperInput {
   std::uint32_t screen_crc = 0;   // CRC-32 of the 6912 bytes of the display file
   std::uint8_t menu_item = 0;     // highlighted entry of the 128K start menu
   bool menu_shown = false;
+  // The ROM sits in its loop waiting for a key, its edit line drawn: a key scanned now is
+  // read in the cursor mode the system variables show, and taken by the editor.
+  bool key_awaited = false;
+  // KSTATE: the keyboard routine's two key sets, each the key's code (0xFF when the set is
+  // free), its release countdown, repeat delay and decoded code.
+  std::array<std::uint8_t, 8> kstate{0xFF, 0, 0, 0, 0xFF, 0, 0, 0};
   // Reads the program area (PROG up to VARS) while a typed line is checked; called only on
   // the frames where the typer judges the line, since the area may be long. Absent when the
   // area cannot be read.
   std::function<std::optional<std::vector<std::uint8_t>>()> program;
 };
 
+// The ROM waits in its key loop for a key (the 48K editor's, with its edit line drawn, or a
+// 128 editor's), read from the CPU's PC and HL and the memory as paged now.
+bool rom_waits_for_key(std::uint16_t pc, std::uint16_t hl, const std::function<std::uint8_t(std::uint16_t)>& peek);
+
+// Whether a key may be pressed now: the ROM waits for one, has taken the one before and seen
+// it released, and its keyboard routine has a key set free for this one. `last_main_key` is
+// the main key of the press before (empty when unknown).
+bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, std::string_view last_main_key);
+
+// Presses keys as the ROM's keyboard routine takes them: a key goes only while the ROM
+// waits for one and its routine has a key set free for it (the set of a key just released
+// stays busy for five scans, and the same key pressed meanwhile counts as held, not new); it
+// is held until a scan has registered it, then released, and the next waits for the scan
+// that saw the release. No clock is involved: a busy machine simply makes it wait.
+class KeyHandshake {
+ public:
+  bool busy() const noexcept { return holding_; }
+  bool ready(const SpectrumTyperInput& input, const KeyCombo& next) const {
+    return !holding_ && key_may_go(input, next, last_main_key_);
+  }
+  void press(KeyCombo keys);
+  // The keys to hold this frame while a press is under way; none once it is registered.
+  KeyCombo step(const SpectrumTyperInput& input);
+  void clear();
+
+ private:
+  KeyCombo held_;
+  bool holding_ = false;
+  std::string_view last_main_key_;
+};
+
+// One key of a typed text: `extended` keys are typed with the cursor in E mode.
+struct TextKey {
+  KeyCombo keys;
+  bool extended = false;
+};
+
+// The keys of a text typed as a person types it: each character by its key in the mode the
+// cursor is in (`j""` at a K cursor is LOAD ""), the characters the keyboard gives only in
+// Extended mode (\ | ~ { } [ ] and the copyright sign) after EXTEND. `skipped` counts the
+// characters no key gives.
+struct TextKeys {
+  std::vector<TextKey> keys;
+  std::uint64_t skipped = 0;
+};
+TextKeys spectrum_text_keys(std::string_view text);
+
+// Types a text key by key as the ROM asks for them, switching to E mode where a key needs it.
+// The keys and the position in them live in the core's typist (so a saved state holds the
+// position); each press lasts one frame, the frame whose scan the ROM waits for, and nothing
+// else is remembered between frames.
+class SpectrumTextTyper {
+ public:
+  // The keys for the typist, which takes them over.
+  std::vector<KeyPress> start(std::vector<TextKey> keys);
+  KeyCombo step(const SpectrumTyperInput& input, Typist& typist) const;
+
+ private:
+  std::vector<TextKey> keys_;
+};
+
 enum class SpectrumTyperPhase : std::uint8_t { inactive = 0, typing = 1, checking = 2, erasing = 3 };
-enum class WatchKind : std::uint8_t { watch_screen = 0, watch_edit_line = 1, watch_mode = 2 };
 
 // Types a BASIC program line by line on the Spectrum's editors the way a careful person
 // would: it reads the cursor mode every frame, switches modes where a character needs it,
@@ -80,9 +148,11 @@ class SpectrumTyper {
   // Whether a typed line is checked against the program area once entered.
   static bool compared(const TypedLine& line);
   void start_erasing();
-  bool ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next);
+  bool ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next) const;
+  // The ROM took every key and waits for the next.
+  static bool rom_waits(const SpectrumTyperInput& input);
   KeyCombo press(KeyCombo keys);
-  KeyCombo press_and_watch(KeyCombo keys, WatchKind watch, bool advance, const SpectrumTyperInput& input);
+  KeyCombo press_and_watch(KeyCombo keys, bool advance);
   std::pair<KeyCombo, bool> choose_keys(TokenCell cell, const SpectrumTyperInput& input) const;
   void prepare_line(const SpectrumTyperInput& input);
   void next_line();
@@ -106,36 +176,14 @@ class SpectrumTyper {
   bool machine_idle_ = false;
   bool awaiting_prompt_ = false;
   bool prompt_reached_ = false;
-  std::uint32_t idle_frames_ = 0;
   // pressing
-  std::uint32_t frames_since_press_ = 0;
-  std::string_view last_main_key_;
-  KeyCombo held_keys_;
-  std::uint32_t hold_frames_ = 0;
-  std::uint32_t pending_key_frames_ = 0;
-  // Frames the screen has not changed, whatever the phase.
-  std::uint32_t still_crc_ = 0;
-  std::uint32_t still_frames_ = 0;
-  // watching
+  KeyHandshake handshake_;
   bool awaiting_effect_ = false;
-  WatchKind watch_ = WatchKind::watch_screen;
   bool advance_on_effect_ = false;
-  KeyCombo watched_keys_;
-  std::uint32_t watched_crc_ = 0;
-  std::uint8_t watched_mode_ = 0;
-  std::uint8_t watched_flags_ = 0;
-  std::uint8_t watched_flags2_ = 0;
-  std::uint64_t watched_cursor_ = 0;
-  std::uint64_t watched_length_ = 0;
-  std::uint32_t retries_ = 0;
   // line end
   bool enter_pressed_ = false;
   bool menu_enter_ = false;
   bool menu_phase_ = false;
-  std::uint32_t check_frames_ = 0;
-  std::uint32_t last_crc_ = 0;
-  std::uint32_t stable_frames_ = 0;
-  bool was_stable_ = false;
   // erasing
   std::uint64_t right_presses_left_ = 0;
   std::uint64_t delete_presses_left_ = 0;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cores/spectrum/screen_text.hpp"
+#include "media/dsk_fixture.hpp"
 #include "support/picture.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
@@ -141,7 +142,7 @@ class TwoProgramTape : public ::testing::Test {
     if (!picture || !rom) return {};
     const std::string rom_bytes = plena::test::read_text(*rom);
     constexpr std::uint32_t left = 48;
-    constexpr std::uint32_t top = 56;
+    constexpr std::uint32_t top = 48;
     std::vector<std::uint8_t> memory(6912, 0);
     for (std::uint32_t line = 0; line < 192; ++line) {
       for (std::uint32_t x = 0; x < 256; ++x) {
@@ -195,6 +196,96 @@ TEST_F(TwoProgramTape, ALaterLoadFindsTheSecondProgram) {
   for (const std::string& line : lines) second = second || line == "Program: dos";
   EXPECT_TRUE(second) << ::testing::PrintToString(lines);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "dos"), lines.end()) << ::testing::PrintToString(lines);
+}
+
+}  // namespace
+
+namespace {
+
+// Text typed with -ab goes key by key as the ROM asks for keys: typed while a tape loads with
+// fast loading off (the ROM waits for no key between a header and its data), after the
+// program has run, on long lines and in Extended mode, it arrives whole.
+struct TypedCase {
+  const char* name;
+  const char* machine;
+  bool tape;
+  std::string text;
+  std::vector<std::string> shown;  // lines the screen must show
+};
+
+TEST_F(TwoProgramTape, TypedTextArrivesWholeWhateverTheMachineIsBusyWith) {
+  std::string long_line = "10lt=0";
+  for (int i = 1; i <= 10; ++i) long_line += fmt::format(": lt=t+{}", i);
+  const std::vector<TypedCase> cases = {
+      {"48K, both programs loaded slowly",
+       "zx-spectrum-48k",
+       true,
+       "j\"\"\nj\"\"\nk\n",
+       {"Program: uno", "Program: dos", "  10 PRINT \"dos\""}},
+      {"128K, both programs loaded slowly", "zx-spectrum-128k", true, "\nload \"\"\n", {"Program: dos", "dos"}},
+      {"48K, a line of eleven statements", "zx-spectrum-48k", false, long_line + "\n20pt\nr\n", {"55"}},
+      {"48K, Extended-mode characters", "zx-spectrum-48k", false, "p\"\\|~{}[]\u00A9\"\n", {"\\|~{}[]\u00A9"}},
+      {"48K, a key typed twice", "zx-spectrum-48k", false, "p1000222\n", {"1000222"}},
+  };
+  const std::string script = R"({"schema_version":1,"options":{"fast_load":false},"inputs":[]})";
+  for (const TypedCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto guion = root.write("guion.json", script);
+    std::vector<std::string> arguments{row.machine,   "-headless",
+                                       "-frames",     "6000",
+                                       "-ab",         row.text,
+                                       "-output",     (root / "corrida").string(),
+                                       "-datadir",    root.path().string(),
+                                       "-input_file", guion.string()};
+    if (row.tape) arguments.insert(arguments.begin() + 1, (root / "uno-dos.tap").string());
+    const auto outcome = plena::test::run_executable(PLENUMBRA_EXE, arguments);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.err.find("se saltearon"), std::string::npos) << outcome.err;
+    const auto lines = screen_lines();
+    for (const std::string& wanted : row.shown) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end())
+          << wanted << " in " << ::testing::PrintToString(lines);
+    }
+  }
+}
+
+// On the +3 a text typed after a program is in waits for the disk: SAVE writes the program,
+// and the CAT typed behind it runs once the drive is done (it used to arrive cut short).
+TEST_F(TwoProgramTape, OnThePlus3TypingWaitsForTheDisk) {
+  for (const char* name : {"40092.ic7", "40093.ic8"}) {
+    const auto rom = plena::test::testdata_file(std::string("roms/") + name);
+    if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
+    std::filesystem::copy_file(*rom, root / "bios" / name);
+  }
+  std::vector<plena::media::test::FixtureTrack> tracks;
+  for (std::uint8_t cylinder = 0; cylinder < 40; ++cylinder) {
+    tracks.push_back(plena::media::test::plain_track(cylinder, 0, 9));
+    for (auto& sector : tracks.back().sectors) std::fill(sector.data.begin(), sector.data.end(), 0xE5);
+  }
+  const auto image = plena::media::test::make_standard_dsk(1, 40, tracks);
+  const auto disk = root.write("disco.dsk", std::string(image.begin(), image.end()));
+  const auto program = root.write("p.bas", "10 PRINT \"hola\"\n");
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx-spectrum-plus3", disk.string(), "-headless", "-frames", "4000", "-basic_file",
+                      program.string(), "-basic_method", "inject", "-ab", "SAVE \"FOUR\"\nCAT\n", "-output",
+                      (root / "corrida").string(), "-datadir", root.path().string()});
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  const auto lines = screen_lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "CAT"), lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "FOUR    .      1K"), lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "172K free"), lines.end()) << ::testing::PrintToString(lines);
+}
+
+// A text whose keys the machine has not asked for by the end of the run (the ROM still
+// loading the first program, fast loading off) ends the run with exit 4.
+TEST_F(TwoProgramTape, ARunEndingBeforeTheTextIsInFails) {
+  const auto guion = root.write("guion.json", R"({"schema_version":1,"options":{"fast_load":false},"inputs":[]})");
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx-spectrum-48k", (root / "uno-dos.tap").string(), "-headless", "-frames", "400", "-ab",
+                      "j\"\"\nj\"\"\n", "-datadir", root.path().string(), "-input_file", guion.string()});
+  EXPECT_EQ(outcome.code, 4) << outcome.err;
+  EXPECT_NE(outcome.err.find("texto del arranque: la corrida termino antes de tipearlo entero"), std::string::npos)
+      << outcome.err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Typing and BASIC program operations of the Spectrum core, on the real ROMs.
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,19 +141,17 @@ TEST(SpectrumBasic, AtPowerOnInjectionGivesUpOnAMachineThatNeverGetsThere) {
                                                  "issues":[{"line":0,"code":"not_at_prompt","detail":""}]})"));
 }
 
-// A text given at power-on waits for the keyboard scan, but not for ever: a program that
-// never scans the whole keyboard (a cartridge game) still gets it, once the start is long past.
-TEST(SpectrumBasic, AtPowerOnTextGoesToAMachineThatNeverScansAfterABoundedWait) {
+// A text goes key by key only as the ROM asks for keys: a program that never does (here one
+// that never even scans the keyboard) never gets it, and the text stays unfinished.
+TEST(SpectrumBasic, TextWaitsForAMachineThatNeverAsksForAKey) {
   test::SpectrumHost host;
   host.roms["spectrum.rom"] = test::looping_rom();
   test::SpectrumCore core("zx-spectrum-48k", host);
   ASSERT_EQ(core.status(), PLENA_STATUS_OK);
   ASSERT_EQ(core.api().type_text(core.get(), "cls"), PLENA_STATUS_OK);
   const auto outcome = [&] { return nlohmann::json::parse(core.text(core.api().typing_status))["outcome"]; };
-  core.run_frames(200);
+  core.run_frames(1000);
   EXPECT_EQ(outcome(), "running");
-  core.run_frames(400);
-  EXPECT_EQ(outcome(), "done");
 }
 
 TEST(SpectrumBasic, TypedIntoThe128kEditorItRuns) {
@@ -187,6 +186,105 @@ TEST(SpectrumBasic, InjectedLinesEqualTheLinesTheRomBuildsFromTyping) {
   ASSERT_EQ(areas.size(), 2u);
   EXPECT_GT(areas[0].size(), 60u);
   EXPECT_EQ(areas[0], areas[1]);
+}
+
+// Lines the editors used to lose keys on, typed as the ROM asks for each key, end up stored
+// as the injector writes them: a REM with colons between its words (the 48K editor reads
+// keywords after a colon, in a REM too), a line of fourteen statements (the 48K editor
+// redraws it after every key), a 207-character REM first (the 128K editor), and lines
+// numbered apart after a GO TO past them.
+TEST(SpectrumBasic, LongAndColonLinesTypeAsTheyInject) {
+  std::string statements = "30 LET t=0";
+  for (int i = 1; i <= 13; ++i) statements += ": LET t=t+" + std::to_string(i);
+  const std::string long_rem = "10 REM " + std::string(200, 'x') + "\n20 PRINT \"ok\"";
+  struct Row {
+    const char* machine;
+    std::vector<const char*> roms;
+    std::string program;
+  };
+  const std::vector<Row> rows = {
+      {"zx-spectrum-48k",
+       {"spectrum.rom"},
+       "10 REM a:b:c\n20 REM PRINT \"x\": GO TO 10: LET a=1\n" + statements + "\n40 PRINT t"},
+      {"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, long_rem},
+      {"zx-spectrum-128k",
+       {"zx128_0.rom", "zx128_1.rom"},
+       "1 PRINT \"ONE\": GO TO 9999\n9000 PRINT \"A\"\n9010 PRINT \"B\"\n9020 PRINT \"C\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.machine) + ": " + row.program.substr(0, 30));
+    std::vector<std::vector<std::uint8_t>> areas;
+    for (const char* options : {R"({"method":"type"})", R"({"method":"inject"})"}) {
+      Machine m(row.machine, row.roms);
+      PLENA_REQUIRE_MACHINE(m);
+      // given at power-on, so that both wait for the prompt (past the 128K menu)
+
+      ASSERT_EQ(m.load(row.program.c_str(), options), PLENA_STATUS_OK);
+      m.finish_job(40000);
+      ASSERT_EQ(m.status()["outcome"], "done") << m.status().dump();
+      std::vector<std::uint8_t> area;
+      for (std::uint32_t a = m.word(prog_at); a < m.word(vars_at); ++a) area.push_back(m.peek(a));
+      areas.push_back(area);
+    }
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0], areas[1]);
+  }
+}
+
+// Random lines typed as keys with type_text (the 48K's keyword keys, the 128K editor's words)
+// store the same bytes as the same lines injected. A failure names its seed and its text.
+TEST(SpectrumBasic, RandomTypedTextStoresWhatInjectionWrites) {
+  struct Model {
+    const char* machine;
+    std::vector<const char*> roms;
+    bool words;  // keywords typed as words
+  };
+  const std::vector<Model> models = {{"zx-spectrum-48k", {"spectrum.rom"}, false},
+                                     {"zx-spectrum-128k", {"zx128_0.rom", "zx128_1.rom"}, true}};
+  constexpr std::string_view characters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 +-*/,;.()!";
+  for (const Model& model : models) {
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+      std::mt19937 random(seed);
+      const auto pick = [&random](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+      };
+      std::string typed;
+      std::string program;
+      for (int number = 10; number <= 60; number += 10) {
+        std::string body;
+        if (pick(2) == 0) {
+          for (std::size_t length = 1 + pick(40); length > 0; --length) body += characters[pick(characters.size())];
+          typed += fmt::format("{}{}\"{}\"\n", number, model.words ? " print " : "p", body);
+          program += fmt::format("{} PRINT \"{}\"\n", number, body);
+        } else {
+          body = std::to_string(random() % 100000);
+          typed += fmt::format("{}{}v={}\n", number, model.words ? " let " : "l", body);
+          program += fmt::format("{} LET v={}\n", number, body);
+        }
+      }
+      SCOPED_TRACE(fmt::format("{} seed {}: {}", model.machine, seed, typed));
+      std::vector<std::vector<std::uint8_t>> areas;
+      for (const bool type : {true, false}) {
+        Machine m(model.machine, model.roms);
+        PLENA_REQUIRE_MACHINE(m);
+        // An empty program brings either machine to its BASIC prompt (past the 128K menu).
+        ASSERT_EQ(m.load(type ? "" : program.c_str(), R"({"method":"inject"})"), PLENA_STATUS_OK);
+        m.finish_job();
+        ASSERT_EQ(m.status()["outcome"], "done") << m.status().dump();
+        if (type) {
+          ASSERT_EQ(m.api().type_text(m.get(), typed.c_str()), PLENA_STATUS_OK);
+          m.finish_job(20000);
+          ASSERT_EQ(m.status()["outcome"], "done") << m.status().dump();
+          m.core->run_frames(100);
+        }
+        std::vector<std::uint8_t> area;
+        for (std::uint32_t a = m.word(prog_at); a < m.word(vars_at); ++a) area.push_back(m.peek(a));
+        areas.push_back(area);
+      }
+      ASSERT_EQ(areas.size(), 2u);
+      EXPECT_EQ(areas[0], areas[1]);
+    }
+  }
 }
 
 TEST(SpectrumBasic, TheWorkedInjection) {

@@ -107,6 +107,8 @@ class Rom48 {
     in.rom_ready = rows_read_last_ == 0xFF;
     // The editor's error return sits where ERR_SP points while it waits at the prompt.
     in.at_prompt = in.rom_ready && word(word(sysvar_err_sp)) == 0x107F;
+    in.key_awaited = rom_waits_for_key(cpu_.pc, cpu_.hl, [&m](std::uint16_t address) { return m[address]; });
+    std::copy_n(m.begin() + 0x5C00, in.kstate.size(), in.kstate.begin());
     const std::uint16_t e_line = word(sysvar_e_line);
     const std::uint16_t k_cur = word(sysvar_k_cur);
     in.edit_line_empty = m[e_line] == 0x0D;

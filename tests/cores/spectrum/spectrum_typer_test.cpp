@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ std::string name(const KeyCombo& keys) {
 }
 
 // A scripted editor: every new press changes what the typer watches, the way the ROM
-// answers a key, unless it is told not to answer. It records each press with its frame.
+// answers a key, unless it is told not to answer (the key then stays untaken). Its keyboard
+// routine registers a held key in a key set that stays busy for five scans after the
+// release. It records each press with its frame.
 struct ScriptedSpectrum {
   bool basic128 = false;
   bool answers = true;
@@ -44,11 +47,15 @@ struct ScriptedSpectrum {
   bool l_mode = false;
   std::uint8_t err_nr = 0xFF;
   KeyCombo held;
+  bool untaken = false;
+  std::array<std::uint8_t, 8> kstate{0xFF, 0, 0, 0, 0xFF, 0, 0, 0};
   std::vector<std::pair<int, std::string>> presses;
 
   SpectrumTyperInput input() const {
     SpectrumTyperInput in;
-    in.flags = l_mode || basic128 ? 0x08 : 0x00;
+    in.flags = static_cast<std::uint8_t>((l_mode || basic128 ? 0x08 : 0x00) | (untaken ? 0x20 : 0x00));
+    in.key_awaited = scanning && prompt && !untaken;
+    in.kstate = kstate;
     in.err_nr = err_nr;
     in.basic128 = basic128 && !menu;
     in.rom_ready = scanning;
@@ -65,9 +72,19 @@ struct ScriptedSpectrum {
   void apply(int frame, const KeyCombo& keys) {
     const bool pressed = !keys.key1.empty() && held.key1.empty();
     held = keys;
+    if (!scanning) return;
+    if (!keys.key1.empty()) {
+      kstate[0] = 0x01;
+      kstate[1] = 5;
+    } else if (kstate[0] != 0xFF && --kstate[1] == 0) {
+      kstate[0] = 0xFF;
+    }
     if (!pressed) return;
     presses.emplace_back(frame, name(keys));
-    if (!answers) return;
+    if (!answers) {
+      untaken = true;
+      return;
+    }
     ++crc;
     const std::string key = name(keys);
     if (menu) {
@@ -123,19 +140,18 @@ TEST(SpectrumTyper, TypesA48kLineWithKeywordKeysAndWatchedPresses) {
   EXPECT_EQ(keys_of(machine),
             (std::vector<std::string>{"1", "0", "p", "symbol_shift+p", "caps_shift+a", "symbol_shift+p", "enter"}));
   ASSERT_EQ(machine.presses.size(), 7u);
-  // The start-up wait holds the first press back until the screen held still.
-  EXPECT_GE(machine.presses[0].first, 24);
-  // Same main key p: at least 13 frames apart; other keys at least 6.
-  EXPECT_GE(machine.presses[3].first - machine.presses[2].first, 13);
-  EXPECT_GE(machine.presses[1].first - machine.presses[0].first, 6);
+  // Another key may take the free key set once the release was seen; the same main key p
+  // waits for its own set to come free, five scans after the release.
+  EXPECT_GE(machine.presses[3].first - machine.presses[2].first, 6);
+  EXPECT_LT(machine.presses[1].first - machine.presses[0].first, machine.presses[3].first - machine.presses[2].first);
   EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
   EXPECT_EQ(typer.status().lines_done, 1u);
   EXPECT_TRUE(typer.status().issues.empty());
 }
 
 // A machine that scans its keyboard while it still sets itself up (the +3 finding its
-// drives) gets nothing typed before its prompt shows; one that never scans its keyboard
-// ends the job as not at the prompt instead of leaving it running for ever.
+// drives) gets nothing typed before its prompt shows; one that never asks for a key gets
+// nothing at all, and the job waits on (the run's end tells it unfinished).
 TEST(SpectrumTyper, TheStartUpWaitsForThePromptNotJustAKeyboardScan) {
   SpectrumTyper typer;
   typer.reset({print_line()}, false, TypingErrorAction::skip, TypingStatus{});
@@ -153,14 +169,10 @@ TEST(SpectrumTyper, TheStartUpWaitsForThePromptNotJustAKeyboardScan) {
   waiting.reset({print_line()}, false, TypingErrorAction::skip, TypingStatus{});
   ScriptedSpectrum silent;
   silent.scanning = false;
-  run(waiting, silent, 1499);
+  run(waiting, silent, 5000);
   EXPECT_TRUE(waiting.active());
-  run(waiting, silent, 10);
-  EXPECT_FALSE(waiting.active());
   EXPECT_TRUE(silent.presses.empty());
-  EXPECT_EQ(waiting.status().outcome, TypingOutcome::stopped);
-  ASSERT_EQ(waiting.status().issues.size(), 1u);
-  EXPECT_EQ(waiting.status().issues[0].code, TypingIssueCode::not_at_prompt);
+  EXPECT_EQ(waiting.status().outcome, TypingOutcome::running);
 }
 
 TEST(SpectrumTyper, TypesKeywordsAsWordsInThe128kEditor) {
@@ -186,8 +198,6 @@ TEST(SpectrumTyper, TheStartMenuIsLeftForBasicFirst) {
   EXPECT_EQ(keys[0], "caps_shift+6");
   EXPECT_EQ(keys[1], "enter");
   EXPECT_EQ(keys[2], "1");
-  // After the menu's ENTER the screen must hold still for 60 frames.
-  EXPECT_GE(machine.presses[2].first - machine.presses[1].first, 60);
   EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
 }
 
@@ -306,16 +316,23 @@ TEST(SpectrumTyper, AColonInA48kRemIsTypedLast) {
                                                         "symbol_shift+z", "enter"}));
 }
 
-TEST(SpectrumTyper, APressWithoutEffectIsTriedFourTimesThenTheJobStops) {
+// A key the machine has not taken holds the next back however long it is busy, and once it
+// takes it the typing goes on: nothing is pressed twice, nothing given up.
+TEST(SpectrumTyper, AKeyNotTakenHoldsTheNextBackWithoutGivingUp) {
   SpectrumTyper typer;
   typer.reset({print_line(7)}, false, TypingErrorAction::skip, TypingStatus{});
   ScriptedSpectrum machine;
   machine.answers = false;
+  run(typer, machine, 5000);
+  EXPECT_EQ(keys_of(machine), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(typer.status().outcome, TypingOutcome::running);
+  machine.answers = true;
+  machine.untaken = false;
+  machine.length = machine.cursor = 1;
   run(typer, machine);
-  EXPECT_EQ(keys_of(machine), (std::vector<std::string>{"1", "1", "1", "1"}));
-  EXPECT_EQ(typer.status().outcome, TypingOutcome::stopped);
-  ASSERT_EQ(typer.status().issues.size(), 1u);
-  EXPECT_EQ(typer.status().issues[0], (TypingIssue{7, TypingIssueCode::no_response, ""}));
+  EXPECT_EQ(keys_of(machine),
+            (std::vector<std::string>{"1", "0", "p", "symbol_shift+p", "caps_shift+a", "symbol_shift+p", "enter"}));
+  EXPECT_EQ(typer.status().outcome, TypingOutcome::done);
 }
 
 TEST(SpectrumTyper, TheAddedRunEndsTheJobWithoutACheck) {
