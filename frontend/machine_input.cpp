@@ -322,7 +322,8 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
   }
   router_.pass(sources, session->input_block, session->input_mutex,
                host_keyboard_map_ ? &*host_keyboard_map_ : nullptr);
-  if (auto text = typing_queue_.take(session->typing_snapshot().outcome)) {
+  const std::uint64_t jobs_taken = session->typing_jobs_taken();
+  if (auto text = typing_queue_.take(jobs_taken, session->typing_snapshot().outcome)) {
     if (!services_.post(commands::TypeText{*text})) typing_queue_.give_back(std::move(*text));
   }
 }

@@ -19,22 +19,18 @@ void TypingQueue::add(std::string_view text) {
   waiting_count_ += character_count(text);
 }
 
-std::optional<std::string> TypingQueue::take(TypingOutcome outcome) {
+std::optional<std::string> TypingQueue::take(std::uint64_t jobs_taken, TypingOutcome outcome) {
   const bool running = outcome == TypingOutcome::running;
-  // The session shows the outcome of the job before until it has taken the one handed,
-  // and takes it before it runs another frame: a job seen running is the one handed, and
-  // only an end seen after that is its end.
+  // Until the session has taken the job handed, its outcome is the one before's; once it
+  // has, the outcome is that job's (or a later one's), however quickly it ran.
   if (hand_off_ == HandOff::sent) {
-    if (!running) return std::nullopt;
-    hand_off_ = HandOff::running;
-  }
-  if (hand_off_ == HandOff::running) {
-    if (running) return std::nullopt;
+    if (jobs_taken <= sent_after_ || running) return std::nullopt;
     hand_off_ = HandOff::none;
     handed_count_ = 0;
   }
   if (running || waiting_.empty()) return std::nullopt;
   hand_off_ = HandOff::sent;
+  sent_after_ = jobs_taken;
   handed_count_ = std::exchange(waiting_count_, 0);
   return std::exchange(waiting_, std::string());
 }

@@ -16,10 +16,10 @@ class TypingQueue {
  public:
   // UTF-8 text, appended after what waits.
   void add(std::string_view text);
-  // The text to hand to the machine now, given the outcome of the machine's typing as the
-  // session shows it last; none while a job runs, while the one handed has not yet been
-  // seen running, or when nothing waits.
-  std::optional<std::string> take(TypingOutcome outcome);
+  // The text to hand to the machine now, given how many typing jobs the session has taken
+  // and then the outcome of its typing as it shows it; none while a job runs, while the
+  // one handed has not been taken yet, or when nothing waits.
+  std::optional<std::string> take(std::uint64_t jobs_taken, TypingOutcome outcome);
   // The text `take` gave did not reach the machine: it waits again, ahead of the rest.
   void give_back(std::string text);
   // Everything waiting goes, and the job handed is no longer followed.
@@ -31,12 +31,14 @@ class TypingQueue {
   bool empty() const noexcept { return size() == 0; }
 
  private:
-  enum class HandOff : std::uint8_t { none, sent, running };
+  enum class HandOff : std::uint8_t { none, sent };
 
   std::string waiting_;
   std::uint64_t waiting_count_ = 0;
   std::uint64_t handed_count_ = 0;
   HandOff hand_off_ = HandOff::none;
+  // The session's count of jobs taken when the text was handed over.
+  std::uint64_t sent_after_ = 0;
 };
 
 }  // namespace plena::frontend

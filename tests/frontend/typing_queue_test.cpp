@@ -13,10 +13,12 @@ namespace {
 
 using O = TypingOutcome;
 
-// One step: characters typed (may be none), then the outcome the session shows, and the
-// text the queue hands over at that point (none for nothing) and the count it shows after.
+// One step: characters typed (may be none), then the session's count of typing jobs taken
+// and the outcome it shows, and the text the queue hands over at that point (none for
+// nothing) and the count it shows after.
 struct Step {
   std::string typed;
+  std::uint64_t taken;
   TypingOutcome outcome;
   std::optional<std::string> handed;
   std::uint64_t shown;
@@ -26,31 +28,29 @@ void play(TypingQueue& queue, const std::vector<Step>& steps) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
     queue.add(step.typed);
-    EXPECT_EQ(queue.take(step.outcome), step.handed) << "step " << i;
+    EXPECT_EQ(queue.take(step.taken, step.outcome), step.handed) << "step " << i;
     EXPECT_EQ(queue.size(), step.shown) << "step " << i;
   }
 }
 
 // Keys typed while the machine types what it was handed wait, all of them, and go over
-// together, in order, only once that job has been seen running and then ended; a session
-// that still shows the last job's outcome has not taken the new one yet.
+// together, in order, once the session has taken that job and shows it ended; until it has
+// taken it, the outcome it shows is the job before's and says nothing.
 TEST(TypingQueue, HandsOverOnlyBetweenJobsAndKeepsTheOrder) {
   TypingQueue queue;
   play(queue, {
-                  {"", O::none, std::nullopt, 0},
-                  {"1", O::none, "1", 1},
-                  // The session has not taken it yet: the old outcome says nothing about it.
-                  {"0", O::none, std::nullopt, 2},
-                  {"p", O::done, std::nullopt, 3},
-                  {"1", O::running, std::nullopt, 4},
-                  {"\n", O::running, std::nullopt, 5},
-                  {"2", O::done, "0p1\n2", 5},
-                  {"", O::done, std::nullopt, 5},
-                  {"0", O::running, std::nullopt, 6},
-                  {"", O::stopped, "0", 1},
-                  {"", O::running, std::nullopt, 1},
-                  {"", O::done, std::nullopt, 0},
-                  {"", O::done, std::nullopt, 0},
+                  {"", 0, O::none, std::nullopt, 0},
+                  {"1", 0, O::none, "1", 1},
+                  {"0", 0, O::none, std::nullopt, 2},
+                  {"p", 0, O::done, std::nullopt, 3},
+                  {"1", 1, O::running, std::nullopt, 4},
+                  {"\n", 1, O::running, std::nullopt, 5},
+                  {"2", 1, O::done, "0p1\n2", 5},
+                  {"", 1, O::done, std::nullopt, 5},
+                  // Taken and already over between two looks: the next goes at once.
+                  {"0", 2, O::done, "0", 1},
+                  {"", 3, O::stopped, std::nullopt, 0},
+                  {"", 3, O::done, std::nullopt, 0},
               });
 }
 
@@ -59,9 +59,12 @@ TEST(TypingQueue, HandsOverOnlyBetweenJobsAndKeepsTheOrder) {
 TEST(TypingQueue, WaitsForAJobItDidNotStart) {
   TypingQueue queue;
   play(queue, {
-                  {"ab", O::running, std::nullopt, 2},
-                  {"c", O::running, std::nullopt, 3},
-                  {"", O::failed, "abc", 3},
+                  {"ab", 4, O::running, std::nullopt, 2},
+                  {"c", 5, O::running, std::nullopt, 3},
+                  {"", 5, O::failed, "abc", 3},
+                  {"", 5, O::running, std::nullopt, 3},
+                  {"", 6, O::running, std::nullopt, 3},
+                  {"", 6, O::done, std::nullopt, 0},
               });
 }
 
@@ -71,19 +74,19 @@ TEST(TypingQueue, GiveBackAndClear) {
   TypingQueue queue;
   queue.add("£1");
   EXPECT_EQ(queue.size(), 2u);
-  auto text = queue.take(O::none);
+  auto text = queue.take(0, O::none);
   ASSERT_EQ(text, std::optional<std::string>("£1"));
   queue.add("2");
   queue.give_back(std::move(*text));
   EXPECT_EQ(queue.size(), 3u);
-  EXPECT_EQ(queue.take(O::none), std::optional<std::string>("£12"));
+  EXPECT_EQ(queue.take(0, O::none), std::optional<std::string>("£12"));
 
   queue.add("3");
   queue.clear();
   EXPECT_TRUE(queue.empty());
   // Nothing is followed any more: what comes next goes over at once.
   queue.add("4");
-  EXPECT_EQ(queue.take(O::done), std::optional<std::string>("4"));
+  EXPECT_EQ(queue.take(0, O::done), std::optional<std::string>("4"));
 }
 
 }  // namespace
