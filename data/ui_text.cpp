@@ -1306,6 +1306,24 @@ constexpr UiTextRow rows[] = {
       "Ce qui a été écrit n'a pas pu être enregistré et est perdu :\n\n{}",
       "Ciò che è stato scritto non è stato salvato ed è andato perso:\n\n{}",
       "O que foi escrito não pôde ser salvo e foi perdido:\n\n{}"}},
+    {UiText::typing_queue_status,
+     {"cola de tipeo: {} (Esc la vacía)", "typing queue: {} (Esc empties it)", "Tippwarteschlange: {} (Esc leert sie)",
+      "file de saisie : {} (Échap la vide)", "coda di digitazione: {} (Esc la svuota)",
+      "fila de digitação: {} (Esc a esvazia)"}},
+    {UiText::keys_typing_mode,
+     {"para tipear texto: cada tecla da su carácter, que la máquina tipea en orden aunque esté ocupada (Entradas > Teclado; Esc vacía la cola)",
+      "for typing text: each key gives its character, and the machine types them in order, even while busy (Input > Keyboard; Esc empties the queue)",
+      "zum Tippen von Text: jede Taste gibt ihr Zeichen, und das Gerät tippt sie der Reihe nach, auch wenn es beschäftigt ist (Eingabe > Tastatur; Esc leert die Warteschlange)",
+      "pour saisir du texte : chaque touche donne son caractère, que la machine tape dans l'ordre, même occupée (Entrées > Clavier ; Échap vide la file)",
+      "per digitare testo: ogni tasto dà il suo carattere, che la macchina digita in ordine anche se occupata (Ingressi > Tastiera; Esc svuota la coda)",
+      "para digitar texto: cada tecla dá seu caractere, que a máquina digita em ordem mesmo ocupada (Entradas > Teclado; Esc esvazia a fila)"}},
+    {UiText::keys_games_mode,
+     {"para juegos: la máquina ve las teclas que están apretadas cuando lee su teclado (Entradas > Teclado)",
+      "for games: the machine sees the keys held down when it reads its keyboard (Input > Keyboard)",
+      "für Spiele: das Gerät sieht die gedrückten Tasten, wenn es seine Tastatur liest (Eingabe > Tastatur)",
+      "pour les jeux : la machine voit les touches enfoncées quand elle lit son clavier (Entrées > Clavier)",
+      "per i giochi: la macchina vede i tasti premuti quando legge la sua tastiera (Ingressi > Tastiera)",
+      "para jogos: a máquina vê as teclas pressionadas quando lê seu teclado (Entradas > Teclado)"}},
 };
 
 // Row n is written with the name whose value is n, so a name cannot drift from its row;
@@ -1318,7 +1336,7 @@ constexpr bool rows_follow_names() {
 }
 
 static_assert(std::size(rows) == ui_text_count);
-static_assert(ui_text_id(UiText::written_lost_at_close) + 1 == ui_text_count, "the last name is the last row");
+static_assert(ui_text_id(UiText::keys_games_mode) + 1 == ui_text_count, "the last name is the last row");
 static_assert(rows_follow_names());
 
 }  // namespace

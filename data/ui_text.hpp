@@ -10,7 +10,7 @@ namespace plena {
 // The interface texts: row n is text id n, one cell per interface language in the
 // order es, en, de, fr, it, pt. Menu titles and dialog controls mark their
 // accelerator letter with '&'; "{}" marks where a value goes.
-inline constexpr std::uint16_t ui_text_count = 492;
+inline constexpr std::uint16_t ui_text_count = 495;
 
 // One name per row of the table, in row order: a name's value is its row's id. Rows
 // are only ever added at the end: menu definitions and the drawn windows' ids still
@@ -541,6 +541,11 @@ enum class UiText : std::uint16_t {
   write_not_saved,
   settings_not_saved,
   written_lost_at_close,
+
+  // 492: what the person typed that the machine has not yet typed, and the keyboard modes
+  typing_queue_status,
+  keys_typing_mode,
+  keys_games_mode,
 };
 
 // The id of a named row, for the places that keep texts by number.

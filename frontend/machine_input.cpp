@@ -9,6 +9,7 @@
 
 #include "config/host_keyboard_layout.hpp"
 #include "defs/ui_language.hpp"
+#include "devices/typed_text.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "frontend/host_input.hpp"
 #include "frontend/loop_rules.hpp"
@@ -34,6 +35,26 @@ struct CaptureWishes {
   bool mouse = false;
   bool keyboard = false;
 };
+
+std::string utf8_text(char32_t code) {
+  std::string text;
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+  } else if (code < 0x800) {
+    text += static_cast<char>(0xC0 | (code >> 6));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    text += static_cast<char>(0xE0 | (code >> 12));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (code >> 18));
+    text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return text;
+}
 
 CaptureWishes capture_wishes(const ImGuiUi& ui) {
   if (!ui.ready()) return {};
@@ -72,7 +93,11 @@ MachineInput::MachineInput(const config::UiPreferences& preferences, Logger& log
 void MachineInput::forget_machine(SDL_Window* window) {
   capture_mouse(false, window);
   forget_ports();
+  forget_typing_queue();
+  queued_keys_.clear();
 }
+
+void MachineInput::forget_typing_queue() { typing_queue_.clear(); }
 
 void MachineInput::forget_ports() {
   keyboard_port_.reset();
@@ -128,6 +153,7 @@ void MachineInput::forget_settings() {
   pad_key_sets_ = config::PadKeyMap{};
   router_.set_ports_swapped(false);
   keyboard_by_character_ = false;
+  forget_typing_queue();
 }
 
 void MachineInput::take_settings(config::PadKeyMap pad_keys, bool swap_ports, bool by_character) {
@@ -137,6 +163,7 @@ void MachineInput::take_settings(config::PadKeyMap pad_keys, bool swap_ports, bo
   pad_key_sets_ = std::move(pad_keys);
   router_.set_ports_swapped(swap_ports);
   keyboard_by_character_ = by_character;
+  if (!by_character) forget_typing_queue();
   if (host_keyboard_map_) {
     host_keyboard_map_->set_mode(keyboard_by_character_ ? config::KeyboardMode::character
                                                         : config::KeyboardMode::position);
@@ -150,6 +177,7 @@ void MachineInput::take_settings(config::PadKeyMap pad_keys, bool swap_ports, bo
 void MachineInput::set_keyboard_by_character(bool on) {
   if (!host_keyboard_map_) return;
   keyboard_by_character_ = on;
+  if (!on) forget_typing_queue();
   host_keyboard_map_->set_mode(on ? config::KeyboardMode::character : config::KeyboardMode::position);
 }
 
@@ -193,9 +221,35 @@ void MachineInput::handle_event(const SDL_Event& event, SDL_Window* window) {
   }
 }
 
+std::optional<std::string> MachineInput::queued_text(const SDL_KeyboardEvent& key) const {
+  // Control with a key is the machine's own control key, pressed where it is.
+  if (!keyboard_layout_ || control_combination(key.mod)) return std::nullopt;
+  const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+  const char32_t character = enter ? U'\n' : typed_character(key.scancode, key.mod);
+  // A key without a character (the cursor keys, DELETE, BREAK) or one the machine lacks is
+  // pressed on the machine's keyboard as before.
+  if (character == 0 || find_layout_character(*keyboard_layout_, character) == nullptr) return std::nullopt;
+  return utf8_text(character);
+}
+
 void MachineInput::key_down(const SDL_KeyboardEvent& key) {
   if (!host_keyboard_map_) return;
   const auto scancode = static_cast<std::uint16_t>(key.scancode);
+  if (keyboard_by_character_) {
+    // Esc is a key of some machines (the CPC's break): it reaches them while nothing waits.
+    if (key.scancode == SDL_SCANCODE_ESCAPE && !typing_queue_.empty()) {
+      typing_queue_.clear();
+      queued_keys_.push_back(scancode);
+      const bool sent = services_.post(commands::TypingStop{});
+      services_.show_status(current_ui_string(sent ? UiText::typing_stopped : UiText::not_sent));
+      return;
+    }
+    if (auto text = queued_text(key)) {
+      typing_queue_.add(*text);
+      queued_keys_.push_back(scancode);
+      return;
+    }
+  }
   // Position mode reads the keyboard state in the input pass; character mode remembers
   // what the key typed. Either way the press is kept for the machine until it has had a
   // frame, since the state alone misses a key that is up again before the next pass.
@@ -206,6 +260,10 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
 }
 
 void MachineInput::key_up(std::uint16_t scancode, std::uint64_t at_ns) {
+  if (const auto queued = std::ranges::find(queued_keys_, scancode); queued != queued_keys_.end()) {
+    queued_keys_.erase(queued);
+    return;
+  }
   if (host_keyboard_map_ && !router_.key_released(scancode, at_ns)) host_keyboard_map_->key_released(scancode);
 }
 
@@ -218,6 +276,16 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
   const std::span<const bool> keyboard = state != nullptr && count > 0
                                              ? std::span<const bool>(state, static_cast<std::size_t>(count))
                                              : std::span<const bool>();
+  // A key whose press went to the typing queue is the queue's while it is held.
+  std::span<const bool> machine_keyboard = keyboard;
+  if (!queued_keys_.empty() && !keyboard.empty()) {
+    const std::size_t size = std::min(keyboard.size(), keyboard_state_limit);
+    std::copy_n(keyboard.begin(), size, queued_keys_state_.begin());
+    for (const std::uint16_t scancode : queued_keys_) {
+      if (scancode < size) queued_keys_state_[scancode] = false;
+    }
+    machine_keyboard = std::span<const bool>(queued_keys_state_.data(), size);
+  }
   const bool ui_keyboard = ui_wants_keyboard(ui);
   const bool ui_mouse = ui_wants_mouse(ui);
   if (capturing && ui) ui->input_state.capture_key(keyboard, pads);
@@ -235,7 +303,7 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
   sources.port_kinds = kinds;
   sources.mouse_port = mouse_port();
   sources.capturing = capturing;
-  sources.keyboard = ui_keyboard ? std::span<const bool>() : keyboard;
+  sources.keyboard = ui_keyboard ? std::span<const bool>() : machine_keyboard;
   sources.keyboard_map = host_keyboard_map_ ? &*host_keyboard_map_ : nullptr;
   sources.resolved_pad_keys = resolved_pad_keys_ ? &*resolved_pad_keys_ : nullptr;
   sources.pad_keys = &pad_key_sets_;
@@ -254,6 +322,10 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
   }
   router_.pass(sources, session->input_block, session->input_mutex,
                host_keyboard_map_ ? &*host_keyboard_map_ : nullptr);
+  const std::uint64_t jobs_taken = session->typing_jobs_taken();
+  if (auto text = typing_queue_.take(jobs_taken, session->typing_snapshot().outcome)) {
+    if (!services_.post(commands::TypeText{*text})) typing_queue_.give_back(std::move(*text));
+  }
 }
 
 void MachineInput::toggle_keyboard() {
@@ -390,6 +462,7 @@ void MachineInput::describe(UiModel& model) const {
   model.ports_swapped = router_.ports_swapped();
   const bool character_keyboard = host_keyboard_map_.has_value();
   model.keyboard_by_character = character_keyboard && keyboard_by_character_;
+  model.typing_queued = typing_queue_.size();
   model.can_type = character_keyboard;
   model.machine_keyboard = router_.keyboard_focus();
   if (character_keyboard) {

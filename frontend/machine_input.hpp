@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL3/SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,8 +18,10 @@
 #include "defs/input_section.hpp"
 #include "defs/joystick_table.hpp"
 #include "defs/keyboard_layout.hpp"
+#include "frontend/host_input.hpp"
 #include "frontend/input_router.hpp"
 #include "frontend/picture_fit.hpp"
+#include "frontend/typing_queue.hpp"
 #include "frontend/window_services.hpp"
 #include "session/core_records.hpp"
 #include "session/emulation_session.hpp"
@@ -57,11 +60,14 @@ class MachineInput {
 
   // The mouse, the gamepads and the loss of focus; key events go to `key_down`/`key_up`.
   void handle_event(const SDL_Event& event, SDL_Window* window);
-  // The machine's share of a key press that no hotkey took, and of a release.
+  // The machine's share of a key press that no hotkey took, and of a release. In the
+  // character mode a key that types a character the machine has goes to the typing queue;
+  // Esc empties a queue that is not empty and stops the machine's typing.
   void key_down(const SDL_KeyboardEvent& key);
   void key_up(std::uint16_t scancode, std::uint64_t at_ns = 0);
-  // One input pass into the session's ports; `window_active` says whether the window has
-  // the focus, for letting the captured mouse go.
+  // One input pass into the session's ports, and the typing queue's text handed to the
+  // session's typing once its job before has ended; `window_active` says whether the
+  // window has the focus, for letting the captured mouse go.
   void update(ImGuiUi* ui, SDL_Window* window, bool window_active, const PictureLayout& picture,
               EmulationSession* session);
   // The keyboard goes between the machine and the shortcuts.
@@ -70,6 +76,8 @@ class MachineInput {
   bool swap_ports();
   bool ports_swapped() const noexcept { return router_.ports_swapped(); }
   void set_keyboard_by_character(bool on);
+  // The characters typed in the character mode that the machine has not yet typed.
+  std::uint64_t typing_queued() const noexcept { return typing_queue_.size(); }
   void close_gamepads() { router_.close_gamepads(); }
   std::span<const config::GamepadSample> poll_gamepads() { return router_.poll_gamepads(); }
 
@@ -114,6 +122,9 @@ class MachineInput {
  private:
   void forget_ports();
   void build_keyboard_map();
+  // The text a key press types on the machine, when the character mode queues it.
+  std::optional<std::string> queued_text(const SDL_KeyboardEvent& key) const;
+  void forget_typing_queue();
 
   const config::UiPreferences& preferences_;
   Logger& logger_;
@@ -133,6 +144,11 @@ class MachineInput {
   config::PadKeyMap pad_key_sets_;
   std::optional<std::vector<config::ResolvedPadKey>> resolved_pad_keys_;
   bool cursor_hidden_ = false;
+  TypingQueue typing_queue_;
+  // Host keys held whose press went to the typing queue (or emptied it): the machine
+  // must not also get them from the keyboard state.
+  std::vector<std::uint16_t> queued_keys_;
+  std::array<bool, keyboard_state_limit> queued_keys_state_{};
 };
 
 }  // namespace plena::frontend

@@ -87,6 +87,11 @@ TypingStatus EmulationSession::typing_snapshot() const {
   return typing_progress_;
 }
 
+std::uint64_t EmulationSession::typing_jobs_taken() const {
+  std::lock_guard lock(typing_mutex_);
+  return typing_jobs_taken_;
+}
+
 void EmulationSession::report_error(SessionError error) {
   if (error.output_lost || error.file_unusable) {
     config_.logger.error(session_msg::output_lost_log, error.message);

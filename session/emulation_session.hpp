@@ -44,6 +44,9 @@ class alignas(64) EmulationSession {
   bool send(const SessionCommand& command, int64_t timeout_ms);
   std::vector<MediaUnitInfo> media_snapshot() const;
   TypingStatus typing_snapshot() const;
+  // How many typing commands the machine has taken; once a command is counted, the typing
+  // snapshot shows its job (running, or how it ended).
+  std::uint64_t typing_jobs_taken() const;
 
  private:
   SessionConfig config_;
@@ -152,6 +155,7 @@ class alignas(64) EmulationSession {
   std::vector<MediaUnitInfo> media_units_;
   mutable std::mutex typing_mutex_;
   TypingStatus typing_progress_;
+  std::uint64_t typing_jobs_taken_ = 0;
   bool typing_polling_ = true;
   // The start-up program was handed to the core and its job has not ended yet.
   bool start_program_running_ = false;

@@ -80,6 +80,11 @@ bool EmulationSession::on(CoreHost&, commands::Stop&) { return false; }
 
 bool EmulationSession::on(CoreHost& host, commands::TypeText& command) {
   if (auto typed = host.type_text(command.text); !typed) report_error(std::move(typed.error()));
+  // A job may end between two looks of the window at the snapshot; the count tells it that
+  // the snapshot it reads is of this job or a later one.
+  poll_typing_status(host);
+  const std::lock_guard lock(typing_mutex_);
+  ++typing_jobs_taken_;
   return true;
 }
 

@@ -21,6 +21,8 @@ std::vector<KeysHelpRow> build_keys_help(const UiModel& model, config::ScancodeN
 
   if (model.can_type) {
     rows.push_back(keys_help_row(config::focus_key_label(bindings.focus_key), UiText::keys_machine_keyboard));
+    rows.push_back(keys_help_row(ui_text(UiText::keyboard_by_character), UiText::keys_typing_mode));
+    rows.push_back(keys_help_row(ui_text(UiText::keyboard_by_position), UiText::keys_games_mode));
   } else {
     // The keys a machine without a keyboard answers to.
     const std::string ctrl(ui_text(UiText::input_ctrl));

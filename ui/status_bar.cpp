@@ -29,6 +29,10 @@ bool speed_shown(const UiModel& model) { return model.speed != 1 || model.fast_l
 
 bool keyboard_shown(const UiModel& model) { return model.can_type && model.machine_keyboard; }
 
+std::string typing_queue_text(const UiModel& model) {
+  return format_text(ui_text(UiText::typing_queue_status), model.typing_queued);
+}
+
 }  // namespace
 
 std::vector<StatusPart> build_status_parts(const UiModel& model) {
@@ -51,6 +55,7 @@ std::vector<StatusPart> build_status_parts(const UiModel& model) {
   parts.push_back({format_fast_loading(model.speed, model.fast_loading), speed_icon ? icon_speed : std::uint8_t{0},
                    speed_icon, false});
   if (model.paused) parts.push_back({std::string(ui_text(UiText::status_paused)), icon_pause, true, false});
+  if (model.typing_queued > 0) parts.push_back({typing_queue_text(model), icon_keyboard, true, false});
   if (keyboard_shown(model))
     parts.push_back({std::string(ui_text(UiText::status_machine_keyboard)), icon_keyboard, true, false});
   if (model.preferences.show_fps) parts.push_back({format_fps(model.fps), 0, false, false});
@@ -98,6 +103,7 @@ std::vector<std::string> status_line_text(const UiModel& model) {
   }
   if (speed_shown(model)) activity.push_back(format_fast_loading(model.speed, model.fast_loading));
   if (model.paused) activity.emplace_back(ui_text(UiText::status_paused));
+  if (model.typing_queued > 0) activity.push_back(typing_queue_text(model));
   if (keyboard_shown(model)) activity.emplace_back(ui_text(UiText::status_machine_keyboard));
 
   std::vector<std::string> lines;

@@ -92,6 +92,8 @@ struct UiModel {
   bool can_type = false;
   bool has_basic = false;
   bool typing_active = false;
+  // Characters typed in the character mode that the machine has not yet typed.
+  std::uint64_t typing_queued = 0;
   bool machine_keyboard = false;
   std::vector<KeyLegendText> key_legends;
   std::uint32_t state_slot = 1;

@@ -425,49 +425,67 @@ class CpcKeysApp : public MachineKeysApp {
     }();
     return joined_lines(screen_cell_lines(app, {rom_glyphs(rom, 0x3800 + 0x20 * 8, 0x5F), printable, true}, 40, 25));
   }
+
+  // Types a 40 KiB save, which keeps the disk turning and the machine running free for a
+  // while, then holds the keys a to h one after another meanwhile, in the keyboard mode
+  // given; what came is the last line once the disk has stopped and the screen holds still.
+  std::string keys_held_while_the_disk_spins(bool by_character) {
+    [&] {
+      ASSERT_TRUE(frames_until(
+          app, [&] { return screen().ends_with("Ready"); }, 1000))
+          << screen();
+      insert_blank_disk();
+      inside(app).machine_input().set_keyboard_by_character(true);
+      xdotool("type --delay 40 'save\"big\",b,0,&a000'");
+      xdotool("key Return");
+      ASSERT_TRUE(frames_until(
+          app, [&] { return app.pace().unthrottled(); }, 500))
+          << "the disk never ran fast";
+    }();
+    if (HasFatalFailure()) return {};
+    inside(app).machine_input().set_keyboard_by_character(by_character);
+    // Each key held a fifth of a second: ten frames of the machine, well before its keys
+    // repeat, and more than the stretches in which its disk writes keep it from the keyboard.
+    std::string keys;
+    for (const char key : std::string_view("abcdefgh")) keys += fmt::format("keydown {0} sleep 0.2 keyup {0} ", key);
+    xdotool(keys, true);
+    std::string last;
+    int still = 0;
+    frames_until(
+        app,
+        [&] {
+          const std::string now = screen();
+          still = now == last && !app.pace().unthrottled() ? still + 1 : 0;
+          last = now;
+          return (still >= 25 && now.ends_with("h")) || still >= 150;
+        },
+        1500);
+    const auto ready = last.rfind("Ready|");
+    EXPECT_NE(ready, std::string::npos) << last;
+    return ready == std::string::npos ? std::string() : last.substr(ready + 6);
+  }
 };
 
-// Keys held while the disk spins and the machine runs many times faster than real time:
-// each reaches the machine for the time it was held, so none repeats, and they come in
-// their order. (A host loaded to the point that the machine's own time and the person's
-// drift apart can still lose one whose whole press falls where the firmware is writing a
-// sector and reads no key; a real machine loses such a press too.)
+// Keys held while the disk spins and the machine runs many times faster than real time, on
+// the keyboard by position: each reaches the machine for the time it was held, so none
+// repeats, and they come in their order. (A host loaded to the point that the machine's own
+// time and the person's drift apart can still lose one whose whole press falls where the
+// firmware is writing a sector and reads no key; a real machine loses such a press too.)
 TEST_F(CpcKeysApp, KeysHeldWhileTheDiskSpinsComeOutInOrderWithoutRepeats) {
-  ASSERT_TRUE(frames_until(
-      app, [&] { return screen().ends_with("Ready"); }, 1000))
-      << screen();
-  insert_blank_disk();
-
-  // Writing 40 KiB keeps the disk turning, and the machine running free, for a while.
-  inside(app).machine_input().set_keyboard_by_character(true);
-  xdotool("type --delay 40 'save\"big\",b,0,&a000'");
-  xdotool("key Return");
-  ASSERT_TRUE(frames_until(
-      app, [&] { return app.pace().unthrottled(); }, 500))
-      << "the disk never ran fast";
-  // Each key held a fifth of a second: ten frames of the machine, well before its keys
-  // repeat, and more than the stretches in which its disk writes keep it from the keyboard.
-  std::string keys;
-  for (const char key : std::string_view("abcdefgh")) keys += fmt::format("keydown {0} sleep 0.2 keyup {0} ", key);
-  xdotool(keys, true);
-  // The disk stops and the screen holds still: what came is the last line.
-  std::string last;
-  int still = 0;
-  frames_until(
-      app,
-      [&] {
-        const std::string now = screen();
-        still = now == last && !app.pace().unthrottled() ? still + 1 : 0;
-        last = now;
-        return (still >= 25 && now.ends_with("h")) || still >= 150;
-      },
-      1500);
-  ASSERT_NE(last.rfind("Ready|"), std::string::npos) << last;
-  const std::string typed = last.substr(last.rfind("Ready|") + 6);
-  EXPECT_GE(typed.size(), 6u) << last;
+  const std::string typed = keys_held_while_the_disk_spins(false);
+  EXPECT_GE(typed.size(), 6u) << typed;
   EXPECT_TRUE(std::ranges::is_sorted(typed) && std::ranges::adjacent_find(typed) == typed.end() &&
               std::ranges::all_of(typed, [](char c) { return c >= 'a' && c <= 'h'; }))
-      << last;
+      << typed;
+}
+
+// By character the keys go through the machine's typing, which waits for the firmware to
+// read each one: none is lost to the disk's work. Off until the CPC's typing waits for its
+// firmware's keyboard scan rather than for a count of frames.
+TEST_F(CpcKeysApp, DISABLED_KeysTypedByCharacterWhileTheDiskSpinsAllArrive) {
+  EXPECT_EQ(keys_held_while_the_disk_spins(true), "abcdefgh")
+      << app.machine_input().typing_queued() << " not typed, typing "
+      << static_cast<int>(app.running_session()->typing_snapshot().outcome);
 }
 
 }  // namespace

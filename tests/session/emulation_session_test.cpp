@@ -68,6 +68,19 @@ TEST_F(SessionTest, MachineStartedCarriesTheAnnouncedFormats) {
   EXPECT_EQ(started.input_devices[0].id, "keyboard");
 }
 
+// Each typing command counts once the machine has taken it, also one its core cannot type:
+// the window learns from the count that what it handed went in, however soon its job ended.
+TEST_F(SessionTest, TypingCommandsAreCountedOnceTaken) {
+  start(make_config());
+  ASSERT_TRUE(wait_for<events::MachineStarted>());
+  EXPECT_EQ(session->typing_jobs_taken(), 0u);
+  send(commands::TypeText{"a"});
+  send(commands::TypeText{"b"});
+  for (int look = 0; look < 500 && session->typing_jobs_taken() < 2; ++look)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(session->typing_jobs_taken(), 2u);
+}
+
 TEST_F(SessionTest, RunFramesRunsExactlyThatManyAndPublishesTheLast) {
   start(make_config());
   const auto done = run_frames(5);

@@ -132,6 +132,23 @@ TEST_F(BarsTest, StatusPartsOfTypicalMoments) {
             "saved *\nDrive A spinning #17\n4x #18\npaused #4\nmachine keyboard #19\n");
 }
 
+// Characters typed that the machine has not yet typed show, with the key that drops them,
+// on the bar and on the native chrome's indicator line; none, nothing shows.
+TEST_F(BarsTest, TheTypingQueueShowsWhileItHoldsCharacters) {
+  auto spectrum = spectrum_model();
+  spectrum.tape.reset();
+  spectrum.preferences.show_fps = false;
+  EXPECT_EQ(describe(build_status_parts(spectrum)), "ZX Spectrum 48K - Manic Miner *\n100%\n");
+  EXPECT_TRUE(status_line_text(spectrum).empty());
+
+  spectrum.typing_queued = 12;
+  EXPECT_EQ(describe(build_status_parts(spectrum)),
+            "ZX Spectrum 48K - Manic Miner *\n100%\ntyping queue: 12 (Esc empties it) #19\n");
+  EXPECT_EQ(status_line_text(spectrum), std::vector<std::string>{"typing queue: 12 (Esc empties it)"});
+  set_current_ui_language(UiLanguage::es);
+  EXPECT_EQ(status_line_text(spectrum), std::vector<std::string>{"cola de tipeo: 12 (Esc la vacía)"});
+}
+
 TEST_F(BarsTest, StatusTapeAndSpeedParts) {
   struct Case {
     TapeView tape;

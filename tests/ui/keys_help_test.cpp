@@ -26,15 +26,44 @@ UiModel console_model() {
 
 TEST_F(KeysHelpTest, ATypingMachineListsItsHotkeysFocusKeyAndLegends) {
   const auto rows = build_keys_help(spectrum_model(), fixed_key_name);
-  EXPECT_EQ(keys(rows),
-            (std::vector<std::string>{
-                "F1",          "F2",        "F3",           "F4",           "F5",       "Shift+F5", "F6",
-                "Alt+Shift+P", "F7",        "F8",           "Shift+F8",     "F9",       "F11",      "F12",
-                "Alt+J",       "Alt+Enter", "Shift+Insert", "Insert",       "Keypad *", "Keypad +", "Keypad -",
-                "Ctrl+F8",     "Ctrl+F9",   "Scroll Lock",  "Arrows + Alt", "Ctrl",     "Backspace"}));
+  EXPECT_EQ(keys(rows), (std::vector<std::string>{"F1",
+                                                  "F2",
+                                                  "F3",
+                                                  "F4",
+                                                  "F5",
+                                                  "Shift+F5",
+                                                  "F6",
+                                                  "Alt+Shift+P",
+                                                  "F7",
+                                                  "F8",
+                                                  "Shift+F8",
+                                                  "F9",
+                                                  "F11",
+                                                  "F12",
+                                                  "Alt+J",
+                                                  "Alt+Enter",
+                                                  "Shift+Insert",
+                                                  "Insert",
+                                                  "Keypad *",
+                                                  "Keypad +",
+                                                  "Keypad -",
+                                                  "Ctrl+F8",
+                                                  "Ctrl+F9",
+                                                  "Scroll Lock",
+                                                  "By character (for typing)",
+                                                  "By position (for games)",
+                                                  "Arrows + Alt",
+                                                  "Ctrl",
+                                                  "Backspace"}));
   EXPECT_EQ(rows[1], (KeysHelpRow{"F2", "Save state"}));
   EXPECT_EQ(rows[23].action, "Machine keyboard: every key goes to the machine (again: the shortcuts come back)");
-  EXPECT_EQ(rows[24].action, "Keyboard joystick (change it in Input)");
+  // Which keyboard mode is for typing and which for games, named as the Input menu names them.
+  EXPECT_EQ(rows[24].action,
+            "for typing text: each key gives its character, and the machine types them in order, even while busy "
+            "(Input > Keyboard; Esc empties the queue)");
+  EXPECT_EQ(rows[25].action,
+            "for games: the machine sees the keys held down when it reads its keyboard (Input > Keyboard)");
+  EXPECT_EQ(rows[26].action, "Keyboard joystick (change it in Input)");
   EXPECT_EQ(rows.back(), (KeysHelpRow{"Backspace", "CAPS SHIFT + 0 (ZX Spectrum 48K)"}));
 }
 
@@ -42,7 +71,9 @@ TEST_F(KeysHelpTest, WithEveryHotkeyUnboundTheFocusKeyComesFirst) {
   auto model = spectrum_model();
   model.preferences.shortcuts.chords = {};
   model.key_legends.clear();
-  EXPECT_EQ(keys(build_keys_help(model, fixed_key_name)), (std::vector<std::string>{"Scroll Lock", "Arrows + Alt"}));
+  EXPECT_EQ(keys(build_keys_help(model, fixed_key_name)),
+            (std::vector<std::string>{"Scroll Lock", "By character (for typing)", "By position (for games)",
+                                      "Arrows + Alt"}));
 }
 
 TEST_F(KeysHelpTest, AMachineWithoutTypingSkipsPasteAndShowsTheFixedKeys) {

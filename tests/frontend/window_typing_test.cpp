@@ -1,0 +1,410 @@
+// Typing in the window in the "by character" keyboard mode: what the person types goes
+// through the window's typing queue into the machine's own typing, so lines typed one right
+// after another are all stored, whatever the machine is busy with when the keys come.
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "frontend/window_app_fixture.hpp"
+#include "sdk/plena_core.h"
+#include "sdk/state_file.hpp"
+#include "support/core_host.hpp"
+#include "support/shipped_definition.hpp"
+#include "support/testdata.hpp"
+#include "ui/bars.hpp"
+#include "util/file_io.hpp"
+
+namespace plena::frontend {
+namespace {
+
+// How a family keeps its BASIC program in memory.
+enum class ProgramForm { spectrum, zx81, cpc };
+
+// One machine of the table: its ROMs, what a person types on it for the three lines, and
+// how its program reads back.
+struct TypingCase {
+  const char* machine;
+  std::vector<const char*> roms;
+  const plena_core_api* (*core)();
+  ProgramForm form;
+  // The 128K starts in its menu: a one-line program typed by the machine's BASIC typer
+  // takes it into 128 BASIC first, as a person's menu choice would.
+  const char* program_first;
+  // The 48K and the ZX81 take a keyword from one key; the others spell it.
+  const char* typed;
+  const char* stored;
+};
+
+std::string case_name(const testing::TestParamInfo<TypingCase>& info) {
+  std::string name;
+  for (const char c : std::string_view(info.param.machine))
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+const std::vector<TypingCase>& typing_cases() {
+  static const std::vector<TypingCase> cases = {
+      {"zx81",
+       {"zx81b.rom"},
+       plena_core_entry_zx81_ace,
+       ProgramForm::zx81,
+       nullptr,
+       "10p1\n20p2\n30p3\n",
+       "10 PRINT1|20 PRINT2|30 PRINT3"},
+      {"zx-spectrum-48k",
+       {"spectrum.rom"},
+       plena_core_entry_spectrum,
+       ProgramForm::spectrum,
+       nullptr,
+       "10p1\n20p2\n30p3\n",
+       "10 PRINT1|20 PRINT2|30 PRINT3"},
+      {"zx-spectrum-128k",
+       {"zx128_0.rom", "zx128_1.rom"},
+       plena_core_entry_spectrum,
+       ProgramForm::spectrum,
+       "1 REM GO\n",
+       "10 PRINT 1\n20 PRINT 2\n30 PRINT 3\n",
+       "1 REMGO|10 PRINT1|20 PRINT2|30 PRINT3"},
+      {"cpc-6128",
+       {"cpc6128.rom", "cpcados.rom"},
+       plena_core_entry_cpc,
+       ProgramForm::cpc,
+       nullptr,
+       "10 print 1\n20 print 2\n30 print 3\n",
+       "10 PRINT1|20 PRINT2|30 PRINT3"},
+  };
+  return cases;
+}
+
+// A byte of the machine's memory where its BASIC keeps the program: the processor's view on
+// the Sinclairs; on the CPC the first RAM bank itself, which the firmware's ROM hides from
+// the processor's view while it runs.
+struct ProgramMemory {
+  const test::CoreInstance& core;
+  ProgramForm form;
+
+  std::uint8_t operator[](std::uint32_t address) const {
+    std::uint8_t value = 0;
+    if (form == ProgramForm::cpc) {
+      plena_memory_view ram{};
+      if (core.api().memory(core.get(), PLENA_MEMORY_SYSTEM_RAM, &ram) == PLENA_STATUS_OK && address < ram.size)
+        value = ram.data[address];
+    } else {
+      core.api().peek(core.get(), address, &value);
+    }
+    return value;
+  }
+  std::uint16_t word(std::uint32_t address) const {
+    return static_cast<std::uint16_t>((*this)[address] | (*this)[address + 1] << 8);
+  }
+};
+
+// A line's text with PRINT and REM named, a number's hidden form and spaces left out.
+std::string line_text(const ProgramMemory& memory, std::uint32_t from, std::uint32_t end) {
+  std::string text;
+  for (std::uint32_t at = from; at < end; ++at) {
+    const std::uint8_t byte = memory[at];
+    switch (memory.form) {
+      case ProgramForm::spectrum:
+        if (byte == 0x0E) {
+          at += 5;
+        } else if (byte == 0xF5) {
+          text += "PRINT";
+        } else if (byte == 0xEA) {
+          text += "REM";
+        } else if (byte > 0x20 && byte < 0x80) {
+          text += static_cast<char>(byte);
+        } else if (byte != 0x20) {
+          text += fmt::format("{{{:02X}}}", byte);
+        }
+        break;
+      case ProgramForm::zx81:
+        if (byte == 0x7E) {
+          at += 5;
+        } else if (byte == 0xF5) {
+          text += "PRINT";
+        } else if (byte == 0xEA) {
+          text += "REM";
+        } else if (byte >= 0x1C && byte <= 0x25) {
+          text += static_cast<char>('0' + byte - 0x1C);
+        } else if (byte >= 0x26 && byte <= 0x3F) {
+          text += static_cast<char>('A' + byte - 0x26);
+        } else if (byte != 0x00) {
+          text += fmt::format("{{{:02X}}}", byte);
+        }
+        break;
+      case ProgramForm::cpc:
+        // Locomotive BASIC keeps the numbers 0 to 9 as one byte each from 0x0E.
+        if (byte >= 0x0E && byte <= 0x17) {
+          text += static_cast<char>('0' + byte - 0x0E);
+        } else if (byte == 0xBF) {
+          text += "PRINT";
+        } else if (byte == 0xC5) {
+          text += "REM";
+        } else if (byte > 0x20 && byte < 0x80) {
+          text += static_cast<char>(byte);
+        } else if (byte != 0x20) {
+          text += fmt::format("{{{:02X}}}", byte);
+        }
+        break;
+    }
+  }
+  return text;
+}
+
+// The program in a machine's memory as "number text" lines joined by '|'.
+std::string stored_program(const ProgramMemory& memory) {
+  std::string program;
+  const auto add = [&](std::uint32_t number, std::string text) {
+    program += fmt::format("{}{} {}", program.empty() ? "" : "|", number, text);
+  };
+  if (memory.form == ProgramForm::cpc) {
+    // Each line: its length and number (little-endian), the tokens, a zero; length 0 ends.
+    for (std::uint32_t at = 0x0170, lines = 0; lines < 100; ++lines) {
+      const std::uint16_t length = memory.word(at);
+      if (length < 5) break;
+      add(memory.word(at + 2), line_text(memory, at + 4, at + length - 1));
+      at += length;
+    }
+    return program;
+  }
+  // Sinclair: the number big-endian, the length of the rest little-endian, the text, and
+  // the end of line; the program runs from PROG to VARS (the ZX81: from 0x407D to D_FILE).
+  const bool zx81 = memory.form == ProgramForm::zx81;
+  std::uint32_t at = zx81 ? 0x407D : memory.word(23635);
+  const std::uint32_t end = zx81 ? memory.word(0x400C) : memory.word(23627);
+  for (int lines = 0; at + 4 <= end && lines < 100; ++lines) {
+    const std::uint32_t number = memory[at] << 8 | memory[at + 1];
+    const std::uint16_t length = memory.word(at + 2);
+    add(number, line_text(memory, at + 4, at + 4 + length - 1));
+    at += 4 + length;
+  }
+  return program;
+}
+
+class WindowTyping : public WindowAppTest, public testing::WithParamInterface<TypingCase> {
+ protected:
+  void start() {
+    std::filesystem::create_directories(root.path() / "bios");
+    for (const char* name : GetParam().roms) {
+      const auto file = test::testdata_file(std::filesystem::path("roms") / name);
+      if (!file) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
+      std::filesystem::copy_file(*file, root.path() / "bios" / name);
+    }
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    ASSERT_TRUE(app.start_machine(setup(GetParam().machine), false).has_value());
+    SDL_ShowWindow(app.host_window().window());
+    // Input > Keyboard > By character (for typing), as the menu asks for it.
+    UiRequests by_character;
+    by_character.keyboard_by_character = true;
+    app.apply_ui_requests(by_character);
+    ASSERT_TRUE(app.machine_input().keyboard_by_character());
+    if (const char* first = GetParam().program_first) {
+      ASSERT_TRUE(app.running_session()->send(commands::BasicLoad{first, TypingOptions{}}, 1000));
+      ASSERT_TRUE(frames_until(
+          app, [&] { return app.running_session()->typing_snapshot().outcome == TypingOutcome::done; }, 3000))
+          << "the first line never went in";
+    }
+  }
+
+  TypingOutcome typing_outcome() const { return app.running_session()->typing_snapshot().outcome; }
+
+  // The program the running machine holds now, read from its memory through a saved state.
+  std::string program_now() {
+    const auto path = root.path() / fmt::format("check{}.state", ++checks);
+    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return "(not saved)";
+    if (!frames_until(
+            app, [&] { return std::filesystem::exists(path); }, 50))
+      return "(not saved)";
+    const auto bytes = read_file(path, 1 << 24);
+    if (!bytes) return "(unreadable)";
+    const auto state = sdk::read_state_file(*bytes);
+    if (!state) return "(bad state: " + state.error() + ")";
+    test::RecordingHost host;
+    for (const char* name : GetParam().roms) {
+      if (!host.add_rom_file(root.path() / "bios" / name)) return "(no ROM)";
+    }
+    test::CoreInstance core(*GetParam().core(), GetParam().machine, host, test::shipped_definition(GetParam().machine));
+    if (core.status() != PLENA_STATUS_OK) return "(no core: " + core.error() + ")";
+    if (core.api().load_state(core.get(), state->state.data(), state->state.size()) != PLENA_STATUS_OK)
+      return "(state refused: " + core.error() + ")";
+    return stored_program(ProgramMemory{core, GetParam().form});
+  }
+
+  // Waits for the queue to empty and the machine's typing to end, then for the machine to
+  // have stored what it was given; the program as it stands at the end either way.
+  std::string program_when_typed() {
+    EXPECT_TRUE(frames_until(
+        app, [&] { return app.machine_input().typing_queued() == 0 && typing_outcome() != TypingOutcome::running; },
+        6000))
+        << "the typing never ended: " << app.machine_input().typing_queued() << " characters left";
+    std::string program;
+    for (int check = 0; check < 20; ++check) {
+      program = program_now();
+      if (program == GetParam().stored) break;
+      frames_until(
+          app, [] { return false; }, 25);
+    }
+    return program;
+  }
+
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
+  int checks = 0;
+};
+
+// The SDL key of a character typed on a PC keyboard with a US layout.
+std::pair<SDL_Scancode, SDL_Keymod> pc_key(char c) {
+  if (c >= 'a' && c <= 'z') return {static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a')), SDL_KMOD_NONE};
+  if (c >= 'A' && c <= 'Z') return {static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')), SDL_KMOD_LSHIFT};
+  if (c >= '1' && c <= '9') return {static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')), SDL_KMOD_NONE};
+  if (c == '0') return {SDL_SCANCODE_0, SDL_KMOD_NONE};
+  if (c == ' ') return {SDL_SCANCODE_SPACE, SDL_KMOD_NONE};
+  return {SDL_SCANCODE_RETURN, SDL_KMOD_NONE};
+}
+
+void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+  event.key.windowID = SDL_GetWindowID(app.host_window().window());
+  event.key.scancode = scancode;
+  event.key.key = SDL_GetKeyFromScancode(scancode, mod, false);
+  event.key.mod = mod;
+  event.key.down = down;
+  ASSERT_TRUE(SDL_PushEvent(&event));
+}
+
+// Every key down and up again within a pass of the window, far faster than any machine
+// reads its keyboard, Enter among them: every line is stored as typed.
+TEST_P(WindowTyping, LinesTypedQuicklyAreAllStored) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  for (const char c : std::string_view(GetParam().typed)) {
+    const auto [scancode, mod] = pc_key(c);
+    push_key(app, scancode, mod, true);
+    app.run_pass();
+    push_key(app, scancode, mod, false);
+    app.run_pass();
+  }
+  EXPECT_EQ(program_when_typed(), GetParam().stored);
+}
+
+// The same on a real X server, a key every 60 ms as a quick typist types.
+TEST_P(WindowTyping, LinesTypedOnAnX11KeyboardAreAllStored) {
+  const char* driver = std::getenv("SDL_VIDEO_DRIVER");
+  if (!driver || std::string_view(driver) != "x11" || !std::getenv("DISPLAY")) {
+    GTEST_SKIP() << "needs the X server of the xvfb run";
+  }
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) PLENA_SKIP_ABSENT() << "xdotool is missing";
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  const auto window =
+      SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+  ASSERT_NE(window, 0);
+  const auto typed_all = root.path() / "typed";
+  std::string keys;
+  for (const char c : std::string_view(GetParam().typed)) {
+    if (c == '\n') {
+      keys += " Return";
+    } else if (c == ' ') {
+      keys += " space";
+    } else if (c >= 'A' && c <= 'Z') {
+      keys += fmt::format(" shift+{}", static_cast<char>(c - 'A' + 'a'));
+    } else {
+      keys += fmt::format(" {}", c);
+    }
+  }
+  // The window's loop goes on while the keys come: they meet it at their own pace.
+  const std::string command =
+      fmt::format("(xdotool windowfocus --sync {} key --delay 60{}; touch '{}') >/dev/null 2>&1 &", window, keys,
+                  typed_all.string());
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(frames_until(
+      app, [&] { return std::filesystem::exists(typed_all); }, 3000))
+      << "xdotool never finished";
+  EXPECT_EQ(program_when_typed(), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, WindowTyping, testing::ValuesIn(typing_cases()), case_name);
+
+// The queue on a machine whose session never takes what it is handed: what is typed after
+// the first hand-over waits, shows on the status bar, and Esc drops it and stops the
+// machine's typing; with nothing waiting, Esc is the machine's own key again. By position,
+// nothing is queued.
+class TypingQueueApp : public WindowAppTest {
+ protected:
+  void SetUp() override {
+    const auto file = test::testdata_file("roms/spectrum.rom");
+    if (!file) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
+    std::filesystem::create_directories(root.path() / "bios");
+    std::filesystem::copy_file(*file, root.path() / "bios" / "spectrum.rom");
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
+    set_current_ui_language(UiLanguage::en);
+    hooks.command_sink = [this](SessionCommand command, std::int64_t) {
+      if (const auto* typed = std::get_if<commands::TypeText>(&command)) {
+        posted.push_back("type " + typed->text);
+      } else if (std::holds_alternative<commands::TypingStop>(command)) {
+        posted.push_back("stop");
+      }
+      return true;
+    };
+  }
+
+  void tap(SDL_Scancode scancode) {
+    push_key(app, scancode, SDL_KMOD_NONE, true);
+    app.run_pass();
+    push_key(app, scancode, SDL_KMOD_NONE, false);
+    app.run_pass();
+  }
+
+  std::string queue_part() {
+    for (const StatusPart& part : build_status_parts(app.build_ui_model())) {
+      if (part.text.starts_with("typing queue")) return part.text;
+    }
+    return {};
+  }
+
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
+  std::vector<std::string> posted;
+};
+
+TEST_F(TypingQueueApp, EscEmptiesTheQueueAndStopsTheTyping) {
+  UiRequests by_character;
+  by_character.keyboard_by_character = true;
+  app.apply_ui_requests(by_character);
+  for (const SDL_Scancode key : {SDL_SCANCODE_1, SDL_SCANCODE_0, SDL_SCANCODE_P, SDL_SCANCODE_1, SDL_SCANCODE_RETURN})
+    tap(key);
+  EXPECT_EQ(posted, std::vector<std::string>{"type 1"});
+  EXPECT_EQ(app.machine_input().typing_queued(), 5u);
+  EXPECT_EQ(queue_part(), "typing queue: 5 (Esc empties it)");
+
+  tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(posted, (std::vector<std::string>{"type 1", "stop"}));
+  EXPECT_EQ(app.machine_input().typing_queued(), 0u);
+  EXPECT_EQ(queue_part(), "");
+  EXPECT_EQ(app.status().text(), "typing stopped");
+
+  // Nothing waits: Esc goes to the machine, and the next key goes over at once.
+  tap(SDL_SCANCODE_ESCAPE);
+  tap(SDL_SCANCODE_A);
+  EXPECT_EQ(posted, (std::vector<std::string>{"type 1", "stop", "type a"}));
+
+  UiRequests by_position;
+  by_position.keyboard_by_character = false;
+  app.apply_ui_requests(by_position);
+  EXPECT_EQ(app.machine_input().typing_queued(), 0u);
+  tap(SDL_SCANCODE_B);
+  EXPECT_EQ(posted.size(), 3u);
+}
+
+}  // namespace
+}  // namespace plena::frontend
