@@ -250,6 +250,13 @@ void SpectrumMachine::load_end_trap() {
   loader_reads = 0;
 }
 
+bool SpectrumMachine::in_rom_loader() const {
+  constexpr std::uint16_t ld_bytes = 0x0556;
+  constexpr std::uint16_t ld_edge_end = 0x0605;
+  return cpu.pc >= ld_bytes && cpu.pc < ld_edge_end && (pc_watch[load_routine >> 8] & watch_rom_trap) != 0 &&
+         peek(load_routine) == load_routine_opcode;
+}
+
 void SpectrumMachine::apply_fixup() {
   const std::uint8_t m = accel_level_bit;
   switch (fixup_loop) {
