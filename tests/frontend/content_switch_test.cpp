@@ -389,27 +389,23 @@ TEST_F(SwitchApp, TheTapeReadsTheSamePlaceAfterAProgramFastOrNot) {
   const auto rom = *read_file(root.path() / "bios" / "spectrum.rom", 1 << 20);
   for (const bool fast : {true, false}) {
     SCOPED_TRACE(fast ? "fast loading on" : "fast loading off");
+    hooks.command_sink = nullptr;
     ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", both), false).has_value());
     ASSERT_TRUE(app.running_session()->commands.push(commands::SetOption{"fast_load", fast}, 1000));
-    // The ROM reports the load done.
+    // The ROM reports the load done and the deck has stopped past the first program (with
+    // the deck left at the data block's pause, this never came).
     const bool loaded = frames_until(
         app,
         [&] {
+          const auto tape = app.build_ui_model().tape;
+          if (!tape || tape->playing || tape->block < 2) return false;
           for (const auto& line : spectrum_screen_lines(app, rom)) {
             if (line.starts_with("0 OK")) return true;
           }
           return false;
         },
-        fast ? 600 : 2000);
-    ASSERT_TRUE(loaded);
-    // The tape has stopped by then; its status is the bar's second part.
-    ASSERT_TRUE(frames_until(
-        app,
-        [&] {
-          const auto tape = app.build_ui_model().tape;
-          return tape && !tape->playing;
-        },
-        100));
+        fast ? 1000 : 2500);
+    ASSERT_TRUE(loaded) << build_status_parts(app.build_ui_model()).back().text;
     const auto parts = build_status_parts(app.build_ui_model());
     bool shown = false;
     for (const auto& part : parts) shown = shown || part.text == "tape 3/4, stopped";
