@@ -55,6 +55,13 @@ void HostWindow::capture_final(const VideoFrame* frame) {
   const std::size_t bytes = std::size_t{image.pitch} * image.height;
   image.pixels.resize(bytes);
   if (bytes != 0) std::memcpy(image.pixels.data(), converted->pixels, bytes);
+  // Renderers disagree on the unused fourth byte of XRGB8888 (some read back 0xFF); the
+  // documented layout is the integer 0x00RRGGBB, so the CRC sees a zero there everywhere.
+  const std::size_t row_bytes = std::size_t{image.width} * 4;
+  for (std::size_t y = 0; y < image.height; ++y) {
+    std::uint8_t* row = image.pixels.data() + y * image.pitch;
+    for (std::size_t x = 3; x < row_bytes; x += 4) row[x] = 0;
+  }
 
   const std::string crt = crt_word(crt_overlay_.get());
   nlohmann::ordered_json record;

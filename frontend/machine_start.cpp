@@ -44,6 +44,10 @@ void WindowApp::show_machine_report(std::string text) {
 
 void WindowApp::show_error(std::string text) {
   logger.info("{}", text);
+  show_logged_error(std::move(text));
+}
+
+void WindowApp::show_logged_error(std::string text) {
   status_line.show(std::move(text), steady_ns());
   status_line.keep();
   host_window_.update_title(title_text());
@@ -74,7 +78,7 @@ void WindowApp::finish_session() {
   }
   session_ended_ = true;
   if (lost_writes_.size() > lost_before)
-    show_error(format_text(current_ui_text(UiText::write_not_saved), lost_writes_.back()));
+    show_logged_error(format_text(current_ui_text(UiText::write_not_saved), lost_writes_.back()));
 }
 
 std::optional<WindowError> WindowApp::report_lost_writes() {

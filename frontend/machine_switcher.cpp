@@ -133,7 +133,10 @@ std::expected<void, WindowError> MachineSwitcher::first_start(SessionSetup setup
   auto bare = launcher_.make_session_config(request);
   if (!bare) return std::unexpected(window_error(bare.error().message));
   if (auto again = actions_.start_machine(std::move(*bare), true); !again) return again;
-  if (fallback_error.error_kind != ErrorKind::wrong_machine) services_.show_error(fallback_error.message);
+  if (fallback_error.error_kind != ErrorKind::wrong_machine) {
+    fallback_error.logged ? services_.show_logged_error(fallback_error.message)
+                          : services_.show_error(fallback_error.message);
+  }
   return {};
 }
 
@@ -268,7 +271,10 @@ std::expected<void, WindowError> MachineSwitcher::recover_wrong_machine(const st
     suggested = proposed_machine(launcher_, *content.path, *running, nullptr, std::move(suggested));
   auto resolved = resolve_machine(suggested, content, running);
   if (!resolved) {
-    if (last_error) services_.show_error(shown_error_text(*last_error));
+    if (last_error) {
+      last_error->logged ? services_.show_logged_error(shown_error_text(*last_error))
+                         : services_.show_error(shown_error_text(*last_error));
+    }
     return {};
   }
   auto machine = switch_machine(std::move(*resolved));
@@ -342,7 +348,7 @@ std::expected<std::optional<std::string>, WindowError> MachineSwitcher::switch_m
     auto made = launcher_.make_session_config(retry);
     if (!made) continue;
     if (actions_.start_machine(std::move(*made), false)) {
-      services_.show_error(kept->message);
+      kept->logged ? services_.show_logged_error(kept->message) : services_.show_error(kept->message);
       return std::nullopt;
     }
   }

@@ -84,11 +84,12 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           if (payload.error.output_lost) {
             // The machine goes on; the bar says so in the interface's language until seen, and
             // a write no later one can land is told again at the close.
-            show_error(format_text(current_ui_text(UiText::write_not_saved), payload.error.message));
+            show_error(format_text(current_ui_text(UiText::write_not_saved), payload.error.message),
+                       payload.error.logged);
             if (!payload.error.retried) lost_writes_.push_back(payload.error.message);
             return;
           }
-          show_error(shown_error_text(payload.error));
+          show_error(shown_error_text(payload.error), payload.error.logged);
           last_error = payload.error;
           if (payload.error.start_up) start_up_error = payload.error;
           const bool other_machine =

@@ -106,6 +106,14 @@ class WindowApp : private WindowServices {
   // A failure or refusal: shown as a status message that stays past its six seconds until
   // the user's next key press or click, so that it is not missed.
   void show_error(std::string text) final;
+  void show_logged_error(std::string text) final;
+  void show_error(std::string text, bool logged) {
+    if (logged) {
+      show_logged_error(std::move(text));
+    } else {
+      show_error(std::move(text));
+    }
+  }
 
   // Stops the running machine and waits for its last writes; what could not be written is
   // kept for the close. The stopped session stays until the next start or the end.

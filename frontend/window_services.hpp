@@ -24,6 +24,9 @@ class WindowServices {
   virtual void show_status(std::string text) = 0;
   // A failure or refusal, shown until the user's next key press or click.
   virtual void show_error(std::string text) = 0;
+  // The same for a failure whose source (the session) has already logged it: the log
+  // carries each failure once.
+  virtual void show_logged_error(std::string text) { show_error(std::move(text)); }
   // The answer comes back through the dialog results of a later pass.
   virtual void open_file_dialog(FileDialogPurpose purpose, std::uint64_t number) = 0;
   // A whole new set of preferences, carried to the window and saved.

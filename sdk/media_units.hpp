@@ -135,6 +135,12 @@ template <class F>
 concept cartridge_units = cartridge_slots<F> || requires(F& f) {
   f.eject_cartridge();
 };
+// A family whose machine can hold its deck running past the tape's last pulse (a motor
+// relay still closed, a loader still waiting for the signal).
+template <class F>
+concept driven_tape = requires(const F& f) {
+  { f.tape_driven() } -> std::convertible_to<bool>;
+};
 }  // namespace feature
 
 // The eight media operations and media_saved over a family's table, as a base of the
@@ -224,7 +230,9 @@ class MediaUnits {
     }
     if (unit->kind == UnitKind::tape) {
       const auto& deck = *unit->deck;
-      return plena_media_position{deck.block, deck.blocks.size(), static_cast<std::uint8_t>(deck.playing)};
+      bool active = deck.playing;
+      if constexpr (feature::driven_tape<Family>) active = active || self().tape_driven();
+      return plena_media_position{deck.block, deck.blocks.size(), static_cast<std::uint8_t>(active)};
     }
     if (unit->kind == UnitKind::cartridge && !Family::media_rules.cartridge_position) {
       return refusal(PLENA_STATUS_UNSUPPORTED, Family::media_rules.position_no_unit);

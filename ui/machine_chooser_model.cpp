@@ -61,6 +61,24 @@ bool MachineChooserModel::matches(std::uint64_t index) const {
   return !only_complete || entry.missing_bios.empty() || index == initial;
 }
 
+bool MachineChooserModel::group_listed(std::string_view group) const {
+  for (std::uint64_t i = 0; i < entries.size(); ++i) {
+    if (machine_group_text(*entries[i].definition) == group && matches(i)) return true;
+  }
+  return false;
+}
+
+bool MachineChooserModel::keep_selection_listed() {
+  if (matches(selected)) return true;
+  for (std::uint64_t i = 0; i < entries.size(); ++i) {
+    if (matches(i)) {
+      selected = i;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string MachineChooserModel::column_text() const {
   const MachineDefinition& definition = *entries.at(selected).definition;
   return fmt::format("{} ({})", machine_display_name(definition), definition.year);

@@ -52,6 +52,12 @@ struct MachineChooserModel {
   // Distinct group texts (family, or manufacturer without one) in entry order.
   std::vector<std::string> group_names() const;
   bool matches(std::uint64_t index) const;
+  // A group is listed only while one of its machines is.
+  bool group_listed(std::string_view group) const;
+  // The selection follows the filters: a machine they hide gives way to the first one
+  // listed, so that what the list highlights is what the details show and Start starts.
+  // False when no machine is listed.
+  bool keep_selection_listed();
   // "ZX Spectrum 48K (1982)".
   std::string column_text() const;
   std::string info_text() const;

@@ -88,6 +88,9 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   void seek_tape(std::uint32_t block);
   sdk::Result<std::vector<std::uint8_t>> write_tape() const;
   void tape_saved() { machine->tape_modified = false; }
+  // The firmware keeps the motor on while it waits for a block it can read: a tape that ran
+  // out under it has not been loaded.
+  bool tape_driven() const { return machine->tape_motor_running(); }
   nlohmann::json tape_block_entry(const media::TapeBlock& block) const;
   sdk::Result<media::DiskImage> read_disk(std::string_view extension, const sdk::ContentView& content) const;
   sdk::Result<std::vector<std::uint8_t>> blank_disk(std::string_view extension) const;

@@ -84,6 +84,8 @@ class CpcMachine {
   // Keyboard row scan into the AY's port A; a CPU read also marks the row as scanned.
   void scan_keyboard(bool by_cpu);
   void sync_tape(std::uint64_t t);
+  // The motor relay closed on a deck with play pressed, run out or not.
+  bool tape_motor_running() const;
   void write_asic(std::uint16_t offset, std::uint8_t value);
 
   std::uint8_t peek(std::uint16_t address) const { return bus.read_byte(address); }

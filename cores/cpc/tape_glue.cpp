@@ -6,9 +6,13 @@
 // on port B bit 7, and the drives behind the disk interface.
 namespace plena::cores::cpc {
 
-void CpcMachine::sync_tape(std::uint64_t t) {
+bool CpcMachine::tape_motor_running() const {
   const bool motor = (ppi.latch_c & 0x10) != 0 || (ppi.control & 0x08) != 0;
-  if (tape.inserted && play_pressed && motor) {
+  return tape.inserted && play_pressed && motor;
+}
+
+void CpcMachine::sync_tape(std::uint64_t t) {
+  if (tape_motor_running()) {
     if (!tape.playing && tape.block < tape.blocks.size()) tape.play(t);
     tape.catch_up(t);
   } else if (tape.playing) {

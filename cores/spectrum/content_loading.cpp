@@ -25,9 +25,10 @@ sdk::CoreError not_yet(std::string_view extension) {
 }
 
 // The machine that reads a disk format this one does not. A .dsk image formatted by a CPC
-// is no +3 disk: it goes to the CPC that reads disks.
+// is no +3 disk: it goes to the CPC that reads disks. A TR-DOS disk goes to the first model
+// of the catalogue with a Beta 128, the one the launcher names from any other machine too.
 std::string_view disk_machine(std::string_view extension, std::span<const std::uint8_t> bytes) {
-  if (extension != "dsk") return "scorpion-zs256";
+  if (extension != "dsk") return "pentagon-128k";
   return media::dsk_has_cpc_sectors(bytes) ? "cpc-6128" : "zx-spectrum-plus3";
 }
 

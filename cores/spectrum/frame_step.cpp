@@ -228,9 +228,10 @@ void SpectrumMachine::load_trap() {
 // time stops there when a header for the ROM follows, so that the next program waits for the
 // next LOAD. Between a header and its data the tape plays on: a pause there would end a run
 // that stops after the load with only the header read (the 128K's ROM takes more than a frame
-// to ask for the data). The position is kept to the cycle: the next LD-BYTES plays on from
-// where this one stopped. A block for another loader plays on, and so does the last block's
-// pause.
+// to ask for the data). What is left of the block the ROM has just read is its closing pause,
+// which no loader reads: the deck stands at the header, as a trapped load leaves it, and the
+// next LD-BYTES plays from there. A block for another loader plays on, and so does the last
+// block's pause.
 void SpectrumMachine::load_end_trap() {
   if (!auto_play || !tape.playing || peek(load_end_routine) != load_end_opcode) {
     return;
@@ -246,8 +247,24 @@ void SpectrumMachine::load_end_trap() {
   }
   const std::uint64_t now = frame_start + cpu.tstates;
   advance_tape(now);
-  tape.pause_at(now);
+  tape.stop_at(now);
+  if (tape.block < next) {
+    tape.block = next;
+    tape.phase = TapePhase::start;
+    tape.counter = 0;
+    tape.repeat = 0;
+    tape.pulse = 0;
+    tape.carry = 0;
+    tape.boundary = true;
+  }
   loader_reads = 0;
+}
+
+bool SpectrumMachine::in_rom_loader() const {
+  constexpr std::uint16_t ld_bytes = 0x0556;
+  constexpr std::uint16_t ld_edge_end = 0x0605;
+  return cpu.pc >= ld_bytes && cpu.pc < ld_edge_end && (pc_watch[load_routine >> 8] & watch_rom_trap) != 0 &&
+         peek(load_routine) == load_routine_opcode;
 }
 
 void SpectrumMachine::apply_fixup() {

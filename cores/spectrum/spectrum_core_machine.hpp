@@ -114,6 +114,9 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   void seek_tape(std::uint32_t block) { machine.seek_tape(block); }
   sdk::Result<std::vector<std::uint8_t>> write_tape() const;
   void tape_saved() { machine.tape_written = false; }
+  // The ROM's loader still waits for a signal: the load has not ended, even past the
+  // tape's last block.
+  bool tape_driven() const { return machine.tape.inserted && machine.in_rom_loader(); }
   nlohmann::json tape_block_entry(const media::TapeBlock& block) const;
   sdk::Result<media::DiskImage> read_disk(std::string_view extension, const sdk::ContentView& content) const;
   sdk::Result<std::vector<std::uint8_t>> blank_disk(std::string_view extension) const;

@@ -77,6 +77,8 @@ class SpectrumMachine {
   void save_trap();
   void load_trap();
   void load_end_trap();
+  // The CPU is in the ROM's LD-BYTES, waiting for the tape's signal.
+  bool in_rom_loader() const;
   // Puts a list of blocks into the deck, stopped at its start.
   void load_tape_blocks(media::Tape blocks);
   void eject_tape();

@@ -2,6 +2,7 @@
 // the questions and the dialogs answered by the tests.
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <variant>
 
@@ -9,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/spectrum_screen.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "support/pil_image.hpp"
 #include "support/run_executable.hpp"
 #include "support/testdata.hpp"
+#include "ui/bars.hpp"
 #include "util/crc32.hpp"
 #include "util/file_io.hpp"
 
@@ -342,6 +345,72 @@ TEST_F(SwitchApp, ZipMemberAndListEntriesGoIntoTheTapeDrive) {
   ASSERT_EQ(posted_of<commands::MediaInsert>().size(), 1u);
   EXPECT_EQ(app.status().text(), "2 of 2: otro.tap");
   EXPECT_EQ(app.content().current().playlist_index, 1u);
+}
+
+// A tape that cannot be read, opened from the File menu on a running 48K: the log tells
+// why once, as the session said it; the status bar shows it without a second log line.
+TEST_F(SwitchApp, ABrokenTapeOpenedFromTheMenuIsToldOnce) {
+  std::mutex lines_mutex;
+  std::vector<std::string> lines;
+  const auto sink = [&](LogLevel, std::string_view text) {
+    const std::lock_guard lock(lines_mutex);
+    lines.emplace_back(text);
+  };
+  logger.sink = sink;
+  launcher.logger.sink = sink;
+  hooks.command_sink = nullptr;
+  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
+  const auto broken = root.write("roto.tap", std::string("\x05\x00\x01", 3));
+  ASSERT_TRUE(inside(app).switcher().open_content(broken).has_value());
+  ASSERT_TRUE(frames_until(
+      app, [&] { return !app.content().loading(); }, 200));
+  frames_until(
+      app, [] { return false; }, 10);
+  std::vector<std::string> told;
+  {
+    const std::lock_guard lock(lines_mutex);
+    for (const std::string& line : lines) {
+      if (line.find("roto.tap") != std::string::npos && line.find("abri") == std::string::npos) told.push_back(line);
+    }
+  }
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_NE(app.status().text().find("roto.tap"), std::string::npos) << app.status().text();
+}
+
+// A tape of two programs given to the 48K, which loads the first: the status bar then
+// tells where the deck stands, the second program's header, the same with fast loading on
+// and off.
+TEST_F(SwitchApp, TheTapeReadsTheSamePlaceAfterAProgramFastOrNot) {
+  const auto uno = make_tap("uno", "UNO");
+  const auto dos = make_tap("dos", "DOS");
+  if (uno.empty() || dos.empty()) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  const auto both = root.write("uno-dos.tap", test::read_text(uno) + test::read_text(dos));
+  const auto rom = *read_file(root.path() / "bios" / "spectrum.rom", 1 << 20);
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast loading on" : "fast loading off");
+    hooks.command_sink = nullptr;
+    ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", both), false).has_value());
+    ASSERT_TRUE(app.running_session()->commands.push(commands::SetOption{"fast_load", fast}, 1000));
+    // The ROM reports the load done and the deck has stopped past the first program (with
+    // the deck left at the data block's pause, this never came).
+    const bool loaded = frames_until(
+        app,
+        [&] {
+          const auto tape = app.build_ui_model().tape;
+          if (!tape || tape->playing || tape->block < 2) return false;
+          for (const auto& line : spectrum_screen_lines(app, rom)) {
+            if (line.starts_with("0 OK")) return true;
+          }
+          return false;
+        },
+        fast ? 1000 : 2500);
+    ASSERT_TRUE(loaded) << build_status_parts(app.build_ui_model()).back().text;
+    const auto parts = build_status_parts(app.build_ui_model());
+    bool shown = false;
+    for (const auto& part : parts) shown = shown || part.text == "tape 3/4, stopped";
+    EXPECT_TRUE(shown) << (parts.size() > 1 ? parts[1].text : std::string("no tape part"));
+  }
 }
 
 // Two families from the test ROMs: the CPC refuses a Spectrum tape and the session names

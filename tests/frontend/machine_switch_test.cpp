@@ -275,9 +275,9 @@ TEST_F(MachineSwitchApp, TheHardwareWindowOpensClearOfTheStatusBar) {
 }
 
 // With only the Spectrum's and the CPC's ROMs, the list (of machines that can start, at
-// first) has no MSX: its groups show no arrow to open them, while the groups with
-// machines do.
-TEST_F(MachineSwitchApp, GroupsWithoutListedMachinesHaveNothingToOpen) {
+// first) has no MSX: its groups are not listed at all, where a heading without an arrow
+// would read as a machine of the group above, while the groups with machines open.
+TEST_F(MachineSwitchApp, GroupsWithoutListedMachinesAreNotListed) {
   ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k"), false).has_value());
   start_interface();
   click("Machine");
@@ -285,12 +285,13 @@ TEST_F(MachineSwitchApp, GroupsWithoutListedMachinesHaveNothingToOpen) {
   pass();
   std::map<std::string, bool> openable;
   for (const auto& [id, item] : items.items) {
-    if (item.label == "MSX1" || item.label == "MSX2" || item.label == "Amstrad CPC")
+    if (item.label == "MSX1" || item.label == "MSX2" || item.label == "MSX2+" || item.label == "Amstrad CPC")
       openable[item.label] = item.openable;
   }
-  ASSERT_TRUE(openable.contains("MSX1") && openable.contains("Amstrad CPC")) << openable.size();
-  EXPECT_FALSE(openable["MSX1"]);
-  EXPECT_FALSE(openable["MSX2"]);
+  EXPECT_FALSE(openable.contains("MSX1"));
+  EXPECT_FALSE(openable.contains("MSX2"));
+  EXPECT_FALSE(openable.contains("MSX2+"));
+  ASSERT_TRUE(openable.contains("Amstrad CPC")) << openable.size();
   EXPECT_TRUE(openable["Amstrad CPC"]);
 }
 

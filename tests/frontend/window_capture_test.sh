@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A frames-limited window run with a final capture, on the software renderer: the JSON
 # record in its key order, a BMP that PIL opens at the window's size, the same picture
-# twice, the scanline variant and a refused prefix.
+# twice, the scanline variant and a refused prefix. On the default renderer and on the
+# software one, the record's CRC is the documented formula over the BMP's pixels.
 # Usage: window_capture_test.sh <plenumbra> <work folder>
 set -euo pipefail
 program=$1 work=$2
@@ -23,6 +24,30 @@ from PIL import Image
 im = Image.open(sys.argv[1])
 assert im.size == (640, 480) and im.mode == "RGB", (im.size, im.mode)
 PY
+
+# The formula: rows top to bottom, each pixel blue, green, red and a zero byte, zlib's CRC-32.
+formula_crc() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys, zlib
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+data = bytearray()
+for r, g, b in im.getdata():
+    data += bytes((b, g, r, 0))
+print(f"{zlib.crc32(bytes(data)):08x}")
+PY
+}
+for renderer in default software; do
+  if [ $renderer = default ]; then
+    env -u SDL_RENDER_DRIVER "$program" test-pattern -frames 100 -datadir "$work/data" \
+      -capturefinal "$work/r-$renderer" 2>/dev/null
+  else
+    run -capturefinal "$work/r-$renderer" 2>/dev/null
+  fi
+  got=$(sed -n 's/.*"video_crc32": "\(.*\)".*/\1/p' "$work/r-$renderer.json")
+  want=$(formula_crc "$work/r-$renderer.bmp")
+  [ "$got" = "$want" ] || { echo "$renderer renderer: record $got, formula over the BMP $want"; exit 1; }
+done
 
 log=$(run -crt full -capturefinal "$work/crt" 2>&1)
 grep -q '"crt": "fallback"' "$work/crt.json"

@@ -104,6 +104,31 @@ TEST_F(MachineChooser, SearchIgnoresAsciiCaseAndOnlyCompleteHidesIncompleteMachi
   EXPECT_FALSE(model.matches(model.entries.size()));
 }
 
+// A group is listed only with a machine the filters let through; a selection they hide
+// moves to the first machine listed, and with none listed there is nothing to start.
+TEST_F(MachineChooser, GroupsAndTheSelectionFollowTheFilters) {
+  MachineChooserModel model;
+  model.set_entries(catalogue_entries(), "zx-spectrum-48k", false, true);
+  model.only_complete = false;
+  model.search = "128";
+  std::vector<std::string> listed;
+  for (const auto& group : model.group_names()) {
+    if (model.group_listed(group)) listed.push_back(group);
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"Amstrad CPC", "ZX Spectrum"}));
+  EXPECT_TRUE(model.keep_selection_listed());
+  EXPECT_TRUE(model.matches(model.selected));
+  EXPECT_EQ(model.take_choice().machine_id, model.entries[model.selected].definition->id);
+
+  model.selected = index_of(model, "zx-spectrum-128k");
+  EXPECT_TRUE(model.keep_selection_listed());
+  EXPECT_EQ(model.selected, index_of(model, "zx-spectrum-128k"));
+
+  model.search = "zzz";
+  EXPECT_FALSE(model.keep_selection_listed());
+  for (const auto& group : model.group_names()) EXPECT_FALSE(model.group_listed(group)) << group;
+}
+
 TEST_F(MachineChooser, InfoTextUsesTheLanguagesDecimalSeparator) {
   MachineChooserModel model;
   model.set_entries(catalogue_entries(), "zx-spectrum-48k", false, false);

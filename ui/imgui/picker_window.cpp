@@ -184,13 +184,10 @@ void ImGuiUi::machine_list(MachineChooserModel& model) {
   const auto request = picker_tree_request_;
   picker_tree_request_ = static_cast<std::uint16_t>(request & 0xFF);
   for (const auto& group : model.group_names()) {
-    // A group none of whose machines is listed has nothing to open: no arrow.
-    bool any = false;
-    for (std::uint64_t i = 0; i < model.entries.size() && !any; ++i) {
-      any = machine_group_text(*model.entries[i].definition) == group && model.matches(i);
-    }
+    // A heading without machines under it would read as a machine of the group above.
+    if (!model.group_listed(group)) continue;
     if ((request & tree_apply) != 0) ImGui::SetNextItemOpen((request & 0xFF) != 0, ImGuiCond_Always);
-    if (!ImGui::TreeNodeEx(group.c_str(), any ? ImGuiTreeNodeFlags_DefaultOpen : ImGuiTreeNodeFlags_Leaf)) continue;
+    if (!ImGui::TreeNodeEx(group.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
     for (std::uint64_t i = 0; i < model.entries.size(); ++i) {
       const auto& definition = *model.entries[i].definition;
       if (machine_group_text(definition) != group || !model.matches(i)) continue;
@@ -216,6 +213,7 @@ std::optional<MachineChoice> ImGuiUi::machine_picker(MachineChooserModel& model)
     picker_shown_ = true;
   }
   model.selected = std::min<std::uint64_t>(model.selected, model.entries.size() - 1);
+  const bool listed = model.keep_selection_listed();
   const auto* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowSize(ImVec2(std::min(viewport->WorkSize.x, 680.0f), std::min(viewport->WorkSize.y, 420.0f)),
                            ImGuiCond_FirstUseEver);
@@ -272,7 +270,10 @@ std::optional<MachineChoice> ImGuiUi::machine_picker(MachineChooserModel& model)
     if (restart) disabled_text_wrapped(ui_text(UiText::chooser_restart_note));
     if (ImGui::Button(cancel.c_str())) model.open = false;
     same_line_if_fits(button_width(accept));
-    const bool accepted = ImGui::Button(accept.c_str());
+    // Nothing listed: no machine to start.
+    ImGui::BeginDisabled(!listed);
+    const bool accepted = ImGui::Button(accept.c_str()) && listed;
+    ImGui::EndDisabled();
     ImGui::EndGroup();
     if (accepted && model.open) result = model.take_choice();
   }

@@ -125,6 +125,56 @@ TEST_F(PickerWindow, GreysMissingBiosAndFiltersThem) {
   EXPECT_EQ(shown, (std::vector<std::string>{"cpc-6128", "cpc-6128-plus"}));
 }
 
+// The list holds only what matches: a group heading shows only above a machine it lists,
+// so no heading stands alone where it reads as a machine of the group above. The machine
+// highlighted is the one the details show and Start starts, even when the search hid the
+// one highlighted before.
+TEST_F(PickerWindow, ListsOnlyMatchesAndStartsTheHighlightedMachine) {
+  model.set_entries(entries, "zx-spectrum-48k", false, true);
+  frames(3);
+  // Only the CPC 464's BIOS is there: no group but its own and the preselected 48K's has a
+  // machine to list.
+  for (const auto& group : model.group_names()) {
+    EXPECT_EQ(driver.find(group).has_value(), group == "Amstrad CPC" || group == "ZX Spectrum") << group;
+  }
+
+  model.only_complete = false;
+  click("##search");
+  driver.type_text("128");
+  frames(2);
+  ASSERT_EQ(model.search, "128");
+  std::vector<std::string> groups;
+  for (const auto& group : model.group_names()) {
+    if (driver.find(group)) groups.push_back(group);
+  }
+  EXPECT_EQ(groups, (std::vector<std::string>{"Amstrad CPC", "ZX Spectrum"}));
+  // The 48K is no longer listed: the first machine listed is highlighted in its place.
+  EXPECT_FALSE(driver.find(row_label(model, "zx-spectrum-48k")));
+  const auto& highlighted = *model.entries.at(model.selected).definition;
+  EXPECT_TRUE(driver.find(row_label(model, highlighted.id))) << highlighted.id;
+  EXPECT_NE(model.column_text().find("128"), std::string::npos) << model.column_text();
+
+  click(row_label(model, "pentagon-128k"));
+  EXPECT_EQ(model.selected, index_of(model, "pentagon-128k"));
+  EXPECT_EQ(model.column_text().find("Pentagon 128K"), 0u) << model.column_text();
+  const auto choices = click("Iniciar###accept");
+  ASSERT_EQ(choices.size(), 1u);
+  EXPECT_EQ(choices[0].machine_id, "pentagon-128k");
+}
+
+// A search that lists nothing leaves nothing to start.
+TEST_F(PickerWindow, NothingListedStartsNothing) {
+  model.set_entries(entries, "zx-spectrum-48k", false, true);
+  model.only_complete = false;
+  frames(3);
+  click("##search");
+  driver.type_text("zzz");
+  frames(2);
+  for (const auto& group : model.group_names()) EXPECT_FALSE(driver.find(group)) << group;
+  EXPECT_TRUE(click("Iniciar###accept").empty());
+  EXPECT_TRUE(model.open);
+}
+
 TEST_F(PickerWindow, AcceptLabelAndOneChoiceWithTheMachinesOptions) {
   model.set_entries(entries, "zx-spectrum-48k", false, false);
   frames(3);
