@@ -80,6 +80,10 @@ WorkingCopies::WorkingCopies(fs::path folder) : folder_(std::move(folder)) {}
 
 bool WorkingCopies::claim(const fs::path& copy) {
   if (locks_.contains(copy)) return true;
+  // Without its folder there is no copy of another run's to keep, and a run that may
+  // write nothing makes no folder: the lock is taken once the copy is first written.
+  std::error_code ec;
+  if (!fs::is_directory(copy.parent_path(), ec)) return true;
   FileLock lock;
   switch (lock.try_lock(lock_path_of(copy))) {
     case FileLock::Outcome::busy: return false;
@@ -133,10 +137,13 @@ std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content
   table_[key] = copy;
 
   std::error_code ec;
-  const fs::file_status status = fs::symlink_status(copy, ec);
-  if (ec || !fs::exists(status)) return false;
-  // A folder, link or junction standing where the copy would be is never followed.
-  if (!fs::is_regular_file(status)) return false;
+  const fs::file_status own = fs::symlink_status(copy, ec);
+  if (ec || !fs::exists(own)) return false;
+  // A link the user put there keeps the copy elsewhere: the file it names is the copy, read
+  // here and written back through it. A folder, a junction, or a link that leads to no
+  // file is never followed; the write-back tells why it cannot go there.
+  const fs::file_status status = fs::is_symlink(own) ? fs::status(copy, ec) : own;
+  if (ec || !fs::is_regular_file(status)) return false;
   auto bytes = read_file(copy, working_copy_read_limit);
   if (!bytes) return std::unexpected(bytes.error());
   content.bytes = std::move(*bytes);
@@ -161,6 +168,8 @@ std::optional<std::string> WorkingCopies::new_medium_name(std::string_view base,
     return name;
   }
 }
+
+void WorkingCopies::written(const fs::path& copy) { claim(copy); }
 
 void WorkingCopies::place(uint32_t unit, const std::string& name) {
   const auto opened = table_.find(Key{std::nullopt, name});

@@ -53,6 +53,8 @@ class WorkingCopies {
   // The copy of the medium that `unit` reports under `name`.
   std::optional<std::filesystem::path> copy_of(uint32_t unit, const std::string& name);
   std::optional<std::filesystem::path> save_memory_path(uint32_t unit, const std::string& name);
+  // A copy has been written: it is locked for this run from now on, if it was not yet.
+  void written(const std::filesystem::path& copy);
 
  private:
   struct Key {
