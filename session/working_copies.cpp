@@ -1,5 +1,6 @@
 #include "session/working_copies.hpp"
 
+#include <span>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -78,18 +79,40 @@ fs::path lock_path_of(const fs::path& copy) {
 
 WorkingCopies::WorkingCopies(fs::path folder) : folder_(std::move(folder)) {}
 
-bool WorkingCopies::claim(const fs::path& copy) {
-  if (locks_.contains(copy)) return true;
-  // Without its folder there is no copy of another run's to keep, and a run that may
-  // write nothing makes no folder: the lock is taken once the copy is first written.
+namespace {
+
+// A lock that stands for the copy's own while its folder does not exist yet, so that the
+// folder is not made for a run that may write nothing: in the system's temporary folder,
+// named after the copy's whole path.
+fs::path stand_in_lock_path(const fs::path& copy) {
   std::error_code ec;
-  if (!fs::is_directory(copy.parent_path(), ec)) return true;
-  FileLock lock;
-  switch (lock.try_lock(lock_path_of(copy))) {
-    case FileLock::Outcome::busy: return false;
-    case FileLock::Outcome::taken: locks_.emplace(copy, std::move(lock)); return true;
-    case FileLock::Outcome::unavailable: return true;
+  fs::path whole = fs::weakly_canonical(fs::absolute(copy, ec), ec);
+  if (ec) whole = copy;
+  const fs::path temporary = fs::temp_directory_path(ec);
+  if (ec) return {};
+  const auto& text = whole.native();
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size() * sizeof(text[0]));
+  return temporary / "plenumbra-locks" / fmt::format("{:08x}.lock", crc32_of(bytes));
+}
+
+}  // namespace
+
+bool WorkingCopies::claim(const fs::path& copy) {
+  Locks& held = locks_[copy];
+  // A run that began before the folder existed holds the stand-in only: both are asked.
+  const fs::path stand_in = stand_in_lock_path(copy);
+  if (!held.stand_in.held() && !stand_in.empty() && held.stand_in.try_lock(stand_in) == FileLock::Outcome::busy) {
+    if (!held.own.held()) locks_.erase(copy);
+    return false;
   }
+  std::error_code ec;
+  if (!held.own.held() && fs::is_directory(copy.parent_path(), ec) &&
+      held.own.try_lock(lock_path_of(copy)) == FileLock::Outcome::busy) {
+    if (!held.stand_in.held()) locks_.erase(copy);
+    return false;
+  }
+  // A lock that cannot be had at all does not stop the copy's use.
   return true;
 }
 

@@ -72,7 +72,11 @@ class WorkingCopies {
   std::map<Key, std::filesystem::path> table_;
   // Every copy this run has used stays locked until the run ends, so that a second run on
   // the same medium never writes over what this one wrote.
-  std::map<std::filesystem::path, FileLock> locks_;
+  struct Locks {
+    FileLock own;       // beside the copy, once its folder exists
+    FileLock stand_in;  // while it did not
+  };
+  std::map<std::filesystem::path, Locks> locks_;
   std::optional<std::filesystem::path> held_elsewhere_;
 };
 

@@ -144,7 +144,6 @@ TEST(WriteTargetsProgram, WhatIsNoReplaceableFileIsRefusedAndLeftAlone) {
   };
   std::vector<Case> cases = {
       {pipe, fs::file_type::fifo, "es una tuberia con nombre, no un archivo"},
-      {"/dev/null", fs::file_type::character, "es un dispositivo, no un archivo"},
       {dir / "enchufe.json", fs::file_type::socket, "es un socket, no un archivo"},
       {dir / "bucle.json", fs::file_type::symlink, "el enlace da vueltas sin llegar a un archivo"},
       {kept, fs::file_type::regular, "el archivo es de solo lectura"},
@@ -152,9 +151,9 @@ TEST(WriteTargetsProgram, WhatIsNoReplaceableFileIsRefusedAndLeftAlone) {
   if (own_device) cases.push_back({device, fs::file_type::character, "es un dispositivo, no un archivo"});
   int number = 0;
   for (const Case& c : cases) {
-    // As the capture's JSON: itself (but for the system's device) and through a link.
-    std::vector<fs::path> jsons;
-    if (c.target.parent_path() == dir.path()) jsons.push_back(c.target);
+    // As the capture's JSON: itself and through a link. The system's own devices are never
+    // named here: a program that replaced what it was given would replace them.
+    std::vector<fs::path> jsons = {c.target};
     jsons.push_back(dir / ("enlace" + std::to_string(++number) + ".json"));
     fs::create_symlink(c.target, jsons.back());
     for (const fs::path& json : jsons) {
