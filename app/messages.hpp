@@ -11,6 +11,7 @@ inline constexpr std::string_view unknown_option = "opcion desconocida: {}";
 inline constexpr std::string_view takes_no_value = "-{} no lleva valor";
 inline constexpr std::string_view missing_value = "falta el valor de -{} {}";
 inline constexpr std::string_view value_not_utf8 = "el valor de -{} no es texto UTF-8 valido";
+inline constexpr std::string_view prefix_without_name = "-{} {}: falta el nombre de los archivos despues de la carpeta";
 inline constexpr std::string_view one_command = "solo se puede pedir un comando por vez";
 inline constexpr std::string_view autoboot_delay_range = "-autoboot_delay debe ser un entero entre 0 y {}";
 inline constexpr std::string_view frames_range = "-frames debe ser un entero entre 1 y {}";

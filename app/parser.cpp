@@ -64,6 +64,18 @@ std::optional<T> keyword(std::string_view value, std::initializer_list<std::pair
   return std::nullopt;
 }
 
+// Whether a path given as text ends in a file name rather than in a folder.
+bool file_name_part(std::string_view text) {
+#ifdef _WIN32
+  constexpr std::string_view separators = "/\\:";
+#else
+  constexpr std::string_view separators = "/";
+#endif
+  const auto last_separator = text.find_last_of(separators);
+  const std::string_view last = last_separator == std::string_view::npos ? text : text.substr(last_separator + 1);
+  return !last.empty() && last != "." && last != "..";
+}
+
 std::string fail(std::string_view text) { return std::string(text); }
 
 template <typename... Args>
@@ -85,8 +97,14 @@ std::optional<std::string> store_value(Options& o, const OptionSpec& spec,
     }
     return std::nullopt;
   };
-  // An empty data root would quietly be the current folder.
-  if (spec.id == OptionId::datadir && v.empty()) return fail(msg::missing_value, spec.names[0], spec.metavar);
+  // An empty data root would quietly be the current folder; an empty file name, or a
+  // prefix that ends in a folder, would write files named only by their extension.
+  const bool names_a_file =
+      spec.id == OptionId::trace || spec.id == OptionId::output || spec.id == OptionId::capturefinal;
+  if ((spec.id == OptionId::datadir || names_a_file) && v.empty()) {
+    return fail(msg::missing_value, spec.names[0], spec.metavar);
+  }
+  if (names_a_file && !file_name_part(v)) return fail(msg::prefix_without_name, spec.names[0], v);
   switch (spec.id) {
     case OptionId::machine: o.machine = std::string(v); break;
     case OptionId::datadir: return to_path(o.datadir);

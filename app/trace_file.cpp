@@ -5,6 +5,7 @@
 
 #include "app/messages.hpp"
 #include "app/write_failure.hpp"
+#include "util/file_io.hpp"
 #include "util/path_text.hpp"
 
 namespace plena::cli {
@@ -34,9 +35,28 @@ int TraceBuffer::sync() {
   return result;
 }
 
+namespace {
+
+// The system's reason for a trace that could not be opened, `error` being the C library's.
+std::error_code open_failure(const std::filesystem::path& path, int error) {
+#ifdef _WIN32
+  // The C runtime tells a file another program holds as no permission; the system's own
+  // call tells it as it is.
+  if (const std::error_code why = open_for_writing(path)) return why;
+#else
+  (void)path;
+#endif
+  return {error != 0 ? error : EIO, std::generic_category()};
+}
+
+}  // namespace
+
 TraceFile::TraceFile(const std::filesystem::path& path) : path_(path) {
-  if (buffer_.open(path, std::ios::out | std::ios::binary | std::ios::trunc) == nullptr)
+  errno = 0;
+  if (buffer_.open(path, std::ios::out | std::ios::binary | std::ios::trunc) == nullptr) {
+    open_error_ = open_failure(path, errno);
     stream_.setstate(std::ios::failbit);
+  }
 }
 
 bool TraceFile::close() {
@@ -55,7 +75,9 @@ std::expected<void, std::string> open_trace(const std::optional<std::filesystem:
   if (!path) return {};
   file.reset();
   file.emplace(*path);
-  if (!file->opened()) return std::unexpected(path_to_utf8(*path));
+  if (!file->opened()) {
+    return std::unexpected(path_to_utf8(*path) + ": " + system_reason_text(file->open_error()));
+  }
   sink = trace_line_writer{&file->stream()};
   return {};
 }
@@ -63,10 +85,12 @@ std::expected<void, std::string> open_trace(const std::optional<std::filesystem:
 bool finish_trace(std::optional<TraceFile>& file, const Logger& logger) {
   if (!file || file->close()) return true;
   logger.error(msg::trace_not_written, path_to_utf8(file->path()), file_write_failure_reason(file->write_error()));
-  // Only a file of our own making goes: a device or a link named as the trace stays.
+  // What was cut short goes wherever it was written: a link named as the trace stays, the
+  // file it names goes.
+  const std::filesystem::path written = written_file_of(file->path());
   std::error_code ec;
-  if (std::filesystem::symlink_status(file->path(), ec).type() == std::filesystem::file_type::regular)
-    std::filesystem::remove(file->path(), ec);
+  if (std::filesystem::symlink_status(written, ec).type() == std::filesystem::file_type::regular)
+    std::filesystem::remove(written, ec);
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "util/log.hpp"
 
@@ -40,6 +41,8 @@ class TraceFile {
   bool opened() const { return !stream_.fail(); }
   std::ostream& stream() { return stream_; }
   const std::filesystem::path& path() const { return path_; }
+  // Why the file could not be opened; nothing when it was.
+  std::error_code open_error() const { return open_error_; }
   // errno of the first write that failed; 0 while none failed.
   int write_error() const { return buffer_.error(); }
   // Flushes and closes; false when a write or the final flush failed.
@@ -47,6 +50,7 @@ class TraceFile {
 
  private:
   std::filesystem::path path_;
+  std::error_code open_error_;
   TraceBuffer buffer_;
   std::ostream stream_{&buffer_};
 };
@@ -62,13 +66,14 @@ using TraceSink = std::function<void(std::string_view)>;
 
 // With a trace path, replaces the file held in `file` by a new one on that path and the
 // sink by its line writer. Nothing changes without a path. The error is the path as
-// UTF-8; `file` then keeps the failed file and the sink is untouched.
+// UTF-8 and the system's reason; `file` then keeps the failed file and the sink is
+// untouched.
 std::expected<void, std::string> open_trace(const std::optional<std::filesystem::path>& path,
                                             std::optional<TraceFile>& file, TraceSink& sink);
 
 // Closes the trace after the run. When it could not be written whole, logs its path and
-// the reason and removes the regular file it left, so no cut or empty trace stays behind,
-// and answers false.
+// the reason and removes the regular file it left, also where a link named as the trace
+// leads, so no cut or empty trace stays behind, and answers false.
 bool finish_trace(std::optional<TraceFile>& file, const Logger& logger);
 
 }  // namespace plena::cli

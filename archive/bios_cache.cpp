@@ -128,8 +128,7 @@ BiosIndex load_bios_index(const std::filesystem::path& bios_folder, const std::f
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::status(cache_path, ec)) && !ec) {
     auto bytes = read_file(cache_path, max_cache_bytes);
-    auto parsed = bytes ? parse_bios_cache(*bytes)
-                        : std::unexpected(fmt::format(fmt::runtime(msg::cache_unreadable), bytes.error().message));
+    auto parsed = bytes ? parse_bios_cache(*bytes) : std::unexpected(file_error_text(bytes.error()));
     if (parsed) {
       saved = std::move(*parsed);
     } else {

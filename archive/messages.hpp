@@ -54,7 +54,6 @@ inline constexpr std::string_view bios_cache_stale =
     "bios: el indice guardado no coincidia con los archivos; se rehizo leyendolos";
 inline constexpr std::string_view bios_cache_not_saved = "bios: no se pudo guardar el indice: {}";
 inline constexpr std::string_view cache_other_version = "indice de otra version (se espera la {})";
-inline constexpr std::string_view cache_unreadable = "no se pudo leer: {}";
 inline constexpr std::string_view cache_not_json = "el archivo no es JSON valido (danado o cortado)";
 inline constexpr std::string_view cache_not_object = "el archivo no tiene un objeto JSON";
 inline constexpr std::string_view cache_no_files = "falta la lista files";

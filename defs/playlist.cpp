@@ -58,6 +58,10 @@ std::expected<Playlist, ContentError> read_playlist(const std::filesystem::path&
     for (char& c : name) {
       if (c == '\\') c = '/';
     }
+    // A name stops at a NUL byte on the way to the system: the rest would open another file.
+    if (name.find('\0') != std::string::npos) {
+      return list_failure(path, fmt::format("la linea {} tiene un byte nulo", line_number));
+    }
     if (!is_valid_utf8(name)) {
       return list_failure(path, fmt::format("la linea {} no es texto UTF-8 valido", line_number));
     }

@@ -29,6 +29,8 @@ set_up() {
   need_packages wine wine64 xvfb xauth
   [ ! -f "$WINEPREFIX/.plenumbra-ready" ] || return 0
   say "making the Wine prefix (once)"
+  # Wine makes the prefix's own folder only, not the ones above it.
+  mkdir -p "$PLENUMBRA_DEPS"
   rm -rf "$WINEPREFIX"
   timeout 600 wine wineboot -i >/dev/null 2>&1 || die "wineboot could not make the prefix"
   timeout 120 wineserver -w || true

@@ -215,6 +215,7 @@ void MediaPersistence::write_pending(bool periodic) {
       error = file_error_text(written.error());
     }
     if (error.empty()) {
+      copies_.written(*copy);
       // A drive saving in a loop is written back every second or so: the line once, and
       // again when the copy could be written after all.
       const bool recovered = write_notices_[it->first].succeeded();

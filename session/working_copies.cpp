@@ -1,5 +1,6 @@
 #include "session/working_copies.hpp"
 
+#include <span>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -78,14 +79,40 @@ fs::path lock_path_of(const fs::path& copy) {
 
 WorkingCopies::WorkingCopies(fs::path folder) : folder_(std::move(folder)) {}
 
+namespace {
+
+// A lock that stands for the copy's own while its folder does not exist yet, so that the
+// folder is not made for a run that may write nothing: in the system's temporary folder,
+// named after the copy's whole path.
+fs::path stand_in_lock_path(const fs::path& copy) {
+  std::error_code ec;
+  fs::path whole = fs::weakly_canonical(fs::absolute(copy, ec), ec);
+  if (ec) whole = copy;
+  const fs::path temporary = fs::temp_directory_path(ec);
+  if (ec) return {};
+  const auto& text = whole.native();
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size() * sizeof(text[0]));
+  return temporary / "plenumbra-locks" / fmt::format("{:08x}.lock", crc32_of(bytes));
+}
+
+}  // namespace
+
 bool WorkingCopies::claim(const fs::path& copy) {
-  if (locks_.contains(copy)) return true;
-  FileLock lock;
-  switch (lock.try_lock(lock_path_of(copy))) {
-    case FileLock::Outcome::busy: return false;
-    case FileLock::Outcome::taken: locks_.emplace(copy, std::move(lock)); return true;
-    case FileLock::Outcome::unavailable: return true;
+  Locks& held = locks_[copy];
+  // A run that began before the folder existed holds the stand-in only: both are asked.
+  const fs::path stand_in = stand_in_lock_path(copy);
+  if (!held.stand_in.held() && !stand_in.empty() && held.stand_in.try_lock(stand_in) == FileLock::Outcome::busy) {
+    if (!held.own.held()) locks_.erase(copy);
+    return false;
   }
+  std::error_code ec;
+  if (!held.own.held() && fs::is_directory(copy.parent_path(), ec) &&
+      held.own.try_lock(lock_path_of(copy)) == FileLock::Outcome::busy) {
+    if (!held.stand_in.held()) locks_.erase(copy);
+    return false;
+  }
+  // A lock that cannot be had at all does not stop the copy's use.
   return true;
 }
 
@@ -133,10 +160,13 @@ std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content
   table_[key] = copy;
 
   std::error_code ec;
-  const fs::file_status status = fs::symlink_status(copy, ec);
-  if (ec || !fs::exists(status)) return false;
-  // A folder, link or junction standing where the copy would be is never followed.
-  if (!fs::is_regular_file(status)) return false;
+  const fs::file_status own = fs::symlink_status(copy, ec);
+  if (ec || !fs::exists(own)) return false;
+  // A link the user put there keeps the copy elsewhere: the file it names is the copy, read
+  // here and written back through it. A folder, a junction, or a link that leads to no
+  // file is never followed; the write-back tells why it cannot go there.
+  const fs::file_status status = fs::is_symlink(own) ? fs::status(copy, ec) : own;
+  if (ec || !fs::is_regular_file(status)) return false;
   auto bytes = read_file(copy, working_copy_read_limit);
   if (!bytes) return std::unexpected(bytes.error());
   content.bytes = std::move(*bytes);
@@ -161,6 +191,8 @@ std::optional<std::string> WorkingCopies::new_medium_name(std::string_view base,
     return name;
   }
 }
+
+void WorkingCopies::written(const fs::path& copy) { claim(copy); }
 
 void WorkingCopies::place(uint32_t unit, const std::string& name) {
   const auto opened = table_.find(Key{std::nullopt, name});

@@ -53,6 +53,8 @@ class WorkingCopies {
   // The copy of the medium that `unit` reports under `name`.
   std::optional<std::filesystem::path> copy_of(uint32_t unit, const std::string& name);
   std::optional<std::filesystem::path> save_memory_path(uint32_t unit, const std::string& name);
+  // A copy has been written: it is locked for this run from now on, if it was not yet.
+  void written(const std::filesystem::path& copy);
 
  private:
   struct Key {
@@ -70,7 +72,11 @@ class WorkingCopies {
   std::map<Key, std::filesystem::path> table_;
   // Every copy this run has used stays locked until the run ends, so that a second run on
   // the same medium never writes over what this one wrote.
-  std::map<std::filesystem::path, FileLock> locks_;
+  struct Locks {
+    FileLock own;       // beside the copy, once its folder exists
+    FileLock stand_in;  // while it did not
+  };
+  std::map<std::filesystem::path, Locks> locks_;
   std::optional<std::filesystem::path> held_elsewhere_;
 };
 

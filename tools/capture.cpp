@@ -10,10 +10,12 @@ std::expected<void, std::string> check_capture_names(const std::filesystem::path
   for (const char* extension : {".bmp", ".json"}) {
     std::filesystem::path path = prefix;
     path += extension;
-    if (file_name_fits(path)) continue;
-    FileError error = make_file_error(FileErrorKind::unwritable, path, "no se pudo escribir");
-    error.reason = system_reason_text(std::make_error_code(std::errc::filename_too_long));
-    return std::unexpected(file_error_text(error));
+    if (!file_name_fits(path)) {
+      FileError error = make_file_error(FileErrorKind::unwritable, path, "no se pudo escribir");
+      error.reason = system_reason_text(std::make_error_code(std::errc::filename_too_long));
+      return std::unexpected(file_error_text(error));
+    }
+    if (auto checked = check_write_target(path); !checked) return std::unexpected(file_error_text(checked.error()));
   }
   return {};
 }

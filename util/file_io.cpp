@@ -16,8 +16,8 @@
 
 #include "util/crc32.hpp"
 #include "util/folder_walk.hpp"
-
 #include "util/path_text.hpp"
+#include "util/util_messages.hpp"
 
 namespace plena {
 
@@ -34,7 +34,7 @@ std::string_view kind_text(FileErrorKind kind) {
 }
 
 constexpr std::string_view folder_text = "es una carpeta, no un archivo";
-constexpr std::string_view link_loop_text = "el enlace da vueltas sin llegar a un archivo";
+constexpr std::string_view link_loop_text = util_msg::target_link_loop;
 
 std::unexpected<FileError> fail(FileErrorKind kind, const std::filesystem::path& path) {
   return std::unexpected(make_file_error(kind, path, kind_text(kind)));
@@ -154,10 +154,40 @@ fs::path temporary_path(const fs::path& target) {
   return temp / name;
 }
 
-// The file a write of `path` is meant for: the one a symbolic link there names, through
-// every link of a chain, so that the link stays and the file it names gets the bytes.
-// A chain that never ends is left for the write to fail on.
-fs::path write_target(const fs::path& path) {
+fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+std::unexpected<FileError> refused_write(const fs::path& path, std::string_view reason) {
+  FileError out = make_file_error(FileErrorKind::unwritable, path, kind_text(FileErrorKind::unwritable));
+  out.reason = std::string(reason);
+  return std::unexpected(std::move(out));
+}
+
+std::string reason_of(std::errc code) { return system_reason_text(std::make_error_code(code)); }
+
+// Why the file standing at a write's target must stay as it is; nothing for a file that
+// may be replaced.
+std::optional<std::string> kept_target_reason(const fs::file_status& status) {
+  switch (status.type()) {
+    case fs::file_type::regular: {
+      constexpr auto write_bits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+      // The system lets some users replace such a file all the same; its owner meant it to stay.
+      if ((status.permissions() & write_bits) == fs::perms::none) return std::string(util_msg::target_read_only);
+      return std::nullopt;
+    }
+    case fs::file_type::not_found: return std::nullopt;
+    case fs::file_type::directory: return reason_of(std::errc::is_a_directory);
+    case fs::file_type::fifo: return std::string(util_msg::target_pipe);
+    case fs::file_type::block:
+    case fs::file_type::character: return std::string(util_msg::target_device);
+    case fs::file_type::socket: return std::string(util_msg::target_socket);
+    default: return std::string(util_msg::target_not_a_file);
+  }
+}
+
+}  // namespace
+
+// The link stays and the file it names gets the bytes.
+fs::path written_file_of(const fs::path& path) {
   fs::path target = path;
   for (int hop = 0; hop < 40; ++hop) {
     std::error_code ec;
@@ -169,7 +199,35 @@ fs::path write_target(const fs::path& path) {
   return path;
 }
 
-fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+std::expected<void, FileError> check_write_target(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec == std::errc::too_many_symbolic_link_levels) return refused_write(path, link_loop_text);
+  if (!ec) {
+    if (auto reason = kept_target_reason(status)) return refused_write(path, *reason);
+  }
+  fs::path at = fs::absolute(written_file_of(path), ec);
+  if (ec) return {};
+  at = at.lexically_normal().parent_path();
+  // The nearest folder on the way that exists takes the file, or the folders made for it.
+  for (;;) {
+    std::error_code at_ec;
+    const fs::file_status here = fs::status(at, at_ec);
+    if (fs::exists(here)) {
+      if (!fs::is_directory(here)) return refused_write(path, reason_of(std::errc::not_a_directory));
+      if (const std::error_code refused = folder_refuses_files(at)) {
+        return refused_write(path, system_reason_text(refused));
+      }
+      return {};
+    }
+    // A folder that may not be searched; any other answer leaves the write to tell.
+    if (at_ec == std::errc::permission_denied) return refused_write(path, system_reason_text(at_ec));
+    if (!at.has_relative_path()) return {};
+    at = at.parent_path();
+  }
+}
+
+namespace {
 
 bool all_digits(NativeView text) {
   return !text.empty() && std::ranges::all_of(text, [](auto c) { return c >= '0' && c <= '9'; });
@@ -235,11 +293,11 @@ bool is_temporary_name_of(const fs::path& name, const fs::path& target_name) {
 
 std::expected<void, FileError> write_file(const fs::path& named, std::span<const std::uint8_t> bytes,
                                           FileWriteCalls& calls) {
-  const fs::path path = write_target(named);
+  if (auto checked = check_write_target(named); !checked) return checked;
+  const fs::path path = written_file_of(named);
   std::error_code ec;
   if (path.has_parent_path()) {
-    // A folder that cannot be made shows up as a failure to create the file below.
-    make_folders(path.parent_path());
+    if (const std::error_code made = make_folders(path.parent_path())) return failed_write(named, made);
   }
   fs::path temp;
   std::error_code error;

@@ -48,11 +48,23 @@ std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesys
 // check value of the whole); what a crash leaves of them is never read, and is removed
 // by a later write of the same target once its writer has ended and it is an hour old.
 // A symbolic link at the path stays: the file it names is the one replaced. The new file
-// keeps the permissions of the one it replaces.
+// keeps the permissions of the one it replaces. What check_write_target refuses is left
+// as it is, and the write fails with its reason.
 std::expected<void, FileError> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 std::expected<void, FileError> write_file(const std::filesystem::path& path, std::string_view bytes);
 std::expected<void, FileError> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                           FileWriteCalls& calls);
+
+// The file a write of `path` lands in: the one a symbolic link there names, through every
+// link of a chain; the path itself when it is no link or the chain never ends.
+std::filesystem::path written_file_of(const std::filesystem::path& path);
+
+// Why a write of `path` would fail, found without writing or making anything: what stands
+// there (itself or at the end of its links) is a folder, a named pipe, a device, a socket
+// or a loop of links, which are never replaced; a file without any write permission,
+// which its owner protected; or the nearest folder on the way that exists is a file or
+// one this program may not add to. Nothing when the write may go ahead.
+std::expected<void, FileError> check_write_target(const std::filesystem::path& path);
 
 // Whether a file name is that of a temporary of a write of `target_name`: this program's
 // shape ("<target>.<id>-<number>.tmp") only, never a file the user named alike.

@@ -57,9 +57,10 @@ FileLock::Outcome FileLock::try_lock(const std::filesystem::path& path) {
 
 void FileLock::release() {
   if (handle_ == nullptr) return;
-  // The file stays: deleting it while another run may be opening it would need the
-  // file-id check the POSIX side does, for a file of no size.
   CloseHandle(static_cast<HANDLE>(handle_));
+  // Nobody opens the file sharing it for deletion: while another run has it open, the
+  // deletion fails and the file stays for that run; once none has, it goes.
+  DeleteFileW(path_.c_str());
   handle_ = nullptr;
   path_.clear();
 }

@@ -95,6 +95,17 @@ std::error_code open_for_reading(const std::filesystem::path& path) {
   return {};
 }
 
+std::error_code open_for_writing(const std::filesystem::path& path) {
+  HANDLE file = CreateFileW(long_path_form(std::filesystem::absolute(path)).c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  CloseHandle(file);
+  return {};
+}
+
+std::error_code folder_refuses_files(const std::filesystem::path&) { return {}; }
+
 // The attributes that matter (read-only) make a replace fail and are reported there.
 std::error_code SystemFileCalls::keep_permissions(const std::filesystem::path&) { return {}; }
 
@@ -167,6 +178,19 @@ std::error_code open_for_reading(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return last_error();
   ::close(fd);
+  return {};
+}
+
+std::error_code open_for_writing(const std::filesystem::path& path) {
+  // Never waits for the reader of a named pipe.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  ::close(fd);
+  return {};
+}
+
+std::error_code folder_refuses_files(const std::filesystem::path& folder) {
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return last_error();
   return {};
 }
 

@@ -63,6 +63,14 @@ std::error_code last_system_error();
 // permission); nothing when it can.
 std::error_code open_for_reading(const std::filesystem::path& path);
 
+// Why an existing file cannot be opened for writing (held by another program without
+// sharing, no permission); nothing when it can. It is neither made nor changed.
+std::error_code open_for_writing(const std::filesystem::path& path);
+
+// Why this program may not make files in an existing folder (no permission, a disk that
+// is read only); nothing when it may. Windows answers only when the write is made.
+std::error_code folder_refuses_files(const std::filesystem::path& folder);
+
 // Whether a process of that id runs now; one that may not be asked counts as running.
 bool process_is_running(std::uint64_t id);
 

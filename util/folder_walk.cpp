@@ -6,6 +6,8 @@
 #include <windows.h>
 #endif
 
+#include "util/file_write_calls.hpp"
+
 namespace plena {
 
 namespace fs = std::filesystem;
@@ -30,10 +32,10 @@ fs::path long_path_form(const fs::path& path) {
   return fs::path(L"\\\\?\\" + text);
 }
 
-void make_folders(const fs::path& folder) {
+std::error_code make_folders(const fs::path& folder) {
   std::error_code ec;
   const fs::path whole = fs::absolute(folder, ec).lexically_normal();
-  if (ec) return;
+  if (ec) return ec;
   std::vector<fs::path> missing;
   for (fs::path at = whole; at.has_relative_path(); at = at.parent_path()) {
     const DWORD attributes = GetFileAttributesW(long_path_form(at).c_str());
@@ -41,7 +43,12 @@ void make_folders(const fs::path& folder) {
     missing.push_back(at);
     if (at.parent_path() == at) break;
   }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) CreateDirectoryW(long_path_form(*it).c_str(), nullptr);
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (!CreateDirectoryW(long_path_form(*it).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      return last_system_error();
+    }
+  }
+  return {};
 }
 
 std::expected<std::vector<FolderEntry>, std::error_code> list_folder(const fs::path& folder) {
@@ -84,9 +91,10 @@ std::expected<std::vector<FolderEntry>, std::error_code> list_folder(const fs::p
 
 fs::path long_path_form(const fs::path& path) { return path; }
 
-void make_folders(const fs::path& folder) {
+std::error_code make_folders(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
+  return ec;
 }
 
 std::expected<std::vector<FolderEntry>, std::error_code> list_folder(const fs::path& folder) {

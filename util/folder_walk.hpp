@@ -26,9 +26,9 @@ std::expected<std::vector<FolderEntry>, std::error_code> list_folder(const std::
 std::filesystem::path long_path_form(const std::filesystem::path& path);
 
 // Makes the folder and the missing ones above it, as the standard library's
-// create_directories does, in the long form on Windows. Errors are for the caller to meet
-// when it opens a file below.
-void make_folders(const std::filesystem::path& folder);
+// create_directories does, in the long form on Windows. Gives the system's reason when a
+// folder could not be made (no permission, a file in the way); nothing when all are there.
+std::error_code make_folders(const std::filesystem::path& folder);
 
 // Windows' ticks of a file time of the standard library.
 std::int64_t file_time_ticks(std::filesystem::file_time_type time);

@@ -278,6 +278,7 @@ int wmain(int argc, wchar_t** argv) {
   check_long_paths(t, program, work, tape_folder);
   check_file_in_use(t, program, work);
   check_held_configuration(t, program, work);
+  check_held_outputs(t, program, work);
   if (!console_capture.empty()) check_console_names(t, console_capture);
   if (!tape_folder.empty()) {
     check_tape_run(t, program, tape_folder);

@@ -101,6 +101,46 @@ void check_held_working_copy(Tally& t, const fs::path& program, const fs::path& 
   t.check(written && held.held() && code == 2u && holds(log, "en uso por otro programa") && !holds(log, "(internal)"),
           "copia en uso: otro programa la tiene abierta, se dice y termina con 2",
           (code ? std::to_string(*code) : "no termino") + ": " + log_excerpt(log));
+  fs::path lock = copy;
+  lock += L".lock";
+  std::error_code ec;
+  t.check(!fs::exists(lock, ec), "copia en uso: no queda archivo de bloqueo al terminar", lock.string());
+}
+
+void check_held_outputs(Tally& t, const fs::path& program, const fs::path& work) {
+  const fs::path folder = work / L"held-outputs";
+  fs::create_directories(folder / L"data" / L"config");
+  const std::vector<std::uint8_t> old_bytes = {'{', '}', '\n'};
+  const struct {
+    const wchar_t* file;
+    const wchar_t* arguments;
+    std::uint32_t code;
+    const char* told;
+    const char* name;
+  } cases[] = {
+      {L"data\\config\\bios-index.json", L"", 0, "bios-index.json: el archivo esta en uso por otro programa",
+       "indice en uso: se dice, una vez"},
+      {L"out.bmp", L"", 7, "out.bmp: el archivo esta en uso por otro programa",
+       "captura en uso: se dice y termina con 7"},
+      {L"t.txt", L" -trace t.txt", 7, "t.txt: el archivo esta en uso por otro programa",
+       "rastreo en uso: se dice y termina con 7"},
+  };
+  for (const auto& c : cases) {
+    const fs::path held_path = folder / c.file;
+    const bool written = write_bytes(held_path, old_bytes);
+    std::optional<DWORD> code;
+    {
+      HeldFile held(held_path);
+      Run run(program, L"test-pattern -headless -frames 3 -output out -datadir data" + std::wstring(c.arguments),
+              folder, folder / L"log.txt");
+      code = run.wait(run_wait_ms);
+      if (!held.held()) code.reset();
+    }
+    const auto log = bytes_of(folder / L"log.txt");
+    t.check(written && code == c.code && holds(log, c.told) && !holds(log, "no se pudo leer: no se pudo leer") &&
+                !holds(log, "permiso denegado") && bytes_of(held_path) == old_bytes,
+            c.name, (code ? std::to_string(*code) : "no termino o no se tuvo") + ": " + log_excerpt(log));
+  }
 }
 
 void check_held_configuration(Tally& t, const fs::path& program, const fs::path& work) {

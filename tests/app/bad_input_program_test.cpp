@@ -56,6 +56,18 @@ TEST_F(BadInputProgram, AFolderOrALinkLoopAsMediumSaysWhatItIs) {
   }
 }
 
+// A list line with a NUL byte in it is a bad entry, told with the list and the line: the
+// name is never cut at the byte and opened as another file.
+TEST_F(BadInputProgram, AListLineWithANulByteIsABadEntry) {
+  if (!add_roms({"spectrum.rom"})) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
+  dir.write("ok.tap", std::vector<unsigned char>{19, 0, 0, 0});
+  const auto list = dir.write("lista.m3u", std::string_view("# cinta\nok.tap\0evil\n", 20));
+  const Outcome o = run({"zx-spectrum-48k", list.string()});
+  EXPECT_EQ(o.code, 2) << o.err;
+  EXPECT_NE(o.err.find("error: " + list.string() + ": la linea 2 tiene un byte nulo\n"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "root" / "saves"));
+}
+
 // A member name without the UTF-8 flag is in the archive's code page, 437: an old archive
 // with accented names opens, and the machine gets the name as text (the test pattern
 // refuses a .nada file by its name). Only a name that claims UTF-8 and is not is the

@@ -402,6 +402,51 @@ TEST(MediaWriteProgram, ACopyWrittenAfterAnEarlierFailureIsNotLost) {
   EXPECT_TRUE(names.contains("A"));
 }
 
+// A working copy the user keeps elsewhere behind a link is the copy: the next run reads
+// what the earlier one saved through the link and writes through it, never starting
+// again from the blank original. A run ends with no lock file left behind.
+TEST(MediaWriteProgram, AWorkingCopyBehindALinkIsUsedAsTheCopy) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const fs::path saves = dir / "saves" / "zx-spectrum-plus3";
+  const fs::path copy = saves / working_copy_name(disk);
+  const fs::path script_a = dir.write("a.json", typing_script("10 save \"a\"\nrun\n"));
+  auto o = plena::test::run_executable(PLENUMBRA_EXE, plus3_run(dir, script_a, 2000, (dir / "cap").string()));
+  ASSERT_EQ(o.code, 0) << o.err;
+  const fs::path kept = dir / "guardados" / "mio.dsk";
+  fs::create_directories(kept.parent_path());
+  fs::rename(copy, kept);
+  fs::create_symlink(kept, copy);
+
+  const fs::path script_b = dir.write("b.json", typing_script("10 save \"b\"\nrun\n"));
+  o = plena::test::run_executable(PLENUMBRA_EXE, plus3_run(dir, script_b, 2000, (dir / "cap").string()));
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.err.find("blanco.dsk: se abre su copia de trabajo de " + saves.string()), std::string::npos) << o.err;
+  EXPECT_TRUE(fs::is_symlink(copy));
+  std::set<std::string> names;
+  EXPECT_TRUE(catalogue_of(read_bytes(kept), names));
+  EXPECT_TRUE(names.contains("A")) << o.err;
+  EXPECT_TRUE(names.contains("B")) << o.err;
+  for (const auto& entry : fs::directory_iterator(saves)) EXPECT_NE(entry.path().extension(), ".lock") << entry.path();
+}
+
+// The machine's saves folder comes into being with the first file written there: a run
+// that writes nothing to its disk, and one whose content is refused, make none.
+TEST(MediaWriteProgram, RunsThatWriteNothingMakeNoSavesFolder) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const fs::path script = dir.write("nada.json", R"({"schema_version":1,"inputs":[]})");
+  auto o = plena::test::run_executable(PLENUMBRA_EXE, plus3_run(dir, script, 200, (dir / "cap").string()));
+  EXPECT_EQ(o.code, 0) << o.err;
+  const fs::path bad = dir.write("roto.tap", std::string_view("\x05"));
+  o = plena::test::run_executable(PLENUMBRA_EXE, {"zx-spectrum-plus3", bad.string(), "-headless", "-frames", "10",
+                                                  "-output", (dir / "cap").string(), "-datadir", dir.path().string()});
+  EXPECT_NE(o.code, 0) << o.err;
+  EXPECT_FALSE(fs::exists(dir / "saves")) << o.err;
+}
+
 // Replacing an output the user keeps: a link stays a link and the file it names gets the
 // bytes, a private file stays private, and a file of the user's named like a temporary
 // of the program's is left alone however old it is.

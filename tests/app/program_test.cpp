@@ -136,7 +136,8 @@ TEST(Program, RunFailuresGiveTheirExitCodes) {
   const std::vector<Case> cases = {
       {{"test-pattern", "-headless", "-output", prefix, "-trace", (dir / "no" / "t.txt").string()},
        7,
-       "error: no se pudo crear el archivo de rastreo: " + (dir / "no" / "t.txt").string() + "\n"},
+       "error: no se pudo crear el archivo de rastreo: " + (dir / "no" / "t.txt").string() +
+           ": la carpeta no existe\n"},
       {{"test-pattern", "-headless", "-frames", "3", "-output", "/proc/no/out"},
        7,
        "error: no se pudo escribir: /proc/no/out.bmp: la carpeta no existe\n"},
@@ -156,7 +157,7 @@ TEST(Program, RunFailuresGiveTheirExitCodes) {
 }
 
 // A trace the disk would not take is named with the reason, and what was cut short of it
-// goes; a device named as the trace stays where it is.
+// goes; a device named as the trace is refused before the run and stays where it is.
 TEST(Program, ATraceThatCouldNotBeWrittenIsNamedAndLeftNoFile) {
   if (access("/dev/full", W_OK) != 0) PLENA_SKIP_ABSENT() << "no /dev/full";
   plena::test::TempDir dir;
@@ -164,10 +165,11 @@ TEST(Program, ATraceThatCouldNotBeWrittenIsNamedAndLeftNoFile) {
   const struct {
     std::string path;
     std::uint64_t max_file_bytes;
-    std::string reason;
+    std::string message;
   } cases[] = {
-      {trace, 4096, "el archivo llego al tamano maximo permitido"},
-      {"/dev/full", 0, "no queda espacio en el disco"},
+      {trace, 4096,
+       "error: no se pudo escribir el archivo de rastreo " + trace + ": el archivo llego al tamano maximo permitido"},
+      {"/dev/full", 0, "error: no se pudo crear el archivo de rastreo: /dev/full: es un dispositivo, no un archivo"},
   };
   for (const auto& c : cases) {
     plena::test::ExecutableSetup setup;
@@ -178,8 +180,7 @@ TEST(Program, ATraceThatCouldNotBeWrittenIsNamedAndLeftNoFile) {
                                      "-trace", c.path, "-datadir", dir.path().string()},
                                     setup);
     EXPECT_EQ(o.code, 7) << o.err;
-    EXPECT_TRUE(o.err.ends_with("error: no se pudo escribir el archivo de rastreo " + c.path + ": " + c.reason + "\n"))
-        << o.err;
+    EXPECT_TRUE(o.err.ends_with(c.message + "\n")) << o.err;
   }
   EXPECT_FALSE(std::filesystem::exists(trace));
   EXPECT_TRUE(std::filesystem::exists("/dev/full"));

@@ -52,7 +52,7 @@ TEST(TraceFile, AMissingFolderFailsWithThePathAndLeavesTheSink) {
     TraceSink sink = [&called](std::string_view) { called = true; };
     const auto result = open_trace(bad, file, sink);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), bad.string());
+    EXPECT_TRUE(result.error().starts_with(bad.string() + ": ")) << result.error();
     sink("x");
     EXPECT_TRUE(called);
   }

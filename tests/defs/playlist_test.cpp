@@ -89,6 +89,7 @@ TEST(ReadPlaylist, UnusableListsFailWithKindOneAfterTheListPath) {
        "a.dsk\n# c\ncasta\xF1"
        "a.tap\n",
        "la linea 3 no es texto UTF-8 valido"},
+      {"nulo.m3u", std::string("a.dsk\nok.tap\0evil\n", 18), "la linea 2 tiene un byte nulo"},
   };
   for (const Case& c : cases) {
     const auto list = dir.write(c.name, c.text);

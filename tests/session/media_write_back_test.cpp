@@ -275,6 +275,8 @@ TEST_F(MediaWriteBack, LoadedContentAndAnInsertedNamesakeDoNotShareACopy) {
 // A medium the core refused holds no copy: its lock file goes at once, not when the run
 // ends; the same copy held by a medium in a unit keeps its lock.
 TEST_F(MediaWriteBack, ARefusedMediumLeavesNoLockBehind) {
+  // The lock lies beside the copy once the saves folder exists.
+  std::filesystem::create_directories(copy_path("roto.dsk", "X").parent_path());
   auto store = make_store();
   Content refused = original("roto.dsk", "X");
   ASSERT_TRUE(store->use_working_copy(refused, 0, port));

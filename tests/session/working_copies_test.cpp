@@ -57,7 +57,9 @@ TEST(WorkingCopies, DifferentNamesOrBytesGetDifferentCopies) {
   EXPECT_EQ(copies.copy_of(0, "a.tap")->filename(), working_copy_file_name("a.tap", crc32_of(bytes_of("Y"))));
 }
 
-TEST(WorkingCopies, AFolderOrLinkAtTheCopysPlaceIsNotRead) {
+// A folder at the copy's place, or a link that leads to one, is not read; a link to a
+// file is the user's copy kept elsewhere, and is read.
+TEST(WorkingCopies, OnlyAFileOrALinkToOneAtTheCopysPlaceIsRead) {
   test::TempDir dir;
   WorkingCopies copies(dir.path());
   const std::string folder_name = working_copy_file_name("carpeta.tap", crc32_of(bytes_of("A")));
@@ -66,11 +68,16 @@ TEST(WorkingCopies, AFolderOrLinkAtTheCopysPlaceIsNotRead) {
   EXPECT_EQ(copies.open_working_copy(in_folder), false);
   EXPECT_EQ(in_folder.bytes, bytes_of("A"));
 
-  const fs::path target = dir.write("otro.bin", "AJENO");
+  fs::create_symlink(dir / folder_name, dir / working_copy_file_name("a-carpeta.tap", crc32_of(bytes_of("C"))));
+  Content to_folder{1, "a-carpeta.tap", bytes_of("C"), {}};
+  EXPECT_EQ(copies.open_working_copy(to_folder), false);
+  EXPECT_EQ(to_folder.bytes, bytes_of("C"));
+
+  const fs::path target = dir.write("otro.bin", "GUARDADO");
   fs::create_symlink(target, dir / working_copy_file_name("enlace.tap", crc32_of(bytes_of("B"))));
   Content linked{1, "enlace.tap", bytes_of("B"), {}};
-  EXPECT_EQ(copies.open_working_copy(linked), false);
-  EXPECT_EQ(linked.bytes, bytes_of("B"));
+  EXPECT_EQ(copies.open_working_copy(linked), true);
+  EXPECT_EQ(linked.bytes, bytes_of("GUARDADO"));
 }
 
 TEST(WorkingCopies, AFileFromTheSavesFolderIsItsOwnCopy) {
