@@ -120,8 +120,10 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   // A copy of the held step: its names view the layout's constant tables, never the
   // typist's list, which a new job replaces.
   KeyCombo typing_keys;
-  // Whole keyboard scans since typing_keys last changed.
+  // Whole keyboard scans, and asks for a key that found none, since typing_keys last
+  // changed.
   std::uint32_t typed_scans = 0;
+  std::uint32_t typed_polls = 0;
   // The Plus menu's keys at the head of the typist's list: the menu reads the keyboard
   // its own way, so they go by their frame counts.
   std::uint64_t menu_steps = 0;

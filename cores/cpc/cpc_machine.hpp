@@ -136,6 +136,8 @@ class CpcMachine {
   std::uint16_t scan_rows = 0;
   // The firmware's count of keys in its key buffer, found in the lower ROM; 0 for none.
   std::uint16_t key_count_address = 0;
+  // Times something asked the firmware for a key and found its buffer empty.
+  std::uint32_t key_buffer_polls = 0;
   bool frame_done = false;
   std::int32_t line_start_x = 0;
   std::array<std::uint32_t, 16> scroll_carry{};

@@ -87,19 +87,21 @@ void CpcCoreMachine::run_frame() {
     // A waiting text has only the start to wait for. Then the firmware's keyboard scans pace
     // each key: it files a key the first scan sees down, if its key buffer has room, and
     // counts a key up only after two scans saw it up; one more scan covers a scan that ran
-    // across the change. While the disk or tape works with interrupts off no scan runs.
+    // across the change. A key goes down only once something waits for one (a prompt
+    // flushes the keys typed before it), and while the disk or tape works no scan runs.
     KeyHandshake keyboard;
-    keyboard.tells = typist.step() >= menu_steps;
+    keyboard.tells = m.key_count_address != 0 && typist.step() >= menu_steps;
     keyboard.taken = typed_scans >= scans_to_take;
     keyboard.released = typed_scans >= scans_to_release;
-    keyboard.ready = keyboard.released && m.keys_buffered() == 0;
+    keyboard.ready = keyboard.released && m.keys_buffered() == 0 && typed_polls > 0;
     const KeyCombo keys = typist.next_frame(start_up.ready(scanned, scanned), keyboard);
-    if (keys != typing_keys) typed_scans = 0;
+    if (keys != typing_keys) typed_scans = typed_polls = 0;
     typing_keys = keys;
     apply_input();
   }
 
   const std::uint32_t scans_before = m.keyboard_scans;
+  const std::uint32_t polls_before = m.key_buffer_polls;
   m.frame_done = false;
   while (!m.frame_done) {
     m.run();
@@ -110,6 +112,7 @@ void CpcCoreMachine::run_frame() {
   }
 
   typed_scans = std::min(typed_scans + (m.keyboard_scans - scans_before), scans_to_release);
+  typed_polls = std::min<std::uint32_t>(typed_polls + (m.key_buffer_polls - polls_before), 1);
   if (m.tape_created) {
     m.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cdt").value_or(""), "cdt", {}, 0};
