@@ -126,7 +126,8 @@ std::uint32_t CpcMachine::write_memory(std::uint16_t address, std::uint8_t value
     if (video_reads_before(at, t + wait + 1)) catch_up_video(t + wait + 1);
     memory[at] = value;
     // Reading an empty key buffer takes its used count (kept one up) down to 0 and back.
-    if (address == key_count_address - 2 && value == 0) [[unlikely]] ++key_buffer_polls;
+    if (address == key_count_address - 2 && value == 0) [[unlikely]]
+      ++key_buffer_polls;
   }
   return wait;
 }
