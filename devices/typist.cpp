@@ -10,6 +10,10 @@ constexpr std::uint16_t state_version = 2;
 // Extra frames a press waits for the machine to take the key before it; after them the
 // next key goes in anyway, so a machine that never answers cannot hold the typing up.
 constexpr std::uint32_t longest_key_wait = 249;
+// Where a key paced by the machine stands, kept in the wait field.
+constexpr std::uint32_t handshake_free = 0;
+constexpr std::uint32_t handshake_held = 1;
+constexpr std::uint32_t handshake_releasing = 2;
 
 }  // namespace
 
@@ -45,6 +49,10 @@ KeyCombo Typist::next_frame(bool ready, std::optional<bool> key_pending) {
     return {};
   }
   wait_ = 0;
+  return advance();
+}
+
+KeyCombo Typist::advance() {
   const KeyCombo keys = keys_[step_].keys;
   ++step_;
   if (step_ < keys_.size()) {
@@ -54,6 +62,52 @@ KeyCombo Typist::next_frame(bool ready, std::optional<bool> key_pending) {
     stop();
   }
   return keys;
+}
+
+KeyCombo Typist::next_frame(bool ready, const KeyHandshake& keyboard) {
+  if (state_ == TypistState::idle) return {};
+  if (state_ == TypistState::waiting_for_machine) {
+    if (!ready) return {};
+    state_ = TypistState::typing;
+    step_ = 0;
+    delay_ = keys_.front().wait;
+    wait_ = handshake_free;
+  }
+  if (keyboard.tells || wait_ != handshake_free) return next_shaken(keyboard);
+  if (delay_ > 0) {
+    --delay_;
+    return {};
+  }
+  return advance();
+}
+
+KeyCombo Typist::next_shaken(const KeyHandshake& keyboard) {
+  if (wait_ == handshake_held) {
+    const KeyCombo keys = keys_[step_].keys;
+    if (!keyboard.taken) return keys;
+    // The frames a list holds one key for are that one press.
+    do {
+      ++step_;
+    } while (step_ < keys_.size() && keys_[step_].wait == 0 && keys_[step_].keys == keys);
+    // The last key ends the text once taken: an ENTER may start a load that never shows
+    // it up again.
+    if (step_ >= keys_.size()) {
+      stop();
+      return {};
+    }
+    wait_ = handshake_releasing;
+    delay_ = keys_[step_].wait;
+    return {};
+  }
+  // A press's own wait still counts, as the least time with the keys up.
+  if (delay_ > 0) --delay_;
+  if (wait_ == handshake_releasing) {
+    if (!keyboard.released) return {};
+    wait_ = handshake_free;
+  }
+  if (delay_ > 0 || !keyboard.ready) return {};
+  wait_ = handshake_held;
+  return keys_[step_].keys;
 }
 
 void Typist::stop() {

@@ -11,6 +11,20 @@ namespace plena {
 enum class TypistState : std::uint8_t { idle = 0, waiting_for_machine = 1, typing = 2 };
 enum class TypistStart : std::uint8_t { when_ready = 0, now = 1 };
 
+// What a machine's own keyboard routine shows between two frames, read from its state.
+// Where `tells` is false (a game, a menu outside the firmware) the keys go by their frame
+// counts instead.
+struct KeyHandshake {
+  bool tells = false;
+  // The routine would take a new key now: the last one was seen released and nothing
+  // waits before it.
+  bool ready = false;
+  // The routine has taken the key held.
+  bool taken = false;
+  // The routine has seen every key up again.
+  bool released = false;
+};
+
 // Plays a list of key presses into a machine's keyboard, one combination per emulated
 // frame. Each family core owns one and steps it once per frame before the frame runs.
 class Typist {
@@ -23,6 +37,13 @@ class Typist {
   // shows it, tells that the previous key has not been taken yet: the next press then
   // waits for it, at most 50 extra frames a key.
   KeyCombo next_frame(bool ready, std::optional<bool> key_pending = std::nullopt);
+
+  // The same, paced by the machine where it tells: a key is pressed only when the routine
+  // is ready for it, held until taken and left up until the release was seen. There is no
+  // limit: a machine that never takes the key holds the typing up, as it would a person.
+  // A press's wait stays the least number of frames with the keys up before it; repeated
+  // entries of one combination without a wait (a key held several frames) are one press.
+  KeyCombo next_frame(bool ready, const KeyHandshake& keyboard);
 
   void stop();
 
@@ -41,10 +62,15 @@ class Typist {
   template <class Io, class Self>
   static void walk(Io& io, Self& self);
 
+  KeyCombo advance();
+  KeyCombo next_shaken(const KeyHandshake& keyboard);
+
   std::vector<KeyPress> keys_;
   TypistState state_ = TypistState::idle;
   std::uint64_t step_ = 0;
   std::uint32_t delay_ = 0;
+  // Frames a press waited for the previous key to be taken; paced by the machine, where
+  // the current key stands (handshake_*).
   std::uint32_t wait_ = 0;
   std::uint8_t pending_state_ = 0;
   std::uint64_t pending_step_ = 0;

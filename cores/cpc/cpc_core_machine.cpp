@@ -143,10 +143,12 @@ void CpcCoreMachine::insert_disk(unsigned drive, media::DiskImage image, const s
                        std::vector<std::uint8_t>(content.bytes.begin(), content.bytes.end()), modified ? 1u : 0u};
 }
 
-std::vector<KeyPress> CpcCoreMachine::with_menu_keys(std::vector<KeyPress> steps) const {
+std::vector<KeyPress> CpcCoreMachine::with_menu_keys(std::vector<KeyPress> steps) {
+  menu_steps = 0;
   if (config.menu_boot_keys.empty() || steps.empty()) {
     return steps;
   }
+  menu_steps = config.menu_boot_keys.size();
   std::vector<KeyPress> joined = config.menu_boot_keys;
   steps.front().wait += config.menu_boot_frames;
   joined.insert(joined.end(), steps.begin(), steps.end());

@@ -63,7 +63,8 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   sdk::CoreError check_snapshot_model(const sdk::ContentView& content) const;
   void insert_tape(media::Tape blocks, const sdk::ContentView& content, std::string_view extension);
   void insert_disk(unsigned drive, media::DiskImage image, const sdk::ContentView& content, bool modified);
-  std::vector<KeyPress> with_menu_keys(std::vector<KeyPress> steps) const;
+  // Puts the Plus menu's keys before the steps and notes how many there are.
+  std::vector<KeyPress> with_menu_keys(std::vector<KeyPress> steps);
   void type_boot_keys(std::vector<KeyPress> steps);
   // Stops the typing the core drives; the typist's key list stays.
   void drop_typing();
@@ -122,6 +123,13 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   // A copy of the held step: its names view the layout's constant tables, never the
   // typist's list, which a new job replaces.
   KeyCombo typing_keys;
+  // Whole keyboard scans, and asks for a key that found none, since typing_keys last
+  // changed.
+  std::uint32_t typed_scans = 0;
+  std::uint32_t typed_polls = 0;
+  // The Plus menu's keys at the head of the typist's list: the menu reads the keyboard
+  // its own way, so they go by their frame counts.
+  std::uint64_t menu_steps = 0;
   std::vector<std::uint64_t> port_buttons;
   const KeyboardLayout* keyboard_layout = nullptr;
   sdk::KeySet host_keys{};

@@ -46,6 +46,8 @@ class CpcMachine {
                 std::span<const std::uint8_t> disk);
   bool load_rom(std::span<const std::uint8_t> cartridge);
   void apply_ram_config();
+  // Keys waiting in the firmware's key buffer; nothing where the firmware is not known.
+  std::uint8_t keys_buffered() const;
 
   // Bus operations; t is the access time the CPU's cycle gives.
   std::uint32_t write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t);
@@ -130,6 +132,14 @@ class CpcMachine {
   std::uint8_t vsync_blank = 0;
   std::uint16_t rows_scanned = 0;
   std::uint16_t rows_scanned_last_frame = 0;
+  // Whole keyboard scans, every row read in order from the first: the pace typing keeps.
+  // Counted for differences only, so not part of the saved state.
+  std::uint32_t keyboard_scans = 0;
+  std::uint16_t scan_rows = 0;
+  // The firmware's count of keys in its key buffer, found in the lower ROM; 0 for none.
+  std::uint16_t key_count_address = 0;
+  // Times something asked the firmware for a key and found its buffer empty.
+  std::uint32_t key_buffer_polls = 0;
   bool frame_done = false;
   std::int32_t line_start_x = 0;
   std::array<std::uint32_t, 16> scroll_carry{};

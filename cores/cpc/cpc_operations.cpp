@@ -22,6 +22,8 @@ constexpr std::uint32_t prompt_frames = 50;
 // Half a second at 4 MHz after the last disk access still counts as loading.
 constexpr std::uint64_t disk_busy_tstates = 1'996'800;
 constexpr std::uint8_t firmware_header = 0x2C;
+constexpr std::uint32_t scans_to_take = 2;
+constexpr std::uint32_t scans_to_release = 3;
 
 sdk::CoreError invalid(std::string text) { return sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::move(text)}; }
 
@@ -45,7 +47,11 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
   const bool boot_waiting =
       start_up.origin == TypingOrigin::boot_keys && typist.state() == TypistState::waiting_for_machine;
   const bool wait = start_up.starting || boot_waiting;
-  std::vector<KeyPress> keys = hold_keys(sequence.keys, 2, 2);
+  // The firmware's scans pace the keys; the frame counts only keep a repeated key apart
+  // from one held.
+  std::vector<KeyPress> keys = std::move(sequence.keys);
+  for (KeyPress& key : keys) key.wait = 1;
+  menu_steps = 0;
   if (wait) {
     StartUpTyping::settle(keys);
     // The Plus starts in its system cartridge's menu, which the text passes as boot keys do.
@@ -78,11 +84,24 @@ void CpcCoreMachine::run_frame() {
       apply_input();
     }
   } else {
-    // A waiting text has only the start to wait for.
-    typing_keys = typist.next_frame(start_up.ready(scanned, scanned));
+    // A waiting text has only the start to wait for. Then the firmware's keyboard scans pace
+    // each key: it files a key the first scan sees down, if its key buffer has room, and
+    // counts a key up only after two scans saw it up; one more scan covers a scan that ran
+    // across the change. A key goes down only once something waits for one (a prompt
+    // flushes the keys typed before it), and while the disk or tape works no scan runs.
+    KeyHandshake keyboard;
+    keyboard.tells = m.key_count_address != 0 && typist.step() >= menu_steps;
+    keyboard.taken = typed_scans >= scans_to_take;
+    keyboard.released = typed_scans >= scans_to_release;
+    keyboard.ready = keyboard.released && m.keys_buffered() == 0 && typed_polls > 0;
+    const KeyCombo keys = typist.next_frame(start_up.ready(scanned, scanned), keyboard);
+    if (keys != typing_keys) typed_scans = typed_polls = 0;
+    typing_keys = keys;
     apply_input();
   }
 
+  const std::uint32_t scans_before = m.keyboard_scans;
+  const std::uint32_t polls_before = m.key_buffer_polls;
   m.frame_done = false;
   while (!m.frame_done) {
     m.run();
@@ -92,6 +111,8 @@ void CpcCoreMachine::run_frame() {
     }
   }
 
+  typed_scans = std::min(typed_scans + (m.keyboard_scans - scans_before), scans_to_release);
+  typed_polls = std::min<std::uint32_t>(typed_polls + (m.key_buffer_polls - polls_before), 1);
   if (m.tape_created) {
     m.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cdt").value_or(""), "cdt", {}, 0};
@@ -138,6 +159,7 @@ void CpcCoreMachine::answer_prompt() {
   if (keyboard_layout == nullptr) {
     return;
   }
+  menu_steps = 0;
   auto enter = split_boot_keys("\n", *keyboard_layout);
   if (enter && !enter->empty()) {
     start_up.start_boot(typist, std::move(*enter), TypistStart::now);

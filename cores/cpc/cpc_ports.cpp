@@ -24,6 +24,12 @@ void CpcMachine::scan_keyboard(bool by_cpu) {
   ay.set_port_a_input(value);
   if (by_cpu) {
     rows_scanned = static_cast<std::uint16_t>(rows_scanned | (1u << row));
+    if (row == 0) scan_rows = 0;
+    if (row < 10) scan_rows = static_cast<std::uint16_t>(scan_rows | (1u << row));
+    if (row == 9 && scan_rows == 0x3FF) {
+      ++keyboard_scans;
+      scan_rows = 0;
+    }
   }
 }
 

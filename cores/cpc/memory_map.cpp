@@ -10,6 +10,25 @@ namespace {
 constexpr std::uint64_t bank = 0x4000;
 constexpr std::uint64_t cartridge_area = 0x80000;
 
+// The firmware's key buffer reset: LD HL,buffer; the free count 21, the write index 0,
+// the used count 1, the read index 0, the keys held 0. The keys held follow at buffer + 4.
+constexpr std::array<std::uint8_t, 16> key_buffer_reset = {0x21, 0x00, 0x00, 0x36, 0x15, 0x23, 0xAF, 0x77,
+                                                           0x23, 0x36, 0x01, 0x23, 0x77, 0x23, 0x77, 0xC9};
+
+std::uint16_t find_key_count(std::span<const std::uint8_t> rom) {
+  const auto same = [](std::uint8_t a, std::uint8_t b) { return a == b; };
+  for (std::size_t at = 0; at + key_buffer_reset.size() <= rom.size(); ++at) {
+    const auto here = rom.subspan(at, key_buffer_reset.size());
+    if (here[0] == key_buffer_reset[0] &&
+        std::equal(here.begin() + 3, here.end(), key_buffer_reset.begin() + 3, same)) {
+      const auto buffer = static_cast<std::uint16_t>(here[1] | here[2] << 8);
+      // Only a buffer in the firmware's own RAM area is believed.
+      if (buffer >= 0xA000 && buffer < 0xBFF0) return static_cast<std::uint16_t>(buffer + 4);
+    }
+  }
+  return 0;
+}
+
 // The RAM bank seen in each 16 KB page for the eight RAM configurations.
 constexpr std::array<std::array<std::uint8_t, 4>, 8> banking = {{
     {0, 1, 2, 3},
@@ -35,6 +54,7 @@ bool CpcMachine::load_rom(std::span<const std::uint8_t> lower, std::span<const s
     std::fill_n(memory.begin() + static_cast<std::ptrdiff_t>(offset), bank, std::uint8_t{0xFF});
     std::copy(image.begin(), image.end(), memory.begin() + static_cast<std::ptrdiff_t>(offset));
   }
+  key_count_address = find_key_count(lower);
   return true;
 }
 
@@ -51,7 +71,13 @@ bool CpcMachine::load_rom(std::span<const std::uint8_t> cartridge) {
   for (std::uint64_t at = period; at < cartridge_area; at += period) {
     std::copy_n(area, period, area + static_cast<std::ptrdiff_t>(at));
   }
+  key_count_address = find_key_count(cartridge.first(std::min<std::size_t>(cartridge.size(), bank)));
   return true;
+}
+
+std::uint8_t CpcMachine::keys_buffered() const {
+  // The firmware keeps its variables in the base RAM whatever the banking.
+  return key_count_address == 0 ? 0 : memory[key_count_address];
 }
 
 void CpcMachine::apply_ram_config() {
@@ -99,6 +125,9 @@ std::uint32_t CpcMachine::write_memory(std::uint16_t address, std::uint8_t value
     const std::uint64_t at = write_offset[address >> 14] + (address & 0x3FFF);
     if (video_reads_before(at, t + wait + 1)) catch_up_video(t + wait + 1);
     memory[at] = value;
+    // Reading an empty key buffer takes its used count (kept one up) down to 0 and back.
+    if (address == key_count_address - 2 && value == 0) [[unlikely]]
+      ++key_buffer_polls;
   }
   return wait;
 }

@@ -76,6 +76,23 @@ void AceMachine::run_ticks(std::uint64_t ticks) {
   while (cpu.tstates < end) step_once();
 }
 
+KeyHandshake AceMachine::key_handshake() const {
+  // The frame interrupt scans the keys into LASTK (the key, 0 for none) and a countdown
+  // from 0x20 beside it; the key counts once the countdown reaches 0x1E and is put into
+  // the input line at once if FLAGS bit 0 says the ROM edits one. Keys come in only then.
+  constexpr std::uint16_t last_key = 0x3C26;
+  constexpr std::uint16_t countdown = 0x3C27;
+  constexpr std::uint16_t flags = 0x3C28;
+  constexpr std::uint8_t counted = 0x1E;
+  KeyHandshake keyboard;
+  keyboard.tells = rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC});
+  const bool up = read_memory(last_key) == 0;
+  keyboard.released = up;
+  keyboard.taken = !up && read_memory(countdown) <= counted;
+  keyboard.ready = up && (read_memory(flags) & 0x01) != 0;
+  return keyboard;
+}
+
 bool AceMachine::at_prompt() const {
   return (cpu.pc == 0x059B || cpu.pc == 0x059D) && rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC});
 }

@@ -11,6 +11,7 @@
 #include "cores/zx81_ace/zx81_ace_config.hpp"
 #include "cpu/z80.hpp"
 #include "devices/level_sampler.hpp"
+#include "devices/typist.hpp"
 #include "media/ace_snapshot.hpp"
 
 namespace plena::cores::zx81_ace {
@@ -91,6 +92,8 @@ class AceMachine {
     }
   }
   std::uint8_t read_port(std::uint16_t port, std::uint64_t t);
+  // What the ROM's keyboard routine shows of the key typed now, from its variables.
+  KeyHandshake key_handshake() const;
   void write_port(std::uint64_t t);
 
   void catch_up_video(std::uint64_t t) {

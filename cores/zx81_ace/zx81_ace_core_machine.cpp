@@ -11,11 +11,6 @@ namespace plena::cores::zx81_ace {
 
 namespace {
 
-// Each typed key is held 3 frames with at least 6 released frames before it, long enough
-// for both ROMs' keyboard scans to see it once.
-constexpr std::uint32_t typed_hold_frames = 3;
-constexpr std::uint32_t typed_minimum_wait = 6;
-
 template <class Model>
 void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
   static_cast<ModelSession<Model>*>(user)->trace_output.emit(*registers, tstates);
@@ -81,7 +76,10 @@ sdk::Result<void> ModelSession<Model>::type_text(std::string_view text) {
   if (sequence.skipped > 0) {
     log_warning(host, fmt::format(msg::characters_skipped, sequence.skipped, Model::display_name));
   }
-  std::vector<KeyPress> keys = hold_keys(sequence.keys, typed_hold_frames, typed_minimum_wait);
+  // The ROM's key variables pace the keys; the frame counts only keep a repeated key apart
+  // from one held.
+  std::vector<KeyPress> keys = std::move(sequence.keys);
+  for (KeyPress& key : keys) key.wait = 1;
   // Keys pressed before the ROM first waits for one are never read: a text given while the
   // machine starts waits for that moment, as boot keys do (and takes their place).
   if (start_up.starting) StartUpTyping::settle(keys);
@@ -115,12 +113,10 @@ void ModelSession<Model>::feed_typist() {
     }
     return;
   }
-  // A waiting text has only the start to wait for. Then each of its keys waits for the ROM
-  // to be back in its key-wait loop: after ENTER the ZX81 lists the program and the Ace
-  // runs the line, and a key pressed meanwhile is lost.
-  std::optional<bool> key_pending;
-  if (start_up.origin == TypingOrigin::text) key_pending = !machine->key_wait_last;
-  typing_keys = typist.next_frame(start_up.ready(machine->key_wait_last, machine->key_wait_last), key_pending);
+  // A waiting text has only the start to wait for. Then the ROM's own key variables pace
+  // each key.
+  typing_keys =
+      typist.next_frame(start_up.ready(machine->key_wait_last, machine->key_wait_last), machine->key_handshake());
   apply_input();
 }
 

@@ -9,6 +9,7 @@
 #include "cores/zx81_ace/zx81_ace_config.hpp"
 #include "cpu/z80.hpp"
 #include "devices/level_sampler.hpp"
+#include "devices/typist.hpp"
 #include "media/tape_block.hpp"
 
 namespace plena::cores::zx81_ace {
@@ -62,6 +63,8 @@ class Zx81Machine {
     if ((address & 0x4000) != 0) ram[address & ram_mask] = value;
   }
   std::uint8_t read_port(std::uint16_t port, std::uint64_t t);
+  // What the ROM's keyboard routine shows of the key typed now, from its variables.
+  KeyHandshake key_handshake() const;
   void write_port(std::uint16_t port, std::uint64_t t);
 
   void catch_up_lines(std::uint64_t t) {

@@ -131,5 +131,132 @@ TEST(Typist, ATruncatedBlockNamesTheMissingField) {
   EXPECT_NE(result.error().find("delay"), std::string::npos) << result.error();
 }
 
+// A keyboard routine as the families show it: it wants `ready_after` released frames
+// before taking a key, takes a key after it was held `take_after` frames and sees the
+// release after `release_after` frames; `busy` frames it does nothing at all.
+struct FakeRoutine {
+  int take_after = 2;
+  int release_after = 2;
+  int ready_after = 1;
+  int busy = 0;
+  int held = 0;
+  int up = 100;
+  std::string taken;
+
+  KeyHandshake show() const {
+    KeyHandshake keyboard;
+    keyboard.tells = true;
+    keyboard.taken = held >= take_after;
+    keyboard.released = held == 0 && up >= release_after;
+    keyboard.ready = keyboard.released && up >= ready_after && busy == 0;
+    return keyboard;
+  }
+  void frame(const KeyCombo& keys) {
+    if (busy > 0) {
+      --busy;
+      return;
+    }
+    if (keys.main_key().empty()) {
+      held = 0;
+      ++up;
+      return;
+    }
+    up = 0;
+    if (++held == take_after) taken += std::string(keys.main_key());
+  }
+};
+
+// The frames the typist holds keys for, and what the routine took.
+std::string shaken(Typist& typist, FakeRoutine& routine, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    const KeyCombo keys = typist.next_frame(true, routine.show());
+    out += keys.main_key().empty() ? std::string(".") : std::string(keys.main_key());
+    routine.frame(keys);
+  }
+  return out;
+}
+
+TEST(TypistHandshake, EachKeyWaitsForTheRoutineHoldsUntilTakenAndIsSeenUp) {
+  struct Case {
+    const char* name;
+    FakeRoutine routine;
+    std::vector<KeyPress> keys;
+    int frames;
+    std::string pattern;
+  };
+  const std::vector<Case> cases = {
+      {"quick routine", {}, {press("a", 0), press("b", 1), press("c", 0)}, 12, "aa..bb..cc.."},
+      {"slow to take", {5, 1, 1}, {press("a", 0), press("a", 1)}, 14, "aaaaa.aaaaa..."},
+      // A press's own wait is the least time up, however quick the routine.
+      {"longer wait", {2, 1, 1}, {press("a", 0), press("b", 4)}, 10, "aa....bb.."},
+      // A busy machine (a disk at work) holds the typing up as long as it is busy.
+      {"busy", {2, 2, 1, 40}, {press("a", 0), press("b", 0)}, 48, std::string(40, '.') + "aa..bb.."},
+      // The frames a list holds one key for are one press.
+      {"held copies", {}, {press("a", 0), press("a", 0), press("a", 0), press("b", 0)}, 8, "aa..bb.."},
+  };
+  for (const Case& c : cases) {
+    Typist typist;
+    FakeRoutine routine = c.routine;
+    typist.start(c.keys, TypistStart::now);
+    EXPECT_EQ(shaken(typist, routine, c.frames), c.pattern) << c.name;
+    EXPECT_TRUE(typist.idle()) << c.name;
+  }
+}
+
+// The last key ends the text once it is taken: ENTER may start a load that never shows
+// the key up again.
+TEST(TypistHandshake, TheLastKeyEndsTheTextWhenTaken) {
+  Typist typist;
+  typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
+  FakeRoutine routine;
+  EXPECT_EQ(shaken(typist, routine, 5), "aa..b");
+  routine.release_after = 1000;
+  EXPECT_EQ(shaken(typist, routine, 3), "b..");
+  EXPECT_TRUE(typist.idle());
+  EXPECT_EQ(routine.taken, "ab");
+}
+
+// A key never taken is held as long as the machine runs: nothing goes on after a while.
+TEST(TypistHandshake, AKeyNeverTakenHoldsTheTextUp) {
+  Typist typist;
+  typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
+  FakeRoutine routine;
+  routine.take_after = 100000;
+  EXPECT_EQ(shaken(typist, routine, 2000), std::string(2000, 'a'));
+  EXPECT_FALSE(typist.idle());
+}
+
+// Where the machine does not tell (a game), the list's own frame counts pace the keys.
+TEST(TypistHandshake, WithoutTheMachineTheFrameCountsHold) {
+  Typist typist;
+  typist.start({press("a", 0), press("b", 2), press("b", 0)}, TypistStart::now);
+  std::string out;
+  for (int i = 0; i < 6; ++i)
+    out += std::string(typist.next_frame(true, KeyHandshake{}).main_key().empty() ? "." : "k");
+  EXPECT_EQ(out, "k..kk.");
+}
+
+// A state saved while a key is held resumes holding it, in the same block as before.
+TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
+  const std::vector<KeyPress> keys = {press("a", 0), press("b", 0), press("c", 0)};
+  Typist typist;
+  typist.start(keys, TypistStart::now);
+  FakeRoutine routine;
+  routine.take_after = 3;
+  EXPECT_EQ(shaken(typist, routine, 6), "aaa..b");
+  const auto bytes = saved(typist);
+  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 17);
+
+  Typist again;
+  again.start(keys, TypistStart::now);
+  sdk::StateReader reader(bytes);
+  again.load_state(reader);
+  ASSERT_TRUE(reader.finish().has_value());
+  again.resume_after_load();
+  EXPECT_EQ(shaken(again, routine, 8), "bb..ccc.");
+  EXPECT_EQ(routine.taken, "abc");
+}
+
 }  // namespace
 }  // namespace plena

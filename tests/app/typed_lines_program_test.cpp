@@ -1,0 +1,346 @@
+// Texts of many lines typed with -ab on the ZX81, the Ace and the CPCs, with the disk or the
+// tape at work between the lines, read back from the final capture's screen: each key waits
+// for the machine's own keyboard routine, so nothing is lost, doubled or shifted wrongly.
+// Skipped without the shared test data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "media/dsk.hpp"
+#include "media/dsk_fixture.hpp"
+#include "support/capture_text.hpp"
+#include "support/run_executable.hpp"
+#include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
+
+namespace {
+
+using plena::test::shows;
+
+struct Family {
+  const char* id;
+  std::vector<const char*> roms;
+  plena::test::TextScreen screen;
+  const char* charset_rom = nullptr;  // the CPC ROM with the character set at 0x3900
+};
+
+const Family zx81{"zx81", {"zx81b.rom"}, {48, 48, 32, 24, 1}};
+const Family ace{"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, {48, 48, 32, 24, 1}};
+// Mode 1: 40 columns, each pixel two capture pixels wide.
+const Family cpc_464{"cpc-464", {"cpc464.rom"}, {64, 36, 40, 25, 2}, "cpc464.rom"};
+const Family cpc_6128{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, {64, 36, 40, 25, 2}, "cpc6128.rom"};
+// The Plus firmware draws the 6128's characters.
+const Family cpc_6128_plus{"cpc-6128-plus", {"plus_en.bin", "cpc6128.rom"}, {64, 36, 40, 25, 2}, "cpc6128.rom"};
+
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The family's character set as 8 bytes a character from code 0x20 up, from its ROM.
+std::vector<std::uint8_t> glyphs(const Family& family, const std::filesystem::path& bios) {
+  std::vector<std::uint8_t> set(96 * 8, 0);
+  if (family.id == zx81.id) {
+    // The ZX81's own order, from code 0 at 0x1E00 ('\x01' where ASCII has no such character).
+    constexpr std::string_view order =
+        "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\"\x01$:?()><=+-*/;,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const auto rom = file_bytes(bios / "zx81b.rom");
+    if (rom.size() < 0x2000) return {};
+    for (std::size_t index = 0; index < order.size(); ++index) {
+      const auto code = static_cast<unsigned char>(order[index]);
+      if (code < 0x20 || code > 0x7F) continue;
+      std::copy_n(rom.begin() + static_cast<std::ptrdiff_t>(0x1E00 + index * 8), 8, set.begin() + (code - 0x20) * 8);
+    }
+    std::fill_n(set.begin(), 8, 0);  // the space
+  } else if (family.id == ace.id) {
+    // Unpacked as the ROM does at start, backwards from its end: the last character whole,
+    // then each with a blank top row, those from '?' to '^' with a blank bottom row too.
+    auto rom = file_bytes(bios / "rom-a.z1");
+    const auto second = file_bytes(bios / "rom-b.z2");
+    rom.insert(rom.end(), second.begin(), second.end());
+    if (rom.size() < 0x2000) return {};
+    std::vector<std::uint8_t> ram(128 * 8, 0);
+    std::size_t source = 0x1FFB + 1;
+    std::size_t target = ram.size();
+    for (int row = 0; row < 8; ++row) ram[--target] = rom[--source];
+    for (unsigned count = 0x5F; count > 0; --count) {
+      unsigned rows = 7;
+      if ((count & 0x20) != 0) {
+        ram[--target] = 0;
+        rows = 6;
+      }
+      for (unsigned row = 0; row < rows; ++row) ram[--target] = rom[--source];
+      ram[--target] = 0;
+    }
+    std::copy(ram.begin() + 0x20 * 8, ram.end(), set.begin());
+  } else {
+    const auto rom = file_bytes(bios / family.charset_rom);
+    if (rom.size() < 0x3900 + 96 * 8) return {};
+    std::copy_n(rom.begin() + 0x3900, 96 * 8, set.begin());
+  }
+  return set;
+}
+
+struct Run {
+  int code = -1;
+  std::string err;
+  std::vector<std::string> screen;
+};
+
+// `plenumbra <family> <arguments> -headless -frames <frames>` on a data root holding the
+// family's ROMs; none when a ROM is absent from the test data.
+std::optional<Run> run(const plena::test::TempDir& root, const Family& family, std::vector<std::string> arguments,
+                       int frames) {
+  std::filesystem::create_directories(root / "bios");
+  for (const char* name : family.roms) {
+    const auto file = plena::test::testdata_file(std::string("roms/") + name);
+    if (!file) return std::nullopt;
+    std::filesystem::copy_file(*file, root / "bios" / name, std::filesystem::copy_options::skip_existing);
+  }
+  arguments.insert(arguments.begin(), family.id);
+  for (const std::string& argument :
+       {std::string("-headless"), std::string("-frames"), std::to_string(frames), std::string("-output"),
+        (root / "final").string(), std::string("-datadir"), root.path().string()}) {
+    arguments.push_back(argument);
+  }
+  const auto outcome = plena::test::run_executable(PLENUMBRA_EXE, arguments);
+  Run result{outcome.code, outcome.err, {}};
+  result.screen = plena::test::capture_text(root / "final.bmp", family.screen, glyphs(family, root / "bios"));
+  return result;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+  std::string all;
+  for (const std::string& row : rows) all += row + "\n";
+  return all;
+}
+
+// A data disk in the CPC's own format (40 tracks of nine 512-byte sectors from 0xC1, the
+// directory in the first four) holding one ASCII BASIC program, so that CAT has work.
+std::vector<std::uint8_t> cpc_disk() {
+  using plena::media::test::FixtureSector;
+  using plena::media::test::FixtureTrack;
+  std::vector<FixtureTrack> tracks;
+  for (std::uint8_t cylinder = 0; cylinder < 40; ++cylinder) {
+    FixtureTrack track{cylinder, 0, false, {}};
+    for (std::uint8_t id = 0xC1; id <= 0xC9; ++id) {
+      track.sectors.push_back(FixtureSector{cylinder, 0, id, 2, 0, 0, std::vector<std::uint8_t>(512, 0xE5)});
+    }
+    tracks.push_back(std::move(track));
+  }
+  std::string entry(32, '\0');
+  entry.replace(1, 11, "DISK    BAS");
+  entry[15] = 1;
+  entry[16] = 2;
+  std::copy(entry.begin(), entry.end(), tracks[0].sectors[0].data.begin());
+  const std::string program = "10 PRINT \"DISCO\"\r\n\x1a";
+  std::copy(program.begin(), program.end(), tracks[0].sectors[4].data.begin());
+  return plena::media::test::make_standard_dsk(1, 40, tracks);
+}
+
+// The rows after the last one that reads `command`, as many as `count`.
+std::vector<std::string> rows_after(const std::vector<std::string>& screen, const std::string& command,
+                                    std::size_t count) {
+  const auto last = std::find(screen.rbegin(), screen.rend(), command);
+  if (last == screen.rend()) return {};
+  const auto from = last.base();
+  const auto left = static_cast<std::size_t>(std::distance(from, screen.end()));
+  return {from, from + static_cast<std::ptrdiff_t>(std::min(count, left))};
+}
+
+struct Case {
+  const char* name;
+  const Family* family;
+  bool disk;
+  std::string text;
+  int frames;
+  std::vector<std::string> shown;
+};
+
+// A few texts of many lines with the machine busy between them: CAT works the disk with
+// the interrupts off for a while, SAVE writes a tape. Every line arrives as typed.
+TEST(TypedLines, EveryLineArrivesWholeWithTheDiskOrTapeAtWorkBetween) {
+  const std::vector<Case> cases = {
+      {"6128 catalogue then a line",
+       &cpc_6128,
+       true,
+       "CAT\\nPRINT \"F\",30000\\n",
+       1500,
+       {"PRINT \"F\",30000", "F             30000"}},
+      {"6128 lines between catalogues",
+       &cpc_6128,
+       true,
+       "10 PRINT \"A<>\";1\\nCAT\\n20 PRINT \"b,;\";2\\nCAT\\n30 PRINT \"C|@\";3\\nRUN\\n",
+       3000,
+       {"A<> 1", "b,; 2", "C|@ 3"}},
+      {"6128 Plus catalogue then a line",
+       &cpc_6128_plus,
+       true,
+       "CAT\\nPRINT \"F\",30000\\n",
+       1500,
+       {"DISK    .BAS", "F             30000"}},
+      {"464 lines around a tape save",
+       &cpc_464,
+       false,
+       "10 PRINT \"X\";1\\nSAVE\"A\"\\n \\n20 PRINT \"Y\";2\\nRUN\\n",
+       3000,
+       {"Saving A block 1", "X 1", "Y 2"}},
+      {"Ace definitions",
+       &ace,
+       false,
+       ": A1 11 . ;\\n: B2 22 . ;\\n: C3 33 . ;\\nC3 A1 B2\\n",
+       1200,
+       {": A1 11 . ;", ": C3 33 . ;", "C3 33 A1 11 B2 22"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plena::test::TempDir root;
+    std::vector<std::string> arguments = {"-ab", c.text};
+    if (c.disk) arguments.insert(arguments.begin(), root.write("disco.dsk", cpc_disk()).string());
+    const auto result = run(root, *c.family, arguments, c.frames);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << c.family->id << " ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    for (const std::string& shown : c.shown) {
+      EXPECT_TRUE(shows(result->screen, shown)) << shown << "\n" << joined(result->screen);
+    }
+  }
+}
+
+// A text and what the machine shows for it once it ran.
+struct Generated {
+  std::string text;
+  std::string command;  // the last line typed, after which `rows` are shown
+  std::vector<std::string> rows;
+  bool disk = false;
+  int frames = 0;
+};
+
+std::string pick(std::mt19937& random, std::string_view from, std::size_t length) {
+  std::string out;
+  for (std::size_t i = 0; i < length; ++i) out += from[random() % from.size()];
+  return out;
+}
+
+// ZX81: numbered PRINT lines of numbers and strings with every character that has its own
+// key, then RUN; each line prints one row.
+Generated zx81_text(std::mt19937& random) {
+  Generated g;
+  const std::size_t lines = 6 + random() % 8;
+  unsigned number = 1 + random() % 20;
+  for (std::size_t i = 0; i < lines; ++i) {
+    std::string shown;
+    if (random() % 2 == 0) {
+      shown = std::to_string(1 + random() % 99999);
+      g.text += std::to_string(number) + "p" + shown + "\\n";
+    } else {
+      const std::string body = pick(random, "abcxyz0189$:?()><=+-*/;,.", 1 + random() % 10);
+      g.text += std::to_string(number) + "p\"" + body + "\"\\n";
+      for (char ch : body) shown += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    g.rows.push_back(shown);
+    number += 1 + random() % 30;
+  }
+  g.text += "r\\n";
+  g.frames = 400 + static_cast<int>(g.text.size()) * 12;
+  return g;
+}
+
+// Ace: words that print a number each, then one line that runs them all.
+Generated ace_text(std::mt19937& random) {
+  Generated g;
+  const std::size_t words = 3 + random() % 6;
+  std::string call;
+  std::string shown;
+  for (std::size_t i = 0; i < words; ++i) {
+    const std::string name = pick(random, "ABCDEFGHJKLMNPQRSTUVWXYZ", 1) + std::to_string(i);
+    const std::string value = std::to_string(random() % 999);
+    g.text += ": " + name + " " + value + " . ;\\n";
+    g.rows.push_back(": " + name + " " + value + " . ;");
+    if (i < 3) {
+      call += (call.empty() ? "" : " ") + name;
+      shown += (shown.empty() ? "" : " ") + name + " " + value;
+    }
+  }
+  g.text += call + "\\n";
+  g.rows.push_back(shown);
+  g.frames = 400 + static_cast<int>(g.text.size()) * 10;
+  return g;
+}
+
+// CPC 6128: numbered PRINT lines of strings with shifted and unshifted characters and a
+// number, CAT between some of them, then RUN.
+Generated cpc_text(std::mt19937& random) {
+  Generated g;
+  g.disk = true;
+  const std::size_t lines = 3 + random() % 6;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::string body = pick(random, "aZbY09<>,.;:!?#$%&()*+-=/@[]|", 1 + random() % 10);
+    const std::string value = std::to_string(random() % 99999);
+    g.text += std::to_string(10 * (i + 1)) + " PRINT \"" + body + "\";" + value + "\\n";
+    if (random() % 3 == 0) g.text += "CAT\\n";
+    g.rows.push_back(body + " " + value);
+  }
+  g.text += "RUN\\n";
+  g.command = "RUN";
+  g.frames = 600 + static_cast<int>(g.text.size()) * 12;
+  return g;
+}
+
+struct RandomFamily {
+  const Family* family;
+  Generated (*generate)(std::mt19937&);
+};
+
+// The seeds every run tries; PLENUMBRA_TYPING_SEEDS=<n> tries n more from the first one
+// after them, for a long run by hand.
+std::vector<std::uint32_t> seeds() {
+  std::vector<std::uint32_t> list = {1, 2, 3};
+  if (const char* more = std::getenv("PLENUMBRA_TYPING_SEEDS")) {
+    const unsigned long count = std::strtoul(more, nullptr, 10);
+    for (unsigned long i = 0; i < count; ++i) list.push_back(static_cast<std::uint32_t>(1000 + i));
+  }
+  return list;
+}
+
+// Random texts of many lines per family: the machine shows what was typed, character for
+// character. A failure names its seed and text.
+TEST(TypedLines, RandomTextsAreStoredAsTyped) {
+  const std::vector<RandomFamily> families = {{&zx81, zx81_text}, {&ace, ace_text}, {&cpc_6128, cpc_text}};
+  for (const RandomFamily& entry : families) {
+    for (const std::uint32_t seed : seeds()) {
+      std::mt19937 random(seed);
+      const Generated g = entry.generate(random);
+      SCOPED_TRACE(std::string(entry.family->id) + " seed " + std::to_string(seed) + ": " + g.text);
+      plena::test::TempDir root;
+      std::vector<std::string> arguments = {"-ab", g.text};
+      if (g.disk) arguments.insert(arguments.begin(), root.write("disco.dsk", cpc_disk()).string());
+      const auto result = run(root, *entry.family, arguments, g.frames);
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << entry.family->id << " ROMs";
+      ASSERT_EQ(result->code, 0) << result->err;
+      if (!g.command.empty()) {
+        EXPECT_EQ(rows_after(result->screen, g.command, g.rows.size()), g.rows) << joined(result->screen);
+      } else if (entry.family == &zx81) {
+        // RUN clears the screen: the rows are the program's output from the top.
+        const std::vector<std::string> top(
+            result->screen.begin(),
+            result->screen.begin() + static_cast<std::ptrdiff_t>(std::min(g.rows.size(), result->screen.size())));
+        EXPECT_EQ(top, g.rows) << joined(result->screen);
+      } else {
+        for (const std::string& row : g.rows) {
+          EXPECT_TRUE(shows(result->screen, row)) << row << "\n" << joined(result->screen);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
