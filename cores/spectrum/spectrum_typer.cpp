@@ -44,6 +44,13 @@ constexpr std::uint16_t input_ad_end = 0x15EF;
 constexpr std::array<std::uint8_t, 4> key_input_start{0xFD, 0xCB, 0x02, 0x5E};
 constexpr std::uint16_t key_input_at = 0x10A8;
 constexpr std::uint16_t key_input_test_end = 0x10B5;
+// The 48K ROM's PAUSE: a HALT a frame until the count runs out or FLAGS bit 5 tells of a key,
+// so a running program waiting there takes keys as the editor does.
+constexpr std::array<std::uint8_t, 4> pause_loop{0x76, 0x0B, 0x78, 0xB1};
+constexpr std::uint16_t pause_loop_at = 0x1F3D;
+constexpr std::array<std::uint8_t, 6> pause_key_test{0xFD, 0xCB, 0x01, 0x6E, 0x28, 0xEE};
+constexpr std::uint16_t pause_key_test_at = 0x1F49;
+constexpr std::uint16_t pause_loop_end = 0x1F4F;
 // The 128 editors' key wait: BIT 5,(HL) and JR Z back to it, HL pointing at FLAGS.
 constexpr std::array<std::uint8_t, 4> flags_wait_loop{0xCB, 0x6E, 0x28, 0xFC};
 constexpr std::uint16_t sysvar_flags_address = 0x5C3B;
@@ -122,6 +129,10 @@ bool rom_waits_for_key(std::uint16_t pc, std::uint16_t hl, const std::function<s
   };
   if (hl == sysvar_flags_address &&
       (holds(pc, flags_wait_loop) || holds(static_cast<std::uint16_t>(pc - 2), flags_wait_loop))) {
+    return true;
+  }
+  if (pc >= pause_loop_at && pc < pause_loop_end && holds(pause_loop_at, pause_loop) &&
+      holds(pause_key_test_at, pause_key_test)) {
     return true;
   }
   const bool in_loop = (pc >= wait_key_loop_at && pc < input_ad_end) || (pc >= key_input_at && pc < key_input_test_end);

@@ -330,23 +330,23 @@ TEST_P(EveryModel, TheCasesStoreTheSameBytes) {
                                 });
 }
 
-// The seeds a long run found faults with, now passing, and a few more.
-const std::vector<std::uint32_t> fixed_seeds = {1, 2, 3, 4};
-
-// Seeds of a long run whose programs the typer cannot type yet on some model: on the 48K
-// editor REM text with colons and long lines; on the 128K, +2, +2A and +3 lines that lose a
-// digit or run into the next. The Pentagon and the Scorpion type every one of them to the
-// injected bytes.
-const std::vector<std::uint32_t> seeds_failing_for_the_typer = {
-    1005, 1007, 1011, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024,
-    1029, 1033, 1034, 1035, 1036, 1037, 1038, 1047, 1050, 1051, 1052, 1056, 1057, 1058};
+// Seeds a long run found faults with, now passing: at first 1 to 4 (the tokeniser, injection
+// and the comparison); then those whose programs the typer lost keys of (REM text with colons
+// and long lines on the 48K editor, lines that lost a digit or ran into the next on the 128K
+// editors).
+const std::vector<std::uint32_t> fixed_seeds = {1,    2,    3,    4,    1005, 1007, 1011, 1013, 1014, 1015, 1016,
+                                                1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1029, 1033, 1034,
+                                                1035, 1036, 1037, 1038, 1047, 1050, 1051, 1052, 1056, 1057, 1058};
 
 std::vector<std::uint32_t> seeds_to_run() {
   std::vector<std::uint32_t> seeds = fixed_seeds;
   // A long run: PLENUMBRA_BASIC_SEEDS=N tries seeds 1000 to 1000 + N - 1 as well.
   if (const char* extra = std::getenv("PLENUMBRA_BASIC_SEEDS")) {
     const unsigned long count = std::strtoul(extra, nullptr, 10);
-    for (unsigned long i = 0; i < count; ++i) seeds.push_back(static_cast<std::uint32_t>(1000 + i));
+    for (unsigned long i = 0; i < count; ++i) {
+      const auto seed = static_cast<std::uint32_t>(1000 + i);
+      if (std::find(seeds.begin(), seeds.end(), seed) == seeds.end()) seeds.push_back(seed);
+    }
   }
   return seeds;
 }
@@ -359,10 +359,6 @@ std::vector<std::pair<std::string, std::string>> generated(const std::vector<std
 }
 
 TEST_P(EveryModel, GeneratedProgramsStoreTheSameBytes) { expect_same_bytes(GetParam(), generated(seeds_to_run())); }
-
-TEST_P(EveryModel, DISABLED_GeneratedProgramsTheTyperCannotTypeYet) {
-  expect_same_bytes(GetParam(), generated(seeds_failing_for_the_typer));
-}
 
 INSTANTIATE_TEST_SUITE_P(SpectrumBasicSameBytes, EveryModel, ::testing::ValuesIn(models()), model_name);
 
