@@ -480,9 +480,8 @@ TEST_F(CpcKeysApp, KeysHeldWhileTheDiskSpinsComeOutInOrderWithoutRepeats) {
 }
 
 // By character the keys go through the machine's typing, which waits for the firmware to
-// read each one: none is lost to the disk's work. Off until the CPC's typing waits for its
-// firmware's keyboard scan rather than for a count of frames.
-TEST_F(CpcKeysApp, DISABLED_KeysTypedByCharacterWhileTheDiskSpinsAllArrive) {
+// read each one: none is lost to the disk's work.
+TEST_F(CpcKeysApp, KeysTypedByCharacterWhileTheDiskSpinsAllArrive) {
   EXPECT_EQ(keys_held_while_the_disk_spins(true), "abcdefgh")
       << app.machine_input().typing_queued() << " not typed, typing "
       << static_cast<int>(app.running_session()->typing_snapshot().outcome);
