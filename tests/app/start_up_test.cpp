@@ -25,6 +25,7 @@
 
 namespace {
 
+using plena::test::joined;
 using plena::test::shows;
 
 struct Machine {
@@ -114,44 +115,6 @@ std::optional<Run> run(const plena::test::TempDir& root, const Machine& machine,
   return result;
 }
 
-std::string joined(const std::vector<std::string>& rows) {
-  std::string all;
-  for (const std::string& row : rows) all += row + "\n";
-  return all;
-}
-
-// A data disk in the CPC's own format (40 tracks of nine 512-byte sectors from 0xC1, the
-// directory in the first four) holding two ASCII BASIC programs, DISK.BAS first.
-std::vector<std::uint8_t> cpc_data_disk() {
-  using plena::media::test::FixtureSector;
-  using plena::media::test::FixtureTrack;
-  std::vector<FixtureTrack> tracks;
-  for (std::uint8_t cylinder = 0; cylinder < 40; ++cylinder) {
-    FixtureTrack track{cylinder, 0, false, {}};
-    for (std::uint8_t id = 0xC1; id <= 0xC9; ++id) {
-      track.sectors.push_back(FixtureSector{cylinder, 0, id, 2, 0, 0, std::vector<std::uint8_t>(512, 0xE5)});
-    }
-    tracks.push_back(std::move(track));
-  }
-  const auto put = [&](unsigned logical_sector, std::size_t offset, const std::string& bytes) {
-    std::vector<std::uint8_t>& data = tracks[logical_sector / 9].sectors[logical_sector % 9].data;
-    std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(offset));
-  };
-  const std::vector<std::pair<std::string, std::string>> files = {{"DISK    BAS", "10 PRINT \"DISCO\"\r\n\x1a"},
-                                                                  {"GAME    BAS", "10 PRINT \"JUEGO\"\r\n\x1a"}};
-  for (std::size_t index = 0; index < files.size(); ++index) {
-    // One 128-byte record in the 1 KiB block 2 + index, the blocks after the directory's two.
-    const unsigned block = 2 + static_cast<unsigned>(index);
-    std::string entry(32, '\0');
-    entry.replace(1, 11, files[index].first);
-    entry[15] = 1;
-    entry[16] = static_cast<char>(block);
-    put(0, index * 32, entry);
-    put(block * 2, 0, files[index].second + std::string(128 - files[index].second.size(), '\x1a'));
-  }
-  return plena::media::test::make_standard_dsk(1, 40, tracks);
-}
-
 // A program zmakebas saved with autostart at line 10, or nothing without zmakebas.
 std::optional<std::filesystem::path> spectrum_tape(const plena::test::TempDir& root) {
   if (!std::filesystem::exists("/usr/bin/zmakebas")) return std::nullopt;
@@ -169,7 +132,9 @@ TEST(StartUpTyping, ACommandIsTypedOnceTheMachineIsReady) {
   plena::test::TempDir root;
   const auto tape = spectrum_tape(root);
   if (!tape) PLENA_SKIP_ABSENT() << "zmakebas absent";
-  const auto disk = root.write("disco.dsk", cpc_data_disk());
+  const auto disk =
+      root.write("disco.dsk", plena::media::test::cpc_data_disk({{"DISK    BAS", "10 PRINT \"DISCO\"\r\n\x1a"},
+                                                                 {"GAME    BAS", "10 PRINT \"JUEGO\"\r\n\x1a"}}));
   // A TR-DOS disk with no BASIC program to boot: TR-DOS shows its own prompt.
   const auto trd = root.write(
       "datos.trd", plena::media::test::trd_with_file("datos", 'C', 32768, 16, std::vector<std::uint8_t>(16)));

@@ -24,6 +24,7 @@
 
 namespace {
 
+using plena::test::joined;
 using plena::test::shows;
 
 struct Family {
@@ -118,33 +119,9 @@ std::optional<Run> run(const plena::test::TempDir& root, const Family& family, s
   return result;
 }
 
-std::string joined(const std::vector<std::string>& rows) {
-  std::string all;
-  for (const std::string& row : rows) all += row + "\n";
-  return all;
-}
-
-// A data disk in the CPC's own format (40 tracks of nine 512-byte sectors from 0xC1, the
-// directory in the first four) holding one ASCII BASIC program, so that CAT has work.
+// A disk holding one ASCII BASIC program, so that CAT has work.
 std::vector<std::uint8_t> cpc_disk() {
-  using plena::media::test::FixtureSector;
-  using plena::media::test::FixtureTrack;
-  std::vector<FixtureTrack> tracks;
-  for (std::uint8_t cylinder = 0; cylinder < 40; ++cylinder) {
-    FixtureTrack track{cylinder, 0, false, {}};
-    for (std::uint8_t id = 0xC1; id <= 0xC9; ++id) {
-      track.sectors.push_back(FixtureSector{cylinder, 0, id, 2, 0, 0, std::vector<std::uint8_t>(512, 0xE5)});
-    }
-    tracks.push_back(std::move(track));
-  }
-  std::string entry(32, '\0');
-  entry.replace(1, 11, "DISK    BAS");
-  entry[15] = 1;
-  entry[16] = 2;
-  std::copy(entry.begin(), entry.end(), tracks[0].sectors[0].data.begin());
-  const std::string program = "10 PRINT \"DISCO\"\r\n\x1a";
-  std::copy(program.begin(), program.end(), tracks[0].sectors[4].data.begin());
-  return plena::media::test::make_standard_dsk(1, 40, tracks);
+  return plena::media::test::cpc_data_disk({{"DISK    BAS", "10 PRINT \"DISCO\"\r\n\x1a"}});
 }
 
 // The rows after the last one that reads `command`, as many as `count`.

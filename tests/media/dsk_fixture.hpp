@@ -1,7 +1,10 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plena::media::test {
@@ -97,6 +100,34 @@ inline std::vector<std::uint8_t> make_standard_dsk(std::uint8_t sides, std::uint
     out.insert(out.end(), block.begin(), block.end());
   }
   return out;
+}
+
+// A data disk in the CPC's own format (40 tracks of nine 512-byte sectors from 0xC1, the
+// directory in the first four) holding small ASCII files {name as 8+3 characters, text},
+// one 128-byte record each in the 1 KiB blocks after the directory's two.
+inline std::vector<std::uint8_t> cpc_data_disk(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<FixtureTrack> tracks;
+  for (std::uint8_t cylinder = 0; cylinder < 40; ++cylinder) {
+    FixtureTrack track{cylinder, 0, false, {}};
+    for (std::uint8_t id = 0xC1; id <= 0xC9; ++id) {
+      track.sectors.push_back(FixtureSector{cylinder, 0, id, 2, 0, 0, std::vector<std::uint8_t>(512, 0xE5)});
+    }
+    tracks.push_back(std::move(track));
+  }
+  const auto put = [&](unsigned logical_sector, std::size_t offset, const std::string& bytes) {
+    std::vector<std::uint8_t>& data = tracks[logical_sector / 9].sectors[logical_sector % 9].data;
+    std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(offset));
+  };
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    const unsigned block = 2 + static_cast<unsigned>(index);
+    std::string entry(32, '\0');
+    entry.replace(1, 11, files[index].first);
+    entry[15] = 1;
+    entry[16] = static_cast<char>(block);
+    put(0, index * 32, entry);
+    put(block * 2, 0, files[index].second + std::string(128 - files[index].second.size(), '\x1a'));
+  }
+  return make_standard_dsk(1, 40, tracks);
 }
 
 inline FixtureTrack plain_track(std::uint8_t cylinder, std::uint8_t side, int sectors, std::uint8_t n = 2,

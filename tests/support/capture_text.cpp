@@ -55,6 +55,12 @@ std::vector<std::string> capture_text(const std::filesystem::path& bmp, const Te
   return rows;
 }
 
+std::string joined(const std::vector<std::string>& rows) {
+  std::string all;
+  for (const std::string& row : rows) all += row + "\n";
+  return all;
+}
+
 bool shows(const std::vector<std::string>& rows, const std::string& text) {
   return std::any_of(rows.begin(), rows.end(),
                      [&](const std::string& row) { return row.find(text) != std::string::npos; });

@@ -27,4 +27,7 @@ std::vector<std::string> capture_text(const std::filesystem::path& bmp, const Te
 // True when one of the rows contains `text`.
 bool shows(const std::vector<std::string>& rows, const std::string& text);
 
+// The rows one to a line, for a failure message.
+std::string joined(const std::vector<std::string>& rows);
+
 }  // namespace plena::test
