@@ -146,10 +146,22 @@ std::error_code SystemFileCalls::close() {
 
 std::error_code SystemFileCalls::replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   // Write-through: the call returns once the move is on the disk.
-  if (!MoveFileExW(long_path_form(std::filesystem::absolute(from)).c_str(),
-                   long_path_form(std::filesystem::absolute(to)).c_str(),
+  const std::wstring target = long_path_form(std::filesystem::absolute(to));
+  if (!MoveFileExW(long_path_form(std::filesystem::absolute(from)).c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return last_error();
+    const std::error_code why = last_error();
+    // A target another program holds open refuses the move as access denied; asking for the
+    // right to delete it tells a held file (a sharing violation) from a protected one.
+    if (why == std::errc::permission_denied) {
+      HANDLE probe = CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+      } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+        return std::make_error_code(std::errc::device_or_resource_busy);
+      }
+    }
+    return why;
   }
   return {};
 }

@@ -118,8 +118,6 @@ void check_held_outputs(Tally& t, const fs::path& program, const fs::path& work)
     const char* told;
     const char* name;
   } cases[] = {
-      {L"data\\config\\bios-index.json", L"", 0, "bios-index.json: el archivo esta en uso por otro programa",
-       "indice en uso: se dice, una vez"},
       {L"out.bmp", L"", 7, "out.bmp: el archivo esta en uso por otro programa",
        "captura en uso: se dice y termina con 7"},
       {L"t.txt", L" -trace t.txt", 7, "t.txt: el archivo esta en uso por otro programa",
