@@ -89,11 +89,12 @@ class TapePlayer {
   void resume_after_load();
   void save_state(sdk::StateWriter& writer);
   void load_state(sdk::StateReader& reader);
+  // Stands at the start of the next block, its lead-in not yet begun.
+  void enter_next_block();
 
  private:
   void reset_position();
   void stage_position();
-  void enter_next_block();
   bool stops_here() const;
   std::uint64_t equal_pulses_ahead(std::uint32_t& length) const;
   void skip_equal_pulses(std::uint64_t now);

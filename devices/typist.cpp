@@ -30,14 +30,20 @@ void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
   state_ = when == TypistStart::now ? TypistState::typing : TypistState::waiting_for_machine;
 }
 
-KeyCombo Typist::next_frame(bool ready, std::optional<bool> key_pending) {
-  if (state_ == TypistState::idle) return {};
+bool Typist::under_way(bool ready) {
+  if (state_ == TypistState::idle) return false;
   if (state_ == TypistState::waiting_for_machine) {
-    if (!ready) return {};
+    if (!ready) return false;
     state_ = TypistState::typing;
     step_ = 0;
     delay_ = keys_.front().wait;
+    wait_ = 0;
   }
+  return true;
+}
+
+KeyCombo Typist::next_frame(bool ready, std::optional<bool> key_pending) {
+  if (!under_way(ready)) return {};
   if (delay_ > 0) {
     --delay_;
     return {};
@@ -65,14 +71,7 @@ KeyCombo Typist::advance() {
 }
 
 KeyCombo Typist::next_frame(bool ready, const KeyHandshake& keyboard) {
-  if (state_ == TypistState::idle) return {};
-  if (state_ == TypistState::waiting_for_machine) {
-    if (!ready) return {};
-    state_ = TypistState::typing;
-    step_ = 0;
-    delay_ = keys_.front().wait;
-    wait_ = handshake_free;
-  }
+  if (!under_way(ready)) return {};
   if (keyboard.tells || wait_ != handshake_free) return next_shaken(keyboard);
   if (delay_ > 0) {
     --delay_;

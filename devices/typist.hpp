@@ -62,6 +62,9 @@ class Typist {
   template <class Io, class Self>
   static void walk(Io& io, Self& self);
 
+  // Leaves the wait for the machine once it is ready; false while the typist has no key to
+  // press this frame on that account (idle, or still waiting).
+  bool under_way(bool ready);
   KeyCombo advance();
   KeyCombo next_shaken(const KeyHandshake& keyboard);
 

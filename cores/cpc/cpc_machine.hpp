@@ -140,6 +140,12 @@ class CpcMachine {
   std::uint16_t key_count_address = 0;
   // Times something asked the firmware for a key and found its buffer empty.
   std::uint32_t key_buffer_polls = 0;
+  // Every write of the CPU and of the traps passes here: reading an empty key buffer takes
+  // its used count (kept one up) down to 0 and back.
+  void watch_key_buffer(std::uint16_t address, std::uint8_t value) {
+    if (address == key_count_address - 2 && value == 0) [[unlikely]]
+      ++key_buffer_polls;
+  }
   bool frame_done = false;
   std::int32_t line_start_x = 0;
   std::array<std::uint32_t, 16> scroll_carry{};

@@ -125,9 +125,7 @@ std::uint32_t CpcMachine::write_memory(std::uint16_t address, std::uint8_t value
     const std::uint64_t at = write_offset[address >> 14] + (address & 0x3FFF);
     if (video_reads_before(at, t + wait + 1)) catch_up_video(t + wait + 1);
     memory[at] = value;
-    // Reading an empty key buffer takes its used count (kept one up) down to 0 and back.
-    if (address == key_count_address - 2 && value == 0) [[unlikely]]
-      ++key_buffer_polls;
+    watch_key_buffer(address, value);
   }
   return wait;
 }

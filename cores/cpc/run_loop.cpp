@@ -28,9 +28,7 @@ void CpcMachine::run() {
 }
 
 void CpcMachine::store_byte(std::uint16_t address, std::uint8_t value) {
-  // Reading an empty key buffer takes its used count (kept one up) down to 0 and back.
-  if (address == key_count_address - 2 && value == 0) [[unlikely]]
-    ++key_buffer_polls;
+  watch_key_buffer(address, value);
   if (asic_page_mapped && (address & 0xC000) == 0x4000) {
     write_asic(address & 0x3FFF, value);
   } else {

@@ -211,13 +211,7 @@ void SpectrumMachine::load_trap() {
     return next != nullptr && next->rom_timing;
   }();
   if (next_standard || !auto_play) {
-    ++tape.block;
-    tape.phase = TapePhase::start;
-    tape.counter = 0;
-    tape.repeat = 0;
-    tape.pulse = 0;
-    tape.carry = 0;
-    tape.boundary = true;
+    tape.enter_next_block();
   } else {
     tape.finish_block(true);
     tape.play(frame_start + cpu.tstates);
@@ -248,15 +242,7 @@ void SpectrumMachine::load_end_trap() {
   const std::uint64_t now = frame_start + cpu.tstates;
   advance_tape(now);
   tape.stop_at(now);
-  if (tape.block < next) {
-    tape.block = next;
-    tape.phase = TapePhase::start;
-    tape.counter = 0;
-    tape.repeat = 0;
-    tape.pulse = 0;
-    tape.carry = 0;
-    tape.boundary = true;
-  }
+  if (tape.block < next) tape.enter_next_block();
   loader_reads = 0;
 }
 

@@ -82,12 +82,7 @@ std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
 // machine's ROMs; none when a ROM is absent from the test data.
 std::optional<Run> run(const plena::test::TempDir& root, const Machine& machine, std::vector<std::string> arguments,
                        int frames) {
-  std::filesystem::create_directories(root / "bios");
-  for (const char* name : machine.roms) {
-    const auto file = plena::test::testdata_file(std::string("roms/") + name);
-    if (!file) return std::nullopt;
-    std::filesystem::copy_file(*file, root / "bios" / name, std::filesystem::copy_options::skip_existing);
-  }
+  if (!plena::test::copy_testdata_roms(root / "bios", machine.roms)) return std::nullopt;
   arguments.insert(arguments.begin(), machine.id);
   for (const std::string& argument :
        {std::string("-headless"), std::string("-frames"), std::to_string(frames), std::string("-output"),

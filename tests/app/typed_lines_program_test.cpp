@@ -101,12 +101,7 @@ struct Run {
 // family's ROMs; none when a ROM is absent from the test data.
 std::optional<Run> run(const plena::test::TempDir& root, const Family& family, std::vector<std::string> arguments,
                        int frames) {
-  std::filesystem::create_directories(root / "bios");
-  for (const char* name : family.roms) {
-    const auto file = plena::test::testdata_file(std::string("roms/") + name);
-    if (!file) return std::nullopt;
-    std::filesystem::copy_file(*file, root / "bios" / name, std::filesystem::copy_options::skip_existing);
-  }
+  if (!plena::test::copy_testdata_roms(root / "bios", family.roms)) return std::nullopt;
   arguments.insert(arguments.begin(), family.id);
   for (const std::string& argument :
        {std::string("-headless"), std::string("-frames"), std::to_string(frames), std::string("-output"),
