@@ -37,9 +37,13 @@ void check_held_working_copy(Tally& t, const std::filesystem::path& program, con
 // the file left as it was.
 void check_held_configuration(Tally& t, const std::filesystem::path& program, const std::filesystem::path& work);
 
-// The bios index, a capture and a trace another program holds without sharing: each is
-// said to be in use, the index's failed read once, and the runs leave no lock file.
+// A capture and a trace another program holds without sharing: each is said to be in use
+// and left as it was.
 void check_held_outputs(Tally& t, const std::filesystem::path& program, const std::filesystem::path& work);
+
+// The bios index another program holds without sharing: said to be in use, read and kept
+// by neither side, the run going on with the ROM of `folder`'s data folder.
+void check_held_bios_index(Tally& t, const std::filesystem::path& program, const std::filesystem::path& folder);
 
 // What a console showed of a run from its prompt given "nope ñ ü.tap", which does not
 // exist: the name as it is, not its UTF-8 bytes read in another code page.

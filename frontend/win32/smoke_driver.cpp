@@ -284,6 +284,7 @@ int wmain(int argc, wchar_t** argv) {
     check_tape_run(t, program, tape_folder);
     check_long_data_root(t, program, tape_folder);
     check_held_working_copy(t, program, tape_folder);
+    check_held_bios_index(t, program, tape_folder);
   }
   std::printf("%d passed, %d failed\n", t.passed, t.failed);
   return t.failed == 0 ? 0 : 1;

@@ -141,6 +141,32 @@ void check_held_outputs(Tally& t, const fs::path& program, const fs::path& work)
   }
 }
 
+// The bios index another program holds: the run still finds its ROM, says why the index
+// could be neither read nor kept, and leaves the held file as it was.
+void check_held_bios_index(Tally& t, const fs::path& program, const fs::path& folder) {
+  const fs::path root = folder / L"indice";
+  fs::create_directories(root / L"data" / L"bios");
+  fs::create_directories(root / L"data" / L"config");
+  const fs::path index = root / L"data" / L"config" / L"bios-index.json";
+  const std::vector<std::uint8_t> old_bytes = {'{', '}', '\n'};
+  const bool ready = CopyFileW((folder / L"data" / L"bios" / L"spectrum.rom").c_str(),
+                               (root / L"data" / L"bios" / L"spectrum.rom").c_str(), FALSE) != FALSE &&
+                     write_bytes(index, old_bytes);
+  std::optional<DWORD> code;
+  {
+    HeldFile held(index);
+    Run run(program, L"zx-spectrum-48k -headless -frames 3 -output out -datadir data", root, root / L"log.txt");
+    code = run.wait(run_wait_ms);
+    if (!held.held()) code.reset();
+  }
+  const auto log = bytes_of(root / L"log.txt");
+  t.check(ready && code == 0u && holds(log, "bios-index.json: el archivo esta en uso por otro programa") &&
+              !holds(log, "no se pudo leer: no se pudo leer") && !holds(log, "permiso denegado") &&
+              bytes_of(index) == old_bytes,
+          "indice de bios en uso: se dice, la corrida sigue y el archivo queda",
+          (code ? std::to_string(*code) : "no termino o no se tuvo") + ": " + log_excerpt(log));
+}
+
 void check_held_configuration(Tally& t, const fs::path& program, const fs::path& work) {
   const fs::path folder = work / L"config-held";
   const fs::path config = folder / L"data" / L"config";
