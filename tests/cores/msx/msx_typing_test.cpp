@@ -42,11 +42,14 @@ std::vector<std::uint8_t> storing_cartridge() {
 struct Machine {
   Cbios kind;
   const char* model;
+  const char* keyboard;
+  const char* main_rom;  // the C-BIOS for that keyboard, in place of the international one
 };
 
-// The suite's C-BIOS machines, with the international keyboard the international C-BIOS
-// reads.
-const std::vector<Machine> machines = {{Cbios::msx1, "msx-cf3000"}, {Cbios::msx2, "msx-nms8250"}};
+// The suite's C-BIOS machines, each with the keyboard its C-BIOS reads.
+const std::vector<Machine> machines = {{Cbios::msx1, "msx-cf3000", "msx-jp", "cbios_main_msx1_jp.rom"},
+                                       {Cbios::msx1, "msx-cf3000", "msx-int", nullptr},
+                                       {Cbios::msx2, "msx-nms8250", "msx-int", nullptr}};
 
 // What CHGET handed the cartridge after `text` was typed, each ENTER as a carriage return;
 // fails when the typing never ends.
@@ -59,7 +62,12 @@ Typed type_into(const Machine& machine, const std::string& text) {
   RecordingHost host;
   if (!test::add_cbios(host, machine.kind)) return {false, {}};
   nlohmann::json definition = test::cbios_definition(machine.kind);
-  definition["input"]["keyboard"] = "msx-int";
+  definition["input"]["keyboard"] = machine.keyboard;
+  if (machine.main_rom != nullptr) {
+    const std::string name = test::cbios_roms(machine.kind).front();
+    if (!host.add_rom_file(test::cbios_folder / machine.main_rom)) return {false, {}};
+    host.roms[name] = host.roms[machine.main_rom];
+  }
   CoreInstance core(api(), machine.model, host, definition);
   EXPECT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
   EXPECT_EQ(core.load("guarda.rom", storing_cartridge()), PLENA_STATUS_OK) << core.error();
@@ -97,12 +105,12 @@ TEST(MsxTyping, ManyLinesArriveWholeWithTheInterruptsOffAfterEach) {
   numbered += "RUN\n";
   const std::vector<std::string> texts = {
       numbered,
-      // Keys typed twice in a row and every symbol of the international layout.
+      // Keys typed twice in a row and every symbol of both layouts.
       "1000222 aabb\n!@#$%^&*()_+\n{}|:\"~<>?\n-=\\[];'`,./\n",
   };
   for (const Machine& machine : machines) {
     for (const std::string& text : texts) {
-      SCOPED_TRACE(std::string(machine.model) + ": " + text);
+      SCOPED_TRACE(std::string(machine.model) + " " + machine.keyboard + ": " + text);
       const Typed typed = type_into(machine, text);
       if (!typed.cbios) PLENA_SKIP_ABSENT() << "cbios is not installed";
       EXPECT_EQ(typed.stored, as_stored(text));
@@ -134,7 +142,7 @@ TEST(MsxTyping, RandomTextsAreStoredAsTyped) {
       for (std::size_t n = 1 + random() % 20; n > 0; --n) text += characters[random() % characters.size()];
       text += "\"\n";
     }
-    SCOPED_TRACE(std::string(machine.model) + " seed " + std::to_string(seed) + ": " + text);
+    SCOPED_TRACE(std::string(machine.model) + " " + machine.keyboard + " seed " + std::to_string(seed) + ": " + text);
     const Typed typed = type_into(machine, text);
     if (!typed.cbios) PLENA_SKIP_ABSENT() << "cbios is not installed";
     EXPECT_EQ(typed.stored, as_stored(text));
