@@ -149,5 +149,25 @@ TEST(MsxTyping, RandomTextsAreStoredAsTyped) {
   }
 }
 
+// A cartridge that turns the interrupts off for good (a game with its own keyboard routine)
+// leaves the BIOS variables standing still: its keys go by their frame counts, and the text
+// ends although no scan ever took them.
+TEST(MsxTyping, AMachineWhoseInterruptStoppedTakesTheKeysByTheirFrameCounts) {
+  RecordingHost host;
+  if (!test::add_cbios(host, Cbios::msx1)) PLENA_SKIP_ABSENT() << "cbios is not installed";
+  CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(Cbios::msx1));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  // di / jr $
+  std::vector<std::uint8_t> cartridge = {0x41, 0x42, 0x10, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF3, 0x18, 0xFE};
+  cartridge.resize(0x4000, 0xFF);
+  ASSERT_EQ(core.load("juego.rom", cartridge), PLENA_STATUS_OK) << core.error();
+  ASSERT_EQ(api().type_text(core.get(), "run\n"), PLENA_STATUS_OK) << core.error();
+  for (int frame = 0; frame < 2000 && core.text(api().typing_status).find("\"running\"") != std::string::npos;
+       ++frame) {
+    core.run_frames(1);
+  }
+  EXPECT_NE(core.text(api().typing_status).find("\"done\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace plena::cores::msx
