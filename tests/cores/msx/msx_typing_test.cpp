@@ -26,15 +26,18 @@ using test::machine_of;
 constexpr std::uint16_t stored_text = 0xC000;
 
 // Stores each character CHGET gives from 0xC000 on, a 0 after it; after a carriage return
-// it turns a loop four times 65536 times with the interrupts off.
+// it turns a loop `turns` times 65536 times (four: two seconds), with the interrupts off
+// or on.
 //   ld hl,0xC000 / ld (hl),0 / next: call 0x009F / ld (hl),a / inc hl / ld (hl),0 /
 //   cp 0x0D / jr nz,next / di / ld b,4 / outer: ld de,0 / inner: dec de / ld a,d / or e /
 //   jr nz,inner / djnz outer / ei / jr next
-std::vector<std::uint8_t> storing_cartridge() {
+std::vector<std::uint8_t> storing_cartridge(bool interrupts_off = true, std::uint8_t turns = 4) {
   std::vector<std::uint8_t> rom = {0x41, 0x42, 0x10, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                    0x00, 0x00, 0x00, 0x00, 0x21, 0x00, 0xC0, 0x36, 0x00, 0xCD, 0x9F, 0x00,
                                    0x77, 0x23, 0x36, 0x00, 0xFE, 0x0D, 0x20, 0xF5, 0xF3, 0x06, 0x04, 0x11,
                                    0x00, 0x00, 0x1B, 0x7A, 0xB3, 0x20, 0xFB, 0x10, 0xF6, 0xFB, 0x18, 0xE5};
+  rom[0x20] = interrupts_off ? 0xF3 : 0x00;  // di, or nop
+  rom[0x22] = turns;
   rom.resize(0x4000, 0xFF);
   return rom;
 }
@@ -58,7 +61,8 @@ struct Typed {
   std::string stored;
 };
 
-Typed type_into(const Machine& machine, const std::string& text) {
+Typed type_into(const Machine& machine, const std::string& text,
+                const std::vector<std::uint8_t>& cartridge = storing_cartridge()) {
   RecordingHost host;
   if (!test::add_cbios(host, machine.kind)) return {false, {}};
   nlohmann::json definition = test::cbios_definition(machine.kind);
@@ -70,7 +74,7 @@ Typed type_into(const Machine& machine, const std::string& text) {
   }
   CoreInstance core(api(), machine.model, host, definition);
   EXPECT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
-  EXPECT_EQ(core.load("guarda.rom", storing_cartridge()), PLENA_STATUS_OK) << core.error();
+  EXPECT_EQ(core.load("guarda.rom", cartridge), PLENA_STATUS_OK) << core.error();
   EXPECT_EQ(api().type_text(core.get(), text.c_str()), PLENA_STATUS_OK) << core.error();
   // The typing's own end is the signal; the bound only keeps a broken run from going on.
   const std::size_t bound = 2000 + text.size() * 40;
@@ -116,6 +120,16 @@ TEST(MsxTyping, ManyLinesArriveWholeWithTheInterruptsOffAfterEach) {
       EXPECT_EQ(typed.stored, as_stored(text));
     }
   }
+}
+
+// A program at work with the interrupts on (nine seconds after the first line) leaves the
+// BIOS filing keys: each key waits for the buffer to be empty, so a line longer than the
+// buffer's 39 characters is not cut.
+TEST(MsxTyping, ALongLineWaitsForTheProgramToEmptyTheKeyBuffer) {
+  const std::string text = "go\n" + std::string(30, 'a') + std::string(30, 'B') + "0123456789\n";
+  const Typed typed = type_into(machines[1], text, storing_cartridge(false, 16));
+  if (!typed.cbios) PLENA_SKIP_ABSENT() << "cbios is not installed";
+  EXPECT_EQ(typed.stored, as_stored(text));
 }
 
 // The seeds every run tries; PLENUMBRA_TYPING_SEEDS=<n> tries n more from the first one
