@@ -7,9 +7,6 @@ namespace plena {
 namespace {
 
 constexpr std::uint16_t state_version = 2;
-// Extra frames a press waits for the machine to take the key before it; after them the
-// next key goes in anyway, so a machine that never answers cannot hold the typing up.
-constexpr std::uint32_t longest_key_wait = 249;
 // Where a key paced by the machine stands, kept in the wait field.
 constexpr std::uint32_t handshake_free = 0;
 constexpr std::uint32_t handshake_held = 1;
@@ -40,22 +37,6 @@ bool Typist::under_way(bool ready) {
     wait_ = 0;
   }
   return true;
-}
-
-KeyCombo Typist::next_frame(bool ready, std::optional<bool> key_pending) {
-  if (!under_way(ready)) return {};
-  if (delay_ > 0) {
-    --delay_;
-    return {};
-  }
-  // Only a new key waits: the frames that go on holding the key before it (a wait of 0)
-  // belong to that key.
-  if (key_pending && step_ > 0 && keys_[step_].wait > 0 && *key_pending && wait_ <= longest_key_wait) {
-    ++wait_;
-    return {};
-  }
-  wait_ = 0;
-  return advance();
 }
 
 KeyCombo Typist::advance() {

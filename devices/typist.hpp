@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "devices/typed_text.hpp"
@@ -32,11 +31,9 @@ class Typist {
   // Takes the list over and arms the typist; an empty list leaves it idle.
   void start(std::vector<KeyPress> keys, TypistStart when);
 
-  // The keys to hold during this frame, none while released. `ready` is the family's
-  // test that its machine waits for keys. `key_pending`, given only where the machine
-  // shows it, tells that the previous key has not been taken yet: the next press then
-  // waits for it, at most 50 extra frames a key.
-  KeyCombo next_frame(bool ready, std::optional<bool> key_pending = std::nullopt);
+  // The keys to hold during this frame, none while released, paced by the list's frame
+  // counts alone. `ready` is the family's test that its machine waits for keys.
+  KeyCombo next_frame(bool ready) { return next_frame(ready, KeyHandshake{}); }
 
   // The same, paced by the machine where it tells: a key is pressed only when the routine
   // is ready for it, held until taken and left up until the release was seen. There is no
@@ -72,8 +69,7 @@ class Typist {
   TypistState state_ = TypistState::idle;
   std::uint64_t step_ = 0;
   std::uint32_t delay_ = 0;
-  // Frames a press waited for the previous key to be taken; paced by the machine, where
-  // the current key stands (handshake_*).
+  // Where the current key paced by the machine stands (handshake_*).
   std::uint32_t wait_ = 0;
   std::uint8_t pending_state_ = 0;
   std::uint64_t pending_step_ = 0;

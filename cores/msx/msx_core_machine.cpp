@@ -84,6 +84,7 @@ void MsxCoreMachine::run_frame() {
     apply_input();
   }
   machine->run_frame();
+  watch_interrupt();
   if (machine->tape_requested) {
     machine->tape_requested = false;
     const auto name = sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cas");

@@ -127,6 +127,14 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
   // by then (a game cartridge) never will at its hook, and waiting text goes anyway.
   static constexpr std::uint32_t start_up_limit = 600;
   std::array<std::string_view, 2> typed_keys{};
+  // The BIOS key buffer's put pointer when the typed keys went down.
+  std::uint16_t typed_put = 0;
+  // The BIOS interrupt count after the last frame, and the frames since it last moved.
+  std::uint16_t last_jiffy = 0;
+  std::uint32_t silent_frames = 0;
+  // Six seconds: a BIOS interrupt silent this long is not the keyboard's (a game runs its
+  // own routine, or keeps the interrupts off), and the typed keys go by their frame counts.
+  static constexpr std::uint32_t interrupt_silence_limit = 300;
   std::vector<plena_input_device> device_list;
   // Lines typed when the BIOS asks for keys: each waits until the input hook has been
   // reached again since the previous one started.
@@ -142,6 +150,10 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
 
  private:
   void typist_step();
+  // What the BIOS keyboard interrupt and CHGET show of the typed keys, from their variables.
+  KeyHandshake key_handshake() const;
+  // Counts the frames the BIOS interrupt has not run in.
+  void watch_interrupt();
   void clear_cartridges();
   bool fast_loading() const;
 };

@@ -13,6 +13,33 @@ namespace {
 constexpr std::uint32_t typed_hold_frames = 3;
 constexpr std::uint32_t typed_min_wait = 3;
 
+// The BIOS system variables its keyboard interrupt and CHGET share, at the same addresses
+// in every MSX BIOS: the rows the last scan read (NEWKEY, a bit 0 for a key down), the key
+// buffer with its put and get pointers, the CAPS lock and the interrupt count (JIFFY).
+constexpr std::uint16_t scanned_rows = 0xFBE5;
+constexpr std::size_t scanned_row_count = 11;
+constexpr std::uint16_t key_buffer = 0xFBF0;
+constexpr std::uint16_t key_buffer_end = 0xFC18;
+constexpr std::uint16_t put_pointer = 0xF3F8;
+constexpr std::uint16_t get_pointer = 0xF3FA;
+constexpr std::uint16_t caps_lock = 0xFCAB;
+constexpr std::uint16_t jiffy = 0xFC9E;
+
+std::uint16_t word_at(const MsxMachine& m, std::uint16_t address) {
+  return static_cast<std::uint16_t>(m.peek(address) | m.peek(static_cast<std::uint16_t>(address + 1)) << 8);
+}
+
+bool in_key_buffer(std::uint16_t pointer) { return pointer >= key_buffer && pointer < key_buffer_end; }
+
+// A letter typed with CAPS on comes out in the other case: the shift goes the other way.
+KeyCombo with_caps(KeyCombo keys) {
+  const std::string_view key = keys.main_key();
+  if (key.size() != 1 || key[0] < 'a' || key[0] > 'z') return keys;
+  if (keys.key1 == "shift") return KeyCombo{key, {}};
+  if (keys.key2.empty()) return KeyCombo{"shift", key};
+  return keys;
+}
+
 }  // namespace
 
 void MsxCoreMachine::apply_input() {
@@ -107,11 +134,57 @@ void MsxCoreMachine::cancel_typing() {
   apply_input();
 }
 
+KeyHandshake MsxCoreMachine::key_handshake() const {
+  // The BIOS interrupt scans the rows into NEWKEY (every frame or every third) and puts the
+  // character of a key that went down into the key buffer at once; CHGET takes characters
+  // from the buffer. A key held while the interrupts are off is seen once they are on
+  // again. Where the pointers lie outside the buffer or the interrupt has stopped counting
+  // (a game with its own keyboard routine), the state tells nothing.
+  const MsxMachine& m = *machine;
+  const std::uint16_t put = word_at(m, put_pointer);
+  const std::uint16_t get = word_at(m, get_pointer);
+  KeyHandshake routine;
+  routine.tells = in_key_buffer(put) && in_key_buffer(get) && silent_frames < interrupt_silence_limit;
+  sdk::KeySet held{};
+  std::array<std::uint8_t, 16> held_rows{};
+  if (keyboard != nullptr) {
+    for (std::string_view name : typed_keys) sdk::press_key_name(held, *keyboard, name);
+    sdk::key_set_to_rows(held, *keyboard, held_rows);
+  }
+  bool up = true;
+  bool seen = held_rows != std::array<std::uint8_t, 16>{};
+  for (std::size_t row = 0; row < scanned_row_count; ++row) {
+    const auto down = static_cast<std::uint8_t>(~m.peek(static_cast<std::uint16_t>(scanned_rows + row)));
+    up = up && down == 0;
+    seen = seen && (down & held_rows[row]) == held_rows[row];
+  }
+  routine.released = up;
+  // A key that makes a character moved the put pointer; one that makes none was seen.
+  routine.taken = put != typed_put || seen;
+  routine.ready = up && put == get;
+  return routine;
+}
+
 void MsxCoreMachine::typist_step() {
   // The BIOS takes start-up lines at once: the core starts each at a new prompt.
-  const KeyCombo keys = typist.next_frame(start_up.ready(true, machine->prompts > 0));
+  const KeyHandshake routine = key_handshake();
+  KeyCombo keys = typist.next_frame(start_up.ready(true, machine->prompts > 0), routine);
+  // The BIOS reads CAPS for each letter as it makes the character.
+  if (routine.tells && machine->peek(caps_lock) != 0) keys = with_caps(keys);
+  const bool pressed = !keys.key1.empty() || !keys.key2.empty();
+  if (pressed && typed_keys[0].empty() && typed_keys[1].empty()) typed_put = word_at(*machine, put_pointer);
   typed_keys = {keys.key1, keys.key2};
   apply_input();
+}
+
+void MsxCoreMachine::watch_interrupt() {
+  const std::uint16_t count = word_at(*machine, jiffy);
+  if (count != last_jiffy) {
+    last_jiffy = count;
+    silent_frames = 0;
+  } else if (silent_frames < interrupt_silence_limit) {
+    ++silent_frames;
+  }
 }
 
 }  // namespace plena::cores::msx

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,12 +11,11 @@ namespace {
 KeyPress press(std::string_view key, std::uint32_t wait) { return KeyPress{KeyCombo{key, {}}, wait}; }
 
 // The main key of each frame's combination, "." for a released frame.
-std::string frames(Typist& typist, int count, const std::vector<bool>& ready = {},
-                   std::optional<bool> key_pending = std::nullopt) {
+std::string frames(Typist& typist, int count, const std::vector<bool>& ready = {}) {
   std::string out;
   for (int i = 0; i < count; ++i) {
     const bool is_ready = ready.empty() || (static_cast<std::size_t>(i) < ready.size() ? ready[i] : ready.back());
-    const KeyCombo keys = typist.next_frame(is_ready, key_pending);
+    const KeyCombo keys = typist.next_frame(is_ready);
     out += keys.main_key().empty() ? std::string(".") : std::string(keys.main_key());
   }
   return out;
@@ -42,23 +40,6 @@ TEST(Typist, WaitsForTheMachineThenCountsTheReadyFrameAsReleased) {
 
   typist.start({press("a", 0)}, TypistStart::when_ready);
   EXPECT_EQ(frames(typist, 2, {true}), "a.");
-}
-
-// A machine busy for a few seconds (a 128K editor redrawing its listing) gets every key;
-// one that never takes keys holds the typing up five seconds a key at most.
-TEST(Typist, AKeyNotTakenHoldsTheNextOneAtMostTwoHundredAndFiftyFrames) {
-  Typist typist;
-  typist.start({press("a", 0), press("b", 1)}, TypistStart::now);
-  EXPECT_EQ(frames(typist, 1, {}, true), "a");
-  const std::string held = frames(typist, 253, {}, true);
-  EXPECT_EQ(held.find_first_not_of('.'), 251U);
-  EXPECT_EQ(held.substr(251), "b.");
-
-  typist.start({press("a", 0), press("b", 1)}, TypistStart::now);
-  EXPECT_EQ(frames(typist, 3, {}, false), "a.b");
-  // The frames that go on holding a key are that key's: they never wait.
-  typist.start({press("a", 0), press("a", 0)}, TypistStart::now);
-  EXPECT_EQ(frames(typist, 2, {}, true), "aa");
 }
 
 TEST(Typist, StopReleasesAtOnce) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "cbios_machines.hpp"
 #include "core_fixture.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::msx {
 namespace {
@@ -159,6 +161,41 @@ TEST(MsxInput, TypingStopLeavesABootLine) {
   ASSERT_EQ(api().reset(core.get(), 0), PLENA_STATUS_OK);
   EXPECT_TRUE(m.typist.idle());
   EXPECT_TRUE(m.boot_lines.empty());
+}
+
+// The BIOS reads CAPS for each letter it makes: with CAPS on (CAPST not 0), a letter of
+// the text goes with the shift the other way, so that it still comes out as written.
+TEST(MsxInput, ALetterTypedWithCapsOnTakesTheOtherShift) {
+  RecordingHost host;
+  if (!test::add_cbios(host, test::Cbios::msx1)) PLENA_SKIP_ABSENT() << "cbios is not installed";
+  CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(test::Cbios::msx1));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  // A cartridge that takes every key: call CHGET, jr back.
+  std::vector<std::uint8_t> cartridge(0x4000, 0xFF);
+  const std::vector<std::uint8_t> code = {0x41, 0x42, 0x10, 0x40, 0, 0,    0,    0,    0,    0,   0,
+                                          0,    0,    0,    0,    0, 0xCD, 0x9F, 0x00, 0x18, 0xFB};
+  std::copy(code.begin(), code.end(), cartridge.begin());
+  ASSERT_EQ(core.load("teclas.rom", cartridge), PLENA_STATUS_OK) << core.error();
+  core.run_frames(300);
+  MsxCoreMachine& m = machine_of(core.get());
+  m.machine->prompts = 1;  // a BIOS that has asked for keys
+  for (const bool caps : {false, true}) {
+    SCOPED_TRACE(caps ? "CAPS on" : "CAPS off");
+    ASSERT_TRUE(m.poke(0xFCAB, caps ? 0xFF : 0x00).has_value());
+    ASSERT_EQ(api().type_text(core.get(), "aB"), PLENA_STATUS_OK);
+    std::vector<std::string> presses;
+    for (int frame = 0; frame < 200 && !m.typist.idle(); ++frame) {
+      const std::array<std::string_view, 2> before = m.typed_keys;
+      core.run_frames(1);
+      if (m.typed_keys != before && !(m.typed_keys[0].empty() && m.typed_keys[1].empty())) {
+        presses.push_back(std::string(m.typed_keys[0]) + "+" + std::string(m.typed_keys[1]));
+      }
+    }
+    EXPECT_TRUE(m.typist.idle());
+    const std::vector<std::string> expected =
+        caps ? std::vector<std::string>{"shift+a", "b+"} : std::vector<std::string>{"a+", "shift+b"};
+    EXPECT_EQ(presses, expected);
+  }
 }
 
 }  // namespace
