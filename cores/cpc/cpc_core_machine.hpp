@@ -127,6 +127,13 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   // changed.
   std::uint32_t typed_scans = 0;
   std::uint32_t typed_polls = 0;
+  // A lock key pressed before the typist's key while the firmware's CAPS LOCK or SHIFT LOCK
+  // would change that key's character; the typist's key waits behind it.
+  enum class LockStep : std::uint8_t { none, pressing, releasing };
+  LockStep lock_step = LockStep::none;
+  KeyCombo lock_keys;
+  // The keys to hold for the typist's `wanted` this frame, a lock key first where needed.
+  KeyCombo through_locks(const KeyCombo& wanted);
   // The Plus menu's keys at the head of the typist's list: the menu reads the keyboard
   // its own way, so they go by their frame counts.
   std::uint64_t menu_steps = 0;
