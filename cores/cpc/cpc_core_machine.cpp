@@ -145,12 +145,12 @@ void CpcCoreMachine::insert_disk(unsigned drive, media::DiskImage image, const s
 }
 
 std::vector<KeyPress> CpcCoreMachine::with_menu_keys(std::vector<KeyPress> steps) {
-  menu_steps = 0;
   if (config.menu_boot_keys.empty() || steps.empty()) {
     return steps;
   }
-  menu_steps = config.menu_boot_keys.size();
   std::vector<KeyPress> joined = config.menu_boot_keys;
+  // The menu asks the firmware for its key as BASIC does; the content's keys keep the
+  // least pause the definition gives the menu to start BASIC.
   steps.front().wait += config.menu_boot_frames;
   joined.insert(joined.end(), steps.begin(), steps.end());
   return joined;

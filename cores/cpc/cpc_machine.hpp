@@ -153,6 +153,8 @@ class CpcMachine {
   // Such asks since the keyboard scan last filed a key: the firmware reads a key and acts
   // on it (a lock key toggles its lock) before it asks again.
   std::uint32_t polls_since_filed = 0;
+  // Keys the keyboard scan filed in the key buffer, counted for differences only.
+  std::uint32_t keys_filed = 0;
   // Every write of the CPU and of the traps passes here: reading an empty key buffer takes
   // its used count (kept one up) down to 0 and back; filing a key takes it to 2 or more.
   void watch_key_buffer(std::uint16_t address, std::uint8_t value) {
@@ -162,6 +164,7 @@ class CpcMachine {
         ++polls_since_filed;
       } else if (value >= 2) {
         polls_since_filed = 0;
+        ++keys_filed;
       }
     }
   }

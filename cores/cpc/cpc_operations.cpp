@@ -64,7 +64,6 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
   // from one held.
   std::vector<KeyPress> keys = std::move(sequence.keys);
   for (KeyPress& key : keys) key.wait = 1;
-  menu_steps = 0;
   if (wait) {
     StartUpTyping::settle(keys);
     // The Plus starts in its system cartridge's menu, which the text passes as boot keys do.
@@ -107,23 +106,27 @@ void CpcCoreMachine::run_frame() {
     // flushes the keys typed before it), and while the disk or tape works no scan runs.
     // A lock key pressed first holds the typist's key back until it is its turn.
     KeyHandshake keyboard;
-    keyboard.tells = m.key_count_address != 0 && typist.step() >= menu_steps;
-    keyboard.taken = lock_step == LockStep::none && typed_scans >= scans_to_take;
+    keyboard.tells = m.key_count_address != 0;
+    // A key filed and read already is taken: the Plus menu starts BASIC on its key at once,
+    // and a key still held then would reach BASIC too.
+    const bool taken = typed_scans >= scans_to_take || (typed_filed > 0 && m.keys_buffered() == 0);
+    keyboard.taken = lock_step == LockStep::none && taken;
     keyboard.released = typed_scans >= scans_to_release;
     keyboard.ready = keyboard.released && m.keys_buffered() == 0 && typed_polls > 0;
     KeyCombo keys = typist.next_frame(start_up.ready(scanned, scanned), keyboard);
     if (keyboard.tells && keys != KeyCombo{}) {
-      keys = through_locks(keys);
+      keys = through_locks(keys, taken);
     } else {
       lock_step = LockStep::none;
     }
-    if (keys != typing_keys) typed_scans = typed_polls = 0;
+    if (keys != typing_keys) typed_scans = typed_polls = typed_filed = 0;
     typing_keys = keys;
     apply_input();
   }
 
   const std::uint32_t scans_before = m.keyboard_scans;
   const std::uint32_t polls_before = m.key_buffer_polls;
+  const std::uint32_t filed_before = m.keys_filed;
   m.frame_done = false;
   while (!m.frame_done) {
     m.run();
@@ -135,6 +138,7 @@ void CpcCoreMachine::run_frame() {
 
   typed_scans = std::min(typed_scans + (m.keyboard_scans - scans_before), scans_to_release);
   typed_polls = std::min<std::uint32_t>(typed_polls + (m.key_buffer_polls - polls_before), 1);
+  typed_filed = std::min<std::uint32_t>(typed_filed + (m.keys_filed - filed_before), 1);
   if (m.tape_created) {
     m.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cdt").value_or(""), "cdt", {}, 0};
@@ -146,11 +150,11 @@ void CpcCoreMachine::run_frame() {
   fast_report.update(host, fast_loading());
 }
 
-KeyCombo CpcCoreMachine::through_locks(const KeyCombo& wanted) {
+KeyCombo CpcCoreMachine::through_locks(const KeyCombo& wanted, bool taken) {
   const CpcMachine& m = *machine;
   switch (lock_step) {
     case LockStep::pressing:
-      if (typed_scans < scans_to_take) return lock_keys;
+      if (!taken) return lock_keys;
       lock_step = LockStep::releasing;
       return {};
     case LockStep::releasing:
@@ -205,7 +209,6 @@ void CpcCoreMachine::answer_prompt() {
   if (keyboard_layout == nullptr) {
     return;
   }
-  menu_steps = 0;
   auto enter = split_boot_keys("\n", *keyboard_layout);
   if (enter && !enter->empty()) {
     start_up.start_boot(typist, std::move(*enter), TypistStart::now);
