@@ -52,6 +52,7 @@ void CpcCoreMachine::drop_typing() {
   answer_tape_prompt = false;
   tape_prompt_frames = 0;
   typing_keys = {};
+  lock_step = LockStep::none;
 }
 
 void CpcCoreMachine::reset(std::uint32_t kind) {
@@ -144,12 +145,12 @@ void CpcCoreMachine::insert_disk(unsigned drive, media::DiskImage image, const s
 }
 
 std::vector<KeyPress> CpcCoreMachine::with_menu_keys(std::vector<KeyPress> steps) {
-  menu_steps = 0;
   if (config.menu_boot_keys.empty() || steps.empty()) {
     return steps;
   }
-  menu_steps = config.menu_boot_keys.size();
   std::vector<KeyPress> joined = config.menu_boot_keys;
+  // The menu asks the firmware for its key as BASIC does; the content's keys keep the
+  // least pause the definition gives the menu to start BASIC.
   steps.front().wait += config.menu_boot_frames;
   joined.insert(joined.end(), steps.begin(), steps.end());
   return joined;
@@ -159,6 +160,7 @@ void CpcCoreMachine::type_boot_keys(std::vector<KeyPress> steps) {
   drop_typing();
   start_up.start_boot(typist, std::move(steps), TypistStart::when_ready);
   typing_keys = {};
+  lock_step = LockStep::none;
   apply_input();
 }
 

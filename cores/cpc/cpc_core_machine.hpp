@@ -63,7 +63,7 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   sdk::CoreError check_snapshot_model(const sdk::ContentView& content) const;
   void insert_tape(media::Tape blocks, const sdk::ContentView& content, std::string_view extension);
   void insert_disk(unsigned drive, media::DiskImage image, const sdk::ContentView& content, bool modified);
-  // Puts the Plus menu's keys before the steps and notes how many there are.
+  // Puts the Plus menu's keys before the steps.
   std::vector<KeyPress> with_menu_keys(std::vector<KeyPress> steps);
   void type_boot_keys(std::vector<KeyPress> steps);
   // Stops the typing the core drives; the typist's key list stays.
@@ -127,9 +127,15 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   // changed.
   std::uint32_t typed_scans = 0;
   std::uint32_t typed_polls = 0;
-  // The Plus menu's keys at the head of the typist's list: the menu reads the keyboard
-  // its own way, so they go by their frame counts.
-  std::uint64_t menu_steps = 0;
+  std::uint32_t typed_filed = 0;
+  // A lock key pressed before the typist's key while the firmware's CAPS LOCK or SHIFT LOCK
+  // would change that key's character; the typist's key waits behind it.
+  enum class LockStep : std::uint8_t { none, pressing, releasing };
+  LockStep lock_step = LockStep::none;
+  KeyCombo lock_keys;
+  // The keys to hold for the typist's `wanted` this frame, a lock key first where needed;
+  // `taken` tells that the firmware has taken the keys held.
+  KeyCombo through_locks(const KeyCombo& wanted, bool taken);
   std::vector<std::uint64_t> port_buttons;
   const KeyboardLayout* keyboard_layout = nullptr;
   sdk::KeySet host_keys{};

@@ -48,6 +48,13 @@ class CpcMachine {
   void apply_ram_config();
   // Keys waiting in the firmware's key buffer; nothing where the firmware is not known.
   std::uint8_t keys_buffered() const;
+  // The firmware's CAPS LOCK and SHIFT LOCK, as KM GET STATE returns them; both off where
+  // the firmware is not known.
+  struct KeyLocks {
+    bool caps = false;
+    bool shift = false;
+  };
+  KeyLocks key_locks() const;
 
   // Bus operations; t is the access time the CPU's cycle gives.
   std::uint32_t write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t);
@@ -138,13 +145,28 @@ class CpcMachine {
   std::uint16_t scan_rows = 0;
   // The firmware's count of keys in its key buffer, found in the lower ROM; 0 for none.
   std::uint16_t key_count_address = 0;
+  // The firmware's SHIFT LOCK flag, CAPS LOCK the byte after it, found in the lower ROM;
+  // 0 for none.
+  std::uint16_t shift_lock_address = 0;
   // Times something asked the firmware for a key and found its buffer empty.
   std::uint32_t key_buffer_polls = 0;
+  // Such asks since the keyboard scan last filed a key: the firmware reads a key and acts
+  // on it (a lock key toggles its lock) before it asks again.
+  std::uint32_t polls_since_filed = 0;
+  // Keys the keyboard scan filed in the key buffer, counted for differences only.
+  std::uint32_t keys_filed = 0;
   // Every write of the CPU and of the traps passes here: reading an empty key buffer takes
-  // its used count (kept one up) down to 0 and back.
+  // its used count (kept one up) down to 0 and back; filing a key takes it to 2 or more.
   void watch_key_buffer(std::uint16_t address, std::uint8_t value) {
-    if (address == key_count_address - 2 && value == 0) [[unlikely]]
-      ++key_buffer_polls;
+    if (address == key_count_address - 2) [[unlikely]] {
+      if (value == 0) {
+        ++key_buffer_polls;
+        ++polls_since_filed;
+      } else if (value >= 2) {
+        polls_since_filed = 0;
+        ++keys_filed;
+      }
+    }
   }
   bool frame_done = false;
   std::int32_t line_start_x = 0;

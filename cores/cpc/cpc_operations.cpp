@@ -25,6 +25,19 @@ constexpr std::uint8_t firmware_header = 0x2C;
 constexpr std::uint32_t scans_to_take = 2;
 constexpr std::uint32_t scans_to_release = 3;
 
+// The lock key that stands between a combination and its character: KM READ CHAR takes
+// the shifted table with SHIFT LOCK on as with SHIFT held (CONTROL goes first), and with
+// CAPS LOCK on makes every small letter it reads a capital, held SHIFT or not. Only toggling
+// the lock gives the character back, as a person would.
+KeyCombo lock_in_the_way(const KeyCombo& wanted, CpcMachine::KeyLocks locks) {
+  const auto holds = [&](std::string_view key) { return wanted.key1 == key || wanted.key2 == key; };
+  if (holds("shift") || holds("control")) return {};
+  if (locks.shift) return {"control", "caps_lock"};
+  const std::string_view main = wanted.main_key();
+  if (locks.caps && main.size() == 1 && main[0] >= 'a' && main[0] <= 'z') return {"caps_lock", {}};
+  return {};
+}
+
 sdk::CoreError invalid(std::string text) { return sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::move(text)}; }
 
 }  // namespace
@@ -51,13 +64,13 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
   // from one held.
   std::vector<KeyPress> keys = std::move(sequence.keys);
   for (KeyPress& key : keys) key.wait = 1;
-  menu_steps = 0;
   if (wait) {
     StartUpTyping::settle(keys);
     // The Plus starts in its system cartridge's menu, which the text passes as boot keys do.
     if (cartridge_name.empty()) keys = with_menu_keys(std::move(keys));
   }
   start_up.start_text(typist, std::move(keys), wait);
+  lock_step = LockStep::none;
   apply_input();
   return {};
 }
@@ -71,6 +84,7 @@ std::string CpcCoreMachine::typing_status() const {
 void CpcCoreMachine::typing_stop() {
   start_up.stop_text(typist);
   typing_keys = {};
+  lock_step = LockStep::none;
   apply_input();
 }
 
@@ -79,6 +93,7 @@ void CpcCoreMachine::run_frame() {
   const bool scanned = m.frame_count >= first_ready_frame && m.rows_scanned_last_frame == all_rows;
   start_up.watch(scanned, start_up_limit);
   if (typist.idle()) {
+    lock_step = LockStep::none;
     if (!typing_keys.key1.empty() || !typing_keys.key2.empty()) {
       typing_keys = {};
       apply_input();
@@ -89,19 +104,29 @@ void CpcCoreMachine::run_frame() {
     // counts a key up only after two scans saw it up; one more scan covers a scan that ran
     // across the change. A key goes down only once something waits for one (a prompt
     // flushes the keys typed before it), and while the disk or tape works no scan runs.
+    // A lock key pressed first holds the typist's key back until it is its turn.
     KeyHandshake keyboard;
-    keyboard.tells = m.key_count_address != 0 && typist.step() >= menu_steps;
-    keyboard.taken = typed_scans >= scans_to_take;
+    keyboard.tells = m.key_count_address != 0;
+    // A key filed and read already is taken: the Plus menu starts BASIC on its key at once,
+    // and a key still held then would reach BASIC too.
+    const bool taken = typed_scans >= scans_to_take || (typed_filed > 0 && m.keys_buffered() == 0);
+    keyboard.taken = lock_step == LockStep::none && taken;
     keyboard.released = typed_scans >= scans_to_release;
     keyboard.ready = keyboard.released && m.keys_buffered() == 0 && typed_polls > 0;
-    const KeyCombo keys = typist.next_frame(start_up.ready(scanned, scanned), keyboard);
-    if (keys != typing_keys) typed_scans = typed_polls = 0;
+    KeyCombo keys = typist.next_frame(start_up.ready(scanned, scanned), keyboard);
+    if (keyboard.tells && keys != KeyCombo{}) {
+      keys = through_locks(keys, taken);
+    } else {
+      lock_step = LockStep::none;
+    }
+    if (keys != typing_keys) typed_scans = typed_polls = typed_filed = 0;
     typing_keys = keys;
     apply_input();
   }
 
   const std::uint32_t scans_before = m.keyboard_scans;
   const std::uint32_t polls_before = m.key_buffer_polls;
+  const std::uint32_t filed_before = m.keys_filed;
   m.frame_done = false;
   while (!m.frame_done) {
     m.run();
@@ -113,6 +138,7 @@ void CpcCoreMachine::run_frame() {
 
   typed_scans = std::min(typed_scans + (m.keyboard_scans - scans_before), scans_to_release);
   typed_polls = std::min<std::uint32_t>(typed_polls + (m.key_buffer_polls - polls_before), 1);
+  typed_filed = std::min<std::uint32_t>(typed_filed + (m.keys_filed - filed_before), 1);
   if (m.tape_created) {
     m.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cdt").value_or(""), "cdt", {}, 0};
@@ -122,6 +148,30 @@ void CpcCoreMachine::run_frame() {
   }
   start_up.count_frame();
   fast_report.update(host, fast_loading());
+}
+
+KeyCombo CpcCoreMachine::through_locks(const KeyCombo& wanted, bool taken) {
+  const CpcMachine& m = *machine;
+  switch (lock_step) {
+    case LockStep::pressing:
+      if (!taken) return lock_keys;
+      lock_step = LockStep::releasing;
+      return {};
+    case LockStep::releasing:
+      // The lock changes when the firmware reads the key, before it asks for the next.
+      if (typed_scans < scans_to_release || m.keys_buffered() != 0 || m.polls_since_filed == 0) return {};
+      lock_step = LockStep::none;
+      break;
+    case LockStep::none:
+      // A key already down stays as it went down.
+      if (typing_keys != KeyCombo{}) return wanted;
+      break;
+  }
+  const KeyCombo lock = lock_in_the_way(wanted, m.key_locks());
+  if (lock == KeyCombo{}) return wanted;
+  lock_step = LockStep::pressing;
+  lock_keys = lock;
+  return lock;
 }
 
 void CpcCoreMachine::answer_prompt() {
@@ -159,7 +209,6 @@ void CpcCoreMachine::answer_prompt() {
   if (keyboard_layout == nullptr) {
     return;
   }
-  menu_steps = 0;
   auto enter = split_boot_keys("\n", *keyboard_layout);
   if (enter && !enter->empty()) {
     start_up.start_boot(typist, std::move(*enter), TypistStart::now);

@@ -29,6 +29,23 @@ std::uint16_t find_key_count(std::span<const std::uint8_t> rom) {
   return 0;
 }
 
+// KM READ CHAR's lock keys: CP 0FEh; LD HL,shift lock; JR Z,toggle; CP 0FDh; INC HL (to
+// the caps lock).
+constexpr std::array<std::uint8_t, 10> lock_toggle = {0xFE, 0xFE, 0x21, 0x00, 0x00, 0x28, 0x05, 0xFE, 0xFD, 0x23};
+
+std::uint16_t find_shift_lock(std::span<const std::uint8_t> rom) {
+  const auto same = [](std::uint8_t a, std::uint8_t b) { return a == b; };
+  for (std::size_t at = 0; at + lock_toggle.size() <= rom.size(); ++at) {
+    const auto here = rom.subspan(at, lock_toggle.size());
+    if (std::equal(here.begin(), here.begin() + 3, lock_toggle.begin(), same) &&
+        std::equal(here.begin() + 5, here.end(), lock_toggle.begin() + 5, same)) {
+      const auto flag = static_cast<std::uint16_t>(here[3] | here[4] << 8);
+      if (flag >= 0xA000 && flag < 0xBFF0) return flag;
+    }
+  }
+  return 0;
+}
+
 // The RAM bank seen in each 16 KB page for the eight RAM configurations.
 constexpr std::array<std::array<std::uint8_t, 4>, 8> banking = {{
     {0, 1, 2, 3},
@@ -55,6 +72,7 @@ bool CpcMachine::load_rom(std::span<const std::uint8_t> lower, std::span<const s
     std::copy(image.begin(), image.end(), memory.begin() + static_cast<std::ptrdiff_t>(offset));
   }
   key_count_address = find_key_count(lower);
+  shift_lock_address = find_shift_lock(lower);
   return true;
 }
 
@@ -71,13 +89,21 @@ bool CpcMachine::load_rom(std::span<const std::uint8_t> cartridge) {
   for (std::uint64_t at = period; at < cartridge_area; at += period) {
     std::copy_n(area, period, area + static_cast<std::ptrdiff_t>(at));
   }
-  key_count_address = find_key_count(cartridge.first(std::min<std::size_t>(cartridge.size(), bank)));
+  const auto firmware = cartridge.first(std::min<std::size_t>(cartridge.size(), bank));
+  key_count_address = find_key_count(firmware);
+  shift_lock_address = find_shift_lock(firmware);
   return true;
 }
 
 std::uint8_t CpcMachine::keys_buffered() const {
   // The firmware keeps its variables in the base RAM whatever the banking.
   return key_count_address == 0 ? 0 : memory[key_count_address];
+}
+
+CpcMachine::KeyLocks CpcMachine::key_locks() const {
+  if (shift_lock_address == 0) return {};
+  // The firmware tests bit 7 of CAPS LOCK and bit 6 of SHIFT LOCK; it keeps both at 0 or FF.
+  return KeyLocks{(memory[shift_lock_address + 1u] & 0x80) != 0, (memory[shift_lock_address] & 0x40) != 0};
 }
 
 void CpcMachine::apply_ram_config() {

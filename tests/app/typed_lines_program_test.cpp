@@ -187,6 +187,36 @@ TEST(TypedLines, EveryLineArrivesWholeWithTheDiskOrTapeAtWorkBetween) {
   }
 }
 
+// The firmware's CAPS LOCK (464 at 0xB4E8, 6128 and Plus at 0xB632) and SHIFT LOCK (0xB4E7,
+// 0xB631), set by the text's first line as a program could: the typer reads them before
+// each key, so the rest of the text comes out as written.
+TEST(TypedLines, TextComesOutAsWrittenWhateverTheLocks) {
+  const std::vector<Case> cases = {
+      {"464 caps lock", &cpc_464, false, "POKE &B4E8,255\\nPRINT \"aB,1\"\\n", 700, {"aB,1"}},
+      {"464 shift lock", &cpc_464, false, "POKE &B4E7,255\\nPRINT \"a1,b\"\\n", 700, {"a1,b"}},
+      {"6128 both locks on a stored line",
+       &cpc_6128,
+       false,
+       "POKE &B631,255:POKE &B632,255\\n10 PRINT \"xY;2\"\\nRUN\\n",
+       900,
+       {"xY;2"}},
+      {"6128 Plus caps lock", &cpc_6128_plus, false, "POKE &B632,255\\nPRINT \"aB,1\"\\n", 900, {"aB,1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plena::test::TempDir root;
+    const auto result = run(root, *c.family, {"-ab", c.text}, c.frames);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << c.family->id << " ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    // The printed row alone: the typed command shows the same text between its quotes.
+    for (const std::string& shown : c.shown) {
+      EXPECT_TRUE(std::find(result->screen.begin(), result->screen.end(), shown) != result->screen.end())
+          << shown << "\n"
+          << joined(result->screen);
+    }
+  }
+}
+
 // A text and what the machine shows for it once it ran.
 struct Generated {
   std::string text;
