@@ -11,7 +11,7 @@ enum class TypistState : std::uint8_t { idle = 0, waiting_for_machine = 1, typin
 enum class TypistStart : std::uint8_t { when_ready = 0, now = 1 };
 
 // What a machine's own keyboard routine shows between two frames, read from its state.
-// Where `tells` is false (a game, a menu outside the firmware) the keys go by their frame
+// Where `tells` is false (a game, a ROM whose keyboard routine is not known) the keys go by their frame
 // counts instead.
 struct KeyHandshake {
   bool tells = false;
