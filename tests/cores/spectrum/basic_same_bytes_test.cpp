@@ -393,10 +393,12 @@ TEST_P(EveryModel, BothMethodsLeaveOutTheLineThe128KEditorWouldReorder) {
 // Seeds a long run found faults with, now passing: at first 1 to 4 (the tokeniser, injection
 // and the comparison); then those whose programs the typer lost keys of (REM text with colons
 // and long lines on the 48K editor, lines that lost a digit or ran into the next on the 128K
-// editors).
-const std::vector<std::uint32_t> fixed_seeds = {1,    2,    3,    4,    1005, 1007, 1011, 1013, 1014, 1015, 1016,
-                                                1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1029, 1033, 1034,
-                                                1035, 1036, 1037, 1038, 1047, 1050, 1051, 1052, 1056, 1057, 1058};
+// editors); then those with a < or > the 128K editors would move past a name, and the seeds
+// after them, whose lines those editors refused while they still held that sign.
+const std::vector<std::uint32_t> fixed_seeds = {
+    1,    2,    3,    4,    1005, 1007, 1011, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024,
+    1029, 1033, 1034, 1035, 1036, 1037, 1038, 1047, 1050, 1051, 1052, 1056, 1057, 1058, 1181, 1197, 1198, 1199, 1248,
+    1354, 1355, 1356, 1357, 1358, 1359, 1360, 1378, 1387, 1400, 1401, 1402, 1403, 1404, 1405, 1454, 1455, 1476, 1478};
 
 std::vector<std::uint32_t> seeds_to_run() {
   std::vector<std::uint32_t> seeds = fixed_seeds;
