@@ -307,7 +307,7 @@ std::optional<std::vector<TypedLine>> SpectrumCoreMachine::read_program(std::str
     }
     std::erase_if(lines, [](const TypedLine& line) { return string_holds_operator(line.cells); });
   }
-  // One measure of room for both methods, before the first key or byte.
+  // The room the method needs, measured before the first key or byte.
   if (!program_fits(lines, options.new_program, basic128, options.method == TypingMethod::type)) {
     add_issue(status, 0, TypingIssueCode::memory);
     return std::nullopt;
