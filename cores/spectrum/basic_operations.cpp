@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <map>
 
 #include <fmt/format.h>
 
 #include "cores/spectrum/basic_text.hpp"
 #include "cores/spectrum/spectrum_core_machine.hpp"
+#include "cores/spectrum/spectrum_keywords.hpp"
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "devices/program_lines.hpp"
 #include "devices/typed_text.hpp"
@@ -90,6 +92,64 @@ bool string_holds_operator(std::span<const TokenCell> cells) {
     if (!in_string || index + 1 == cells.size() || cells[index + 1].kind != token_character) continue;
     const std::uint8_t next = cells[index + 1].value;
     if ((value == '<' && (next == '=' || next == '>')) || (value == '>' && next == '=')) return true;
+  }
+  return false;
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool same_word(std::string_view name, std::string_view keyword) {
+  return name.size() == keyword.size() && std::equal(name.begin(), name.end(), keyword.begin(), [](char a, char b) {
+           return (is_letter(a) ? static_cast<char>(a & ~0x20) : a) == b;
+         });
+}
+
+// The 128K editors hold back a typed < or > until the next character shows whether it
+// begins <=, >= or <>, while the letters of a name go to a word buffer of nine places to be
+// matched against the keywords. A name that is no keyword is let out of that buffer past
+// the waiting sign unless a space ends it with room to spare, so the line reaches BASIC as
+// `1n<` for `1<n`: the editor refuses it, or stores another line.
+bool sign_before_name(std::string_view text, std::span<const Keyword> keywords) {
+  constexpr std::size_t spaced_name_limit = 8;
+  std::size_t pos = 0;
+  while (pos < text.size() && (is_blank(text[pos]) || (text[pos] >= '0' && text[pos] <= '9'))) ++pos;
+  bool in_string = false;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == '"') in_string = !in_string;
+    if (in_string || c == '"') {
+      ++pos;
+      continue;
+    }
+    if (c == '\\') {
+      const std::size_t close = pos + 1 < text.size() && text[pos + 1] == '{' ? text.find('}', pos) : pos + 1;
+      pos = close == std::string_view::npos ? text.size() : close + 1;
+      continue;
+    }
+    if (is_letter(c)) {
+      std::size_t end = pos;
+      while (end < text.size() && is_letter(text[end])) ++end;
+      // The text of a REM goes through as it is.
+      if (same_word(text.substr(pos, end - pos), "REM")) return false;
+      pos = end;
+      continue;
+    }
+    ++pos;
+    if ((c != '<' && c != '>') || pos == text.size()) continue;
+    if (text[pos] == '=' || (c == '<' && text[pos] == '>')) {
+      ++pos;
+      continue;
+    }
+    if (!is_letter(text[pos])) continue;
+    std::size_t end = pos + 1;
+    while (end < text.size() && (is_letter(text[end]) || text[end] == '$' || text[end] == '#')) ++end;
+    const std::string_view name = text.substr(pos, end - pos);
+    const bool keyword =
+        std::any_of(keywords.begin(), keywords.end(), [name](const Keyword& k) { return same_word(name, k.text); });
+    const bool spaced = end < text.size() && is_blank(text[end]) && name.size() <= spaced_name_limit;
+    if (!keyword && !spaced) return true;
+    pos = end;
   }
   return false;
 }
@@ -195,7 +255,12 @@ std::optional<std::vector<TypedLine>> SpectrumCoreMachine::read_program(std::str
     }
     // Both methods refuse the line BASIC's own check would refuse for what the text shows
     // by itself; the typed line would otherwise only fail once typed, the injected one when run.
-    if (const std::string_view problem = bracket_problem(tokens->cells); !problem.empty()) {
+    // So too the line the 128K editor cannot take as written.
+    std::string_view problem = bracket_problem(tokens->cells);
+    if (problem.empty() && to_128k_editor && sign_before_name(text_line.text, keywords(true))) {
+      problem = msg::sign_before_name_128k;
+    }
+    if (!problem.empty()) {
       add_issue(status, text_line.source_line, TypingIssueCode::syntax, std::string(problem));
       if (stop) return std::nullopt;
       continue;
@@ -242,8 +307,8 @@ std::optional<std::vector<TypedLine>> SpectrumCoreMachine::read_program(std::str
     }
     std::erase_if(lines, [](const TypedLine& line) { return string_holds_operator(line.cells); });
   }
-  // One measure of room for both methods, before the first key or byte.
-  if (!program_fits(lines, options.new_program, basic128)) {
+  // The room the method needs, measured before the first key or byte.
+  if (!program_fits(lines, options.new_program, basic128, options.method == TypingMethod::type)) {
     add_issue(status, 0, TypingIssueCode::memory);
     return std::nullopt;
   }
@@ -308,10 +373,12 @@ void SpectrumCoreMachine::follow_pending_program() {
 
 // Whether the program, once in, leaves BASIC the room its own check asks of every insertion:
 // 80 bytes between the end of its workspace and the machine stack, which at the prompt lies
-// 8 bytes below the editor's error return (ERR_SP). Typing a line into the editors needs no
-// more than that on the real ROMs, so one measure serves both methods: from the system
-// variables at the prompt, else (a program given at power-on) from what the ROM sets up.
-bool SpectrumCoreMachine::program_fits(std::span<const TypedLine> lines, bool new_program, bool basic128) const {
+// 8 bytes below the editor's error return (ERR_SP). A typed line is inserted while the edit
+// line still holds it (its number, its stored bytes and the end marker), so each typed line
+// needs that much more room at the moment it goes in. Measured from the system variables at
+// the prompt, else (a program given at power-on) from what the ROM sets up.
+bool SpectrumCoreMachine::program_fits(std::span<const TypedLine> lines, bool new_program, bool basic128,
+                                       bool typed) const {
   std::map<std::uint16_t, std::uint64_t> sizes;
   std::uint64_t prog = default_prog;
   std::uint64_t variables = 1;  // the end marker of an empty area
@@ -341,17 +408,26 @@ bool SpectrumCoreMachine::program_fits(std::span<const TypedLine> lines, bool ne
       }
     }
   }
-  for (const TypedLine& line : lines) {
-    if (!line.has_number) continue;
-    if (line.cells.empty()) {
-      sizes.erase(line.number);
-    } else {
-      sizes[line.number] = line_header_size + std::max<std::uint64_t>(line.stored.size(), line.cells.size() + 1);
-    }
-  }
   std::uint64_t total = 0;
   for (const auto& [number, size] : sizes) total += size;
-  return prog + total + variables + work_area + free_margin + stack_below_error_return <= stack;
+  const auto fits = [&](std::uint64_t edit_line) {
+    return prog + total + variables + std::max(work_area, edit_line) + free_margin + stack_below_error_return <= stack;
+  };
+  for (const TypedLine& line : lines) {
+    if (!line.has_number) continue;
+    if (const auto old = sizes.find(line.number); old != sizes.end()) {
+      total -= old->second;
+      sizes.erase(old);
+    }
+    const std::uint64_t stored =
+        line.cells.empty() ? 1 : std::max<std::uint64_t>(line.stored.size(), line.cells.size() + 1);
+    if (!line.cells.empty()) {
+      sizes[line.number] = line_header_size + stored;
+      total += line_header_size + stored;
+    }
+    if (typed && !fits(std::to_string(line.number).size() + stored + 1)) return false;
+  }
+  return fits(0);
 }
 
 std::uint16_t SpectrumCoreMachine::error_stack_word(std::uint16_t offset) const {
@@ -467,7 +543,7 @@ void SpectrumCoreMachine::inject_program(std::span<const TypedLine> lines, bool 
   const std::uint64_t new_e_line = *prog + image.size();
   image.insert(image.end(), work_area->begin(), work_area->end());
 
-  if (!program_fits(lines, new_program, basic128) || *prog + image.size() + free_margin > *ramtop) {
+  if (!program_fits(lines, new_program, basic128, false) || *prog + image.size() + free_margin > *ramtop) {
     status.lines_done = 0;
     add_issue(status, 0, TypingIssueCode::memory);
     status.outcome = TypingOutcome::failed;

@@ -160,7 +160,7 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   bool to_128k_editor() const;
   // Once per frame while a program waits for the prompt: loads it there, or gives up.
   void follow_pending_program();
-  bool program_fits(std::span<const TypedLine> lines, bool new_program, bool basic128) const;
+  bool program_fits(std::span<const TypedLine> lines, bool new_program, bool basic128, bool typed) const;
   // The 128K editor is in charge of the keyboard.
   bool editor128() const;
 

@@ -107,5 +107,8 @@ inline constexpr T unclosed_quote = "BASIC rechaza una linea: una comilla no cie
 inline constexpr T operator_in_string_128k =
     "el editor de 128 BASIC cambiaria <=, >= o <> dentro de una cadena (con -basic_method inject se carga tal "
     "cual)";
+inline constexpr T sign_before_name_128k =
+    "el editor de 128 BASIC cambia de lugar un < o > pegado a un nombre (escriba un espacio entre el signo y el "
+    "nombre)";
 
 }  // namespace plena::cores::spectrum::msg

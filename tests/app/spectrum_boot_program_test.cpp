@@ -90,7 +90,7 @@ class TwoProgramTape : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists("/usr/bin/zmakebas")) PLENA_SKIP_ABSENT() << "zmakebas absent";
     std::filesystem::create_directories(root / "bios");
-    for (const char* name : {"spectrum.rom", "zx128_0.rom", "zx128_1.rom"}) {
+    for (const char* name : {"spectrum.rom", "zx128_0.rom", "zx128_1.rom", "40092.ic7", "40093.ic8"}) {
       const auto rom = plena::test::testdata_file(std::string("roms/") + name);
       if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
       std::filesystem::copy_file(*rom, root / "bios" / name);
@@ -211,11 +211,16 @@ struct TypedCase {
   bool tape;
   std::string text;
   std::vector<std::string> shown;  // lines the screen must show
+  // A program put in first, which takes the 128K models past their menu to the editor.
+  std::string program = {};
 };
 
 TEST_F(TwoProgramTape, TypedTextArrivesWholeWhateverTheMachineIsBusyWith) {
   std::string long_line = "10lt=0";
   for (int i = 1; i <= 10; ++i) long_line += fmt::format(": lt=t+{}", i);
+  std::string spelled_line = "10 LET t=0";
+  for (int i = 1; i <= 10; ++i) spelled_line += fmt::format(": LET t=t+{}", i);
+  const std::string extended = "\"\\|~{}[]\u00A9\"";
   const std::vector<TypedCase> cases = {
       {"48K, both programs loaded slowly",
        "zx-spectrum-48k",
@@ -226,6 +231,30 @@ TEST_F(TwoProgramTape, TypedTextArrivesWholeWhateverTheMachineIsBusyWith) {
       {"48K, a line of eleven statements", "zx-spectrum-48k", false, long_line + "\n20pt\nr\n", {"55"}},
       {"48K, Extended-mode characters", "zx-spectrum-48k", false, "p\"\\|~{}[]\u00A9\"\n", {"\\|~{}[]\u00A9"}},
       {"48K, a key typed twice", "zx-spectrum-48k", false, "p1000222\n", {"1000222"}},
+      {"128K, Extended-mode characters",
+       "zx-spectrum-128k",
+       false,
+       "PRINT " + extended + "\n",
+       {"\\|~{}[]\u00A9"},
+       "1 REM\n"},
+      {"+2A, Extended-mode characters",
+       "zx-spectrum-plus2a",
+       false,
+       "PRINT " + extended + "\n",
+       {"\\|~{}[]\u00A9"},
+       "1 REM\n"},
+      {"+2A, a line of eleven statements",
+       "zx-spectrum-plus2a",
+       false,
+       spelled_line + "\n20 PRINT t\nRUN\n",
+       {"55"},
+       "1 REM\n"},
+      {"+2A, lines far apart",
+       "zx-spectrum-plus2a",
+       false,
+       "1 PRINT \"ONE\": GO TO 9999\n9000 PRINT \"A\"\n9010 PRINT \"B\"\n9020 PRINT \"C\"\n",
+       {"   1 PRINT \"ONE\": GO TO 9999", "9000 PRINT \"A\"", "9010 PRINT \"B\"", "9020 PRINT \"C\""},
+       "1 REM\n"},
   };
   const std::string script = R"({"schema_version":1,"options":{"fast_load":false},"inputs":[]})";
   for (const TypedCase& row : cases) {
@@ -238,6 +267,10 @@ TEST_F(TwoProgramTape, TypedTextArrivesWholeWhateverTheMachineIsBusyWith) {
                                        "-datadir",    root.path().string(),
                                        "-input_file", guion.string()};
     if (row.tape) arguments.insert(arguments.begin() + 1, (root / "uno-dos.tap").string());
+    if (!row.program.empty()) {
+      const auto program = root.write("p.bas", row.program);
+      arguments.insert(arguments.end(), {"-basic_file", program.string(), "-basic_method", "inject"});
+    }
     const auto outcome = plena::test::run_executable(PLENUMBRA_EXE, arguments);
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     EXPECT_EQ(outcome.err.find("se saltearon"), std::string::npos) << outcome.err;
@@ -252,11 +285,6 @@ TEST_F(TwoProgramTape, TypedTextArrivesWholeWhateverTheMachineIsBusyWith) {
 // On the +3 a text typed after a program is in waits for the disk: SAVE writes the program,
 // and the CAT typed behind it runs once the drive is done (it used to arrive cut short).
 TEST_F(TwoProgramTape, OnThePlus3TypingWaitsForTheDisk) {
-  for (const char* name : {"40092.ic7", "40093.ic8"}) {
-    const auto rom = plena::test::testdata_file(std::string("roms/") + name);
-    if (!rom) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
-    std::filesystem::copy_file(*rom, root / "bios" / name);
-  }
   std::vector<plena::media::test::FixtureTrack> tracks;
   for (std::uint8_t cylinder = 0; cylinder < 40; ++cylinder) {
     tracks.push_back(plena::media::test::plain_track(cylinder, 0, 9));

@@ -423,6 +423,7 @@ struct StartProgram {
   std::vector<std::string> shown;   // on the screen once it ran
   std::string refusal;              // the run's message when refused by every model and method
   bool typed_128k_refused = false;  // the 128K editors cannot type it as written
+  bool reordered_128k = false;      // the 128K editors would move a sign: both methods refuse it there
 };
 
 const std::vector<StartProgram>& start_programs() {
@@ -469,6 +470,8 @@ const std::vector<StartProgram>& start_programs() {
          {"F=2dbl1", "Z"},
          "",
          false},
+        // The 128K editors would take line 20 as `PRINT "R=";1n<;2n>`, and refuse it.
+        {"signo_pegado", "10 LET n=2\n20 PRINT \"R=\";1<n;2>n\n", {"R=10"}, "", false, true},
         {"vacio", "\n\n", {}, "no tiene ninguna linea numerada", false},
         {"sin_numero", "10 PRINT 1\nPOKE 32000,77\n", {}, "la linea 2 de ", false},
     };
@@ -507,6 +510,11 @@ TEST_P(StartProgramTable, TheProgramIsStoredAsWrittenOrRefused) {
   std::string refusal = program.refusal;
   if (refusal.empty() && program.typed_128k_refused && !row.injected && !editor48) {
     refusal = "el editor de 128 BASIC cambiaria <=, >= o <> dentro de una cadena";
+  }
+  if (program.reordered_128k && !editor48) {
+    refusal =
+        "no se cargo: el editor de 128 BASIC cambia de lugar un < o > pegado a un nombre (escriba un espacio entre el "
+        "signo y el nombre) (linea 20 del BASIC, linea 2 del archivo)";
   }
   if (!refusal.empty()) {
     EXPECT_EQ(result->code, 4) << result->err;

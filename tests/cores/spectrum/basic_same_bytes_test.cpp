@@ -17,6 +17,7 @@
 
 #include "cores/spectrum/basic_text.hpp"
 #include "cores/spectrum/spectrum_host.hpp"
+#include "cores/spectrum/spectrum_messages.hpp"
 #include "support/testdata.hpp"
 
 namespace plena::cores::spectrum {
@@ -288,8 +289,14 @@ std::string first_difference(const std::vector<std::uint8_t>& typed, const std::
   return fmt::format("typed    {}\ninjected {}", hex(typed), hex(injected));
 }
 
+bool has_128k_editor(const Model& model) {
+  return std::string_view(model.id) != "zx-spectrum-16k" && std::string_view(model.id) != "zx-spectrum-48k";
+}
+
 // Runs each program injected and typed on one model, over an emptied program each time:
-// both must load it, and leave the same bytes. A failure names the model and the case.
+// both must load it, leave the same bytes and give the same account of it. Of a valid
+// program only the 128K editors leave out a line, the one with a < or > they would move.
+// A failure names the model and the case.
 void expect_same_bytes(const Model& model, const std::vector<std::pair<std::string, std::string>>& programs) {
   auto session = std::make_unique<Session>(model);
   if (!session->ready()) PLENA_SKIP_ABSENT() << "test data absent for " << model.id;
@@ -302,6 +309,10 @@ void expect_same_bytes(const Model& model, const std::vector<std::pair<std::stri
     ASSERT_EQ(injected.status["outcome"], "done") << injected.status.dump();
     ASSERT_FALSE(injected.program.empty());
     EXPECT_EQ(typed.status["outcome"], "done") << typed.status.dump();
+    EXPECT_EQ(typed.status["issues"], injected.status["issues"]);
+    for (const auto& issue : injected.status["issues"]) {
+      EXPECT_TRUE(has_128k_editor(model) && issue["detail"] == msg::sign_before_name_128k) << issue.dump();
+    }
     EXPECT_EQ(first_difference(typed.program, injected.program), "");
   }
 }
@@ -330,13 +341,64 @@ TEST_P(EveryModel, TheCasesStoreTheSameBytes) {
                                 });
 }
 
+// The 128K editors let a name that no space ends, and that is no keyword, overtake a < or >
+// typed right before it (as they wait to see whether = or > follows): `1<n` reaches BASIC as
+// `1n<`. Both methods leave such a line out on those models, naming it; the 48K editor takes
+// every line as written.
+TEST_P(EveryModel, BothMethodsLeaveOutTheLineThe128KEditorWouldReorder) {
+  struct Case {
+    const char* line;
+    bool reordered;
+  };
+  const std::vector<Case> cases = {
+      {"35 LET k = 1 <n", true},
+      {"35 LET k=1<n", true},
+      {"35 LET k=1 >n", true},
+      {"35 LET k=1<q1: PRINT 1", true},
+      {"35 LET k=a$>b$", true},
+      {"35 LET k=1<abcdefghi ", true},
+      {"35 LET k=1 <1", false},
+      {"35 LET k = 1 =n", false},
+      {"35 LET k=1 < n", false},
+      {"35 LET k=1<n ", false},
+      {"35 LET k=1<abcdefgh +1", false},
+      {"35 LET k=1<PI", false},
+      {"35 LET k=1<>n", false},
+      {"35 PRINT \"1<n\"", false},
+      {"35 REM 1<n", false},
+  };
+  const Model& model = GetParam();
+  auto session = std::make_unique<Session>(model);
+  if (!session->ready()) PLENA_SKIP_ABSENT() << "test data absent for " << model.id;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {}", model.id, c.line));
+    const std::string program = fmt::format("10 PRINT 1\n{}\n40 PRINT 4\n", c.line);
+    const Stored injected = session->load(program, false);
+    const Stored typed = session->load(program, true);
+    if (typed.status["outcome"] != "done") session = std::make_unique<Session>(model);
+    const bool left_out = c.reordered && has_128k_editor(model);
+    const nlohmann::json issues =
+        left_out ? nlohmann::json::array(
+                       {{{"line", 2}, {"code", "syntax"}, {"detail", std::string(msg::sign_before_name_128k)}}})
+                 : nlohmann::json::array();
+    for (const Stored& stored : {injected, typed}) {
+      EXPECT_EQ(stored.status["outcome"], "done") << stored.status.dump();
+      EXPECT_EQ(stored.status["issues"], issues) << stored.status.dump();
+      EXPECT_EQ(split_program_lines(stored.program).size(), left_out ? 2u : 3u);
+    }
+    EXPECT_EQ(first_difference(typed.program, injected.program), "");
+  }
+}
+
 // Seeds a long run found faults with, now passing: at first 1 to 4 (the tokeniser, injection
 // and the comparison); then those whose programs the typer lost keys of (REM text with colons
 // and long lines on the 48K editor, lines that lost a digit or ran into the next on the 128K
-// editors).
-const std::vector<std::uint32_t> fixed_seeds = {1,    2,    3,    4,    1005, 1007, 1011, 1013, 1014, 1015, 1016,
-                                                1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1029, 1033, 1034,
-                                                1035, 1036, 1037, 1038, 1047, 1050, 1051, 1052, 1056, 1057, 1058};
+// editors); then those with a < or > the 128K editors would move past a name, and the seeds
+// after them, whose lines those editors refused while they still held that sign.
+const std::vector<std::uint32_t> fixed_seeds = {
+    1,    2,    3,    4,    1005, 1007, 1011, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024,
+    1029, 1033, 1034, 1035, 1036, 1037, 1038, 1047, 1050, 1051, 1052, 1056, 1057, 1058, 1181, 1197, 1198, 1199, 1248,
+    1354, 1355, 1356, 1357, 1358, 1359, 1360, 1378, 1387, 1400, 1401, 1402, 1403, 1404, 1405, 1454, 1455, 1476, 1478};
 
 std::vector<std::uint32_t> seeds_to_run() {
   std::vector<std::uint32_t> seeds = fixed_seeds;
@@ -362,53 +424,51 @@ TEST_P(EveryModel, GeneratedProgramsStoreTheSameBytes) { expect_same_bytes(GetPa
 
 INSTANTIATE_TEST_SUITE_P(SpectrumBasicSameBytes, EveryModel, ::testing::ValuesIn(models()), model_name);
 
-// What fits is what the machine can take: the 16K's own editor types a program that leaves
-// exactly BASIC's 80 spare bytes above the stack, and not one byte more. Both methods draw
-// that line before the machine has started, and again at the prompt.
-TEST(SpectrumBasicFit, BothMethodsTakeWhatTheEditorTakesAndNoMore) {
+// What fits is what the machine can take. Written in, a program may leave exactly BASIC's
+// 80 spare bytes above the stack. Typed, each line goes in while the edit line still holds
+// it: the 16K's own editor, typing from power-on, takes a last line 80 bytes shorter, and
+// one byte more it refuses with "G No room for line". Each method draws its line before the
+// machine has started, and again at the prompt; what it takes goes in whole.
+TEST(SpectrumBasicFit, EachMethodTakesWhatTheEditorTakesAndNoMore) {
   std::string filler;
   for (int line = 1; line <= 81; ++line) filler += fmt::format("{} REM {}\n", line, std::string(100, 'x'));
   struct Case {
+    const char* method;
     int length;  // of the last line's REM text
-    const char* outcome;
+    bool fits;
   };
-  for (const Case c : {Case{154, "done"}, Case{155, "failed"}}) {
-    const std::string program = filler + fmt::format("9000 REM {}\n", std::string(c.length, 'y'));
-    for (const char* method : {"type", "inject"}) {
-      SCOPED_TRACE(fmt::format("{} {}", method, c.length));
+  const nlohmann::json no_room = nlohmann::json::parse(R"([{"line":0,"code":"memory","detail":""}])");
+  for (const Case c :
+       {Case{"type", 74, true}, Case{"type", 75, false}, Case{"inject", 154, true}, Case{"inject", 155, false}}) {
+    const std::string last = fmt::format("9000 REM {}", std::string(c.length, 'y'));
+    const std::string options = fmt::format(R"({{"method":"{}","on_syntax_error":"stop"}})", c.method);
+    const auto expect_outcome = [&](const nlohmann::json& status) {
+      EXPECT_EQ(status["outcome"], c.fits ? "done" : "failed") << status.dump();
+      EXPECT_EQ(status["issues"], c.fits ? nlohmann::json::array() : no_room) << status.dump();
+    };
+    {
+      SCOPED_TRACE(fmt::format("{} {} from power-on", c.method, c.length));
       test::SpectrumHost host;
       const auto rom = plena::test::testdata_file("roms/spectrum.rom");
       if (!rom || !host.add_rom_file(*rom)) PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
       test::SpectrumCore core("zx-spectrum-16k", host);
       ASSERT_EQ(core.status(), PLENA_STATUS_OK);
-      const std::string options = fmt::format(R"({{"method":"{}","on_syntax_error":"stop"}})", method);
+      const std::string program = filler + last + "\n";
       ASSERT_EQ(core.api().basic_load(core.get(), program.c_str(), options.c_str()), PLENA_STATUS_OK);
       const auto status = [&] { return nlohmann::json::parse(core.text(core.api().typing_status)); };
-      if (std::string_view(c.outcome) == "failed") {
-        EXPECT_EQ(status()["outcome"], "failed") << "refused before the first frame";
-        EXPECT_EQ(status()["issues"], nlohmann::json::parse(R"([{"line":0,"code":"memory","detail":""}])"));
-        continue;
+      if (!c.fits) {
+        expect_outcome(status());  // before the first frame
+      } else {
+        for (int frame = 0; frame < 200000 && status()["outcome"] == "running"; ++frame) core.run_frames(1);
+        expect_outcome(status());
       }
-      // Typed from power-on, the typer still loses a line this close to the limit; the
-      // editor itself takes the same program line by line at the prompt (below).
-      if (std::string_view(method) == "type") continue;
-      for (int frame = 0; frame < 200000 && status()["outcome"] == "running"; ++frame) core.run_frames(1);
-      EXPECT_EQ(status()["outcome"], "done") << status().dump();
     }
     // At the prompt, over the filler already in memory.
+    SCOPED_TRACE(fmt::format("{} {} at the prompt", c.method, c.length));
     Session session(models()[0]);
     ASSERT_TRUE(session.ready());
     ASSERT_EQ(session.load(filler, false).status["outcome"], "done");
-    for (const bool typed : {false, true}) {
-      SCOPED_TRACE(fmt::format("at the prompt, typed {} {}", typed, c.length));
-      const Stored last = session.run_job(fmt::format("9000 REM {}", std::string(c.length, 'y')),
-                                          typed ? R"({"method":"type"})" : R"({"method":"inject"})");
-      EXPECT_EQ(last.status["outcome"], c.outcome) << last.status.dump();
-      if (std::string_view(c.outcome) == "failed") {
-        EXPECT_EQ(last.status["issues"], nlohmann::json::parse(R"([{"line":0,"code":"memory","detail":""}])"));
-      }
-      session.run_job("9000", R"({"method":"inject"})");
-    }
+    expect_outcome(session.run_job(last, options.c_str()).status);
   }
 }
 
