@@ -26,20 +26,23 @@ std::uint32_t definition_size(const nlohmann::json& document, const char* pointe
 }  // namespace
 
 void WindowApp::show_status(std::string text) {
-  logger.info("{}", text);
-  status_line.show(std::move(text), steady_ns());
-  host_window_.update_title(title_text());
+  const std::string logged = text;
+  show_status_logged_as(std::move(text), logged, false);
 }
 
 void WindowApp::show_machine_report(std::string text) {
+  const std::string logged = text;
+  show_status_logged_as(std::move(text), logged, true);
+}
+
+void WindowApp::show_status_logged_as(std::string text, std::string_view logged, bool machine_report) {
+  logger.info("{}", logged);
   // An error stays until the user has acted; what the machine reports meanwhile on its own
   // (fast loading, a medium written back) goes to the log only, or the error would be
   // gone unseen.
-  if (status_line.kept() && !status_line.text().empty()) {
-    logger.info("{}", text);
-    return;
-  }
-  show_status(std::move(text));
+  if (machine_report && status_line.kept() && !status_line.text().empty()) return;
+  status_line.show(std::move(text), steady_ns());
+  host_window_.update_title(title_text());
 }
 
 void WindowApp::show_error(std::string text) {

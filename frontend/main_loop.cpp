@@ -121,20 +121,20 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           host_window_.update_title(title_text());
         } else if constexpr (std::is_same_v<Event, events::StateSaved>) {
           slots_.scan(content_run.current().content_name);
-          show_status(std::string(current_ui_text(UiText::state_saved)));
+          show_status(UiText::state_saved);
         } else if constexpr (std::is_same_v<Event, events::StateLoaded>) {
-          show_status(std::string(current_ui_text(UiText::state_loaded)));
+          show_status(UiText::state_loaded);
         } else if constexpr (std::is_same_v<Event, events::OptionSet>) {
           machine_input_.device_option_set(payload.id);
         } else if constexpr (std::is_same_v<Event, events::ThrottleChanged>) {
           pace_.set_unthrottled(payload.unthrottled);
           if (pace_.fast_loading()) {
-            show_machine_report(std::string(current_ui_text(UiText::fast_loading)));
+            show_machine_report(UiText::fast_loading);
           } else if (status_line.text() == current_ui_text(UiText::fast_loading)) {
             status_line.clear();
           }
         } else if constexpr (std::is_same_v<Event, events::MediumWrittenBack>) {
-          show_machine_report(format_text(current_ui_text(UiText::written_back), file_name_text(payload.path)));
+          show_machine_report(UiText::written_back, file_name_text(payload.path));
         } else if constexpr (std::is_same_v<Event, events::MediumSavedAs>) {
           switch (payload.outcome) {
             case events::SaveAsOutcome::saved:

@@ -103,6 +103,18 @@ class WindowApp : private WindowServices {
   // A report the machine makes on its own, not an answer to the user: it does not push an
   // error the user has not seen yet off the bar.
   void show_machine_report(std::string text);
+  // An interface text: the bar shows it in the interface's language, and the log, whose
+  // lines are all Spanish, in Spanish.
+  template <class... Args>
+  void show_status(UiText text, const Args&... arguments) {
+    show_status_logged_as(format_text(current_ui_text(text), arguments...),
+                          format_text(ui_text_cell(text, UiLanguage::es), arguments...), false);
+  }
+  template <class... Args>
+  void show_machine_report(UiText text, const Args&... arguments) {
+    show_status_logged_as(format_text(current_ui_text(text), arguments...),
+                          format_text(ui_text_cell(text, UiLanguage::es), arguments...), true);
+  }
   // A failure or refusal: shown as a status message that stays past its six seconds until
   // the user's next key press or click, so that it is not missed.
   void show_error(std::string text) final;
@@ -162,6 +174,7 @@ class WindowApp : private WindowServices {
   const StateSlots& slots() const noexcept { return slots_; }
 
  private:
+  void show_status_logged_as(std::string text, std::string_view logged, bool machine_report);
   // Tests set up, through it, states a person reaches only in many steps.
   friend struct WindowAppProbe;
 

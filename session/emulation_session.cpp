@@ -94,7 +94,10 @@ std::uint64_t EmulationSession::typing_jobs_taken() const {
 
 void EmulationSession::report_error(SessionError error) {
   if (error.output_lost || error.file_unusable) {
-    config_.logger.error(session_msg::output_lost_log, error.message);
+    // A write that failed but that a later one may still land is only a detail: if it never
+    // lands, the end of the run reports the loss once, with the same cause (the window's
+    // bar shows the failure at once).
+    config_.logger.log(error.retried ? LogLevel::debug : LogLevel::error, session_msg::output_lost_log, error.message);
   } else {
     config_.logger.error(session_msg::report_log, error.message, error_kind_name(static_cast<uint32_t>(error.kind)));
   }

@@ -47,11 +47,10 @@ class EnvironmentVariable {
 };
 
 // A program saved to a new tape whose working copy cannot be made (a file stands where the
-// machine's saves folder goes): the failure is told when it happens and the loss at the
-// close, each on one Spanish line, as a run without a window tells them, and the status
-// bar's copy of them is not logged again, in English or in Spanish.
-TEST(ConsoleLines, AFailedSaveInAWindowRunIsToldOnceInSpanish) {
-  if (!PLENUMBRA_WINDOW) GTEST_SKIP() << "built without the window";
+// machine's saves folder goes): with and without the window, the loss is told once, on one
+// Spanish line that gives the cause, whatever the interface's language; the failure the
+// window's status bar shows as it happens is not logged beside it.
+TEST(ConsoleLines, AFailedSaveIsToldOnceInSpanish) {
   plena::test::TempDir root;
   if (!plena::test::copy_testdata_roms(root / "bios", {"spectrum.rom"}))
     PLENA_SKIP_ABSENT() << "test data absent: roms/spectrum.rom";
@@ -60,20 +59,29 @@ TEST(ConsoleLines, AFailedSaveInAWindowRunIsToldOnceInSpanish) {
   const plena::test::OffscreenWindowEnvironment offscreen;
   const EnvironmentVariable language("LANG", "C.UTF-8");
   const EnvironmentVariable all("LC_ALL", "C.UTF-8");
-  const auto outcome = plena::test::run_executable(
-      PLENUMBRA_EXE, {"zx-spectrum-48k", "-ab", "10p1\\ns\"x\"\\n\\n", "-frames", "900", "-capturefinal",
-                      (root / "final").string(), "-datadir", root.path().string()});
-  EXPECT_EQ(outcome.code, 7) << outcome.err;
-  const std::string cause = "una parte de la ruta no es una carpeta";
-  std::vector<std::string> told;
-  for (const std::string& line : lines_of(outcome.err)) {
-    if (line.find(cause) == std::string::npos) continue;
-    EXPECT_TRUE(line.starts_with("error: emulacion: ")) << line;
-    EXPECT_EQ(std::count(told.begin(), told.end(), line), 0) << line;
-    told.push_back(line);
+  const std::vector<std::string> run = {"zx-spectrum-48k",   "-ab", "10p1\\ns\"x\"\\n\\n", "-frames", "900", "-datadir",
+                                        root.path().string()};
+  struct Way {
+    const char* name;
+    std::vector<std::string> options;
+  };
+  std::vector<Way> ways = {{"headless", {"-headless", "-output", (root / "shot").string()}}};
+  if (PLENUMBRA_WINDOW) ways.push_back({"window", {"-capturefinal", (root / "final").string()}});
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    std::vector<std::string> arguments = run;
+    arguments.insert(arguments.end(), way.options.begin(), way.options.end());
+    const auto outcome = plena::test::run_executable(PLENUMBRA_EXE, arguments);
+    EXPECT_EQ(outcome.code, 7) << outcome.err;
+    const std::string cause = "una parte de la ruta no es una carpeta";
+    std::vector<std::string> told;
+    for (const std::string& line : lines_of(outcome.err)) {
+      if (line.find(cause) != std::string::npos) told.push_back(line);
+    }
+    ASSERT_EQ(told.size(), 1u) << outcome.err;
+    EXPECT_TRUE(told[0].starts_with("error: emulacion: ")) << told[0];
+    EXPECT_NE(told[0].find("lo escrito no se pudo guardar y se pierde"), std::string::npos) << told[0];
   }
-  ASSERT_EQ(told.size(), 2u) << outcome.err;
-  EXPECT_NE(told[1].find("lo escrito no se pudo guardar y se pierde"), std::string::npos) << told[1];
 }
 
 }  // namespace

@@ -267,8 +267,8 @@ TEST(MediaWriteProgram, AnUnwritableSavesFolderEndsWithSevenAndTheCapture) {
 }
 
 // A program saving in a loop, whose working copy cannot be written (a folder in its place
-// stops root too): the failure is told once with the system's reason, not once a second,
-// and once more at the end as lost.
+// stops root too): the failure is told once, at the end as lost, with the system's reason;
+// not once a second, nor once as it happens and again at the end.
 TEST(MediaWriteProgram, ACopyThatCannotBeWrittenIsToldOnceWithTheReason) {
   TempDir dir;
   std::vector<std::uint8_t> disk;
@@ -283,9 +283,8 @@ TEST(MediaWriteProgram, ACopyThatCannotBeWrittenIsToldOnceWithTheReason) {
   for (const std::string& line : lines_of(o.err)) {
     if (line.find("no se pudo escribir") != std::string::npos) told.push_back(line);
   }
-  ASSERT_EQ(told.size(), 2u) << o.err;
-  EXPECT_EQ(told[0], "error: emulacion: " + failure);
-  EXPECT_EQ(told[1], "error: emulacion: blanco.dsk: lo escrito no se pudo guardar y se pierde: " + failure);
+  ASSERT_EQ(told.size(), 1u) << o.err;
+  EXPECT_EQ(told[0], "error: emulacion: blanco.dsk: lo escrito no se pudo guardar y se pierde: " + failure);
   EXPECT_TRUE(fs::is_directory(copy / "dentro"));
 }
 
@@ -381,7 +380,10 @@ TEST(MediaWriteProgram, ACopyWrittenAfterAnEarlierFailureIsNotLost) {
   const fs::path copy = dir / "saves" / "zx-spectrum-plus3" / working_copy_name(disk);
   fs::create_directories(copy / "dentro");
   const fs::path script = dir.write("guarda.json", typing_script("10 save \"a\": go to 10\nrun\n"));
-  const pid_t pid = spawn_plenumbra(plus3_run(dir, script, 30000, (dir / "cap").string()), dir / "err.txt");
+  // The failure as it happens is a detail, told only in the debug log.
+  std::vector<std::string> run = plus3_run(dir, script, 30000, (dir / "cap").string());
+  run.insert(run.end(), {"-loglevel", "debug"});
+  const pid_t pid = spawn_plenumbra(run, dir / "err.txt");
   ASSERT_GT(pid, 0);
   int status = 0;
   bool ended = false;

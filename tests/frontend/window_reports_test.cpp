@@ -2,6 +2,7 @@
 // dialog the desktop cannot show, a state slot with nothing in it), and what a session
 // event hands to an open tool window. Driven through the real main loop: SDL key events in
 // SDL's queue, session events in the running session's queue.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -113,6 +114,24 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
   EXPECT_TRUE(app.build_ui_model().slot_used[2]);
   press(config::HotkeyAction::load_state);
   EXPECT_TRUE(frames_until(app, [&] { return app.status().text() == "state loaded"; })) << app.status().text();
+}
+
+// What the bar reports in the interface's language goes to the log in Spanish, as every
+// other log line: a state saved, loading at maximum speed.
+TEST_F(ReportingApp, ReportsOnTheBarAreLoggedInSpanish) {
+  inside(app).slots().choose(3);
+  press(config::HotkeyAction::save_state);
+  ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == "state saved"; })) << app.status().text();
+  app.running_session()->events.push(events::ThrottleChanged{true});
+  ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == "loading at maximum speed"; }))
+      << app.status().text();
+  const auto logged = log_lines();
+  for (const char* spanish : {"estado guardado", "cargando a velocidad máxima"})
+    EXPECT_NE(std::find(logged.begin(), logged.end(), spanish), logged.end()) << spanish;
+  for (const std::string& line : logged) {
+    EXPECT_EQ(line.find("state saved"), std::string::npos) << line;
+    EXPECT_EQ(line.find("maximum speed"), std::string::npos) << line;
+  }
 }
 
 // A sound device that stops taking the machine's sound makes the session drop it, with an
