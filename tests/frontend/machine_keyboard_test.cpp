@@ -444,11 +444,20 @@ class CpcKeysApp : public MachineKeysApp {
     }();
     if (HasFatalFailure()) return {};
     inside(app).machine_input().set_keyboard_by_character(by_character);
-    // Each key held a fifth of a second: ten frames of the machine, well before its keys
-    // repeat, and more than the stretches in which its disk writes keep it from the keyboard.
-    std::string keys;
-    for (const char key : std::string_view("abcdefgh")) keys += fmt::format("keydown {0} sleep 0.2 keyup {0} ", key);
-    xdotool(keys, true);
+    // Each key held ten frames of the machine and then left up as long, counted in the
+    // machine's frames so that a loaded host holds it as long as an idle one: well before
+    // its keys repeat, and more than the stretches in which its disk writes keep it from
+    // the keyboard.
+    const auto frames_pass = [&](int frames) {
+      frames_until(
+          app, [] { return false; }, frames);
+    };
+    for (const char key : std::string_view("abcdefgh")) {
+      xdotool(fmt::format("keydown {}", key));
+      frames_pass(10);
+      xdotool(fmt::format("keyup {}", key));
+      frames_pass(10);
+    }
     std::string last;
     int still = 0;
     frames_until(
@@ -468,9 +477,9 @@ class CpcKeysApp : public MachineKeysApp {
 
 // Keys held while the disk spins and the machine runs many times faster than real time, on
 // the keyboard by position: each reaches the machine for the time it was held, so none
-// repeats, and they come in their order. (A host loaded to the point that the machine's own
-// time and the person's drift apart can still lose one whose whole press falls where the
-// firmware is writing a sector and reads no key; a real machine loses such a press too.)
+// repeats, and they come in their order. (One whose whole press falls where the firmware
+// is writing a sector and reads no key can still be lost; a real machine loses such a
+// press too.)
 TEST_F(CpcKeysApp, KeysHeldWhileTheDiskSpinsComeOutInOrderWithoutRepeats) {
   const std::string typed = keys_held_while_the_disk_spins(false);
   EXPECT_GE(typed.size(), 6u) << typed;
