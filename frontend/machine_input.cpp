@@ -227,7 +227,7 @@ std::optional<std::string> MachineInput::queued_text(const SDL_KeyboardEvent& ke
   const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
   const char32_t character = enter ? U'\n' : typed_character(key.scancode, key.mod);
   // A key without a character (the cursor keys, DELETE, BREAK) or one the machine lacks is
-  // pressed on the machine's keyboard.
+  // pressed on the machine's keyboard as before.
   if (character == 0 || find_layout_character(*keyboard_layout_, character) == nullptr) return std::nullopt;
   return utf8_text(character);
 }
@@ -246,18 +246,6 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
     }
     if (auto text = queued_text(key)) {
       typing_queue_.add(*text);
-      queued_keys_.push_back(scancode);
-      return;
-    }
-    // A key without a character waits its turn behind what the machine has still to type:
-    // pressed now it would come first, or be lost while the machine types (its typing keeps
-    // the host's keys off the keyboard). With nothing to wait for it is pressed at once and
-    // held as long as the person holds it, so the machine's own repeat works for editing.
-    // The modifier keys are held state, not keys typed.
-    const bool modifier = scancode >= first_modifier_scancode && scancode < first_modifier_scancode + 8;
-    if (!modifier && (!typing_queue_.empty() || machine_typing_)) {
-      typing_queue_.add_key(QueuedKey{scancode, held_modifier_keys(key.mod), typed_character(key.scancode, key.mod),
-                                      control_combination(key.mod)});
       queued_keys_.push_back(scancode);
       return;
     }
@@ -335,24 +323,9 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
   router_.pass(sources, session->input_block, session->input_mutex,
                host_keyboard_map_ ? &*host_keyboard_map_ : nullptr);
   const std::uint64_t jobs_taken = session->typing_jobs_taken();
-  const TypingOutcome outcome = session->typing_snapshot().outcome;
-  machine_typing_ = outcome == TypingOutcome::running;
-  // A key pressed on the machine's keyboard is the machine's until it has had it and seen it
-  // let go: a typing job started meanwhile would keep it off the keyboard.
-  if (router_.pressing_keys()) return;
-  if (const auto key = typing_queue_.take_key(jobs_taken, outcome)) {
-    press_queued_key(*key);
-  } else if (auto text = typing_queue_.take(jobs_taken, outcome)) {
+  if (auto text = typing_queue_.take(jobs_taken, session->typing_snapshot().outcome)) {
     if (!services_.post(commands::TypeText{*text})) typing_queue_.give_back(std::move(*text));
   }
-}
-
-void MachineInput::press_queued_key(const QueuedKey& key) {
-  if (!host_keyboard_map_ || !keyboard_port_) return;
-  host_keyboard_map_->key_event(key.scancode, key.character, key.control);
-  router_.key_pressed(key.scancode, key.modifiers);
-  // Up again at once: the machine gets it for as long as its ROM needs a key held.
-  if (!router_.key_released(key.scancode)) host_keyboard_map_->key_released(key.scancode);
 }
 
 void MachineInput::toggle_keyboard() {

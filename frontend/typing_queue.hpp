@@ -1,59 +1,39 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "devices/typing_status.hpp"
 
 namespace plena::frontend {
 
-// A key without a character the machine's typing could type (a cursor key, DELETE, BREAK,
-// a control combination), pressed on the machine's keyboard once its turn comes.
-struct QueuedKey {
-  std::uint16_t scancode = 0;
-  std::uint8_t modifiers = 0;  // as `held_modifier_keys` gives them
-  char32_t character = 0;      // what the host key typed, when anything
-  bool control = false;        // a control combination
-  bool operator==(const QueuedKey&) const = default;
-};
-
 // What the person types in the "by character" keyboard mode, on its way to the machine's
 // own typing. A new typing job replaces the one the machine is typing, so the queue hands
 // its text over only while no job runs, and holds everything typed meanwhile until the
 // machine shows that the job it was handed has ended: nothing is lost, nothing overtakes.
-// Keys without a character wait their turn among the characters the same way.
 class TypingQueue {
  public:
   // UTF-8 text, appended after what waits.
   void add(std::string_view text);
-  void add_key(QueuedKey key);
   // The text to hand to the machine now, given how many typing jobs the session has taken
   // and then the outcome of its typing as it shows it; none while a job runs, while the
-  // one handed has not been taken yet, when a key comes first, or when nothing waits.
+  // one handed has not been taken yet, or when nothing waits.
   std::optional<std::string> take(std::uint64_t jobs_taken, TypingOutcome outcome);
-  // Likewise the key to press now, when a key comes first.
-  std::optional<QueuedKey> take_key(std::uint64_t jobs_taken, TypingOutcome outcome);
   // The text `take` gave did not reach the machine: it waits again, ahead of the rest.
   void give_back(std::string text);
   // Everything waiting goes, and the job handed is no longer followed.
   void clear();
 
-  // The characters and keys the machine has not yet had: those waiting and those of the
-  // job it was handed, until that job ends.
+  // The characters the machine has not yet typed: those waiting and those of the job it
+  // was handed, until that job ends.
   std::uint64_t size() const noexcept { return waiting_count_ + handed_count_; }
   bool empty() const noexcept { return size() == 0; }
 
  private:
   enum class HandOff : std::uint8_t { none, sent };
-  using Item = std::variant<std::string, QueuedKey>;
 
-  // The job handed has ended (or none was handed) and nothing else runs.
-  bool turn_free(std::uint64_t jobs_taken, TypingOutcome outcome);
-
-  std::deque<Item> waiting_;
+  std::string waiting_;
   std::uint64_t waiting_count_ = 0;
   std::uint64_t handed_count_ = 0;
   HandOff hand_off_ = HandOff::none;

@@ -89,24 +89,5 @@ TEST(TypingQueue, GiveBackAndClear) {
   EXPECT_EQ(queue.take(0, O::done), std::optional<std::string>("4"));
 }
 
-// A key without a character goes neither before the text typed ahead of it nor while the
-// job holding that text runs; the text typed after it waits until it has gone.
-TEST(TypingQueue, KeysWaitTheirTurnAmongTheCharacters) {
-  const QueuedKey backspace{42, 0, 0, false};
-  TypingQueue queue;
-  queue.add("12");
-  ASSERT_EQ(queue.take(0, O::none), std::optional<std::string>("12"));
-  queue.add_key(backspace);
-  queue.add("3");
-  EXPECT_EQ(queue.size(), 4u);
-  EXPECT_EQ(queue.take_key(1, O::running), std::nullopt);
-  EXPECT_EQ(queue.take(1, O::running), std::nullopt);
-  EXPECT_EQ(queue.take(1, O::done), std::nullopt);
-  EXPECT_EQ(queue.take_key(1, O::done), backspace);
-  EXPECT_EQ(queue.size(), 1u);
-  EXPECT_EQ(queue.take_key(1, O::done), std::nullopt);
-  EXPECT_EQ(queue.take(1, O::done), std::optional<std::string>("3"));
-}
-
 }  // namespace
 }  // namespace plena::frontend

@@ -40,9 +40,6 @@ struct TypingCase {
   // The 48K and the ZX81 take a keyword from one key; the others spell it.
   const char* typed;
   const char* stored;
-  // A line corrected while it is typed: '\b' is the PC's Backspace, the machine's DELETE.
-  const char* corrected;
-  const char* corrected_stored;
 };
 
 std::string case_name(const testing::TestParamInfo<TypingCase>& info) {
@@ -60,36 +57,28 @@ const std::vector<TypingCase>& typing_cases() {
        ProgramForm::zx81,
        nullptr,
        "10p1\n20p2\n30p3\n",
-       "10 PRINT1|20 PRINT2|30 PRINT3",
-       "10p12\b3\n",
-       "10 PRINT13"},
+       "10 PRINT1|20 PRINT2|30 PRINT3"},
       {"zx-spectrum-48k",
        {"spectrum.rom"},
        plena_core_entry_spectrum,
        ProgramForm::spectrum,
        nullptr,
        "10p1\n20p2\n30p3\n",
-       "10 PRINT1|20 PRINT2|30 PRINT3",
-       "10p12\b3\n",
-       "10 PRINT13"},
+       "10 PRINT1|20 PRINT2|30 PRINT3"},
       {"zx-spectrum-128k",
        {"zx128_0.rom", "zx128_1.rom"},
        plena_core_entry_spectrum,
        ProgramForm::spectrum,
        "1 REM GO\n",
        "10 PRINT 1\n20 PRINT 2\n30 PRINT 3\n",
-       "1 REMGO|10 PRINT1|20 PRINT2|30 PRINT3",
-       "10 PRINT 12\b3\n",
-       "1 REMGO|10 PRINT13"},
+       "1 REMGO|10 PRINT1|20 PRINT2|30 PRINT3"},
       {"cpc-6128",
        {"cpc6128.rom", "cpcados.rom"},
        plena_core_entry_cpc,
        ProgramForm::cpc,
        nullptr,
        "10 print 1\n20 print 2\n30 print 3\n",
-       "10 PRINT1|20 PRINT2|30 PRINT3",
-       "10 print 12\b3\n",
-       "10 PRINT13"},
+       "10 PRINT1|20 PRINT2|30 PRINT3"},
   };
   return cases;
 }
@@ -152,12 +141,9 @@ std::string line_text(const ProgramMemory& memory, std::uint32_t from, std::uint
         }
         break;
       case ProgramForm::cpc:
-        // Locomotive BASIC keeps the numbers 0 to 9 as one byte each from 0x0E, and those up
-        // to 255 as 0x19 and a byte.
+        // Locomotive BASIC keeps the numbers 0 to 9 as one byte each from 0x0E.
         if (byte >= 0x0E && byte <= 0x17) {
           text += static_cast<char>('0' + byte - 0x0E);
-        } else if (byte == 0x19) {
-          text += std::to_string(memory[++at]);
         } else if (byte == 0xBF) {
           text += "PRINT";
         } else if (byte == 0xC5) {
@@ -254,7 +240,7 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
 
   // Waits for the queue to empty and the machine's typing to end, then for the machine to
   // have stored what it was given; the program as it stands at the end either way.
-  std::string program_when_typed(std::string_view expected) {
+  std::string program_when_typed() {
     EXPECT_TRUE(frames_until(
         app, [&] { return app.machine_input().typing_queued() == 0 && typing_outcome() != TypingOutcome::running; },
         6000))
@@ -262,7 +248,7 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
     std::string program;
     for (int check = 0; check < 20; ++check) {
       program = program_now();
-      if (program == expected) break;
+      if (program == GetParam().stored) break;
       frames_until(
           app, [] { return false; }, 25);
     }
@@ -281,7 +267,6 @@ std::pair<SDL_Scancode, SDL_Keymod> pc_key(char c) {
   if (c >= '1' && c <= '9') return {static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')), SDL_KMOD_NONE};
   if (c == '0') return {SDL_SCANCODE_0, SDL_KMOD_NONE};
   if (c == ' ') return {SDL_SCANCODE_SPACE, SDL_KMOD_NONE};
-  if (c == '\b') return {SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE};
   return {SDL_SCANCODE_RETURN, SDL_KMOD_NONE};
 }
 
@@ -297,32 +282,18 @@ void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod, bool 
 }
 
 // Every key down and up again within a pass of the window, far faster than any machine
-// reads its keyboard.
-void type_quickly(WindowApp& app, std::string_view text) {
-  for (const char c : text) {
+// reads its keyboard, Enter among them: every line is stored as typed.
+TEST_P(WindowTyping, LinesTypedQuicklyAreAllStored) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  for (const char c : std::string_view(GetParam().typed)) {
     const auto [scancode, mod] = pc_key(c);
     push_key(app, scancode, mod, true);
     app.run_pass();
     push_key(app, scancode, mod, false);
     app.run_pass();
   }
-}
-
-// Lines typed quickly, Enter among them: every line is stored as typed.
-TEST_P(WindowTyping, LinesTypedQuicklyAreAllStored) {
-  ASSERT_NO_FATAL_FAILURE(start());
-  if (IsSkipped()) return;
-  type_quickly(app, GetParam().typed);
-  EXPECT_EQ(program_when_typed(GetParam().stored), GetParam().stored);
-}
-
-// Backspace has no character, yet typed behind characters still waiting it deletes the last
-// of them, not one typed before.
-TEST_P(WindowTyping, BackspaceTypedQuicklyDeletesTheCharacterBeforeIt) {
-  ASSERT_NO_FATAL_FAILURE(start());
-  if (IsSkipped()) return;
-  type_quickly(app, GetParam().corrected);
-  EXPECT_EQ(program_when_typed(GetParam().corrected_stored), GetParam().corrected_stored);
+  EXPECT_EQ(program_when_typed(), GetParam().stored);
 }
 
 // The same on a real X server, a key every 60 ms as a quick typist types.
@@ -358,7 +329,7 @@ TEST_P(WindowTyping, LinesTypedOnAnX11KeyboardAreAllStored) {
   ASSERT_TRUE(frames_until(
       app, [&] { return std::filesystem::exists(typed_all); }, 3000))
       << "xdotool never finished";
-  EXPECT_EQ(program_when_typed(GetParam().stored), GetParam().stored);
+  EXPECT_EQ(program_when_typed(), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, WindowTyping, testing::ValuesIn(typing_cases()), case_name);
@@ -422,12 +393,9 @@ TEST_F(TypingQueueApp, EscEmptiesTheQueueAndStopsTheTyping) {
   EXPECT_EQ(queue_part(), "");
   EXPECT_EQ(app.status().text(), "typing stopped");
 
-  // Nothing waits: Esc goes to the machine, and the next key goes over once the machine has
-  // had it.
+  // Nothing waits: Esc goes to the machine, and the next key goes over at once.
   tap(SDL_SCANCODE_ESCAPE);
   tap(SDL_SCANCODE_A);
-  EXPECT_TRUE(frames_until(
-      app, [&] { return posted.size() == 3; }, 50));
   EXPECT_EQ(posted, (std::vector<std::string>{"type 1", "stop", "type a"}));
 
   UiRequests by_position;
