@@ -159,7 +159,6 @@ bool sign_before_name(std::string_view text, std::span<const Keyword> keywords) 
 void SpectrumCoreMachine::cancel_typing() {
   pending_program.reset();
   typist.stop();
-  text_key_unread = false;
   if (basic_typer.active()) basic_typer.stop();
   held_keys = {};
 }
@@ -177,7 +176,6 @@ sdk::Result<void> SpectrumCoreMachine::type_text(std::string_view text) {
   // The text takes the place of any start-up keys; each key waits for the ROM to ask for it,
   // so a text given while the machine starts, loads or runs simply waits.
   start_up.start_text(typist, text_typer.start(std::move(keys.keys)), false);
-  text_key_unread = false;
   basic_job = false;
   return {};
 }
@@ -583,7 +581,7 @@ std::string SpectrumCoreMachine::typing_status() const {
   TypingStatus text_status;
   const TypingStatus* status = &basic_typer.status();
   if (!basic_job) {
-    text_status.outcome = text_key_unread ? TypingOutcome::running : start_up.outcome(typist);
+    text_status.outcome = start_up.outcome(typist);
     status = &text_status;
   }
   // Details hold bytes of the user's text: a stray byte must not stop the status answering.
@@ -591,8 +589,6 @@ std::string SpectrumCoreMachine::typing_status() const {
 }
 
 void SpectrumCoreMachine::typing_stop() {
-  if (text_key_unread && start_up.text_outcome == TypingOutcome::done) start_up.text_outcome = TypingOutcome::stopped;
-  text_key_unread = false;
   start_up.stop_text(typist);
   if (basic_typer.active()) basic_typer.stop();
   held_keys = {};

@@ -111,12 +111,6 @@ void SpectrumCoreMachine::run_frame() {
     const KeyCombo keys = text_typer.step(typer_input(), typist);
     held_keys = {keys.key1, keys.key2};
     apply_input();
-    // The last key is out with this frame; the text runs on until the ROM has read it.
-    text_key_unread = start_up.origin == TypingOrigin::text && typist.idle();
-  } else if (text_key_unread) {
-    text_key_unread = !SpectrumTextTyper::last_key_read(typer_input());
-    held_keys = {};
-    apply_input();
   } else if (!typist.idle()) {
     typist_step();
     apply_input();

@@ -205,8 +205,6 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   SpectrumTyper basic_typer;
   // A text from type_text, typed key by key as the ROM takes them.
   SpectrumTextTyper text_typer;
-  // A text's last key is pressed and the ROM has not read it yet: the text still runs.
-  bool text_key_unread = false;
   // A program to write into memory once the typer has brought the machine to its prompt.
   struct PendingProgram {
     std::string text;

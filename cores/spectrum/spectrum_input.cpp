@@ -42,7 +42,7 @@ sdk::Result<void> SpectrumCoreMachine::set_input(std::uint32_t port, const plena
 
 void SpectrumCoreMachine::apply_input() {
   std::array<std::uint8_t, 32> keys{};
-  if (!start_up.typing_text(typist) && !text_key_unread && !basic_typer.active()) {
+  if (!start_up.typing_text(typist) && !basic_typer.active()) {
     keys = host_keys;
   }
   if (keyboard != nullptr) {

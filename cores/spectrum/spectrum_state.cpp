@@ -104,7 +104,6 @@ void SpectrumCoreMachine::after_load_state() {
   machine.after_load();
   typist.resume_after_load();
   start_up.after_load(typist);
-  text_key_unread = false;
   // A BASIC job types against the program it started on; the loaded machine holds another.
   if (basic_typer.active()) {
     basic_typer.stop();

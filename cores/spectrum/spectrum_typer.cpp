@@ -201,10 +201,6 @@ std::vector<KeyPress> SpectrumTextTyper::start(std::vector<TextKey> keys) {
   return presses;
 }
 
-bool SpectrumTextTyper::last_key_read(const SpectrumTyperInput& input) {
-  return (input.flags & flags_key_pending) == 0;
-}
-
 KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist) const {
   const std::uint64_t next = typist.step();
   if (typist.idle() || next >= keys_.size() || typist.size() != keys_.size()) return {};

@@ -103,9 +103,6 @@ class SpectrumTextTyper {
   // The keys for the typist, which takes them over.
   std::vector<KeyPress> start(std::vector<TextKey> keys);
   KeyCombo step(const SpectrumTyperInput& input, Typist& typist) const;
-  // The ROM has read the key pressed last (or had none to read): once it has, a key the
-  // person presses cannot take the place of the text's last one.
-  static bool last_key_read(const SpectrumTyperInput& input);
 
  private:
   std::vector<TextKey> keys_;
