@@ -10,41 +10,37 @@ namespace {
 constexpr std::uint64_t bank = 0x4000;
 constexpr std::uint64_t cartridge_area = 0x80000;
 
+// The address a firmware routine names at `at` (two bytes) in a run of bytes that is
+// `pattern` everywhere else; only one in the firmware's own RAM area is believed.
+template <std::size_t size>
+std::uint16_t find_named_address(std::span<const std::uint8_t> rom, const std::array<std::uint8_t, size>& pattern,
+                                 std::size_t at) {
+  for (std::size_t start = 0; start + size <= rom.size(); ++start) {
+    const auto here = rom.subspan(start, size);
+    bool same = true;
+    for (std::size_t i = 0; i < size && same; ++i) same = i == at || i == at + 1 || here[i] == pattern[i];
+    if (!same) continue;
+    const auto address = static_cast<std::uint16_t>(here[at] | here[at + 1] << 8);
+    if (address >= 0xA000 && address < 0xBFF0) return address;
+  }
+  return 0;
+}
+
 // The firmware's key buffer reset: LD HL,buffer; the free count 21, the write index 0,
 // the used count 1, the read index 0, the keys held 0. The keys held follow at buffer + 4.
 constexpr std::array<std::uint8_t, 16> key_buffer_reset = {0x21, 0x00, 0x00, 0x36, 0x15, 0x23, 0xAF, 0x77,
                                                            0x23, 0x36, 0x01, 0x23, 0x77, 0x23, 0x77, 0xC9};
 
 std::uint16_t find_key_count(std::span<const std::uint8_t> rom) {
-  const auto same = [](std::uint8_t a, std::uint8_t b) { return a == b; };
-  for (std::size_t at = 0; at + key_buffer_reset.size() <= rom.size(); ++at) {
-    const auto here = rom.subspan(at, key_buffer_reset.size());
-    if (here[0] == key_buffer_reset[0] &&
-        std::equal(here.begin() + 3, here.end(), key_buffer_reset.begin() + 3, same)) {
-      const auto buffer = static_cast<std::uint16_t>(here[1] | here[2] << 8);
-      // Only a buffer in the firmware's own RAM area is believed.
-      if (buffer >= 0xA000 && buffer < 0xBFF0) return static_cast<std::uint16_t>(buffer + 4);
-    }
-  }
-  return 0;
+  const std::uint16_t buffer = find_named_address(rom, key_buffer_reset, 1);
+  return buffer == 0 ? 0 : static_cast<std::uint16_t>(buffer + 4);
 }
 
 // KM READ CHAR's lock keys: CP 0FEh; LD HL,shift lock; JR Z,toggle; CP 0FDh; INC HL (to
 // the caps lock).
 constexpr std::array<std::uint8_t, 10> lock_toggle = {0xFE, 0xFE, 0x21, 0x00, 0x00, 0x28, 0x05, 0xFE, 0xFD, 0x23};
 
-std::uint16_t find_shift_lock(std::span<const std::uint8_t> rom) {
-  const auto same = [](std::uint8_t a, std::uint8_t b) { return a == b; };
-  for (std::size_t at = 0; at + lock_toggle.size() <= rom.size(); ++at) {
-    const auto here = rom.subspan(at, lock_toggle.size());
-    if (std::equal(here.begin(), here.begin() + 3, lock_toggle.begin(), same) &&
-        std::equal(here.begin() + 5, here.end(), lock_toggle.begin() + 5, same)) {
-      const auto flag = static_cast<std::uint16_t>(here[3] | here[4] << 8);
-      if (flag >= 0xA000 && flag < 0xBFF0) return flag;
-    }
-  }
-  return 0;
-}
+std::uint16_t find_shift_lock(std::span<const std::uint8_t> rom) { return find_named_address(rom, lock_toggle, 3); }
 
 // The RAM bank seen in each 16 KB page for the eight RAM configurations.
 constexpr std::array<std::array<std::uint8_t, 4>, 8> banking = {{

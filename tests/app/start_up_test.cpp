@@ -84,12 +84,8 @@ std::optional<Run> run(const plena::test::TempDir& root, const Machine& machine,
                        int frames) {
   if (!plena::test::copy_testdata_roms(root / "bios", machine.roms)) return std::nullopt;
   arguments.insert(arguments.begin(), machine.id);
-  for (const std::string& argument :
-       {std::string("-headless"), std::string("-frames"), std::to_string(frames), std::string("-output"),
-        (root / "final").string(), std::string("-datadir"), root.path().string()}) {
-    arguments.push_back(argument);
-  }
-  const auto outcome = plena::test::run_executable(PLENUMBRA_EXE, arguments);
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, plena::test::headless_run_arguments(arguments, frames, root.path(), "final"));
   Run result{outcome.code, outcome.err, {}};
   const std::vector<std::uint8_t> rom = file_bytes(root / "bios" / machine.charset_rom);
   const std::size_t glyphs_in_rom = machine.charset_order.empty() ? 96 : machine.charset_order.size();

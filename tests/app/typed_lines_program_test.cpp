@@ -103,12 +103,8 @@ std::optional<Run> run(const plena::test::TempDir& root, const Family& family, s
                        int frames) {
   if (!plena::test::copy_testdata_roms(root / "bios", family.roms)) return std::nullopt;
   arguments.insert(arguments.begin(), family.id);
-  for (const std::string& argument :
-       {std::string("-headless"), std::string("-frames"), std::to_string(frames), std::string("-output"),
-        (root / "final").string(), std::string("-datadir"), root.path().string()}) {
-    arguments.push_back(argument);
-  }
-  const auto outcome = plena::test::run_executable(PLENUMBRA_EXE, arguments);
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, plena::test::headless_run_arguments(arguments, frames, root.path(), "final"));
   Run result{outcome.code, outcome.err, {}};
   result.screen = plena::test::capture_text(root / "final.bmp", family.screen, glyphs(family, root / "bios"));
   return result;

@@ -93,4 +93,14 @@ OffscreenWindowEnvironment::~OffscreenWindowEnvironment() {
   for (const auto& [name, value] : offscreen_environment) unsetenv(name);
 }
 
+std::vector<std::string> headless_run_arguments(std::vector<std::string> arguments, int frames,
+                                                const std::filesystem::path& root, const std::string& output) {
+  for (std::string argument :
+       {std::string("-headless"), std::string("-frames"), std::to_string(frames), std::string("-output"),
+        (root / output).string(), std::string("-datadir"), root.string()}) {
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
 }  // namespace plena::test

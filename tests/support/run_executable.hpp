@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ ExecutableOutcome run_executable(const std::string& path, const std::vector<std:
                                  const std::string& stdout_path = {});
 ExecutableOutcome run_executable(const std::string& path, const std::vector<std::string>& args,
                                  const ExecutableSetup& setup);
+
+// `arguments` followed by the options of a headless run of `frames` frames on the data root
+// `root`, its capture written there under the name `output` (.bmp and .json).
+std::vector<std::string> headless_run_arguments(std::vector<std::string> arguments, int frames,
+                                                const std::filesystem::path& root, const std::string& output);
 
 // Starts a program without waiting for it, in the test's environment: its standard output
 // goes nowhere and its standard error into the file `err_path`. Its process id, or -1.

@@ -35,12 +35,8 @@ inline std::optional<ProgramRun> run_program(const plena::test::TempDir& root, c
   }
   std::vector<std::string> args{machine};
   if (!content.empty()) args.push_back(content);
-  for (const std::string& arg :
-       {std::string("-headless"), std::string("-frames"), std::to_string(frames), std::string("-output"),
-        (root / output).string(), std::string("-datadir"), root.path().string()}) {
-    args.push_back(arg);
-  }
-  const auto outcome = plena::test::run_executable(PLENUMBRA_EXE, args);
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, plena::test::headless_run_arguments(args, frames, root.path(), output));
   ProgramRun run{outcome.code, outcome.err, {}};
   if (std::filesystem::exists(root / (output + ".json"))) {
     run.capture = nlohmann::json::parse(plena::test::read_text(root / (output + ".json")));
