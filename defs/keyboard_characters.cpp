@@ -111,4 +111,41 @@ constexpr std::array<LayoutCharacter, 96> amstrad_cpc_characters = build<96>(ams
 constexpr std::array<LayoutCharacter, 96> msx_int_characters = build<96>(msx_int, "shift", "return");
 constexpr std::array<LayoutCharacter, 96> msx_jp_characters = build<96>(msx_jp, "shift", "return");
 
+// The same keys the PC's Backspace and cursor keys press in the window.
+constexpr std::array<LayoutCharacter, 5> zx_spectrum_editing_keys{{
+    {typed_delete, "caps_shift", "0"},
+    {typed_cursor_right, "caps_shift", "8"},
+    {typed_cursor_left, "caps_shift", "5"},
+    {typed_cursor_up, "caps_shift", "7"},
+    {typed_cursor_down, "caps_shift", "6"},
+}};
+constexpr std::array<LayoutCharacter, 5> zx81_editing_keys{{
+    {typed_delete, "shift", "0"},
+    {typed_cursor_right, "shift", "8"},
+    {typed_cursor_left, "shift", "5"},
+    {typed_cursor_up, "shift", "7"},
+    {typed_cursor_down, "shift", "6"},
+}};
+constexpr std::array<LayoutCharacter, 5> jupiter_ace_editing_keys{{
+    {typed_delete, "shift", "0"},
+    {typed_cursor_right, "shift", "8"},
+    {typed_cursor_left, "shift", "5"},
+    {typed_cursor_up, "shift", "6"},
+    {typed_cursor_down, "shift", "7"},
+}};
+constexpr std::array<LayoutCharacter, 5> amstrad_cpc_editing_keys{{
+    {typed_delete, "del", {}},
+    {typed_cursor_right, "cursor_right", {}},
+    {typed_cursor_left, "cursor_left", {}},
+    {typed_cursor_up, "cursor_up", {}},
+    {typed_cursor_down, "cursor_down", {}},
+}};
+constexpr std::array<LayoutCharacter, 5> msx_editing_keys{{
+    {typed_delete, "bs", {}},
+    {typed_cursor_right, "right", {}},
+    {typed_cursor_left, "left", {}},
+    {typed_cursor_up, "up", {}},
+    {typed_cursor_down, "down", {}},
+}};
+
 }  // namespace plena::keyboard_tables

@@ -23,12 +23,24 @@ struct LayoutCharacter {
   std::string_view second_key;  // empty for a single key
 };
 
+// Control characters that stand in a typed text for the editing keys, which type no
+// character of their own: a text can then correct itself as a person does, each key in its
+// turn. They are the codes an MSX gives for those keys.
+inline constexpr char32_t typed_delete = 0x08;  // deletes the character left of the cursor
+inline constexpr char32_t typed_cursor_right = 0x1C;
+inline constexpr char32_t typed_cursor_left = 0x1D;
+inline constexpr char32_t typed_cursor_up = 0x1E;
+inline constexpr char32_t typed_cursor_down = 0x1F;
+
 struct KeyboardLayout {
   std::string_view id;
   std::uint8_t rows = 0;
   std::uint8_t columns = 0;
   std::span<const LayoutKey> keys;
   std::span<const LayoutCharacter> characters;
+  // The editing keys a typed text names by the control characters above. Apart from the
+  // characters: a program's text never holds them.
+  std::span<const LayoutCharacter> editing_keys;
 };
 
 // Built-in layouts: zx-spectrum, zx81, jupiter-ace, amstrad-cpc, gx4000, msx-int,

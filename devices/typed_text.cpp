@@ -93,6 +93,11 @@ const LayoutCharacter* find_layout_character(const KeyboardLayout& layout, char3
   return nullptr;
 }
 
+const LayoutCharacter* find_editing_key(const KeyboardLayout& layout, char32_t code_point) {
+  const auto found = std::ranges::find(layout.editing_keys, code_point, &LayoutCharacter::code_point);
+  return found != layout.editing_keys.end() ? &*found : nullptr;
+}
+
 KeyMatch match_key_token(std::string_view text, std::size_t position, const KeyboardLayout& layout) {
   KeyMatch match;
   char32_t code = 0;
@@ -110,7 +115,9 @@ KeyMatch match_key_token(std::string_view text, std::size_t position, const Keyb
     code = decoded;
     match.consumed = length;
   }
-  if (const LayoutCharacter* entry = find_layout_character(layout, code)) {
+  const LayoutCharacter* entry = find_layout_character(layout, code);
+  if (entry == nullptr) entry = find_editing_key(layout, code);
+  if (entry != nullptr) {
     match.found = true;
     match.keys = KeyCombo{entry->first_key, entry->second_key};
   }

@@ -51,7 +51,11 @@ struct KeySequence {
 // The first entry of the layout's character table for the code point, or null.
 const LayoutCharacter* find_layout_character(const KeyboardLayout& layout, char32_t code_point);
 
-// The caller guarantees that the position lies inside the text.
+// The layout's editing key for a control character (`typed_delete`, the cursor keys), or null.
+const LayoutCharacter* find_editing_key(const KeyboardLayout& layout, char32_t code_point);
+
+// The caller guarantees that the position lies inside the text. A control character that
+// names an editing key of the layout gives that key.
 KeyMatch match_key_token(std::string_view text, std::size_t position, const KeyboardLayout& layout);
 
 // Lenient conversion for text a user types: characters without a key are counted, not

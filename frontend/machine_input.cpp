@@ -227,9 +227,28 @@ std::optional<std::string> MachineInput::queued_text(const SDL_KeyboardEvent& ke
   const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
   const char32_t character = enter ? U'\n' : typed_character(key.scancode, key.mod);
   // A key without a character (the cursor keys, DELETE, BREAK) or one the machine lacks is
-  // pressed on the machine's keyboard as before.
+  // pressed on the machine's keyboard.
   if (character == 0 || find_layout_character(*keyboard_layout_, character) == nullptr) return std::nullopt;
   return utf8_text(character);
+}
+
+std::optional<std::string> MachineInput::queued_editing_key(const SDL_KeyboardEvent& key) const {
+  // With a modifier the key is another one (SHIFT with a cursor key moves the CPC's copy
+  // cursor), pressed where it is.
+  if (!keyboard_layout_ || (key.mod & (SDL_KMOD_SHIFT | SDL_KMOD_CTRL | SDL_KMOD_ALT | SDL_KMOD_GUI)) != 0) {
+    return std::nullopt;
+  }
+  char32_t code = 0;
+  switch (key.scancode) {
+    case SDL_SCANCODE_BACKSPACE: code = typed_delete; break;
+    case SDL_SCANCODE_RIGHT: code = typed_cursor_right; break;
+    case SDL_SCANCODE_LEFT: code = typed_cursor_left; break;
+    case SDL_SCANCODE_UP: code = typed_cursor_up; break;
+    case SDL_SCANCODE_DOWN: code = typed_cursor_down; break;
+    default: return std::nullopt;
+  }
+  if (find_editing_key(*keyboard_layout_, code) == nullptr) return std::nullopt;
+  return utf8_text(code);
 }
 
 void MachineInput::key_down(const SDL_KeyboardEvent& key) {
@@ -244,7 +263,12 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
       services_.show_status(current_ui_string(sent ? UiText::typing_stopped : UiText::not_sent));
       return;
     }
-    if (auto text = queued_text(key)) {
+    std::optional<std::string> text = queued_text(key);
+    // An editing key (DELETE, the cursor keys) typed while characters still wait takes its
+    // turn behind them. With nothing waiting it is pressed at once and held as long as the
+    // person holds it, so that the machine's own repeat works.
+    if (!text && (!typing_queue_.empty() || machine_typing_)) text = queued_editing_key(key);
+    if (text) {
       typing_queue_.add(*text);
       queued_keys_.push_back(scancode);
       return;
@@ -323,7 +347,9 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
   router_.pass(sources, session->input_block, session->input_mutex,
                host_keyboard_map_ ? &*host_keyboard_map_ : nullptr);
   const std::uint64_t jobs_taken = session->typing_jobs_taken();
-  if (auto text = typing_queue_.take(jobs_taken, session->typing_snapshot().outcome)) {
+  const TypingOutcome outcome = session->typing_snapshot().outcome;
+  machine_typing_ = outcome == TypingOutcome::running;
+  if (auto text = typing_queue_.take(jobs_taken, outcome)) {
     if (!services_.post(commands::TypeText{*text})) typing_queue_.give_back(std::move(*text));
   }
 }

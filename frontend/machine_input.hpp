@@ -61,8 +61,9 @@ class MachineInput {
   // The mouse, the gamepads and the loss of focus; key events go to `key_down`/`key_up`.
   void handle_event(const SDL_Event& event, SDL_Window* window);
   // The machine's share of a key press that no hotkey took, and of a release. In the
-  // character mode a key that types a character the machine has goes to the typing queue;
-  // Esc empties a queue that is not empty and stops the machine's typing.
+  // character mode a key that types a character the machine has goes to the typing queue,
+  // and so does an editing key while the queue or the machine's typing is busy; Esc empties
+  // a queue that is not empty and stops the machine's typing.
   void key_down(const SDL_KeyboardEvent& key);
   void key_up(std::uint16_t scancode, std::uint64_t at_ns = 0);
   // One input pass into the session's ports, and the typing queue's text handed to the
@@ -124,6 +125,8 @@ class MachineInput {
   void build_keyboard_map();
   // The text a key press types on the machine, when the character mode queues it.
   std::optional<std::string> queued_text(const SDL_KeyboardEvent& key) const;
+  // The control character a typed text names an editing key by, for the keys that have one.
+  std::optional<std::string> queued_editing_key(const SDL_KeyboardEvent& key) const;
   void forget_typing_queue();
 
   const config::UiPreferences& preferences_;
@@ -145,6 +148,8 @@ class MachineInput {
   std::optional<std::vector<config::ResolvedPadKey>> resolved_pad_keys_;
   bool cursor_hidden_ = false;
   TypingQueue typing_queue_;
+  // The session's typing ran a job at the last input pass.
+  bool machine_typing_ = false;
   // Host keys held whose press went to the typing queue (or emptied it): the machine
   // must not also get them from the keyboard state.
   std::vector<std::uint16_t> queued_keys_;

@@ -221,6 +221,7 @@ TEST_F(TwoProgramTape, TypedTextArrivesWholeWhateverTheMachineIsBusyWith) {
   std::string spelled_line = "10 LET t=0";
   for (int i = 1; i <= 10; ++i) spelled_line += fmt::format(": LET t=t+{}", i);
   const std::string extended = "\"\\|~{}[]\u00A9\"";
+  const std::string edits = std::string("\b4\x1d") + "3\x1c" + "5";
   const std::vector<TypedCase> cases = {
       {"48K, both programs loaded slowly",
        "zx-spectrum-48k",
@@ -231,6 +232,9 @@ TEST_F(TwoProgramTape, TypedTextArrivesWholeWhateverTheMachineIsBusyWith) {
       {"48K, a line of eleven statements", "zx-spectrum-48k", false, long_line + "\n20pt\nr\n", {"55"}},
       {"48K, Extended-mode characters", "zx-spectrum-48k", false, "p\"\\|~{}[]\u00A9\"\n", {"\\|~{}[]\u00A9"}},
       {"48K, a key typed twice", "zx-spectrum-48k", false, "p1000222\n", {"1000222"}},
+      // 12, DELETE, 4, cursor left, 3, cursor right, 5.
+      {"48K, editing keys", "zx-spectrum-48k", false, "p12" + edits + "\n", {"1345"}},
+      {"128K, editing keys", "zx-spectrum-128k", false, "PRINT 12" + edits + "\n", {"1345"}, "1 REM\n"},
       {"128K, Extended-mode characters",
        "zx-spectrum-128k",
        false,

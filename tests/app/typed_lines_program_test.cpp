@@ -213,6 +213,27 @@ TEST(TypedLines, TextComesOutAsWrittenWhateverTheLocks) {
   }
 }
 
+// Backspace and the cursor keys named in a text by their control characters (0x08, left
+// 0x1D, right 0x1C) come in their turn: 12, DELETE, 4, left, 3, right, 5 is 1345.
+TEST(TypedLines, EditingKeysInATextComeInTheirTurn) {
+  const std::string edits = std::string("\b4\x1d") + "3\x1c" + "5";
+  const std::vector<Case> cases = {
+      {"ZX81", &zx81, false, "10p12" + edits + "\nr\n", 600, {"1345"}},
+      {"Ace", &ace, false, "12" + edits + " .\n", 600, {"1345 . 1345"}},
+      {"6128", &cpc_6128, false, "PRINT 12" + edits + "\n", 600, {"1345"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plena::test::TempDir root;
+    const auto result = run(root, *c.family, {"-ab", c.text}, c.frames);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << c.family->id << " ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    for (const std::string& shown : c.shown) {
+      EXPECT_TRUE(shows(result->screen, shown)) << shown << "\n" << joined(result->screen);
+    }
+  }
+}
+
 // A text and what the machine shows for it once it ran.
 struct Generated {
   std::string text;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -58,6 +59,28 @@ TEST(HostKeyboardLayouts, EveryLayoutHasItsRowsAndNamesOnlyRealKeys) {
   EXPECT_EQ(legends, 26u);
   EXPECT_EQ(host_keyboard_layout("cpc6128"), nullptr);
   EXPECT_EQ(host_keyboard_layout("ZX-Spectrum"), nullptr);
+}
+
+// The PC's Backspace and cursor keys press the same machine keys whether the window presses
+// them at once or hands them to the machine's typing by their control characters.
+TEST(HostKeyboardLayouts, EditingKeysPressWhatATypedTextNamesThem) {
+  const std::pair<std::uint16_t, char32_t> editing[] = {{42, typed_delete},
+                                                        {79, typed_cursor_right},
+                                                        {80, typed_cursor_left},
+                                                        {81, typed_cursor_down},
+                                                        {82, typed_cursor_up}};
+  for (const auto& host : host_keyboard_layouts()) {
+    const KeyboardLayout& machine = *find_keyboard_layout(host.id);
+    EXPECT_EQ(machine.editing_keys.size(), host.id == "gx4000" ? 0u : 5u) << host.id;
+    for (const LayoutCharacter& key : machine.editing_keys) {
+      const auto pc = std::ranges::find(editing, key.code_point, &std::pair<std::uint16_t, char32_t>::second);
+      ASSERT_NE(pc, std::end(editing)) << host.id;
+      const auto row = std::ranges::find(host.rows, pc->first, &HostKeyRow::scancode);
+      ASSERT_NE(row, host.rows.end()) << host.id << " " << pc->first;
+      EXPECT_EQ(std::pair(row->key1, row->key2), std::pair(key.first_key, key.second_key))
+          << host.id << " " << pc->first;
+    }
+  }
 }
 
 TEST(HostKeyboardLayouts, LegendsInTheInterfaceLanguage) {

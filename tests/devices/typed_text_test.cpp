@@ -97,6 +97,38 @@ TEST(TextToKeys, LenientWithWaitsFromTheLastKeyTyped) {
   }
 }
 
+// A text corrects itself as a person does: the control characters name the editing keys,
+// each in its turn among the characters; the console has none.
+TEST(TextToKeys, ControlCharactersNameTheEditingKeys) {
+  const struct {
+    const char* layout;
+    std::vector<KeyPress> keys;
+  } cases[] = {
+      {"zx-spectrum",
+       {press("a", 0), press("caps_shift", 3, "0"), press("caps_shift", 3, "5"), press("caps_shift", 3, "8"),
+        press("caps_shift", 3, "7"), press("caps_shift", 3, "6")}},
+      {"zx81",
+       {press("a", 0), press("shift", 3, "0"), press("shift", 3, "5"), press("shift", 3, "8"), press("shift", 3, "7"),
+        press("shift", 3, "6")}},
+      {"jupiter-ace",
+       {press("a", 0), press("shift", 3, "0"), press("shift", 3, "5"), press("shift", 3, "8"), press("shift", 3, "6"),
+        press("shift", 3, "7")}},
+      {"amstrad-cpc",
+       {press("a", 0), press("del", 3), press("cursor_left", 3), press("cursor_right", 3), press("cursor_up", 3),
+        press("cursor_down", 3)}},
+      {"msx-jp",
+       {press("a", 0), press("bs", 3), press("left", 3), press("right", 3), press("up", 3), press("down", 3)}},
+      {"gx4000", {}},
+  };
+  for (const auto& c : cases) {
+    const KeySequence sequence = text_to_keys("a\b\x1d\x1c\x1e\x1f", *find_keyboard_layout(c.layout));
+    EXPECT_EQ(sequence.keys, c.keys) << c.layout;
+    EXPECT_EQ(sequence.skipped, c.keys.empty() ? 6u : 0u) << c.layout;
+  }
+  // Other control characters stay characters without a key.
+  EXPECT_EQ(text_to_keys("\x01\x1b", spectrum()).skipped, 2u);
+}
+
 TEST(MatchKeyToken, MultiByteCharacters) {
   const KeyMatch broken = match_key_token(
       "\xc3"

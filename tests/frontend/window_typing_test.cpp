@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,13 @@ struct TypingCase {
   // The 48K and the ZX81 take a keyword from one key; the others spell it.
   const char* typed;
   const char* stored;
+  // A line corrected while it is typed: '\b' is the PC's Backspace, '<' and '>' its cursor
+  // keys left and right.
+  const char* corrected;
+  const char* corrected_stored;
 };
+
+void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.machine; }
 
 std::string case_name(const testing::TestParamInfo<TypingCase>& info) {
   std::string name;
@@ -57,28 +64,36 @@ const std::vector<TypingCase>& typing_cases() {
        ProgramForm::zx81,
        nullptr,
        "10p1\n20p2\n30p3\n",
-       "10 PRINT1|20 PRINT2|30 PRINT3"},
+       "10 PRINT1|20 PRINT2|30 PRINT3",
+       "10p12\b4<3>5\n",
+       "10 PRINT1345"},
       {"zx-spectrum-48k",
        {"spectrum.rom"},
        plena_core_entry_spectrum,
        ProgramForm::spectrum,
        nullptr,
        "10p1\n20p2\n30p3\n",
-       "10 PRINT1|20 PRINT2|30 PRINT3"},
+       "10 PRINT1|20 PRINT2|30 PRINT3",
+       "10p12\b4<3>5\n",
+       "10 PRINT1345"},
       {"zx-spectrum-128k",
        {"zx128_0.rom", "zx128_1.rom"},
        plena_core_entry_spectrum,
        ProgramForm::spectrum,
        "1 REM GO\n",
        "10 PRINT 1\n20 PRINT 2\n30 PRINT 3\n",
-       "1 REMGO|10 PRINT1|20 PRINT2|30 PRINT3"},
+       "1 REMGO|10 PRINT1|20 PRINT2|30 PRINT3",
+       "10 PRINT 12\b4<3>5\n",
+       "1 REMGO|10 PRINT1345"},
       {"cpc-6128",
        {"cpc6128.rom", "cpcados.rom"},
        plena_core_entry_cpc,
        ProgramForm::cpc,
        nullptr,
        "10 print 1\n20 print 2\n30 print 3\n",
-       "10 PRINT1|20 PRINT2|30 PRINT3"},
+       "10 PRINT1|20 PRINT2|30 PRINT3",
+       "10 print 12\b4<3>5\n",
+       "10 PRINT1345"},
   };
   return cases;
 }
@@ -141,9 +156,15 @@ std::string line_text(const ProgramMemory& memory, std::uint32_t from, std::uint
         }
         break;
       case ProgramForm::cpc:
-        // Locomotive BASIC keeps the numbers 0 to 9 as one byte each from 0x0E.
+        // Locomotive BASIC keeps the numbers 0 to 9 as one byte each from 0x0E, those up to
+        // 255 as 0x19 and a byte, and those up to 32767 as 0x1A and a word.
         if (byte >= 0x0E && byte <= 0x17) {
           text += static_cast<char>('0' + byte - 0x0E);
+        } else if (byte == 0x19) {
+          text += std::to_string(memory[++at]);
+        } else if (byte == 0x1A) {
+          text += std::to_string(memory.word(at + 1));
+          at += 2;
         } else if (byte == 0xBF) {
           text += "PRINT";
         } else if (byte == 0xC5) {
@@ -240,7 +261,7 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
 
   // Waits for the queue to empty and the machine's typing to end, then for the machine to
   // have stored what it was given; the program as it stands at the end either way.
-  std::string program_when_typed() {
+  std::string program_when_typed(std::string_view expected) {
     EXPECT_TRUE(frames_until(
         app, [&] { return app.machine_input().typing_queued() == 0 && typing_outcome() != TypingOutcome::running; },
         6000))
@@ -248,7 +269,7 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
     std::string program;
     for (int check = 0; check < 20; ++check) {
       program = program_now();
-      if (program == GetParam().stored) break;
+      if (program == expected) break;
       frames_until(
           app, [] { return false; }, 25);
     }
@@ -267,6 +288,9 @@ std::pair<SDL_Scancode, SDL_Keymod> pc_key(char c) {
   if (c >= '1' && c <= '9') return {static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')), SDL_KMOD_NONE};
   if (c == '0') return {SDL_SCANCODE_0, SDL_KMOD_NONE};
   if (c == ' ') return {SDL_SCANCODE_SPACE, SDL_KMOD_NONE};
+  if (c == '\b') return {SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE};
+  if (c == '<') return {SDL_SCANCODE_LEFT, SDL_KMOD_NONE};
+  if (c == '>') return {SDL_SCANCODE_RIGHT, SDL_KMOD_NONE};
   return {SDL_SCANCODE_RETURN, SDL_KMOD_NONE};
 }
 
@@ -282,18 +306,32 @@ void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod, bool 
 }
 
 // Every key down and up again within a pass of the window, far faster than any machine
-// reads its keyboard, Enter among them: every line is stored as typed.
-TEST_P(WindowTyping, LinesTypedQuicklyAreAllStored) {
-  ASSERT_NO_FATAL_FAILURE(start());
-  if (IsSkipped()) return;
-  for (const char c : std::string_view(GetParam().typed)) {
+// reads its keyboard.
+void type_quickly(WindowApp& app, std::string_view text) {
+  for (const char c : text) {
     const auto [scancode, mod] = pc_key(c);
     push_key(app, scancode, mod, true);
     app.run_pass();
     push_key(app, scancode, mod, false);
     app.run_pass();
   }
-  EXPECT_EQ(program_when_typed(), GetParam().stored);
+}
+
+// Lines typed quickly, Enter among them: every line is stored as typed.
+TEST_P(WindowTyping, LinesTypedQuicklyAreAllStored) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  type_quickly(app, GetParam().typed);
+  EXPECT_EQ(program_when_typed(GetParam().stored), GetParam().stored);
+}
+
+// Backspace and the cursor keys have no character, yet typed behind characters still
+// waiting they act where those characters put the cursor.
+TEST_P(WindowTyping, EditingKeysTypedQuicklyActWhereTheCharactersBeforeLeftTheCursor) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  type_quickly(app, GetParam().corrected);
+  EXPECT_EQ(program_when_typed(GetParam().corrected_stored), GetParam().corrected_stored);
 }
 
 // The same on a real X server, a key every 60 ms as a quick typist types.
@@ -329,7 +367,7 @@ TEST_P(WindowTyping, LinesTypedOnAnX11KeyboardAreAllStored) {
   ASSERT_TRUE(frames_until(
       app, [&] { return std::filesystem::exists(typed_all); }, 3000))
       << "xdotool never finished";
-  EXPECT_EQ(program_when_typed(), GetParam().stored);
+  EXPECT_EQ(program_when_typed(GetParam().stored), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, WindowTyping, testing::ValuesIn(typing_cases()), case_name);

@@ -111,6 +111,8 @@ TEST(MsxTyping, ManyLinesArriveWholeWithTheInterruptsOffAfterEach) {
       numbered,
       // Keys typed twice in a row and every symbol of both layouts.
       "1000222 aabb\n!@#$%^&*()_+\n{}|:\"~<>?\n-=\\[];'`,./\n",
+      // The editing keys, named by the codes the BIOS gives for them.
+      "ab\bc\x1d\x1c\x1e\x1f\bd\n",
   };
   for (const Machine& machine : machines) {
     for (const std::string& text : texts) {
