@@ -111,28 +111,22 @@ constexpr std::array<LayoutCharacter, 96> amstrad_cpc_characters = build<96>(ams
 constexpr std::array<LayoutCharacter, 96> msx_int_characters = build<96>(msx_int, "shift", "return");
 constexpr std::array<LayoutCharacter, 96> msx_jp_characters = build<96>(msx_jp, "shift", "return");
 
-// The same keys the PC's Backspace and cursor keys press in the window.
-constexpr std::array<LayoutCharacter, 5> zx_spectrum_editing_keys{{
-    {typed_delete, "caps_shift", "0"},
-    {typed_cursor_right, "caps_shift", "8"},
-    {typed_cursor_left, "caps_shift", "5"},
-    {typed_cursor_up, "caps_shift", "7"},
-    {typed_cursor_down, "caps_shift", "6"},
-}};
-constexpr std::array<LayoutCharacter, 5> zx81_editing_keys{{
-    {typed_delete, "shift", "0"},
-    {typed_cursor_right, "shift", "8"},
-    {typed_cursor_left, "shift", "5"},
-    {typed_cursor_up, "shift", "7"},
-    {typed_cursor_down, "shift", "6"},
-}};
-constexpr std::array<LayoutCharacter, 5> jupiter_ace_editing_keys{{
-    {typed_delete, "shift", "0"},
-    {typed_cursor_right, "shift", "8"},
-    {typed_cursor_left, "shift", "5"},
-    {typed_cursor_up, "shift", "6"},
-    {typed_cursor_down, "shift", "7"},
-}};
+// The same keys the PC's Backspace and cursor keys press in the window. The Sinclair
+// keyboards and the Ace's edit with a shift key and the digits: 0 deletes, 5 to 8 move.
+namespace {
+constexpr std::array<LayoutCharacter, 5> shifted_digits(std::string_view shift, std::string_view up,
+                                                        std::string_view down) {
+  return {{{typed_delete, shift, "0"},
+           {typed_cursor_right, shift, "8"},
+           {typed_cursor_left, shift, "5"},
+           {typed_cursor_up, shift, up},
+           {typed_cursor_down, shift, down}}};
+}
+}  // namespace
+
+constexpr std::array<LayoutCharacter, 5> zx_spectrum_editing_keys = shifted_digits("caps_shift", "7", "6");
+constexpr std::array<LayoutCharacter, 5> zx81_editing_keys = shifted_digits("shift", "7", "6");
+constexpr std::array<LayoutCharacter, 5> jupiter_ace_editing_keys = shifted_digits("shift", "6", "7");
 constexpr std::array<LayoutCharacter, 5> amstrad_cpc_editing_keys{{
     {typed_delete, "del", {}},
     {typed_cursor_right, "cursor_right", {}},

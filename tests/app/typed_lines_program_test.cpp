@@ -134,6 +134,27 @@ struct Case {
   std::vector<std::string> shown;
 };
 
+// Types each case's text with -ab (its disk in the drive when it has one); the run ends
+// with exit 0 and the screen shows each of `shown`, within a row or, with `whole_rows`, as
+// a row of its own.
+void expect_shown(const std::vector<Case>& cases, bool whole_rows = false) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plena::test::TempDir root;
+    std::vector<std::string> arguments = {"-ab", c.text};
+    if (c.disk) arguments.insert(arguments.begin(), root.write("disco.dsk", cpc_disk()).string());
+    const auto result = run(root, *c.family, arguments, c.frames);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << c.family->id << " ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    for (const std::string& shown : c.shown) {
+      const bool found = whole_rows
+                             ? std::find(result->screen.begin(), result->screen.end(), shown) != result->screen.end()
+                             : shows(result->screen, shown);
+      EXPECT_TRUE(found) << shown << "\n" << joined(result->screen);
+    }
+  }
+}
+
 // A few texts of many lines with the machine busy between them: CAT works the disk with
 // the interrupts off for a while, SAVE writes a tape. Every line arrives as typed.
 TEST(TypedLines, EveryLineArrivesWholeWithTheDiskOrTapeAtWorkBetween) {
@@ -169,18 +190,7 @@ TEST(TypedLines, EveryLineArrivesWholeWithTheDiskOrTapeAtWorkBetween) {
        1200,
        {": A1 11 . ;", ": C3 33 . ;", "C3 33 A1 11 B2 22"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    plena::test::TempDir root;
-    std::vector<std::string> arguments = {"-ab", c.text};
-    if (c.disk) arguments.insert(arguments.begin(), root.write("disco.dsk", cpc_disk()).string());
-    const auto result = run(root, *c.family, arguments, c.frames);
-    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << c.family->id << " ROMs";
-    EXPECT_EQ(result->code, 0) << result->err;
-    for (const std::string& shown : c.shown) {
-      EXPECT_TRUE(shows(result->screen, shown)) << shown << "\n" << joined(result->screen);
-    }
-  }
+  expect_shown(cases);
 }
 
 // The firmware's CAPS LOCK (464 at 0xB4E8, 6128 and Plus at 0xB632) and SHIFT LOCK (0xB4E7,
@@ -198,19 +208,8 @@ TEST(TypedLines, TextComesOutAsWrittenWhateverTheLocks) {
        {"xY;2"}},
       {"6128 Plus caps lock", &cpc_6128_plus, false, "POKE &B632,255\\nPRINT \"aB,1\"\\n", 900, {"aB,1"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    plena::test::TempDir root;
-    const auto result = run(root, *c.family, {"-ab", c.text}, c.frames);
-    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << c.family->id << " ROMs";
-    EXPECT_EQ(result->code, 0) << result->err;
-    // The printed row alone: the typed command shows the same text between its quotes.
-    for (const std::string& shown : c.shown) {
-      EXPECT_TRUE(std::find(result->screen.begin(), result->screen.end(), shown) != result->screen.end())
-          << shown << "\n"
-          << joined(result->screen);
-    }
-  }
+  // The printed row alone: the typed command shows the same text between its quotes.
+  expect_shown(cases, true);
 }
 
 // Backspace and the cursor keys named in a text by their control characters (0x08, left
@@ -222,16 +221,7 @@ TEST(TypedLines, EditingKeysInATextComeInTheirTurn) {
       {"Ace", &ace, false, "12" + edits + " .\n", 600, {"1345 . 1345"}},
       {"6128", &cpc_6128, false, "PRINT 12" + edits + "\n", 600, {"1345"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    plena::test::TempDir root;
-    const auto result = run(root, *c.family, {"-ab", c.text}, c.frames);
-    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << c.family->id << " ROMs";
-    EXPECT_EQ(result->code, 0) << result->err;
-    for (const std::string& shown : c.shown) {
-      EXPECT_TRUE(shows(result->screen, shown)) << shown << "\n" << joined(result->screen);
-    }
-  }
+  expect_shown(cases);
 }
 
 // A text and what the machine shows for it once it ran.
