@@ -374,8 +374,8 @@ void SpectrumCoreMachine::follow_pending_program() {
 // Whether the program, once in, leaves BASIC the room its own check asks of every insertion:
 // 80 bytes between the end of its workspace and the machine stack, which at the prompt lies
 // 8 bytes below the editor's error return (ERR_SP). A typed line is inserted while the edit
-// line still holds it (its number, its stored bytes and the end marker), so each typed line
-// needs that much more room at the moment it goes in. Measured from the system variables at
+// line still holds it (its number and its stored bytes), so each typed line needs that much
+// more room at the moment it goes in. Measured from the system variables at
 // the prompt, else (a program given at power-on) from what the ROM sets up.
 bool SpectrumCoreMachine::program_fits(std::span<const TypedLine> lines, bool new_program, bool basic128,
                                        bool typed) const {
@@ -410,6 +410,9 @@ bool SpectrumCoreMachine::program_fits(std::span<const TypedLine> lines, bool ne
   }
   std::uint64_t total = 0;
   for (const auto& [number, size] : sizes) total += size;
+  // The +2A and +3 editors ask one byte more of a typed line, as found against the ROMs at
+  // their limit.
+  const std::uint64_t typed_line_extra = basic128 && machine.paging_scheme == PagingScheme::plus3 ? 1 : 0;
   const auto fits = [&](std::uint64_t edit_line) {
     return prog + total + variables + std::max(work_area, edit_line) + free_margin + stack_below_error_return <= stack;
   };
@@ -425,7 +428,7 @@ bool SpectrumCoreMachine::program_fits(std::span<const TypedLine> lines, bool ne
       sizes[line.number] = line_header_size + stored;
       total += line_header_size + stored;
     }
-    if (typed && !fits(std::to_string(line.number).size() + stored + 1)) return false;
+    if (typed && !fits(std::to_string(line.number).size() + stored + typed_line_extra)) return false;
   }
   return fits(0);
 }

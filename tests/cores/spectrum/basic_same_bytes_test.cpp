@@ -426,9 +426,9 @@ INSTANTIATE_TEST_SUITE_P(SpectrumBasicSameBytes, EveryModel, ::testing::ValuesIn
 
 // What fits is what the machine can take. Written in, a program may leave exactly BASIC's
 // 80 spare bytes above the stack. Typed, each line goes in while the edit line still holds
-// it: the 16K's own editor, typing from power-on, takes a last line 80 bytes shorter, and
-// one byte more it refuses with "G No room for line". Each method draws its line before the
-// machine has started, and again at the prompt; what it takes goes in whole.
+// it: the 16K's own editor takes a last line 79 bytes shorter, and one byte more it refuses
+// with "G No room for line". Each method draws its line before the machine has started, and
+// again at the prompt; what it takes goes in whole.
 TEST(SpectrumBasicFit, EachMethodTakesWhatTheEditorTakesAndNoMore) {
   std::string filler;
   for (int line = 1; line <= 81; ++line) filler += fmt::format("{} REM {}\n", line, std::string(100, 'x'));
@@ -439,7 +439,7 @@ TEST(SpectrumBasicFit, EachMethodTakesWhatTheEditorTakesAndNoMore) {
   };
   const nlohmann::json no_room = nlohmann::json::parse(R"([{"line":0,"code":"memory","detail":""}])");
   for (const Case c :
-       {Case{"type", 74, true}, Case{"type", 75, false}, Case{"inject", 154, true}, Case{"inject", 155, false}}) {
+       {Case{"type", 75, true}, Case{"type", 76, false}, Case{"inject", 154, true}, Case{"inject", 155, false}}) {
     const std::string last = fmt::format("9000 REM {}", std::string(c.length, 'y'));
     const std::string options = fmt::format(R"({{"method":"{}","on_syntax_error":"stop"}})", c.method);
     const auto expect_outcome = [&](const nlohmann::json& status) {
@@ -469,6 +469,27 @@ TEST(SpectrumBasicFit, EachMethodTakesWhatTheEditorTakesAndNoMore) {
     ASSERT_TRUE(session.ready());
     ASSERT_EQ(session.load(filler, false).status["outcome"], "done");
     expect_outcome(session.run_job(last, options.c_str()).status);
+  }
+}
+
+// The 128 editors at their limit, typing the last line at the prompt over a program that
+// almost fills the memory: the +2A's and the +3's asks one byte more of it. One byte more
+// than each takes, the ROM refuses the line, or the +2A's never gives its prompt back.
+TEST(SpectrumBasicFit, EachTypedLineTakesWhatItsEditorTakes) {
+  std::string filler;
+  for (int line = 1; line <= 390; ++line) filler += fmt::format("{} REM {}\n", line, std::string(100, 'x'));
+  const nlohmann::json no_room = nlohmann::json::parse(R"([{"line":0,"code":"memory","detail":""}])");
+  for (const auto& [model, longest] : {std::pair{models()[2], 82}, std::pair{models()[4], 81}}) {
+    for (const int length : {longest, longest + 1}) {
+      SCOPED_TRACE(fmt::format("{} {}", model.id, length));
+      Session session(model);
+      if (!session.ready()) PLENA_SKIP_ABSENT() << "test data absent for " << model.id;
+      ASSERT_EQ(session.load(filler, false).status["outcome"], "done");
+      const auto status =
+          session.run_job(fmt::format("9000 REM {}", std::string(length, 'y')), R"({"method":"type"})").status;
+      EXPECT_EQ(status["outcome"], length == longest ? "done" : "failed") << status.dump();
+      EXPECT_EQ(status["issues"], length == longest ? nlohmann::json::array() : no_room) << status.dump();
+    }
   }
 }
 
