@@ -111,35 +111,24 @@ constexpr std::array<LayoutCharacter, 96> amstrad_cpc_characters = build<96>(ams
 constexpr std::array<LayoutCharacter, 96> msx_int_characters = build<96>(msx_int, "shift", "return");
 constexpr std::array<LayoutCharacter, 96> msx_jp_characters = build<96>(msx_jp, "shift", "return");
 
-// The same keys the PC's Backspace and cursor keys press in the window. The Sinclair
-// keyboards and the Ace's edit with a shift key and the digits: 0 deletes, 5 to 8 move.
+// The same keys the PC's Backspace and cursor keys press in the window: each held alone, or
+// with `shift` where the keyboard edits with a shift key and the digits.
 namespace {
-constexpr std::array<LayoutCharacter, 5> shifted_digits(std::string_view shift, std::string_view up,
-                                                        std::string_view down) {
-  return {{{typed_delete, shift, "0"},
-           {typed_cursor_right, shift, "8"},
-           {typed_cursor_left, shift, "5"},
-           {typed_cursor_up, shift, up},
-           {typed_cursor_down, shift, down}}};
+constexpr std::array<LayoutCharacter, 5> editing(std::string_view shift, std::string_view del, std::string_view right,
+                                                 std::string_view left, std::string_view up, std::string_view down) {
+  const auto entry = [shift](char32_t code, std::string_view key) {
+    return shift.empty() ? LayoutCharacter{code, key, {}} : LayoutCharacter{code, shift, key};
+  };
+  return {{entry(typed_delete, del), entry(typed_cursor_right, right), entry(typed_cursor_left, left),
+           entry(typed_cursor_up, up), entry(typed_cursor_down, down)}};
 }
 }  // namespace
 
-constexpr std::array<LayoutCharacter, 5> zx_spectrum_editing_keys = shifted_digits("caps_shift", "7", "6");
-constexpr std::array<LayoutCharacter, 5> zx81_editing_keys = shifted_digits("shift", "7", "6");
-constexpr std::array<LayoutCharacter, 5> jupiter_ace_editing_keys = shifted_digits("shift", "6", "7");
-constexpr std::array<LayoutCharacter, 5> amstrad_cpc_editing_keys{{
-    {typed_delete, "del", {}},
-    {typed_cursor_right, "cursor_right", {}},
-    {typed_cursor_left, "cursor_left", {}},
-    {typed_cursor_up, "cursor_up", {}},
-    {typed_cursor_down, "cursor_down", {}},
-}};
-constexpr std::array<LayoutCharacter, 5> msx_editing_keys{{
-    {typed_delete, "bs", {}},
-    {typed_cursor_right, "right", {}},
-    {typed_cursor_left, "left", {}},
-    {typed_cursor_up, "up", {}},
-    {typed_cursor_down, "down", {}},
-}};
+constexpr std::array<LayoutCharacter, 5> zx_spectrum_editing_keys = editing("caps_shift", "0", "8", "5", "7", "6");
+constexpr std::array<LayoutCharacter, 5> zx81_editing_keys = editing("shift", "0", "8", "5", "7", "6");
+constexpr std::array<LayoutCharacter, 5> jupiter_ace_editing_keys = editing("shift", "0", "8", "5", "6", "7");
+constexpr std::array<LayoutCharacter, 5> amstrad_cpc_editing_keys =
+    editing({}, "del", "cursor_right", "cursor_left", "cursor_up", "cursor_down");
+constexpr std::array<LayoutCharacter, 5> msx_editing_keys = editing({}, "bs", "right", "left", "up", "down");
 
 }  // namespace plena::keyboard_tables

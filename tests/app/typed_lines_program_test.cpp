@@ -115,6 +115,14 @@ std::vector<std::uint8_t> cpc_disk() {
   return plena::media::test::cpc_data_disk({{"DISK    BAS", "10 PRINT \"DISCO\"\r\n\x1a"}});
 }
 
+// `text` typed with -ab, with a CPC disk in the drive when `disk`.
+std::optional<Run> run_typed(const plena::test::TempDir& root, const Family& family, const std::string& text, bool disk,
+                             int frames) {
+  std::vector<std::string> arguments = {"-ab", text};
+  if (disk) arguments.insert(arguments.begin(), root.write("disco.dsk", cpc_disk()).string());
+  return run(root, family, arguments, frames);
+}
+
 // The rows after the last one that reads `command`, as many as `count`.
 std::vector<std::string> rows_after(const std::vector<std::string>& screen, const std::string& command,
                                     std::size_t count) {
@@ -141,9 +149,7 @@ void expect_shown(const std::vector<Case>& cases, bool whole_rows = false) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     plena::test::TempDir root;
-    std::vector<std::string> arguments = {"-ab", c.text};
-    if (c.disk) arguments.insert(arguments.begin(), root.write("disco.dsk", cpc_disk()).string());
-    const auto result = run(root, *c.family, arguments, c.frames);
+    const auto result = run_typed(root, *c.family, c.text, c.disk, c.frames);
     if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << c.family->id << " ROMs";
     EXPECT_EQ(result->code, 0) << result->err;
     for (const std::string& shown : c.shown) {
@@ -330,9 +336,7 @@ TEST(TypedLines, RandomTextsAreStoredAsTyped) {
       const Generated g = entry.generate(random);
       SCOPED_TRACE(std::string(entry.family->id) + " seed " + std::to_string(seed) + ": " + g.text);
       plena::test::TempDir root;
-      std::vector<std::string> arguments = {"-ab", g.text};
-      if (g.disk) arguments.insert(arguments.begin(), root.write("disco.dsk", cpc_disk()).string());
-      const auto result = run(root, *entry.family, arguments, g.frames);
+      const auto result = run_typed(root, *entry.family, g.text, g.disk, g.frames);
       if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << entry.family->id << " ROMs";
       ASSERT_EQ(result->code, 0) << result->err;
       if (!g.command.empty()) {
