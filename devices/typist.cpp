@@ -6,11 +6,14 @@ namespace plena {
 
 namespace {
 
-constexpr std::uint16_t state_version = 2;
-// Where a key paced by the machine stands, kept in the wait field.
+constexpr std::uint16_t state_version = 3;
+// Where a key paced by the machine stands, kept in the wait field: handed to the ROM's
+// routine, or pressed as a person would for a program.
 constexpr std::uint32_t handshake_free = 0;
 constexpr std::uint32_t handshake_held = 1;
 constexpr std::uint32_t handshake_releasing = 2;
+constexpr std::uint32_t person_held = 3;
+constexpr std::uint32_t person_releasing = 4;
 
 }  // namespace
 
@@ -18,6 +21,9 @@ void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
   keys_ = std::move(keys);
   step_ = 0;
   wait_ = 0;
+  frames_ = 0;
+  seen_ = false;
+  reader_ = KeyReader::counts;
   if (keys_.empty()) {
     delay_ = 0;
     state_ = TypistState::idle;
@@ -35,6 +41,8 @@ bool Typist::under_way(bool ready) {
     step_ = 0;
     delay_ = keys_.front().wait;
     wait_ = 0;
+    frames_ = 0;
+    seen_ = false;
   }
   return true;
 }
@@ -53,7 +61,29 @@ KeyCombo Typist::advance() {
 
 KeyCombo Typist::next_frame(bool ready, const KeyHandshake& keyboard) {
   if (!under_way(ready)) return {};
-  if (keyboard.tells || wait_ != handshake_free) return next_shaken(keyboard);
+  reader_ = keyboard.reader;
+  // A press begun for a program ends by its own frames: the finger does not wait for the
+  // machine to change its mind.
+  if (wait_ == person_held || wait_ == person_releasing) return next_person(keyboard);
+  switch (keyboard.reader) {
+    case KeyReader::program:
+      if (wait_ == handshake_held) {
+        wait_ = person_held;
+        frames_ = 0;
+        seen_ = false;
+        return next_person(keyboard);
+      }
+      if (wait_ == handshake_releasing) wait_ = handshake_free;
+      return next_person(keyboard);
+    case KeyReader::busy:
+      // A key the routine took just as it went to work counts as typed; any other waits.
+      if (wait_ == handshake_held && keyboard.taken) return next_shaken(keyboard);
+      if (delay_ > 0) --delay_;
+      return {};
+    case KeyReader::rom: return next_shaken(keyboard);
+    case KeyReader::counts: break;
+  }
+  if (wait_ != handshake_free) return next_shaken(keyboard);
   if (delay_ > 0) {
     --delay_;
     return {};
@@ -61,22 +91,26 @@ KeyCombo Typist::next_frame(bool ready, const KeyHandshake& keyboard) {
   return advance();
 }
 
+bool Typist::pass_key() {
+  const KeyCombo keys = keys_[step_].keys;
+  // The frames a list holds one key for are that one press.
+  do {
+    ++step_;
+  } while (step_ < keys_.size() && keys_[step_].wait == 0 && keys_[step_].keys == keys);
+  // The last key ends the text once taken: an ENTER may start a load that never shows it up
+  // again.
+  if (step_ >= keys_.size()) {
+    stop();
+    return false;
+  }
+  delay_ = keys_[step_].wait;
+  return true;
+}
+
 KeyCombo Typist::next_shaken(const KeyHandshake& keyboard) {
   if (wait_ == handshake_held) {
-    const KeyCombo keys = keys_[step_].keys;
-    if (!keyboard.taken) return keys;
-    // The frames a list holds one key for are that one press.
-    do {
-      ++step_;
-    } while (step_ < keys_.size() && keys_[step_].wait == 0 && keys_[step_].keys == keys);
-    // The last key ends the text once taken: an ENTER may start a load that never shows
-    // it up again.
-    if (step_ >= keys_.size()) {
-      stop();
-      return {};
-    }
-    wait_ = handshake_releasing;
-    delay_ = keys_[step_].wait;
+    if (!keyboard.taken) return keys_[step_].keys;
+    if (pass_key()) wait_ = handshake_releasing;
     return {};
   }
   // A press's own wait still counts, as the least time with the keys up.
@@ -90,11 +124,38 @@ KeyCombo Typist::next_shaken(const KeyHandshake& keyboard) {
   return keys_[step_].keys;
 }
 
+KeyCombo Typist::next_person(const KeyHandshake& keyboard) {
+  // `read` speaks of the frame before this one, which held what the last call returned.
+  if (wait_ == person_held) {
+    ++frames_;
+    seen_ = seen_ || keyboard.read;
+    if (frames_ < person_hold_frames || !seen_) return keys_[step_].keys;
+    frames_ = 0;
+    seen_ = false;
+    if (pass_key()) wait_ = person_releasing;
+    return {};
+  }
+  if (delay_ > 0) --delay_;
+  if (wait_ == person_releasing) {
+    ++frames_;
+    seen_ = seen_ || keyboard.read;
+    if (frames_ < person_release_frames || !seen_) return {};
+    wait_ = handshake_free;
+  }
+  if (delay_ > 0) return {};
+  wait_ = person_held;
+  frames_ = 0;
+  seen_ = false;
+  return keys_[step_].keys;
+}
+
 void Typist::stop() {
   state_ = TypistState::idle;
   step_ = 0;
   delay_ = 0;
   wait_ = 0;
+  frames_ = 0;
+  seen_ = false;
 }
 
 // The state and step travel in pending_*, which resume_after_load checks against the list.
@@ -107,6 +168,8 @@ void Typist::walk(Io& io, Self& self) {
     io.field("step", t.pending_step_);
     io.field("delay", t.delay_);
     io.field("wait", t.wait_);
+    io.field("frames", t.frames_);
+    io.field("seen", t.seen_);
   });
 }
 

@@ -10,19 +10,39 @@ namespace plena {
 enum class TypistState : std::uint8_t { idle = 0, waiting_for_machine = 1, typing = 2 };
 enum class TypistStart : std::uint8_t { when_ready = 0, now = 1 };
 
-// What a machine's own keyboard routine shows between two frames, read from its state.
-// Where `tells` is false (a game, a ROM whose keyboard routine is not known) the keys go by their frame
-// counts instead.
-struct KeyHandshake {
-  bool tells = false;
-  // The routine would take a new key now: the last one was seen released and nothing
-  // waits before it.
-  bool ready = false;
-  // The routine has taken the key held.
-  bool taken = false;
-  // The routine has seen every key up again.
-  bool released = false;
+// Who reads the keyboard between two frames, as the machine's own state shows it.
+enum class KeyReader : std::uint8_t {
+  // Nothing tells (a ROM whose keyboard routine is not known): the list's frame counts pace
+  // the keys.
+  counts = 0,
+  // The ROM's keyboard routine asks for keys: each is handed over and seen taken.
+  rom = 1,
+  // The machine works and will come back to its routine (a load, a disk command, the editor
+  // busy with a line): nothing is pressed, since a key there is lost or breaks a load.
+  busy = 2,
+  // A program reads the keyboard itself (INKEY$, a game's own routine): each key is pressed
+  // as a person would, held until read and released as long.
+  program = 3,
 };
+
+// What a machine's keyboard shows between two frames, read from its state.
+struct KeyHandshake {
+  KeyReader reader = KeyReader::counts;
+  // rom: the routine would take a new key now (the last one was seen released and nothing
+  // waits before it), has taken the key held, and has seen every key up again.
+  bool ready = false;
+  bool taken = false;
+  bool released = false;
+  // program: during the last frame the machine read the keyboard rows of the keys held, or
+  // with none held, the rows at all.
+  bool read = false;
+};
+
+// A key pressed for a program that reads the keyboard itself stays down at least this many
+// frames, and up as many after it: a program that reads once a frame, or a BASIC loop a few
+// times a frame, sees each press and each release.
+inline constexpr std::uint32_t person_hold_frames = 3;
+inline constexpr std::uint32_t person_release_frames = 3;
 
 // Plays a list of key presses into a machine's keyboard, one combination per emulated
 // frame. Each family core owns one and steps it once per frame before the frame runs.
@@ -35,16 +55,18 @@ class Typist {
   // counts alone. `ready` is the family's test that its machine waits for keys.
   KeyCombo next_frame(bool ready) { return next_frame(ready, KeyHandshake{}); }
 
-  // The same, paced by the machine where it tells: a key is pressed only when the routine
-  // is ready for it, held until taken and left up until the release was seen. There is no
-  // limit: a machine that never takes the key holds the typing up, as it would a person.
-  // A press's wait stays the least number of frames with the keys up before it; repeated
-  // entries of one combination without a wait (a key held several frames) are one press.
+  // The same, paced by whoever reads the keyboard (KeyReader). For the ROM's routine a key
+  // is pressed only when the routine is ready for it, held until taken and left up until
+  // the release was seen; for a program, held at least person_hold_frames and until a frame
+  // read it, then left up as long. There is no limit: a machine that never takes the key
+  // holds the typing up, as it would a person. A press's wait stays the least number of
+  // frames with the keys up before it; repeated entries of one combination without a wait
+  // (a key held several frames) are one press.
   KeyCombo next_frame(bool ready, const KeyHandshake& keyboard);
 
   void stop();
 
-  // Block "typist" version 2; the key list itself is not saved, so a saved position is
+  // Block "typist" version 3; the key list itself is not saved, so a saved position is
   // taken back by resume_after_load only while the same list is held.
   void save_state(sdk::StateWriter& writer);
   void load_state(sdk::StateReader& reader);
@@ -54,6 +76,8 @@ class Typist {
   bool idle() const noexcept { return state_ == TypistState::idle; }
   std::uint64_t step() const noexcept { return step_; }
   std::uint64_t size() const noexcept { return keys_.size(); }
+  // Who read the keyboard on the last frame a key still waited (counts before any).
+  KeyReader reader() const noexcept { return reader_; }
 
  private:
   template <class Io, class Self>
@@ -64,6 +88,9 @@ class Typist {
   bool under_way(bool ready);
   KeyCombo advance();
   KeyCombo next_shaken(const KeyHandshake& keyboard);
+  KeyCombo next_person(const KeyHandshake& keyboard);
+  // Past the key held (and its copies); false when that was the last and the text ended.
+  bool pass_key();
 
   std::vector<KeyPress> keys_;
   TypistState state_ = TypistState::idle;
@@ -71,6 +98,10 @@ class Typist {
   std::uint32_t delay_ = 0;
   // Where the current key paced by the machine stands (handshake_*).
   std::uint32_t wait_ = 0;
+  // Frames the current person's press or release has lasted, and whether a read saw it.
+  std::uint32_t frames_ = 0;
+  bool seen_ = false;
+  KeyReader reader_ = KeyReader::counts;
   std::uint8_t pending_state_ = 0;
   std::uint64_t pending_step_ = 0;
 };

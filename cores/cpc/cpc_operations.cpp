@@ -106,7 +106,7 @@ void CpcCoreMachine::run_frame() {
     // flushes the keys typed before it), and while the disk or tape works no scan runs.
     // A lock key pressed first holds the typist's key back until it is its turn.
     KeyHandshake keyboard;
-    keyboard.tells = m.key_count_address != 0;
+    keyboard.reader = m.key_count_address != 0 ? KeyReader::rom : KeyReader::counts;
     // A key filed and read already is taken: the Plus menu starts BASIC on its key at once,
     // and a key still held then would reach BASIC too.
     const bool taken = typed_scans >= scans_to_take || (typed_filed > 0 && m.keys_buffered() == 0);
@@ -114,7 +114,7 @@ void CpcCoreMachine::run_frame() {
     keyboard.released = typed_scans >= scans_to_release;
     keyboard.ready = keyboard.released && m.keys_buffered() == 0 && typed_polls > 0;
     KeyCombo keys = typist.next_frame(start_up.ready(scanned, scanned), keyboard);
-    if (keyboard.tells && keys != KeyCombo{}) {
+    if (keyboard.reader == KeyReader::rom && keys != KeyCombo{}) {
       keys = through_locks(keys, taken);
     } else {
       lock_step = LockStep::none;

@@ -144,7 +144,8 @@ KeyHandshake MsxCoreMachine::key_handshake() const {
   const std::uint16_t put = word_at(m, put_pointer);
   const std::uint16_t get = word_at(m, get_pointer);
   KeyHandshake routine;
-  routine.tells = in_key_buffer(put) && in_key_buffer(get) && silent_frames < interrupt_silence_limit;
+  const bool tells = in_key_buffer(put) && in_key_buffer(get) && silent_frames < interrupt_silence_limit;
+  routine.reader = tells ? KeyReader::rom : KeyReader::counts;
   sdk::KeySet held{};
   std::array<std::uint8_t, 16> held_rows{};
   if (keyboard != nullptr) {
@@ -170,7 +171,7 @@ void MsxCoreMachine::typist_step() {
   const KeyHandshake routine = key_handshake();
   KeyCombo keys = typist.next_frame(start_up.ready(true, machine->prompts > 0), routine);
   // The BIOS reads CAPS for each letter as it makes the character.
-  if (routine.tells && machine->peek(caps_lock) != 0) keys = with_caps(keys);
+  if (routine.reader == KeyReader::rom && machine->peek(caps_lock) != 0) keys = with_caps(keys);
   const bool pressed = !keys.key1.empty() || !keys.key2.empty();
   if (pressed && typed_keys[0].empty() && typed_keys[1].empty()) typed_put = word_at(*machine, put_pointer);
   typed_keys = {keys.key1, keys.key2};

@@ -85,7 +85,7 @@ KeyHandshake AceMachine::key_handshake() const {
   constexpr std::uint16_t flags = 0x3C28;
   constexpr std::uint8_t counted = 0x1E;
   KeyHandshake keyboard;
-  keyboard.tells = rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC});
+  keyboard.reader = rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC}) ? KeyReader::rom : KeyReader::counts;
   const bool up = read_memory(last_key) == 0;
   keyboard.released = up;
   keyboard.taken = !up && read_memory(countdown) <= counted;

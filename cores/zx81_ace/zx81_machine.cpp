@@ -124,7 +124,7 @@ KeyHandshake Zx81Machine::key_handshake() const {
   constexpr std::uint16_t last_key = 0x4025;
   constexpr std::uint16_t debounce = 0x4027;
   KeyHandshake keyboard;
-  keyboard.tells = rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC});
+  keyboard.reader = rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC}) ? KeyReader::rom : KeyReader::counts;
   const bool up = read_memory(last_key) == 0xFF && read_memory(last_key + 1) == 0xFF;
   const bool settled = read_memory(debounce) == 0;
   keyboard.released = up;

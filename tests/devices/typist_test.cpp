@@ -69,7 +69,7 @@ TEST(Typist, StateBlockOfSeventeenBytesResumesOnlyOnTheSameList) {
   ASSERT_EQ(typing.step(), 7u);
   const auto bytes = saved(typing);
   // name length, "typist", version, size, then state, step, delay, wait
-  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 17);
+  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 17 + 5);
   EXPECT_EQ(bytes[13], 2);  // typing
   EXPECT_EQ(bytes[14], 7);  // step, least significant byte first
 
@@ -103,8 +103,8 @@ TEST(Typist, StateBlockOfSeventeenBytesResumesOnlyOnTheSameList) {
 TEST(Typist, ATruncatedBlockNamesTheMissingField) {
   Typist typist;
   auto bytes = saved(typist);
-  bytes.resize(bytes.size() - 6);  // half of "delay" and all of "wait"
-  bytes[9] = 11;                   // the size as the block now stands
+  bytes.resize(bytes.size() - 11);  // half of "delay" and all that follows it
+  bytes[9] = 11;                    // the size as the block now stands
   sdk::StateReader reader(bytes);
   typist.load_state(reader);
   const auto result = reader.finish();
@@ -126,7 +126,7 @@ struct FakeRoutine {
 
   KeyHandshake show() const {
     KeyHandshake keyboard;
-    keyboard.tells = true;
+    keyboard.reader = KeyReader::rom;
     keyboard.taken = held >= take_after;
     keyboard.released = held == 0 && up >= release_after;
     keyboard.ready = keyboard.released && up >= ready_after && busy == 0;
@@ -227,7 +227,7 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
   routine.take_after = 3;
   EXPECT_EQ(shaken(typist, routine, 6), "aaa..b");
   const auto bytes = saved(typist);
-  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 17);
+  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 17 + 5);
 
   Typist again;
   again.start(keys, TypistStart::now);
@@ -237,6 +237,93 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
   again.resume_after_load();
   EXPECT_EQ(shaken(again, routine, 8), "bb..ccc.");
   EXPECT_EQ(routine.taken, "abc");
+}
+
+// A program that reads the keyboard itself (`reads` on the frames it does) and, for the
+// check, notes each key it found down after finding none.
+struct FakeProgram {
+  std::vector<bool> reads;  // by frame; the last value holds after
+  int frame = 0;
+  bool last_read = false;
+  std::string seen = "";
+  bool was_down = false;
+
+  KeyHandshake show() const {
+    KeyHandshake keyboard;
+    keyboard.reader = KeyReader::program;
+    keyboard.read = last_read;
+    return keyboard;
+  }
+  void run(const KeyCombo& keys) {
+    const std::size_t at = static_cast<std::size_t>(frame++);
+    last_read = reads.empty() || (at < reads.size() ? reads[at] : reads.back());
+    if (!last_read) return;
+    const bool down = !keys.main_key().empty();
+    if (down && !was_down) seen += std::string(keys.main_key());
+    was_down = down;
+  }
+};
+
+std::string typed_for(Typist& typist, FakeProgram& program, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    const KeyCombo keys = typist.next_frame(true, program.show());
+    out += keys.main_key().empty() ? std::string(".") : std::string(keys.main_key());
+    program.run(keys);
+  }
+  return out;
+}
+
+// A program reading every frame sees every press and release; one that stops reading holds
+// the key down (and the text) until it reads again.
+TEST(TypistPerson, EachKeyIsHeldUntilReadAndReleasedAsLong) {
+  struct Case {
+    const char* name;
+    std::vector<bool> reads;
+    int frames;
+    std::string pattern;
+  };
+  const std::vector<Case> cases = {
+      {"reads every frame", {}, 16, "aaa...bbb...ccc."},
+      {"reads late", {false, false, false, false, true}, 18, "aaaaa...bbb...ccc."},
+      {"stops reading after b", {true, true, true, true, true, true, true, false}, 14, "aaa...bbb....."},
+  };
+  for (const Case& c : cases) {
+    Typist typist;
+    FakeProgram program{c.reads};
+    typist.start({press("a", 0), press("b", 0), press("c", 0)}, TypistStart::now);
+    EXPECT_EQ(typed_for(typist, program, c.frames), c.pattern) << c.name;
+  }
+  Typist typist;
+  FakeProgram program;
+  typist.start({press("a", 0), press("a", 1), press("b", 0)}, TypistStart::now);
+  EXPECT_EQ(typed_for(typist, program, 16), "aaa...aaa...bbb.");
+  EXPECT_EQ(program.seen, "aab");
+  EXPECT_TRUE(typist.idle());
+}
+
+// A machine at work is given nothing; the press goes on where it stood once it reads again,
+// and a key the ROM took as it went to work counts as typed.
+TEST(TypistPerson, ABusyMachineIsGivenNothingAndThePressGoesOnAfter) {
+  Typist typist;
+  typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
+  KeyHandshake rom;
+  rom.reader = KeyReader::rom;
+  rom.ready = true;
+  rom.released = true;
+  EXPECT_EQ(typist.next_frame(true, rom).main_key(), "a");
+  KeyHandshake busy;
+  busy.reader = KeyReader::busy;
+  EXPECT_TRUE(typist.next_frame(true, busy).main_key().empty());
+  busy.taken = true;
+  EXPECT_TRUE(typist.next_frame(true, busy).main_key().empty());
+  EXPECT_EQ(typist.step(), 1u);
+  busy.taken = false;
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(typist.next_frame(true, busy).main_key().empty());
+  EXPECT_EQ(typist.reader(), KeyReader::busy);
+  FakeProgram program;
+  EXPECT_EQ(typed_for(typist, program, 4), "bbb.");
+  EXPECT_TRUE(typist.idle());
 }
 
 }  // namespace
