@@ -76,23 +76,6 @@ void AceMachine::run_ticks(std::uint64_t ticks) {
   while (cpu.tstates < end) step_once();
 }
 
-KeyHandshake AceMachine::key_handshake() const {
-  // The frame interrupt scans the keys into LASTK (the key, 0 for none) and a countdown
-  // from 0x20 beside it; the key counts once the countdown reaches 0x1E and is put into
-  // the input line at once if FLAGS bit 0 says the ROM edits one. Keys come in only then.
-  constexpr std::uint16_t last_key = 0x3C26;
-  constexpr std::uint16_t countdown = 0x3C27;
-  constexpr std::uint16_t flags = 0x3C28;
-  constexpr std::uint8_t counted = 0x1E;
-  KeyHandshake keyboard;
-  keyboard.reader = rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC}) ? KeyReader::rom : KeyReader::counts;
-  const bool up = read_memory(last_key) == 0;
-  keyboard.released = up;
-  keyboard.taken = !up && read_memory(countdown) <= counted;
-  keyboard.ready = up && (read_memory(flags) & 0x01) != 0;
-  return keyboard;
-}
-
 bool AceMachine::at_prompt() const {
   return (cpu.pc == 0x059B || cpu.pc == 0x059D) && rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC});
 }
@@ -132,6 +115,7 @@ void AceMachine::reset() {
   next_line = 0;
   speaker = ear = false;
   key_wait = key_wait_last = false;
+  rows_read = rows_read_last = 0;
   std::fill(draw_buffer.begin(), draw_buffer.end(), 0U);
 }
 
@@ -146,6 +130,8 @@ void AceMachine::after_load() {
   }
   tape.stop_at_rom_blocks = fast_load && auto_play;
   cpu.int_line = int_window(t);
+  // Not in the state: the first frame after a load counts the reads afresh.
+  rows_read = rows_read_last = 0;
 }
 
 std::expected<void, std::string> AceMachine::check_snapshot_pack(const media::AceSnapshot& snapshot,

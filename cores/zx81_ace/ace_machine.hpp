@@ -92,8 +92,12 @@ class AceMachine {
     }
   }
   std::uint8_t read_port(std::uint16_t port, std::uint64_t t);
-  // What the ROM's keyboard routine shows of the key typed now, from its variables.
+  // Who read the keyboard during the last frame and what the ROM's routine shows of the key
+  // typed now, from its variables.
   KeyHandshake key_handshake() const;
+  // Counts a read of the keyboard's rows `mask` when a program made it (not the frame
+  // interrupt's own scan, the BREAK test or the tape).
+  void note_keyboard_read(std::uint8_t mask);
   void write_port(std::uint64_t t);
 
   void catch_up_video(std::uint64_t t) {
@@ -147,6 +151,9 @@ class AceMachine {
   bool ear = false;
   bool key_wait = false;
   bool key_wait_last = false;
+  // The rows a program read in this frame and in the last one (note_keyboard_read).
+  std::uint8_t rows_read = 0;
+  std::uint8_t rows_read_last = 0;
   bool tape_modified = false;
 
  private:

@@ -44,6 +44,8 @@ void AceMachine::end_frame(std::uint64_t e) {
   next_line = 0;
   key_wait_last = key_wait;
   key_wait = false;
+  rows_read_last = rows_read;
+  rows_read = 0;
   ++frame;
   frame_done = true;
 }
@@ -56,6 +58,7 @@ void AceMachine::sync_tape_slow(std::uint64_t t) {
 std::uint8_t AceMachine::read_port(std::uint16_t port, std::uint64_t t) {
   sync_tape(t);
   const auto mask = static_cast<std::uint8_t>(~(port >> 8));
+  if (mask != 0) note_keyboard_read(mask);
   auto value = static_cast<std::uint8_t>((selected_keys(rows, mask) & 0x1F) ^ 0xDF);
   if (!ear) value |= 0x20;
   // Reading the keyboard port pulls the speaker in; any even-port write pushes it out.

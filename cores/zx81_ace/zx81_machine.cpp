@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "cores/zx81_ace/rom_signature.hpp"
-
 namespace plena::cores::zx81_ace {
 namespace {
 
@@ -108,29 +106,6 @@ void Zx81Machine::after_load() {
   line_pixels = static_cast<std::uint32_t>(std::min<std::uint64_t>(t - line_start, 208) * 2);
   cpu.int_line = int_line;
   update_line_event();
-}
-
-}  // namespace plena::cores::zx81_ace
-
-namespace plena::cores::zx81_ace {
-
-KeyHandshake Zx81Machine::key_handshake() const {
-  // The display routine scans the keys into LAST_K (0xFFFF for none) every frame; a key
-  // seen twice in a row with DEBOUNCE at 0 is handed to the key-wait loop, which sets
-  // DEBOUNCE to 0xFF on taking it. DEBOUNCE stays up while a key is held and halves each
-  // frame after, and a key pressed before it is back at 0 is never handed over. Anything
-  // else the ROM does meanwhile (listing after ENTER) may run the same reset and lose the
-  // key, so a key goes in only while the ROM sits in its loop.
-  constexpr std::uint16_t last_key = 0x4025;
-  constexpr std::uint16_t debounce = 0x4027;
-  KeyHandshake keyboard;
-  keyboard.reader = rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC}) ? KeyReader::rom : KeyReader::counts;
-  const bool up = read_memory(last_key) == 0xFF && read_memory(last_key + 1) == 0xFF;
-  const bool settled = read_memory(debounce) == 0;
-  keyboard.released = up;
-  keyboard.taken = !settled;
-  keyboard.ready = up && settled && key_wait_last;
-  return keyboard;
 }
 
 }  // namespace plena::cores::zx81_ace

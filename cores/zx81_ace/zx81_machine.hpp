@@ -63,8 +63,12 @@ class Zx81Machine {
     if ((address & 0x4000) != 0) ram[address & ram_mask] = value;
   }
   std::uint8_t read_port(std::uint16_t port, std::uint64_t t);
-  // What the ROM's keyboard routine shows of the key typed now, from its variables.
+  // Who read the keyboard during the last frame and what the ROM's routine shows of the key
+  // typed now, from its variables.
   KeyHandshake key_handshake() const;
+  // Counts a read of the keyboard's rows `mask` when a program made it (not the picture's
+  // own scan, the BREAK test or the tape); marks the key wait of the editor in FAST mode.
+  void note_keyboard_read(std::uint8_t mask);
   void write_port(std::uint16_t port, std::uint64_t t);
 
   void catch_up_lines(std::uint64_t t) {
@@ -133,6 +137,7 @@ class Zx81Machine {
   std::uint32_t tv_line = 0;
   std::uint64_t line_start = 0;
   std::uint32_t line_pixels = 0;
+  // The rows a program read in this frame and in the last one (note_keyboard_read).
   std::uint8_t rows_read = 0;
   std::uint8_t rows_read_last = 0;
   bool key_wait = false;

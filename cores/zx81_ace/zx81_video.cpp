@@ -152,7 +152,7 @@ std::uint8_t Zx81Machine::read_port(std::uint16_t port, std::uint64_t t) {
   catch_up_lines(t);
   sync_tape(t);
   const auto mask = static_cast<std::uint8_t>(~(port >> 8));
-  rows_read |= mask;
+  if (mask != 0) note_keyboard_read(mask);
   auto value = static_cast<std::uint8_t>((selected_keys(rows, mask) & 0x1F) ^ 0x3F);
   if (port_bit6) value |= 0x40;
   if (ear) value |= 0x80;

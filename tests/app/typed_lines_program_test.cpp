@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,12 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cores/zx81_ace/capture_glyphs.hpp"
 #include "media/dsk.hpp"
 #include "media/dsk_fixture.hpp"
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
+#include "support/typing_seeds.hpp"
 
 namespace {
 
@@ -49,45 +50,12 @@ std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
 
 // The family's character set as 8 bytes a character from code 0x20 up, from its ROM.
 std::vector<std::uint8_t> glyphs(const Family& family, const std::filesystem::path& bios) {
+  if (family.id == zx81.id) return plena::cores::zx81_ace::test::zx81_glyphs(bios);
+  if (family.id == ace.id) return plena::cores::zx81_ace::test::ace_glyphs(bios);
   std::vector<std::uint8_t> set(96 * 8, 0);
-  if (family.id == zx81.id) {
-    // The ZX81's own order, from code 0 at 0x1E00 ('\x01' where ASCII has no such character).
-    constexpr std::string_view order =
-        "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\"\x01$:?()><=+-*/;,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    const auto rom = file_bytes(bios / "zx81b.rom");
-    if (rom.size() < 0x2000) return {};
-    for (std::size_t index = 0; index < order.size(); ++index) {
-      const auto code = static_cast<unsigned char>(order[index]);
-      if (code < 0x20 || code > 0x7F) continue;
-      std::copy_n(rom.begin() + static_cast<std::ptrdiff_t>(0x1E00 + index * 8), 8, set.begin() + (code - 0x20) * 8);
-    }
-    std::fill_n(set.begin(), 8, 0);  // the space
-  } else if (family.id == ace.id) {
-    // Unpacked as the ROM does at start, backwards from its end: the last character whole,
-    // then each with a blank top row, those from '?' to '^' with a blank bottom row too.
-    auto rom = file_bytes(bios / "rom-a.z1");
-    const auto second = file_bytes(bios / "rom-b.z2");
-    rom.insert(rom.end(), second.begin(), second.end());
-    if (rom.size() < 0x2000) return {};
-    std::vector<std::uint8_t> ram(128 * 8, 0);
-    std::size_t source = 0x1FFB + 1;
-    std::size_t target = ram.size();
-    for (int row = 0; row < 8; ++row) ram[--target] = rom[--source];
-    for (unsigned count = 0x5F; count > 0; --count) {
-      unsigned rows = 7;
-      if ((count & 0x20) != 0) {
-        ram[--target] = 0;
-        rows = 6;
-      }
-      for (unsigned row = 0; row < rows; ++row) ram[--target] = rom[--source];
-      ram[--target] = 0;
-    }
-    std::copy(ram.begin() + 0x20 * 8, ram.end(), set.begin());
-  } else {
-    const auto rom = file_bytes(bios / family.charset_rom);
-    if (rom.size() < 0x3900 + 96 * 8) return {};
-    std::copy_n(rom.begin() + 0x3900, 96 * 8, set.begin());
-  }
+  const auto rom = file_bytes(bios / family.charset_rom);
+  if (rom.size() < 0x3900 + 96 * 8) return {};
+  std::copy_n(rom.begin() + 0x3900, 96 * 8, set.begin());
   return set;
 }
 
@@ -315,23 +283,12 @@ struct RandomFamily {
   Generated (*generate)(std::mt19937&);
 };
 
-// The seeds every run tries; PLENUMBRA_TYPING_SEEDS=<n> tries n more from the first one
-// after them, for a long run by hand.
-std::vector<std::uint32_t> seeds() {
-  std::vector<std::uint32_t> list = {1, 2, 3};
-  if (const char* more = std::getenv("PLENUMBRA_TYPING_SEEDS")) {
-    const unsigned long count = std::strtoul(more, nullptr, 10);
-    for (unsigned long i = 0; i < count; ++i) list.push_back(static_cast<std::uint32_t>(1000 + i));
-  }
-  return list;
-}
-
 // Random texts of many lines per family: the machine shows what was typed, character for
 // character. A failure names its seed and text.
 TEST(TypedLines, RandomTextsAreStoredAsTyped) {
   const std::vector<RandomFamily> families = {{&zx81, zx81_text}, {&ace, ace_text}, {&cpc_6128, cpc_text}};
   for (const RandomFamily& entry : families) {
-    for (const std::uint32_t seed : seeds()) {
+    for (const std::uint32_t seed : plena::test::typing_seeds({1, 2, 3})) {
       std::mt19937 random(seed);
       const Generated g = entry.generate(random);
       SCOPED_TRACE(std::string(entry.family->id) + " seed " + std::to_string(seed) + ": " + g.text);

@@ -1,0 +1,125 @@
+// Who reads the keyboard of the ZX81 and the Ace, frame by frame, told from the machine's own
+// state: the ROM's key wait, a program reading the keys itself, or neither (the machine at
+// work: a tape, a listing, a computation). Both ROMs also scan the keys for themselves every
+// frame (the ZX81's picture routine, the Ace's frame interrupt) and test BREAK between
+// statements; those reads say nothing of a program waiting for a key and are not counted.
+#include <array>
+#include <cstdint>
+
+#include "cores/zx81_ace/ace_machine.hpp"
+#include "cores/zx81_ace/rom_signature.hpp"
+#include "cores/zx81_ace/zx81_machine.hpp"
+
+namespace plena::cores::zx81_ace {
+namespace {
+
+// The half-rows with a key down (any of the five keys of a row).
+std::uint8_t held_rows(const std::array<std::uint8_t, 16>& rows) {
+  std::uint8_t held = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    if ((rows[i] & 0x1F) != 0) held = static_cast<std::uint8_t>(held | 1u << i);
+  }
+  return held;
+}
+
+// The reader and its `read` from what the last frame showed. For the ROM's wait the routine
+// reads every row each frame, so what counts is that it took the key held, or with none held
+// that it would take the next: a key pressed before it settled is never taken. For a program,
+// that its own reads covered the rows of the keys held, or with none held that it read.
+void tell_reader(KeyHandshake& keyboard, bool key_wait, std::uint8_t program_rows,
+                 const std::array<std::uint8_t, 16>& rows) {
+  const std::uint8_t held = held_rows(rows);
+  if (key_wait) {
+    keyboard.reader = KeyReader::rom;
+    keyboard.read = held != 0 ? keyboard.taken : keyboard.ready;
+  } else {
+    keyboard.reader = program_rows != 0 ? KeyReader::program : KeyReader::busy;
+    keyboard.read = held != 0 ? (program_rows & held) == held : program_rows != 0;
+  }
+}
+
+}  // namespace
+
+KeyHandshake Zx81Machine::key_handshake() const {
+  // The display routine scans the keys into LAST_K (0xFFFF for none) every frame; a key
+  // seen twice in a row with DEBOUNCE at 0 is handed to the key-wait loop, which sets
+  // DEBOUNCE to 0xFF on taking it. DEBOUNCE stays up while a key is held and halves each
+  // frame after, and a key pressed before it is back at 0 is never handed over. Anything
+  // else the ROM does meanwhile (listing after ENTER) may run the same reset and lose the
+  // key, so a key goes in only while the ROM sits in its loop.
+  constexpr std::uint16_t last_key = 0x4025;
+  constexpr std::uint16_t debounce = 0x4027;
+  KeyHandshake keyboard;
+  const bool up = read_memory(last_key) == 0xFF && read_memory(last_key + 1) == 0xFF;
+  const bool settled = read_memory(debounce) == 0;
+  keyboard.released = up;
+  keyboard.taken = !settled;
+  keyboard.ready = up && settled && key_wait_last;
+  if (rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC})) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
+  return keyboard;
+}
+
+void Zx81Machine::note_keyboard_read(std::uint8_t mask) {
+  // The ROM reads the keys in one routine (0x02BB to 0x02E6), called by the picture's scan
+  // (back to 0x0241) and by INKEY$; the BREAK test and the tape read the port elsewhere.
+  constexpr std::uint16_t cdflag = 0x403B;
+  constexpr std::uint16_t picture_scan = 0x0241;
+  constexpr std::uint16_t after_pause = 0x0F3D;
+  constexpr std::uint16_t after_editor_wait = 0x04CF;
+  const std::uint16_t pc = cpu.pc;
+  if (pc >= 0x4000) {
+    rows_read |= mask;  // machine code reads the port itself
+    return;
+  }
+  if (pc < 0x02BB || pc > 0x02E6) return;
+  const auto word = [this](std::uint16_t at) {
+    return static_cast<std::uint16_t>(read_memory(at) | read_memory(static_cast<std::uint16_t>(at + 1)) << 8);
+  };
+  if (word(cpu.sp) != picture_scan) {
+    rows_read |= mask;
+    return;
+  }
+  // In SLOW mode the picture's scan runs whatever the machine does. In FAST mode the picture
+  // is shown only while the editor (at its key wait) or PAUSE waits for a key, and the scan is
+  // then what waits.
+  if ((read_memory(cdflag) & 0x80) != 0) return;
+  const std::uint16_t waiter = word(static_cast<std::uint16_t>(cpu.sp + 2));
+  if (waiter == after_pause) {
+    rows_read |= mask;
+  } else if (waiter == after_editor_wait) {
+    key_wait = true;
+  }
+}
+
+KeyHandshake AceMachine::key_handshake() const {
+  // The frame interrupt scans the keys into LASTK (the key, 0 for none) and a countdown
+  // from 0x20 beside it; the key counts once the countdown reaches 0x1E and is put into
+  // the input line at once if FLAGS bit 0 says the ROM edits one. Keys come in only then.
+  constexpr std::uint16_t last_key = 0x3C26;
+  constexpr std::uint16_t countdown = 0x3C27;
+  constexpr std::uint16_t flags = 0x3C28;
+  constexpr std::uint8_t counted = 0x1E;
+  KeyHandshake keyboard;
+  const bool up = read_memory(last_key) == 0;
+  keyboard.released = up;
+  keyboard.taken = !up && read_memory(countdown) <= counted;
+  keyboard.ready = up && (read_memory(flags) & 0x01) != 0;
+  if (rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC})) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
+  return keyboard;
+}
+
+void AceMachine::note_keyboard_read(std::uint8_t mask) {
+  // The ROM's scan (0x0336 to 0x0375) serves the frame interrupt (back to 0x0313) and INKEY;
+  // the word IN reads a port at 0x0BF2. BREAK and the tape read the port elsewhere.
+  constexpr std::uint16_t interrupt_scan = 0x0313;
+  const std::uint16_t pc = cpu.pc;
+  if (pc >= 0x2000 || (pc >= 0x0BF2 && pc <= 0x0BF4)) {
+    rows_read |= mask;
+  } else if (pc >= 0x0336 && pc <= 0x0375) {
+    const auto caller =
+        static_cast<std::uint16_t>(read_memory(cpu.sp) | read_memory(static_cast<std::uint16_t>(cpu.sp + 1)) << 8);
+    if (caller != interrupt_scan) rows_read |= mask;
+  }
+}
+
+}  // namespace plena::cores::zx81_ace

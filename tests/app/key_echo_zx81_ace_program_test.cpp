@@ -1,0 +1,285 @@
+// Keys typed with -ab on the ZX81 and the Ace reach a program that reads the keyboard itself,
+// BASIC's INKEY$, FORTH's INKEY or machine code reading the port with the interrupts off:
+// each key is held until the program read it and let go as long, as a person types. The
+// programs print what they read; the final capture's screen is read back and compared with
+// what was typed. Skipped without the shared test data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "cores/zx81_ace/capture_glyphs.hpp"
+#include "cores/zx81_ace/zx81_program_lines.hpp"
+#include "support/capture_text.hpp"
+#include "support/run_executable.hpp"
+#include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
+#include "support/typing_seeds.hpp"
+#include "support/z80_assembler.hpp"
+
+namespace {
+
+namespace zx81 = plena::cores::zx81_ace::test;
+namespace token = plena::cores::zx81_ace::test::zx81_token;
+using zx81::Zx81Bytes;
+
+struct Run {
+  int code = -1;
+  std::string err;
+  std::vector<std::string> screen;
+};
+
+// `plenumbra <machine> <arguments> -headless -frames <frames>` on a data root holding the
+// machine's ROMs, with the screen read from its capture; none without the ROMs.
+std::optional<Run> run(const plena::test::TempDir& root, bool ace, std::vector<std::string> arguments, int frames) {
+  const std::vector<const char*> roms =
+      ace ? std::vector<const char*>{"rom-a.z1", "rom-b.z2"} : std::vector<const char*>{"zx81b.rom"};
+  if (!plena::test::copy_testdata_roms(root / "bios", roms)) return std::nullopt;
+  arguments.insert(arguments.begin(), ace ? "jupiter-ace" : "zx81");
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, plena::test::headless_run_arguments(arguments, frames, root.path(), "final"));
+  const auto glyphs = ace ? zx81::ace_glyphs(root / "bios") : zx81::zx81_glyphs(root / "bios");
+  return Run{outcome.code, outcome.err, plena::test::capture_text(root / "final.bmp", zx81::zx81_ace_screen, glyphs)};
+}
+
+// A ZX81 program loaded from a .p file by the text's LOAD "", then the rest of the text.
+std::optional<Run> run_zx81_program(const plena::test::TempDir& root, const std::vector<Zx81Bytes>& lines,
+                                    const std::string& typed, int frames) {
+  const Zx81Bytes file = zx81::zx81_program_file_with(lines);
+  if (file.empty()) return std::nullopt;
+  const auto program = root.write("programa.p", std::vector<unsigned char>(file.begin(), file.end()));
+  return run(root, false, {program.string(), "-ab", "j\"\"\\n" + typed}, frames);
+}
+
+// The rows from the top joined, as a text printed without line ends fills them.
+std::string printed(const std::vector<std::string>& screen, std::size_t length) {
+  std::string text;
+  for (const std::string& row : screen) {
+    if (text.size() >= length) break;
+    text += row;
+  }
+  return text.substr(0, length);
+}
+
+// A program waiting in a loop for any key gets the one typed after RUN and goes on.
+TEST(KeyEchoProgram, AProgramWaitingForAKeyGetsTheOneTyped) {
+  {
+    SCOPED_TRACE("ZX81: 10 IF INKEY$=\"\" THEN GOTO 10 / 20 PRINT \"KEY\"");
+    plena::test::TempDir root;
+    const std::vector<Zx81Bytes> lines = {
+        zx81::zx81_line(
+            10, {{token::if_, token::inkey, token::equals, token::quote, token::quote, token::then, token::go_to},
+                 zx81::zx81_number(10)}),
+        zx81::zx81_line(20, {{token::print, token::quote}, zx81::zx81_chars("KEY"), {token::quote}}),
+    };
+    const auto result = run_zx81_program(root, lines, "r\\nq", 1200);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ZX81 ROM";
+    EXPECT_EQ(result->code, 0) << result->err;
+    ASSERT_FALSE(result->screen.empty());
+    EXPECT_EQ(result->screen[0], "KEY") << plena::test::joined(result->screen);
+  }
+  {
+    SCOPED_TRACE("Ace: a word that waits for the keys up, then for a key, and prints it");
+    plena::test::TempDir root;
+    const auto result =
+        run(root, true, {"-ab", ": W CLS BEGIN INKEY 0= UNTIL BEGIN INKEY ?DUP UNTIL EMIT ;\\nW\\nq"}, 900);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Ace ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    ASSERT_FALSE(result->screen.empty());
+    EXPECT_EQ(result->screen[0], "q OK") << plena::test::joined(result->screen);
+  }
+}
+
+// Scans rows 1 to 6 of the keyboard port itself with the interrupts off and writes the
+// character of each key pressed (from the table after the code) where `at_screen` points HL,
+// waiting for every key up before the next; returns after `count` keys with `end`.
+std::string echo_code(unsigned origin, std::string_view at_screen, std::size_t count, std::string_view end,
+                      std::string_view table) {
+  std::string bytes;
+  for (const char c : table) bytes += fmt::format("{},", static_cast<unsigned>(static_cast<unsigned char>(c)));
+  bytes.pop_back();
+  return fmt::format(R"(
+        org {}
+        di
+        {}
+        ld e,{}
+next:   call scan
+        jr nz,next
+down:   call scan
+        jr z,down
+        ld (hl),a
+        inc hl
+        dec e
+        jr nz,next
+        {}
+scan:   push hl
+        ld hl,table
+        ld bc,0xFDFE
+row:    in a,(c)
+        cpl
+        and 0x1F
+        jr nz,found
+        inc hl
+        inc hl
+        inc hl
+        inc hl
+        inc hl
+        rlc b
+        ld a,b
+        cp 0x7F
+        jr nz,row
+        pop hl
+        xor a
+        ret
+found:  rrca
+        jr c,got
+        inc hl
+        jr found
+got:    ld a,(hl)
+        pop hl
+        or a
+        ret
+table:  db {}
+)",
+                     origin, at_screen, count, end, bytes);
+}
+
+// The keys of rows 1 to 6, which both machines place alike, in row order.
+constexpr std::string_view scanned_keys = "asdfgqwert1234509876poiuy?lkjh";
+
+std::vector<std::uint8_t> assembled(const std::string& source, unsigned origin) {
+  auto image = plena::test::assemble_z80(source);
+  if (!image) {
+    ADD_FAILURE() << image.error();
+    return {};
+  }
+  return {image->begin() + origin, image->end()};
+}
+
+// A text of `length` characters drawn from `from`.
+std::string generated(std::mt19937& random, std::string_view from, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += from[random() % from.size()];
+  return text;
+}
+
+struct EchoCase {
+  const char* name;
+  // The -ab text and frames for a typed text, and the text the program prints for it.
+  std::optional<Run> (*run)(const plena::test::TempDir& root, const std::string& text);
+  std::string_view alphabet;
+  std::string (*shown)(const std::string& text);
+  std::size_t first_row = 0;  // where the printed text starts
+};
+
+std::string as_typed(const std::string& text) { return text; }
+std::string in_capitals(const std::string& text) {
+  std::string capitals = text;
+  for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return capitals;
+}
+
+int frames_for(const std::string& text, int per_key) { return 700 + static_cast<int>(text.size()) * per_key; }
+
+// ZX81 BASIC: 5 IF INKEY$<>"" THEN GOTO 5 / 10 LET K$=INKEY$ / 20 IF K$="" THEN GOTO 10 /
+// 30 PRINT K$; / 40 GOTO 5.
+std::optional<Run> zx81_basic_echo(const plena::test::TempDir& root, const std::string& text) {
+  const Zx81Bytes k_string = zx81::zx81_chars("K$");
+  const std::vector<Zx81Bytes> lines = {
+      zx81::zx81_line(
+          5, {{token::if_, token::inkey, token::not_equal, token::quote, token::quote, token::then, token::go_to},
+              zx81::zx81_number(5)}),
+      zx81::zx81_line(10, {{token::let}, k_string, {token::equals, token::inkey}}),
+      zx81::zx81_line(20, {{token::if_},
+                           k_string,
+                           {token::equals, token::quote, token::quote, token::then, token::go_to},
+                           zx81::zx81_number(10)}),
+      zx81::zx81_line(30, {{token::print}, k_string, {token::semicolon}}),
+      zx81::zx81_line(40, {{token::go_to}, zx81::zx81_number(5)}),
+  };
+  return run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 40));
+}
+
+// ZX81 machine code in a REM line at 16514, run in FAST mode: 1 REM <code> / 10 FAST /
+// 20 RAND USR 16514 / 30 SLOW; it writes the keys on the screen's first row (16K: a full
+// display). The picture FAST mode shows stands apart from SLOW mode's, where the text is read.
+std::optional<Run> zx81_code_echo(const plena::test::TempDir& root, const std::string& text) {
+  constexpr unsigned origin = 16514;
+  std::string table;
+  for (const char c : in_capitals(std::string(scanned_keys))) {
+    table += static_cast<char>(plena::media::ZX81_CHARSET.find(c));
+  }
+  // The display file follows the program: its address is read when the code runs.
+  const auto code = assembled(echo_code(origin, "ld hl,(0x400C)\n        inc hl", text.size(), "ret", table), origin);
+  if (code.empty()) return std::nullopt;
+  const std::vector<Zx81Bytes> lines = {
+      zx81::zx81_line(1, {{token::rem}, code}),
+      zx81::zx81_line(10, {{token::fast}}),
+      zx81::zx81_line(20, {{token::rand, token::usr}, zx81::zx81_number(origin)}),
+      zx81::zx81_line(30, {{token::slow}}),
+  };
+  return run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 20));
+}
+
+// Ace FORTH: a word that clears the screen and, for ever, waits for the keys up, then for a
+// key, and prints it.
+std::optional<Run> ace_forth_echo(const plena::test::TempDir& root, const std::string& text) {
+  return run(root, true,
+             {"-ab", ": E CLS BEGIN BEGIN INKEY 0= UNTIL BEGIN INKEY ?DUP UNTIL EMIT 0 UNTIL ;\\nE\\n" + text},
+             frames_for(text, 20));
+}
+
+// Ace machine code at 0x8000, its bytes pushed last first and stored by a word, then called
+// after CLS; it writes the keys on the screen's third row and returns to FORTH with JP (IY).
+std::optional<Run> ace_code_echo(const plena::test::TempDir& root, const std::string& text) {
+  constexpr unsigned origin = 0x8000;
+  const auto code =
+      assembled(echo_code(origin, "ld hl,0x2440", text.size(), "ei\n        jp (iy)", scanned_keys), origin);
+  if (code.empty()) return std::nullopt;
+  std::string bytes;
+  for (auto at = code.rbegin(); at != code.rend(); ++at) bytes += fmt::format("{} ", *at);
+  const std::string typed =
+      ": P 0 DO 32768 I + C! LOOP ;\\n" + bytes + std::to_string(code.size()) + " P\\nCLS 32768 CALL\\n" + text;
+  return run(root, true, {"-ab", typed}, frames_for(text, 20) + static_cast<int>(bytes.size()) * 8);
+}
+
+const std::vector<EchoCase>& echo_cases() {
+  static const std::vector<EchoCase> cases = {
+      {"ZX81 BASIC INKEY$", zx81_basic_echo, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$:?()><=+-*/;,.\"", as_typed},
+      {"ZX81 machine code in FAST mode", zx81_code_echo, "asdfgqwert1234509876poiuylkjh", in_capitals},
+      {"Ace FORTH INKEY", ace_forth_echo,
+       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()*+-/:;<=>?@[]^_{}|~", as_typed},
+      {"Ace machine code with the interrupts off", ace_code_echo, "asdfgqwert1234509876poiuylkjh", as_typed, 2},
+  };
+  return cases;
+}
+
+// Generated texts typed into each echo program come out whole, in order, each key once. A
+// failure names its seed and text; PLENUMBRA_TYPING_SEEDS=<n> runs n more seeds.
+TEST(KeyEchoProgram, EchoProgramsPrintEveryKeyTypedInOrder) {
+  for (const EchoCase& c : echo_cases()) {
+    for (const std::uint32_t seed : plena::test::typing_seeds({1, 2})) {
+      std::mt19937 random(seed);
+      const std::string text = generated(random, c.alphabet, 8 + random() % 40);
+      SCOPED_TRACE(fmt::format("{}, seed {}: {}", c.name, seed, text));
+      plena::test::TempDir root;
+      const auto result = c.run(root, text);
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
+      EXPECT_EQ(result->code, 0) << result->err;
+      const std::string expected = c.shown(text);
+      const std::vector<std::string> rows(
+          result->screen.begin() + static_cast<std::ptrdiff_t>(std::min(c.first_row, result->screen.size())),
+          result->screen.end());
+      EXPECT_EQ(printed(rows, expected.size()), expected) << plena::test::joined(result->screen);
+    }
+  }
+}
+
+}  // namespace
