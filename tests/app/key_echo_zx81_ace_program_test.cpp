@@ -177,6 +177,7 @@ struct EchoCase {
   std::string_view alphabet;
   std::string (*shown)(const std::string& text);
   std::size_t first_row = 0;  // where the printed text starts
+  std::size_t longest = 47;   // the longest text it can show
 };
 
 std::string as_typed(const std::string& text) { return text; }
@@ -253,7 +254,8 @@ std::optional<Run> ace_code_echo(const plena::test::TempDir& root, const std::st
 const std::vector<EchoCase>& echo_cases() {
   static const std::vector<EchoCase> cases = {
       {"ZX81 BASIC INKEY$", zx81_basic_echo, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$:?()><=+-*/;,.\"", as_typed},
-      {"ZX81 machine code in FAST mode", zx81_code_echo, "asdfgqwert1234509876poiuylkjh", in_capitals},
+      // One row of the display file: 32 characters, then its NEWLINE.
+      {"ZX81 machine code in FAST mode", zx81_code_echo, "asdfgqwert1234509876poiuylkjh", in_capitals, 0, 32},
       {"Ace FORTH INKEY", ace_forth_echo,
        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()*+-/:;<=>?@[]^_{}|~", as_typed},
       {"Ace machine code with the interrupts off", ace_code_echo, "asdfgqwert1234509876poiuylkjh", as_typed, 2},
@@ -267,7 +269,7 @@ TEST(KeyEchoProgram, EchoProgramsPrintEveryKeyTypedInOrder) {
   for (const EchoCase& c : echo_cases()) {
     for (const std::uint32_t seed : plena::test::typing_seeds({1, 2})) {
       std::mt19937 random(seed);
-      const std::string text = generated(random, c.alphabet, 8 + random() % 40);
+      const std::string text = generated(random, c.alphabet, 8 + random() % (c.longest - 7));
       SCOPED_TRACE(fmt::format("{}, seed {}: {}", c.name, seed, text));
       plena::test::TempDir root;
       const auto result = c.run(root, text);
