@@ -106,6 +106,10 @@ TEST(Zx81BusTest, OneKilobyteMemoryMapAndPorts) {
   EXPECT_EQ(bus.read_memory(0x2000, 0).value, 0x3E);
 
   m->nmi_generator = true;  // keeps the reads from starting a sync
+  // A read from the ROM outside its keyboard routine (a BREAK test) is no program's.
+  EXPECT_EQ(bus.read_port(0x7FFE, 90).value, 0x7F);
+  EXPECT_EQ(m->rows_read, 0x00);
+  m->cpu.pc = 0x4100;  // machine code in RAM reads the keys itself
   EXPECT_EQ(bus.read_port(0xFEFE, 100).value, 0x7F);
   m->rows[0] = 0x01;  // shift, on the row that A8 low selects
   EXPECT_EQ(bus.read_port(0xFEFE, 120).value, 0x7E);
