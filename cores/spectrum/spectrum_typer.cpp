@@ -567,12 +567,6 @@ void SpectrumTyper::next_line() {
   }
 }
 
-void SpectrumTyper::give_up(TypingIssueCode code) {
-  status_.issues.push_back(TypingIssue{current_source_line(), code, {}});
-  phase_ = SpectrumTyperPhase::inactive;
-  status_.outcome = TypingOutcome::stopped;
-}
-
 std::uint64_t SpectrumTyper::current_source_line() const {
   return line_index_ < lines_.size() ? lines_[line_index_].source_line : 0;
 }
