@@ -401,60 +401,42 @@ TEST_P(EveryModel, TheCasesStoreTheSameBytes) {
 // method leaves such a line out on those models, naming it; injection stores every line as
 // the tokeniser reads it, and the 48K editor takes every line as written.
 TEST_P(EveryModel, TheTypedMethodLeavesOutWhatA128EditorWouldChange) {
-  struct Case {
-    std::string line;
-    std::string_view refusal;  // on the 128 editors; empty: taken as written
-  };
   const std::string long_rem = "35 REM " + std::string(456, 'x');  // typed: 35, a space, rem, a space, the text
   const std::string long_string = "35 PRINT \"" + std::string(452, 'x') + "\"";
-  const std::vector<Case> cases = {
-      {"35 LET k = 1 <n", msg::sign_before_name_128k},
-      {"35 LET k=1<n", msg::sign_before_name_128k},
-      {"35 LET k=1 >n", msg::sign_before_name_128k},
-      {"35 LET k=1<q1: PRINT 1", msg::sign_before_name_128k},
-      {"35 LET k=a$>b$", msg::sign_before_name_128k},
-      {"35 LET k=1<abcdefghi ", msg::sign_before_name_128k},
-      {"35 LET k=1 <1", {}},
-      {"35 LET k = 1 =n", {}},
-      {"35 LET k=1 < n", {}},
-      {"35 LET k=1<n ", {}},
-      {"35 LET k=1<abcdefgh +1", {}},
-      {"35 LET k=1<PI", {}},
-      {"35 LET k=1<>n", {}},
-      {"35 PRINT \"1<n\"", {}},
-      {"35 REM 1<n", {}},
-      {"35 REM a<=b", msg::operator_in_text_128k},
-      {"35 REM a>=b", msg::operator_in_text_128k},
-      {"35 PRINT 1: REM <>", msg::operator_in_text_128k},
-      {"35 PRINT \"a<>b\"", msg::operator_in_text_128k},
-      {"35 REM a< =b", {}},
-      {"35 REM a=<b a=>b a><b", {}},
-      {"35 PRINT \"a<\";\"=\"", {}},
-      {long_rem, {}},
-      {long_rem + "x", msg::line_too_long_128k},
-      {long_string, {}},
-      {long_string + ";1", msg::line_too_long_128k},
+  // The lines by the refusal they get on the 128 editors; empty: taken as written.
+  const std::vector<std::pair<std::string_view, std::vector<std::string>>> groups = {
+      {msg::sign_before_name_128k,
+       {"35 LET k = 1 <n", "35 LET k=1<n", "35 LET k=1 >n", "35 LET k=1<q1: PRINT 1", "35 LET k=a$>b$",
+        "35 LET k=1<abcdefghi "}},
+      {msg::operator_in_text_128k, {"35 REM a<=b", "35 REM a>=b", "35 PRINT 1: REM <>", "35 PRINT \"a<>b\""}},
+      {msg::line_too_long_128k, {long_rem + "x", long_string + ";1"}},
+      {{},
+       {"35 LET k=1 <1", "35 LET k = 1 =n", "35 LET k=1 < n", "35 LET k=1<n ", "35 LET k=1<abcdefgh +1",
+        "35 LET k=1<PI", "35 LET k=1<>n", "35 PRINT \"1<n\"", "35 REM 1<n", "35 REM a< =b", "35 REM a=<b a=>b a><b",
+        "35 PRINT \"a<\";\"=\"", long_rem, long_string}},
   };
   const Model& model = GetParam();
   auto session = std::make_unique<Session>(model);
   if (!session->ready()) PLENA_SKIP_ABSENT() << "test data absent for " << model.id;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(fmt::format("{} {}", model.id, c.line));
-    const std::string program = fmt::format("10 PRINT 1\n{}\n40 PRINT 4\n", c.line);
-    const Stored injected = session->load(program, false);
-    const Stored typed = session->load(program, true);
-    if (typed.status["outcome"] != "done") session = std::make_unique<Session>(model);
-    const bool left_out = !c.refusal.empty() && has_128k_editor(model);
-    const nlohmann::json issues =
-        left_out ? nlohmann::json::array({{{"line", 2}, {"code", "syntax"}, {"detail", std::string(c.refusal)}}})
-                 : nlohmann::json::array();
-    EXPECT_EQ(injected.status["outcome"], "done") << injected.status.dump();
-    EXPECT_EQ(injected.status["issues"], nlohmann::json::array()) << injected.status.dump();
-    EXPECT_EQ(split_program_lines(injected.program).size(), 3u);
-    EXPECT_EQ(typed.status["outcome"], "done") << typed.status.dump();
-    EXPECT_EQ(typed.status["issues"], issues) << typed.status.dump();
-    const Stored expected = left_out ? session->load("10 PRINT 1\n40 PRINT 4\n", false) : injected;
-    EXPECT_EQ(first_difference(typed.program, expected.program), "");
+  for (const auto& [refusal, lines] : groups) {
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(fmt::format("{} {}", model.id, line));
+      const std::string program = fmt::format("10 PRINT 1\n{}\n40 PRINT 4\n", line);
+      const Stored injected = session->load(program, false);
+      const Stored typed = session->load(program, true);
+      if (typed.status["outcome"] != "done") session = std::make_unique<Session>(model);
+      const bool left_out = !refusal.empty() && has_128k_editor(model);
+      const nlohmann::json issues =
+          left_out ? nlohmann::json::array({{{"line", 2}, {"code", "syntax"}, {"detail", std::string(refusal)}}})
+                   : nlohmann::json::array();
+      EXPECT_EQ(injected.status["outcome"], "done") << injected.status.dump();
+      EXPECT_EQ(injected.status["issues"], nlohmann::json::array()) << injected.status.dump();
+      EXPECT_EQ(split_program_lines(injected.program).size(), 3u);
+      EXPECT_EQ(typed.status["outcome"], "done") << typed.status.dump();
+      EXPECT_EQ(typed.status["issues"], issues) << typed.status.dump();
+      const Stored expected = left_out ? session->load("10 PRINT 1\n40 PRINT 4\n", false) : injected;
+      EXPECT_EQ(first_difference(typed.program, expected.program), "");
+    }
   }
 }
 
