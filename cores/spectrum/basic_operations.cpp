@@ -83,17 +83,34 @@ std::string_view bracket_problem(std::span<const TokenCell> cells) {
   return depth != 0 ? msg::unclosed_bracket : std::string_view();
 }
 
-bool string_holds_operator(std::span<const TokenCell> cells) {
+// The 128 editors turn <=, >= and <> into their tokens wherever they meet them, inside a
+// string or the text of a REM too, where the line as written keeps the two characters.
+bool operator_in_text(std::span<const TokenCell> cells) {
   bool in_string = false;
+  bool in_rem = false;
   for (std::size_t index = 0; index < cells.size(); ++index) {
-    if (cells[index].kind != token_character) continue;
+    if (cells[index].kind != token_character) {
+      in_rem = in_rem || (!in_string && cells[index].value == token_rem);
+      continue;
+    }
     const std::uint8_t value = cells[index].value;
-    if (value == '"') in_string = !in_string;
-    if (!in_string || index + 1 == cells.size() || cells[index + 1].kind != token_character) continue;
+    if (value == '"' && !in_rem) in_string = !in_string;
+    if (!(in_string || in_rem) || index + 1 == cells.size() || cells[index + 1].kind != token_character) continue;
     const std::uint8_t next = cells[index + 1].value;
     if ((value == '<' && (next == '=' || next == '>')) || (value == '>' && next == '=')) return true;
   }
   return false;
+}
+
+// What a 128 editor would make of a line typed into it otherwise than it is written: the
+// reason, empty when it takes the line as it is. Past its longest line (in the characters
+// typed, found against every 128 ROM with the text of a REM or a string; lines of other
+// statements go a little further on some of them) the editor overruns its buffers.
+std::string_view typed_128k_change(const TypedLine& line, bool basic128) {
+  constexpr std::size_t longest_typed_line = 463;
+  if (operator_in_text(line.cells)) return msg::operator_in_text_128k;
+  if (typed_128k_cells(line, basic128).size() > longest_typed_line) return msg::line_too_long_128k;
+  return {};
 }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -232,6 +249,8 @@ std::optional<std::vector<TypedLine>> SpectrumCoreMachine::read_program(std::str
   std::vector<NumberedLine> text_lines = split_text_lines(program);
   status.lines_total = text_lines.size();
   const bool stop = options.on_syntax_error == TypingErrorAction::stop;
+  // Injected lines take the tokens as written; typed ones meet the editor.
+  const bool typed_128k = to_128k_editor && options.method == TypingMethod::type;
   if (options.numbering) {
     if (auto issue = number_lines(text_lines, *options.numbering, highest_line)) {
       status.issues.push_back(std::move(*issue));
@@ -255,9 +274,9 @@ std::optional<std::vector<TypedLine>> SpectrumCoreMachine::read_program(std::str
     }
     // Both methods refuse the line BASIC's own check would refuse for what the text shows
     // by itself; the typed line would otherwise only fail once typed, the injected one when run.
-    // So too the line the 128K editor cannot take as written.
+    // So too, typed, the line a 128 editor cannot take as written.
     std::string_view problem = bracket_problem(tokens->cells);
-    if (problem.empty() && to_128k_editor && sign_before_name(text_line.text, keywords(true))) {
+    if (problem.empty() && typed_128k && sign_before_name(text_line.text, keywords(true))) {
       problem = msg::sign_before_name_128k;
     }
     if (!problem.empty()) {
@@ -297,15 +316,15 @@ std::optional<std::vector<TypedLine>> SpectrumCoreMachine::read_program(std::str
     return false;
   });
   if (stopped) return std::nullopt;
-  // The 128K editors turn <=, >= and <> into their tokens inside strings too: such a line
-  // cannot be typed there as written.
-  if (options.method == TypingMethod::type && to_128k_editor) {
+  // A line a 128 editor would store otherwise is refused before the first key is typed.
+  if (typed_128k) {
     for (const TypedLine& line : lines) {
-      if (!string_holds_operator(line.cells)) continue;
-      add_issue(status, line.source_line, TypingIssueCode::syntax, std::string(msg::operator_in_string_128k));
+      const std::string_view change = typed_128k_change(line, basic128);
+      if (change.empty()) continue;
+      add_issue(status, line.source_line, TypingIssueCode::syntax, std::string(change));
       if (stop) return std::nullopt;
     }
-    std::erase_if(lines, [](const TypedLine& line) { return string_holds_operator(line.cells); });
+    std::erase_if(lines, [basic128](const TypedLine& line) { return !typed_128k_change(line, basic128).empty(); });
   }
   // The room the method needs, measured before the first key or byte.
   if (!program_fits(lines, options.new_program, basic128, options.method == TypingMethod::type)) {

@@ -1,7 +1,5 @@
 #include "cores/spectrum/spectrum_core_machine.hpp"
 
-#include "util/crc32.hpp"
-
 namespace plena::cores::spectrum {
 
 namespace {
@@ -100,9 +98,7 @@ TyperObservation SpectrumCoreMachine::observe() const {
   seen.flags2 = machine.peek(sysvar_flags2);
   seen.err_nr = machine.peek(sysvar_err_nr);
   seen.editor128 = editor128();
-  seen.keys_scanned = machine.ula.rows_read_last == 0xFF;
   seen.at_prompt = at_basic_prompt(seen.editor128);
-  seen.screen_crc = crc32_of(machine.screen());
   if (start_menu_shown()) {
     seen.editor_byte = machine.memory[machine.ram_offset + editor_bank * 0x4000 + menu_item_offset];
     seen.editor_byte_valid = true;
@@ -140,12 +136,10 @@ SpectrumTyperInput SpectrumCoreMachine::typer_input() const {
   in.flags2 = seen.flags2;
   in.err_nr = seen.err_nr;
   in.basic128 = seen.editor128;
-  in.rom_ready = seen.keys_scanned;
   in.at_prompt = seen.at_prompt;
   in.edit_line_empty = seen.line_empty;
   in.cursor = seen.cursor;
   in.line_length = seen.line_length;
-  in.screen_crc = seen.screen_crc;
   in.menu_item = seen.editor_byte;
   in.menu_shown = seen.editor_byte_valid;
   in.key_awaited = rom_awaits_key();

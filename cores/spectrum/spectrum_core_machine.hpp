@@ -42,12 +42,10 @@ struct TyperObservation {
   std::uint8_t flags2 = 0;
   std::uint8_t err_nr = 0;
   bool editor128 = false;
-  bool keys_scanned = false;
   bool at_prompt = false;
   bool line_empty = true;
   std::uint64_t cursor = 0;
   std::uint64_t line_length = 0;
-  std::uint32_t screen_crc = 0;
   std::uint8_t editor_byte = 0;
   bool editor_byte_valid = false;
 };

@@ -1,6 +1,7 @@
 #include "cores/spectrum/spectrum_keywords.hpp"
 
 #include <array>
+#include <string>
 
 namespace plena::cores::spectrum {
 namespace {
@@ -62,6 +63,19 @@ std::vector<TokenCell> keyword_spacing(std::span<const TokenCell> cells, bool ba
     }
     if (i + 1 < cells.size() && !is_spelt(cells[i + 1])) out.push_back({' ', token_character});
   }
+  return out;
+}
+
+std::vector<TokenCell> typed_128k_cells(const TypedLine& line, bool basic_128k) {
+  std::vector<TokenCell> out;
+  if (line.has_number) {
+    for (const char digit : std::to_string(line.number)) {
+      out.push_back(TokenCell{static_cast<std::uint8_t>(digit), token_character});
+    }
+    if (!line.cells.empty() && line.cells.front().kind == token_keyword) out.push_back(TokenCell{' ', token_character});
+  }
+  const std::vector<TokenCell> text = keyword_spacing(line.cells, basic_128k);
+  out.insert(out.end(), text.begin(), text.end());
   return out;
 }
 

@@ -63,4 +63,8 @@ const Keyword* find_keyword(std::uint8_t code) noexcept;
 // before it (unless it starts the line) and one between it and a following non-keyword.
 std::vector<TokenCell> keyword_spacing(std::span<const TokenCell> cells, bool basic_128k);
 
+// The characters a line is typed as into a 128 editor: its number, a space when its text
+// begins with a keyword, then the text with every keyword spelt out as keyword_spacing does.
+std::vector<TokenCell> typed_128k_cells(const TypedLine& line, bool basic_128k);
+
 }  // namespace plena::cores::spectrum

@@ -104,11 +104,14 @@ namespace plena::cores::spectrum::msg {
 inline constexpr T stored_otherwise = "una linea quedo guardada distinta de como esta escrita";
 inline constexpr T unclosed_bracket = "BASIC rechaza una linea: sus parentesis no cierran";
 inline constexpr T unclosed_quote = "BASIC rechaza una linea: una comilla no cierra";
-inline constexpr T operator_in_string_128k =
-    "el editor de 128 BASIC cambiaria <=, >= o <> dentro de una cadena (con -basic_method inject se carga tal "
-    "cual)";
+inline constexpr T operator_in_text_128k =
+    "el editor de 128 BASIC cambiaria <=, >= o <> dentro de una cadena o de un REM (con -basic_method inject se "
+    "carga tal cual)";
+inline constexpr T line_too_long_128k =
+    "el editor de 128 BASIC no toma una linea de mas de 463 caracteres tipeados (con -basic_method inject se carga "
+    "tal cual)";
 inline constexpr T sign_before_name_128k =
     "el editor de 128 BASIC cambia de lugar un < o > pegado a un nombre (escriba un espacio entre el signo y el "
-    "nombre)";
+    "nombre; con -basic_method inject se carga tal cual)";
 
 }  // namespace plena::cores::spectrum::msg

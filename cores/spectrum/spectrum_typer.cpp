@@ -491,35 +491,31 @@ void SpectrumTyper::prepare_line(const SpectrumTyperInput& input) {
   }
   editor128_ = input.basic128;
   const TypedLine& line = lines_[line_index_];
-  std::vector<TokenCell> converted;
+  cell_index_ = 0;
+  phase_ = SpectrumTyperPhase::typing;
   if (editor128_) {
-    converted = keyword_spacing(line.cells, basic128_at_start_);
-  } else {
-    const std::uint8_t first_code = basic128_at_start_ ? first_keyword_128k : first_keyword_48k;
-    for (const TokenCell& cell : line.cells) {
-      const Keyword* keyword =
-          cell.kind == token_keyword && cell.value >= first_code ? find_keyword(cell.value) : nullptr;
-      if (keyword != nullptr && keyword->entry_mode == keyword_no_key) {
-        for (const char c : keyword->text)
-          converted.push_back(TokenCell{static_cast<std::uint8_t>(c), token_character});
-      } else {
-        converted.push_back(cell);
-      }
-    }
-    converted = colons_typed_last(std::move(converted));
+    cells_ = typed_128k_cells(line, basic128_at_start_);
+    return;
   }
+  std::vector<TokenCell> converted;
+  const std::uint8_t first_code = basic128_at_start_ ? first_keyword_128k : first_keyword_48k;
+  for (const TokenCell& cell : line.cells) {
+    const Keyword* keyword =
+        cell.kind == token_keyword && cell.value >= first_code ? find_keyword(cell.value) : nullptr;
+    if (keyword != nullptr && keyword->entry_mode == keyword_no_key) {
+      for (const char c : keyword->text) converted.push_back(TokenCell{static_cast<std::uint8_t>(c), token_character});
+    } else {
+      converted.push_back(cell);
+    }
+  }
+  converted = colons_typed_last(std::move(converted));
   cells_.clear();
   if (line.has_number) {
     for (const char digit : std::to_string(line.number)) {
       cells_.push_back(TokenCell{static_cast<std::uint8_t>(digit), token_character});
     }
-    if (editor128_ && !line.cells.empty() && line.cells.front().kind == token_keyword) {
-      cells_.push_back(TokenCell{' ', token_character});
-    }
   }
   cells_.insert(cells_.end(), converted.begin(), converted.end());
-  cell_index_ = 0;
-  phase_ = SpectrumTyperPhase::typing;
 }
 
 // The 48K editor puts its cursor in keyword mode after a colon, in a REM too, so the text
@@ -565,12 +561,6 @@ void SpectrumTyper::next_line() {
     status_.outcome = TypingOutcome::done;
     phase_ = SpectrumTyperPhase::inactive;
   }
-}
-
-void SpectrumTyper::give_up(TypingIssueCode code) {
-  status_.issues.push_back(TypingIssue{current_source_line(), code, {}});
-  phase_ = SpectrumTyperPhase::inactive;
-  status_.outcome = TypingOutcome::stopped;
 }
 
 std::uint64_t SpectrumTyper::current_source_line() const {

@@ -25,14 +25,12 @@ struct SpectrumTyperInput {
   std::uint8_t flags2 = 0;  // FLAGS2: bit 3 caps lock
   std::uint8_t err_nr = 0;  // ERR_NR: 11 after report C, nonsense in BASIC
   bool basic128 = false;    // the 128K editor is in charge
-  bool rom_ready = false;   // the machine scans its keyboard, as the typist waits for
   // The BASIC editor waits at its prompt. A machine still setting itself up (the +3 finding
   // its drives) scans its keyboard too, but takes no keys yet.
   bool at_prompt = false;
   bool edit_line_empty = false;
   std::uint64_t cursor = 0;       // K_CUR - E_LINE, 0 when negative
   std::uint64_t line_length = 0;  // E_LINE up to its 0x0D
-  std::uint32_t screen_crc = 0;   // CRC-32 of the 6912 bytes of the display file
   std::uint8_t menu_item = 0;     // highlighted entry of the 128K start menu
   bool menu_shown = false;
   // The ROM sits in its loop waiting for a key, its edit line drawn: a key scanned now is
@@ -156,8 +154,6 @@ class SpectrumTyper {
   std::pair<KeyCombo, bool> choose_keys(TokenCell cell, const SpectrumTyperInput& input) const;
   void prepare_line(const SpectrumTyperInput& input);
   void next_line();
-  // Ends the job, stopped with the issue on the current line.
-  void give_up(TypingIssueCode code);
   std::uint64_t current_source_line() const;
 
   // job

@@ -416,11 +416,20 @@ const std::string program_sum_line =
 struct StartProgram {
   std::string name;
   std::string text;
-  std::vector<std::string> shown;   // on the screen once it ran
-  std::string refusal;              // the run's message when refused by every model and method
-  bool typed_128k_refused = false;  // the 128K editors cannot type it as written
-  bool reordered_128k = false;      // the 128K editors would move a sign: both methods refuse it there
+  std::vector<std::string> shown;  // on the screen once it ran
+  std::string refusal;             // the run's message when refused by every model and method
+  // The typed method's message on the 128 editors, which would store a line otherwise than
+  // written; injected, the program runs there too.
+  std::string typed_128k_refusal = {};
+  int extra_frames = 0;  // for a long line, typed and summed
 };
+
+// The typed method's refusal of a line the 128 editors would change, naming it: line 20 of
+// BASIC, the second of the file, unless told.
+std::string typed_128k_refusal(std::string_view reason, int basic_line = 20, int file_line = 2) {
+  return fmt::format("no se cargo: el editor de 128 BASIC {} (linea {} del BASIC, linea {} del archivo)", reason,
+                     basic_line, file_line);
+}
 
 const std::vector<StartProgram>& start_programs() {
   static const std::vector<StartProgram> programs = [] {
@@ -430,46 +439,64 @@ const std::vector<StartProgram>& start_programs() {
     for (int i = 2; i <= 24; ++i) sum += std::to_string(10 * i) + " LET s=s+" + std::to_string(i) + "\n";
     sum += "250 PRINT \"S=\";s\n260 " + program_sum_line + "\n";
     return std::vector<StartProgram>{
-        {"suma", sum, {"S=299", "C=27164", "0 OK, 260:5"}, "", false},
+        {"suma", sum, {"S=299", "C=27164", "0 OK, 260:5"}, ""},
         {"textos",
          "10 REM a:print me\n20 PRINT \"LET x=1: GO TO 10\"\n30 PRINT \"a<b>c\";LEN \"a=b\"\n40 " + program_sum_line +
              "\n",
          {"LET x=1: GO TO 10", "a<b>c3", "C=10385", "0 OK, 40:5"},
+         ""},
+        {"operadores",
+         "10 PRINT LEN \"a<=b\";LEN \"x<>y\"\n20 " + program_sum_line + "\n",
+         {"44", "C=7885"},
          "",
-         false},
-        {"operadores", "10 PRINT LEN \"a<=b\";LEN \"x<>y\"\n20 " + program_sum_line + "\n", {"44", "C=7885"}, "", true},
+         typed_128k_refusal(
+             "cambiaria <=, >= o <> dentro de una cadena o de un REM (con -basic_method inject se carga tal cual)", 10,
+             1)},
+        // The 128 editors turn them into their tokens in a REM too.
+        {"rem_operadores",
+         "10 PRINT \"R\"\n20 REM a<=b c>=d e<>f\n30 " + program_sum_line + "\n",
+         {"R", "C=8115"},
+         "",
+         typed_128k_refusal(
+             "cambiaria <=, >= o <> dentro de una cadena o de un REM (con -basic_method inject se carga tal cual)")},
+        // 464 characters typed into a 128 editor: one more than it takes.
+        {"linea_larga",
+         "10 PRINT \"L\"\n20 REM " + std::string(457, 'x') + "\n30 " + program_sum_line + "\n",
+         {"L", "C=62110"},
+         "",
+         typed_128k_refusal(
+             "no toma una linea de mas de 463 caracteres tipeados (con -basic_method inject se carga tal cual)"),
+         4000},
         {"parentesis",
          "10 PRINT 1\n20 PRINT (1+2\n30 PRINT 3\n",
          {},
          "programa BASIC del arranque: no se cargo: BASIC rechaza una linea: sus parentesis no cierran (linea 20 del "
-         "BASIC, linea 2 del archivo)",
-         false},
+         "BASIC, linea 2 del archivo)"},
         {"escape",
          "10 PRINT 1\n20 PRINT \"\\x\"\n",
          {},
-         "no se cargo: tiene una secuencia de escape que no vale (linea 20 del BASIC, linea 2 del archivo)",
-         false},
+         "no se cargo: tiene una secuencia de escape que no vale (linea 20 del BASIC, linea 2 del archivo)"},
         {"numero",
          "10 PRINT 1\n20 PRINT 1e99\n",
          {},
-         "no se cargo: tiene un numero que la maquina no puede guardar (linea 20 del BASIC, linea 2 del archivo)",
-         false},
+         "no se cargo: tiene un numero que la maquina no puede guardar (linea 20 del BASIC, linea 2 del archivo)"},
         {"caracter",
          "10 PRINT 1\n20 PRINT \"a\xc3\xb1o\"\n",
          {},
-         "no se cargo: tiene un caracter que la maquina no puede tipear (linea 20 del BASIC, linea 2 del archivo)",
-         false},
+         "no se cargo: tiene un caracter que la maquina no puede tipear (linea 20 del BASIC, linea 2 del archivo)"},
         // The ROM's bytes in a DEF FN's parameter slots, and the space the 128K editors drop
         // from a line's end, are stored the same by both methods.
-        {"def_fn",
-         "10 DEF FN a(x)=x+1\n20 PRINT \"F=\";FN a(1);\"dbl\";1 \n30 PRINT \"Z\"\n",
-         {"F=2dbl1", "Z"},
+        {"def_fn", "10 DEF FN a(x)=x+1\n20 PRINT \"F=\";FN a(1);\"dbl\";1 \n30 PRINT \"Z\"\n", {"F=2dbl1", "Z"}, ""},
+        // The 128 editors would take line 20 as `PRINT "R=";1n<;2n>`, and refuse it; their
+        // BASIC runs the line as written.
+        {"signo_pegado",
+         "10 LET n=2\n20 PRINT \"R=\";1<n;2>n\n",
+         {"R=10"},
          "",
-         false},
-        // The 128K editors would take line 20 as `PRINT "R=";1n<;2n>`, and refuse it.
-        {"signo_pegado", "10 LET n=2\n20 PRINT \"R=\";1<n;2>n\n", {"R=10"}, "", false, true},
-        {"vacio", "\n\n", {}, "no tiene ninguna linea numerada", false},
-        {"sin_numero", "10 PRINT 1\nPOKE 32000,77\n", {}, "la linea 2 de ", false},
+         typed_128k_refusal("cambia de lugar un < o > pegado a un nombre (escriba un espacio entre el signo y el "
+                            "nombre; con -basic_method inject se carga tal cual)")},
+        {"vacio", "\n\n", {}, "no tiene ninguna linea numerada"},
+        {"sin_numero", "10 PRINT 1\nPOKE 32000,77\n", {}, "la linea 2 de "},
     };
   }();
   return programs;
@@ -495,7 +522,7 @@ TEST_P(StartProgramTable, TheProgramIsStoredAsWrittenOrRefused) {
   const bool editor48 = row.machine == &spectrum_16k || row.machine == &spectrum_48k;
   // Typing costs some 6 frames a key and, on the 128K editors, some 60 more a line.
   // The sum of the program's bytes takes BASIC some 10 seconds.
-  const int frames = row.injected ? 1300 : editor48 ? 5000 : 6500;
+  const int frames = (row.injected ? 1300 : editor48 ? 5000 : 6500) + program.extra_frames;
   plena::test::TempDir data;
   const auto file = data.write("programa.bas", program.text);
   const auto result = run(data, *row.machine,
@@ -504,14 +531,7 @@ TEST_P(StartProgramTable, TheProgramIsStoredAsWrittenOrRefused) {
                           frames);
   if (!result) PLENA_SKIP_ABSENT() << "test data absent for " << row.machine->id;
   std::string refusal = program.refusal;
-  if (refusal.empty() && program.typed_128k_refused && !row.injected && !editor48) {
-    refusal = "el editor de 128 BASIC cambiaria <=, >= o <> dentro de una cadena";
-  }
-  if (program.reordered_128k && !editor48) {
-    refusal =
-        "no se cargo: el editor de 128 BASIC cambia de lugar un < o > pegado a un nombre (escriba un espacio entre el "
-        "signo y el nombre) (linea 20 del BASIC, linea 2 del archivo)";
-  }
+  if (refusal.empty() && !row.injected && !editor48) refusal = program.typed_128k_refusal;
   if (!refusal.empty()) {
     EXPECT_EQ(result->code, 4) << result->err;
     EXPECT_NE(result->err.find(refusal), std::string::npos) << result->err;
@@ -523,6 +543,37 @@ TEST_P(StartProgramTable, TheProgramIsStoredAsWrittenOrRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, StartProgramTable, ::testing::ValuesIn(program_rows()), program_row_name);
+
+// A line with a < or > right against a name, which only the 128 editors would change, is
+// injected as a tape zmakebas made holds it: the 128 BASIC runs both alike, and both leave
+// the same bytes in the program area.
+TEST(StartUpProgram, AnInjectedSignBeforeANameIsStoredAsATapeHoldsIt) {
+  if (!std::filesystem::exists("/usr/bin/zmakebas")) PLENA_SKIP_ABSENT() << "zmakebas absent";
+  const std::string text = "10 LET a=1: LET b=2: LET c=a<b: PRINT \"R\";c\n20 " + program_sum_line + "\n";
+  plena::test::TempDir data;
+  const auto source = data.write("programa.bas", text);
+  const auto tap = data / "cinta.tap";
+  ASSERT_EQ(plena::test::run_executable("/usr/bin/zmakebas", {"-a", "10", "-o", tap.string(), source.string()}).code,
+            0);
+  const auto sum = [](const ::Run& run) {
+    const auto row = std::find_if(run.screen.begin(), run.screen.end(),
+                                  [](const std::string& text) { return text.starts_with("C="); });
+    return row == run.screen.end() ? std::string() : *row;
+  };
+  plena::test::TempDir injected_root;
+  const auto injected = run(injected_root, spectrum_128k,
+                            {"-basic_file", source.string(), "-basic_method", "inject", "-ab", "RUN\\n"}, 1300);
+  if (!injected) PLENA_SKIP_ABSENT() << "test data absent for " << spectrum_128k.id;
+  plena::test::TempDir tape_root;
+  const auto taped = run(tape_root, spectrum_128k, {tap.string()}, 2500);
+  ASSERT_TRUE(taped);
+  for (const ::Run* result : {&*injected, &*taped}) {
+    ASSERT_EQ(result->code, 0) << result->err;
+    EXPECT_TRUE(shows(result->screen, "R1")) << joined(result->screen);
+  }
+  EXPECT_NE(sum(*injected), "") << joined(injected->screen);
+  EXPECT_EQ(sum(*injected), sum(*taped)) << joined(taped->screen);
+}
 
 // What the file itself shows refuses it before the machine starts, by both methods alike:
 // a run of a few frames ends with the reason, not with a program cut short.

@@ -139,10 +139,38 @@ class ProgramGenerator {
       }
       if (pick(5) == 0) body += std::string(1 + pick(2), ' ');
       text += fmt::format("{} {}\n", number, body);
+      last_number_ = number;
       number += 1 + pick(pick(4) == 0 ? 3000 : 30);
       if (number > 9999) break;
     }
     return text;
+  }
+
+  // A line after the program's last that the 128 editors would store otherwise, or almost
+  // so: <=, >= or <> inside a string or a REM, a long line about the longest they take.
+  // Drawn from a generator of its own, so that the program before it is the seed's as ever.
+  std::string changed_line(std::uint32_t seed) const {
+    std::mt19937 rng(seed ^ 0x5EEDu);
+    const auto pick = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+    const unsigned number = last_number_ + 1 + pick(5);
+    if (pick(2) == 0 || number > 9999) return {};
+    static const std::vector<std::string> pieces = {"a<=b", "c>=d", "e<>f", "<=",   ">=", "<>",  "a< =b",
+                                                    "x=>y", "p><q", "=<",   "HOLA", " ",  "1e3", ":"};
+    const auto text = [&](std::size_t length) {
+      std::string out;
+      while (out.size() < length) out += pieces[pick(static_cast<unsigned>(pieces.size()))];
+      return out.substr(0, length);
+    };
+    switch (pick(4)) {
+      case 0: return fmt::format("{} REM {}\n", number, text(1 + pick(30)));
+      case 1: return fmt::format("{} PRINT \"{}\";1\n", number, text(1 + pick(30)));
+      case 2: return fmt::format("{} REM {}\n", number, std::string(440 + pick(40), 'y'));
+      default: {
+        std::string sum = "a";
+        for (unsigned terms = 215 + pick(30); terms > 0; --terms) sum += pick(2) == 0 ? "+a" : "-1";
+        return fmt::format("{} LET a={}\n", number, sum);
+      }
+    }
   }
 
  private:
@@ -270,6 +298,7 @@ class ProgramGenerator {
   }
 
   std::mt19937 rng_;
+  unsigned last_number_ = 0;
 };
 
 // The first line stored otherwise, typed against injected; empty when they are the same.
@@ -293,10 +322,31 @@ bool has_128k_editor(const Model& model) {
   return std::string_view(model.id) != "zx-spectrum-16k" && std::string_view(model.id) != "zx-spectrum-48k";
 }
 
+// What a 128 editor would store otherwise than written: the typed method leaves the line
+// out, naming it, before anything is typed.
+bool typed_128k_refusal(const nlohmann::json& detail) {
+  return detail == msg::sign_before_name_128k || detail == msg::operator_in_text_128k ||
+         detail == msg::line_too_long_128k;
+}
+
+// The program's text without the lines of the given source line numbers (1-based).
+std::string without_lines(const std::string& program, const std::vector<std::uint64_t>& left_out) {
+  std::string kept;
+  std::uint64_t source_line = 0;
+  for (std::size_t start = 0; start < program.size();) {
+    const std::size_t end = std::min(program.find('\n', start), program.size());
+    if (std::find(left_out.begin(), left_out.end(), ++source_line) == left_out.end()) {
+      kept += program.substr(start, end - start) + "\n";
+    }
+    start = end + 1;
+  }
+  return kept;
+}
+
 // Runs each program injected and typed on one model, over an emptied program each time:
-// both must load it, leave the same bytes and give the same account of it. Of a valid
-// program only the 128K editors leave out a line, the one with a < or > they would move.
-// A failure names the model and the case.
+// both must load it and leave the same bytes. Injection stores every line; typing leaves
+// out, on the 128 editors only, the lines those editors would change, and stores the rest
+// as injection stores them. A failure names the model and the case.
 void expect_same_bytes(const Model& model, const std::vector<std::pair<std::string, std::string>>& programs) {
   auto session = std::make_unique<Session>(model);
   if (!session->ready()) PLENA_SKIP_ABSENT() << "test data absent for " << model.id;
@@ -308,12 +358,15 @@ void expect_same_bytes(const Model& model, const std::vector<std::pair<std::stri
     if (typed.status["outcome"] != "done") session = std::make_unique<Session>(model);
     ASSERT_EQ(injected.status["outcome"], "done") << injected.status.dump();
     ASSERT_FALSE(injected.program.empty());
+    EXPECT_EQ(injected.status["issues"], nlohmann::json::array()) << injected.status.dump();
     EXPECT_EQ(typed.status["outcome"], "done") << typed.status.dump();
-    EXPECT_EQ(typed.status["issues"], injected.status["issues"]);
-    for (const auto& issue : injected.status["issues"]) {
-      EXPECT_TRUE(has_128k_editor(model) && issue["detail"] == msg::sign_before_name_128k) << issue.dump();
+    std::vector<std::uint64_t> left_out;
+    for (const auto& issue : typed.status["issues"]) {
+      EXPECT_TRUE(has_128k_editor(model) && typed_128k_refusal(issue["detail"])) << issue.dump();
+      left_out.push_back(issue["line"].get<std::uint64_t>());
     }
-    EXPECT_EQ(first_difference(typed.program, injected.program), "");
+    const Stored expected = left_out.empty() ? injected : session->load(without_lines(program, left_out), false);
+    EXPECT_EQ(first_difference(typed.program, expected.program), "");
   }
 }
 
@@ -341,52 +394,49 @@ TEST_P(EveryModel, TheCasesStoreTheSameBytes) {
                                 });
 }
 
-// The 128K editors let a name that no space ends, and that is no keyword, overtake a < or >
-// typed right before it (as they wait to see whether = or > follows): `1<n` reaches BASIC as
-// `1n<`. Both methods leave such a line out on those models, naming it; the 48K editor takes
-// every line as written.
-TEST_P(EveryModel, BothMethodsLeaveOutTheLineThe128KEditorWouldReorder) {
-  struct Case {
-    const char* line;
-    bool reordered;
-  };
-  const std::vector<Case> cases = {
-      {"35 LET k = 1 <n", true},
-      {"35 LET k=1<n", true},
-      {"35 LET k=1 >n", true},
-      {"35 LET k=1<q1: PRINT 1", true},
-      {"35 LET k=a$>b$", true},
-      {"35 LET k=1<abcdefghi ", true},
-      {"35 LET k=1 <1", false},
-      {"35 LET k = 1 =n", false},
-      {"35 LET k=1 < n", false},
-      {"35 LET k=1<n ", false},
-      {"35 LET k=1<abcdefgh +1", false},
-      {"35 LET k=1<PI", false},
-      {"35 LET k=1<>n", false},
-      {"35 PRINT \"1<n\"", false},
-      {"35 REM 1<n", false},
+// What the 128 editors store otherwise than written, found typing each case on the real
+// ROMs: a name that no space ends, and that is no keyword, overtakes a < or > typed right
+// before it (`1<n` reaches BASIC as `1n<`); <=, >= and <> become their tokens inside a
+// string or a REM; past 463 typed characters the editor overruns its buffers. The typed
+// method leaves such a line out on those models, naming it; injection stores every line as
+// the tokeniser reads it, and the 48K editor takes every line as written.
+TEST_P(EveryModel, TheTypedMethodLeavesOutWhatA128EditorWouldChange) {
+  const std::string long_rem = "35 REM " + std::string(456, 'x');  // typed: 35, a space, rem, a space, the text
+  const std::string long_string = "35 PRINT \"" + std::string(452, 'x') + "\"";
+  // The lines by the refusal they get on the 128 editors; empty: taken as written.
+  const std::vector<std::pair<std::string_view, std::vector<std::string>>> groups = {
+      {msg::sign_before_name_128k,
+       {"35 LET k = 1 <n", "35 LET k=1<n", "35 LET k=1 >n", "35 LET k=1<q1: PRINT 1", "35 LET k=a$>b$",
+        "35 LET k=1<abcdefghi "}},
+      {msg::operator_in_text_128k, {"35 REM a<=b", "35 REM a>=b", "35 PRINT 1: REM <>", "35 PRINT \"a<>b\""}},
+      {msg::line_too_long_128k, {long_rem + "x", long_string + ";1"}},
+      {{},
+       {"35 LET k=1 <1", "35 LET k = 1 =n", "35 LET k=1 < n", "35 LET k=1<n ", "35 LET k=1<abcdefgh +1",
+        "35 LET k=1<PI", "35 LET k=1<>n", "35 PRINT \"1<n\"", "35 REM 1<n", "35 REM a< =b", "35 REM a=<b a=>b a><b",
+        "35 PRINT \"a<\";\"=\"", long_rem, long_string}},
   };
   const Model& model = GetParam();
   auto session = std::make_unique<Session>(model);
   if (!session->ready()) PLENA_SKIP_ABSENT() << "test data absent for " << model.id;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(fmt::format("{} {}", model.id, c.line));
-    const std::string program = fmt::format("10 PRINT 1\n{}\n40 PRINT 4\n", c.line);
-    const Stored injected = session->load(program, false);
-    const Stored typed = session->load(program, true);
-    if (typed.status["outcome"] != "done") session = std::make_unique<Session>(model);
-    const bool left_out = c.reordered && has_128k_editor(model);
-    const nlohmann::json issues =
-        left_out ? nlohmann::json::array(
-                       {{{"line", 2}, {"code", "syntax"}, {"detail", std::string(msg::sign_before_name_128k)}}})
-                 : nlohmann::json::array();
-    for (const Stored& stored : {injected, typed}) {
-      EXPECT_EQ(stored.status["outcome"], "done") << stored.status.dump();
-      EXPECT_EQ(stored.status["issues"], issues) << stored.status.dump();
-      EXPECT_EQ(split_program_lines(stored.program).size(), left_out ? 2u : 3u);
+  for (const auto& [refusal, lines] : groups) {
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(fmt::format("{} {}", model.id, line));
+      const std::string program = fmt::format("10 PRINT 1\n{}\n40 PRINT 4\n", line);
+      const Stored injected = session->load(program, false);
+      const Stored typed = session->load(program, true);
+      if (typed.status["outcome"] != "done") session = std::make_unique<Session>(model);
+      const bool left_out = !refusal.empty() && has_128k_editor(model);
+      const nlohmann::json issues =
+          left_out ? nlohmann::json::array({{{"line", 2}, {"code", "syntax"}, {"detail", std::string(refusal)}}})
+                   : nlohmann::json::array();
+      EXPECT_EQ(injected.status["outcome"], "done") << injected.status.dump();
+      EXPECT_EQ(injected.status["issues"], nlohmann::json::array()) << injected.status.dump();
+      EXPECT_EQ(split_program_lines(injected.program).size(), 3u);
+      EXPECT_EQ(typed.status["outcome"], "done") << typed.status.dump();
+      EXPECT_EQ(typed.status["issues"], issues) << typed.status.dump();
+      const Stored expected = left_out ? session->load("10 PRINT 1\n40 PRINT 4\n", false) : injected;
+      EXPECT_EQ(first_difference(typed.program, expected.program), "");
     }
-    EXPECT_EQ(first_difference(typed.program, injected.program), "");
   }
 }
 
@@ -415,8 +465,11 @@ std::vector<std::uint32_t> seeds_to_run() {
 
 std::vector<std::pair<std::string, std::string>> generated(const std::vector<std::uint32_t>& seeds) {
   std::vector<std::pair<std::string, std::string>> programs;
-  for (const std::uint32_t seed : seeds)
-    programs.emplace_back(fmt::format("seed {}", seed), ProgramGenerator(seed).program());
+  for (const std::uint32_t seed : seeds) {
+    ProgramGenerator generator(seed);
+    std::string program = generator.program();
+    programs.emplace_back(fmt::format("seed {}", seed), program + generator.changed_line(seed));
+  }
   return programs;
 }
 

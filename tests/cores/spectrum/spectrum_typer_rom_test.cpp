@@ -14,7 +14,6 @@
 #include "defs/keyboard_layout.hpp"
 #include "media/peer_tools.hpp"
 #include "support/testdata.hpp"
-#include "util/crc32.hpp"
 
 namespace plena::cores::spectrum {
 namespace {
@@ -104,9 +103,8 @@ class Rom48 {
     in.flags = m[sysvar_flags];
     in.flags2 = m[sysvar_flags2];
     in.err_nr = m[sysvar_err_nr];
-    in.rom_ready = rows_read_last_ == 0xFF;
     // The editor's error return sits where ERR_SP points while it waits at the prompt.
-    in.at_prompt = in.rom_ready && word(word(sysvar_err_sp)) == 0x107F;
+    in.at_prompt = rows_read_last_ == 0xFF && word(word(sysvar_err_sp)) == 0x107F;
     in.key_awaited = rom_waits_for_key(cpu_.pc, cpu_.hl, [&m](std::uint16_t address) { return m[address]; });
     std::copy_n(m.begin() + 0x5C00, in.kstate.size(), in.kstate.begin());
     const std::uint16_t e_line = word(sysvar_e_line);
@@ -116,7 +114,6 @@ class Rom48 {
     std::uint32_t end = e_line;
     while (end < 0xFFFF && m[end] != 0x0D) ++end;
     in.line_length = end - e_line;
-    in.screen_crc = crc32_of(std::span<const std::uint8_t>(m.data() + 0x4000, 6912));
     return in;
   }
 

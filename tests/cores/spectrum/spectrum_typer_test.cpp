@@ -43,7 +43,6 @@ struct ScriptedSpectrum {
   std::uint8_t menu_item = 0;
   std::uint64_t length = 0;
   std::uint64_t cursor = 0;
-  std::uint32_t crc = 1;
   bool l_mode = false;
   std::uint8_t err_nr = 0xFF;
   KeyCombo held;
@@ -58,12 +57,10 @@ struct ScriptedSpectrum {
     in.kstate = kstate;
     in.err_nr = err_nr;
     in.basic128 = basic128 && !menu;
-    in.rom_ready = scanning;
     in.at_prompt = prompt && !menu;
     in.edit_line_empty = length == 0;
     in.cursor = cursor;
     in.line_length = length;
-    in.screen_crc = crc;
     in.menu_item = menu_item;
     in.menu_shown = menu && prompt;
     return in;
@@ -85,7 +82,6 @@ struct ScriptedSpectrum {
       untaken = true;
       return;
     }
-    ++crc;
     const std::string key = name(keys);
     if (menu) {
       if (key == "caps_shift+6") menu_item = 1;
