@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 
 #include "cores/msx/cbios_machines.hpp"
 #include "cores/msx/key_echo.hpp"
-#include "defs/keyboard_layout.hpp"
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
 #include "support/shipped_definition.hpp"
@@ -24,7 +22,6 @@
 namespace {
 
 namespace msx = plena::cores::msx::test;
-using msx::RowReading;
 
 // The character set of a C-BIOS main ROM, 8 bytes a character from code 0x20 up: where the
 // BIOS's CGTABL word points.
@@ -62,15 +59,12 @@ std::string autoboot_text(const std::string& text) {
 TEST(MsxKeyEchoProgram, GeneratedTextsTypedWithAbReachACartridgeReadingTheRowsItself) {
   if (!std::filesystem::exists(msx::cbios_folder / "cbios_main_msx1.rom")) PLENA_SKIP_ABSENT() << "cbios is missing";
   for (const std::uint32_t seed : msx::typing_seeds()) {
-    std::mt19937 random(seed);
-    const char* model = msx::msx_models[random() % msx::msx_models.size()];
-    const RowReading reading = random() % 2 == 0 ? RowReading::ppi_interrupts_off : RowReading::snsmat_interrupts_on;
-    const std::string text = msx::echo_text(random, 20 + random() % 60);
-    SCOPED_TRACE(fmt::format("seed {}, {}, {}: {}", seed, model, msx::reading_name(reading), text));
+    const msx::EchoRun run = msx::echo_run(seed);
+    SCOPED_TRACE(run.name);
+    const char* model = run.model;
+    const std::string& text = run.text;
     const nlohmann::json& definition = plena::test::shipped_definition(model);
-    const plena::KeyboardLayout* layout =
-        plena::find_keyboard_layout(definition["input"]["keyboard"].get<std::string>());
-    const auto cartridge = msx::echo_cartridge(*layout, reading);
+    const auto cartridge = msx::echo_cartridge(model, run.reading);
     if (!cartridge) PLENA_SKIP_ABSENT() << cartridge.error();
     plena::test::TempDir root;
     ASSERT_TRUE(msx::write_cbios_stand_ins(root / "bios", definition));

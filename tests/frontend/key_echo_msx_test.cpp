@@ -12,7 +12,6 @@
 
 #include "cores/msx/cbios_machines.hpp"
 #include "cores/msx/key_echo.hpp"
-#include "defs/keyboard_layout.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "frontend/window_keys.hpp"
 #include "sdk/plena_core.h"
@@ -67,8 +66,7 @@ class KeyEchoMsx : public WindowAppTest, public testing::WithParamInterface<RowR
 TEST_P(KeyEchoMsx, KeysTypedByCharacterReachACartridgeReadingTheRowsItself) {
   const nlohmann::json& definition = test::shipped_definition(model);
   if (!msx::write_cbios_stand_ins(root / "bios", definition)) PLENA_SKIP_ABSENT() << "cbios is not installed";
-  const auto cartridge =
-      msx::echo_cartridge(*find_keyboard_layout(definition["input"]["keyboard"].get<std::string>()), GetParam());
+  const auto cartridge = msx::echo_cartridge(model, GetParam());
   if (!cartridge) PLENA_SKIP_ABSENT() << cartridge.error();
   std::ofstream(root / "eco.rom", std::ios::binary)
       .write(reinterpret_cast<const char*>(cartridge->data()), static_cast<std::streamsize>(cartridge->size()));

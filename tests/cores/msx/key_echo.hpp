@@ -18,7 +18,9 @@
 
 #include <fmt/format.h>
 
+#include "cores/msx/cbios_machines.hpp"
 #include "defs/keyboard_layout.hpp"
+#include "support/shipped_definition.hpp"
 #include "support/z80_assembler.hpp"
 
 namespace plena::cores::msx::test {
@@ -190,6 +192,12 @@ inline std::expected<std::vector<std::uint8_t>, std::string> echo_cartridge(cons
   return rom;
 }
 
+// The cartridge for a shipped model's keyboard.
+inline std::expected<std::vector<std::uint8_t>, std::string> echo_cartridge(const char* model, RowReading reading) {
+  const nlohmann::json& definition = plena::test::shipped_definition(model);
+  return echo_cartridge(*find_keyboard_layout(definition["input"]["keyboard"].get<std::string>()), reading);
+}
+
 // What the cartridge echoes for a typed text.
 inline std::string as_echoed(std::string text) {
   for (char& c : text) {
@@ -224,6 +232,25 @@ inline std::string echo_text(std::mt19937& random, std::size_t length) {
     }
   }
   return text;
+}
+
+// What one seed types: on which model, read which way, and the text; `name` says all three
+// for a failure.
+struct EchoRun {
+  const char* model;
+  RowReading reading;
+  std::string text;
+  std::string name;
+};
+
+inline EchoRun echo_run(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  EchoRun run;
+  run.model = msx_models[random() % msx_models.size()];
+  run.reading = random() % 2 == 0 ? RowReading::ppi_interrupts_off : RowReading::snsmat_interrupts_on;
+  run.text = echo_text(random, 20 + random() % 60);
+  run.name = fmt::format("seed {}, {}, {}: {}", seed, run.model, reading_name(run.reading), run.text);
+  return run;
 }
 
 }  // namespace plena::cores::msx::test

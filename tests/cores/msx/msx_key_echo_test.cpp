@@ -4,12 +4,10 @@
 // would, held until the rows were read and let go as long. Skipped without cbios or pasmo.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "cbios_machines.hpp"
 #include "core_fixture.hpp"
-#include "defs/keyboard_layout.hpp"
 #include "key_echo.hpp"
 #include "support/testdata.hpp"
 
@@ -31,8 +29,7 @@ std::string echoed(const char* model, RowReading reading, const std::string& tex
     ADD_FAILURE() << "cbios is not installed";
     return {};
   }
-  const KeyboardLayout* layout = find_keyboard_layout(definition["input"]["keyboard"].get<std::string>());
-  const auto cartridge = test::echo_cartridge(*layout, reading);
+  const auto cartridge = test::echo_cartridge(model, reading);
   if (!cartridge) {
     ADD_FAILURE() << cartridge.error();
     return {};
@@ -67,12 +64,9 @@ bool cbios_and_pasmo() {
 TEST(MsxKeyEcho, GeneratedTextsReachACartridgeReadingTheRowsItself) {
   if (!cbios_and_pasmo()) PLENA_SKIP_ABSENT() << "cbios or pasmo is not installed";
   for (const std::uint32_t seed : test::typing_seeds()) {
-    std::mt19937 random(seed);
-    const char* model = test::msx_models[random() % test::msx_models.size()];
-    const RowReading reading = random() % 2 == 0 ? RowReading::ppi_interrupts_off : RowReading::snsmat_interrupts_on;
-    const std::string text = test::echo_text(random, 20 + random() % 60);
-    SCOPED_TRACE(fmt::format("seed {}, {}, {}: {}", seed, model, test::reading_name(reading), text));
-    EXPECT_EQ(echoed(model, reading, text), test::as_echoed(text));
+    const test::EchoRun run = test::echo_run(seed);
+    SCOPED_TRACE(run.name);
+    EXPECT_EQ(echoed(run.model, run.reading, run.text), test::as_echoed(run.text));
   }
 }
 
