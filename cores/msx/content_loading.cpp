@@ -134,7 +134,7 @@ sdk::Result<void> MsxCoreMachine::load_content(const sdk::ContentView& content) 
     }
     clear_cartridges();
     machine->power_on();
-    start_up.restart();
+    machine_started();
     insert_tape(std::move(*blocks), content, ext);
     if (kind == 0) {
       sdk::send_log(host, PLENA_LOG_WARN, fmt::format(msg::tape_kind_unknown, content.name));
@@ -155,7 +155,7 @@ sdk::Result<void> MsxCoreMachine::load_content(const sdk::ContentView& content) 
     disk_files[0] = media::MediaFile{std::string(content.name), ext,
                                      std::vector<std::uint8_t>(content.bytes.begin(), content.bytes.end()), 0};
     machine->power_on();
-    start_up.restart();
+    machine_started();
     const std::string& text = program.kind == 1 ? config.boot_disk_basic : config.boot_disk_binary;
     if (program.kind == 0 || text.empty()) {
       cancel_typing();

@@ -21,7 +21,7 @@ struct MsxBus {
   Read read_port(std::uint16_t port, std::uint64_t t);
   std::uint32_t write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t);
   std::uint32_t internal_cycles(std::uint16_t, std::uint32_t, std::uint64_t) const { return 0; }
-  Read acknowledge_interrupt(std::uint16_t, std::uint64_t) const { return {0xFF, 0}; }
+  Read acknowledge_interrupt(std::uint16_t refresh, std::uint64_t t);
   std::uint32_t acknowledge_nmi(std::uint16_t pc, std::uint16_t refresh, std::uint64_t t);
   std::uint32_t halt_cycle(std::uint16_t pc, std::uint16_t refresh, std::uint64_t t);
 };

@@ -32,7 +32,7 @@ sdk::Result<void> MsxCoreMachine::reset(std::uint32_t kind) {
   } else {
     machine->reset();
   }
-  start_up.restart();
+  machine_started();
   cancel_typing();
   return {};
 }
@@ -55,7 +55,7 @@ sdk::Result<void> MsxCoreMachine::insert_cartridge(std::size_t slot, const sdk::
                             identity.by_crc ? msg::by_crc : std::string_view{}));
   cartridge_names[slot] = std::string(content.name);
   machine->power_on();
-  start_up.restart();
+  machine_started();
   cancel_typing();
   return {};
 }
@@ -67,11 +67,11 @@ void MsxCoreMachine::eject_cartridge(std::size_t slot) {
   machine->cartridges[slot].clear();
   cartridge_names[slot].clear();
   machine->power_on();
-  start_up.restart();
+  machine_started();
   cancel_typing();
 }
 void MsxCoreMachine::run_frame() {
-  start_up.watch(machine->prompts > 0, start_up_limit);
+  start_up.watch(machine->prompts > 0 || program_reads_keys(), start_up_limit);
   if (typist.idle() && boot_next < boot_lines.size() && machine->prompts > boot_prompts) {
     boot_prompts = machine->prompts;
     start_up.start_boot(typist, boot_lines[boot_next], TypistStart::now);
@@ -84,7 +84,7 @@ void MsxCoreMachine::run_frame() {
     apply_input();
   }
   machine->run_frame();
-  watch_interrupt();
+  watch_keyboard();
   if (machine->tape_requested) {
     machine->tape_requested = false;
     const auto name = sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cas");

@@ -58,6 +58,11 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
   void apply_input();
   // Drops every typing job: the typist, its keys and the queued boot lines.
   void cancel_typing();
+  // After a power-on or reset: the machine starts again, and who reads its keys is not known.
+  void machine_started() {
+    start_up.restart();
+    forget_readers();
+  }
   sdk::Result<void> insert_cartridge(std::size_t slot, const sdk::ContentView& content);
   void eject_cartridge(std::size_t slot);
 
@@ -135,6 +140,19 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
   // Six seconds: a BIOS interrupt silent this long is not the keyboard's (a game runs its
   // own routine, or keeps the interrupts off), and the typed keys go by their frame counts.
   static constexpr std::uint32_t interrupt_silence_limit = 300;
+  // The key buffer's pointers after the last frame; the frames since a program last took a
+  // key from the buffer, and since it last read the rows itself; both stop at reader_memory,
+  // which they also start from (nothing seen).
+  std::uint16_t last_put = 0;
+  std::uint16_t last_get = 0;
+  // The input hook's count after the last frame, and whether the last frame reached it.
+  std::uint32_t last_prompts = 0;
+  bool prompted = false;
+  std::uint32_t unconsumed_frames = reader_memory;
+  std::uint32_t unread_frames = reader_memory;
+  // A second: a program that reads the rows between longer pauses, or a key buffer taken
+  // from as rarely, still counts as that reader.
+  static constexpr std::uint32_t reader_memory = 50;
   std::vector<plena_input_device> device_list;
   // Lines typed when the BIOS asks for keys: each waits until the input hook has been
   // reached again since the previous one started.
@@ -152,8 +170,15 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
   void typist_step();
   // What the BIOS keyboard interrupt and CHGET show of the typed keys, from their variables.
   KeyHandshake key_handshake() const;
-  // Counts the frames the BIOS interrupt has not run in.
-  void watch_interrupt();
+  // Counts the frames the BIOS interrupt has not run in, since a key was taken from its
+  // buffer, and since a program read the rows itself.
+  void watch_keyboard();
+  // Forgets who read the keyboard: after a reset, a new cartridge or a loaded state.
+  void forget_readers();
+  // Who reads the keyboard, from what the last frame showed.
+  KeyReader key_reader() const;
+  // A program has read the rows itself during the last frame.
+  bool program_reads_keys() const noexcept { return unread_frames == 0; }
   void clear_cartridges();
   bool fast_loading() const;
 };

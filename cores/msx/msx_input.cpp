@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "cores/msx/msx_core_machine.hpp"
@@ -134,18 +136,29 @@ void MsxCoreMachine::cancel_typing() {
   apply_input();
 }
 
-KeyHandshake MsxCoreMachine::key_handshake() const {
+KeyReader MsxCoreMachine::key_reader() const {
+  // A tape or a disk at work, the BASIC not at its prompt: the BIOS comes back to its buffer
+  // once done, and the tape routines read the rows only for STOP.
+  const bool disk_at_work = machine->disk != nullptr && machine->disk->motor_on();
+  if ((machine->tape.playing || disk_at_work) && !prompted) return KeyReader::busy;
+  // A program that reads the rows itself while nothing takes keys from the buffer reads the
+  // keyboard as a person's hands meet it; the BIOS still files each key it scans.
+  if (unread_frames < reader_memory && unconsumed_frames >= reader_memory) return KeyReader::program;
   // The BIOS interrupt scans the rows into NEWKEY (every frame or every third) and puts the
   // character of a key that went down into the key buffer at once; CHGET takes characters
   // from the buffer. A key held while the interrupts are off is seen once they are on
   // again. Where the pointers lie outside the buffer or the interrupt has stopped counting
-  // (a game with its own keyboard routine), the state tells nothing.
+  // (a game with its own keyboard routine that reads nothing yet), the state tells nothing.
+  const bool in_buffer = in_key_buffer(word_at(*machine, put_pointer)) && in_key_buffer(word_at(*machine, get_pointer));
+  return in_buffer && silent_frames < interrupt_silence_limit ? KeyReader::rom : KeyReader::counts;
+}
+
+KeyHandshake MsxCoreMachine::key_handshake() const {
   const MsxMachine& m = *machine;
   const std::uint16_t put = word_at(m, put_pointer);
   const std::uint16_t get = word_at(m, get_pointer);
   KeyHandshake routine;
-  const bool tells = in_key_buffer(put) && in_key_buffer(get) && silent_frames < interrupt_silence_limit;
-  routine.reader = tells ? KeyReader::rom : KeyReader::counts;
+  routine.reader = key_reader();
   sdk::KeySet held{};
   std::array<std::uint8_t, 16> held_rows{};
   if (keyboard != nullptr) {
@@ -154,22 +167,27 @@ KeyHandshake MsxCoreMachine::key_handshake() const {
   }
   bool up = true;
   bool seen = held_rows != std::array<std::uint8_t, 16>{};
+  std::uint16_t held_mask = 0;
   for (std::size_t row = 0; row < scanned_row_count; ++row) {
     const auto down = static_cast<std::uint8_t>(~m.peek(static_cast<std::uint16_t>(scanned_rows + row)));
     up = up && down == 0;
     seen = seen && (down & held_rows[row]) == held_rows[row];
+    if (held_rows[row] != 0) held_mask |= static_cast<std::uint16_t>(1u << row);
   }
   routine.released = up;
   // A key that makes a character moved the put pointer; one that makes none was seen.
   routine.taken = put != typed_put || seen;
   routine.ready = up && put == get;
+  // Whoever read them, the BIOS's scan or the program: a key read is a key a person would
+  // let go.
+  routine.read = held_mask == 0 ? m.rows_read_last != 0 : (m.rows_read_last & held_mask) == held_mask;
   return routine;
 }
 
 void MsxCoreMachine::typist_step() {
   // The BIOS takes start-up lines at once: the core starts each at a new prompt.
   const KeyHandshake routine = key_handshake();
-  KeyCombo keys = typist.next_frame(start_up.ready(true, machine->prompts > 0), routine);
+  KeyCombo keys = typist.next_frame(start_up.ready(true, machine->prompts > 0 || program_reads_keys()), routine);
   // The BIOS reads CAPS for each letter as it makes the character.
   if (routine.reader == KeyReader::rom && machine->peek(caps_lock) != 0) keys = with_caps(keys);
   const bool pressed = !keys.key1.empty() || !keys.key2.empty();
@@ -178,14 +196,35 @@ void MsxCoreMachine::typist_step() {
   apply_input();
 }
 
-void MsxCoreMachine::watch_interrupt() {
-  const std::uint16_t count = word_at(*machine, jiffy);
+void MsxCoreMachine::watch_keyboard() {
+  const MsxMachine& m = *machine;
+  const std::uint16_t count = word_at(m, jiffy);
   if (count != last_jiffy) {
     last_jiffy = count;
     silent_frames = 0;
   } else if (silent_frames < interrupt_silence_limit) {
     ++silent_frames;
   }
+  // Only a get pointer that moves past waiting keys is a key taken: the BIOS also sets it
+  // when it starts or empties the buffer.
+  const std::uint16_t put = word_at(m, put_pointer);
+  const std::uint16_t get = word_at(m, get_pointer);
+  const bool taken = get != last_get && last_get != last_put && in_key_buffer(get);
+  prompted = m.prompts != last_prompts;
+  last_prompts = m.prompts;
+  unconsumed_frames = taken ? 0 : std::min(unconsumed_frames + 1, reader_memory);
+  unread_frames = m.program_rows_read_last != 0 ? 0 : std::min(unread_frames + 1, reader_memory);
+  last_put = put;
+  last_get = get;
+}
+
+void MsxCoreMachine::forget_readers() {
+  unconsumed_frames = reader_memory;
+  unread_frames = reader_memory;
+  last_put = word_at(*machine, put_pointer);
+  last_get = word_at(*machine, get_pointer);
+  last_prompts = machine->prompts;
+  prompted = false;
 }
 
 }  // namespace plena::cores::msx

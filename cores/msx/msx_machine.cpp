@@ -93,6 +93,9 @@ void MsxMachine::power_on() {
   cpu.power_on();
   rows_read = 0;
   rows_read_last = 0;
+  program_rows_read = 0;
+  program_rows_read_last = 0;
+  interrupt_seen = false;
   scc_level = 0;
   prompts = 0;
   psg_latch = 0;
@@ -137,6 +140,7 @@ void MsxMachine::reset() {
   psg_latch = 0;
   click = false;
   trap_valid = false;
+  interrupt_seen = false;
   update_slot_map();
   update_sound_level(t);
   sync_tape(t);
@@ -264,6 +268,8 @@ void MsxMachine::end_frame(std::uint64_t end) {
   frame_start = end;
   rows_read_last = rows_read;
   rows_read = 0;
+  program_rows_read_last = program_rows_read;
+  program_rows_read = 0;
   ++frame;
 }
 
@@ -340,6 +346,9 @@ void MsxMachine::after_load() {
   }
   rows_read &= 0x7FF;
   rows_read_last &= 0x7FF;
+  program_rows_read = 0;
+  program_rows_read_last = 0;
+  interrupt_seen = false;
   scc_level = 0;
   if (trap_block >= tape.blocks.size()) {
     trap_valid = false;

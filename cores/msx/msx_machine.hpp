@@ -211,6 +211,16 @@ class MsxMachine {
   std::uint64_t frame_start = 0;
   std::uint16_t rows_read = 0;
   std::uint16_t rows_read_last = 0;
+  // The rows a program read itself, outside the BIOS interrupt's scan (SNSMAT, a game's own
+  // routine, code on the interrupt hook): during this frame and during the last one.
+  std::uint16_t program_rows_read = 0;
+  std::uint16_t program_rows_read_last = 0;
+  // The maskable interrupt last taken: where its return address went on the stack and what
+  // it is. Not saved: until the next interrupt after a load, the BIOS's reads of the rows
+  // are nobody's.
+  bool interrupt_seen = false;
+  std::uint16_t interrupt_sp = 0;
+  std::uint16_t interrupt_return = 0;
   bool play_pressed = false;
   bool tape_level = false;
   bool click = false;
@@ -238,6 +248,8 @@ class MsxMachine {
   std::uint8_t read_disk_page(const MsxPage& page, std::uint16_t offset, std::uint64_t t);
   std::uint8_t read_psg(std::uint64_t t);
   std::uint8_t read_keyboard();
+  // The read of the rows under way is the BIOS interrupt's scan (or cannot be told yet).
+  bool bios_scan_reading() const;
   void write_ppi(std::uint8_t port, std::uint8_t value, std::uint64_t t);
   void write_kanji(std::uint8_t port, std::uint8_t value);
   std::uint8_t read_kanji(std::uint8_t port);
@@ -293,6 +305,14 @@ inline MsxBus::Read MsxBus::read_port(std::uint16_t port, std::uint64_t t) {
 inline std::uint32_t MsxBus::write_port(std::uint16_t port, std::uint8_t value, std::uint64_t t) {
   machine->write_port(static_cast<std::uint8_t>(port), value, t + 1);
   return 0;
+}
+// The bus floats high during the acknowledge: the interrupt routine that runs pushes pc,
+// which tells later reads of the keyboard rows whether they are still inside it.
+inline MsxBus::Read MsxBus::acknowledge_interrupt(std::uint16_t, std::uint64_t) {
+  machine->interrupt_seen = true;
+  machine->interrupt_sp = static_cast<std::uint16_t>(machine->cpu.sp - 2);
+  machine->interrupt_return = machine->cpu.pc;
+  return {0xFF, 0};
 }
 // The acknowledge and the halt cycle read the byte at pc and drop it.
 inline std::uint32_t MsxBus::acknowledge_nmi(std::uint16_t pc, std::uint16_t, std::uint64_t t) {

@@ -141,8 +141,21 @@ std::uint8_t MsxMachine::read_keyboard() {
     return 0xFF;
   }
   rows_read |= static_cast<std::uint16_t>(1u << row);
+  if (!bios_scan_reading()) program_rows_read |= static_cast<std::uint16_t>(1u << row);
   const bool in_layout = keyboard != nullptr && row < keyboard->rows;
   return in_layout ? static_cast<std::uint8_t>(~rows[row]) : 0xFF;
+}
+
+bool MsxMachine::bios_scan_reading() const {
+  // The BIOS scans the rows from its interrupt routine in the main ROM, the interrupted
+  // program's return address still on the stack (some BIOSes let the interrupts in again
+  // meanwhile). Reads from other code, or from the ROM outside that routine (SNSMAT,
+  // GTSTCK), are a program's own.
+  if (!current[0].main_bios || cpu.pc >= 0x4000) return false;
+  if (!interrupt_seen) return true;
+  const auto pushed =
+      static_cast<std::uint16_t>(peek(interrupt_sp) | peek(static_cast<std::uint16_t>(interrupt_sp + 1)) << 8);
+  return cpu.sp <= interrupt_sp && pushed == interrupt_return;
 }
 
 std::uint8_t MsxMachine::read_psg(std::uint64_t t) {

@@ -136,6 +136,7 @@ void MsxCoreMachine::after_load_state() {
   machine->after_load();
   typist.resume_after_load();
   start_up.after_load(typist);
+  forget_readers();
   // The boot lines belong to the content this instance started, not to the loaded machine.
   boot_lines.clear();
   boot_next = 0;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/window_app_fixture.hpp"
+#include "frontend/window_keys.hpp"
 #include "sdk/plena_core.h"
 #include "sdk/state_file.hpp"
 #include "support/core_host.hpp"
@@ -280,42 +281,6 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
                 hooks.window_hooks()};
   int checks = 0;
 };
-
-// The SDL key of a character typed on a PC keyboard with a US layout.
-std::pair<SDL_Scancode, SDL_Keymod> pc_key(char c) {
-  if (c >= 'a' && c <= 'z') return {static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a')), SDL_KMOD_NONE};
-  if (c >= 'A' && c <= 'Z') return {static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')), SDL_KMOD_LSHIFT};
-  if (c >= '1' && c <= '9') return {static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')), SDL_KMOD_NONE};
-  if (c == '0') return {SDL_SCANCODE_0, SDL_KMOD_NONE};
-  if (c == ' ') return {SDL_SCANCODE_SPACE, SDL_KMOD_NONE};
-  if (c == '\b') return {SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE};
-  if (c == '<') return {SDL_SCANCODE_LEFT, SDL_KMOD_NONE};
-  if (c == '>') return {SDL_SCANCODE_RIGHT, SDL_KMOD_NONE};
-  return {SDL_SCANCODE_RETURN, SDL_KMOD_NONE};
-}
-
-void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod, bool down) {
-  SDL_Event event{};
-  event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-  event.key.windowID = SDL_GetWindowID(app.host_window().window());
-  event.key.scancode = scancode;
-  event.key.key = SDL_GetKeyFromScancode(scancode, mod, false);
-  event.key.mod = mod;
-  event.key.down = down;
-  ASSERT_TRUE(SDL_PushEvent(&event));
-}
-
-// Every key down and up again within a pass of the window, far faster than any machine
-// reads its keyboard.
-void type_quickly(WindowApp& app, std::string_view text) {
-  for (const char c : text) {
-    const auto [scancode, mod] = pc_key(c);
-    push_key(app, scancode, mod, true);
-    app.run_pass();
-    push_key(app, scancode, mod, false);
-    app.run_pass();
-  }
-}
 
 // Lines typed quickly, Enter among them: every line is stored as typed.
 TEST_P(WindowTyping, LinesTypedQuicklyAreAllStored) {

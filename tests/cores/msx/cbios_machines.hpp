@@ -2,12 +2,14 @@
 // Test-only machines on C-BIOS (Debian's cbios package), never shipped: the CF-3000 shape
 // for MSX1 and the NMS 8250 shape without its disk drive for MSX2 and, with a V9958, MSX2+.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "support/core_host.hpp"
+#include "support/forged_crc.hpp"
 #include "support/shipped_definition.hpp"
 
 namespace plena::cores::msx::test {
@@ -63,6 +65,61 @@ inline nlohmann::json cbios_definition(Cbios kind) {
   }
   document["options"] = options;
   return document;
+}
+
+// The shipped models, each of which C-BIOS can stand in for.
+inline const std::vector<const char*> msx_models = {"msx-cf3000", "msx-vg8020", "msx-nms8250", "msx-mlg30-2",
+                                                    "msx-phc70fd2"};
+
+// The image C-BIOS offers in place of ROM `index` of a shipped model's "bios" list: the
+// main ROM of the model's generation and keyboard first, the sub-ROM second on an MSX2
+// or MSX2+, every other ROM (disk, kanji, music) blank; empty when cbios is not installed.
+inline std::vector<std::uint8_t> cbios_stand_in(const nlohmann::json& definition, std::size_t index) {
+  std::string generation = "msx1";
+  for (const auto& chip : definition["chips"]) {
+    if (chip["type"] == "v9938") generation = "msx2";
+    if (chip["type"] == "v9958") generation = "msx2+";
+  }
+  const bool japanese = definition["input"]["keyboard"] == "msx-jp";
+  std::filesystem::path file;
+  if (index == 0) file = cbios_folder / ("cbios_main_" + generation + (japanese ? "_jp" : "") + ".rom");
+  if (index == 1 && generation != "msx1") file = cbios_folder / "cbios_sub.rom";
+  const std::size_t size = definition["bios"][index]["size"].get<std::size_t>();
+  std::vector<std::uint8_t> image(size, 0xFF);
+  if (!file.empty()) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(size));
+  }
+  return image;
+}
+
+// Serves a shipped model's ROMs from C-BIOS by their names; false when cbios is not installed.
+inline bool add_cbios_stand_ins(plena::test::RecordingHost& host, const nlohmann::json& definition) {
+  for (std::size_t index = 0; index < definition["bios"].size(); ++index) {
+    std::vector<std::uint8_t> image = cbios_stand_in(definition, index);
+    if (image.empty()) return false;
+    host.roms[definition["bios"][index]["name"].get<std::string>()] = std::move(image);
+  }
+  return true;
+}
+
+// Writes a shipped model's ROMs from C-BIOS into a bios folder under their names, each with
+// its last four bytes (C-BIOS's padding) made to give the CRC-32 the definition names, so
+// that the program takes them for the model's own; false when cbios is not installed.
+inline bool write_cbios_stand_ins(const std::filesystem::path& folder, const nlohmann::json& definition) {
+  std::filesystem::create_directories(folder);
+  for (std::size_t index = 0; index < definition["bios"].size(); ++index) {
+    const nlohmann::json& entry = definition["bios"][index];
+    std::vector<std::uint8_t> image = cbios_stand_in(definition, index);
+    if (image.size() < 4) return false;
+    image.resize(image.size() - 4);
+    image = plena::test::with_crc(std::move(image), std::stoul(entry["crc32"].get<std::string>(), nullptr, 16));
+    std::ofstream out(folder / entry["name"].get<std::string>(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    if (!out) return false;
+  }
+  return true;
 }
 
 // Serves the machine's C-BIOS images; false when the package is not installed.

@@ -12,6 +12,7 @@
 
 #include "cbios_machines.hpp"
 #include "core_fixture.hpp"
+#include "key_echo.hpp"
 #include "support/testdata.hpp"
 
 namespace plena::cores::msx {
@@ -134,22 +135,11 @@ TEST(MsxTyping, ALongLineWaitsForTheProgramToEmptyTheKeyBuffer) {
   EXPECT_EQ(typed.stored, as_stored(text));
 }
 
-// The seeds every run tries; PLENUMBRA_TYPING_SEEDS=<n> tries n more from the first one
-// after them, for a long run by hand.
-std::vector<std::uint32_t> seeds() {
-  std::vector<std::uint32_t> list = {1, 2};
-  if (const char* more = std::getenv("PLENUMBRA_TYPING_SEEDS")) {
-    const unsigned long count = std::strtoul(more, nullptr, 10);
-    for (unsigned long i = 0; i < count; ++i) list.push_back(static_cast<std::uint32_t>(1000 + i));
-  }
-  return list;
-}
-
 // Random numbered lines of every typable character arrive as typed. A failure names its
 // seed and text.
 TEST(MsxTyping, RandomTextsAreStoredAsTyped) {
   constexpr std::string_view characters = "abcxyzABCXYZ0189 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
-  for (const std::uint32_t seed : seeds()) {
+  for (const std::uint32_t seed : test::typing_seeds()) {
     std::mt19937 random(seed);
     const Machine& machine = machines[random() % machines.size()];
     std::string text;

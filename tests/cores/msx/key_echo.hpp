@@ -1,0 +1,256 @@
+#pragma once
+// A cartridge that reads the keyboard rows itself, never the BIOS's key buffer, and echoes
+// each key that goes down as the character it makes: to memory from 0xC000 (a 0 after
+// the last) and to the screen of SCREEN 1 from its top left corner. It reads the rows
+// either through the PPI with the interrupts off for good, or through the BIOS's SNSMAT
+// with them on, as games do. The characters come from the keyboard layout's own table,
+// RETURN as 0x7F, a character of the font that nothing typed shows. Also the generated
+// texts the typing tests feed such programs, and their seeds.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <expected>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "cores/msx/cbios_machines.hpp"
+#include "defs/keyboard_layout.hpp"
+#include "support/shipped_definition.hpp"
+#include "support/z80_assembler.hpp"
+
+namespace plena::cores::msx::test {
+
+enum class RowReading { ppi_interrupts_off, snsmat_interrupts_on };
+
+inline const char* reading_name(RowReading reading) {
+  return reading == RowReading::ppi_interrupts_off ? "PPI, interrupts off" : "SNSMAT, interrupts on";
+}
+
+inline constexpr std::uint16_t echoed_text = 0xC000;
+inline constexpr char echoed_return = 0x7F;
+
+// Two bytes a key, by key number: the character the key makes alone and with SHIFT, 0 for
+// none (SHIFT itself, keys without characters).
+inline std::string echo_table(const KeyboardLayout& layout) {
+  std::vector<int> table(layout.rows * 8 * 2, 0);
+  for (const LayoutCharacter& c : layout.characters) {
+    const bool shifted = c.first_key == "shift" && !c.second_key.empty();
+    if (!shifted && !c.second_key.empty()) continue;
+    const auto key = find_key_index(layout, shifted ? c.second_key : c.first_key);
+    if (!key || 2 * *key + 1 >= table.size()) continue;
+    table[2 * *key + (shifted ? 1 : 0)] = c.code_point == '\n' ? echoed_return : static_cast<int>(c.code_point);
+  }
+  std::string lines;
+  for (std::size_t at = 0; at < table.size(); at += 16) {
+    lines += "  db ";
+    for (std::size_t i = at; i < at + 16 && i < table.size(); ++i)
+      lines += fmt::format("{}{}", i == at ? "" : ",", table[i]);
+    lines += "\n";
+  }
+  return lines;
+}
+
+// The cartridge's Z80 source: a key counts once, on the scan that first finds it down;
+// SHIFT counts as held when that scan finds it down too.
+inline std::string echo_source(const KeyboardLayout& layout, RowReading reading) {
+  const bool ppi = reading == RowReading::ppi_interrupts_off;
+  const std::string read_row = ppi ? "  in a,(0AAh)\n  and 0F0h\n  or c\n  out (0AAh),a\n  in a,(0A9h)\n"
+                                   : "  push bc\n  push hl\n  ld a,c\n  call 0141h\n  pop hl\n  pop bc\n";
+  return fmt::format(R"(
+rows equ {rows}
+prev equ 0E000h
+cur equ 0E010h
+ptr equ 0E020h
+vram equ 0E022h
+shift equ 0E024h
+  org 4000h
+  db 41h,42h
+  dw start
+  ds 12,0
+start:
+  call 006Fh
+  ld hl,(0F3BDh)
+  ld (vram),hl
+  ld hl,{text}
+  ld (hl),0
+  ld (ptr),hl
+  ld hl,prev
+  ld b,rows
+clear:
+  ld (hl),0FFh
+  inc hl
+  djnz clear
+{interrupts}
+scan:
+  ld hl,cur
+  ld c,0
+row:
+{read_row}  ld (hl),a
+  inc hl
+  inc c
+  ld a,c
+  cp rows
+  jr nz,row
+  ld a,(cur+6)
+  cpl
+  and 1
+  ld (shift),a
+  ld hl,prev
+  ld de,cur
+  ld c,0
+events:
+  ld a,(de)
+  ld b,a
+  cpl
+  and (hl)
+  ld (hl),b
+  push hl
+  push de
+  call keys
+  pop de
+  pop hl
+  inc hl
+  inc de
+  inc c
+  ld a,c
+  cp rows
+  jr nz,events
+  jr scan
+keys:
+  ld e,a
+  ld b,0
+bit_loop:
+  srl e
+  call c,emit
+  inc b
+  ld a,b
+  cp 8
+  jr nz,bit_loop
+  ret
+emit:
+  push bc
+  push de
+  ld a,c
+  add a,a
+  add a,a
+  add a,a
+  add a,b
+  ld l,a
+  ld h,0
+  add hl,hl
+  ld de,table
+  add hl,de
+  ld a,(shift)
+  ld e,a
+  ld d,0
+  add hl,de
+  ld a,(hl)
+  or a
+  jr z,done
+  ld hl,(ptr)
+  ld (hl),a
+  inc hl
+  ld (hl),0
+  ld (ptr),hl
+  ld e,a
+  ld hl,(vram)
+  di
+  ld a,l
+  out (99h),a
+  ld a,h
+  and 3Fh
+  or 40h
+  out (99h),a
+  ld a,e
+  out (98h),a
+{after_write}
+  inc hl
+  ld (vram),hl
+done:
+  pop de
+  pop bc
+  ret
+table:
+{table})",
+                     fmt::arg("rows", static_cast<int>(layout.rows)), fmt::arg("text", echoed_text),
+                     fmt::arg("interrupts", ppi ? "  di" : "  ei"), fmt::arg("read_row", read_row),
+                     fmt::arg("after_write", ppi ? "" : "  ei"), fmt::arg("table", echo_table(layout)));
+}
+
+// The 16 KB cartridge image, or the assembler's complaint.
+inline std::expected<std::vector<std::uint8_t>, std::string> echo_cartridge(const KeyboardLayout& layout,
+                                                                            RowReading reading) {
+  auto image = plena::test::assemble_z80(echo_source(layout, reading));
+  if (!image) return std::unexpected(image.error());
+  std::vector<std::uint8_t> rom(image->begin() + std::min<std::size_t>(image->size(), 0x4000), image->end());
+  rom.resize(0x4000, 0xFF);
+  return rom;
+}
+
+// The cartridge for a shipped model's keyboard.
+inline std::expected<std::vector<std::uint8_t>, std::string> echo_cartridge(const char* model, RowReading reading) {
+  const nlohmann::json& definition = plena::test::shipped_definition(model);
+  return echo_cartridge(*find_keyboard_layout(definition["input"]["keyboard"].get<std::string>()), reading);
+}
+
+// What the cartridge echoes for a typed text.
+inline std::string as_echoed(std::string text) {
+  for (char& c : text) {
+    if (c == '\n') c = echoed_return;
+  }
+  return text;
+}
+
+// The seeds every run tries; PLENUMBRA_TYPING_SEEDS=<n> tries n more from the first one
+// after them, for a long run by hand.
+inline std::vector<std::uint32_t> typing_seeds() {
+  std::vector<std::uint32_t> list = {1, 2};
+  if (const char* more = std::getenv("PLENUMBRA_TYPING_SEEDS")) {
+    const unsigned long count = std::strtoul(more, nullptr, 10);
+    for (unsigned long i = 0; i < count; ++i) list.push_back(static_cast<std::uint32_t>(1000 + i));
+  }
+  return list;
+}
+
+// A text of every printable character and RETURN, keys repeated and SHIFT changing from
+// one key to the next among them, as a person types at a game's prompt.
+inline std::string echo_text(std::mt19937& random, std::size_t length) {
+  std::string text;
+  while (text.size() < length) {
+    const auto pick = random() % 16;
+    if (pick == 0) {
+      text += '\n';
+    } else if (pick == 1 && !text.empty()) {
+      text += text.back();
+    } else {
+      text += static_cast<char>(' ' + random() % 95);
+    }
+  }
+  return text;
+}
+
+// What one seed types: on which model, read which way, and the text; `name` says all three
+// for a failure.
+struct EchoRun {
+  const char* model;
+  RowReading reading;
+  std::string text;
+  std::string name;
+};
+
+inline EchoRun echo_run(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  EchoRun run;
+  run.model = msx_models[random() % msx_models.size()];
+  run.reading = random() % 2 == 0 ? RowReading::ppi_interrupts_off : RowReading::snsmat_interrupts_on;
+  run.text = echo_text(random, 20 + random() % 60);
+  run.name = fmt::format("seed {}, {}, {}: {}", seed, run.model, reading_name(run.reading), run.text);
+  return run;
+}
+
+}  // namespace plena::cores::msx::test

@@ -1,0 +1,104 @@
+// Keys typed in the window in the "by character" mode on an MSX whose cartridge reads the
+// keyboard rows itself: nothing takes keys from the BIOS's buffer, yet every key typed
+// arrives and the typing queue empties. C-BIOS (Debian's cbios package) stands in for the
+// model's ROMs; skipped without it or pasmo.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "cores/msx/cbios_machines.hpp"
+#include "cores/msx/key_echo.hpp"
+#include "frontend/window_app_fixture.hpp"
+#include "frontend/window_keys.hpp"
+#include "sdk/plena_core.h"
+#include "sdk/state_file.hpp"
+#include "support/core_host.hpp"
+#include "support/shipped_definition.hpp"
+#include "support/testdata.hpp"
+#include "util/file_io.hpp"
+
+namespace plena::frontend {
+namespace {
+
+namespace msx = cores::msx::test;
+using msx::RowReading;
+
+constexpr const char* model = "msx-vg8020";
+
+class KeyEchoMsx : public WindowAppTest, public testing::WithParamInterface<RowReading> {
+ protected:
+  // What the cartridge echoed, read from a state the running session saves.
+  std::string echoed_now() {
+    const auto path = root.path() / "eco.state";
+    std::filesystem::remove(path);
+    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return "(not saved)";
+    if (!frames_until(
+            app, [&] { return std::filesystem::exists(path); }, 50))
+      return "(not saved)";
+    const auto bytes = read_file(path, 1 << 24);
+    const auto state = bytes ? sdk::read_state_file(*bytes) : std::unexpected(std::string("unreadable"));
+    if (!state) return "(bad state)";
+    test::RecordingHost host;
+    if (!msx::add_cbios_stand_ins(host, test::shipped_definition(model))) return "(no ROM)";
+    test::CoreInstance core(*plena_core_entry_msx(), model, host, test::shipped_definition(model));
+    if (core.api().load_state(core.get(), state->state.data(), state->state.size()) != PLENA_STATUS_OK)
+      return "(state refused: " + core.error() + ")";
+    std::string text;
+    for (std::uint32_t address = msx::echoed_text; address < 0xE000; ++address) {
+      std::uint8_t value = 0;
+      core.api().peek(core.get(), address, &value);
+      if (value == 0) break;
+      text += static_cast<char>(value);
+    }
+    return text;
+  }
+
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
+};
+
+// Keys typed far faster than the machine reads them, keys repeated among them: all arrive,
+// in order, and the queue empties.
+TEST_P(KeyEchoMsx, KeysTypedByCharacterReachACartridgeReadingTheRowsItself) {
+  const nlohmann::json& definition = test::shipped_definition(model);
+  if (!msx::write_cbios_stand_ins(root / "bios", definition)) PLENA_SKIP_ABSENT() << "cbios is not installed";
+  const auto cartridge = msx::echo_cartridge(model, GetParam());
+  if (!cartridge) PLENA_SKIP_ABSENT() << cartridge.error();
+  std::ofstream(root / "eco.rom", std::ios::binary)
+      .write(reinterpret_cast<const char*>(cartridge->data()), static_cast<std::streamsize>(cartridge->size()));
+  ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+  ASSERT_TRUE(app.start_machine(setup(model, root / "eco.rom"), false).has_value());
+  SDL_ShowWindow(app.host_window().window());
+  UiRequests by_character;
+  by_character.keyboard_by_character = true;
+  app.apply_ui_requests(by_character);
+  ASSERT_TRUE(app.machine_input().keyboard_by_character());
+
+  const std::string_view text = "Hello MSX 2\nppp 00 Aa\n";
+  type_quickly(app, text);
+  EXPECT_TRUE(frames_until(
+      app,
+      [&] {
+        return app.machine_input().typing_queued() == 0 &&
+               app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
+      },
+      3000))
+      << "the typing never ended: " << app.machine_input().typing_queued() << " characters left";
+  frames_until(
+      app, [] { return false; }, 10);
+  EXPECT_EQ(echoed_now(), msx::as_echoed(std::string(text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, KeyEchoMsx,
+                         testing::Values(RowReading::ppi_interrupts_off, RowReading::snsmat_interrupts_on),
+                         [](const testing::TestParamInfo<RowReading>& info) {
+                           return info.param == RowReading::ppi_interrupts_off ? std::string("ppi")
+                                                                               : std::string("snsmat");
+                         });
+
+}  // namespace
+}  // namespace plena::frontend
