@@ -128,6 +128,16 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   std::uint32_t typed_scans = 0;
   std::uint32_t typed_polls = 0;
   std::uint32_t typed_filed = 0;
+  // Frames since the firmware was last asked for a key (counted while typing, when its key
+  // buffer is watched) and since a program last read the keyboard rows itself; both stop at
+  // reader_memory, half a second, longer than the editor takes over a line.
+  static constexpr std::uint32_t reader_memory = 25;
+  std::uint32_t unpolled_frames = 0;
+  std::uint32_t unread_frames = reader_memory;
+  // Who reads the keyboard, from the last frames; `polled` tells that something asked the
+  // firmware for a key during the last one.
+  KeyReader key_reader(bool polled) const;
+  bool disk_at_work() const;
   // A lock key pressed before the typist's key while the firmware's CAPS LOCK or SHIFT LOCK
   // would change that key's character; the typist's key waits behind it.
   enum class LockStep : std::uint8_t { none, pressing, releasing };

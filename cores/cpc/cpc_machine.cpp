@@ -105,6 +105,7 @@ void CpcMachine::power_on() {
   column = 0;
   hsync_blank = vsync_blank = 0;
   rows_scanned = rows_scanned_last_frame = 0;
+  program_rows = program_rows_last_frame = 0;
   scan_rows = 0;
   frame_done = false;
   line_start_x = 0;

@@ -139,6 +139,10 @@ class CpcMachine {
   std::uint8_t vsync_blank = 0;
   std::uint16_t rows_scanned = 0;
   std::uint16_t rows_scanned_last_frame = 0;
+  // The rows read by a program of its own, outside the firmware in the lower ROM, this frame
+  // and the last; counted for the typing only, so not part of the saved state.
+  std::uint16_t program_rows = 0;
+  std::uint16_t program_rows_last_frame = 0;
   // Whole keyboard scans, every row read in order from the first: the pace typing keeps.
   // Counted for differences only, so not part of the saved state.
   std::uint32_t keyboard_scans = 0;
@@ -155,10 +159,21 @@ class CpcMachine {
   std::uint32_t polls_since_filed = 0;
   // Keys the keyboard scan filed in the key buffer, counted for differences only.
   std::uint32_t keys_filed = 0;
-  // Every write of the CPU and of the traps passes here: reading an empty key buffer takes
-  // its used count (kept one up) down to 0 and back; filing a key takes it to 2 or more.
+  // Watched only while something is typed, since every write would pay for the watch: off,
+  // a write costs what it did without one. The counts above move only while watched.
+  void watch_keys(bool on) {
+    keys_watched = on && key_count_address != 0;
+    special_writes = asic_page_mapped || keys_watched;
+  }
+  bool keys_watched = false;
+  // A write that needs more than a store in RAM: the ASIC page mapped, or the key buffer
+  // watched. One flag keeps the common write to a single test.
+  bool special_writes = false;
+  // The writes of the CPU and of the traps pass here while watched: reading an empty key
+  // buffer takes its used count (kept one up) down to 0 and back; filing a key takes it to
+  // 2 or more.
   void watch_key_buffer(std::uint16_t address, std::uint8_t value) {
-    if (address == key_count_address - 2) [[unlikely]] {
+    if (keys_watched && address == key_count_address - 2) [[unlikely]] {
       if (value == 0) {
         ++key_buffer_polls;
         ++polls_since_filed;

@@ -24,6 +24,9 @@ constexpr std::uint64_t disk_busy_tstates = 1'996'800;
 constexpr std::uint8_t firmware_header = 0x2C;
 constexpr std::uint32_t scans_to_take = 2;
 constexpr std::uint32_t scans_to_release = 3;
+// Keys left in the firmware's key buffer (its used count, kept one up) up to which a program
+// that leaves them there is still typed to.
+constexpr std::uint8_t buffer_kept = 16;
 
 // The lock key that stands between a combination and its character: KM READ CHAR takes
 // the shifted table with SHIFT LOCK on as with SHIFT held (CONTROL goes first), and with
@@ -36,6 +39,16 @@ KeyCombo lock_in_the_way(const KeyCombo& wanted, CpcMachine::KeyLocks locks) {
   const std::string_view main = wanted.main_key();
   if (locks.caps && main.size() == 1 && main[0] >= 'a' && main[0] <= 'z') return {"caps_lock", {}};
   return {};
+}
+
+// For a program: during the last frame the rows of the keys held were read (by whoever,
+// the firmware's scan for INKEY(n) or the program's own routine), or with none held, any.
+bool held_rows_read(const CpcMachine& m) {
+  std::uint16_t held = 0;
+  for (unsigned row = 0; row < 10; ++row) {
+    if (m.key_matrix[row] != 0) held = static_cast<std::uint16_t>(held | 1u << row);
+  }
+  return held == 0 ? m.rows_scanned_last_frame != 0 : (m.rows_scanned_last_frame & held) == held;
 }
 
 sdk::CoreError invalid(std::string text) { return sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::move(text)}; }
@@ -106,7 +119,8 @@ void CpcCoreMachine::run_frame() {
     // flushes the keys typed before it), and while the disk or tape works no scan runs.
     // A lock key pressed first holds the typist's key back until it is its turn.
     KeyHandshake keyboard;
-    keyboard.reader = m.key_count_address != 0 ? KeyReader::rom : KeyReader::counts;
+    keyboard.reader = key_reader(m.key_count_address != 0 && unpolled_frames == 0);
+    keyboard.read = held_rows_read(m);
     // A key filed and read already is taken: the Plus menu starts BASIC on its key at once,
     // and a key still held then would reach BASIC too.
     const bool taken = typed_scans >= scans_to_take || (typed_filed > 0 && m.keys_buffered() == 0);
@@ -124,6 +138,8 @@ void CpcCoreMachine::run_frame() {
     apply_input();
   }
 
+  m.watch_keys(!typist.idle());
+  if (!m.keys_watched) unpolled_frames = 0;
   const std::uint32_t scans_before = m.keyboard_scans;
   const std::uint32_t polls_before = m.key_buffer_polls;
   const std::uint32_t filed_before = m.keys_filed;
@@ -139,6 +155,10 @@ void CpcCoreMachine::run_frame() {
   typed_scans = std::min(typed_scans + (m.keyboard_scans - scans_before), scans_to_release);
   typed_polls = std::min<std::uint32_t>(typed_polls + (m.key_buffer_polls - polls_before), 1);
   typed_filed = std::min<std::uint32_t>(typed_filed + (m.keys_filed - filed_before), 1);
+  if (m.keys_watched) {
+    unpolled_frames = m.key_buffer_polls != polls_before ? 0 : std::min(unpolled_frames + 1, reader_memory);
+  }
+  unread_frames = m.program_rows_last_frame != 0 ? 0 : std::min(unread_frames + 1, reader_memory);
   if (m.tape_created) {
     m.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cdt").value_or(""), "cdt", {}, 0};
@@ -148,6 +168,34 @@ void CpcCoreMachine::run_frame() {
   }
   start_up.count_frame();
   fast_report.update(host, fast_loading());
+}
+
+KeyReader CpcCoreMachine::key_reader(bool polled) const {
+  const CpcMachine& m = *machine;
+  // The firmware's key manager asks for keys (the editor, INPUT, INKEY$): it files each key
+  // its scan sees and hands it over from its buffer.
+  if (polled) return KeyReader::rom;
+  // A tape or a disk at work comes back to the key manager once done, and a key pressed
+  // meanwhile would break a load.
+  if (m.tape_motor_running() || disk_at_work()) return KeyReader::busy;
+  // Machine code that reads the rows itself, with the interrupts on or off.
+  if (unread_frames < reader_memory) return KeyReader::program;
+  if (m.key_count_address == 0) return KeyReader::counts;
+  // The firmware scans every frame and files keys, and nothing takes them: a program tests
+  // the keys the scan leaves in the firmware's key map (BASIC's INKEY(n)). Once its buffer
+  // is full the keys wait for whoever takes them, since a longer text would be lost.
+  if (unpolled_frames >= reader_memory && m.rows_scanned_last_frame == all_rows && m.keys_buffered() < buffer_kept) {
+    return KeyReader::program;
+  }
+  return KeyReader::rom;
+}
+
+bool CpcCoreMachine::disk_at_work() const {
+  const CpcMachine& m = *machine;
+  if (!m.fdc) return false;
+  const devices::Upd765Interface& disk = *m.fdc;
+  const bool motor = disk.drive_a.motor_on || (disk.drive_b && disk.drive_b->motor_on);
+  return motor && disk.accessed && m.cpu.tstates < disk.last_access_at + disk_busy_tstates;
 }
 
 KeyCombo CpcCoreMachine::through_locks(const KeyCombo& wanted, bool taken) {
@@ -220,12 +268,7 @@ bool CpcCoreMachine::fast_loading() const {
   if (tape_fast_load && (m.tape.playing || (!typist.idle() && start_up.origin == TypingOrigin::boot_keys))) {
     return true;
   }
-  if (disk_fast_load && m.fdc) {
-    const devices::Upd765Interface& disk = *m.fdc;
-    const bool motor = disk.drive_a.motor_on || (disk.drive_b && disk.drive_b->motor_on);
-    return motor && disk.accessed && m.cpu.tstates < disk.last_access_at + disk_busy_tstates;
-  }
-  return false;
+  return disk_fast_load && disk_at_work();
 }
 
 void CpcCoreMachine::run_ticks(std::uint64_t ticks) {

@@ -24,6 +24,11 @@ void CpcMachine::scan_keyboard(bool by_cpu) {
   ay.set_port_a_input(value);
   if (by_cpu) {
     rows_scanned = static_cast<std::uint16_t>(rows_scanned | (1u << row));
+    // The firmware scans from the lower ROM (its tape routines test ESC there too); BASIC
+    // asks the firmware, so any other reader is a program with its own routine.
+    if (!gate_array.lower_rom_enabled || cpu.pc > 0x3FFF) {
+      program_rows = static_cast<std::uint16_t>(program_rows | (1u << row));
+    }
     if (row == 0) scan_rows = 0;
     if (row < 10) scan_rows = static_cast<std::uint16_t>(scan_rows | (1u << row));
     if (row == 9 && scan_rows == 0x3FF) {

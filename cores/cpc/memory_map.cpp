@@ -136,19 +136,22 @@ void CpcMachine::apply_ram_config() {
     bus.read_page[page] = memory.data() + read_offset[page];
   }
   bus.asic_mapped = asic_page_mapped;
+  special_writes = asic_page_mapped || keys_watched;
 }
 
 std::uint32_t CpcMachine::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
   const std::uint32_t wait = CpcBus::align(t);
-  if (asic_page_mapped && (address & 0xC000) == 0x4000) {
-    catch_up_video(t + wait + 1);
-    write_asic(address & 0x3FFF, value);
-  } else {
-    const std::uint64_t at = write_offset[address >> 14] + (address & 0x3FFF);
-    if (video_reads_before(at, t + wait + 1)) catch_up_video(t + wait + 1);
-    memory[at] = value;
+  if (special_writes) [[unlikely]] {
+    if (asic_page_mapped && (address & 0xC000) == 0x4000) {
+      catch_up_video(t + wait + 1);
+      write_asic(address & 0x3FFF, value);
+      return wait;
+    }
     watch_key_buffer(address, value);
   }
+  const std::uint64_t at = write_offset[address >> 14] + (address & 0x3FFF);
+  if (video_reads_before(at, t + wait + 1)) catch_up_video(t + wait + 1);
+  memory[at] = value;
   return wait;
 }
 

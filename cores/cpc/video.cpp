@@ -287,6 +287,8 @@ void CpcMachine::end_frame(std::uint64_t t) {
   line = -36;
   rows_scanned_last_frame = rows_scanned;
   rows_scanned = 0;
+  program_rows_last_frame = program_rows;
+  program_rows = 0;
   refresh_traps();
   ++frame_count;
   frame_done = true;
