@@ -130,8 +130,12 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   std::uint32_t typed_filed = 0;
   // Frames since the firmware was last asked for a key (counted while typing, when its key
   // buffer is watched) and since a program last read the keyboard rows itself; both stop at
-  // reader_memory, half a second, longer than the editor takes over a line.
+  // reader_memory. Half a second without a program's read is longer than the editor takes
+  // over a line; silence_frames, two seconds without asking the firmware, tell a program
+  // that tests keys (INKEY(n)) from one that computes and will ask later, which the keys
+  // wait for.
   static constexpr std::uint32_t reader_memory = 25;
+  static constexpr std::uint32_t silence_frames = 100;
   std::uint32_t unpolled_frames = 0;
   std::uint32_t unread_frames = reader_memory;
   // Who reads the keyboard, from the last frames; `polled` tells that something asked the

@@ -156,7 +156,7 @@ void CpcCoreMachine::run_frame() {
   typed_polls = std::min<std::uint32_t>(typed_polls + (m.key_buffer_polls - polls_before), 1);
   typed_filed = std::min<std::uint32_t>(typed_filed + (m.keys_filed - filed_before), 1);
   if (m.keys_watched) {
-    unpolled_frames = m.key_buffer_polls != polls_before ? 0 : std::min(unpolled_frames + 1, reader_memory);
+    unpolled_frames = m.key_buffer_polls != polls_before ? 0 : std::min(unpolled_frames + 1, silence_frames);
   }
   unread_frames = m.program_rows_last_frame != 0 ? 0 : std::min(unread_frames + 1, reader_memory);
   if (m.tape_created) {
@@ -184,7 +184,7 @@ KeyReader CpcCoreMachine::key_reader(bool polled) const {
   // The firmware scans every frame and files keys, and nothing takes them: a program tests
   // the keys the scan leaves in the firmware's key map (BASIC's INKEY(n)). Once its buffer
   // is full the keys wait for whoever takes them, since a longer text would be lost.
-  if (unpolled_frames >= reader_memory && m.rows_scanned_last_frame == all_rows && m.keys_buffered() < buffer_kept) {
+  if (unpolled_frames >= silence_frames && m.rows_scanned_last_frame == all_rows && m.keys_buffered() < buffer_kept) {
     return KeyReader::program;
   }
   return KeyReader::rom;
