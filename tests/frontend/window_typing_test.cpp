@@ -1,6 +1,7 @@
 // Typing in the window in the "by character" keyboard mode: what the person types goes
 // through the window's typing queue into the machine's own typing, so lines typed one right
 // after another are all stored, whatever the machine is busy with when the keys come.
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -42,10 +43,14 @@ struct TypingCase {
   // The 48K and the ZX81 take a keyword from one key; the others spell it.
   const char* typed;
   const char* stored;
-  // A line corrected while it is typed: '\b' is the PC's Backspace, '<' and '>' its cursor
-  // keys left and right.
+  // A line corrected while it is typed: '\b' is the PC's Backspace, "\x1d" and "\x1c" its
+  // cursor keys left and right.
   const char* corrected;
   const char* corrected_stored;
+  // Symbols and capitals the PC types with Shift, each with its Shift key pressed and let
+  // go around it as a person types, while the characters before still wait.
+  const char* symbols;
+  const char* symbols_stored;
 };
 
 void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.machine; }
@@ -66,8 +71,12 @@ const std::vector<TypingCase>& typing_cases() {
        nullptr,
        "10p1\n20p2\n30p3\n",
        "10 PRINT1|20 PRINT2|30 PRINT3",
-       "10p12\b4<3>5\n",
-       "10 PRINT1345"},
+       "10p12\b4\x1d"
+       "3\x1c"
+       "5\n",
+       "10 PRINT1345",
+       "50p\"HI, $*<>=()\";(1<2)=(3>2)\n",
+       "50 PRINT\"HI,$*<>=()\";(1<2)=(3>2)"},
       {"zx-spectrum-48k",
        {"spectrum.rom"},
        plena_core_entry_spectrum,
@@ -75,8 +84,12 @@ const std::vector<TypingCase>& typing_cases() {
        nullptr,
        "10p1\n20p2\n30p3\n",
        "10 PRINT1|20 PRINT2|30 PRINT3",
-       "10p12\b4<3>5\n",
-       "10 PRINT1345"},
+       "10p12\b4\x1d"
+       "3\x1c"
+       "5\n",
+       "10 PRINT1345",
+       "50p\"Hello, World!\";\"$*<>=()\":p(1<2)=(3>2)\n",
+       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)"},
       {"zx-spectrum-128k",
        {"zx128_0.rom", "zx128_1.rom"},
        plena_core_entry_spectrum,
@@ -84,8 +97,13 @@ const std::vector<TypingCase>& typing_cases() {
        "1 REM GO\n",
        "10 PRINT 1\n20 PRINT 2\n30 PRINT 3\n",
        "1 REMGO|10 PRINT1|20 PRINT2|30 PRINT3",
-       "10 PRINT 12\b4<3>5\n",
-       "1 REMGO|10 PRINT1345"},
+       "10 PRINT 12\b4\x1d"
+       "3\x1c"
+       "5\n",
+       "1 REMGO|10 PRINT1345",
+       // Its editor makes a token of "<>" even inside a string, as the machine does for a person.
+       "50 PRINT \"Hello, World!\";\"$*=<()>\":PRINT (1<2)=(3>2)\n",
+       "1 REMGO|50 PRINT\"Hello,World!\";\"$*=<()>\":PRINT(1<2)=(3>2)"},
       {"cpc-6128",
        {"cpc6128.rom", "cpcados.rom"},
        plena_core_entry_cpc,
@@ -93,8 +111,12 @@ const std::vector<TypingCase>& typing_cases() {
        nullptr,
        "10 print 1\n20 print 2\n30 print 3\n",
        "10 PRINT1|20 PRINT2|30 PRINT3",
-       "10 print 12\b4<3>5\n",
-       "10 PRINT1345"},
+       "10 print 12\b4\x1d"
+       "3\x1c"
+       "5\n",
+       "10 PRINT1345",
+       "50 print \"Hello, World!\";\"$*<>=()\":print (1<2)=(3>2)\n",
+       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)"},
   };
   return cases;
 }
@@ -152,6 +174,8 @@ std::string line_text(const ProgramMemory& memory, std::uint32_t from, std::uint
           text += static_cast<char>('0' + byte - 0x1C);
         } else if (byte >= 0x26 && byte <= 0x3F) {
           text += static_cast<char>('A' + byte - 0x26);
+        } else if (byte >= 0x0B && byte <= 0x1B) {
+          text += "\"#$:?()><=+-*/;,."[byte - 0x0B];
         } else if (byte != 0x00) {
           text += fmt::format("{{{:02X}}}", byte);
         }
@@ -170,6 +194,12 @@ std::string line_text(const ProgramMemory& memory, std::uint32_t from, std::uint
           text += "PRINT";
         } else if (byte == 0xC5) {
           text += "REM";
+        } else if (byte == 0x01) {
+          text += ':';
+        } else if (byte >= 0xEE && byte <= 0xF7) {
+          // The operators Locomotive BASIC keeps as tokens outside strings.
+          constexpr std::array<std::string_view, 10> operators = {">", "=", ">=", "<", "<>", "<=", "+", "-", "*", "/"};
+          text += operators[byte - 0xEE];
         } else if (byte > 0x20 && byte < 0x80) {
           text += static_cast<char>(byte);
         } else if (byte != 0x20) {
@@ -299,6 +329,15 @@ TEST_P(WindowTyping, EditingKeysTypedQuicklyActWhereTheCharactersBeforeLeftTheCu
   EXPECT_EQ(program_when_typed(GetParam().corrected_stored), GetParam().corrected_stored);
 }
 
+// Symbols and capitals typed with Shift arrive as typed: the Shift key held around each of
+// them presses nothing of its own while the machine types the characters before.
+TEST_P(WindowTyping, SymbolsTypedWithShiftArriveAsTyped) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  type_quickly(app, GetParam().symbols);
+  EXPECT_EQ(program_when_typed(GetParam().symbols_stored), GetParam().symbols_stored);
+}
+
 // The same on a real X server, a key every 60 ms as a quick typist types.
 TEST_P(WindowTyping, LinesTypedOnAnX11KeyboardAreAllStored) {
   const char* driver = std::getenv("SDL_VIDEO_DRIVER");
@@ -407,6 +446,37 @@ TEST_F(TypingQueueApp, EscEmptiesTheQueueAndStopsTheTyping) {
   EXPECT_EQ(app.machine_input().typing_queued(), 0u);
   tap(SDL_SCANCODE_B);
   EXPECT_EQ(posted.size(), 3u);
+}
+
+// Backspace and the cursor keys go through the queue even with nothing waiting, so the
+// machine's typing presses them in their turn whatever the host's pace; held, the host's
+// repeat adds a press only while nothing else waits, so no presses pile up behind a release.
+TEST_F(TypingQueueApp, EditingKeysTakeTheirTurnInTheQueueAndRepeatOneAtATime) {
+  UiRequests by_character;
+  by_character.keyboard_by_character = true;
+  app.apply_ui_requests(by_character);
+  push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true);
+  app.run_pass();
+  EXPECT_EQ(posted, std::vector<std::string>{"type \b"});
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    SDL_Event event{};
+    event.type = SDL_EVENT_KEY_DOWN;
+    event.key.windowID = SDL_GetWindowID(app.host_window().window());
+    event.key.scancode = SDL_SCANCODE_BACKSPACE;
+    event.key.key = SDLK_BACKSPACE;
+    event.key.down = true;
+    event.key.repeat = true;
+    ASSERT_TRUE(SDL_PushEvent(&event));
+    app.run_pass();
+  }
+  push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, false);
+  app.run_pass();
+  EXPECT_EQ(app.machine_input().typing_queued(), 2u);
+
+  tap(SDL_SCANCODE_LEFT);
+  tap(SDL_SCANCODE_DOWN);
+  EXPECT_EQ(app.machine_input().typing_queued(), 4u);
+  EXPECT_EQ(posted.size(), 1u);
 }
 
 }  // namespace
