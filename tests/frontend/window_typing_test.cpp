@@ -376,6 +376,38 @@ TEST_P(WindowTyping, LinesTypedOnAnX11KeyboardAreAllStored) {
 
 INSTANTIATE_TEST_SUITE_P(Machines, WindowTyping, testing::ValuesIn(typing_cases()), case_name);
 
+// The 128K from its menu: Down and Return pick 128 BASIC, and the lines typed behind them,
+// at once or once the editor is up, reach its editor whole and in order.
+class WindowTypingMenu : public WindowTyping {
+ protected:
+  void type_after(int frames) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (IsSkipped()) return;
+    type_quickly(app, "\x1f\n");
+    frames_until(
+        app, [] { return false; }, frames);
+    type_quickly(app, GetParam().typed);
+    EXPECT_EQ(program_when_typed(GetParam().stored), GetParam().stored);
+  }
+};
+
+TEST_P(WindowTypingMenu, LinesTypedRightBehindTheMenuChoiceAreAllStored) { type_after(0); }
+TEST_P(WindowTypingMenu, LinesTypedOnceTheEditorIsUpAreAllStored) { type_after(150); }
+
+INSTANTIATE_TEST_SUITE_P(Machines, WindowTypingMenu,
+                         testing::Values(TypingCase{"zx-spectrum-128k",
+                                                    {"zx128_0.rom", "zx128_1.rom"},
+                                                    plena_core_entry_spectrum,
+                                                    ProgramForm::spectrum,
+                                                    nullptr,
+                                                    "10 PRINT 1\n20 PRINT 2\n30 PRINT 3\n",
+                                                    "10 PRINT1|20 PRINT2|30 PRINT3",
+                                                    "",
+                                                    "",
+                                                    "",
+                                                    ""}),
+                         case_name);
+
 // The queue on a machine whose session never takes what it is handed: what is typed after
 // the first hand-over waits, shows on the status bar, and Esc drops it and stops the
 // machine's typing; with nothing waiting, Esc is the machine's own key again. By position,
