@@ -2,11 +2,13 @@
 // through the window's typing queue into the machine's own typing, so lines typed one right
 // after another are all stored, whatever the machine is busy with when the keys come.
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -372,6 +374,146 @@ TEST_P(WindowTyping, LinesTypedOnAnX11KeyboardAreAllStored) {
       app, [&] { return std::filesystem::exists(typed_all); }, 3000))
       << "xdotool never finished";
   EXPECT_EQ(program_when_typed(GetParam().stored), GetParam().stored);
+}
+
+// The xdotool name of the key that types a character on a US keyboard; xdotool presses
+// Shift around the ones that need it, as a person does.
+std::string xdotool_key(char c) {
+  if (std::isalnum(static_cast<unsigned char>(c))) {
+    return std::isupper(static_cast<unsigned char>(c)) ? fmt::format("shift+{}", static_cast<char>(std::tolower(c)))
+                                                       : std::string(1, c);
+  }
+  switch (c) {
+    case ' ': return "space";
+    case '\n': return "Return";
+    case '\b': return "BackSpace";
+    case '\x1c': return "Right";
+    case '\x1d': return "Left";
+    case '!': return "exclam";
+    case '$': return "dollar";
+    case '*': return "asterisk";
+    case '(': return "parenleft";
+    case ')': return "parenright";
+    case '=': return "equal";
+    case '+': return "plus";
+    case '-': return "minus";
+    case '/': return "slash";
+    case ';': return "semicolon";
+    case ':': return "colon";
+    case ',': return "comma";
+    case '.': return "period";
+    case '?': return "question";
+    case '<': return "less";
+    case '>': return "greater";
+    case '"': return "quotedbl";
+    default: return "space";
+  }
+}
+
+// One generated line: what is typed (keys as xdotool names them), and the line as it must
+// be stored, in the form `stored_program` reads it back.
+struct GeneratedLine {
+  std::vector<std::string> keys;
+  std::string stored;
+};
+
+// A line that prints a string of letters, digits and symbols typed with and without Shift,
+// its keyword as the machine takes it, with typing slips put right by Backspace and by the
+// cursor keys.
+GeneratedLine generated_line(const TypingCase& c, std::uint32_t number, std::mt19937& random) {
+  const bool one_key_keywords = c.form == ProgramForm::zx81 || std::string_view(c.machine) == "zx-spectrum-48k";
+  const std::string_view letters = c.form == ProgramForm::zx81 ? "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               : "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  // No "<>", "<=" or ">=": the 128 editor makes tokens of them even inside a string.
+  const std::string_view symbols = c.form == ProgramForm::zx81 ? "$*()=+-/;,.?:<>" : "!$*()=+-/;,.?:<>";
+  std::string content;
+  const int length = std::uniform_int_distribution<int>(3, 14)(random);
+  while (static_cast<int>(content.size()) < length) {
+    const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+    const std::string_view from = kind == 0 ? std::string_view("0123456789") : kind == 1 ? symbols : letters;
+    const char next = from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    if (!content.empty() && (content.back() == '<' || content.back() == '>') && (next == '=' || next == '>')) continue;
+    content += next;
+  }
+  GeneratedLine line;
+  const auto type = [&](std::string_view text) {
+    for (const char ch : text) line.keys.push_back(xdotool_key(ch));
+  };
+  type(std::to_string(number));
+  if (one_key_keywords) {
+    type("p");
+  } else {
+    type(c.form == ProgramForm::cpc ? "print " : "PRINT ");
+  }
+  type("\"");
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    const int slip = std::uniform_int_distribution<int>(0, 5)(random);
+    if (slip == 0) {
+      // A wrong key, rubbed out.
+      type(letters.substr(std::uniform_int_distribution<std::size_t>(0, letters.size() - 1)(random), 1));
+      type("\b");
+    } else if (slip == 1 && i + 1 < content.size()) {
+      // Two characters typed the wrong way round, put right with the cursor keys.
+      type(std::string{content[i + 1], '\x1d', content[i], '\x1c'});
+      ++i;
+      continue;
+    }
+    type(std::string(1, content[i]));
+  }
+  type("\"\n");
+  std::string stored_content;
+  for (const char ch : content) {
+    if (ch != ' ') stored_content += ch;
+  }
+  line.stored = fmt::format("{} PRINT\"{}\"", number, stored_content);
+  return line;
+}
+
+// The seeds of the generated texts: a small fixed set, and with
+// PLENUMBRA_WINDOW_TYPING_SEEDS=<n> n more from 1000 on, for a long run by hand.
+std::vector<std::uint32_t> window_typing_seeds() {
+  std::vector<std::uint32_t> seeds = {7};
+  if (const char* more = std::getenv("PLENUMBRA_WINDOW_TYPING_SEEDS")) {
+    const unsigned long count = std::strtoul(more, nullptr, 10);
+    for (unsigned long i = 0; i < count; ++i) seeds.push_back(static_cast<std::uint32_t>(1000 + i));
+  }
+  return seeds;
+}
+
+// Generated lines typed through real X11 key events at a pace each seed picks: every line is
+// stored as it was meant, whatever Shift, the editing keys and the pace meet in the queue.
+TEST_P(WindowTyping, GeneratedLinesTypedOnAnX11KeyboardAreStoredAsMeant) {
+  const char* driver = std::getenv("SDL_VIDEO_DRIVER");
+  if (!driver || std::string_view(driver) != "x11" || !std::getenv("DISPLAY")) {
+    GTEST_SKIP() << "needs the X server of the xvfb run";
+  }
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) PLENA_SKIP_ABSENT() << "xdotool is missing";
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  const auto window =
+      SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+  ASSERT_NE(window, 0);
+  std::string expected = program_now();
+  std::uint32_t number = 100;
+  for (const std::uint32_t seed : window_typing_seeds()) {
+    std::mt19937 random(seed);
+    const int delay = std::uniform_int_distribution<int>(15, 120)(random);
+    std::string keys;
+    for (int lines = 0; lines < 2; ++lines) {
+      const GeneratedLine line = generated_line(GetParam(), number++, random);
+      for (const std::string& key : line.keys) keys += " " + key;
+      expected += (expected.empty() ? "" : "|") + line.stored;
+    }
+    const auto typed_all = root.path() / fmt::format("typed{}", seed);
+    const std::string command =
+        fmt::format("(xdotool windowfocus --sync {} key --delay {}{}; touch '{}') >/dev/null 2>&1 &", window, delay,
+                    keys, typed_all.string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(frames_until(
+        app, [&] { return std::filesystem::exists(typed_all); }, 20000))
+        << "xdotool never finished, seed " << seed;
+    ASSERT_EQ(program_when_typed(expected), expected) << "seed " << seed << ", a key every " << delay << " ms";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, WindowTyping, testing::ValuesIn(typing_cases()), case_name);
