@@ -15,7 +15,7 @@ struct HostKeyRow {
   std::string_view key1;
   std::string_view key2;
   bool by_character = false;         // in character mode read through the character it types
-  bool shift_key = false;            // in character mode ignored while a typed character is held
+  bool shift_key = false;            // in character mode only beside a key read by position
   bool character_mode_only = false;  // ignored in position mode
 };
 

@@ -94,16 +94,27 @@ MachineKeySet HostKeyboardMap::machine_keys(std::span<const bool> host) const no
     }
     return set;
   }
+  // A shift row adds its key only to a key that goes by position (a control combination,
+  // a key without a character): alone, or beside a typed character, the PC's Shift has
+  // already done its work in the character the key typed, and pressed on the machine it
+  // would change the characters the machine is typing for the person.
   bool typed = false;
+  bool by_position = false;
   for (std::size_t i = 0; i < held_count_; ++i) {
     const auto& entry = held_[i];
     if (!down(host, entry.scancode)) continue;
     press(set, entry.keys);
     typed = typed || entry.typed;
+    by_position = by_position || (!entry.typed && (entry.keys.has_key1 || entry.keys.has_key2));
   }
   for (const auto& row : rows_) {
-    if (!down(host, row.scancode) || row.by_character || (typed && row.shift_key)) continue;
+    if (!down(host, row.scancode) || row.by_character || row.shift_key) continue;
     press(set, row.keys);
+    by_position = true;
+  }
+  if (typed || !by_position) return set;
+  for (const auto& row : rows_) {
+    if (row.shift_key && down(host, row.scancode)) press(set, row.keys);
   }
   return set;
 }

@@ -263,11 +263,12 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
       services_.show_status(current_ui_string(sent ? UiText::typing_stopped : UiText::not_sent));
       return;
     }
+    // An editing key (DELETE, the cursor keys) takes its turn in the queue as a character
+    // does, and the machine's typing presses it with its own handshake: pressed at once it
+    // would meet the last characters' keys, or the machine's wait after them, whenever the
+    // host's pace has the queue just emptied. Held, it repeats at the host's pace.
     std::optional<std::string> text = queued_text(key);
-    // An editing key (DELETE, the cursor keys) typed while characters still wait takes its
-    // turn behind them. With nothing waiting it is pressed at once and held as long as the
-    // person holds it, so that the machine's own repeat works.
-    if (!text && (!typing_queue_.empty() || machine_typing_)) text = queued_editing_key(key);
+    if (!text) text = queued_editing_key(key);
     if (text) {
       typing_queue_.add(*text);
       queued_keys_.push_back(scancode);
@@ -281,6 +282,12 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
     host_keyboard_map_->key_event(scancode, typed_character(key.scancode, key.mod), control_combination(key.mod));
   }
   if (keyboard_port_) router_.key_pressed(scancode, held_modifier_keys(key.mod), key.timestamp);
+}
+
+void MachineInput::key_repeated(const SDL_KeyboardEvent& key) {
+  if (!host_keyboard_map_ || !keyboard_by_character_ || typing_queue_.waiting() != 0) return;
+  if (std::ranges::find(queued_keys_, static_cast<std::uint16_t>(key.scancode)) == queued_keys_.end()) return;
+  if (auto text = queued_editing_key(key)) typing_queue_.add(*text);
 }
 
 void MachineInput::key_up(std::uint16_t scancode, std::uint64_t at_ns) {
@@ -348,7 +355,6 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
                host_keyboard_map_ ? &*host_keyboard_map_ : nullptr);
   const std::uint64_t jobs_taken = session->typing_jobs_taken();
   const TypingOutcome outcome = session->typing_snapshot().outcome;
-  machine_typing_ = outcome == TypingOutcome::running;
   if (auto text = typing_queue_.take(jobs_taken, outcome)) {
     if (!services_.post(commands::TypeText{*text})) typing_queue_.give_back(std::move(*text));
   }

@@ -62,9 +62,13 @@ class MachineInput {
   void handle_event(const SDL_Event& event, SDL_Window* window);
   // The machine's share of a key press that no hotkey took, and of a release. In the
   // character mode a key that types a character the machine has goes to the typing queue,
-  // and so does an editing key while the queue or the machine's typing is busy; Esc empties
-  // a queue that is not empty and stops the machine's typing.
+  // and so does an editing key (DELETE, the cursor keys); Esc empties a queue that is not
+  // empty and stops the machine's typing.
   void key_down(const SDL_KeyboardEvent& key);
+  // The host's repeat of a held key: an editing key whose press went to the queue goes
+  // there again once nothing waits beyond what the machine is typing, so that holding it
+  // never piles up presses that would go on after its release.
+  void key_repeated(const SDL_KeyboardEvent& key);
   void key_up(std::uint16_t scancode, std::uint64_t at_ns = 0);
   // One input pass into the session's ports, and the typing queue's text handed to the
   // session's typing once its job before has ended; `window_active` says whether the
@@ -148,8 +152,6 @@ class MachineInput {
   std::optional<std::vector<config::ResolvedPadKey>> resolved_pad_keys_;
   bool cursor_hidden_ = false;
   TypingQueue typing_queue_;
-  // The session's typing ran a job at the last input pass.
-  bool machine_typing_ = false;
   // Host keys held whose press went to the typing queue (or emptied it): the machine
   // must not also get them from the keyboard state.
   std::vector<std::uint16_t> queued_keys_;

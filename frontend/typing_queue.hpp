@@ -29,6 +29,8 @@ class TypingQueue {
   // was handed, until that job ends.
   std::uint64_t size() const noexcept { return waiting_count_ + handed_count_; }
   bool empty() const noexcept { return size() == 0; }
+  // The characters not yet handed to the machine.
+  std::uint64_t waiting() const noexcept { return waiting_count_; }
 
  private:
   enum class HandOff : std::uint8_t { none, sent };

@@ -239,7 +239,10 @@ void WindowApp::handle_input_event(const SDL_Event& event) {
   switch (event.type) {
     case SDL_EVENT_KEY_DOWN: {
       const SDL_KeyboardEvent& key = event.key;
-      if (key.repeat) return;
+      if (key.repeat) {
+        if (!(ui && ui->input_state.capturing) && machine_input_.has_keyboard_map()) machine_input_.key_repeated(key);
+        return;
+      }
       // The input editor reads the keyboard state itself while it picks a key.
       if (ui && ui->input_state.capturing) return;
       const std::uint16_t scancode = static_cast<std::uint16_t>(key.scancode);

@@ -162,6 +162,28 @@ TEST_F(SpectrumMap, CharacterModeTypesWhatThePcKeyTypes) {
   EXPECT_TRUE(map.held().empty());
 }
 
+// The PC's Shift has done its work in the character a key typed: alone, or held while the
+// machine types, it presses nothing; beside a key read by position it is that key's shift.
+TEST_F(SpectrumMap, CharacterModeShiftCountsOnlyBesideAKeyByPosition) {
+  map.set_mode(KeyboardMode::character);
+  struct Case {
+    std::vector<std::uint16_t> keys;
+    Names names;
+  };
+  const Case cases[] = {
+      {{225}, {}},
+      {{225, 229}, {}},
+      {{229, 82}, {"caps_shift", "7"}},
+      {{225, 224}, {"caps_shift", "symbol_shift"}},
+      {{225, 40}, {"caps_shift", "enter"}},
+  };
+  for (const auto& c : cases) {
+    HostKeys keys;
+    for (const auto k : c.keys) keys.keys[k] = true;
+    EXPECT_EQ(pressed(map.machine_keys(keys.span()), machine), c.names) << testing::PrintToString(c.keys);
+  }
+}
+
 TEST_F(SpectrumMap, SeventeenHeldKeysDropTheFirst) {
   map.set_mode(KeyboardMode::character);
   for (std::uint16_t i = 0; i < 17; ++i) map.key_event(static_cast<std::uint16_t>(4 + i), U'a' + i, false);

@@ -11,17 +11,40 @@
 
 namespace plena::frontend {
 
-// The SDL key of a character typed on a PC keyboard with a US layout.
-inline std::pair<SDL_Scancode, SDL_Keymod> pc_key(char c) {
-  if (c >= 'a' && c <= 'z') return {static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a')), SDL_KMOD_NONE};
-  if (c >= 'A' && c <= 'Z') return {static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')), SDL_KMOD_LSHIFT};
-  if (c >= '1' && c <= '9') return {static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')), SDL_KMOD_NONE};
-  if (c == '0') return {SDL_SCANCODE_0, SDL_KMOD_NONE};
-  if (c == ' ') return {SDL_SCANCODE_SPACE, SDL_KMOD_NONE};
-  if (c == '\b') return {SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE};
-  if (c == '<') return {SDL_SCANCODE_LEFT, SDL_KMOD_NONE};
-  if (c == '>') return {SDL_SCANCODE_RIGHT, SDL_KMOD_NONE};
-  return {SDL_SCANCODE_RETURN, SDL_KMOD_NONE};
+// The SDL key of a character typed on a PC keyboard with a US layout, and whether Shift
+// types it. The control characters a typed text names the editing keys by stand for
+// Backspace and the cursor keys.
+inline std::pair<SDL_Scancode, bool> pc_key(char c) {
+  if (c >= 'a' && c <= 'z') return {static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a')), false};
+  if (c >= 'A' && c <= 'Z') return {static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')), true};
+  if (c >= '1' && c <= '9') return {static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')), false};
+  constexpr std::string_view shifted_digits = ")!@#$%^&*(";
+  if (const auto digit = shifted_digits.find(c); digit != std::string_view::npos) {
+    return {digit == 0 ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (digit - 1)), true};
+  }
+  struct Symbol {
+    char plain;
+    char shifted;
+    SDL_Scancode scancode;
+  };
+  constexpr Symbol symbols[] = {
+      {'-', '_', SDL_SCANCODE_MINUS},       {'=', '+', SDL_SCANCODE_EQUALS},      {';', ':', SDL_SCANCODE_SEMICOLON},
+      {'\'', '"', SDL_SCANCODE_APOSTROPHE}, {',', '<', SDL_SCANCODE_COMMA},       {'.', '>', SDL_SCANCODE_PERIOD},
+      {'/', '?', SDL_SCANCODE_SLASH},       {'[', '{', SDL_SCANCODE_LEFTBRACKET}, {']', '}', SDL_SCANCODE_RIGHTBRACKET},
+  };
+  for (const Symbol& symbol : symbols) {
+    if (c == symbol.plain || c == symbol.shifted) return {symbol.scancode, c == symbol.shifted};
+  }
+  switch (c) {
+    case '0': return {SDL_SCANCODE_0, false};
+    case ' ': return {SDL_SCANCODE_SPACE, false};
+    case '\b': return {SDL_SCANCODE_BACKSPACE, false};
+    case '\x1c': return {SDL_SCANCODE_RIGHT, false};
+    case '\x1d': return {SDL_SCANCODE_LEFT, false};
+    case '\x1e': return {SDL_SCANCODE_UP, false};
+    case '\x1f': return {SDL_SCANCODE_DOWN, false};
+    default: return {SDL_SCANCODE_RETURN, false};
+  }
 }
 
 inline void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod, bool down) {
@@ -36,14 +59,24 @@ inline void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod
 }
 
 // Every key down and up again within a pass of the window, far faster than any machine
-// reads its keyboard.
+// reads its keyboard; a character Shift types has the Shift key pressed before it and let go
+// after it, as a person types it.
 inline void type_quickly(WindowApp& app, std::string_view text) {
   for (const char c : text) {
-    const auto [scancode, mod] = pc_key(c);
+    const auto [scancode, shifted] = pc_key(c);
+    const SDL_Keymod mod = shifted ? SDL_KMOD_LSHIFT : SDL_KMOD_NONE;
+    if (shifted) {
+      push_key(app, SDL_SCANCODE_LSHIFT, mod, true);
+      app.run_pass();
+    }
     push_key(app, scancode, mod, true);
     app.run_pass();
     push_key(app, scancode, mod, false);
     app.run_pass();
+    if (shifted) {
+      push_key(app, SDL_SCANCODE_LSHIFT, SDL_KMOD_NONE, false);
+      app.run_pass();
+    }
   }
 }
 

@@ -1,11 +1,14 @@
 // Typing in the window in the "by character" keyboard mode: what the person types goes
 // through the window's typing queue into the machine's own typing, so lines typed one right
 // after another are all stored, whatever the machine is busy with when the keys come.
+#include <array>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +45,14 @@ struct TypingCase {
   // The 48K and the ZX81 take a keyword from one key; the others spell it.
   const char* typed;
   const char* stored;
-  // A line corrected while it is typed: '\b' is the PC's Backspace, '<' and '>' its cursor
-  // keys left and right.
+  // A line corrected while it is typed: '\b' is the PC's Backspace, "\x1d" and "\x1c" its
+  // cursor keys left and right.
   const char* corrected;
   const char* corrected_stored;
+  // Symbols and capitals the PC types with Shift, each with its Shift key pressed and let
+  // go around it as a person types, while the characters before still wait.
+  const char* symbols;
+  const char* symbols_stored;
 };
 
 void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.machine; }
@@ -66,8 +73,12 @@ const std::vector<TypingCase>& typing_cases() {
        nullptr,
        "10p1\n20p2\n30p3\n",
        "10 PRINT1|20 PRINT2|30 PRINT3",
-       "10p12\b4<3>5\n",
-       "10 PRINT1345"},
+       "10p12\b4\x1d"
+       "3\x1c"
+       "5\n",
+       "10 PRINT1345",
+       "50p\"HI, $*<>=()\";(1<2)=(3>2)\n",
+       "50 PRINT\"HI,$*<>=()\";(1<2)=(3>2)"},
       {"zx-spectrum-48k",
        {"spectrum.rom"},
        plena_core_entry_spectrum,
@@ -75,8 +86,12 @@ const std::vector<TypingCase>& typing_cases() {
        nullptr,
        "10p1\n20p2\n30p3\n",
        "10 PRINT1|20 PRINT2|30 PRINT3",
-       "10p12\b4<3>5\n",
-       "10 PRINT1345"},
+       "10p12\b4\x1d"
+       "3\x1c"
+       "5\n",
+       "10 PRINT1345",
+       "50p\"Hello, World!\";\"$*<>=()\":p(1<2)=(3>2)\n",
+       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)"},
       {"zx-spectrum-128k",
        {"zx128_0.rom", "zx128_1.rom"},
        plena_core_entry_spectrum,
@@ -84,8 +99,13 @@ const std::vector<TypingCase>& typing_cases() {
        "1 REM GO\n",
        "10 PRINT 1\n20 PRINT 2\n30 PRINT 3\n",
        "1 REMGO|10 PRINT1|20 PRINT2|30 PRINT3",
-       "10 PRINT 12\b4<3>5\n",
-       "1 REMGO|10 PRINT1345"},
+       "10 PRINT 12\b4\x1d"
+       "3\x1c"
+       "5\n",
+       "1 REMGO|10 PRINT1345",
+       // Its editor makes a token of "<>" even inside a string, as the machine does for a person.
+       "50 PRINT \"Hello, World!\";\"$*=<()>\":PRINT (1<2)=(3>2)\n",
+       "1 REMGO|50 PRINT\"Hello,World!\";\"$*=<()>\":PRINT(1<2)=(3>2)"},
       {"cpc-6128",
        {"cpc6128.rom", "cpcados.rom"},
        plena_core_entry_cpc,
@@ -93,8 +113,12 @@ const std::vector<TypingCase>& typing_cases() {
        nullptr,
        "10 print 1\n20 print 2\n30 print 3\n",
        "10 PRINT1|20 PRINT2|30 PRINT3",
-       "10 print 12\b4<3>5\n",
-       "10 PRINT1345"},
+       "10 print 12\b4\x1d"
+       "3\x1c"
+       "5\n",
+       "10 PRINT1345",
+       "50 print \"Hello, World!\";\"$*<>=()\":print (1<2)=(3>2)\n",
+       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)"},
   };
   return cases;
 }
@@ -152,6 +176,8 @@ std::string line_text(const ProgramMemory& memory, std::uint32_t from, std::uint
           text += static_cast<char>('0' + byte - 0x1C);
         } else if (byte >= 0x26 && byte <= 0x3F) {
           text += static_cast<char>('A' + byte - 0x26);
+        } else if (byte >= 0x0B && byte <= 0x1B) {
+          text += "\"#$:?()><=+-*/;,."[byte - 0x0B];
         } else if (byte != 0x00) {
           text += fmt::format("{{{:02X}}}", byte);
         }
@@ -170,6 +196,12 @@ std::string line_text(const ProgramMemory& memory, std::uint32_t from, std::uint
           text += "PRINT";
         } else if (byte == 0xC5) {
           text += "REM";
+        } else if (byte == 0x01) {
+          text += ':';
+        } else if (byte >= 0xEE && byte <= 0xF7) {
+          // The operators Locomotive BASIC keeps as tokens outside strings.
+          constexpr std::array<std::string_view, 10> operators = {">", "=", ">=", "<", "<>", "<=", "+", "-", "*", "/"};
+          text += operators[byte - 0xEE];
         } else if (byte > 0x20 && byte < 0x80) {
           text += static_cast<char>(byte);
         } else if (byte != 0x20) {
@@ -299,6 +331,15 @@ TEST_P(WindowTyping, EditingKeysTypedQuicklyActWhereTheCharactersBeforeLeftTheCu
   EXPECT_EQ(program_when_typed(GetParam().corrected_stored), GetParam().corrected_stored);
 }
 
+// Symbols and capitals typed with Shift arrive as typed: the Shift key held around each of
+// them presses nothing of its own while the machine types the characters before.
+TEST_P(WindowTyping, SymbolsTypedWithShiftArriveAsTyped) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  type_quickly(app, GetParam().symbols);
+  EXPECT_EQ(program_when_typed(GetParam().symbols_stored), GetParam().symbols_stored);
+}
+
 // The same on a real X server, a key every 60 ms as a quick typist types.
 TEST_P(WindowTyping, LinesTypedOnAnX11KeyboardAreAllStored) {
   const char* driver = std::getenv("SDL_VIDEO_DRIVER");
@@ -335,7 +376,179 @@ TEST_P(WindowTyping, LinesTypedOnAnX11KeyboardAreAllStored) {
   EXPECT_EQ(program_when_typed(GetParam().stored), GetParam().stored);
 }
 
+// The xdotool name of the key that types a character on a US keyboard; xdotool presses
+// Shift around the ones that need it, as a person does.
+std::string xdotool_key(char c) {
+  if (std::isalnum(static_cast<unsigned char>(c))) {
+    return std::isupper(static_cast<unsigned char>(c)) ? fmt::format("shift+{}", static_cast<char>(std::tolower(c)))
+                                                       : std::string(1, c);
+  }
+  switch (c) {
+    case ' ': return "space";
+    case '\n': return "Return";
+    case '\b': return "BackSpace";
+    case '\x1c': return "Right";
+    case '\x1d': return "Left";
+    case '!': return "exclam";
+    case '$': return "dollar";
+    case '*': return "asterisk";
+    case '(': return "parenleft";
+    case ')': return "parenright";
+    case '=': return "equal";
+    case '+': return "plus";
+    case '-': return "minus";
+    case '/': return "slash";
+    case ';': return "semicolon";
+    case ':': return "colon";
+    case ',': return "comma";
+    case '.': return "period";
+    case '?': return "question";
+    case '<': return "less";
+    case '>': return "greater";
+    case '"': return "quotedbl";
+    default: return "space";
+  }
+}
+
+// One generated line: what is typed (keys as xdotool names them), and the line as it must
+// be stored, in the form `stored_program` reads it back.
+struct GeneratedLine {
+  std::vector<std::string> keys;
+  std::string stored;
+};
+
+// A line that prints a string of letters, digits and symbols typed with and without Shift,
+// its keyword as the machine takes it, with typing slips put right by Backspace and by the
+// cursor keys.
+GeneratedLine generated_line(const TypingCase& c, std::uint32_t number, std::mt19937& random) {
+  const bool one_key_keywords = c.form == ProgramForm::zx81 || std::string_view(c.machine) == "zx-spectrum-48k";
+  const std::string_view letters = c.form == ProgramForm::zx81 ? "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               : "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  // No "<>", "<=" or ">=": the 128 editor makes tokens of them even inside a string.
+  const std::string_view symbols = c.form == ProgramForm::zx81 ? "$*()=+-/;,.?:<>" : "!$*()=+-/;,.?:<>";
+  std::string content;
+  const int length = std::uniform_int_distribution<int>(3, 14)(random);
+  while (static_cast<int>(content.size()) < length) {
+    const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+    const std::string_view from = kind == 0 ? std::string_view("0123456789") : kind == 1 ? symbols : letters;
+    const char next = from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    if (!content.empty() && (content.back() == '<' || content.back() == '>') && (next == '=' || next == '>')) continue;
+    content += next;
+  }
+  GeneratedLine line;
+  const auto type = [&](std::string_view text) {
+    for (const char ch : text) line.keys.push_back(xdotool_key(ch));
+  };
+  type(std::to_string(number));
+  if (one_key_keywords) {
+    type("p");
+  } else {
+    type(c.form == ProgramForm::cpc ? "print " : "PRINT ");
+  }
+  type("\"");
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    const int slip = std::uniform_int_distribution<int>(0, 5)(random);
+    if (slip == 0) {
+      // A wrong key, rubbed out.
+      type(letters.substr(std::uniform_int_distribution<std::size_t>(0, letters.size() - 1)(random), 1));
+      type("\b");
+    } else if (slip == 1 && i + 1 < content.size()) {
+      // Two characters typed the wrong way round, put right with the cursor keys.
+      type(std::string{content[i + 1], '\x1d', content[i], '\x1c'});
+      ++i;
+      continue;
+    }
+    type(std::string(1, content[i]));
+  }
+  type("\"\n");
+  std::string stored_content;
+  for (const char ch : content) {
+    if (ch != ' ') stored_content += ch;
+  }
+  line.stored = fmt::format("{} PRINT\"{}\"", number, stored_content);
+  return line;
+}
+
+// The seeds of the generated texts: a small fixed set, and with
+// PLENUMBRA_WINDOW_TYPING_SEEDS=<n> n more from 1000 on, for a long run by hand.
+std::vector<std::uint32_t> window_typing_seeds() {
+  std::vector<std::uint32_t> seeds = {7};
+  if (const char* more = std::getenv("PLENUMBRA_WINDOW_TYPING_SEEDS")) {
+    const unsigned long count = std::strtoul(more, nullptr, 10);
+    for (unsigned long i = 0; i < count; ++i) seeds.push_back(static_cast<std::uint32_t>(1000 + i));
+  }
+  return seeds;
+}
+
+// Generated lines typed through real X11 key events at a pace each seed picks: every line is
+// stored as it was meant, whatever Shift, the editing keys and the pace meet in the queue.
+TEST_P(WindowTyping, GeneratedLinesTypedOnAnX11KeyboardAreStoredAsMeant) {
+  const char* driver = std::getenv("SDL_VIDEO_DRIVER");
+  if (!driver || std::string_view(driver) != "x11" || !std::getenv("DISPLAY")) {
+    GTEST_SKIP() << "needs the X server of the xvfb run";
+  }
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) PLENA_SKIP_ABSENT() << "xdotool is missing";
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  const auto window =
+      SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+  ASSERT_NE(window, 0);
+  std::string expected = program_now();
+  std::uint32_t number = 100;
+  for (const std::uint32_t seed : window_typing_seeds()) {
+    std::mt19937 random(seed);
+    const int delay = std::uniform_int_distribution<int>(15, 120)(random);
+    std::string keys;
+    for (int lines = 0; lines < 2; ++lines) {
+      const GeneratedLine line = generated_line(GetParam(), number++, random);
+      for (const std::string& key : line.keys) keys += " " + key;
+      expected += (expected.empty() ? "" : "|") + line.stored;
+    }
+    const auto typed_all = root.path() / fmt::format("typed{}", seed);
+    const std::string command =
+        fmt::format("(xdotool windowfocus --sync {} key --delay {}{}; touch '{}') >/dev/null 2>&1 &", window, delay,
+                    keys, typed_all.string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(frames_until(
+        app, [&] { return std::filesystem::exists(typed_all); }, 20000))
+        << "xdotool never finished, seed " << seed;
+    ASSERT_EQ(program_when_typed(expected), expected) << "seed " << seed << ", a key every " << delay << " ms";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, WindowTyping, testing::ValuesIn(typing_cases()), case_name);
+
+// The 128K from its menu: Down and Return pick 128 BASIC, and the lines typed behind them,
+// at once or once the editor is up, reach its editor whole and in order.
+class WindowTypingMenu : public WindowTyping {
+ protected:
+  void type_after(int frames) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (IsSkipped()) return;
+    type_quickly(app, "\x1f\n");
+    frames_until(
+        app, [] { return false; }, frames);
+    type_quickly(app, GetParam().typed);
+    EXPECT_EQ(program_when_typed(GetParam().stored), GetParam().stored);
+  }
+};
+
+TEST_P(WindowTypingMenu, LinesTypedRightBehindTheMenuChoiceAreAllStored) { type_after(0); }
+TEST_P(WindowTypingMenu, LinesTypedOnceTheEditorIsUpAreAllStored) { type_after(150); }
+
+INSTANTIATE_TEST_SUITE_P(Machines, WindowTypingMenu,
+                         testing::Values(TypingCase{"zx-spectrum-128k",
+                                                    {"zx128_0.rom", "zx128_1.rom"},
+                                                    plena_core_entry_spectrum,
+                                                    ProgramForm::spectrum,
+                                                    nullptr,
+                                                    "10 PRINT 1\n20 PRINT 2\n30 PRINT 3\n",
+                                                    "10 PRINT1|20 PRINT2|30 PRINT3",
+                                                    "",
+                                                    "",
+                                                    "",
+                                                    ""}),
+                         case_name);
 
 // The queue on a machine whose session never takes what it is handed: what is typed after
 // the first hand-over waits, shows on the status bar, and Esc drops it and stops the
@@ -407,6 +620,37 @@ TEST_F(TypingQueueApp, EscEmptiesTheQueueAndStopsTheTyping) {
   EXPECT_EQ(app.machine_input().typing_queued(), 0u);
   tap(SDL_SCANCODE_B);
   EXPECT_EQ(posted.size(), 3u);
+}
+
+// Backspace and the cursor keys go through the queue even with nothing waiting, so the
+// machine's typing presses them in their turn whatever the host's pace; held, the host's
+// repeat adds a press only while nothing else waits, so no presses pile up behind a release.
+TEST_F(TypingQueueApp, EditingKeysTakeTheirTurnInTheQueueAndRepeatOneAtATime) {
+  UiRequests by_character;
+  by_character.keyboard_by_character = true;
+  app.apply_ui_requests(by_character);
+  push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true);
+  app.run_pass();
+  EXPECT_EQ(posted, std::vector<std::string>{"type \b"});
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    SDL_Event event{};
+    event.type = SDL_EVENT_KEY_DOWN;
+    event.key.windowID = SDL_GetWindowID(app.host_window().window());
+    event.key.scancode = SDL_SCANCODE_BACKSPACE;
+    event.key.key = SDLK_BACKSPACE;
+    event.key.down = true;
+    event.key.repeat = true;
+    ASSERT_TRUE(SDL_PushEvent(&event));
+    app.run_pass();
+  }
+  push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, false);
+  app.run_pass();
+  EXPECT_EQ(app.machine_input().typing_queued(), 2u);
+
+  tap(SDL_SCANCODE_LEFT);
+  tap(SDL_SCANCODE_DOWN);
+  EXPECT_EQ(app.machine_input().typing_queued(), 4u);
+  EXPECT_EQ(posted.size(), 1u);
 }
 
 }  // namespace
