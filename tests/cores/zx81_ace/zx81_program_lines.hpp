@@ -30,6 +30,7 @@ inline constexpr std::uint8_t print = 0xF5;
 inline constexpr std::uint8_t rand = 0xF9;
 inline constexpr std::uint8_t if_ = 0xFA;
 inline constexpr std::uint8_t rem = 0xEA;
+inline constexpr std::uint8_t peek = 0xD3;
 inline constexpr std::uint8_t usr = 0xD4;
 }  // namespace zx81_token
 
