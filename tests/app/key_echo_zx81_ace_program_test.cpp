@@ -126,6 +126,25 @@ TEST(KeyEchoProgram, AProgramWaitingForAKeyGetsTheOneTyped) {
   }
 }
 
+// In FAST mode the ZX81 shows its picture, and scans its keys, only while the editor waits for
+// one: after RUN leaves it there (10 FAST / 30 SLOW, stopped at 20), the lines typed into the
+// editor are taken whole: line 20, which the second RUN prints in SLOW mode, where the
+// screen is read. The text tries the keys that turn to keywords, the shifted
+// symbols and the space.
+TEST(KeyEchoProgram, TypedLinesReachTheZx81EditorInFastMode) {
+  constexpr std::string_view text = "IF A<>B THEN (1+2)*3/4-5=6;7,8.9:$?";
+  plena::test::TempDir root;
+  const std::vector<Zx81Bytes> lines = {
+      zx81::zx81_line(10, {{token::fast}}),
+      zx81::zx81_line(20, {{token::stop}}),
+      zx81::zx81_line(30, {{token::slow}}),
+  };
+  const auto result = run_zx81_program(root, lines, fmt::format("r\\n20p\"{}\"\\nr\\n", text), 1500);
+  if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ZX81 ROM";
+  EXPECT_EQ(result->code, 0) << result->err;
+  EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
+}
+
 // Scans rows 1 to 6 of the keyboard port itself with the interrupts off and writes the
 // character of each key pressed (from the table after the code) where `at_screen` points HL,
 // waiting for every key up before the next; returns after `count` keys with `end`.

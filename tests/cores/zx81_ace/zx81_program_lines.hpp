@@ -24,6 +24,7 @@ inline constexpr std::uint8_t not_equal = 0xDD;
 inline constexpr std::uint8_t then = 0xDE;
 inline constexpr std::uint8_t slow = 0xE4;
 inline constexpr std::uint8_t fast = 0xE5;
+inline constexpr std::uint8_t stop = 0xE3;
 inline constexpr std::uint8_t go_to = 0xEC;
 inline constexpr std::uint8_t let = 0xF1;
 inline constexpr std::uint8_t print = 0xF5;
