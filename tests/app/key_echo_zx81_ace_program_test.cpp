@@ -80,8 +80,23 @@ std::optional<Run> zx81_wait_for_key(const plena::test::TempDir& root, const Zx8
 struct WaitCase {
   const char* name;
   std::optional<Run> (*run)(const plena::test::TempDir& root);
-  const char* first_row;  // what the program shows once it got the key
+  const char* shown;  // what the screen's row `row` shows at the end
+  std::size_t row = 0;
 };
+
+// Each case runs to the end of its frames (exit 0: every key typed) and shows its row.
+template <std::size_t n>
+void expect_shown(const WaitCase (&cases)[n]) {
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    plena::test::TempDir root;
+    const auto result = c.run(root);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    ASSERT_GT(result->screen.size(), c.row);
+    EXPECT_EQ(result->screen[c.row], c.shown) << plena::test::joined(result->screen);
+  }
+}
 
 // A program waiting in a loop for any key gets the one typed after RUN and goes on, whether
 // it asks the ROM's key routine or reads the key the ROM's frame scan left in memory.
@@ -115,15 +130,32 @@ TEST(KeyEchoProgram, AProgramWaitingForAKeyGetsTheOneTyped) {
        },
        "q OK"},
   };
-  for (const WaitCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    plena::test::TempDir root;
-    const auto result = c.run(root);
-    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
-    EXPECT_EQ(result->code, 0) << result->err;
-    ASSERT_FALSE(result->screen.empty());
-    EXPECT_EQ(result->screen[0], c.first_row) << plena::test::joined(result->screen);
-  }
+  expect_shown(cases);
+}
+
+// A program that computes without reading the keys leaves the keys typed after RUN for the
+// editor it comes back to: the ROM's own reads of the key its scan left (the picture's scan,
+// the interrupt, the key waits) are no program reading it.
+TEST(KeyEchoProgram, KeysTypedWhileAProgramComputesWaitForTheEditor) {
+  const WaitCase cases[] = {
+      {"ZX81: 10 FOR I=1 TO 150 / 20 NEXT I, then PRINT 6*7",
+       [](const plena::test::TempDir& root) {
+         const Zx81Bytes i = zx81::zx81_chars("I");
+         const std::vector<Zx81Bytes> lines = {
+             zx81::zx81_line(
+                 10, {{token::for_}, i, {token::equals}, zx81::zx81_number(1), {token::to}, zx81::zx81_number(150)}),
+             zx81::zx81_line(20, {{token::next}, i}),
+         };
+         return run_zx81_program(root, lines, "r\\np6*7\\n", 1200);
+       },
+       "42"},
+      {"Ace: a word counting to 20000, then 6 7 * .",
+       [](const plena::test::TempDir& root) {
+         return run(root, true, {"-ab", ": L CLS 20000 0 DO LOOP ;\\nL\\n6 7 * .\\n"}, 900);
+       },
+       "6 7 * . 42  OK", 1},
+  };
+  expect_shown(cases);
 }
 
 // In FAST mode the ZX81 shows its picture, and scans its keys, only while the editor waits for
