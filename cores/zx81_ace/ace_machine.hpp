@@ -98,6 +98,10 @@ class AceMachine {
   // Counts a read of the keyboard's rows `mask` when a program made it (not the frame
   // interrupt's own scan, the BREAK test or the tape).
   void note_keyboard_read(std::uint8_t mask);
+  // LASTK, where the frame interrupt's scan leaves the key it saw (and a countdown beside).
+  static constexpr std::uint16_t last_key = 0x3C26;
+  // Counts a read of LASTK as a read of every row when a program made it.
+  [[gnu::cold]] void note_last_key_read();
   void write_port(std::uint64_t t);
 
   void catch_up_video(std::uint64_t t) {
@@ -174,6 +178,9 @@ inline chips::Z80BusRead AceBus::fetch_opcode(std::uint16_t address, std::uint16
   return {machine->read_memory(address), 0};
 }
 inline chips::Z80BusRead AceBus::read_memory(std::uint16_t address, std::uint64_t) const {
+  // Programs read the key's own byte; the byte after it is read with it or not at all.
+  if (address == AceMachine::last_key) [[unlikely]]
+    machine->note_last_key_read();
   return {machine->read_memory(address), 0};
 }
 inline std::uint32_t AceBus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) const {

@@ -3,6 +3,8 @@
 // work: a tape, a listing, a computation). Both ROMs also scan the keys for themselves every
 // frame (the ZX81's picture routine, the Ace's frame interrupt) and test BREAK between
 // statements; those reads say nothing of a program waiting for a key and are not counted.
+// What the frame's scan leaves in memory (LAST_K, LASTK) is how most programs on these
+// machines read their keys: a program reading it is a program reading the keyboard.
 #include <array>
 #include <cstdint>
 
@@ -47,7 +49,6 @@ KeyHandshake Zx81Machine::key_handshake() const {
   // frame after, and a key pressed before it is back at 0 is never handed over. Anything
   // else the ROM does meanwhile (listing after ENTER) may run the same reset and lose the
   // key, so a key goes in only while the ROM sits in its loop.
-  constexpr std::uint16_t last_key = 0x4025;
   constexpr std::uint16_t debounce = 0x4027;
   KeyHandshake keyboard;
   const bool up = read_memory(last_key) == 0xFF && read_memory(last_key + 1) == 0xFF;
@@ -57,6 +58,14 @@ KeyHandshake Zx81Machine::key_handshake() const {
   keyboard.ready = up && settled && key_wait_last;
   if (rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC})) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
   return keyboard;
+}
+
+void Zx81Machine::note_last_key_read() {
+  // The scan refreshes LAST_K only in SLOW mode, where the line generator runs beside the
+  // program; in FAST mode a program reading it waits for nothing a key could change. BASIC
+  // reads it through PEEK; the ROM's other reads are its own scan and key wait.
+  constexpr std::uint16_t after_peek = 0x1AC2;
+  if (nmi_generator && (cpu.pc >= 0x4000 || cpu.pc == after_peek)) rows_read = 0xFF;
 }
 
 void Zx81Machine::note_keyboard_read(std::uint8_t mask) {
@@ -95,8 +104,7 @@ KeyHandshake AceMachine::key_handshake() const {
   // The frame interrupt scans the keys into LASTK (the key, 0 for none) and a countdown
   // from 0x20 beside it; the key counts once the countdown reaches 0x1E and is put into
   // the input line at once if FLAGS bit 0 says the ROM edits one. Keys come in only then.
-  constexpr std::uint16_t last_key = 0x3C26;
-  constexpr std::uint16_t countdown = 0x3C27;
+  constexpr std::uint16_t countdown = last_key + 1;
   constexpr std::uint16_t flags = 0x3C28;
   constexpr std::uint8_t counted = 0x1E;
   KeyHandshake keyboard;
@@ -106,6 +114,15 @@ KeyHandshake AceMachine::key_handshake() const {
   keyboard.ready = up && (read_memory(flags) & 0x01) != 0;
   if (rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC})) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
   return keyboard;
+}
+
+void AceMachine::note_last_key_read() {
+  // The frame interrupt refreshes LASTK only with the interrupts on. FORTH reads it through
+  // C@ and @; the ROM's other reads are its own scan and key waits.
+  constexpr std::uint16_t after_fetch_byte = 0x089A;
+  constexpr std::uint16_t after_fetch_word = 0x08B8;
+  const std::uint16_t pc = cpu.pc;
+  if (cpu.iff1 && (pc >= 0x2000 || pc == after_fetch_byte || pc == after_fetch_word)) rows_read = 0xFF;
 }
 
 void AceMachine::note_keyboard_read(std::uint8_t mask) {

@@ -69,6 +69,10 @@ class Zx81Machine {
   // Counts a read of the keyboard's rows `mask` when a program made it (not the picture's
   // own scan, the BREAK test or the tape); marks the key wait of the editor in FAST mode.
   void note_keyboard_read(std::uint8_t mask);
+  // LAST_K, where the picture's scan leaves the keys it saw each frame.
+  static constexpr std::uint16_t last_key = 0x4025;
+  // Counts a read of LAST_K as a read of every row when a program made it.
+  [[gnu::cold]] void note_last_key_read();
   void write_port(std::uint16_t port, std::uint64_t t);
 
   void catch_up_lines(std::uint64_t t) {
@@ -197,6 +201,9 @@ inline chips::Z80BusRead Zx81Bus::fetch_opcode(std::uint16_t address, std::uint1
   return machine->fetch_opcode(address, refresh, t);
 }
 inline chips::Z80BusRead Zx81Bus::read_memory(std::uint16_t address, std::uint64_t) const {
+  // Programs read the key's own byte; the byte after it is read with it or not at all.
+  if (address == Zx81Machine::last_key) [[unlikely]]
+    machine->note_last_key_read();
   return {machine->read_memory(address), 0};
 }
 inline std::uint32_t Zx81Bus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t) const {

@@ -68,33 +68,113 @@ std::string printed(const std::vector<std::string>& screen, std::size_t length) 
   return text.substr(0, length);
 }
 
-// A program waiting in a loop for any key gets the one typed after RUN and goes on.
+// ZX81: 10 IF <key> THEN GOTO 10 / 20 PRINT "KEY", run and then given a q.
+std::optional<Run> zx81_wait_for_key(const plena::test::TempDir& root, const Zx81Bytes& no_key) {
+  const std::vector<Zx81Bytes> lines = {
+      zx81::zx81_line(10, {{token::if_}, no_key, {token::then, token::go_to}, zx81::zx81_number(10)}),
+      zx81::zx81_line(20, {{token::print, token::quote}, zx81::zx81_chars("KEY"), {token::quote}}),
+  };
+  return run_zx81_program(root, lines, "r\\nq", 1200);
+}
+
+struct WaitCase {
+  const char* name;
+  std::optional<Run> (*run)(const plena::test::TempDir& root);
+  const char* shown;  // what the screen's row `row` shows at the end
+  std::size_t row = 0;
+};
+
+// Each case runs to the end of its frames (exit 0: every key typed) and shows its row.
+template <std::size_t n>
+void expect_shown(const WaitCase (&cases)[n]) {
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    plena::test::TempDir root;
+    const auto result = c.run(root);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    ASSERT_GT(result->screen.size(), c.row);
+    EXPECT_EQ(result->screen[c.row], c.shown) << plena::test::joined(result->screen);
+  }
+}
+
+// A program waiting in a loop for any key gets the one typed after RUN and goes on, whether
+// it asks the ROM's key routine or reads the key the ROM's frame scan left in memory.
 TEST(KeyEchoProgram, AProgramWaitingForAKeyGetsTheOneTyped) {
-  {
-    SCOPED_TRACE("ZX81: 10 IF INKEY$=\"\" THEN GOTO 10 / 20 PRINT \"KEY\"");
-    plena::test::TempDir root;
-    const std::vector<Zx81Bytes> lines = {
-        zx81::zx81_line(
-            10, {{token::if_, token::inkey, token::equals, token::quote, token::quote, token::then, token::go_to},
-                 zx81::zx81_number(10)}),
-        zx81::zx81_line(20, {{token::print, token::quote}, zx81::zx81_chars("KEY"), {token::quote}}),
-    };
-    const auto result = run_zx81_program(root, lines, "r\\nq", 1200);
-    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ZX81 ROM";
-    EXPECT_EQ(result->code, 0) << result->err;
-    ASSERT_FALSE(result->screen.empty());
-    EXPECT_EQ(result->screen[0], "KEY") << plena::test::joined(result->screen);
-  }
-  {
-    SCOPED_TRACE("Ace: a word that waits for the keys up, then for a key, and prints it");
-    plena::test::TempDir root;
-    const auto result =
-        run(root, true, {"-ab", ": W CLS BEGIN INKEY 0= UNTIL BEGIN INKEY ?DUP UNTIL EMIT ;\\nW\\nq"}, 900);
-    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Ace ROMs";
-    EXPECT_EQ(result->code, 0) << result->err;
-    ASSERT_FALSE(result->screen.empty());
-    EXPECT_EQ(result->screen[0], "q OK") << plena::test::joined(result->screen);
-  }
+  const WaitCase cases[] = {
+      {"ZX81: 10 IF INKEY$=\"\" THEN GOTO 10 / 20 PRINT \"KEY\"",
+       [](const plena::test::TempDir& root) {
+         return zx81_wait_for_key(root, {token::inkey, token::equals, token::quote, token::quote});
+       },
+       "KEY"},
+      {"ZX81: 10 IF PEEK 16421=255 THEN GOTO 10 / 20 PRINT \"KEY\"",
+       [](const plena::test::TempDir& root) {
+         Zx81Bytes no_key = {token::peek};
+         const Zx81Bytes last_k = zx81::zx81_number(16421);
+         const Zx81Bytes none = zx81::zx81_number(255);
+         no_key.insert(no_key.end(), last_k.begin(), last_k.end());
+         no_key.push_back(token::equals);
+         no_key.insert(no_key.end(), none.begin(), none.end());
+         return zx81_wait_for_key(root, no_key);
+       },
+       "KEY"},
+      {"Ace: a word that waits for the keys up, then for a key with INKEY, and prints it",
+       [](const plena::test::TempDir& root) {
+         return run(root, true, {"-ab", ": W CLS BEGIN INKEY 0= UNTIL BEGIN INKEY ?DUP UNTIL EMIT ;\\nW\\nq"}, 900);
+       },
+       "q OK"},
+      {"Ace: the same reading the key variable with C@ (15398 C@)",
+       [](const plena::test::TempDir& root) {
+         return run(root, true, {"-ab", ": W CLS BEGIN 15398 C@ 0= UNTIL BEGIN 15398 C@ ?DUP UNTIL EMIT ;\\nW\\nq"},
+                    900);
+       },
+       "q OK"},
+  };
+  expect_shown(cases);
+}
+
+// A program that computes without reading the keys leaves the keys typed after RUN for the
+// editor it comes back to: the ROM's own reads of the key its scan left (the picture's scan,
+// the interrupt, the key waits) are no program reading it.
+TEST(KeyEchoProgram, KeysTypedWhileAProgramComputesWaitForTheEditor) {
+  const WaitCase cases[] = {
+      {"ZX81: 10 FOR I=1 TO 150 / 20 NEXT I, then PRINT 6*7",
+       [](const plena::test::TempDir& root) {
+         const Zx81Bytes i = zx81::zx81_chars("I");
+         const std::vector<Zx81Bytes> lines = {
+             zx81::zx81_line(
+                 10, {{token::for_}, i, {token::equals}, zx81::zx81_number(1), {token::to}, zx81::zx81_number(150)}),
+             zx81::zx81_line(20, {{token::next}, i}),
+         };
+         return run_zx81_program(root, lines, "r\\np6*7\\n", 1200);
+       },
+       "42"},
+      {"Ace: a word counting to 20000, then 6 7 * .",
+       [](const plena::test::TempDir& root) {
+         return run(root, true, {"-ab", ": L CLS 20000 0 DO LOOP ;\\nL\\n6 7 * .\\n"}, 900);
+       },
+       "6 7 * . 42  OK", 1},
+  };
+  expect_shown(cases);
+}
+
+// In FAST mode the ZX81 shows its picture, and scans its keys, only while the editor waits for
+// one: after RUN leaves it there (10 FAST / 30 SLOW, stopped at 20), the lines typed into the
+// editor are taken whole: line 20, which the second RUN prints in SLOW mode, where the
+// screen is read. The text tries the keys that turn to keywords, the shifted
+// symbols and the space.
+TEST(KeyEchoProgram, TypedLinesReachTheZx81EditorInFastMode) {
+  constexpr std::string_view text = "IF A<>B THEN (1+2)*3/4-5=6;7,8.9:$?";
+  plena::test::TempDir root;
+  const std::vector<Zx81Bytes> lines = {
+      zx81::zx81_line(10, {{token::fast}}),
+      zx81::zx81_line(20, {{token::stop}}),
+      zx81::zx81_line(30, {{token::slow}}),
+  };
+  const auto result = run_zx81_program(root, lines, fmt::format("r\\n20p\"{}\"\\nr\\n", text), 1500);
+  if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ZX81 ROM";
+  EXPECT_EQ(result->code, 0) << result->err;
+  EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
 }
 
 // Scans rows 1 to 6 of the keyboard port itself with the interrupts off and writes the
@@ -229,6 +309,50 @@ std::optional<Run> zx81_code_echo(const plena::test::TempDir& root, const std::s
   return run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 20));
 }
 
+// ZX81 machine code in a REM line at 16514, run in SLOW mode (1 REM <code> / 10 RAND USR
+// 16514): it never reads the port but waits on LAST_K, which the picture's scan fills every
+// frame, for the keys up and then for a key (the shift key alone is none) that the ROM's
+// KEY-DECODE knows, and writes the key's character on the screen's first row, as ZX81 games
+// read their keys.
+std::optional<Run> zx81_last_key_echo(const plena::test::TempDir& root, const std::string& text) {
+  constexpr unsigned origin = 16514;
+  const auto code = assembled(fmt::format(R"(
+        org {}
+        ld hl,(0x400C)
+        inc hl
+        ld e,{}
+next:   ld bc,(0x4025)
+        inc bc
+        ld a,b
+        or c
+        jr nz,next
+down:   ld bc,(0x4025)
+        ld a,c
+        inc a
+        jr z,down
+        push hl
+        push de
+        call 0x07BD
+        ld a,(hl)
+        pop de
+        pop hl
+        jr nc,down
+        ld (hl),a
+        inc hl
+        dec e
+        jr nz,next
+        ret
+)",
+                                          origin, text.size()),
+                              origin);
+  if (code.empty()) return std::nullopt;
+  const std::vector<Zx81Bytes> lines = {
+      zx81::zx81_line(1, {{token::rem}, code}),
+      zx81::zx81_line(10, {{token::rand, token::usr}, zx81::zx81_number(origin)}),
+  };
+  return run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 20));
+}
+
 // Ace FORTH: a word that clears the screen and, for ever, waits for the keys up, then for a
 // key, and prints it.
 std::optional<Run> ace_forth_echo(const plena::test::TempDir& root, const std::string& text) {
@@ -251,6 +375,44 @@ std::optional<Run> ace_code_echo(const plena::test::TempDir& root, const std::st
   return run(root, true, {"-ab", typed}, frames_for(text, 20) + static_cast<int>(bytes.size()) * 8);
 }
 
+// Ace FORTH reading the key the frame interrupt leaves at 15398 (LASTK) with C@, as the
+// INKEY word above waits.
+std::optional<Run> ace_last_key_echo(const plena::test::TempDir& root, const std::string& text) {
+  return run(root, true,
+             {"-ab", ": E CLS BEGIN BEGIN 15398 C@ 0= UNTIL BEGIN 15398 C@ ?DUP UNTIL EMIT 0 UNTIL ;\\nE\\n" + text},
+             frames_for(text, 20));
+}
+
+// Ace machine code with the interrupts on, waiting on LASTK as the word above does; it
+// writes the keys on the screen's third row.
+std::optional<Run> ace_code_last_key_echo(const plena::test::TempDir& root, const std::string& text) {
+  constexpr unsigned origin = 0x8000;
+  const auto code = assembled(fmt::format(R"(
+        org {}
+        ld hl,0x2440
+        ld e,{}
+next:   ld a,(0x3C26)
+        or a
+        jr nz,next
+down:   ld a,(0x3C26)
+        or a
+        jr z,down
+        ld (hl),a
+        inc hl
+        dec e
+        jr nz,next
+        jp (iy)
+)",
+                                          origin, text.size()),
+                              origin);
+  if (code.empty()) return std::nullopt;
+  std::string bytes;
+  for (auto at = code.rbegin(); at != code.rend(); ++at) bytes += fmt::format("{} ", *at);
+  const std::string typed =
+      ": P 0 DO 32768 I + C! LOOP ;\\n" + bytes + std::to_string(code.size()) + " P\\nCLS 32768 CALL\\n" + text;
+  return run(root, true, {"-ab", typed}, frames_for(text, 20) + static_cast<int>(bytes.size()) * 8);
+}
+
 const std::vector<EchoCase>& echo_cases() {
   static const std::vector<EchoCase> cases = {
       {"ZX81 BASIC INKEY$", zx81_basic_echo, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$:?()><=+-*/;,.\"", as_typed},
@@ -259,6 +421,12 @@ const std::vector<EchoCase>& echo_cases() {
       {"Ace FORTH INKEY", ace_forth_echo,
        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()*+-/:;<=>?@[]^_{}|~", as_typed},
       {"Ace machine code with the interrupts off", ace_code_echo, "asdfgqwert1234509876poiuylkjh", as_typed, 2},
+      {"ZX81 machine code waiting on LAST_K", zx81_last_key_echo,
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$:?()><=+-*/;,.\"", as_typed, 0, 32},
+      {"Ace FORTH reading LASTK with C@", ace_last_key_echo,
+       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()*+-/:;<=>?@[]^_{}|~", as_typed},
+      {"Ace machine code waiting on LASTK", ace_code_last_key_echo,
+       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()*+-/:;<=>?@[]^_{}|~", as_typed, 2},
   };
   return cases;
 }

@@ -24,12 +24,17 @@ inline constexpr std::uint8_t not_equal = 0xDD;
 inline constexpr std::uint8_t then = 0xDE;
 inline constexpr std::uint8_t slow = 0xE4;
 inline constexpr std::uint8_t fast = 0xE5;
+inline constexpr std::uint8_t stop = 0xE3;
 inline constexpr std::uint8_t go_to = 0xEC;
+inline constexpr std::uint8_t for_ = 0xEB;
+inline constexpr std::uint8_t to = 0xDF;
+inline constexpr std::uint8_t next = 0xF3;
 inline constexpr std::uint8_t let = 0xF1;
 inline constexpr std::uint8_t print = 0xF5;
 inline constexpr std::uint8_t rand = 0xF9;
 inline constexpr std::uint8_t if_ = 0xFA;
 inline constexpr std::uint8_t rem = 0xEA;
+inline constexpr std::uint8_t peek = 0xD3;
 inline constexpr std::uint8_t usr = 0xD4;
 }  // namespace zx81_token
 
