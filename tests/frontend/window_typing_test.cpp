@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -15,6 +16,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "frontend/window_app_fixture.hpp"
 #include "frontend/window_keys.hpp"
@@ -243,6 +245,13 @@ std::string stored_program(const ProgramMemory& memory) {
   return program;
 }
 
+// A machine of a case's model run here beside the window's, its core absent with the reason.
+struct Machine {
+  test::RecordingHost host;
+  std::unique_ptr<test::CoreInstance> core;
+  std::string error;
+};
+
 class WindowTyping : public WindowAppTest, public testing::WithParamInterface<TypingCase> {
  protected:
   void start() {
@@ -270,26 +279,97 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
 
   TypingOutcome typing_outcome() const { return app.running_session()->typing_snapshot().outcome; }
 
-  // The program the running machine holds now, read from its memory through a saved state.
-  std::string program_now() {
+  // A fresh machine of the case's model, its core or why there is none.
+  std::unique_ptr<Machine> fresh_machine() const {
+    auto machine = std::make_unique<Machine>();
+    for (const char* name : GetParam().roms) {
+      if (!machine->host.add_rom_file(root.path() / "bios" / name)) {
+        machine->error = "(no ROM)";
+        return machine;
+      }
+    }
+    machine->core = std::make_unique<test::CoreInstance>(*GetParam().core(), GetParam().machine, machine->host,
+                                                         test::shipped_definition(GetParam().machine));
+    if (machine->core->status() != PLENA_STATUS_OK) {
+      machine->error = "(no core: " + machine->core->error() + ")";
+      machine->core.reset();
+    }
+    return machine;
+  }
+
+  // The running machine as it stands now, through a state the session saves.
+  std::unique_ptr<Machine> machine_now() {
+    auto machine = fresh_machine();
+    const auto fail = [&](std::string why) {
+      machine->error = std::move(why);
+      machine->core.reset();
+      return std::move(machine);
+    };
+    if (!machine->core) return machine;
     const auto path = root.path() / fmt::format("check{}.state", ++checks);
-    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return "(not saved)";
+    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return fail("(not saved)");
     if (!frames_until(
             app, [&] { return std::filesystem::exists(path); }, 50))
-      return "(not saved)";
+      return fail("(not saved)");
     const auto bytes = read_file(path, 1 << 24);
-    if (!bytes) return "(unreadable)";
+    if (!bytes) return fail("(unreadable)");
     const auto state = sdk::read_state_file(*bytes);
-    if (!state) return "(bad state: " + state.error() + ")";
-    test::RecordingHost host;
-    for (const char* name : GetParam().roms) {
-      if (!host.add_rom_file(root.path() / "bios" / name)) return "(no ROM)";
-    }
-    test::CoreInstance core(*GetParam().core(), GetParam().machine, host, test::shipped_definition(GetParam().machine));
-    if (core.status() != PLENA_STATUS_OK) return "(no core: " + core.error() + ")";
+    if (!state) return fail("(bad state: " + state.error() + ")");
+    const test::CoreInstance& core = *machine->core;
     if (core.api().load_state(core.get(), state->state.data(), state->state.size()) != PLENA_STATUS_OK)
-      return "(state refused: " + core.error() + ")";
-    return stored_program(ProgramMemory{core, GetParam().form});
+      return fail("(state refused: " + core.error() + ")");
+    return machine;
+  }
+
+  // The program the running machine holds now, read from its memory.
+  std::string program_now() {
+    const auto machine = machine_now();
+    if (!machine->core) return machine->error;
+    return stored_program(ProgramMemory{*machine->core, GetParam().form});
+  }
+
+  // A fresh machine with a program written into its memory by the core's injector, which
+  // stores each line as the ROM's own tokeniser would; it waits for the prompt itself.
+  std::unique_ptr<Machine> injected(const std::string& program) const {
+    auto machine = fresh_machine();
+    if (!machine->core) return machine;
+    test::CoreInstance& core = *machine->core;
+    if (core.api().basic_load(core.get(), program.c_str(), R"({"method":"inject"})") != PLENA_STATUS_OK) {
+      machine->error = "(inject refused: " + core.error() + ")";
+      machine->core.reset();
+      return machine;
+    }
+    nlohmann::json status;
+    for (int frame = 0; frame < 3000; ++frame) {
+      status = nlohmann::json::parse(core.text(core.api().typing_status));
+      if (status["outcome"] != "running") break;
+      core.run_frames(1);
+    }
+    if (status["outcome"] != "done") {
+      machine->error = "(inject: " + status.dump() + ")";
+      machine->core.reset();
+    }
+    return machine;
+  }
+
+  // The Spectrum's program area, PROG to VARS, stored as the typed and the injected program
+  // must both leave it, byte for byte; on a mismatch both listings, as the machine lists them.
+  void expect_stored_as_injected(const std::string& program, const std::string& context) {
+    const auto typed = machine_now();
+    const auto made = injected(program);
+    ASSERT_TRUE(typed->core) << typed->error << ", " << context;
+    ASSERT_TRUE(made->core) << made->error << ", " << context;
+    const auto area = [](const test::CoreInstance& core) {
+      const ProgramMemory memory{core, ProgramForm::spectrum};
+      std::string hex;
+      for (std::uint32_t at = memory.word(23635); at < memory.word(23627); ++at)
+        hex += fmt::format("{:02X} ", memory[at]);
+      return hex;
+    };
+    const auto listing = [](const test::CoreInstance& core) { return core.text(core.api().basic_list); };
+    EXPECT_EQ(area(*typed->core), area(*made->core)) << context << "\ntyped:\n"
+                                                     << listing(*typed->core) << "\ninjected:\n"
+                                                     << listing(*made->core);
   }
 
   // Waits for the queue to empty and the machine's typing to end, then for the machine to
@@ -410,10 +490,11 @@ std::string xdotool_key(char c) {
   }
 }
 
-// One generated line: what is typed (keys as xdotool names them), and the line as it must
-// be stored, in the form `stored_program` reads it back.
+// One generated line: what is typed (keys as xdotool names them), the line as a program's
+// text says it, and the line as it must be stored, in the form `stored_program` reads it back.
 struct GeneratedLine {
   std::vector<std::string> keys;
+  std::string text;
   std::string stored;
 };
 
@@ -465,6 +546,7 @@ GeneratedLine generated_line(const TypingCase& c, std::uint32_t number, std::mt1
   for (const char ch : content) {
     if (ch != ' ') stored_content += ch;
   }
+  line.text = fmt::format("{} PRINT \"{}\"", number, content);
   line.stored = fmt::format("{} PRINT\"{}\"", number, stored_content);
   return line;
 }
@@ -481,7 +563,9 @@ std::vector<std::uint32_t> window_typing_seeds() {
 }
 
 // Generated lines typed through real X11 key events at a pace each seed picks: every line is
-// stored as it was meant, whatever Shift, the editing keys and the pace meet in the queue.
+// stored as it was meant, whatever Shift, the editing keys and the pace meet in the queue. On
+// the Spectrums the program area then holds the very bytes the same text leaves when the
+// core's injector writes it into a fresh machine of the model.
 TEST_P(WindowTyping, GeneratedLinesTypedOnAnX11KeyboardAreStoredAsMeant) {
   const char* driver = std::getenv("SDL_VIDEO_DRIVER");
   if (!driver || std::string_view(driver) != "x11" || !std::getenv("DISPLAY")) {
@@ -494,6 +578,7 @@ TEST_P(WindowTyping, GeneratedLinesTypedOnAnX11KeyboardAreStoredAsMeant) {
       SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
   ASSERT_NE(window, 0);
   std::string expected = program_now();
+  std::string text = GetParam().program_first ? GetParam().program_first : "";
   std::uint32_t number = 100;
   for (const std::uint32_t seed : window_typing_seeds()) {
     std::mt19937 random(seed);
@@ -503,6 +588,7 @@ TEST_P(WindowTyping, GeneratedLinesTypedOnAnX11KeyboardAreStoredAsMeant) {
       const GeneratedLine line = generated_line(GetParam(), number++, random);
       for (const std::string& key : line.keys) keys += " " + key;
       expected += (expected.empty() ? "" : "|") + line.stored;
+      text += line.text + "\n";
     }
     const auto typed_all = root.path() / fmt::format("typed{}", seed);
     const std::string command =
@@ -512,7 +598,12 @@ TEST_P(WindowTyping, GeneratedLinesTypedOnAnX11KeyboardAreStoredAsMeant) {
     ASSERT_TRUE(frames_until(
         app, [&] { return std::filesystem::exists(typed_all); }, 20000))
         << "xdotool never finished, seed " << seed;
-    ASSERT_EQ(program_when_typed(expected), expected) << "seed " << seed << ", a key every " << delay << " ms";
+    const std::string context = fmt::format("seed {}, a key every {} ms", seed, delay);
+    const std::string program = program_when_typed(expected);
+    if (GetParam().form == ProgramForm::spectrum) expect_stored_as_injected(text, context);
+    ASSERT_EQ(program, expected) << context;
+    // The next seed's lines go after these: a mismatch here would show again in each.
+    if (HasFailure()) return;
   }
 }
 
