@@ -1,6 +1,7 @@
 // Typing in the window in the "by character" keyboard mode: what the person types goes
 // through the window's typing queue into the machine's own typing, so lines typed one right
 // after another are all stored, whatever the machine is busy with when the keys come.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cores/msx/key_echo.hpp"
+#include "cores/zx81_ace/screen_text.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "frontend/window_keys.hpp"
 #include "sdk/plena_core.h"
@@ -30,6 +33,8 @@
 
 namespace plena::frontend {
 namespace {
+
+namespace msx = cores::msx::test;
 
 // How a family keeps its BASIC program in memory.
 enum class ProgramForm { spectrum, zx81, cpc };
@@ -640,6 +645,132 @@ INSTANTIATE_TEST_SUITE_P(Machines, WindowTypingMenu,
                                                     "",
                                                     ""}),
                          case_name);
+
+// Shift symbols on the Ace and an MSX, whose typed characters are read back otherwise than
+// from a BASIC program: the Ace's Forth shows each line it takes on the screen with " OK"
+// behind it, and an MSX on C-BIOS (Debian's cbios package), which has no BASIC, runs a
+// cartridge that echoes each key it reads.
+struct SymbolCase {
+  const char* machine;
+  // Every symbol the PC types with Shift, and the ones it types without, that the machine's
+  // keyboard has too.
+  const char* typed;
+  // What shows: the Ace's screen rows joined by '|', the MSX cartridge's echo.
+  const char* shown;
+};
+
+void PrintTo(const SymbolCase& c, std::ostream* out) { *out << c.machine; }
+
+class WindowTypingSymbols : public WindowAppTest, public testing::WithParamInterface<SymbolCase> {
+ protected:
+  static constexpr const char* ace_roms[] = {"rom-a.z1", "rom-b.z2"};
+  static constexpr const char* msx_model = "msx-vg8020";
+
+  bool ace() const { return std::string_view(GetParam().machine) == "jupiter-ace"; }
+
+  void start() {
+    std::optional<std::filesystem::path> content;
+    if (ace()) {
+      std::filesystem::create_directories(root.path() / "bios");
+      for (const char* name : ace_roms) {
+        const auto file = test::testdata_file(std::filesystem::path("roms") / name);
+        if (!file) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
+        std::filesystem::copy_file(*file, root.path() / "bios" / name);
+      }
+    } else {
+      if (!msx::write_cbios_stand_ins(root / "bios", test::shipped_definition(msx_model)))
+        PLENA_SKIP_ABSENT() << "cbios is not installed";
+      const auto cartridge = msx::echo_cartridge(msx_model, msx::RowReading::ppi_interrupts_off);
+      if (!cartridge) PLENA_SKIP_ABSENT() << cartridge.error();
+      content = root.write("eco.rom", *cartridge);
+    }
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    ASSERT_TRUE(app.start_machine(setup(GetParam().machine, content), false).has_value());
+    SDL_ShowWindow(app.host_window().window());
+    UiRequests by_character;
+    by_character.keyboard_by_character = true;
+    app.apply_ui_requests(by_character);
+    ASSERT_TRUE(app.machine_input().keyboard_by_character());
+  }
+
+  // What the machine shows now, read from a state the running session saves.
+  std::string shown_now() {
+    const auto path = root.path() / fmt::format("check{}.state", ++checks);
+    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return "(not saved)";
+    if (!frames_until(
+            app, [&] { return std::filesystem::exists(path); }, 50))
+      return "(not saved)";
+    const auto bytes = read_file(path, 1 << 24);
+    const auto state = bytes ? sdk::read_state_file(*bytes) : std::unexpected(std::string("unreadable"));
+    if (!state) return "(bad state)";
+    test::RecordingHost host;
+    const nlohmann::json& definition = test::shipped_definition(GetParam().machine);
+    if (ace()) {
+      for (const char* name : ace_roms) {
+        if (!host.add_rom_file(root.path() / "bios" / name)) return "(no ROM)";
+      }
+    } else if (!msx::add_cbios_stand_ins(host, definition)) {
+      return "(no ROM)";
+    }
+    test::CoreInstance core(ace() ? *plena_core_entry_zx81_ace() : *plena_core_entry_msx(), GetParam().machine, host,
+                            definition);
+    if (core.api().load_state(core.get(), state->state.data(), state->state.size()) != PLENA_STATUS_OK)
+      return "(state refused: " + core.error() + ")";
+    const auto peek = [&](std::uint16_t address) {
+      std::uint8_t value = 0;
+      core.api().peek(core.get(), address, &value);
+      return value;
+    };
+    if (ace()) return cores::zx81_ace::test::joined(cores::zx81_ace::test::ace_screen_text(peek));
+    std::string text;
+    for (std::uint32_t address = msx::echoed_text; address < 0xE000 && peek(address) != 0; ++address)
+      text += static_cast<char>(peek(address));
+    return text;
+  }
+
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
+  int checks = 0;
+};
+
+// Symbols typed with Shift arrive as typed, the Shift key held around each of them while the
+// characters before still wait.
+TEST_P(WindowTypingSymbols, SymbolsTypedWithShiftArriveAsTyped) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  type_quickly(app, GetParam().typed);
+  EXPECT_TRUE(frames_until(
+      app,
+      [&] {
+        return app.machine_input().typing_queued() == 0 &&
+               app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
+      },
+      6000))
+      << "the typing never ended: " << app.machine_input().typing_queued() << " characters left";
+  std::string shown;
+  for (int check = 0; check < 20 && shown != GetParam().shown; ++check) {
+    frames_until(
+        app, [] { return false; }, 25);
+    shown = shown_now();
+  }
+  EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, WindowTypingSymbols,
+    testing::Values(
+        // The Ace's Forth takes symbols in a comment only while it compiles, and echoes each
+        // word it takes with a space behind it, the comment's up to its ')'; the last row is
+        // the empty input line with its cursor. The Ace has no '`'.
+        SymbolCase{"jupiter-ace", ": A ( Hi, $*<>=?\"! ) ;\n: B ( @#%^&_+{}|:~ ) ;\n: C ( [A-b].\\/;' ) ;\n",
+                   ": A ( Hi, $*<>=?\"! );  OK|: B ( @#%^&_+{}|:~ );  OK|: C ( [A-b].\\/;' );  OK|.."},
+        SymbolCase{"msx-vg8020", "Hi, $*<>=?\"!@#%^&_+{}|:~()\n[A-b].\\/;'`\n",
+                   "Hi, $*<>=?\"!@#%^&_+{}|:~()\x7f[A-b].\\/;'`\x7f"}),
+    [](const testing::TestParamInfo<SymbolCase>& info) {
+      std::string name(info.param.machine);
+      std::ranges::replace(name, '-', '_');
+      return name;
+    });
 
 // The queue on a machine whose session never takes what it is handed: what is typed after
 // the first hand-over waits, shows on the status bar, and Esc drops it and stops the
