@@ -31,6 +31,7 @@ inline std::pair<SDL_Scancode, bool> pc_key(char c) {
       {'-', '_', SDL_SCANCODE_MINUS},       {'=', '+', SDL_SCANCODE_EQUALS},      {';', ':', SDL_SCANCODE_SEMICOLON},
       {'\'', '"', SDL_SCANCODE_APOSTROPHE}, {',', '<', SDL_SCANCODE_COMMA},       {'.', '>', SDL_SCANCODE_PERIOD},
       {'/', '?', SDL_SCANCODE_SLASH},       {'[', '{', SDL_SCANCODE_LEFTBRACKET}, {']', '}', SDL_SCANCODE_RIGHTBRACKET},
+      {'\\', '|', SDL_SCANCODE_BACKSLASH},  {'`', '~', SDL_SCANCODE_GRAVE},
   };
   for (const Symbol& symbol : symbols) {
     if (c == symbol.plain || c == symbol.shifted) return {symbol.scancode, c == symbol.shifted};

@@ -1,11 +1,13 @@
 // Typing in the window in the "by character" keyboard mode: what the person types goes
 // through the window's typing queue into the machine's own typing, so lines typed one right
 // after another are all stored, whatever the machine is busy with when the keys come.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -15,7 +17,10 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "cores/msx/key_echo.hpp"
+#include "cores/zx81_ace/screen_text.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "frontend/window_keys.hpp"
 #include "sdk/plena_core.h"
@@ -28,6 +33,8 @@
 
 namespace plena::frontend {
 namespace {
+
+namespace msx = cores::msx::test;
 
 // How a family keeps its BASIC program in memory.
 enum class ProgramForm { spectrum, zx81, cpc };
@@ -243,6 +250,13 @@ std::string stored_program(const ProgramMemory& memory) {
   return program;
 }
 
+// A machine of a case's model run here beside the window's, its core absent with the reason.
+struct Machine {
+  test::RecordingHost host;
+  std::unique_ptr<test::CoreInstance> core;
+  std::string error;
+};
+
 class WindowTyping : public WindowAppTest, public testing::WithParamInterface<TypingCase> {
  protected:
   void start() {
@@ -270,26 +284,97 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
 
   TypingOutcome typing_outcome() const { return app.running_session()->typing_snapshot().outcome; }
 
-  // The program the running machine holds now, read from its memory through a saved state.
-  std::string program_now() {
+  // A fresh machine of the case's model, its core or why there is none.
+  std::unique_ptr<Machine> fresh_machine() const {
+    auto machine = std::make_unique<Machine>();
+    for (const char* name : GetParam().roms) {
+      if (!machine->host.add_rom_file(root.path() / "bios" / name)) {
+        machine->error = "(no ROM)";
+        return machine;
+      }
+    }
+    machine->core = std::make_unique<test::CoreInstance>(*GetParam().core(), GetParam().machine, machine->host,
+                                                         test::shipped_definition(GetParam().machine));
+    if (machine->core->status() != PLENA_STATUS_OK) {
+      machine->error = "(no core: " + machine->core->error() + ")";
+      machine->core.reset();
+    }
+    return machine;
+  }
+
+  // The running machine as it stands now, through a state the session saves.
+  std::unique_ptr<Machine> machine_now() {
+    auto machine = fresh_machine();
+    const auto fail = [&](std::string why) {
+      machine->error = std::move(why);
+      machine->core.reset();
+      return std::move(machine);
+    };
+    if (!machine->core) return machine;
     const auto path = root.path() / fmt::format("check{}.state", ++checks);
-    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return "(not saved)";
+    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return fail("(not saved)");
     if (!frames_until(
             app, [&] { return std::filesystem::exists(path); }, 50))
-      return "(not saved)";
+      return fail("(not saved)");
     const auto bytes = read_file(path, 1 << 24);
-    if (!bytes) return "(unreadable)";
+    if (!bytes) return fail("(unreadable)");
     const auto state = sdk::read_state_file(*bytes);
-    if (!state) return "(bad state: " + state.error() + ")";
-    test::RecordingHost host;
-    for (const char* name : GetParam().roms) {
-      if (!host.add_rom_file(root.path() / "bios" / name)) return "(no ROM)";
-    }
-    test::CoreInstance core(*GetParam().core(), GetParam().machine, host, test::shipped_definition(GetParam().machine));
-    if (core.status() != PLENA_STATUS_OK) return "(no core: " + core.error() + ")";
+    if (!state) return fail("(bad state: " + state.error() + ")");
+    const test::CoreInstance& core = *machine->core;
     if (core.api().load_state(core.get(), state->state.data(), state->state.size()) != PLENA_STATUS_OK)
-      return "(state refused: " + core.error() + ")";
-    return stored_program(ProgramMemory{core, GetParam().form});
+      return fail("(state refused: " + core.error() + ")");
+    return machine;
+  }
+
+  // The program the running machine holds now, read from its memory.
+  std::string program_now() {
+    const auto machine = machine_now();
+    if (!machine->core) return machine->error;
+    return stored_program(ProgramMemory{*machine->core, GetParam().form});
+  }
+
+  // A fresh machine with a program written into its memory by the core's injector, which
+  // stores each line as the ROM's own tokeniser would; it waits for the prompt itself.
+  std::unique_ptr<Machine> injected(const std::string& program) const {
+    auto machine = fresh_machine();
+    if (!machine->core) return machine;
+    test::CoreInstance& core = *machine->core;
+    if (core.api().basic_load(core.get(), program.c_str(), R"({"method":"inject"})") != PLENA_STATUS_OK) {
+      machine->error = "(inject refused: " + core.error() + ")";
+      machine->core.reset();
+      return machine;
+    }
+    nlohmann::json status;
+    for (int frame = 0; frame < 3000; ++frame) {
+      status = nlohmann::json::parse(core.text(core.api().typing_status));
+      if (status["outcome"] != "running") break;
+      core.run_frames(1);
+    }
+    if (status["outcome"] != "done") {
+      machine->error = "(inject: " + status.dump() + ")";
+      machine->core.reset();
+    }
+    return machine;
+  }
+
+  // The Spectrum's program area, PROG to VARS, stored as the typed and the injected program
+  // must both leave it, byte for byte; on a mismatch both listings, as the machine lists them.
+  void expect_stored_as_injected(const std::string& program, const std::string& context) {
+    const auto typed = machine_now();
+    const auto made = injected(program);
+    ASSERT_TRUE(typed->core) << typed->error << ", " << context;
+    ASSERT_TRUE(made->core) << made->error << ", " << context;
+    const auto area = [](const test::CoreInstance& core) {
+      const ProgramMemory memory{core, ProgramForm::spectrum};
+      std::string hex;
+      for (std::uint32_t at = memory.word(23635); at < memory.word(23627); ++at)
+        hex += fmt::format("{:02X} ", memory[at]);
+      return hex;
+    };
+    const auto listing = [](const test::CoreInstance& core) { return core.text(core.api().basic_list); };
+    EXPECT_EQ(area(*typed->core), area(*made->core)) << context << "\ntyped:\n"
+                                                     << listing(*typed->core) << "\ninjected:\n"
+                                                     << listing(*made->core);
   }
 
   // Waits for the queue to empty and the machine's typing to end, then for the machine to
@@ -410,10 +495,11 @@ std::string xdotool_key(char c) {
   }
 }
 
-// One generated line: what is typed (keys as xdotool names them), and the line as it must
-// be stored, in the form `stored_program` reads it back.
+// One generated line: what is typed (keys as xdotool names them), the line as a program's
+// text says it, and the line as it must be stored, in the form `stored_program` reads it back.
 struct GeneratedLine {
   std::vector<std::string> keys;
+  std::string text;
   std::string stored;
 };
 
@@ -465,6 +551,7 @@ GeneratedLine generated_line(const TypingCase& c, std::uint32_t number, std::mt1
   for (const char ch : content) {
     if (ch != ' ') stored_content += ch;
   }
+  line.text = fmt::format("{} PRINT \"{}\"", number, content);
   line.stored = fmt::format("{} PRINT\"{}\"", number, stored_content);
   return line;
 }
@@ -481,7 +568,9 @@ std::vector<std::uint32_t> window_typing_seeds() {
 }
 
 // Generated lines typed through real X11 key events at a pace each seed picks: every line is
-// stored as it was meant, whatever Shift, the editing keys and the pace meet in the queue.
+// stored as it was meant, whatever Shift, the editing keys and the pace meet in the queue. On
+// the Spectrums the program area then holds the very bytes the same text leaves when the
+// core's injector writes it into a fresh machine of the model.
 TEST_P(WindowTyping, GeneratedLinesTypedOnAnX11KeyboardAreStoredAsMeant) {
   const char* driver = std::getenv("SDL_VIDEO_DRIVER");
   if (!driver || std::string_view(driver) != "x11" || !std::getenv("DISPLAY")) {
@@ -494,6 +583,7 @@ TEST_P(WindowTyping, GeneratedLinesTypedOnAnX11KeyboardAreStoredAsMeant) {
       SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
   ASSERT_NE(window, 0);
   std::string expected = program_now();
+  std::string text = GetParam().program_first ? GetParam().program_first : "";
   std::uint32_t number = 100;
   for (const std::uint32_t seed : window_typing_seeds()) {
     std::mt19937 random(seed);
@@ -503,6 +593,7 @@ TEST_P(WindowTyping, GeneratedLinesTypedOnAnX11KeyboardAreStoredAsMeant) {
       const GeneratedLine line = generated_line(GetParam(), number++, random);
       for (const std::string& key : line.keys) keys += " " + key;
       expected += (expected.empty() ? "" : "|") + line.stored;
+      text += line.text + "\n";
     }
     const auto typed_all = root.path() / fmt::format("typed{}", seed);
     const std::string command =
@@ -512,7 +603,12 @@ TEST_P(WindowTyping, GeneratedLinesTypedOnAnX11KeyboardAreStoredAsMeant) {
     ASSERT_TRUE(frames_until(
         app, [&] { return std::filesystem::exists(typed_all); }, 20000))
         << "xdotool never finished, seed " << seed;
-    ASSERT_EQ(program_when_typed(expected), expected) << "seed " << seed << ", a key every " << delay << " ms";
+    const std::string context = fmt::format("seed {}, a key every {} ms", seed, delay);
+    const std::string program = program_when_typed(expected);
+    if (GetParam().form == ProgramForm::spectrum) expect_stored_as_injected(text, context);
+    ASSERT_EQ(program, expected) << context;
+    // The next seed's lines go after these: a mismatch here would show again in each.
+    if (HasFailure()) return;
   }
 }
 
@@ -549,6 +645,132 @@ INSTANTIATE_TEST_SUITE_P(Machines, WindowTypingMenu,
                                                     "",
                                                     ""}),
                          case_name);
+
+// Shift symbols on the Ace and an MSX, whose typed characters are read back otherwise than
+// from a BASIC program: the Ace's Forth shows each line it takes on the screen with " OK"
+// behind it, and an MSX on C-BIOS (Debian's cbios package), which has no BASIC, runs a
+// cartridge that echoes each key it reads.
+struct SymbolCase {
+  const char* machine;
+  // Every symbol the PC types with Shift, and the ones it types without, that the machine's
+  // keyboard has too.
+  const char* typed;
+  // What shows: the Ace's screen rows joined by '|', the MSX cartridge's echo.
+  const char* shown;
+};
+
+void PrintTo(const SymbolCase& c, std::ostream* out) { *out << c.machine; }
+
+class WindowTypingSymbols : public WindowAppTest, public testing::WithParamInterface<SymbolCase> {
+ protected:
+  static constexpr const char* ace_roms[] = {"rom-a.z1", "rom-b.z2"};
+  static constexpr const char* msx_model = "msx-vg8020";
+
+  bool ace() const { return std::string_view(GetParam().machine) == "jupiter-ace"; }
+
+  void start() {
+    std::optional<std::filesystem::path> content;
+    if (ace()) {
+      std::filesystem::create_directories(root.path() / "bios");
+      for (const char* name : ace_roms) {
+        const auto file = test::testdata_file(std::filesystem::path("roms") / name);
+        if (!file) PLENA_SKIP_ABSENT() << "test data absent: roms/" << name;
+        std::filesystem::copy_file(*file, root.path() / "bios" / name);
+      }
+    } else {
+      if (!msx::write_cbios_stand_ins(root / "bios", test::shipped_definition(msx_model)))
+        PLENA_SKIP_ABSENT() << "cbios is not installed";
+      const auto cartridge = msx::echo_cartridge(msx_model, msx::RowReading::ppi_interrupts_off);
+      if (!cartridge) PLENA_SKIP_ABSENT() << cartridge.error();
+      content = root.write("eco.rom", *cartridge);
+    }
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    ASSERT_TRUE(app.start_machine(setup(GetParam().machine, content), false).has_value());
+    SDL_ShowWindow(app.host_window().window());
+    UiRequests by_character;
+    by_character.keyboard_by_character = true;
+    app.apply_ui_requests(by_character);
+    ASSERT_TRUE(app.machine_input().keyboard_by_character());
+  }
+
+  // What the machine shows now, read from a state the running session saves.
+  std::string shown_now() {
+    const auto path = root.path() / fmt::format("check{}.state", ++checks);
+    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return "(not saved)";
+    if (!frames_until(
+            app, [&] { return std::filesystem::exists(path); }, 50))
+      return "(not saved)";
+    const auto bytes = read_file(path, 1 << 24);
+    const auto state = bytes ? sdk::read_state_file(*bytes) : std::unexpected(std::string("unreadable"));
+    if (!state) return "(bad state)";
+    test::RecordingHost host;
+    const nlohmann::json& definition = test::shipped_definition(GetParam().machine);
+    if (ace()) {
+      for (const char* name : ace_roms) {
+        if (!host.add_rom_file(root.path() / "bios" / name)) return "(no ROM)";
+      }
+    } else if (!msx::add_cbios_stand_ins(host, definition)) {
+      return "(no ROM)";
+    }
+    test::CoreInstance core(ace() ? *plena_core_entry_zx81_ace() : *plena_core_entry_msx(), GetParam().machine, host,
+                            definition);
+    if (core.api().load_state(core.get(), state->state.data(), state->state.size()) != PLENA_STATUS_OK)
+      return "(state refused: " + core.error() + ")";
+    const auto peek = [&](std::uint16_t address) {
+      std::uint8_t value = 0;
+      core.api().peek(core.get(), address, &value);
+      return value;
+    };
+    if (ace()) return cores::zx81_ace::test::joined(cores::zx81_ace::test::ace_screen_text(peek));
+    std::string text;
+    for (std::uint32_t address = msx::echoed_text; address < 0xE000 && peek(address) != 0; ++address)
+      text += static_cast<char>(peek(address));
+    return text;
+  }
+
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
+  int checks = 0;
+};
+
+// Symbols typed with Shift arrive as typed, the Shift key held around each of them while the
+// characters before still wait.
+TEST_P(WindowTypingSymbols, SymbolsTypedWithShiftArriveAsTyped) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  type_quickly(app, GetParam().typed);
+  EXPECT_TRUE(frames_until(
+      app,
+      [&] {
+        return app.machine_input().typing_queued() == 0 &&
+               app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
+      },
+      6000))
+      << "the typing never ended: " << app.machine_input().typing_queued() << " characters left";
+  std::string shown;
+  for (int check = 0; check < 20 && shown != GetParam().shown; ++check) {
+    frames_until(
+        app, [] { return false; }, 25);
+    shown = shown_now();
+  }
+  EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, WindowTypingSymbols,
+    testing::Values(
+        // The Ace's Forth takes symbols in a comment only while it compiles, and echoes each
+        // word it takes with a space behind it, the comment's up to its ')'; the last row is
+        // the empty input line with its cursor. The Ace has no '`'.
+        SymbolCase{"jupiter-ace", ": A ( Hi, $*<>=?\"! ) ;\n: B ( @#%^&_+{}|:~ ) ;\n: C ( [A-b].\\/;' ) ;\n",
+                   ": A ( Hi, $*<>=?\"! );  OK|: B ( @#%^&_+{}|:~ );  OK|: C ( [A-b].\\/;' );  OK|.."},
+        SymbolCase{"msx-vg8020", "Hi, $*<>=?\"!@#%^&_+{}|:~()\n[A-b].\\/;'`\n",
+                   "Hi, $*<>=?\"!@#%^&_+{}|:~()\x7f[A-b].\\/;'`\x7f"}),
+    [](const testing::TestParamInfo<SymbolCase>& info) {
+      std::string name(info.param.machine);
+      std::ranges::replace(name, '-', '_');
+      return name;
+    });
 
 // The queue on a machine whose session never takes what it is handed: what is typed after
 // the first hand-over waits, shows on the status bar, and Esc drops it and stops the
