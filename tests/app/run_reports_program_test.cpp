@@ -1,0 +1,66 @@
+// What a run reports is what happened, seen through the built program: a load reported
+// only after one, captures whole or absent, warnings told once, nothing left behind by a
+// killed run, hints that fit the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "media/dsk.hpp"
+#include "media/trdos.hpp"
+#include "support/run_executable.hpp"
+#include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = plena::test::ExecutableOutcome;
+
+class RunReports : public ::testing::Test {
+ protected:
+  bool add_roms(const std::vector<const char*>& names) {
+    return plena::test::copy_testdata_roms(dir / "root" / "bios", names);
+  }
+
+  Outcome run(std::vector<std::string> args, int frames = 2) {
+    return plena::test::run_executable(
+        PLENUMBRA_EXE, plena::test::headless_run_arguments(std::move(args), frames, dir / "root", "captura"));
+  }
+
+  nlohmann::json capture() { return nlohmann::json::parse(plena::test::read_text(dir / "root" / "captura.json")); }
+
+  plena::test::TempDir dir;
+};
+
+// A blank disk gives its machine a catalogue to read and no boot file to find: the drive
+// turns, but nothing loads, and the run goes on to its last frame.
+TEST_F(RunReports, ABlankDiskIsNoLoad) {
+  const auto plus3 = plena::media::new_formatted_disk({});
+  const auto trd = plena::media::new_trdos_disk();
+  const fs::path plus3_disk = dir.write("blank.dsk", std::vector<unsigned char>(plus3->begin(), plus3->end()));
+  const fs::path trd_disk = dir.write("blank.trd", std::vector<unsigned char>(trd.begin(), trd.end()));
+  const struct {
+    const char* machine;
+    fs::path disk;
+    const char* seconds;
+    std::vector<const char*> roms;
+  } cases[] = {
+      {"zx-spectrum-plus3", plus3_disk, "0", {"40092.ic7", "40093.ic8"}},
+      {"zx-spectrum-plus3", plus3_disk, "3", {"40092.ic7", "40093.ic8"}},
+      {"pentagon-128k", trd_disk, "0", {"128p-0.rom", "zx128_1.rom", "trd503.rom"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.machine) + " -stop_after_load " + c.seconds);
+    if (!add_roms(c.roms)) PLENA_SKIP_ABSENT() << "test data absent: " << c.machine << " ROMs";
+    const Outcome o = run({c.machine, c.disk.string(), "-stop_after_load", c.seconds}, 600);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(capture()["stop"], "frames");
+    EXPECT_EQ(capture()["frames"], 600);
+  }
+}
+
+}  // namespace
