@@ -287,6 +287,8 @@ std::string file_error_text(const FileError& error) {
   return error.message + ": " + error.reason;
 }
 
+fs::path temporary_name_of(const fs::path& target) { return temporary_path(target); }
+
 bool is_temporary_name_of(const fs::path& name, const fs::path& target_name) {
   return !target_name.empty() && temporary_writer(name, target_name).has_value();
 }

@@ -55,6 +55,11 @@ std::expected<void, FileError> write_file(const std::filesystem::path& path, std
 std::expected<void, FileError> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                           FileWriteCalls& calls);
 
+// A name of the temporaries' shape ("<target>.<process id>-<number>.tmp") beside `target`,
+// for a caller that puts files in place itself, so that a crash's leftovers of it are
+// removed as those of write_file are.
+std::filesystem::path temporary_name_of(const std::filesystem::path& target);
+
 // The file a write of `path` lands in: the one a symbolic link there names, through every
 // link of a chain; the path itself when it is no link or the chain never ends.
 std::filesystem::path written_file_of(const std::filesystem::path& path);

@@ -63,4 +63,27 @@ TEST_F(RunReports, ABlankDiskIsNoLoad) {
   }
 }
 
+// A disk that fills up while the capture is written: the picture fits, its record does not,
+// and neither is left. The disk is a small file system of a user namespace's own, where
+// the system lets a user mount one.
+TEST_F(RunReports, ACaptureThatDoesNotFitLeavesNeitherFile) {
+  const fs::path out = dir / "lleno";
+  fs::create_directories(out);
+  const std::string unshare = "/usr/bin/unshare";
+  const auto in_small_disk = [&](const std::string& command) {
+    // 57 pages: the test pattern's picture of 230,454 bytes, and not one more.
+    return plena::test::run_executable(
+        unshare, {"-rm", "sh", "-c", "mount -t tmpfs -o size=233472 tmpfs '" + out.string() + "' && " + command});
+  };
+  if (!fs::exists(unshare) || in_small_disk("true").code != 0) {
+    GTEST_SKIP() << "no file system of its own can be mounted here";
+  }
+  const Outcome o = in_small_disk("'" + std::string(PLENUMBRA_EXE) + "' test-pattern -headless -frames 2 -output '" +
+                                  (out / "captura").string() + "' -datadir '" + (dir / "root").string() +
+                                  "'; code=$?; ls -A '" + out.string() + "'; exit $code");
+  EXPECT_EQ(o.code, 7) << o.err;
+  EXPECT_EQ(o.out, "") << o.err;
+  EXPECT_NE(o.err.find("no se pudo escribir: " + (out / "captura.json").string()), std::string::npos) << o.err;
+}
+
 }  // namespace
