@@ -71,6 +71,12 @@ std::expected<void, std::string> write_capture(const std::filesystem::path& pref
       drop();
       return std::unexpected(unwritten(part.path, written.error().reason));
     }
+    // A file the user keeps private stays so.
+    std::error_code kept;
+    const auto before = std::filesystem::status(part.target, kept);
+    if (!kept && std::filesystem::is_regular_file(before)) {
+      std::filesystem::permissions(part.temporary, before.permissions(), kept);
+    }
   }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::error_code renamed;
