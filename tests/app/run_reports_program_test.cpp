@@ -3,6 +3,10 @@
 // killed run, hints that fit the file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +88,33 @@ TEST_F(RunReports, ACaptureThatDoesNotFitLeavesNeitherFile) {
   EXPECT_EQ(o.code, 7) << o.err;
   EXPECT_EQ(o.out, "") << o.err;
   EXPECT_NE(o.err.find("no se pudo escribir: " + (out / "captura.json").string()), std::string::npos) << o.err;
+}
+
+// What a run killed while it wrote a working copy left beside it goes with the machine's
+// next run; a file of that shape whose writer still runs stays, as does every file the
+// user named otherwise.
+TEST_F(RunReports, TemporariesOfAKilledRunGoWithTheNextRun) {
+  if (!add_roms({"spectrum.rom"})) PLENA_SKIP_ABSENT() << "test data absent: the 48K ROM";
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    pause();
+    _exit(0);
+  }
+  const fs::path saves = dir / "root" / "saves" / "zx-spectrum-48k";
+  const std::string copy = "juego [0a1b2c3d].tap";
+  const fs::path left = dir.write(saves / (copy + "." + std::to_string(writer) + "-2.tmp"), std::string_view("medio"));
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  const fs::path kept[] = {
+      dir.write(saves / (copy + "." + std::to_string(getpid()) + "-1.tmp"), std::string_view("en uso")),
+      dir.write(saves / "notas.tmp", std::string_view("mias")),
+      dir.write(saves / (copy + ".tmp"), std::string_view("mias")),
+  };
+  const Outcome o = run({"zx-spectrum-48k"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_FALSE(fs::exists(left));
+  for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
 }
 
 }  // namespace
