@@ -39,12 +39,6 @@ bool is_schema_version(const json& value) {
   }
 }
 
-std::optional<std::uint64_t> unsigned_member(const json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_number_unsigned()) return std::nullopt;
-  return it->get<std::uint64_t>();
-}
-
 // The words a whole-number member is refused with, by what is wrong with it.
 struct WholeNumberTexts {
   std::string_view missing;
@@ -187,9 +181,12 @@ std::expected<InputScriptEvent, std::string> read_input(const json& input, std::
                    {text::port_missing, text::port_not_number, text::port_not_whole, text::port_out_of_range});
   if (!port) return std::unexpected(input_script_error(index, port.error()));
   event.port = static_cast<std::uint32_t>(*port);
+  // A port's buttons are 32 bits wide, as its number is: a value past them is refused, not cut.
   if (input.contains("buttons")) {
-    const auto buttons = unsigned_member(input, "buttons");
-    if (!buttons) return std::unexpected(input_script_error(index, text::buttons_invalid));
+    const auto buttons =
+        whole_member(input, "buttons", 0xFFFFFFFFu,
+                     {{}, text::buttons_not_number, text::buttons_not_whole, text::buttons_out_of_range});
+    if (!buttons) return std::unexpected(input_script_error(index, buttons.error()));
     event.state.buttons = *buttons;
   }
   if (auto axes = read_axes(input, index, event.state); !axes) return std::unexpected(axes.error());

@@ -117,4 +117,25 @@ TEST_F(RunReports, TemporariesOfAKilledRunGoWithTheNextRun) {
   for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
 }
 
+// Every number of an input script past what its field holds is refused alike, before the
+// run: none is cut down to a value the machine would take.
+TEST_F(RunReports, ScriptNumbersPastTheirRangeAreRefusedAlike) {
+  const struct {
+    const char* input;
+    const char* quote;
+  } cases[] = {
+      {R"({"frame": 0, "port": 4294967296})", "inputs[0]: port fuera de rango: va de 0 a 4294967295"},
+      {R"({"frame": 0, "port": 0, "buttons": 4294967312})", "inputs[0]: buttons fuera de rango: va de 0 a 4294967295"},
+      {R"({"frame": 18446744073709551616, "port": 0})",
+       "inputs[0]: frame fuera de rango: va de 0 a 18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    const fs::path script =
+        dir.write("guion.json", std::string(R"({"schema_version": 1, "inputs": [)") + c.input + "]}");
+    const Outcome o = run({"test-pattern", "-input_file", script.string()});
+    EXPECT_EQ(o.code, 2) << c.input << "\n" << o.err;
+    EXPECT_NE(o.err.find(c.quote), std::string::npos) << o.err;
+  }
+}
+
 }  // namespace
