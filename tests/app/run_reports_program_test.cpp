@@ -138,4 +138,19 @@ TEST_F(RunReports, ScriptNumbersPastTheirRangeAreRefusedAlike) {
   }
 }
 
+// A data root that is a loop of links, or a link to nothing, is no folder, as a file there
+// is not: the run says so in its own words and ends before looking for anything in it.
+TEST_F(RunReports, ADataRootThatIsNoFolderEndsTheRun) {
+  fs::create_symlink(dir / "bucle", dir / "bucle");
+  fs::create_symlink(dir / "nada", dir / "suelto");
+  const fs::path file = dir.write("archivo", std::string_view("x"));
+  for (const fs::path& root : {dir / "bucle", dir / "suelto", file}) {
+    const Outcome o = plena::test::run_executable(
+        PLENUMBRA_EXE,
+        {"test-pattern", "-headless", "-frames", "1", "-output", (dir / "c").string(), "-datadir", root.string()});
+    EXPECT_EQ(o.code, 2) << o.err;
+    EXPECT_EQ(o.err, "error: la raiz de datos no es una carpeta: " + root.string() + "\n");
+  }
+}
+
 }  // namespace
