@@ -128,8 +128,10 @@ std::expected<SessionSetup, LaunchError> Launcher::make_session_config(const Lau
     const auto known = [](const std::vector<std::string>& list, std::string_view name) {
       return std::find(list.begin(), list.end(), lowercase_extension(name)) != list.end();
     };
+    // Nor is a text that comes with a game (a read-me, a file description) any machine's.
+    static const std::vector<std::string> texts = {"txt", "nfo", "diz", "md"};
     if (containers.is_container(loaded->path) && !known(machine_extensions, loaded->name) &&
-        known(extensions, loaded->name)) {
+        (known(extensions, loaded->name) || known(texts, loaded->name))) {
       return std::unexpected(to_launch_error(nothing_for_machine(loaded->path)));
     }
     if (!setup.content_list) {

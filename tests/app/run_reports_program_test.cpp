@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "archive/archive_fixtures.hpp"
 #include "media/dsk.hpp"
 #include "media/trdos.hpp"
 #include "support/run_executable.hpp"
@@ -151,6 +152,19 @@ TEST_F(RunReports, ADataRootThatIsNoFolderEndsTheRun) {
     EXPECT_EQ(o.code, 2) << o.err;
     EXPECT_EQ(o.err, "error: la raiz de datos no es una carpeta: " + root.string() + "\n");
   }
+}
+
+// A container with only a text in it holds nothing for any machine: the run says so, as
+// it does for another machine's medium, instead of handing the text to the machine.
+TEST_F(RunReports, AnArchiveOfATextAloneHoldsNothingForTheMachine) {
+  if (!add_roms({"spectrum.rom"})) PLENA_SKIP_ABSENT() << "test data absent: the 48K ROM";
+  const std::vector<std::uint8_t> text = {'h', 'o', 'l', 'a', '\n'};
+  const auto zip_bytes = plena::test::make_zip({{"leeme.txt", text}}).bytes;
+  const fs::path zip = dir.write("juego.zip", std::vector<unsigned char>(zip_bytes.begin(), zip_bytes.end()));
+  const Outcome o = run({"zx-spectrum-48k", zip.string()});
+  EXPECT_EQ(o.code, 3) << o.err;
+  EXPECT_NE(o.err.find(zip.string() + ": ningun archivo de adentro es de esta maquina"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("contenido no reconocido"), std::string::npos) << o.err;
 }
 
 }  // namespace
