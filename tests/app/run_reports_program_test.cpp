@@ -167,4 +167,25 @@ TEST_F(RunReports, AnArchiveOfATextAloneHoldsNothingForTheMachine) {
   EXPECT_EQ(o.err.find("contenido no reconocido"), std::string::npos) << o.err;
 }
 
+// An ignored global.json is read by every part of a run that needs it (the launcher, the
+// window, its chooser) and told about once, whatever the mode.
+TEST_F(RunReports, AnIgnoredGlobalLayerIsToldOnce) {
+  dir.write("root/config/global.json", std::string_view("{}"));
+  const std::string warning = "aviso: config global ignorada (";
+  const auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = text.find(warning); at != std::string::npos; at = text.find(warning, at + 1)) ++n;
+    return n;
+  };
+  const Outcome headless = run({"test-pattern"});
+  EXPECT_EQ(headless.code, 0) << headless.err;
+  EXPECT_EQ(count(headless.err), 1u) << headless.err;
+  if (!PLENUMBRA_WINDOW) return;
+  plena::test::OffscreenWindowEnvironment offscreen;
+  const Outcome window =
+      plena::test::run_executable(PLENUMBRA_EXE, {"test-pattern", "-frames", "3", "-datadir", (dir / "root").string()});
+  EXPECT_EQ(window.code, 0) << window.err;
+  EXPECT_EQ(count(window.err), 1u) << window.err;
+}
+
 }  // namespace
