@@ -14,6 +14,7 @@
 #include "util/crc32.hpp"
 #include "util/file_name.hpp"
 #include "util/path_text.hpp"
+#include "util/user_text.hpp"
 
 namespace plena {
 namespace {
@@ -41,7 +42,7 @@ std::optional<std::string> Launcher::known_layer_machine(const std::optional<std
     return machine;
   }
   if (warned_layer_machines_.emplace(scope, *machine).second) {
-    logger.warn(session_msg::config_machine_unknown, config_scope_word(scope), *machine);
+    logger.warn(session_msg::config_machine_unknown, config_scope_word(scope), quoted_user_text(*machine));
   }
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 
 #include "tools/input_script_messages.hpp"
 #include "util/json_depth.hpp"
+#include "util/user_text.hpp"
 
 namespace plena::cli {
 namespace {
@@ -117,7 +118,8 @@ std::expected<void, std::string> read_keys(const json& input, std::uint64_t inde
     const auto& name = key.get_ref<const std::string&>();
     const auto found = layout ? find_key_index(*layout, name) : std::nullopt;
     if (!found || *found > max_key_index) {
-      return std::unexpected(input_script_error(index, fmt::format(fmt::runtime(text::key_unknown), name)));
+      return std::unexpected(
+          input_script_error(index, fmt::format(fmt::runtime(text::key_unknown), quoted_user_text(name))));
     }
     state.keys[*found / 8] |= static_cast<std::uint8_t>(1u << (*found % 8));
   }

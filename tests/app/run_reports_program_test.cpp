@@ -188,4 +188,29 @@ TEST_F(RunReports, AnIgnoredGlobalLayerIsToldOnce) {
   EXPECT_EQ(count(window.err), 1u) << window.err;
 }
 
+// User text of any length comes back in a message cut to its start, with its length: a
+// key name in an input script, a machine named in global.json or on the command line.
+TEST_F(RunReports, LongUserTextIsQuotedCutWithItsLength) {
+  const std::string start(60, 'k');
+  const std::string name = start + std::string(99940, 'k');
+  const std::string cut = start + "... (100000 caracteres)";
+  const fs::path script = dir.write(
+      "guion.json", R"({"schema_version": 1, "inputs": [{"frame": 0, "port": 0, "keys": [")" + name + "\"]}]}");
+  dir.write("root/config/global.json", R"({"schema_version": 1, "machine": ")" + name + "\"}");
+  const struct {
+    std::vector<std::string> args;
+    std::string quote;
+  } cases[] = {
+      {{"zx-spectrum-48k", "-input_file", script.string()}, "tecla desconocida: " + cut + "\n"},
+      {{"-machine", name}, "maquina desconocida o con definicion invalida: " + cut + "\n"},
+      {{"zx-spectrum-48k"}, "config global: la maquina " + cut + " no esta en el catalogo, se ignora\n"},
+  };
+  add_roms({"spectrum.rom"});
+  for (const auto& c : cases) {
+    const Outcome o = run(c.args);
+    EXPECT_NE(o.err.find(c.quote), std::string::npos) << o.err.substr(0, 400);
+    EXPECT_LT(o.err.size(), 2000u);
+  }
+}
+
 }  // namespace
