@@ -15,6 +15,7 @@
 
 #include "archive/archive_fixtures.hpp"
 #include "media/dsk.hpp"
+#include "media/msx_disk.hpp"
 #include "media/trdos.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
@@ -210,6 +211,34 @@ TEST_F(RunReports, LongUserTextIsQuotedCutWithItsLength) {
     const Outcome o = run(c.args);
     EXPECT_NE(o.err.find(c.quote), std::string::npos) << o.err.substr(0, 400);
     EXPECT_LT(o.err.size(), 2000u);
+  }
+}
+
+// A .dsk no reader takes gets no machine named to open it with; one another family's
+// reader takes names that family's machine.
+TEST_F(RunReports, AnUnreadableDiskNamesNoMachine) {
+  if (!add_roms({"40092.ic7", "40093.ic8", "cpc6128.rom", "cpcados.rom"}))
+    PLENA_SKIP_ABSENT() << "test data absent: the +3 and CPC 6128 ROMs";
+  const auto msx = plena::media::new_msx_disk();
+  const struct {
+    std::string name;
+    std::vector<unsigned char> bytes;
+    bool hint;
+  } disks[] = {
+      {"vacio.dsk", {}, false},
+      {"texto.dsk", {'h', 'o', 'l', 'a', '\n'}, false},
+      {"ceros.dsk", std::vector<unsigned char>(194816, 0), false},
+      {"msx.dsk", std::vector<unsigned char>(msx.begin(), msx.end()), true},
+  };
+  for (const char* machine : {"zx-spectrum-plus3", "cpc-6128"}) {
+    for (const auto& d : disks) {
+      SCOPED_TRACE(std::string(machine) + " " + d.name);
+      const fs::path disk = dir.write(d.name, d.bytes);
+      const Outcome o = run({machine, disk.string()});
+      EXPECT_NE(o.code, 0) << o.err;
+      EXPECT_EQ(o.err.find("para abrirlo, elija la maquina msx-") != std::string::npos, d.hint) << o.err;
+      if (!d.hint) EXPECT_EQ(o.err.find("elija la maquina"), std::string::npos) << o.err;
+    }
   }
 }
 
