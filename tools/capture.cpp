@@ -24,16 +24,6 @@ std::expected<void, std::string> check_capture_names(const std::filesystem::path
   return {};
 }
 
-namespace {
-
-std::string unwritten(const std::filesystem::path& path, std::string reason) {
-  FileError error = make_file_error(FileErrorKind::unwritable, path, "no se pudo escribir");
-  error.reason = std::move(reason);
-  return file_error_text(error);
-}
-
-}  // namespace
-
 std::expected<void, std::string> write_capture(const std::filesystem::path& prefix, const VideoFrame& frame,
                                                const nlohmann::ordered_json& record) {
   auto bmp = encode_bmp(frame);
@@ -45,20 +35,15 @@ std::expected<void, std::string> write_capture(const std::filesystem::path& pref
   struct Part {
     std::filesystem::path path;
     std::span<const std::uint8_t> bytes;
-    std::filesystem::path target;
     std::filesystem::path temporary;
   };
-  std::array<Part, 2> parts{Part{prefix, *bmp},
-                            Part{prefix, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}}};
+  std::array<Part, 2> parts{Part{prefix, *bmp, {}},
+                            Part{prefix, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, {}}};
   parts[0].path += ".bmp";
   parts[1].path += ".json";
-  for (Part& part : parts) {
-    if (auto checked = check_write_target(part.path); !checked)
-      return std::unexpected(file_error_text(checked.error()));
-    part.target = written_file_of(part.path);
-  }
   // Both files are made whole under temporary names first and named last, so that a disk
   // that fills up on the way leaves neither, never a picture without its record.
+  SystemFileCalls calls;
   std::error_code ec;
   const auto drop = [&] {
     for (const Part& part : parts) {
@@ -66,27 +51,21 @@ std::expected<void, std::string> write_capture(const std::filesystem::path& pref
     }
   };
   for (Part& part : parts) {
-    part.temporary = temporary_name_of(part.target);
-    if (auto written = write_file(part.temporary, part.bytes); !written) {
+    auto written = write_temporary(part.path, part.bytes, calls);
+    if (!written) {
       drop();
-      return std::unexpected(unwritten(part.path, written.error().reason));
+      return std::unexpected(file_error_text(written.error()));
     }
-    // A file the user keeps private stays so.
-    std::error_code kept;
-    const auto before = std::filesystem::status(part.target, kept);
-    if (!kept && std::filesystem::is_regular_file(before)) {
-      std::filesystem::permissions(part.temporary, before.permissions(), kept);
-    }
+    part.temporary = std::move(*written);
   }
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    std::error_code renamed;
-    std::filesystem::rename(parts[i].temporary, parts[i].target, renamed);
-    if (renamed) {
-      for (std::size_t j = 0; j < i; ++j) std::filesystem::remove(parts[j].target, ec);
-      drop();
-      return std::unexpected(unwritten(parts[i].path, system_reason_text(renamed)));
-    }
+    auto placed = put_temporary_in_place(parts[i].path, parts[i].temporary, calls);
     parts[i].temporary.clear();
+    if (!placed) {
+      for (std::size_t j = 0; j < i; ++j) std::filesystem::remove(written_file_of(parts[j].path), ec);
+      drop();
+      return std::unexpected(file_error_text(placed.error()));
+    }
   }
   return {};
 }

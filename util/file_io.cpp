@@ -299,17 +299,15 @@ std::string file_error_text(const FileError& error) {
   return error.message + ": " + error.reason;
 }
 
-fs::path temporary_name_of(const fs::path& target) { return temporary_path(target); }
-
 void remove_dead_temporaries(const fs::path& folder) { remove_dead_temporaries_in(folder, any_temporary_writer); }
 
 bool is_temporary_name_of(const fs::path& name, const fs::path& target_name) {
   return !target_name.empty() && temporary_writer(name, target_name).has_value();
 }
 
-std::expected<void, FileError> write_file(const fs::path& named, std::span<const std::uint8_t> bytes,
-                                          FileWriteCalls& calls) {
-  if (auto checked = check_write_target(named); !checked) return checked;
+std::expected<fs::path, FileError> write_temporary(const fs::path& named, std::span<const std::uint8_t> bytes,
+                                                   FileWriteCalls& calls) {
+  if (auto checked = check_write_target(named); !checked) return std::unexpected(std::move(checked.error()));
   const fs::path path = written_file_of(named);
   std::error_code ec;
   if (path.has_parent_path()) {
@@ -331,14 +329,31 @@ std::expected<void, FileError> write_file(const fs::path& named, std::span<const
   if (!error) error = calls.flush();
   const std::error_code closed = calls.close();
   if (!error) error = closed;
-  if (!error) error = calls.replace(temp, path);
   if (error) {
     fs::remove(temp, ec);
     return failed_write(named, error);
   }
-  if (error = calls.flush_folder(folder_of(path)); error) return failed_write(named, error);
+  return temp;
+}
+
+std::expected<void, FileError> put_temporary_in_place(const fs::path& named, const fs::path& temp,
+                                                      FileWriteCalls& calls) {
+  const fs::path path = written_file_of(named);
+  if (const std::error_code error = calls.replace(temp, path)) {
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return failed_write(named, error);
+  }
+  if (const std::error_code error = calls.flush_folder(folder_of(path))) return failed_write(named, error);
   remove_stale_temporaries(path);
   return {};
+}
+
+std::expected<void, FileError> write_file(const fs::path& named, std::span<const std::uint8_t> bytes,
+                                          FileWriteCalls& calls) {
+  auto temp = write_temporary(named, bytes, calls);
+  if (!temp) return std::unexpected(std::move(temp.error()));
+  return put_temporary_in_place(named, *temp, calls);
 }
 
 std::expected<fs::path, std::error_code> set_file_aside(const fs::path& path) {

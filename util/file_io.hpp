@@ -55,10 +55,15 @@ std::expected<void, FileError> write_file(const std::filesystem::path& path, std
 std::expected<void, FileError> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                           FileWriteCalls& calls);
 
-// A name of the temporaries' shape ("<target>.<process id>-<number>.tmp") beside `target`,
-// for a caller that puts files in place itself, so that a crash's leftovers of it are
-// removed as those of write_file are.
-std::filesystem::path temporary_name_of(const std::filesystem::path& target);
+// The two halves of write_file, for a caller that puts several files in place together:
+// the first writes and flushes the temporary beside the file a write of `path` lands in
+// and gives its name (nothing is left on failure); the second renames it over that file,
+// flushes the folder and removes what earlier crashes left.
+std::expected<std::filesystem::path, FileError> write_temporary(const std::filesystem::path& path,
+                                                                std::span<const std::uint8_t> bytes,
+                                                                FileWriteCalls& calls);
+std::expected<void, FileError> put_temporary_in_place(const std::filesystem::path& path,
+                                                      const std::filesystem::path& temporary, FileWriteCalls& calls);
 
 // Removes from `folder` the temporaries of writes of any target there whose writer has
 // ended: what a killed run left. Files of any other name, and those of a writer still
