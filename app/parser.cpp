@@ -10,6 +10,7 @@
 #include "util/ascii.hpp"
 #include "util/path_text.hpp"
 #include "util/text_decode.hpp"
+#include "util/user_text.hpp"
 
 namespace plena::cli {
 
@@ -210,7 +211,7 @@ std::expected<Options, std::string> parse_command_line(std::span<const std::stri
         rest = rest.substr(0, eq);
       }
       const OptionSpec* spec = find_option(ascii_lower(rest));
-      if (spec == nullptr) return std::unexpected(fail(msg::unknown_option, arg));
+      if (spec == nullptr) return std::unexpected(fail(msg::unknown_option, quoted_user_text(arg)));
       if (spec->value_kind == ValueKind::none && value) {
         return std::unexpected(fail(msg::takes_no_value, spec->names[0]));
       }

@@ -6,6 +6,7 @@
 #include "defs/definition_catalogue.hpp"
 #include "util/ascii.hpp"
 #include "util/path_text.hpp"
+#include "util/user_text.hpp"
 
 namespace plena::cli {
 
@@ -18,7 +19,8 @@ std::expected<ResolvedTarget, ResolveError> resolve_positionals(const Options& o
   ResolvedTarget target;
   std::span<const std::string> rest(options.positionals);
   const auto unknown = [](std::string_view name) {
-    return std::unexpected(ResolveError{ResolveError::unknown_machine, fmt::format(msg::unknown_machine, name)});
+    return std::unexpected(
+        ResolveError{ResolveError::unknown_machine, fmt::format(msg::unknown_machine, quoted_user_text(name))});
   };
   if (options.machine) {
     const MachineDefinition* found = find_machine(catalogue, *options.machine);

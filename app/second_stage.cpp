@@ -56,7 +56,10 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
   const std::filesystem::path data_root = resolve_data_root(options.datadir);
   // A missing folder is made by the first write; a file in its place never would be, and
   // every ROM would then be reported missing.
-  if (std::error_code ec; std::filesystem::exists(data_root, ec) && !std::filesystem::is_directory(data_root, ec)) {
+  // A link that never reaches a folder (a loop, or one to nothing) is no folder either.
+  std::error_code ec;
+  const bool something = std::filesystem::exists(std::filesystem::symlink_status(data_root, ec));
+  if (something && !std::filesystem::is_directory(std::filesystem::status(data_root, ec))) {
     logger.error(msg::data_root_not_folder, path_message_text(data_root));
     return exit_file_unusable;
   }

@@ -32,13 +32,13 @@ bool is_schema_one(const nlohmann::json& value) {
 
 // Takes `key` from the document when it has the wanted JSON type; a member of another
 // type is reported and left at its default.
-template <typename Check, typename Take>
-void take_member(const nlohmann::json& document, std::string_view key, Check has_type, Take take, const Logger& logger,
+template <typename Check, typename Take, typename Warn>
+void take_member(const nlohmann::json& document, std::string_view key, Check has_type, Take take, const Warn& warn,
                  std::string_view word, const std::filesystem::path& path) {
   const auto found = document.find(key);
   if (found == document.end()) return;
   if (!has_type(*found)) {
-    logger.warn(msg::config_member_type, word, key, path_message_text(path));
+    warn(fmt::format(msg::config_member_type, word, key, path_message_text(path)));
     return;
   }
   take(*found);
@@ -87,6 +87,14 @@ std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path
 FileConfigStore::FileConfigStore(std::filesystem::path config_dir, Logger logger)
     : config_dir_(std::move(config_dir)), logger_(std::move(logger)) {}
 
+void FileConfigStore::warn_once(std::string text) const {
+  {
+    const std::lock_guard lock(warned_mutex_);
+    if (!warned_.insert(text).second) return;
+  }
+  logger_.warn("{}", text);
+}
+
 std::filesystem::path FileConfigStore::file_path(const ConfigTarget& target) const {
   switch (target.scope) {
     case ConfigScope::global: return config_dir_ / "global.json";
@@ -109,7 +117,7 @@ ConfigLayer FileConfigStore::load(const ConfigTarget& target) const {
   const auto document = read_config_file(path, error);
   const auto word = config_scope_word(target.scope);
   if (!document) {
-    if (!error.empty()) logger_.warn(msg::config_layer_ignored, word, path_message_text(path), error);
+    if (!error.empty()) warn_once(fmt::format(msg::config_layer_ignored, word, path_message_text(path), error));
     return layer;
   }
 
@@ -117,7 +125,8 @@ ConfigLayer FileConfigStore::load(const ConfigTarget& target) const {
   const auto is_object = [](const nlohmann::json& v) { return v.is_object(); };
   const auto is_array = [](const nlohmann::json& v) { return v.is_array(); };
   const auto member = [&](std::string_view key, auto check, auto take) {
-    take_member(*document, key, check, take, logger_, word, path);
+    take_member(
+        *document, key, check, take, [this](std::string text) { warn_once(std::move(text)); }, word, path);
   };
   member("machine", is_string, [&](const nlohmann::json& v) { layer.machine = v.get<std::string>(); });
   member("options", is_object, [&](const nlohmann::json& v) { layer.options = v; });

@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -39,8 +41,14 @@ class FileConfigStore final : public ConfigStore {
   std::expected<void, ConfigSaveError> remove(const ConfigTarget& target) override;
 
  private:
+  // A layer is read again by every part of a run that needs it; what is wrong with it is
+  // told once a run.
+  void warn_once(std::string text) const;
+
   std::filesystem::path config_dir_;
   Logger logger_;
+  mutable std::mutex warned_mutex_;
+  mutable std::set<std::string> warned_;
 };
 
 }  // namespace plena::config

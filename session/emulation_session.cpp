@@ -399,7 +399,7 @@ void EmulationSession::run_frames_bookkeeping(CoreHost& host) {
         if (table.media_position(host.instance, unit, &position) != PLENA_STATUS_OK) continue;
         const bool moved = known && position.position != unit_positions_[unit];
         unit_positions_[unit] = position.position;
-        active = active || position.active != 0 || moved;
+        if ((position.active != 0 || moved) && !active) active = load_rule_.counts(host, unit, frames_run_);
       }
     }
     if (active) {

@@ -16,6 +16,7 @@
 #include "session/event_queue.hpp"
 #include "session/frame_buffers.hpp"
 #include "session/input_block.hpp"
+#include "session/load_rule.hpp"
 #include "session/media_persistence.hpp"
 #include "session/ram_search.hpp"
 #include "session/rewind_history.hpp"
@@ -173,6 +174,7 @@ class alignas(64) EmulationSession {
   // Where each unit stood at the end of the previous frame: a medium read at once (a tape
   // block a ROM trap loads, the deck left stopped) moves without ever playing.
   std::vector<uint64_t> unit_positions_;
+  LoadRule load_rule_;
   bool stop_after_load_ = false;
   uint64_t frames_run_ = 0;
   bool unthrottled_ = false;

@@ -1,5 +1,7 @@
 #include "session/media_persistence.hpp"
 
+#include "util/file_io.hpp"
+
 #include <algorithm>
 #include <system_error>
 
@@ -7,6 +9,7 @@
 
 #include "session/linked_files.hpp"
 #include "session/media_messages.hpp"
+#include "util/file_io.hpp"
 #include "util/file_name.hpp"
 #include "util/path_text.hpp"
 
@@ -46,7 +49,11 @@ bool MediaPersistence::FailureNotice::failed(const std::string& cause) {
 }
 
 MediaPersistence::MediaPersistence(MediaPersistenceSetup setup, Logger logger, MediaPersistenceEvents events)
-    : setup_(std::move(setup)), logger_(std::move(logger)), events_(std::move(events)), copies_(setup_.saves_folder) {}
+    : setup_(std::move(setup)), logger_(std::move(logger)), events_(std::move(events)), copies_(setup_.saves_folder) {
+  // A run killed while it wrote a copy left its temporary beside it; no later write of
+  // that copy need ever come to take it away.
+  if (!setup_.saves_folder.empty()) remove_dead_temporaries(setup_.saves_folder);
+}
 
 void MediaPersistence::report(ErrorKind kind, std::string message) const {
   if (events_.report) events_.report(SessionError{kind, std::move(message), {}});

@@ -56,6 +56,7 @@ bool EmulationSession::on(CoreHost&, commands::RunFrames& command) {
     after_load_count_ = 0;
     load_seen_ = false;
     unit_positions_.clear();
+    load_rule_.reset();
     stop_after_load_ = true;
   }
   paused_ = false;

@@ -14,6 +14,7 @@
 #include "util/crc32.hpp"
 #include "util/file_name.hpp"
 #include "util/path_text.hpp"
+#include "util/user_text.hpp"
 
 namespace plena {
 namespace {
@@ -41,7 +42,7 @@ std::optional<std::string> Launcher::known_layer_machine(const std::optional<std
     return machine;
   }
   if (warned_layer_machines_.emplace(scope, *machine).second) {
-    logger.warn(session_msg::config_machine_unknown, config_scope_word(scope), *machine);
+    logger.warn(session_msg::config_machine_unknown, config_scope_word(scope), quoted_user_text(*machine));
   }
   return std::nullopt;
 }
@@ -128,8 +129,10 @@ std::expected<SessionSetup, LaunchError> Launcher::make_session_config(const Lau
     const auto known = [](const std::vector<std::string>& list, std::string_view name) {
       return std::find(list.begin(), list.end(), lowercase_extension(name)) != list.end();
     };
+    // Nor is a text that comes with a game (a read-me, a file description) any machine's.
+    static const std::vector<std::string> texts = {"txt", "nfo", "diz", "md"};
     if (containers.is_container(loaded->path) && !known(machine_extensions, loaded->name) &&
-        known(extensions, loaded->name)) {
+        (known(extensions, loaded->name) || known(texts, loaded->name))) {
       return std::unexpected(to_launch_error(nothing_for_machine(loaded->path)));
     }
     if (!setup.content_list) {

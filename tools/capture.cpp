@@ -1,5 +1,9 @@
 #include "tools/capture.hpp"
 
+#include <array>
+#include <span>
+#include <system_error>
+
 #include "session/frame_image.hpp"
 #include "util/file_io.hpp"
 #include "util/file_name.hpp"
@@ -24,16 +28,45 @@ std::expected<void, std::string> write_capture(const std::filesystem::path& pref
                                                const nlohmann::ordered_json& record) {
   auto bmp = encode_bmp(frame);
   if (!bmp) return std::unexpected("no se pudo generar la captura: " + bmp.error());
-  std::filesystem::path bmp_path = prefix;
-  bmp_path += ".bmp";
-  if (auto written = write_file(bmp_path, *bmp); !written) return std::unexpected(file_error_text(written.error()));
-
   // Texts in the record are UTF-8 and stay so; anything else is replaced, never thrown.
   const std::string text =
       record.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-  std::filesystem::path json_path = prefix;
-  json_path += ".json";
-  if (auto written = write_file(json_path, text); !written) return std::unexpected(file_error_text(written.error()));
+
+  struct Part {
+    std::filesystem::path path;
+    std::span<const std::uint8_t> bytes;
+    std::filesystem::path temporary;
+  };
+  std::array<Part, 2> parts{Part{prefix, *bmp, {}},
+                            Part{prefix, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, {}}};
+  parts[0].path += ".bmp";
+  parts[1].path += ".json";
+  // Both files are made whole under temporary names first and named last, so that a disk
+  // that fills up on the way leaves neither, never a picture without its record.
+  SystemFileCalls calls;
+  std::error_code ec;
+  const auto drop = [&] {
+    for (const Part& part : parts) {
+      if (!part.temporary.empty()) std::filesystem::remove(part.temporary, ec);
+    }
+  };
+  for (Part& part : parts) {
+    auto written = write_temporary(part.path, part.bytes, calls);
+    if (!written) {
+      drop();
+      return std::unexpected(file_error_text(written.error()));
+    }
+    part.temporary = std::move(*written);
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    auto placed = put_temporary_in_place(parts[i].path, parts[i].temporary, calls);
+    parts[i].temporary.clear();
+    if (!placed) {
+      for (std::size_t j = 0; j < i; ++j) std::filesystem::remove(written_file_of(parts[j].path), ec);
+      drop();
+      return std::unexpected(file_error_text(placed.error()));
+    }
+  }
   return {};
 }
 

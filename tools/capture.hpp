@@ -16,8 +16,8 @@ namespace plena {
 std::expected<void, std::string> check_capture_names(const std::filesystem::path& prefix);
 
 // Writes "<prefix>.bmp" with the frame and "<prefix>.json" with the record, its members
-// in the order they were added. Stops at the first failure: a BMP that cannot be made
-// or written leaves no JSON file; a failed JSON write keeps the BMP.
+// in the order they were added. Both or neither: on any failure no file of the capture
+// is left (what stood there before is kept unless the failure came while naming them).
 std::expected<void, std::string> write_capture(const std::filesystem::path& prefix, const VideoFrame& frame,
                                                const nlohmann::ordered_json& record);
 

@@ -19,7 +19,9 @@ inline constexpr std::string_view port_out_of_range = "port fuera de rango: va d
 // An input the run never reaches: the last one applied goes before the last frame.
 inline constexpr std::string_view frame_after_run =
     "frame {} queda despues del final de la corrida: con -frames {} la ultima entrada va en el frame {}";
-inline constexpr std::string_view buttons_invalid = "buttons tiene que ser un numero sin signo";
+inline constexpr std::string_view buttons_not_number = "buttons tiene que ser un numero sin signo";
+inline constexpr std::string_view buttons_not_whole = "buttons tiene que ser un numero entero (un bit por boton)";
+inline constexpr std::string_view buttons_out_of_range = "buttons fuera de rango: va de 0 a 4294967295";
 inline constexpr std::string_view axes_invalid = "axes tiene que ser una lista de hasta {} numeros";
 inline constexpr std::string_view axis_range = "cada eje va de -32768 a 32767";
 inline constexpr std::string_view keys_invalid = "keys tiene que ser una lista de nombres de teclas";

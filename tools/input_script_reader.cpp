@@ -10,6 +10,7 @@
 
 #include "tools/input_script_messages.hpp"
 #include "util/json_depth.hpp"
+#include "util/user_text.hpp"
 
 namespace plena::cli {
 namespace {
@@ -37,12 +38,6 @@ bool is_schema_version(const json& value) {
     }
     default: return false;
   }
-}
-
-std::optional<std::uint64_t> unsigned_member(const json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_number_unsigned()) return std::nullopt;
-  return it->get<std::uint64_t>();
 }
 
 // The words a whole-number member is refused with, by what is wrong with it.
@@ -123,7 +118,8 @@ std::expected<void, std::string> read_keys(const json& input, std::uint64_t inde
     const auto& name = key.get_ref<const std::string&>();
     const auto found = layout ? find_key_index(*layout, name) : std::nullopt;
     if (!found || *found > max_key_index) {
-      return std::unexpected(input_script_error(index, fmt::format(fmt::runtime(text::key_unknown), name)));
+      return std::unexpected(
+          input_script_error(index, fmt::format(fmt::runtime(text::key_unknown), quoted_user_text(name))));
     }
     state.keys[*found / 8] |= static_cast<std::uint8_t>(1u << (*found % 8));
   }
@@ -187,9 +183,12 @@ std::expected<InputScriptEvent, std::string> read_input(const json& input, std::
                    {text::port_missing, text::port_not_number, text::port_not_whole, text::port_out_of_range});
   if (!port) return std::unexpected(input_script_error(index, port.error()));
   event.port = static_cast<std::uint32_t>(*port);
+  // A port's buttons are 32 bits wide, as its number is: a value past them is refused, not cut.
   if (input.contains("buttons")) {
-    const auto buttons = unsigned_member(input, "buttons");
-    if (!buttons) return std::unexpected(input_script_error(index, text::buttons_invalid));
+    const auto buttons =
+        whole_member(input, "buttons", 0xFFFFFFFFu,
+                     {{}, text::buttons_not_number, text::buttons_not_whole, text::buttons_out_of_range});
+    if (!buttons) return std::unexpected(input_script_error(index, buttons.error()));
     event.state.buttons = *buttons;
   }
   if (auto axes = read_axes(input, index, event.state); !axes) return std::unexpected(axes.error());

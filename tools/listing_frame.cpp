@@ -4,6 +4,7 @@
 
 #include "tools/listing_messages.hpp"
 #include "util/name_pattern.hpp"
+#include "util/user_text.hpp"
 
 namespace plena::cli {
 
@@ -28,7 +29,7 @@ std::vector<const MachineDefinition*> filter_machines(std::span<const MachineDef
 }
 
 void print_no_match(std::optional<std::string_view> pattern, std::ostream& out) {
-  out << fmt::format(msg::no_match, pattern.value_or(std::string_view{}));
+  out << fmt::format(msg::no_match, quoted_user_text(pattern.value_or(std::string_view{})));
 }
 
 int output_result(std::ostream& out, int result) {

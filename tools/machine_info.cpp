@@ -10,6 +10,7 @@
 #include "tools/listing_messages.hpp"
 #include "tools/machine_media.hpp"
 #include "util/ascii.hpp"
+#include "util/user_text.hpp"
 
 namespace plena::cli {
 
@@ -127,7 +128,7 @@ int show_system_info(std::span<const MachineDefinition> catalogue, std::string_v
                      std::span<const CoreRecord> cores, const Logger& logger, std::ostream& out) {
   const MachineDefinition* definition = find_definition(catalogue, ascii_lower(name));
   if (definition == nullptr) {
-    logger.error(msg::unknown_machine, name);
+    logger.error(msg::unknown_machine, quoted_user_text(name));
     return listing_not_found;
   }
   return print_json_document(system_info_json(*definition, cores), out);

@@ -128,8 +128,6 @@ namespace fs = std::filesystem;
 using Native = fs::path::string_type;
 using NativeView = std::basic_string_view<fs::path::value_type>;
 
-// A crash leaves its temporary behind; a write that is still under way is never this old.
-constexpr auto stale_temporary_age = std::chrono::hours(1);
 // Names another writer holds are passed over; a few tries find a free one.
 constexpr int create_attempts = 16;
 
@@ -261,23 +259,37 @@ std::optional<std::uint64_t> temporary_writer(const fs::path& name, const fs::pa
   return value;
 }
 
-// Temporaries of the target's earlier writes that a crash left behind. One whose writer
-// still runs, or too new to be left over, may belong to a write still at work. A file
-// of any other name beside the target is the user's, whatever it is called.
+// The writer of a temporary of this program's shape of any target:
+// "<target>.<id>-<number>.tmp" with a target name before it.
+std::optional<std::uint64_t> any_temporary_writer(const fs::path& name) {
+  const Native& file = name.native();
+  const Native suffix = fs::path(".tmp").native();
+  if (!file.ends_with(suffix)) return std::nullopt;
+  const NativeView rest = NativeView(file).substr(0, file.size() - suffix.size());
+  const auto dot = rest.rfind('.');
+  if (dot == NativeView::npos || dot == 0) return std::nullopt;
+  return temporary_writer(name, fs::path(Native(rest.substr(0, dot))));
+}
+
+// A crash leaves its temporary behind; one whose writer still runs may belong to a write
+// still at work. Only a plain file of this program's shape is one of them: anything else
+// beside it is the user's, whatever it is called.
+template <class Writer>
+void remove_dead_temporaries_in(const fs::path& folder, Writer writer_of) {
+  std::vector<fs::path> dead;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto writer = writer_of(it->path().filename());
+    if (!writer || *writer == current_process_id() || process_is_running(*writer)) continue;
+    std::error_code entry_ec;
+    if (fs::is_regular_file(it->symlink_status(entry_ec)) && !entry_ec) dead.push_back(it->path());
+  }
+  for (const fs::path& path : dead) fs::remove(path, ec);
+}
+
 void remove_stale_temporaries(const fs::path& target) {
   const fs::path name = target.filename();
-  const auto now = fs::file_time_type::clock::now();
-  std::vector<fs::path> stale;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder_of(target), ec), end; !ec && it != end; it.increment(ec)) {
-    const auto writer = temporary_writer(it->path().filename(), name);
-    if (!writer || process_is_running(*writer)) continue;
-    std::error_code entry_ec;
-    if (!fs::is_regular_file(it->symlink_status(entry_ec))) continue;
-    const auto written = fs::last_write_time(it->path(), entry_ec);
-    if (!entry_ec && now - written > stale_temporary_age) stale.push_back(it->path());
-  }
-  for (const fs::path& path : stale) fs::remove(path, ec);
+  remove_dead_temporaries_in(folder_of(target), [&](const fs::path& file) { return temporary_writer(file, name); });
 }
 
 }  // namespace
@@ -287,13 +299,15 @@ std::string file_error_text(const FileError& error) {
   return error.message + ": " + error.reason;
 }
 
+void remove_dead_temporaries(const fs::path& folder) { remove_dead_temporaries_in(folder, any_temporary_writer); }
+
 bool is_temporary_name_of(const fs::path& name, const fs::path& target_name) {
   return !target_name.empty() && temporary_writer(name, target_name).has_value();
 }
 
-std::expected<void, FileError> write_file(const fs::path& named, std::span<const std::uint8_t> bytes,
-                                          FileWriteCalls& calls) {
-  if (auto checked = check_write_target(named); !checked) return checked;
+std::expected<fs::path, FileError> write_temporary(const fs::path& named, std::span<const std::uint8_t> bytes,
+                                                   FileWriteCalls& calls) {
+  if (auto checked = check_write_target(named); !checked) return std::unexpected(std::move(checked.error()));
   const fs::path path = written_file_of(named);
   std::error_code ec;
   if (path.has_parent_path()) {
@@ -315,14 +329,31 @@ std::expected<void, FileError> write_file(const fs::path& named, std::span<const
   if (!error) error = calls.flush();
   const std::error_code closed = calls.close();
   if (!error) error = closed;
-  if (!error) error = calls.replace(temp, path);
   if (error) {
     fs::remove(temp, ec);
     return failed_write(named, error);
   }
-  if (error = calls.flush_folder(folder_of(path)); error) return failed_write(named, error);
+  return temp;
+}
+
+std::expected<void, FileError> put_temporary_in_place(const fs::path& named, const fs::path& temp,
+                                                      FileWriteCalls& calls) {
+  const fs::path path = written_file_of(named);
+  if (const std::error_code error = calls.replace(temp, path)) {
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return failed_write(named, error);
+  }
+  if (const std::error_code error = calls.flush_folder(folder_of(path))) return failed_write(named, error);
   remove_stale_temporaries(path);
   return {};
+}
+
+std::expected<void, FileError> write_file(const fs::path& named, std::span<const std::uint8_t> bytes,
+                                          FileWriteCalls& calls) {
+  auto temp = write_temporary(named, bytes, calls);
+  if (!temp) return std::unexpected(std::move(temp.error()));
+  return put_temporary_in_place(named, *temp, calls);
 }
 
 std::expected<fs::path, std::error_code> set_file_aside(const fs::path& path) {

@@ -46,7 +46,7 @@ std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesys
 // The temporary is named "<target>.<process id>-<number>.tmp", so that writers of one
 // target never share one (a target name too long to take that much more is cut, with a
 // check value of the whole); what a crash leaves of them is never read, and is removed
-// by a later write of the same target once its writer has ended and it is an hour old.
+// by a later write of the same target once its writer has ended.
 // A symbolic link at the path stays: the file it names is the one replaced. The new file
 // keeps the permissions of the one it replaces. What check_write_target refuses is left
 // as it is, and the write fails with its reason.
@@ -54,6 +54,21 @@ std::expected<void, FileError> write_file(const std::filesystem::path& path, std
 std::expected<void, FileError> write_file(const std::filesystem::path& path, std::string_view bytes);
 std::expected<void, FileError> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                           FileWriteCalls& calls);
+
+// The two halves of write_file, for a caller that puts several files in place together:
+// the first writes and flushes the temporary beside the file a write of `path` lands in
+// and gives its name (nothing is left on failure); the second renames it over that file,
+// flushes the folder and removes what earlier crashes left.
+std::expected<std::filesystem::path, FileError> write_temporary(const std::filesystem::path& path,
+                                                                std::span<const std::uint8_t> bytes,
+                                                                FileWriteCalls& calls);
+std::expected<void, FileError> put_temporary_in_place(const std::filesystem::path& path,
+                                                      const std::filesystem::path& temporary, FileWriteCalls& calls);
+
+// Removes from `folder` the temporaries of writes of any target there whose writer has
+// ended: what a killed run left. Files of any other name, and those of a writer still
+// running, stay.
+void remove_dead_temporaries(const std::filesystem::path& folder);
 
 // The file a write of `path` lands in: the one a symbolic link there names, through every
 // link of a chain; the path itself when it is no link or the chain never ends.

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "archive/archive_fixtures.hpp"
+#include "media/trdos.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
@@ -177,7 +178,8 @@ TEST_F(ContentChoice, AnArchiveGivesTheMemberTheMachinePrefers) {
 TEST_F(ContentChoice, ATrDosDiskProposesOneMachineFromEveryOther) {
   if (!add_roms({"spectrum.rom", "40092.ic7", "40093.ic8", "cpc6128.rom", "cpcados.rom", "zx81b.rom"}))
     PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
-  const auto disk = dir.write("juego.trd", Bytes(256 * 16 * 2, 0));
+  const auto trd = plena::media::new_trdos_disk();
+  const auto disk = dir.write("juego.trd", Bytes(trd.begin(), trd.end()));
   for (const char* machine : {"zx-spectrum-48k", "zx-spectrum-plus3", "cpc-6128", "zx81"}) {
     SCOPED_TRACE(machine);
     const auto o = run({machine, disk.string()}, "5");

@@ -206,6 +206,14 @@ TEST(MediaWriteProgram, AKillDuringContinuousSavingLeavesAWholeCopy) {
   std::set<std::string> names;
   EXPECT_TRUE(catalogue_of(read_bytes(copy), names));
   EXPECT_TRUE(names.contains("A")) << names.size();
+
+  // Whatever the killed run left half written, the machine's next run takes away.
+  const auto later = plena::test::run_executable(
+      PLENUMBRA_EXE, plena::test::headless_run_arguments({"zx-spectrum-plus3"}, 2, dir.path(), "despues"));
+  EXPECT_EQ(later.code, 0) << later.err;
+  for (const auto& entry : fs::directory_iterator(copy.parent_path())) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
 }
 
 // Two runs on one disk and one data root at once: the second works on a copy of its own

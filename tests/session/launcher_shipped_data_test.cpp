@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "media/dsk.hpp"
 #include "session/launcher_fixture.hpp"
 
 namespace plena::test {
@@ -71,6 +72,13 @@ Bytes dsk_image(std::string_view signature, std::uint8_t first_sector) {
   return bytes;
 }
 
+// A blank disk in the CPC's data format, as its reader takes it.
+Bytes cpc_data_disk() {
+  plena::media::NewDiskFormat format;
+  format.first_sector = 0xC1;
+  return *plena::media::new_formatted_disk(format);
+}
+
 struct SuggestCase {
   const char* running;
   const char* file;
@@ -93,7 +101,9 @@ TEST_F(ShippedLauncher, SuggestsAMachineForAFile) {
       {"cpc-6128", "juego.sna", Bytes(49179, 0), "zx-spectrum-48k"},
       {"cpc-6128", "juego.sna", Bytes(131103, 0), "zx-spectrum-128k"},
       {"cpc-6128", "juego.tap", {19, 0, 0x00, 0x00, 'j', 'u', 'e', 'g', 'o'}, "zx-spectrum-48k"},
-      {"zx-spectrum-plus3", "datos.dsk", dsk_image("EXTENDED CPC DSK File\r\n", 0xC1), "cpc-6128"},
+      {"zx-spectrum-plus3", "datos.dsk", cpc_data_disk(), "cpc-6128"},
+      // A header alone is a disk no reader takes: nobody is named for it.
+      {"zx-spectrum-plus3", "datos.dsk", dsk_image("EXTENDED CPC DSK File\r\n", 0xC1), std::nullopt},
       {"zx-spectrum-48k", "cartucho.rom", second_page_cartridge, "msx-cf3000"},
       {"zx-spectrum-48k", "juego.tap", {19, 0, 0x00, 0x00, 'j'}, std::nullopt},
       {"zx-spectrum-48k", ".tap", {26, 0, 0x00}, std::nullopt},

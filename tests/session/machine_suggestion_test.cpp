@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "media/dsk.hpp"
+
 namespace plena {
 namespace {
 
@@ -62,6 +64,13 @@ Bytes dsk(std::string_view signature, std::uint8_t first_sector) {
   return bytes;
 }
 
+// A blank disk as the program formats it, its sectors numbered from `first_sector`.
+Bytes formatted_disk(std::uint8_t first_sector) {
+  media::NewDiskFormat format;
+  format.first_sector = first_sector;
+  return *media::new_formatted_disk(format);
+}
+
 const Bytes ace_tape = {26, 0, 0x20, 'g', 'a', 'm', 'e'};
 const Bytes spectrum_tape = {19, 0, 0x00, 0x00, 'g'};
 
@@ -91,9 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
         SuggestionCase{"AceTapeOnSpectrum", "spec-48", "juego.tap", ace_tape, "ace"},
         SuggestionCase{"CapitalExtension", "spec-48", "JUEGO.TAP", ace_tape, "ace"},
         SuggestionCase{"CpcSnapshotFewestKinds", "spec-48", "a.sna", text_bytes("MV - SNA", 64), "cpc-464"},
-        SuggestionCase{"CpcDataDiskOnPlus3", "plus-3", "a.dsk", dsk("EXTENDED CPC DSK File\r\n", 0xC1), "cpc-6128"},
-        SuggestionCase{"Plus3DiskOnMsx", "msx", "a.dsk", dsk("MV - CPCEMU Disk-File\r\n", 0x01), "plus-3"},
-        SuggestionCase{"ShortPlus3DiskWithoutTrackInfo", "ace", "a.dsk", text_bytes("MV - CPC", 100), "plus-3"},
+        SuggestionCase{"CpcDataDiskOnPlus3", "plus-3", "a.dsk", formatted_disk(0xC1), "cpc-6128"},
+        SuggestionCase{"Plus3DiskOnMsx", "msx", "a.dsk", formatted_disk(0x01), "plus-3"},
+        // Headers that no reader takes whole: nobody is named for them.
+        SuggestionCase{"CpcDataDiskHeaderOnly", "plus-3", "a.dsk", dsk("EXTENDED CPC DSK File\r\n", 0xC1),
+                       std::nullopt},
+        SuggestionCase{"ShortPlus3DiskWithoutTrackInfo", "ace", "a.dsk", text_bytes("MV - CPC", 100), std::nullopt},
         SuggestionCase{"MsxDiskWithoutSignature", "spec-48", "a.dsk", Bytes(1024, 0xE5), "msx"},
         SuggestionCase{"MsxCartridgeSecondPage", "spec-48", "a.rom",
                        [] {

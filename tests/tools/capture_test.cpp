@@ -91,11 +91,12 @@ TEST(WriteCapture, WriteFailuresGiveTheFileError) {
   EXPECT_EQ(result.error().rfind("no se pudo escribir", 0), 0u) << result.error();
   EXPECT_FALSE(std::filesystem::exists(dir / "ocupado" / "c.json"));
 
-  // A folder in the place of the JSON file: the BMP stays.
+  // A folder in the place of the JSON file: no picture without its record either.
   std::filesystem::create_directories(dir / "d" / "c.json");
   auto json_failed = write_capture(dir / "d" / "c", grey_frame(1, 1), headless_record());
   ASSERT_FALSE(json_failed.has_value());
-  EXPECT_TRUE(std::filesystem::exists(dir / "d" / "c.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "d" / "c.bmp"));
+  EXPECT_TRUE(test::temporaries_of(dir / "d" / "c.bmp").empty());
 }
 
 }  // namespace

@@ -278,9 +278,9 @@ TEST(WriteFile, TemporaryNamesAreTheTargetsWithAWriterAndANumber) {
 }
 
 // What a crash left is never taken for the file; a later write of the same target
-// removes it once its writer has ended and it is old, and leaves alone whatever may still
+// removes it once its writer has ended, however new, and leaves alone whatever may still
 // be at work or is not one of its temporaries: a file the user named "<target>.tmp" too.
-TEST(WriteFile, LeftoverTemporariesOfTheTargetAreRemovedOnceOld) {
+TEST(WriteFile, LeftoverTemporariesOfTheTargetAreRemovedOnceTheirWriterEnded) {
   TempDir dir;
   const auto path = dir.write("juego.sav", std::string_view("previo"));
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
@@ -290,10 +290,10 @@ TEST(WriteFile, LeftoverTemporariesOfTheTargetAreRemovedOnceOld) {
   const std::vector<std::string> stale = {"juego.sav." + ended + "-3.tmp"};
   const std::vector<std::string> kept_old = {"juego.sav.tmp", "juego.sav." + running + "-3.tmp",
                                              "otro.sav." + ended + "-3.tmp", "juego.sav.bak"};
-  const std::vector<std::string> kept_new = {"juego.sav." + ended + "-4.tmp"};
+  const std::vector<std::string> removed_new = {"juego.sav." + ended + "-4.tmp"};
   for (const auto& name : stale) fs::last_write_time(dir.write(name, std::string_view("medio")), old);
   for (const auto& name : kept_old) fs::last_write_time(dir.write(name, std::string_view("medio")), old);
-  for (const auto& name : kept_new) dir.write(name, std::string_view("medio"));
+  for (const auto& name : removed_new) dir.write(name, std::string_view("medio"));
   dir.write("juego.sav." + ended + "-1.tmp/ajeno", std::string_view("de otro"));
   fs::last_write_time(dir / ("juego.sav." + ended + "-1.tmp"), old);
 
@@ -304,7 +304,7 @@ TEST(WriteFile, LeftoverTemporariesOfTheTargetAreRemovedOnceOld) {
   EXPECT_EQ(test::read_text(path), "nuevo");
   for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
   for (const auto& name : kept_old) EXPECT_TRUE(fs::exists(dir / name)) << name;
-  for (const auto& name : kept_new) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  for (const auto& name : removed_new) EXPECT_FALSE(fs::exists(dir / name)) << name;
   EXPECT_EQ(test::read_text(dir / ("juego.sav." + ended + "-1.tmp") / "ajeno"), "de otro");  // not ours to remove
 }
 

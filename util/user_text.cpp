@@ -1,0 +1,25 @@
+#include "util/user_text.hpp"
+
+#include <fmt/format.h>
+
+namespace plena {
+namespace {
+
+// UTF-8 continuation bytes carry no character of their own.
+bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+}  // namespace
+
+std::string quoted_user_text(std::string_view text) {
+  std::size_t characters = 0;
+  std::size_t cut = text.size();
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!starts_character(text[at])) continue;
+    if (characters == quoted_text_limit) cut = at;
+    ++characters;
+  }
+  if (characters <= quoted_text_limit) return std::string(text);
+  return fmt::format("{}... ({} caracteres)", text.substr(0, cut), characters);
+}
+
+}  // namespace plena
