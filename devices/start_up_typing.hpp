@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,24 @@ enum class TypingOrigin : std::uint8_t { boot_keys = 0, text = 1 };
 // Keys pressed while the ROM still sets itself up are never read: the first key of a text
 // given during the start waits at least this many released frames after it.
 inline constexpr std::uint32_t start_up_settle_frames = 8;
+
+// A machine that has read none of the keys waiting for this many frames in a row (ten
+// seconds at 50 Hz) has stopped taking them: a listing or a load between two keys is
+// shorter, or shows itself busy only for a while.
+inline constexpr std::uint32_t stopped_reading_frames = 500;
+
+// Why the keys of a text still wait, for the status of a text job that runs: the machine
+// never asked for one (it is not at its prompt), or has long read none (it stopped taking
+// keys, at the text's line that waits). Nothing while it reads them or works with a medium
+// (`at_work`: a tape or disk under way): more frames will do.
+inline std::optional<TypingIssue> text_wait_issue(const Typist& typist, std::string_view enter_key, bool at_work) {
+  if (typist.idle() || at_work) return std::nullopt;
+  if (!typist.keys_asked()) return TypingIssue{0, TypingIssueCode::not_at_prompt, {}};
+  if (typist.unread_frames() >= stopped_reading_frames) {
+    return TypingIssue{typist.line_at_step(enter_key), TypingIssueCode::no_response, {}};
+  }
+  return std::nullopt;
+}
 
 // The hand-off between a machine's start and its typist, one per family core. The start
 // lasts from the last power-on or reset until the machine first shows that it reads its

@@ -604,6 +604,10 @@ std::string SpectrumCoreMachine::typing_status() const {
   const TypingStatus* status = &basic_typer.status();
   if (!basic_job) {
     text_status.outcome = start_up.outcome(typist);
+    if (start_up.typing_text(typist)) {
+      const bool at_work = machine.tape.playing || disk_busy();
+      if (auto issue = text_wait_issue(typist, "enter", at_work)) text_status.issues.push_back(std::move(*issue));
+    }
     status = &text_status;
   }
   // Details hold bytes of the user's text: a stray byte must not stop the status answering.

@@ -197,20 +197,33 @@ std::vector<KeyPress> SpectrumTextTyper::start(std::vector<TextKey> keys) {
   keys_ = std::move(keys);
   std::vector<KeyPress> presses;
   presses.reserve(keys_.size());
-  for (const TextKey& key : keys_) presses.push_back(KeyPress{key.keys, 0});
+  // The typist takes a key repeated without a wait for one key held longer: a repeated
+  // key waits a frame, to be pressed again.
+  for (const TextKey& key : keys_) {
+    const bool again = !presses.empty() && presses.back().keys == key.keys;
+    presses.push_back(KeyPress{key.keys, again ? 1u : 0u});
+  }
   return presses;
 }
 
-KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist) const {
+KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist, plena::KeyHandshake keyboard) const {
   const std::uint64_t next = typist.step();
   if (typist.idle() || next >= keys_.size() || typist.size() != keys_.size()) return {};
+  // A scan found the key down: KEYBOARD set its key set and FLAGS bit 5 for the editor.
+  keyboard.taken = key_seen_held(input) || (input.flags & flags_key_pending) != 0;
+  keyboard.released = !key_seen_held(input);
+  if (keyboard.reader != KeyReader::rom) return typist.next_frame(true, keyboard);
   const TextKey& wanted = keys_[next];
-  // The ROM leaves E mode by itself after one key; a key that needs it goes in after EXTEND.
-  const bool switch_mode = wanted.extended && input.mode != mode_extended;
-  const KeyCombo keys = switch_mode ? extend_keys : wanted.keys;
   const std::string_view last_main = next > 0 ? keys_[next - 1].keys.main_key() : std::string_view();
-  if (!key_may_go(input, keys, last_main)) return {};
-  return switch_mode ? keys : typist.next_frame(true);
+  // The ROM leaves E mode by itself after one key; a key that needs it goes in after EXTEND,
+  // pressed here for the one frame its scan takes, outside the typist's list.
+  if (wanted.extended && input.mode != mode_extended && !typist.holding()) {
+    keyboard.ready = false;
+    const KeyCombo none = typist.next_frame(true, keyboard);
+    return key_may_go(input, extend_keys, last_main) ? extend_keys : none;
+  }
+  keyboard.ready = key_may_go(input, wanted.keys, last_main);
+  return typist.next_frame(true, keyboard);
 }
 
 void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, TypingErrorAction on_syntax_error,
