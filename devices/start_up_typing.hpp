@@ -31,13 +31,14 @@ inline constexpr std::uint32_t stopped_reading_frames = 500;
 // never asked for one (it is not at its prompt), or has long read none (it stopped taking
 // keys, at the text's line that waits). Nothing while it reads them or works with a medium
 // (`at_work`: a tape or disk under way): more frames will do.
-inline std::optional<TypingIssue> text_wait_issue(const Typist& typist, std::string_view enter_key, bool at_work) {
+// The line is counted by the layout's Enter key.
+inline std::optional<TypingIssue> text_wait_issue(const Typist& typist, const KeyboardLayout* layout, bool at_work) {
   if (typist.idle() || at_work) return std::nullopt;
   if (!typist.keys_asked()) return TypingIssue{0, TypingIssueCode::not_at_prompt, {}};
-  if (typist.unread_frames() >= stopped_reading_frames) {
-    return TypingIssue{typist.line_at_step(enter_key), TypingIssueCode::no_response, {}};
-  }
-  return std::nullopt;
+  if (typist.unread_frames() < stopped_reading_frames) return std::nullopt;
+  const LayoutCharacter* enter = layout != nullptr ? find_layout_character(*layout, U'\n') : nullptr;
+  const std::uint64_t line = enter != nullptr ? typist.line_at_step(enter->first_key) : 0;
+  return TypingIssue{line, TypingIssueCode::no_response, {}};
 }
 
 // The hand-off between a machine's start and its typist, one per family core. The start
@@ -108,5 +109,17 @@ struct StartUpTyping {
     starting = origin == TypingOrigin::text && typist.state() == TypistState::waiting_for_machine;
   }
 };
+
+// The status of a plain text job, with why its keys wait while it runs.
+inline TypingStatus text_status(const StartUpTyping& start_up, const Typist& typist, const KeyboardLayout* layout,
+                                bool at_work) {
+  TypingStatus status;
+  status.outcome = start_up.outcome(typist);
+  // A machine still starting may yet come to its prompt.
+  if (start_up.typing_text(typist) && !start_up.starting) {
+    if (auto issue = text_wait_issue(typist, layout, at_work)) status.issues.push_back(std::move(*issue));
+  }
+  return status;
+}
 
 }  // namespace plena

@@ -130,6 +130,10 @@ class SpectrumTyper {
   // into memory there.
   void await_prompt(TypingStatus status);
   bool prompt_reached() const noexcept { return prompt_reached_; }
+  // The job still waits for the machine to come to its prompt (or its start menu).
+  bool before_prompt() const noexcept {
+    return phase_ == SpectrumTyperPhase::typing && (!machine_idle_ || awaiting_prompt_);
+  }
 
   // A typed line is being checked: the core then reads the program area for the input.
   bool checking_line() const noexcept { return phase_ == SpectrumTyperPhase::checking; }
