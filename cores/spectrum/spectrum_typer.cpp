@@ -149,27 +149,6 @@ bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, std::stri
   return free_sets == 1 && !last_main_key.empty() && next.main_key() != last_main_key;
 }
 
-void KeyHandshake::press(KeyCombo keys) {
-  held_ = keys;
-  holding_ = true;
-  last_main_key_ = keys.main_key();
-}
-
-KeyCombo KeyHandshake::step(const SpectrumTyperInput& input) {
-  if (!holding_) return {};
-  if (key_seen_held(input)) {
-    holding_ = false;
-    return {};
-  }
-  return held_;
-}
-
-void KeyHandshake::clear() {
-  holding_ = false;
-  held_ = {};
-  last_main_key_ = {};
-}
-
 TextKeys spectrum_text_keys(std::string_view text) {
   TextKeys result;
   const KeyboardLayout& layout = spectrum_layout();
@@ -244,7 +223,8 @@ void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, 
   menu_enter_ = false;
   menu_phase_ = false;
   cell_index_ = 0;
-  handshake_.clear();
+  presser_.stop();
+  last_main_key_ = {};
   cells_.clear();
   if (lines_.empty()) {
     phase_ = SpectrumTyperPhase::inactive;
@@ -262,19 +242,27 @@ void SpectrumTyper::await_prompt(TypingStatus status) {
 }
 
 void SpectrumTyper::stop() {
+  presser_.stop();
   prompt_reached_ = false;
   phase_ = SpectrumTyperPhase::inactive;
   status_.outcome = TypingOutcome::stopped;
 }
 
 void SpectrumTyper::fail(TypingStatus status) {
+  presser_.stop();
   prompt_reached_ = false;
   phase_ = SpectrumTyperPhase::inactive;
   status_ = std::move(status);
 }
 
 KeyCombo SpectrumTyper::step(const SpectrumTyperInput& input) {
-  if (handshake_.busy()) return handshake_.step(input);
+  if (!presser_.idle()) {
+    // The key is let go once a scan found it down.
+    plena::KeyHandshake keyboard;
+    keyboard.reader = KeyReader::rom;
+    keyboard.taken = key_seen_held(input);
+    return presser_.next_frame(true, keyboard);
+  }
   switch (phase_) {
     case SpectrumTyperPhase::typing: return typing(input);
     case SpectrumTyperPhase::checking: return checking(input);
@@ -427,7 +415,7 @@ KeyCombo SpectrumTyper::erasing(const SpectrumTyperInput& input) {
 }
 
 bool SpectrumTyper::ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next) const {
-  return handshake_.ready(input, next);
+  return presser_.idle() && key_may_go(input, next, last_main_key_);
 }
 
 bool SpectrumTyper::rom_waits(const SpectrumTyperInput& input) {
@@ -435,8 +423,13 @@ bool SpectrumTyper::rom_waits(const SpectrumTyperInput& input) {
 }
 
 KeyCombo SpectrumTyper::press(KeyCombo keys) {
-  handshake_.press(keys);
-  return keys;
+  // The caller saw the routine ready for it: the typist presses it this frame.
+  last_main_key_ = keys.main_key();
+  presser_.start({KeyPress{keys, 0}}, TypistStart::now);
+  plena::KeyHandshake keyboard;
+  keyboard.reader = KeyReader::rom;
+  keyboard.ready = true;
+  return presser_.next_frame(true, keyboard);
 }
 
 KeyCombo SpectrumTyper::press_and_watch(KeyCombo keys, bool advance) {
