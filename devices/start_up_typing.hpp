@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,25 @@ enum class TypingOrigin : std::uint8_t { boot_keys = 0, text = 1 };
 // Keys pressed while the ROM still sets itself up are never read: the first key of a text
 // given during the start waits at least this many released frames after it.
 inline constexpr std::uint32_t start_up_settle_frames = 8;
+
+// A machine that has read none of the keys waiting for this many frames in a row (ten
+// seconds at 50 Hz) has stopped taking them: a listing or a load between two keys is
+// shorter, or shows itself busy only for a while.
+inline constexpr std::uint32_t stopped_reading_frames = 500;
+
+// Why the keys of a text still wait, for the status of a text job that runs: the machine
+// never asked for one (it is not at its prompt), or has long read none (it stopped taking
+// keys, at the text's line that waits). Nothing while it reads them or works with a medium
+// (`at_work`: a tape or disk under way): more frames will do.
+// The line is counted by the layout's Enter key.
+inline std::optional<TypingIssue> text_wait_issue(const Typist& typist, const KeyboardLayout* layout, bool at_work) {
+  if (typist.idle() || at_work) return std::nullopt;
+  if (!typist.keys_asked()) return TypingIssue{0, TypingIssueCode::not_at_prompt, {}};
+  if (typist.unread_frames() < stopped_reading_frames) return std::nullopt;
+  const LayoutCharacter* enter = layout != nullptr ? find_layout_character(*layout, U'\n') : nullptr;
+  const std::uint64_t line = enter != nullptr ? typist.line_at_step(enter->first_key) : 0;
+  return TypingIssue{line, TypingIssueCode::no_response, {}};
+}
 
 // The hand-off between a machine's start and its typist, one per family core. The start
 // lasts from the last power-on or reset until the machine first shows that it reads its
@@ -88,5 +109,17 @@ struct StartUpTyping {
     starting = origin == TypingOrigin::text && typist.state() == TypistState::waiting_for_machine;
   }
 };
+
+// The status of a plain text job, with why its keys wait while it runs.
+inline TypingStatus text_status(const StartUpTyping& start_up, const Typist& typist, const KeyboardLayout* layout,
+                                bool at_work) {
+  TypingStatus status;
+  status.outcome = start_up.outcome(typist);
+  // A machine still starting may yet come to its prompt.
+  if (start_up.typing_text(typist) && !start_up.starting) {
+    if (auto issue = text_wait_issue(typist, layout, at_work)) status.issues.push_back(std::move(*issue));
+  }
+  return status;
+}
 
 }  // namespace plena

@@ -24,6 +24,8 @@ void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
   frames_ = 0;
   seen_ = false;
   reader_ = KeyReader::counts;
+  asked_ = false;
+  unread_ = 0;
   if (keys_.empty()) {
     delay_ = 0;
     state_ = TypistState::idle;
@@ -60,14 +62,25 @@ KeyCombo Typist::advance() {
 }
 
 KeyCombo Typist::next_frame(bool ready, const KeyHandshake& keyboard) {
-  if (!under_way(ready)) return {};
+  if (!under_way(ready)) {
+    if (state_ != TypistState::idle && unread_ < UINT32_MAX) ++unread_;
+    return {};
+  }
   reader_ = keyboard.reader;
+  if (keyboard.reader == KeyReader::rom || keyboard.reader == KeyReader::program) {
+    asked_ = true;
+    unread_ = 0;
+  } else if (unread_ < UINT32_MAX) {
+    ++unread_;
+  }
   // A press begun for a program ends by its own frames: the finger does not wait for the
   // machine to change its mind.
   if (wait_ == person_held || wait_ == person_releasing) return next_person(keyboard);
   switch (keyboard.reader) {
     case KeyReader::program:
       if (wait_ == handshake_held) {
+        // The routine took the key just before the program began to read: it was typed.
+        if (keyboard.taken) return next_shaken(keyboard);
         wait_ = person_held;
         frames_ = 0;
         seen_ = false;
@@ -149,6 +162,20 @@ KeyCombo Typist::next_person(const KeyHandshake& keyboard) {
   return keys_[step_].keys;
 }
 
+bool Typist::holding() const noexcept {
+  return state_ == TypistState::typing && (wait_ == handshake_held || wait_ == person_held);
+}
+
+std::uint64_t Typist::line_at_step(std::string_view enter_key) const {
+  std::uint64_t line = 1;
+  for (std::uint64_t i = 0; i < step_ && i < keys_.size(); ++i) {
+    const KeyPress& press = keys_[i];
+    const bool copy = i > 0 && press.wait == 0 && keys_[i - 1].keys == press.keys;
+    if (!copy && press.keys.main_key() == enter_key) ++line;
+  }
+  return line;
+}
+
 void Typist::stop() {
   state_ = TypistState::idle;
   step_ = 0;
@@ -187,6 +214,8 @@ void Typist::resume_after_load() {
   if (pending_state_ <= static_cast<std::uint8_t>(TypistState::typing) && pending_step_ < keys_.size()) {
     state_ = static_cast<TypistState>(pending_state_);
     step_ = pending_step_;
+    asked_ = step_ > 0;
+    unread_ = 0;
   } else {
     stop();
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "devices/typed_text.hpp"
@@ -78,6 +79,16 @@ class Typist {
   std::uint64_t size() const noexcept { return keys_.size(); }
   // Who read the keyboard on the last frame a key still waited (counts before any).
   KeyReader reader() const noexcept { return reader_; }
+  // A key is down and not yet taken or read (its release is not under way).
+  bool holding() const noexcept;
+  // Whether the machine asked for a key of this list at all (its routine or a program read
+  // the keyboard), and for how many frames in a row up to the last nobody read it while a
+  // key waited. Not saved: after a load they count from the position taken back.
+  bool keys_asked() const noexcept { return asked_; }
+  std::uint32_t unread_frames() const noexcept { return unread_; }
+  // The 1-based line of the text the key at `step` belongs to: one more than the presses of
+  // the Enter key before it (a key held several frames is one press).
+  std::uint64_t line_at_step(std::string_view enter_key) const;
 
  private:
   template <class Io, class Self>
@@ -102,6 +113,8 @@ class Typist {
   std::uint32_t frames_ = 0;
   bool seen_ = false;
   KeyReader reader_ = KeyReader::counts;
+  bool asked_ = false;
+  std::uint32_t unread_ = 0;
   std::uint8_t pending_state_ = 0;
   std::uint64_t pending_step_ = 0;
 };

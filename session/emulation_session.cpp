@@ -304,9 +304,32 @@ SessionError start_up_error(std::string_view message) {
   return error;
 }
 
+// Why a job that still runs waits, as its core tells it: the machine is not at its prompt,
+// or stopped taking keys (with the line); none when more frames would do.
+const TypingIssue* waiting_cause(const TypingStatus& status) {
+  const auto cause = std::find_if(status.issues.begin(), status.issues.end(), [](const TypingIssue& issue) {
+    return issue.code == TypingIssueCode::not_at_prompt || issue.code == TypingIssueCode::no_response;
+  });
+  return cause != status.issues.end() ? &*cause : nullptr;
+}
+
+std::string_view waiting_reason(const TypingIssue& cause) {
+  return cause.code == TypingIssueCode::not_at_prompt ? session_msg::reason_not_at_prompt
+                                                      : session_msg::reason_no_response;
+}
+
 }  // namespace
 
 void EmulationSession::check_start_up_typing_done(CoreHost& host) {
+  if (start_program_running_ && typing_polling_) {
+    const auto status = plena::typing_status(host);
+    if (status && status->outcome == TypingOutcome::running) {
+      if (const TypingIssue* cause = waiting_cause(*status)) {
+        report_error(start_up_error(fmt::format(session_msg::start_program_failed, waiting_reason(*cause))));
+        return;
+      }
+    }
+  }
   if (config_.basic_program || start_program_running_) {
     report_error(start_up_error(session_msg::start_program_cut));
     return;
@@ -317,8 +340,14 @@ void EmulationSession::check_start_up_typing_done(CoreHost& host) {
   }
   if (!start_text_typed_ || !typing_polling_) return;
   auto status = plena::typing_status(host);
-  if (status && !status->program && status->outcome == TypingOutcome::running) {
+  if (!status || status->program || status->outcome != TypingOutcome::running) return;
+  const TypingIssue* cause = waiting_cause(*status);
+  if (cause == nullptr) {
     report_error(start_up_error(session_msg::start_text_cut));
+  } else if (cause->line != 0) {
+    report_error(start_up_error(fmt::format(session_msg::start_text_failed_line, waiting_reason(*cause), cause->line)));
+  } else {
+    report_error(start_up_error(fmt::format(session_msg::start_text_failed, waiting_reason(*cause))));
   }
 }
 

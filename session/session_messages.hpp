@@ -32,6 +32,9 @@ inline constexpr T start_program_cut =
     "programa BASIC del arranque: la corrida termino antes de que estuviera cargado (hacen falta mas cuadros)";
 inline constexpr T start_text_cut =
     "texto del arranque: la corrida termino antes de tipearlo entero (hacen falta mas cuadros)";
+// The run ended with keys of the start-up text waiting, and the machine told why.
+inline constexpr T start_text_failed = "texto del arranque: no se tipeo entero: {}";
+inline constexpr T start_text_failed_line = "texto del arranque: no se tipeo entero: {} (linea {} del texto)";
 inline constexpr T reason_not_at_prompt = "la maquina no llego al prompt del BASIC";
 inline constexpr T reason_memory = "no entra en la memoria";
 inline constexpr T reason_no_response = "la maquina dejo de tomar teclas";

@@ -117,9 +117,8 @@ sdk::Result<void> MsxCoreMachine::type_text(std::string_view text) {
 }
 
 std::string MsxCoreMachine::typing_status() const {
-  TypingStatus status;
-  status.outcome = start_up.outcome(typist);
-  return write_typing_status(status).dump();
+  const bool at_work = machine != nullptr && machine->tape.playing;
+  return write_typing_status(text_status(start_up, typist, keyboard, at_work)).dump();
 }
 
 void MsxCoreMachine::typing_stop() {

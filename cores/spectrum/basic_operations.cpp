@@ -602,8 +602,15 @@ sdk::Result<std::string> SpectrumCoreMachine::basic_list() const {
 std::string SpectrumCoreMachine::typing_status() const {
   TypingStatus text_status;
   const TypingStatus* status = &basic_typer.status();
+  TypingStatus program_status;
+  // A machine still starting may yet come to its prompt.
+  if (basic_job && basic_typer.before_prompt() && !start_up.starting) {
+    program_status = basic_typer.status();
+    program_status.issues.push_back(TypingIssue{0, TypingIssueCode::not_at_prompt, {}});
+    status = &program_status;
+  }
   if (!basic_job) {
-    text_status.outcome = start_up.outcome(typist);
+    text_status = plena::text_status(start_up, typist, keyboard, machine.tape.playing || disk_busy());
     status = &text_status;
   }
   // Details hold bytes of the user's text: a stray byte must not stop the status answering.

@@ -67,6 +67,27 @@ void SpectrumCoreMachine::typist_step() {
   held_keys = {keys.key1, keys.key2};
 }
 
+plena::KeyHandshake SpectrumCoreMachine::key_reader(const SpectrumTyperInput& input) const {
+  plena::KeyHandshake keyboard;
+  if (input.key_awaited) {
+    keyboard.reader = KeyReader::rom;
+    return keyboard;
+  }
+  const std::uint8_t program_rows = machine.ula.program_rows_last;
+  // A disk command polls the keyboard between sectors and comes back to the editor.
+  if (program_rows == 0 || disk_busy()) {
+    keyboard.reader = KeyReader::busy;
+    return keyboard;
+  }
+  std::uint8_t held = 0;
+  for (unsigned row = 0; row < 8; ++row) {
+    if (machine.rows[row] != 0) held = static_cast<std::uint8_t>(held | 1u << row);
+  }
+  keyboard.reader = KeyReader::program;
+  keyboard.read = held != 0 ? (program_rows & held) == held : true;
+  return keyboard;
+}
+
 bool SpectrumCoreMachine::disk_busy() const {
   const std::uint64_t now = machine.frame_start + machine.cpu.tstates;
   const std::uint64_t recent = 25ull * machine.frame_length();
@@ -108,7 +129,8 @@ void SpectrumCoreMachine::run_frame() {
     held_keys = {keys.key1, keys.key2};
     apply_input();
   } else if (start_up.typing_text(typist)) {
-    const KeyCombo keys = text_typer.step(typer_input(), typist);
+    const SpectrumTyperInput typed = typer_input();
+    const KeyCombo keys = text_typer.step(typed, typist, key_reader(typed));
     held_keys = {keys.key1, keys.key2};
     apply_input();
   } else if (!typist.idle()) {

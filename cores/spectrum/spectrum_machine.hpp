@@ -103,6 +103,8 @@ class SpectrumMachine {
 
   // The byte at an address as the CPU sees it now, without any side effect.
   std::uint8_t peek(std::uint16_t address) const { return bus.page[address >> 14][address & 0x3FFF]; }
+  // The keyboard read under way is a program's own (INKEY$, a game), not one of the ROM's.
+  bool program_reads_keys() const;
   std::span<std::uint8_t> rom_bank(std::uint32_t bank) { return page_span(1 + bank); }
   std::span<std::uint8_t> cartridge_page() { return page_span(rom_banks + 1); }
   std::span<std::uint8_t> trdos_page() { return page_span(rom_banks + 2); }

@@ -74,6 +74,21 @@ std::uint32_t SpectrumMachine::write_port(std::uint16_t port, std::uint8_t value
 
 bool SpectrumMachine::gun_light(std::uint64_t t, int mode) { return ula.light_at(gun_x, gun_y, t, mode); }
 
+bool SpectrumMachine::program_reads_keys() const {
+  // The 48K ROM's KEY-SCAN, called by the frame interrupt's KEYBOARD (returning to 0x02C2) or
+  // by INKEY$. The ROM also reads the port for its BREAK test and its tape routines, and the
+  // 128 editors' ROMs only through that interrupt: none of those wait for a key. Code in RAM
+  // or a cartridge reads for itself.
+  constexpr std::uint16_t key_scan = 0x028E;
+  constexpr std::uint16_t key_scan_end = 0x02BF;
+  constexpr std::uint16_t after_keyboard_call = 0x02C2;
+  if (cpu.pc >= 0x4000 || cartridge) return true;
+  if ((pc_watch[load_routine >> 8] & watch_rom_trap) == 0) return false;
+  if (cpu.pc < key_scan || cpu.pc >= key_scan_end) return false;
+  const auto caller = static_cast<std::uint16_t>(peek(cpu.sp) | peek(static_cast<std::uint16_t>(cpu.sp + 1)) << 8);
+  return caller != after_keyboard_call;
+}
+
 std::uint8_t SpectrumMachine::read_ula_port(std::uint16_t port, std::uint64_t t) {
   if (tape.inserted) {
     detect_loader(t);
@@ -81,6 +96,7 @@ std::uint8_t SpectrumMachine::read_ula_port(std::uint16_t port, std::uint64_t t)
   }
   const std::uint8_t high = static_cast<std::uint8_t>(port >> 8);
   ula.note_rows_read(static_cast<std::uint8_t>(~high));
+  if (program_reads_keys()) ula.note_program_rows(static_cast<std::uint8_t>(~high));
   std::uint8_t keys = 0;
   const unsigned row_count = keyboard != nullptr ? keyboard->rows : 8;
   for (unsigned row = 0; row < row_count && row < 8; ++row) {

@@ -149,27 +149,6 @@ bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, std::stri
   return free_sets == 1 && !last_main_key.empty() && next.main_key() != last_main_key;
 }
 
-void KeyHandshake::press(KeyCombo keys) {
-  held_ = keys;
-  holding_ = true;
-  last_main_key_ = keys.main_key();
-}
-
-KeyCombo KeyHandshake::step(const SpectrumTyperInput& input) {
-  if (!holding_) return {};
-  if (key_seen_held(input)) {
-    holding_ = false;
-    return {};
-  }
-  return held_;
-}
-
-void KeyHandshake::clear() {
-  holding_ = false;
-  held_ = {};
-  last_main_key_ = {};
-}
-
 TextKeys spectrum_text_keys(std::string_view text) {
   TextKeys result;
   const KeyboardLayout& layout = spectrum_layout();
@@ -197,20 +176,33 @@ std::vector<KeyPress> SpectrumTextTyper::start(std::vector<TextKey> keys) {
   keys_ = std::move(keys);
   std::vector<KeyPress> presses;
   presses.reserve(keys_.size());
-  for (const TextKey& key : keys_) presses.push_back(KeyPress{key.keys, 0});
+  // The typist takes a key repeated without a wait for one key held longer: a repeated
+  // key waits a frame, to be pressed again.
+  for (const TextKey& key : keys_) {
+    const bool again = !presses.empty() && presses.back().keys == key.keys;
+    presses.push_back(KeyPress{key.keys, again ? 1u : 0u});
+  }
   return presses;
 }
 
-KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist) const {
+KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist, plena::KeyHandshake keyboard) const {
   const std::uint64_t next = typist.step();
   if (typist.idle() || next >= keys_.size() || typist.size() != keys_.size()) return {};
+  // A scan found the key down: KEYBOARD set its key set and FLAGS bit 5 for the editor.
+  keyboard.taken = key_seen_held(input) || (input.flags & flags_key_pending) != 0;
+  keyboard.released = !key_seen_held(input);
+  if (keyboard.reader != KeyReader::rom) return typist.next_frame(true, keyboard);
   const TextKey& wanted = keys_[next];
-  // The ROM leaves E mode by itself after one key; a key that needs it goes in after EXTEND.
-  const bool switch_mode = wanted.extended && input.mode != mode_extended;
-  const KeyCombo keys = switch_mode ? extend_keys : wanted.keys;
   const std::string_view last_main = next > 0 ? keys_[next - 1].keys.main_key() : std::string_view();
-  if (!key_may_go(input, keys, last_main)) return {};
-  return switch_mode ? keys : typist.next_frame(true);
+  // The ROM leaves E mode by itself after one key; a key that needs it goes in after EXTEND,
+  // pressed here for the one frame its scan takes, outside the typist's list.
+  if (wanted.extended && input.mode != mode_extended && !typist.holding()) {
+    keyboard.ready = false;
+    const KeyCombo none = typist.next_frame(true, keyboard);
+    return key_may_go(input, extend_keys, last_main) ? extend_keys : none;
+  }
+  keyboard.ready = key_may_go(input, wanted.keys, last_main);
+  return typist.next_frame(true, keyboard);
 }
 
 void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, TypingErrorAction on_syntax_error,
@@ -231,7 +223,8 @@ void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, 
   menu_enter_ = false;
   menu_phase_ = false;
   cell_index_ = 0;
-  handshake_.clear();
+  presser_.stop();
+  last_main_key_ = {};
   cells_.clear();
   if (lines_.empty()) {
     phase_ = SpectrumTyperPhase::inactive;
@@ -249,19 +242,27 @@ void SpectrumTyper::await_prompt(TypingStatus status) {
 }
 
 void SpectrumTyper::stop() {
+  presser_.stop();
   prompt_reached_ = false;
   phase_ = SpectrumTyperPhase::inactive;
   status_.outcome = TypingOutcome::stopped;
 }
 
 void SpectrumTyper::fail(TypingStatus status) {
+  presser_.stop();
   prompt_reached_ = false;
   phase_ = SpectrumTyperPhase::inactive;
   status_ = std::move(status);
 }
 
 KeyCombo SpectrumTyper::step(const SpectrumTyperInput& input) {
-  if (handshake_.busy()) return handshake_.step(input);
+  if (!presser_.idle()) {
+    // The key is let go once a scan found it down.
+    plena::KeyHandshake keyboard;
+    keyboard.reader = KeyReader::rom;
+    keyboard.taken = key_seen_held(input);
+    return presser_.next_frame(true, keyboard);
+  }
   switch (phase_) {
     case SpectrumTyperPhase::typing: return typing(input);
     case SpectrumTyperPhase::checking: return checking(input);
@@ -414,7 +415,7 @@ KeyCombo SpectrumTyper::erasing(const SpectrumTyperInput& input) {
 }
 
 bool SpectrumTyper::ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next) const {
-  return handshake_.ready(input, next);
+  return presser_.idle() && key_may_go(input, next, last_main_key_);
 }
 
 bool SpectrumTyper::rom_waits(const SpectrumTyperInput& input) {
@@ -422,8 +423,13 @@ bool SpectrumTyper::rom_waits(const SpectrumTyperInput& input) {
 }
 
 KeyCombo SpectrumTyper::press(KeyCombo keys) {
-  handshake_.press(keys);
-  return keys;
+  // The caller saw the routine ready for it: the typist presses it this frame.
+  last_main_key_ = keys.main_key();
+  presser_.start({KeyPress{keys, 0}}, TypistStart::now);
+  plena::KeyHandshake keyboard;
+  keyboard.reader = KeyReader::rom;
+  keyboard.ready = true;
+  return presser_.next_frame(true, keyboard);
 }
 
 KeyCombo SpectrumTyper::press_and_watch(KeyCombo keys, bool advance) {

@@ -54,28 +54,6 @@ bool rom_waits_for_key(std::uint16_t pc, std::uint16_t hl, const std::function<s
 // the main key of the press before (empty when unknown).
 bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, std::string_view last_main_key);
 
-// Presses keys as the ROM's keyboard routine takes them: a key goes only while the ROM
-// waits for one and its routine has a key set free for it (the set of a key just released
-// stays busy for five scans, and the same key pressed meanwhile counts as held, not new); it
-// is held until a scan has registered it, then released, and the next waits for the scan
-// that saw the release. No clock is involved: a busy machine simply makes it wait.
-class KeyHandshake {
- public:
-  bool busy() const noexcept { return holding_; }
-  bool ready(const SpectrumTyperInput& input, const KeyCombo& next) const {
-    return !holding_ && key_may_go(input, next, last_main_key_);
-  }
-  void press(KeyCombo keys);
-  // The keys to hold this frame while a press is under way; none once it is registered.
-  KeyCombo step(const SpectrumTyperInput& input);
-  void clear();
-
- private:
-  KeyCombo held_;
-  bool holding_ = false;
-  std::string_view last_main_key_;
-};
-
 // One key of a typed text: `extended` keys are typed with the cursor in E mode.
 struct TextKey {
   KeyCombo keys;
@@ -92,15 +70,16 @@ struct TextKeys {
 };
 TextKeys spectrum_text_keys(std::string_view text);
 
-// Types a text key by key as the ROM asks for them, switching to E mode where a key needs it.
-// The keys and the position in them live in the core's typist (so a saved state holds the
-// position); each press lasts one frame, the frame whose scan the ROM waits for, and nothing
-// else is remembered between frames.
+// Types a text key by key through the core's typist (so a saved state holds the position),
+// paced by whoever reads the keyboard (`keyboard.reader`, the rest filled in here). For the
+// ROM's key wait a key goes once the routine has a key set free for it, is held until its
+// scan registered it and released until the scan saw it up, with EXTEND first where a key
+// needs E mode; for a program each key is pressed as a person would.
 class SpectrumTextTyper {
  public:
   // The keys for the typist, which takes them over.
   std::vector<KeyPress> start(std::vector<TextKey> keys);
-  KeyCombo step(const SpectrumTyperInput& input, Typist& typist) const;
+  KeyCombo step(const SpectrumTyperInput& input, Typist& typist, plena::KeyHandshake keyboard) const;
 
  private:
   std::vector<TextKey> keys_;
@@ -129,6 +108,10 @@ class SpectrumTyper {
   // into memory there.
   void await_prompt(TypingStatus status);
   bool prompt_reached() const noexcept { return prompt_reached_; }
+  // The job still waits for the machine to come to its prompt (or its start menu).
+  bool before_prompt() const noexcept {
+    return phase_ == SpectrumTyperPhase::typing && (!machine_idle_ || awaiting_prompt_);
+  }
 
   // A typed line is being checked: the core then reads the program area for the input.
   bool checking_line() const noexcept { return phase_ == SpectrumTyperPhase::checking; }
@@ -172,8 +155,10 @@ class SpectrumTyper {
   bool machine_idle_ = false;
   bool awaiting_prompt_ = false;
   bool prompt_reached_ = false;
-  // pressing
-  KeyHandshake handshake_;
+  // pressing: each key goes through a typist of its own, paced by the ROM's routine (held
+  // until a scan registered it); the job's state is not saved, nor is this.
+  Typist presser_;
+  std::string_view last_main_key_;
   bool awaiting_effect_ = false;
   bool advance_on_effect_ = false;
   // line end

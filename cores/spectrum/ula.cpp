@@ -263,6 +263,8 @@ void Ula::end_frame() {
   flash_frames = static_cast<std::uint8_t>((flash_frames + 1) & 31);
   rows_read_last = rows_read;
   rows_read = 0;
+  program_rows_last = program_rows;
+  program_rows = 0;
   sampler.end_frame(frame_length);
 }
 
@@ -275,6 +277,8 @@ void Ula::power_on() {
   tape_level = 0;
   rows_read = 0;
   rows_read_last = 0;
+  program_rows = 0;
+  program_rows_last = 0;
   sampler.reset();
   sampler.set_level(0, 384);
   update_due();

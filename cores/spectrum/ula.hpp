@@ -40,6 +40,7 @@ class Ula {
   void after_load();
   void set_screen(const std::uint8_t* screen) { screen_ = screen; }
   void note_rows_read(std::uint8_t rows) { rows_read = static_cast<std::uint8_t>(rows_read | rows); }
+  void note_program_rows(std::uint8_t rows) { program_rows = static_cast<std::uint8_t>(program_rows | rows); }
 
   // The T-state at which chunk k is drawn.
   std::uint64_t chunk_time(std::uint32_t k) const {
@@ -72,6 +73,10 @@ class Ula {
   std::uint8_t tape_sound = 1;
   std::uint8_t rows_read = 0;
   std::uint8_t rows_read_last = 0;
+  // The half-rows a program read itself, not the ROM's own scans (SpectrumMachine tells),
+  // in this frame and the last. Not saved: a state loaded shows a frame without reads.
+  std::uint8_t program_rows = 0;
+  std::uint8_t program_rows_last = 0;
 
  private:
   void catch_up_to(std::uint64_t t);

@@ -92,9 +92,7 @@ sdk::Result<void> ModelSession<Model>::type_text(std::string_view text) {
 
 template <class Model>
 std::string ModelSession<Model>::typing_status() const {
-  TypingStatus status;
-  status.outcome = start_up.outcome(typist);
-  return write_typing_status(status).dump();
+  return write_typing_status(text_status(start_up, typist, keyboard_layout, machine->tape.playing)).dump();
 }
 
 template <class Model>

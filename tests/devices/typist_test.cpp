@@ -326,5 +326,55 @@ TEST(TypistPerson, ABusyMachineIsGivenNothingAndThePressGoesOnAfter) {
   EXPECT_TRUE(typist.idle());
 }
 
+// A key the ROM's routine took just as a program began to read the keys counts as typed, not
+// pressed again for the program; one it did not take goes on as a person's press.
+TEST(TypistPerson, AKeyTheRoutineTookAsAProgramBeganCountsAsTyped) {
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "not taken");
+    Typist typist;
+    typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
+    KeyHandshake rom;
+    rom.reader = KeyReader::rom;
+    rom.ready = true;
+    rom.released = true;
+    EXPECT_EQ(typist.next_frame(true, rom).main_key(), "a");
+    EXPECT_TRUE(typist.holding());
+    KeyHandshake program;
+    program.reader = KeyReader::program;
+    program.taken = taken;
+    program.read = true;
+    const KeyCombo next = typist.next_frame(true, program);
+    EXPECT_EQ(next.main_key().empty(), taken);
+    EXPECT_EQ(typist.step(), taken ? 1u : 0u);
+  }
+}
+
+// Whether the machine asked for a key, for how long nobody read one, and the line of the
+// key that waits, which a run ending with keys waiting reports.
+TEST(TypistPerson, TellsWhetherAndSinceWhenTheMachineReadsTheKeys) {
+  Typist typist;
+  typist.start({press("a", 0), press("enter", 0), press("enter", 0), press("enter", 1), press("b", 0)},
+               TypistStart::now);
+  KeyHandshake busy;
+  busy.reader = KeyReader::busy;
+  for (int i = 0; i < 5; ++i) typist.next_frame(true, busy);
+  EXPECT_FALSE(typist.keys_asked());
+  EXPECT_EQ(typist.unread_frames(), 5u);
+  typist.start({press("a", 0), press("enter", 0), press("enter", 0), press("enter", 1), press("b", 0)},
+               TypistStart::now);
+  KeyHandshake rom;
+  rom.reader = KeyReader::rom;
+  rom.ready = true;
+  rom.released = true;
+  rom.taken = true;
+  EXPECT_EQ(typist.line_at_step("enter"), 1u);
+  // a, then enter held two frames (one press), then enter again: b is on line 3.
+  while (!typist.idle() && typist.step() < 4) typist.next_frame(true, rom);
+  EXPECT_TRUE(typist.keys_asked());
+  EXPECT_EQ(typist.unread_frames(), 0u);
+  EXPECT_EQ(typist.step(), 4u);
+  EXPECT_EQ(typist.line_at_step("enter"), 3u);
+}
+
 }  // namespace
 }  // namespace plena

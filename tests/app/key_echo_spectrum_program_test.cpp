@@ -1,0 +1,358 @@
+// Keys typed with -ab on the Spectrum reach whatever reads the keyboard: the ROM's editor, a
+// BASIC program waiting with INKEY$, or a cartridge reading the port itself with the
+// interrupts off or in IM 2. Keys wait while a tape loads, and a run that ends with keys
+// waiting says why. The programs print what they read; the final capture's screen is read
+// back and compared with what was typed. Skipped without the shared test data.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "support/capture_text.hpp"
+#include "support/run_executable.hpp"
+#include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
+#include "support/typing_seeds.hpp"
+#include "support/z80_assembler.hpp"
+
+namespace {
+
+const plena::test::TextScreen spectrum_screen{48, 48, 32, 24, 1};
+
+struct Outcome {
+  int code = -1;
+  std::string err;
+  std::vector<std::string> screen;
+};
+
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The ROM's character set, 8 bytes a character from code 0x20 up; empty without it.
+std::vector<std::uint8_t> rom_glyphs(const std::filesystem::path& rom) {
+  const auto bytes = file_bytes(rom);
+  if (bytes.size() < 0x3D00 + 96 * 8) return {};
+  return {bytes.begin() + 0x3D00, bytes.begin() + 0x3D00 + 96 * 8};
+}
+
+// `plenumbra <machine> <arguments> -headless -frames <frames>` on a data root holding the
+// 48K's ROM (and the 128K's when `machine` is one), the screen read from its capture.
+std::optional<Outcome> run(const plena::test::TempDir& root, const std::string& machine,
+                           std::vector<std::string> arguments, int frames) {
+  if (!plena::test::copy_testdata_roms(root / "bios", {"spectrum.rom", "zx128_0.rom", "zx128_1.rom"})) {
+    return std::nullopt;
+  }
+  arguments.insert(arguments.begin(), machine);
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, plena::test::headless_run_arguments(arguments, frames, root.path(), "final"));
+  return Outcome{
+      outcome.code, outcome.err,
+      plena::test::capture_text(root / "final.bmp", spectrum_screen, rom_glyphs(root / "bios/spectrum.rom"))};
+}
+
+// The keys of the eight half-rows, from bit 0 up, as the cartridge echoes them; the shifts
+// and ENTER echo nothing.
+constexpr char row_key_bytes[] = "\0zxcvasdfgqwert1234509876poiuy\0lkjh \0mnb";
+constexpr std::string_view row_keys(row_key_bytes, sizeof row_key_bytes - 1);
+
+// A 16K cartridge that draws, with the interrupts off (or in IM 2 with an empty handler),
+// each key it reads from the port on the screen's first rows in the ROM's own letters
+// (`glyphs`), a capital with CAPS SHIFT held, and waits for every key up before the next.
+std::optional<std::vector<std::uint8_t>> echo_cartridge(const std::vector<std::uint8_t>& glyphs, bool im2) {
+  std::string table;
+  for (const char c : row_keys) table += fmt::format("{},", static_cast<unsigned>(static_cast<unsigned char>(c)));
+  table.pop_back();
+  std::string font;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    font += i % 16 == 0 ? fmt::format("\n        db {}", glyphs[i]) : fmt::format(",{}", glyphs[i]);
+  }
+  const std::string interrupts = im2 ? "ld a,0x3E\n        ld i,a\n        im 2\n        ei" : "di";
+  const auto image = plena::test::assemble_z80(fmt::format(R"(
+        org 0
+        di
+        ld sp,0xFF00
+        ld a,7
+        out (0xFE),a
+        ld hl,0x4000
+        ld de,0x4001
+        ld bc,6143
+        ld (hl),0
+        ldir
+        ld hl,0x5800
+        ld de,0x5801
+        ld bc,767
+        ld (hl),0x38
+        ldir
+        ld hl,0
+        ld (0x8000),hl
+        {}
+next:   call scan
+        jr nz,next
+down:   call scan
+        jr z,down
+        call put
+        jr next
+scan:   ld hl,table
+        ld bc,0xFEFE
+        ld e,0
+srow:   in a,(c)
+        cpl
+        and 0x1F
+        ld d,5
+sbit:   rra
+        jr nc,snone
+        ex af,af'
+        ld a,(hl)
+        or a
+        jr z,sskip
+        ld e,a
+sskip:  ex af,af'
+snone:  inc hl
+        dec d
+        jr nz,sbit
+        rlc b
+        jr c,srow
+        ld a,0xFE
+        in a,(0xFE)
+        rra
+        ld a,e
+        jr c,plain
+        cp 'a'
+        jr c,plain
+        sub 32
+plain:  or a
+        ret
+put:    sub 32
+        ld l,a
+        ld h,0
+        add hl,hl
+        add hl,hl
+        add hl,hl
+        ld de,font
+        add hl,de
+        ex de,hl
+        ld a,(0x8000)
+        ld b,a
+        and 0x18
+        or 0x40
+        ld h,a
+        ld a,b
+        and 7
+        rrca
+        rrca
+        rrca
+        ld l,a
+        ld a,(0x8001)
+        or l
+        ld l,a
+        ld b,8
+pline:  ld a,(de)
+        ld (hl),a
+        inc de
+        inc h
+        djnz pline
+        ld a,(0x8001)
+        inc a
+        cp 32
+        jr c,same
+        ld hl,0x8000
+        inc (hl)
+        xor a
+same:   ld (0x8001),a
+        ret
+table:  db {}
+font:   {}
+        org 0x3E00
+        ds 257,0x3F
+        org 0x3F3F
+        ei
+        reti
+        org 0x3FFF
+        db 0
+)",
+                                                           interrupts, table, font));
+  if (!image) {
+    ADD_FAILURE() << image.error();
+    return std::nullopt;
+  }
+  return *image;
+}
+
+// The cartridge for a data root that holds the 48K ROM; none without it.
+std::optional<std::filesystem::path> cartridge_file(const plena::test::TempDir& root, bool im2) {
+  if (!plena::test::copy_testdata_roms(root / "bios", {"spectrum.rom"})) return std::nullopt;
+  const auto glyphs = rom_glyphs(root / "bios/spectrum.rom");
+  const auto cartridge = echo_cartridge(glyphs, im2);
+  if (!cartridge) return std::nullopt;
+  return root.write(im2 ? "eco_im2.rom" : "eco.rom", *cartridge);
+}
+
+// The rows from the top joined, as a text printed without line ends fills them.
+std::string printed(const std::vector<std::string>& screen, std::size_t length) {
+  std::string text;
+  for (std::string row : screen) {
+    if (text.size() >= length) break;
+    row.resize(32, ' ');
+    text += row;
+  }
+  text.resize(length, ' ');
+  return text;
+}
+
+// A BASIC program loaded by inject, run with RUN, then fed the rest of the text.
+std::vector<std::string> basic_program(const plena::test::TempDir& root, const std::string& program,
+                                       const std::string& typed) {
+  return {"-basic_file", root.write("programa.bas", program).string(), "-basic_method", "inject", "-ab",
+          "r\\n" + typed};
+}
+
+// A tape of one BASIC program made by zmakebas under `name`; none without zmakebas.
+std::optional<std::filesystem::path> zmakebas_tape(const plena::test::TempDir& root, std::string_view program,
+                                                   const std::string& name) {
+  if (!std::filesystem::exists("/usr/bin/zmakebas")) return std::nullopt;
+  const auto source = root.write(name + ".bas", program);
+  const auto tape = root / (name + ".tap");
+  const auto made =
+      plena::test::run_executable("/usr/bin/zmakebas", {"-n", name, "-o", tape.string(), source.string()});
+  if (made.code != 0) return std::nullopt;
+  return tape;
+}
+
+constexpr std::string_view inkey_program = "10 IF INKEY$=\"\" THEN GO TO 10\n20 PRINT \"KEY\"\n";
+
+// The issue's cases: whatever reads the keyboard gets the keys typed, and keys wait for a
+// tape loading.
+TEST(SpectrumKeyEcho, WhateverReadsTheKeyboardGetsTheKeysTyped) {
+  {
+    SCOPED_TRACE("48K: a program waiting with INKEY$ gets the key typed after RUN");
+    plena::test::TempDir root;
+    const auto result = run(root, "zx-spectrum-48k", basic_program(root, std::string(inkey_program), "q"), 400);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    EXPECT_TRUE(plena::test::shows(result->screen, "KEY")) << plena::test::joined(result->screen);
+  }
+  for (const bool im2 : {false, true}) {
+    SCOPED_TRACE(im2 ? "a cartridge reading the port in IM 2" : "a cartridge reading the port with DI");
+    plena::test::TempDir root;
+    const auto cartridge = cartridge_file(root, im2);
+    if (!cartridge) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs, or pasmo";
+    const auto result = run(root, "zx-spectrum-48k", {cartridge->string(), "-ab", "x"}, 200);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->code, 0) << result->err;
+    ASSERT_FALSE(result->screen.empty());
+    EXPECT_EQ(result->screen[0], "x");
+  }
+  {
+    // Two programs on one tape, loaded slowly: the keys typed after the Tape Loader's ENTER
+    // go only once the first has loaded, and its ENTER on the menu loads the second.
+    SCOPED_TRACE("128K: keys wait while the Tape Loader loads");
+    plena::test::TempDir root;
+    const auto one = zmakebas_tape(root, "10 PRINT 1\n", "one");
+    const auto two = zmakebas_tape(root, "20 PRINT 2\n", "two");
+    if (!one || !two) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+    auto tape = file_bytes(*one);
+    const auto second = file_bytes(*two);
+    tape.insert(tape.end(), second.begin(), second.end());
+    const auto joined = root.write("dos.tap", tape);
+    const auto script =
+        root.write("lento.json", std::string(R"({"schema_version":1,"options":{"fast_load":false},"inputs":[]})"));
+    const auto result =
+        run(root, "zx-spectrum-128k", {joined.string(), "-input_file", script.string(), "-ab", "\\nx\\n"}, 2600);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    EXPECT_TRUE(plena::test::shows(result->screen, "Program: two")) << plena::test::joined(result->screen);
+  }
+}
+
+// A run that ends with keys waiting says why, for text typed and programs typed or injected
+// alike.
+TEST(SpectrumKeyEcho, ARunEndingWithKeysWaitingSaysWhy) {
+  plena::test::TempDir data;
+  std::vector<std::uint8_t> loop(0x4000, 0);
+  loop[0] = 0xF3;  // DI
+  loop[1] = 0x18;  // JR $
+  loop[2] = 0xFE;
+  const std::string cartridge = data.write("bucle.rom", loop).string();
+  const std::string inkey = data.write("inkey.bas", std::string(inkey_program)).string();
+  const std::string endless = data.write("bucle.bas", std::string("10 GO TO 10\n")).string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int frames;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {{cartridge, "-ab", "x"}, 400, "texto del arranque: no se tipeo entero: la maquina no llego al prompt del BASIC"},
+      {{cartridge, "-basic_file", inkey},
+       400,
+       "programa BASIC del arranque: no se cargo: la maquina no llego al prompt del BASIC"},
+      {{cartridge, "-basic_file", inkey, "-basic_method", "inject"},
+       400,
+       "programa BASIC del arranque: no se cargo: la maquina no llego al prompt del BASIC"},
+      {{"-basic_file", endless, "-basic_method", "inject", "-ab", "r\\nq"},
+       800,
+       "texto del arranque: no se tipeo entero: la maquina dejo de tomar teclas (linea 2 del texto)"},
+      {{"-basic_file", inkey, "-basic_method", "inject", "-ab", "r\\nq"},
+       92,
+       "texto del arranque: la corrida termino antes de tipearlo entero (hacen falta mas cuadros)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    plena::test::TempDir root;
+    const auto result = run(root, "zx-spectrum-48k", c.arguments, c.frames);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+    EXPECT_EQ(result->code, 4) << result->err;
+    EXPECT_NE(result->err.find(c.reason), std::string::npos) << result->err;
+  }
+}
+
+// A text of `length` characters drawn from `from`, with no blank at its end.
+std::string generated(std::mt19937& random, std::string_view from, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += from[random() % from.size()];
+  while (!text.empty() && text.back() == ' ') text.back() = 'a';
+  return text;
+}
+
+// Generated texts typed into a BASIC program that prints each key INKEY$ reads and waits for
+// its release, and into the cartridge reading the port with the interrupts off, come out
+// whole, in order, each key once. A failure names its seed and text;
+// PLENUMBRA_TYPING_SEEDS=<n> runs n more seeds.
+TEST(SpectrumKeyEcho, EchoProgramsPrintEveryKeyTypedInOrder) {
+  constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+  for (const std::uint32_t seed : plena::test::typing_seeds({1, 2})) {
+    for (const bool cartridge : {false, true}) {
+      std::mt19937 random(seed);
+      const std::string text = generated(random, letters, 8 + random() % 40);
+      SCOPED_TRACE(fmt::format("{}, seed {}: {}", cartridge ? "cartridge" : "INKEY$", seed, text));
+      plena::test::TempDir root;
+      std::optional<Outcome> result;
+      const int frames = 300 + static_cast<int>(text.size()) * 16;
+      if (cartridge) {
+        const auto file = cartridge_file(root, false);
+        if (!file) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs, or pasmo";
+        result = run(root, "zx-spectrum-48k", {file->string(), "-ab", text}, frames);
+      } else {
+        const std::string echo =
+            "10 LET k$=INKEY$: IF k$=\"\" THEN GO TO 10\n20 PRINT k$;\n"
+            "30 IF INKEY$<>\"\" THEN GO TO 30\n40 GO TO 10\n";
+        result = run(root, "zx-spectrum-48k", basic_program(root, echo, text), frames);
+      }
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+      EXPECT_EQ(result->code, 0) << result->err;
+      EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
+    }
+  }
+}
+
+}  // namespace
