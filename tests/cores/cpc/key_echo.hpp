@@ -1,0 +1,178 @@
+#pragma once
+// The CPC's key-echo programs and the generated texts fed to them, typed through -ab and
+// through the window alike: a BASIC program printing each key INKEY$ takes from the
+// firmware's buffer, and machine code that reads the rows through the PPI with the
+// interrupts off and prints the keys only once it has them all. A seed gives the model, the
+// text and the way it is read, so both roads meet the same case.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "support/capture_text.hpp"
+#include "support/z80_assembler.hpp"
+
+namespace plena::cores::cpc::test {
+
+struct EchoModel {
+  const char* id;
+  std::vector<const char*> roms;
+  const char* font_rom;  // the ROM whose characters the screen shows
+};
+
+inline const EchoModel cpc_464{"cpc-464", {"cpc464.rom"}, "cpc464.rom"};
+inline const EchoModel cpc_6128{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, "cpc6128.rom"};
+// The Plus firmware draws the 6128's characters, read from that ROM.
+inline const EchoModel cpc_6128_plus{"cpc-6128-plus", {"plus_en.bin", "cpc6128.rom"}, "cpc6128.rom"};
+
+// BASIC's screen, mode 1: 40 columns of 25 rows, each pixel two pixels wide in a headless
+// capture.
+inline constexpr std::size_t echo_columns = 40;
+inline constexpr plena::test::TextScreen mode_1_capture{64, 36, 40, 25, 2};
+
+// The model's characters from 0x20 up, 8 bytes each, as its ROM in `bios` holds them; empty
+// without the ROM.
+inline std::vector<std::uint8_t> echo_glyphs(const EchoModel& model, const std::filesystem::path& bios) {
+  std::ifstream in(bios / model.font_rom, std::ios::binary);
+  const std::vector<std::uint8_t> rom{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (rom.size() < 0x3900 + 96 * 8) return {};
+  return {rom.begin() + 0x3900, rom.begin() + 0x3900 + 96 * 8};
+}
+
+// Waits for the keys up, then for a key, with the interrupts off, and files its key number;
+// after as many keys as CALL's argument, the interrupts on, it prints each through the
+// firmware's own table (KM GET TRANSLATE, TXT OUTPUT) and returns to BASIC.
+inline constexpr std::string_view echo_code = R"(
+        org 0x9000
+        di
+        ld bc,0xf40e
+        out (c),c
+        ld bc,0xf6c0
+        out (c),c
+        ld bc,0xf600
+        out (c),c
+        ld bc,0xf792
+        out (c),c
+        ld hl,buf
+next:   call scan
+        jr nz,next
+down:   call scan
+        jr z,down
+        ld (hl),e
+        inc hl
+        dec (ix+0)
+        jr nz,next
+        ld (hl),0xff
+        ld bc,0xf782
+        out (c),c
+        ld bc,0xf600
+        out (c),c
+        ei
+        ld hl,buf
+show:   ld a,(hl)
+        inc a
+        ret z
+        dec a
+        push hl
+        call 0xbb2a
+        call 0xbb5a
+        pop hl
+        inc hl
+        jr show
+scan:   ld de,0x4000
+row:    ld b,0xf6
+        out (c),d
+        ld b,0xf4
+        in a,(c)
+        cpl
+        or a
+        jr nz,onbit
+        ld a,e
+        add a,8
+        ld e,a
+        inc d
+        ld a,d
+        cp 0x4a
+        jr nz,row
+        xor a
+        ret
+onbit:  rrca
+        ret c
+        inc e
+        jr onbit
+buf:
+)";
+
+// INKEY$ takes each key once from the firmware's buffer, so the program needs no wait for
+// the key to go up.
+inline std::string basic_echo_program(std::size_t) {
+  return "10 k$=INKEY$:IF k$=\"\" THEN 10\n20 PRINT k$;:GOTO 10\nRUN\n";
+}
+
+// BASIC lines that poke the echo code at 0x9000 from hex strings and call it for `count`
+// keys; empty without pasmo.
+inline std::string code_echo_program(std::size_t count) {
+  const auto image = plena::test::assemble_z80(echo_code);
+  if (!image) return {};
+  std::string hex;
+  for (auto at = image->begin() + 0x9000; at != image->end(); ++at) hex += fmt::format("{:02x}", *at);
+  const std::size_t half = hex.size() / 2;
+  return fmt::format(
+      "10 a$=\"{}\"\n20 a$=a$+\"{}\"\n30 FOR i=0 TO {}:POKE &9000+i,VAL(\"&\"+MID$(a$,2*i+1,2)):NEXT:CALL "
+      "&9000,{}\nRUN\n",
+      hex.substr(0, half), hex.substr(half), hex.size() / 2 - 1, count);
+}
+
+struct EchoProgram {
+  const char* name;
+  // What is typed before the text, ending with RUN; empty when it cannot be made.
+  std::string (*program)(std::size_t text_length);
+  std::string_view alphabet;
+  int frames_per_key;
+};
+
+inline const std::vector<EchoProgram>& echo_programs() {
+  static const std::vector<EchoProgram> programs = {
+      {"BASIC INKEY$", basic_echo_program, "abcxyzABCXYZ0189,.;:!?#$%&()*+-=/@[]<>", 12},
+      // One key at a time: a shifted key would show as SHIFT, the first key of the rows.
+      {"machine code with the interrupts off", code_echo_program, "abcdefghijklmnopqrstuvwxyz0123456789", 12},
+  };
+  return programs;
+}
+
+struct EchoCase {
+  const EchoModel* model;
+  std::string text;
+};
+
+// The model and the text a seed gives for a program.
+inline EchoCase echo_case(const EchoProgram& program, std::uint32_t seed) {
+  static const std::vector<const EchoModel*> models = {&cpc_464, &cpc_6128, &cpc_6128_plus};
+  std::mt19937 random(seed);
+  const EchoModel* model = models[random() % models.size()];
+  const std::size_t length = 8 + random() % 50;
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += program.alphabet[random() % program.alphabet.size()];
+  return {model, text};
+}
+
+// The rows after the last one that reads `command`, joined as a text printed without line
+// ends fills them, as long as `length`.
+inline std::string printed_after(const std::vector<std::string>& screen, const std::string& command,
+                                 std::size_t length) {
+  const auto last = std::find(screen.rbegin(), screen.rend(), command);
+  std::string text;
+  for (auto row = last.base(); last != screen.rend() && row != screen.end() && text.size() < length; ++row) {
+    text += *row + std::string(echo_columns - std::min(row->size(), echo_columns), ' ');
+  }
+  return text.substr(0, std::min(length, text.size()));
+}
+
+}  // namespace plena::cores::cpc::test
