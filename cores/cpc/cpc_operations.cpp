@@ -89,9 +89,7 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
 }
 
 std::string CpcCoreMachine::typing_status() const {
-  TypingStatus status;
-  status.outcome = start_up.outcome(typist);
-  return write_typing_status(status).dump();
+  return write_typing_status(text_status(start_up, typist, keyboard_layout, tape_driven() || disk_at_work())).dump();
 }
 
 void CpcCoreMachine::typing_stop() {
@@ -174,7 +172,9 @@ KeyReader CpcCoreMachine::key_reader(bool polled) const {
   const CpcMachine& m = *machine;
   // The firmware's key manager asks for keys (the editor, INPUT, INKEY$): it files each key
   // its scan sees and hands it over from its buffer.
-  if (polled) return KeyReader::rom;
+  // (Its interrupt scans the rows every frame it runs: a poll seen before a snapshot that
+  // stopped both is not one.)
+  if (polled && m.rows_scanned_last_frame != 0) return KeyReader::rom;
   // A tape or a disk at work comes back to the key manager once done, and a key pressed
   // meanwhile would break a load.
   if (m.tape_motor_running() || disk_at_work()) return KeyReader::busy;
@@ -187,6 +187,9 @@ KeyReader CpcCoreMachine::key_reader(bool polled) const {
   if (unpolled_frames >= silence_frames && m.rows_scanned_last_frame == all_rows && m.keys_buffered() < buffer_kept) {
     return KeyReader::program;
   }
+  // No scan at all (the interrupts off, a program that never looks at the keys): nobody
+  // reads them, and a run ending now says the machine never came to them.
+  if (m.rows_scanned_last_frame == 0) return KeyReader::busy;
   return KeyReader::rom;
 }
 

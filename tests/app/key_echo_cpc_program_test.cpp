@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +94,34 @@ TEST(CpcKeyEchoProgram, EchoProgramsPrintEveryKeyTypedInOrder) {
           << plena::test::joined(result->screen);
     }
   }
+}
+
+// A run that ends with keys still waiting says why, as every family does: a snapshot that
+// sits with the interrupts off never brings the firmware to its prompt, and nothing there
+// reads the keyboard.
+TEST(CpcKeyEchoProgram, KeysLeftWaitingSayTheMachineNeverCameToItsPrompt) {
+  plena::test::TempDir root;
+  if (!plena::test::copy_testdata_roms(root / "bios", cpc_6128.roms)) {
+    PLENA_SKIP_ABSENT() << "test data absent: the cpc-6128 ROMs";
+  }
+  // Version 1, 64 KB, the program counter on DI / JR $ at 0x4000.
+  std::vector<char> sna(256 + 64 * 1024, 0);
+  const std::string magic = "MV - SNA";
+  std::copy(magic.begin(), magic.end(), sna.begin());
+  sna[0x10] = 1;
+  sna[0x21] = 0x00, sna[0x22] = static_cast<char>(0xC0);  // SP
+  sna[0x23] = 0x00, sna[0x24] = 0x40;                    // PC
+  sna[0x6B] = 64;
+  const char loop[] = {static_cast<char>(0xF3), 0x18, static_cast<char>(0xFE)};
+  std::copy(std::begin(loop), std::end(loop), sna.begin() + 256 + 0x4000);
+  std::ofstream(root / "loop.sna", std::ios::binary).write(sna.data(), static_cast<std::streamsize>(sna.size()));
+  const auto outcome = plena::test::run_executable(
+      PLENUMBRA_EXE, plena::test::headless_run_arguments({"cpc-6128", (root / "loop.sna").string(), "-ab", "x"}, 600,
+                                                         root.path(), "final"));
+  EXPECT_EQ(outcome.code, 4) << outcome.err;
+  EXPECT_NE(outcome.err.find("texto del arranque: no se tipeo entero: la maquina no llego al prompt del BASIC"),
+            std::string::npos)
+      << outcome.err;
 }
 
 }  // namespace
