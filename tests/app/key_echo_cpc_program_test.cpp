@@ -110,7 +110,7 @@ TEST(CpcKeyEchoProgram, KeysLeftWaitingSayTheMachineNeverCameToItsPrompt) {
   std::copy(magic.begin(), magic.end(), sna.begin());
   sna[0x10] = 1;
   sna[0x21] = 0x00, sna[0x22] = static_cast<char>(0xC0);  // SP
-  sna[0x23] = 0x00, sna[0x24] = 0x40;                    // PC
+  sna[0x23] = 0x00, sna[0x24] = 0x40;                     // PC
   sna[0x6B] = 64;
   const char loop[] = {static_cast<char>(0xF3), 0x18, static_cast<char>(0xFE)};
   std::copy(std::begin(loop), std::end(loop), sna.begin() + 256 + 0x4000);
