@@ -18,13 +18,11 @@
 #include "frontend/window_app_fixture.hpp"
 #include "frontend/window_keys.hpp"
 #include "media/dsk_fixture.hpp"
-#include "sdk/state_file.hpp"
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
 #include "support/state_blocks.hpp"
 #include "support/testdata.hpp"
 #include "support/typing_seeds.hpp"
-#include "util/file_io.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -34,20 +32,11 @@ class KeyEchoCpcWindow : public WindowAppTest {
   // The byte at `address` of the 6128's base RAM as a saved state holds it (the machine
   // block ends with its 128 KiB of RAM); none when no state came.
   std::optional<std::uint8_t> ram_at(std::uint16_t address) {
-    const auto path = root.path() / fmt::format("ram{}.state", ++saves);
-    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return std::nullopt;
-    if (!frames_until(
-            app, [&] { return std::filesystem::exists(path); }, 50))
-      return std::nullopt;
-    const auto bytes = read_file(path, 1 << 24);
-    if (!bytes) return std::nullopt;
-    const auto state = sdk::read_state_file(*bytes);
+    const auto state = saved_state_now(app, root.path() / fmt::format("ram{}.state", ++saves));
     if (!state) return std::nullopt;
-    for (const test::StateBlock& block : test::state_blocks(state->state)) {
-      if (block.name != "cpc" || block.size < 0x20000) continue;
-      return state->state[block.payload + block.size - 0x20000 + address];
-    }
-    return std::nullopt;
+    const std::vector<std::uint8_t> ram = test::block_tail(state->state, "cpc", 0x20000);
+    if (ram.empty()) return std::nullopt;
+    return ram[address];
   }
 
   WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
@@ -63,31 +52,18 @@ TEST_F(KeyEchoCpcWindow, AKeyTypedByCharacterReachesAProgramWaitingWithInkeyN) {
       "espera.dsk", media::test::cpc_data_disk(
                         {{"ESPERA  BAS", "10 POKE &9000,1\r\n20 IF INKEY(69)<>0 THEN 20\r\n30 POKE &9000,2\r\n\x1a"}}));
   ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-  ASSERT_TRUE(app.start_machine(setup("cpc-6128", disk), false).has_value());
-  SDL_ShowWindow(app.host_window().window());
-  UiRequests by_character;
-  by_character.keyboard_by_character = true;
-  app.apply_ui_requests(by_character);
+  ASSERT_TRUE(start_typing_by_character(app, setup("cpc-6128", disk)));
 
   // The disk's program runs by itself; it waits once it marked its start.
   bool waiting = false;
   for (int check = 0; check < 40 && !waiting; ++check) {
-    frames_until(
-        app, [] { return false; }, 25);
+    run_machine_frames(app, 25);
     waiting = ram_at(0x9000) == 1;
   }
   ASSERT_TRUE(waiting) << "the program never ran";
   type_quickly(app, "a");
-  EXPECT_TRUE(frames_until(
-      app,
-      [&] {
-        return app.machine_input().typing_queued() == 0 &&
-               app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
-      },
-      1500))
-      << "characters left in the queue: " << app.machine_input().typing_queued();
-  frames_until(
-      app, [] { return false; }, 10);
+  EXPECT_TRUE(typing_ends(app, 1500)) << "characters left in the queue: " << app.machine_input().typing_queued();
+  run_machine_frames(app, 10);
   EXPECT_EQ(ram_at(0x9000), 2);
 }
 
@@ -147,13 +123,9 @@ TEST_F(CpcEchoTexts, GeneratedTextsTypedByCharacterComeOutWhole) {
       // The program goes in as -ab types it; the text, once it runs, through the window.
       SessionSetup made = setup(c.model->id);
       made.config.type_text = typed_first;
-      ASSERT_TRUE(app.start_machine(std::move(made), false).has_value());
-      SDL_ShowWindow(app.host_window().window());
+      ASSERT_TRUE(start_typing_by_character(app, std::move(made)));
       // Unlimited speed: the machine's frames, not the host's clock, pace its typing.
       inside(app).pace().change_speed(0);
-      UiRequests by_character;
-      by_character.keyboard_by_character = true;
-      app.apply_ui_requests(by_character);
       ASSERT_TRUE(frames_until(
           app, [&] { return app.running_session()->typing_snapshot().outcome == TypingOutcome::done; }, 3000))
           << "the program never went in";
@@ -164,19 +136,11 @@ TEST_F(CpcEchoTexts, GeneratedTextsTypedByCharacterComeOutWhole) {
       for (const char ch : c.text) {
         type_quickly(app, std::string_view(&ch, 1));
         if (pauses() % 4 == 0) {
-          frames_until(
-              app, [] { return false; }, static_cast<int>(pauses() % 8));
+          run_machine_frames(app, static_cast<int>(pauses() % 8));
         }
       }
       const int frames = 1500 + static_cast<int>(c.text.size()) * program.frames_per_key;
-      EXPECT_TRUE(frames_until(
-          app,
-          [&] {
-            return app.machine_input().typing_queued() == 0 &&
-                   app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
-          },
-          frames))
-          << "characters left in the queue: " << app.machine_input().typing_queued();
+      EXPECT_TRUE(typing_ends(app, frames)) << "characters left in the queue: " << app.machine_input().typing_queued();
       std::string printed;
       frames_until(
           app,

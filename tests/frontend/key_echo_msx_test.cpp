@@ -15,11 +15,9 @@
 #include "frontend/window_app_fixture.hpp"
 #include "frontend/window_keys.hpp"
 #include "sdk/plena_core.h"
-#include "sdk/state_file.hpp"
 #include "support/core_host.hpp"
 #include "support/shipped_definition.hpp"
 #include "support/testdata.hpp"
-#include "util/file_io.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -35,13 +33,8 @@ class KeyEchoMsx : public WindowAppTest, public testing::WithParamInterface<RowR
   std::string echoed_now() {
     const auto path = root.path() / "eco.state";
     std::filesystem::remove(path);
-    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return "(not saved)";
-    if (!frames_until(
-            app, [&] { return std::filesystem::exists(path); }, 50))
-      return "(not saved)";
-    const auto bytes = read_file(path, 1 << 24);
-    const auto state = bytes ? sdk::read_state_file(*bytes) : std::unexpected(std::string("unreadable"));
-    if (!state) return "(bad state)";
+    const auto state = saved_state_now(app, path);
+    if (!state) return state.error();
     test::RecordingHost host;
     if (!msx::add_cbios_stand_ins(host, test::shipped_definition(model))) return "(no ROM)";
     test::CoreInstance core(*plena_core_entry_msx(), model, host, test::shipped_definition(model));
@@ -71,25 +64,13 @@ TEST_P(KeyEchoMsx, KeysTypedByCharacterReachACartridgeReadingTheRowsItself) {
   std::ofstream(root / "eco.rom", std::ios::binary)
       .write(reinterpret_cast<const char*>(cartridge->data()), static_cast<std::streamsize>(cartridge->size()));
   ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-  ASSERT_TRUE(app.start_machine(setup(model, root / "eco.rom"), false).has_value());
-  SDL_ShowWindow(app.host_window().window());
-  UiRequests by_character;
-  by_character.keyboard_by_character = true;
-  app.apply_ui_requests(by_character);
-  ASSERT_TRUE(app.machine_input().keyboard_by_character());
+  ASSERT_TRUE(start_typing_by_character(app, setup(model, root / "eco.rom")));
 
   const std::string_view text = "Hello MSX 2\nppp 00 Aa\n";
   type_quickly(app, text);
-  EXPECT_TRUE(frames_until(
-      app,
-      [&] {
-        return app.machine_input().typing_queued() == 0 &&
-               app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
-      },
-      3000))
-      << "the typing never ended: " << app.machine_input().typing_queued() << " characters left";
-  frames_until(
-      app, [] { return false; }, 10);
+  EXPECT_TRUE(typing_ends(app, 3000)) << "the typing never ended: " << app.machine_input().typing_queued()
+                                      << " characters left";
+  run_machine_frames(app, 10);
   EXPECT_EQ(echoed_now(), msx::as_echoed(std::string(text)));
 }
 

@@ -9,7 +9,7 @@
 
 #include "cores/spectrum/screen_text.hpp"
 #include "frontend/window_app_fixture.hpp"
-#include "sdk/state_file.hpp"
+#include "frontend/window_keys.hpp"
 #include "support/run_executable.hpp"
 #include "support/state_blocks.hpp"
 #include "support/testdata.hpp"
@@ -20,38 +20,15 @@ namespace {
 
 class SpectrumKeyEchoWindow : public WindowAppTest {
  protected:
-  // A key down and up again, each in its own pass of the window.
-  void tap(SDL_Scancode scancode) {
-    for (const bool down : {true, false}) {
-      SDL_Event event{};
-      event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-      event.key.windowID = SDL_GetWindowID(app.host_window().window());
-      event.key.scancode = scancode;
-      event.key.key = SDL_GetKeyFromScancode(scancode, SDL_KMOD_NONE, false);
-      event.key.down = down;
-      ASSERT_TRUE(SDL_PushEvent(&event));
-      app.run_pass();
-    }
-  }
-
   // The text on the 48K's screen as a saved state holds it (the machine block's last field
   // is its RAM from 0x4000); empty when no state came.
   std::vector<std::string> screen_now() {
-    const auto path = root.path() / fmt::format("ram{}.state", ++saves);
-    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return {};
-    if (!frames_until(
-            app, [&] { return std::filesystem::exists(path); }, 50))
-      return {};
-    const auto bytes = read_file(path, 1 << 24);
-    if (!bytes) return {};
-    const auto state = sdk::read_state_file(*bytes);
+    const auto state = saved_state_now(app, root.path() / fmt::format("ram{}.state", ++saves));
     if (!state) return {};
-    for (const test::StateBlock& block : test::state_blocks(state->state)) {
-      if (block.name != "spectrum" || block.size < 0xC000) continue;
-      const auto ram = state->state.begin() + static_cast<std::ptrdiff_t>(block.payload + block.size - 0xC000);
-      return cores::spectrum::test::screen_text(std::vector<std::uint8_t>(ram, ram + 6912), rom);
-    }
-    return {};
+    std::vector<std::uint8_t> ram = test::block_tail(state->state, "spectrum", 0xC000);
+    if (ram.empty()) return {};
+    ram.resize(6912);
+    return cores::spectrum::test::screen_text(ram, rom);
   }
 
   bool shows(const std::string& text) {
@@ -79,37 +56,23 @@ TEST_F(SpectrumKeyEchoWindow, KeysTypedByCharacterReachAProgramWaitingWithInkey)
   const auto tape = root.path() / "espera.tap";
   ASSERT_EQ(test::run_executable("/usr/bin/zmakebas", {"-a", "10", "-o", tape.string(), source.string()}).code, 0);
   ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-  ASSERT_TRUE(app.start_machine(setup("zx-spectrum-48k", tape), false).has_value());
-  SDL_ShowWindow(app.host_window().window());
-  UiRequests by_character;
-  by_character.keyboard_by_character = true;
-  app.apply_ui_requests(by_character);
+  ASSERT_TRUE(start_typing_by_character(app, setup("zx-spectrum-48k", tape)));
 
   // The boot keys load the tape, quickly, and the program then waits for a key.
   bool loaded = false;
   for (int check = 0; check < 40 && !loaded; ++check) {
-    frames_until(
-        app, [] { return false; }, 25);
+    run_machine_frames(app, 25);
     loaded = shows("Program:");
   }
   ASSERT_TRUE(loaded) << "the program never loaded";
-  frames_until(
-      app, [] { return false; }, 25);
+  run_machine_frames(app, 25);
   ASSERT_FALSE(shows("KEY"));
 
-  tap(SDL_SCANCODE_Q);
-  EXPECT_TRUE(frames_until(
-      app,
-      [&] {
-        return app.machine_input().typing_queued() == 0 &&
-               app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
-      },
-      500))
-      << "characters left in the queue: " << app.machine_input().typing_queued();
+  tap_key(app, SDL_SCANCODE_Q);
+  EXPECT_TRUE(typing_ends(app, 500)) << "characters left in the queue: " << app.machine_input().typing_queued();
   bool printed = false;
   for (int check = 0; check < 20 && !printed; ++check) {
-    frames_until(
-        app, [] { return false; }, 25);
+    run_machine_frames(app, 25);
     printed = shows("KEY");
   }
   EXPECT_TRUE(printed);

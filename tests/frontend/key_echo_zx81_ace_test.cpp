@@ -10,10 +10,9 @@
 #include "cores/zx81_ace/screen_text.hpp"
 #include "cores/zx81_ace/zx81_program_lines.hpp"
 #include "frontend/window_app_fixture.hpp"
-#include "sdk/state_file.hpp"
+#include "frontend/window_keys.hpp"
 #include "support/state_blocks.hpp"
 #include "support/testdata.hpp"
-#include "util/file_io.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -26,41 +25,15 @@ class KeyEchoWindow : public WindowAppTest {
   // The ZX81's RAM from 0x4000 as a saved state holds it (the machine block's last field);
   // empty when no state came.
   std::vector<std::uint8_t> ram_now() {
-    const auto path = root.path() / fmt::format("ram{}.state", ++saves);
-    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return {};
-    if (!frames_until(
-            app, [&] { return std::filesystem::exists(path); }, 50))
-      return {};
-    const auto bytes = read_file(path, 1 << 24);
-    if (!bytes) return {};
-    const auto state = sdk::read_state_file(*bytes);
+    const auto state = saved_state_now(app, root.path() / fmt::format("ram{}.state", ++saves));
     if (!state) return {};
-    for (const test::StateBlock& block : test::state_blocks(state->state)) {
-      if (block.name != "zx81" || block.size < 0x4000) continue;
-      const auto end = state->state.begin() + static_cast<std::ptrdiff_t>(block.payload + block.size);
-      return {end - 0x4000, end};
-    }
-    return {};
+    return test::block_tail(state->state, "zx81", 0x4000);
   }
 
   std::vector<std::string> screen_now() {
     const std::vector<std::uint8_t> ram = ram_now();
     if (ram.empty()) return {};
     return zx81::zx81_screen_text([&](std::uint16_t at) { return at >= 0x4000 ? ram[at - 0x4000] : std::uint8_t{0}; });
-  }
-
-  // A key down and up again, each in its own pass of the window.
-  void tap(SDL_Scancode scancode) {
-    for (const bool down : {true, false}) {
-      SDL_Event event{};
-      event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-      event.key.windowID = SDL_GetWindowID(app.host_window().window());
-      event.key.scancode = scancode;
-      event.key.key = SDL_GetKeyFromScancode(scancode, SDL_KMOD_NONE, false);
-      event.key.down = down;
-      ASSERT_TRUE(SDL_PushEvent(&event));
-      app.run_pass();
-    }
   }
 
   WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
@@ -83,37 +56,23 @@ TEST_F(KeyEchoWindow, KeysTypedByCharacterReachAProgramWaitingWithInkey) {
   ASSERT_FALSE(file.empty());
   const auto program = root.write("espera.p", std::vector<unsigned char>(file.begin(), file.end()));
   ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-  ASSERT_TRUE(app.start_machine(setup("zx81", program), false).has_value());
-  SDL_ShowWindow(app.host_window().window());
-  UiRequests by_character;
-  by_character.keyboard_by_character = true;
-  app.apply_ui_requests(by_character);
+  ASSERT_TRUE(start_typing_by_character(app, setup("zx81", program)));
 
   // The definition's boot keys load the program; what is typed waits until it is in.
   bool loaded = false;
   for (int check = 0; check < 40 && !loaded; ++check) {
-    frames_until(
-        app, [] { return false; }, 25);
+    run_machine_frames(app, 25);
     const auto ram = ram_now();
     loaded = ram.size() > 0x80 && ram[0x7D] == 0 && ram[0x7E] == 10;
   }
   ASSERT_TRUE(loaded) << "the program never loaded";
-  frames_until(
-      app, [] { return false; }, 50);
+  run_machine_frames(app, 50);
 
-  for (const SDL_Scancode key : {SDL_SCANCODE_R, SDL_SCANCODE_RETURN, SDL_SCANCODE_Q}) tap(key);
-  EXPECT_TRUE(frames_until(
-      app,
-      [&] {
-        return app.machine_input().typing_queued() == 0 &&
-               app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
-      },
-      1500))
-      << "characters left in the queue: " << app.machine_input().typing_queued();
+  for (const SDL_Scancode key : {SDL_SCANCODE_R, SDL_SCANCODE_RETURN, SDL_SCANCODE_Q}) tap_key(app, key);
+  EXPECT_TRUE(typing_ends(app, 1500)) << "characters left in the queue: " << app.machine_input().typing_queued();
   std::vector<std::string> screen;
   for (int check = 0; check < 20 && (screen.empty() || screen[0] != "KEY"); ++check) {
-    frames_until(
-        app, [] { return false; }, 25);
+    run_machine_frames(app, 25);
     screen = screen_now();
   }
   ASSERT_FALSE(screen.empty());

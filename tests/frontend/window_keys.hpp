@@ -1,6 +1,10 @@
 #pragma once
 // Keys typed on a PC keyboard as SDL events pushed into a window's queue, for the tests
-// that type into a machine through the window.
+// that type into a machine through the window, and what those tests wait on and read back.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -8,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "frontend/window_app.hpp"
+#include "frontend/window_app_fixture.hpp"
+#include "sdk/state_file.hpp"
+#include "util/file_io.hpp"
 
 namespace plena::frontend {
 
@@ -59,6 +66,14 @@ inline void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod
   ASSERT_TRUE(SDL_PushEvent(&event));
 }
 
+// A key down and up again, each in its own pass of the window.
+inline void tap_key(WindowApp& app, SDL_Scancode scancode) {
+  for (const bool down : {true, false}) {
+    push_key(app, scancode, SDL_KMOD_NONE, down);
+    app.run_pass();
+  }
+}
+
 // Every key down and up again within a pass of the window, far faster than any machine
 // reads its keyboard; a character Shift types has the Shift key pressed before it and let go
 // after it, as a person types it.
@@ -79,6 +94,49 @@ inline void type_quickly(WindowApp& app, std::string_view text) {
       app.run_pass();
     }
   }
+}
+
+// Starts `setup`'s machine in the shown window, its keyboard by character (Input > Keyboard >
+// By character, as the menu asks for it); whether both took.
+inline bool start_typing_by_character(WindowApp& app, SessionSetup setup) {
+  if (!app.start_machine(std::move(setup), false).has_value()) return false;
+  SDL_ShowWindow(app.host_window().window());
+  UiRequests by_character;
+  by_character.keyboard_by_character = true;
+  app.apply_ui_requests(by_character);
+  return app.machine_input().keyboard_by_character();
+}
+
+// Whether, within `frames` frames of the machine, the window's typing queue emptied and the
+// machine's typing of what it was handed ended.
+inline bool typing_ends(WindowApp& app, int frames) {
+  return frames_until(
+      app,
+      [&] {
+        return app.machine_input().typing_queued() == 0 &&
+               app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
+      },
+      frames);
+}
+
+// The window's passes for `frames` frames of the machine, whatever happens in them.
+inline void run_machine_frames(WindowApp& app, int frames) {
+  frames_until(
+      app, [] { return false; }, frames);
+}
+
+// The running machine as it stands now, through a state the session saves at `path`; why
+// there is none otherwise.
+inline std::expected<sdk::StateFile, std::string> saved_state_now(WindowApp& app, const std::filesystem::path& path) {
+  if (!app.running_session()->send(commands::SaveState{path}, 1000)) return std::unexpected("(not saved)");
+  if (!frames_until(
+          app, [&] { return std::filesystem::exists(path); }, 50))
+    return std::unexpected("(not saved)");
+  const auto bytes = read_file(path, 1 << 24);
+  if (!bytes) return std::unexpected("(unreadable)");
+  auto state = sdk::read_state_file(*bytes);
+  if (!state) return std::unexpected("(bad state: " + state.error() + ")");
+  return state;
 }
 
 }  // namespace plena::frontend

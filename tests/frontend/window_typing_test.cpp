@@ -24,12 +24,10 @@
 #include "frontend/window_app_fixture.hpp"
 #include "frontend/window_keys.hpp"
 #include "sdk/plena_core.h"
-#include "sdk/state_file.hpp"
 #include "support/core_host.hpp"
 #include "support/shipped_definition.hpp"
 #include "support/testdata.hpp"
 #include "ui/bars.hpp"
-#include "util/file_io.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -267,13 +265,7 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
       std::filesystem::copy_file(*file, root.path() / "bios" / name);
     }
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    ASSERT_TRUE(app.start_machine(setup(GetParam().machine), false).has_value());
-    SDL_ShowWindow(app.host_window().window());
-    // Input > Keyboard > By character (for typing), as the menu asks for it.
-    UiRequests by_character;
-    by_character.keyboard_by_character = true;
-    app.apply_ui_requests(by_character);
-    ASSERT_TRUE(app.machine_input().keyboard_by_character());
+    ASSERT_TRUE(start_typing_by_character(app, setup(GetParam().machine)));
     if (const char* first = GetParam().program_first) {
       ASSERT_TRUE(app.running_session()->send(commands::BasicLoad{first, TypingOptions{}}, 1000));
       ASSERT_TRUE(frames_until(
@@ -281,8 +273,6 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
           << "the first line never went in";
     }
   }
-
-  TypingOutcome typing_outcome() const { return app.running_session()->typing_snapshot().outcome; }
 
   // A fresh machine of the case's model, its core or why there is none.
   std::unique_ptr<Machine> fresh_machine() const {
@@ -311,15 +301,8 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
       return std::move(machine);
     };
     if (!machine->core) return machine;
-    const auto path = root.path() / fmt::format("check{}.state", ++checks);
-    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return fail("(not saved)");
-    if (!frames_until(
-            app, [&] { return std::filesystem::exists(path); }, 50))
-      return fail("(not saved)");
-    const auto bytes = read_file(path, 1 << 24);
-    if (!bytes) return fail("(unreadable)");
-    const auto state = sdk::read_state_file(*bytes);
-    if (!state) return fail("(bad state: " + state.error() + ")");
+    const auto state = saved_state_now(app, root.path() / fmt::format("check{}.state", ++checks));
+    if (!state) return fail(state.error());
     const test::CoreInstance& core = *machine->core;
     if (core.api().load_state(core.get(), state->state.data(), state->state.size()) != PLENA_STATUS_OK)
       return fail("(state refused: " + core.error() + ")");
@@ -380,16 +363,13 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
   // Waits for the queue to empty and the machine's typing to end, then for the machine to
   // have stored what it was given; the program as it stands at the end either way.
   std::string program_when_typed(std::string_view expected) {
-    EXPECT_TRUE(frames_until(
-        app, [&] { return app.machine_input().typing_queued() == 0 && typing_outcome() != TypingOutcome::running; },
-        6000))
-        << "the typing never ended: " << app.machine_input().typing_queued() << " characters left";
+    EXPECT_TRUE(typing_ends(app, 6000)) << "the typing never ended: " << app.machine_input().typing_queued()
+                                        << " characters left";
     std::string program;
     for (int check = 0; check < 20; ++check) {
       program = program_now();
       if (program == expected) break;
-      frames_until(
-          app, [] { return false; }, 25);
+      run_machine_frames(app, 25);
     }
     return program;
   }
@@ -622,8 +602,7 @@ class WindowTypingMenu : public WindowTyping {
     ASSERT_NO_FATAL_FAILURE(start());
     if (IsSkipped()) return;
     type_quickly(app, "\x1f\n");
-    frames_until(
-        app, [] { return false; }, frames);
+    run_machine_frames(app, frames);
     type_quickly(app, GetParam().typed);
     EXPECT_EQ(program_when_typed(GetParam().stored), GetParam().stored);
   }
@@ -685,24 +664,13 @@ class WindowTypingSymbols : public WindowAppTest, public testing::WithParamInter
       content = root.write("eco.rom", *cartridge);
     }
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    ASSERT_TRUE(app.start_machine(setup(GetParam().machine, content), false).has_value());
-    SDL_ShowWindow(app.host_window().window());
-    UiRequests by_character;
-    by_character.keyboard_by_character = true;
-    app.apply_ui_requests(by_character);
-    ASSERT_TRUE(app.machine_input().keyboard_by_character());
+    ASSERT_TRUE(start_typing_by_character(app, setup(GetParam().machine, content)));
   }
 
   // What the machine shows now, read from a state the running session saves.
   std::string shown_now() {
-    const auto path = root.path() / fmt::format("check{}.state", ++checks);
-    if (!app.running_session()->send(commands::SaveState{path}, 1000)) return "(not saved)";
-    if (!frames_until(
-            app, [&] { return std::filesystem::exists(path); }, 50))
-      return "(not saved)";
-    const auto bytes = read_file(path, 1 << 24);
-    const auto state = bytes ? sdk::read_state_file(*bytes) : std::unexpected(std::string("unreadable"));
-    if (!state) return "(bad state)";
+    const auto state = saved_state_now(app, root.path() / fmt::format("check{}.state", ++checks));
+    if (!state) return state.error();
     test::RecordingHost host;
     const nlohmann::json& definition = test::shipped_definition(GetParam().machine);
     if (ace()) {
@@ -739,18 +707,11 @@ TEST_P(WindowTypingSymbols, SymbolsTypedWithShiftArriveAsTyped) {
   ASSERT_NO_FATAL_FAILURE(start());
   if (IsSkipped()) return;
   type_quickly(app, GetParam().typed);
-  EXPECT_TRUE(frames_until(
-      app,
-      [&] {
-        return app.machine_input().typing_queued() == 0 &&
-               app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
-      },
-      6000))
-      << "the typing never ended: " << app.machine_input().typing_queued() << " characters left";
+  EXPECT_TRUE(typing_ends(app, 6000)) << "the typing never ended: " << app.machine_input().typing_queued()
+                                      << " characters left";
   std::string shown;
   for (int check = 0; check < 20 && shown != GetParam().shown; ++check) {
-    frames_until(
-        app, [] { return false; }, 25);
+    run_machine_frames(app, 25);
     shown = shown_now();
   }
   EXPECT_EQ(shown, GetParam().shown);
@@ -796,13 +757,6 @@ class TypingQueueApp : public WindowAppTest {
     };
   }
 
-  void tap(SDL_Scancode scancode) {
-    push_key(app, scancode, SDL_KMOD_NONE, true);
-    app.run_pass();
-    push_key(app, scancode, SDL_KMOD_NONE, false);
-    app.run_pass();
-  }
-
   std::string queue_part() {
     for (const StatusPart& part : build_status_parts(app.build_ui_model())) {
       if (part.text.starts_with("typing queue")) return part.text;
@@ -820,27 +774,27 @@ TEST_F(TypingQueueApp, EscEmptiesTheQueueAndStopsTheTyping) {
   by_character.keyboard_by_character = true;
   app.apply_ui_requests(by_character);
   for (const SDL_Scancode key : {SDL_SCANCODE_1, SDL_SCANCODE_0, SDL_SCANCODE_P, SDL_SCANCODE_1, SDL_SCANCODE_RETURN})
-    tap(key);
+    tap_key(app, key);
   EXPECT_EQ(posted, std::vector<std::string>{"type 1"});
   EXPECT_EQ(app.machine_input().typing_queued(), 5u);
   EXPECT_EQ(queue_part(), "typing queue: 5 (Esc empties it)");
 
-  tap(SDL_SCANCODE_ESCAPE);
+  tap_key(app, SDL_SCANCODE_ESCAPE);
   EXPECT_EQ(posted, (std::vector<std::string>{"type 1", "stop"}));
   EXPECT_EQ(app.machine_input().typing_queued(), 0u);
   EXPECT_EQ(queue_part(), "");
   EXPECT_EQ(app.status().text(), "typing stopped");
 
   // Nothing waits: Esc goes to the machine, and the next key goes over at once.
-  tap(SDL_SCANCODE_ESCAPE);
-  tap(SDL_SCANCODE_A);
+  tap_key(app, SDL_SCANCODE_ESCAPE);
+  tap_key(app, SDL_SCANCODE_A);
   EXPECT_EQ(posted, (std::vector<std::string>{"type 1", "stop", "type a"}));
 
   UiRequests by_position;
   by_position.keyboard_by_character = false;
   app.apply_ui_requests(by_position);
   EXPECT_EQ(app.machine_input().typing_queued(), 0u);
-  tap(SDL_SCANCODE_B);
+  tap_key(app, SDL_SCANCODE_B);
   EXPECT_EQ(posted.size(), 3u);
 }
 
@@ -869,8 +823,8 @@ TEST_F(TypingQueueApp, EditingKeysTakeTheirTurnInTheQueueAndRepeatOneAtATime) {
   app.run_pass();
   EXPECT_EQ(app.machine_input().typing_queued(), 2u);
 
-  tap(SDL_SCANCODE_LEFT);
-  tap(SDL_SCANCODE_DOWN);
+  tap_key(app, SDL_SCANCODE_LEFT);
+  tap_key(app, SDL_SCANCODE_DOWN);
   EXPECT_EQ(app.machine_input().typing_queued(), 4u);
   EXPECT_EQ(posted.size(), 1u);
 }

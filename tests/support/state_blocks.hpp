@@ -47,4 +47,16 @@ inline StateBlock state_block(const std::vector<std::uint8_t>& state, std::strin
   return {};
 }
 
+// The last `size` bytes of the first block of that name holding as many, where a machine
+// block keeps its RAM; empty when no block does.
+inline std::vector<std::uint8_t> block_tail(const std::vector<std::uint8_t>& state, std::string_view name,
+                                            std::size_t size) {
+  for (const StateBlock& block : state_blocks(state)) {
+    if (block.name != name || block.size < size) continue;
+    const auto end = state.begin() + static_cast<std::ptrdiff_t>(block.payload + block.size);
+    return {end - static_cast<std::ptrdiff_t>(size), end};
+  }
+  return {};
+}
+
 }  // namespace plena::test
