@@ -40,14 +40,11 @@ class KeyEchoMsx : public WindowAppTest, public testing::WithParamInterface<RowR
     test::CoreInstance core(*plena_core_entry_msx(), model, host, test::shipped_definition(model));
     if (core.api().load_state(core.get(), state->state.data(), state->state.size()) != PLENA_STATUS_OK)
       return "(state refused: " + core.error() + ")";
-    std::string text;
-    for (std::uint32_t address = msx::echoed_text; address < 0xE000; ++address) {
+    return msx::echoed_in([&](std::uint16_t address) {
       std::uint8_t value = 0;
       core.api().peek(core.get(), address, &value);
-      if (value == 0) break;
-      text += static_cast<char>(value);
-    }
-    return text;
+      return value;
+    });
   }
 
   WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,

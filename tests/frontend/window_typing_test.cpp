@@ -690,10 +690,7 @@ class WindowTypingSymbols : public WindowAppTest, public testing::WithParamInter
       return value;
     };
     if (ace()) return cores::zx81_ace::test::joined(cores::zx81_ace::test::ace_screen_text(peek));
-    std::string text;
-    for (std::uint32_t address = msx::echoed_text; address < 0xE000 && peek(address) != 0; ++address)
-      text += static_cast<char>(peek(address));
-    return text;
+    return msx::echoed_in(peek);
   }
 
   WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,

@@ -206,6 +206,15 @@ inline std::string as_echoed(std::string text) {
   return text;
 }
 
+// What the cartridge echoed so far, read with `peek` (a byte of the machine's memory).
+template <typename Peek>
+std::string echoed_in(const Peek& peek) {
+  std::string text;
+  for (std::uint16_t address = echoed_text; address < 0xE000 && peek(address) != 0; ++address)
+    text += static_cast<char>(peek(address));
+  return text;
+}
+
 // The seeds every run tries; PLENUMBRA_TYPING_SEEDS=<n> tries n more from the first one
 // after them, for a long run by hand.
 inline std::vector<std::uint32_t> typing_seeds() {

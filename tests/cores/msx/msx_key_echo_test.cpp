@@ -47,12 +47,8 @@ std::string echoed(const char* model, RowReading reading, const std::string& tex
   EXPECT_NE(core.text(api().typing_status).find("\"done\""), std::string::npos)
       << "the typing never ended, reader " << static_cast<int>(machine_of(core.get()).typist.reader());
   core.run_frames(5);
-  std::string stored;
   const MsxMachine& m = *machine_of(core.get()).machine;
-  for (std::uint16_t address = test::echoed_text; address < 0xE000 && m.peek(address) != 0; ++address) {
-    stored += static_cast<char>(m.peek(address));
-  }
-  return stored;
+  return test::echoed_in([&](std::uint16_t address) { return m.peek(address); });
 }
 
 bool cbios_and_pasmo() {
