@@ -17,6 +17,7 @@
 #include "cores/cpc/key_echo.hpp"
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
+#include "support/screen_run.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "support/typing_seeds.hpp"
@@ -29,22 +30,15 @@ const EchoModel& cpc_464 = plena::cores::cpc::test::cpc_464;
 const EchoModel& cpc_6128 = plena::cores::cpc::test::cpc_6128;
 const EchoModel& cpc_6128_plus = plena::cores::cpc::test::cpc_6128_plus;
 
-struct Run {
-  int code = -1;
-  std::string err;
-  std::vector<std::string> screen;
-};
+using Run = plena::test::ScreenRun;
 
 // `plenumbra <model> -ab <text> -headless -frames <frames>` on a data root holding the
 // model's ROMs; none when a ROM is absent from the test data.
 std::optional<Run> run_typed(const plena::test::TempDir& root, const EchoModel& model, const std::string& text,
                              int frames) {
-  if (!plena::test::copy_testdata_roms(root / "bios", model.roms)) return std::nullopt;
-  const auto outcome = plena::test::run_executable(
-      PLENUMBRA_EXE, plena::test::headless_run_arguments({model.id, "-ab", text}, frames, root.path(), "final"));
-  return Run{outcome.code, outcome.err,
-             plena::test::capture_text(root / "final.bmp", plena::cores::cpc::test::mode_1_capture,
-                                       plena::cores::cpc::test::echo_glyphs(model, root / "bios"))};
+  return plena::test::screen_run(
+      root, model.roms, {model.id, "-ab", text}, frames, plena::cores::cpc::test::mode_1_capture,
+      [&](const std::filesystem::path& bios) { return plena::cores::cpc::test::echo_glyphs(model, bios); });
 }
 
 // A program that waits for one key gets the one typed after RUN and goes on, on every model.

@@ -19,6 +19,7 @@
 
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
+#include "support/screen_run.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "support/typing_seeds.hpp"
@@ -28,16 +29,8 @@ namespace {
 
 const plena::test::TextScreen spectrum_screen{48, 48, 32, 24, 1};
 
-struct Outcome {
-  int code = -1;
-  std::string err;
-  std::vector<std::string> screen;
-};
-
-std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Outcome = plena::test::ScreenRun;
+using plena::test::file_bytes;
 
 // The ROM's character set, 8 bytes a character from code 0x20 up; empty without it.
 std::vector<std::uint8_t> rom_glyphs(const std::filesystem::path& rom) {
@@ -50,15 +43,10 @@ std::vector<std::uint8_t> rom_glyphs(const std::filesystem::path& rom) {
 // 48K's ROM (and the 128K's when `machine` is one), the screen read from its capture.
 std::optional<Outcome> run(const plena::test::TempDir& root, const std::string& machine,
                            std::vector<std::string> arguments, int frames) {
-  if (!plena::test::copy_testdata_roms(root / "bios", {"spectrum.rom", "zx128_0.rom", "zx128_1.rom"})) {
-    return std::nullopt;
-  }
   arguments.insert(arguments.begin(), machine);
-  const auto outcome = plena::test::run_executable(
-      PLENUMBRA_EXE, plena::test::headless_run_arguments(arguments, frames, root.path(), "final"));
-  return Outcome{
-      outcome.code, outcome.err,
-      plena::test::capture_text(root / "final.bmp", spectrum_screen, rom_glyphs(root / "bios/spectrum.rom"))};
+  return plena::test::screen_run(root, {"spectrum.rom", "zx128_0.rom", "zx128_1.rom"}, arguments, frames,
+                                 spectrum_screen,
+                                 [](const std::filesystem::path& bios) { return rom_glyphs(bios / "spectrum.rom"); });
 }
 
 // The keys of the eight half-rows, from bit 0 up, as the cartridge echoes them; the shifts

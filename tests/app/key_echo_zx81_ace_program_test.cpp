@@ -19,6 +19,7 @@
 #include "cores/zx81_ace/zx81_program_lines.hpp"
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
+#include "support/screen_run.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "support/typing_seeds.hpp"
@@ -30,23 +31,17 @@ namespace zx81 = plena::cores::zx81_ace::test;
 namespace token = plena::cores::zx81_ace::test::zx81_token;
 using zx81::Zx81Bytes;
 
-struct Run {
-  int code = -1;
-  std::string err;
-  std::vector<std::string> screen;
-};
+using Run = plena::test::ScreenRun;
 
 // `plenumbra <machine> <arguments> -headless -frames <frames>` on a data root holding the
 // machine's ROMs, with the screen read from its capture; none without the ROMs.
 std::optional<Run> run(const plena::test::TempDir& root, bool ace, std::vector<std::string> arguments, int frames) {
   const std::vector<const char*> roms =
       ace ? std::vector<const char*>{"rom-a.z1", "rom-b.z2"} : std::vector<const char*>{"zx81b.rom"};
-  if (!plena::test::copy_testdata_roms(root / "bios", roms)) return std::nullopt;
   arguments.insert(arguments.begin(), ace ? "jupiter-ace" : "zx81");
-  const auto outcome = plena::test::run_executable(
-      PLENUMBRA_EXE, plena::test::headless_run_arguments(arguments, frames, root.path(), "final"));
-  const auto glyphs = ace ? zx81::ace_glyphs(root / "bios") : zx81::zx81_glyphs(root / "bios");
-  return Run{outcome.code, outcome.err, plena::test::capture_text(root / "final.bmp", zx81::zx81_ace_screen, glyphs)};
+  return plena::test::screen_run(
+      root, roms, arguments, frames, zx81::zx81_ace_screen,
+      [&](const std::filesystem::path& bios) { return ace ? zx81::ace_glyphs(bios) : zx81::zx81_glyphs(bios); });
 }
 
 // A ZX81 program loaded from a .p file by the text's LOAD "", then the rest of the text.

@@ -20,6 +20,7 @@
 #include "media/trd_fixture.hpp"
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
+#include "support/screen_run.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 
@@ -67,43 +68,33 @@ const Machine zx81{
     0x1E00,
     "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\"\x01$:?()><=+-*/;,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
 
-struct Run {
-  int code = -1;
-  std::string err;
-  std::vector<std::string> screen;
-};
-
-std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Run = plena::test::ScreenRun;
+using plena::test::file_bytes;
 
 // `plenumbra <machine> <arguments> -headless -frames <frames>` on a data root holding the
 // machine's ROMs; none when a ROM is absent from the test data.
 std::optional<Run> run(const plena::test::TempDir& root, const Machine& machine, std::vector<std::string> arguments,
                        int frames) {
-  if (!plena::test::copy_testdata_roms(root / "bios", machine.roms)) return std::nullopt;
   arguments.insert(arguments.begin(), machine.id);
-  const auto outcome = plena::test::run_executable(
-      PLENUMBRA_EXE, plena::test::headless_run_arguments(arguments, frames, root.path(), "final"));
-  Run result{outcome.code, outcome.err, {}};
-  const std::vector<std::uint8_t> rom = file_bytes(root / "bios" / machine.charset_rom);
-  const std::size_t glyphs_in_rom = machine.charset_order.empty() ? 96 : machine.charset_order.size();
-  if (rom.size() >= machine.charset_at + glyphs_in_rom * 8 && std::filesystem::exists(root / "final.bmp")) {
-    std::vector<std::uint8_t> glyphs(rom.begin() + static_cast<std::ptrdiff_t>(machine.charset_at),
-                                     rom.begin() + static_cast<std::ptrdiff_t>(machine.charset_at + 96 * 8));
-    if (!machine.charset_order.empty()) {
-      std::fill(glyphs.begin(), glyphs.end(), 0);
-      for (std::size_t index = 0; index < machine.charset_order.size(); ++index) {
-        const auto code = static_cast<unsigned char>(machine.charset_order[index]);
-        if (code < 0x20 || code > 0x7F) continue;
-        std::copy_n(rom.begin() + static_cast<std::ptrdiff_t>(machine.charset_at + index * 8), 8,
-                    glyphs.begin() + static_cast<std::ptrdiff_t>((code - 0x20) * 8));
-      }
-    }
-    result.screen = plena::test::capture_text(root / "final.bmp", machine.screen, glyphs);
-  }
-  return result;
+  return plena::test::screen_run(
+      root, machine.roms, arguments, frames, machine.screen,
+      [&](const std::filesystem::path& bios) -> std::vector<std::uint8_t> {
+        const std::vector<std::uint8_t> rom = file_bytes(bios / machine.charset_rom);
+        const std::size_t glyphs_in_rom = machine.charset_order.empty() ? 96 : machine.charset_order.size();
+        if (rom.size() < machine.charset_at + glyphs_in_rom * 8) return {};
+        std::vector<std::uint8_t> glyphs(rom.begin() + static_cast<std::ptrdiff_t>(machine.charset_at),
+                                         rom.begin() + static_cast<std::ptrdiff_t>(machine.charset_at + 96 * 8));
+        if (!machine.charset_order.empty()) {
+          std::fill(glyphs.begin(), glyphs.end(), 0);
+          for (std::size_t index = 0; index < machine.charset_order.size(); ++index) {
+            const auto code = static_cast<unsigned char>(machine.charset_order[index]);
+            if (code < 0x20 || code > 0x7F) continue;
+            std::copy_n(rom.begin() + static_cast<std::ptrdiff_t>(machine.charset_at + index * 8), 8,
+                        glyphs.begin() + static_cast<std::ptrdiff_t>((code - 0x20) * 8));
+          }
+        }
+        return glyphs;
+      });
 }
 
 // A program zmakebas saved with autostart at line 10, or nothing without zmakebas.

@@ -19,6 +19,7 @@
 #include "media/dsk_fixture.hpp"
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
+#include "support/screen_run.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "support/typing_seeds.hpp"
@@ -43,10 +44,7 @@ const Family cpc_6128{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, {64, 36, 40, 2
 // The Plus firmware draws the 6128's characters.
 const Family cpc_6128_plus{"cpc-6128-plus", {"plus_en.bin", "cpc6128.rom"}, {64, 36, 40, 25, 2}, "cpc6128.rom"};
 
-std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using plena::test::file_bytes;
 
 // The family's character set as 8 bytes a character from code 0x20 up, from its ROM.
 std::vector<std::uint8_t> glyphs(const Family& family, const std::filesystem::path& bios) {
@@ -59,23 +57,15 @@ std::vector<std::uint8_t> glyphs(const Family& family, const std::filesystem::pa
   return set;
 }
 
-struct Run {
-  int code = -1;
-  std::string err;
-  std::vector<std::string> screen;
-};
+using Run = plena::test::ScreenRun;
 
 // `plenumbra <family> <arguments> -headless -frames <frames>` on a data root holding the
 // family's ROMs; none when a ROM is absent from the test data.
 std::optional<Run> run(const plena::test::TempDir& root, const Family& family, std::vector<std::string> arguments,
                        int frames) {
-  if (!plena::test::copy_testdata_roms(root / "bios", family.roms)) return std::nullopt;
   arguments.insert(arguments.begin(), family.id);
-  const auto outcome = plena::test::run_executable(
-      PLENUMBRA_EXE, plena::test::headless_run_arguments(arguments, frames, root.path(), "final"));
-  Run result{outcome.code, outcome.err, {}};
-  result.screen = plena::test::capture_text(root / "final.bmp", family.screen, glyphs(family, root / "bios"));
-  return result;
+  return plena::test::screen_run(root, family.roms, arguments, frames, family.screen,
+                                 [&](const std::filesystem::path& bios) { return glyphs(family, bios); });
 }
 
 // A disk holding one ASCII BASIC program, so that CAT has work.
