@@ -349,19 +349,18 @@ down:   ld bc,(0x4025)
 }
 
 // Ace FORTH: a word that clears the screen and, for ever, waits for the keys up, then for a
-// key, and prints it.
-std::optional<Run> ace_forth_echo(const plena::test::TempDir& root, const std::string& text) {
-  return run(root, true,
-             {"-ab", ": E CLS BEGIN BEGIN INKEY 0= UNTIL BEGIN INKEY ?DUP UNTIL EMIT 0 UNTIL ;\\nE\\n" + text},
-             frames_for(text, 20));
+// key, and prints it; `key` leaves the key down, or 0.
+std::optional<Run> ace_word_echo(const plena::test::TempDir& root, const std::string& key, const std::string& text) {
+  return run(
+      root, true,
+      {"-ab", fmt::format(": E CLS BEGIN BEGIN {0} 0= UNTIL BEGIN {0} ?DUP UNTIL EMIT 0 UNTIL ;\\nE\\n", key) + text},
+      frames_for(text, 20));
 }
 
 // Ace machine code at 0x8000, its bytes pushed last first and stored by a word, then called
-// after CLS; it writes the keys on the screen's third row and returns to FORTH with JP (IY).
-std::optional<Run> ace_code_echo(const plena::test::TempDir& root, const std::string& text) {
-  constexpr unsigned origin = 0x8000;
-  const auto code =
-      assembled(echo_code(origin, "ld hl,0x2440", text.size(), "ei\n        jp (iy)", scanned_keys), origin);
+// after CLS, with `text` typed behind.
+std::optional<Run> ace_code_run(const plena::test::TempDir& root, const std::vector<std::uint8_t>& code,
+                                const std::string& text) {
   if (code.empty()) return std::nullopt;
   std::string bytes;
   for (auto at = code.rbegin(); at != code.rend(); ++at) bytes += fmt::format("{} ", *at);
@@ -370,12 +369,24 @@ std::optional<Run> ace_code_echo(const plena::test::TempDir& root, const std::st
   return run(root, true, {"-ab", typed}, frames_for(text, 20) + static_cast<int>(bytes.size()) * 8);
 }
 
+// Ace FORTH waiting with INKEY.
+std::optional<Run> ace_forth_echo(const plena::test::TempDir& root, const std::string& text) {
+  return ace_word_echo(root, "INKEY", text);
+}
+
+// Ace machine code that writes the keys on the screen's third row and returns to FORTH with
+// JP (IY).
+std::optional<Run> ace_code_echo(const plena::test::TempDir& root, const std::string& text) {
+  constexpr unsigned origin = 0x8000;
+  return ace_code_run(
+      root, assembled(echo_code(origin, "ld hl,0x2440", text.size(), "ei\n        jp (iy)", scanned_keys), origin),
+      text);
+}
+
 // Ace FORTH reading the key the frame interrupt leaves at 15398 (LASTK) with C@, as the
 // INKEY word above waits.
 std::optional<Run> ace_last_key_echo(const plena::test::TempDir& root, const std::string& text) {
-  return run(root, true,
-             {"-ab", ": E CLS BEGIN BEGIN 15398 C@ 0= UNTIL BEGIN 15398 C@ ?DUP UNTIL EMIT 0 UNTIL ;\\nE\\n" + text},
-             frames_for(text, 20));
+  return ace_word_echo(root, "15398 C@", text);
 }
 
 // Ace machine code with the interrupts on, waiting on LASTK as the word above does; it
@@ -400,12 +411,7 @@ down:   ld a,(0x3C26)
 )",
                                           origin, text.size()),
                               origin);
-  if (code.empty()) return std::nullopt;
-  std::string bytes;
-  for (auto at = code.rbegin(); at != code.rend(); ++at) bytes += fmt::format("{} ", *at);
-  const std::string typed =
-      ": P 0 DO 32768 I + C! LOOP ;\\n" + bytes + std::to_string(code.size()) + " P\\nCLS 32768 CALL\\n" + text;
-  return run(root, true, {"-ab", typed}, frames_for(text, 20) + static_cast<int>(bytes.size()) * 8);
+  return ace_code_run(root, code, text);
 }
 
 const std::vector<EchoCase>& echo_cases() {
