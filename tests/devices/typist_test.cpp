@@ -132,7 +132,7 @@ struct FakeRoutine {
     keyboard.ready = keyboard.released && up >= ready_after && busy == 0;
     return keyboard;
   }
-  void frame(const KeyCombo& keys) {
+  void run(const KeyCombo& keys) {
     if (busy > 0) {
       --busy;
       return;
@@ -147,13 +147,15 @@ struct FakeRoutine {
   }
 };
 
-// The frames the typist holds keys for, and what the routine took.
-std::string shaken(Typist& typist, FakeRoutine& routine, int count) {
+// The keys the typist holds, frame by frame ('.' for none), as `reader`, a routine or a
+// program reading the keyboard, meets them and notes what it took.
+template <typename Reader>
+std::string held_keys(Typist& typist, Reader& reader, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) {
-    const KeyCombo keys = typist.next_frame(true, routine.show());
+    const KeyCombo keys = typist.next_frame(true, reader.show());
     out += keys.main_key().empty() ? std::string(".") : std::string(keys.main_key());
-    routine.frame(keys);
+    reader.run(keys);
   }
   return out;
 }
@@ -180,7 +182,7 @@ TEST(TypistHandshake, EachKeyWaitsForTheRoutineHoldsUntilTakenAndIsSeenUp) {
     Typist typist;
     FakeRoutine routine = c.routine;
     typist.start(c.keys, TypistStart::now);
-    EXPECT_EQ(shaken(typist, routine, c.frames), c.pattern) << c.name;
+    EXPECT_EQ(held_keys(typist, routine, c.frames), c.pattern) << c.name;
     EXPECT_TRUE(typist.idle()) << c.name;
   }
 }
@@ -191,9 +193,9 @@ TEST(TypistHandshake, TheLastKeyEndsTheTextWhenTaken) {
   Typist typist;
   typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
   FakeRoutine routine;
-  EXPECT_EQ(shaken(typist, routine, 5), "aa..b");
+  EXPECT_EQ(held_keys(typist, routine, 5), "aa..b");
   routine.release_after = 1000;
-  EXPECT_EQ(shaken(typist, routine, 3), "b..");
+  EXPECT_EQ(held_keys(typist, routine, 3), "b..");
   EXPECT_TRUE(typist.idle());
   EXPECT_EQ(routine.taken, "ab");
 }
@@ -204,7 +206,7 @@ TEST(TypistHandshake, AKeyNeverTakenHoldsTheTextUp) {
   typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
   FakeRoutine routine;
   routine.take_after = 100000;
-  EXPECT_EQ(shaken(typist, routine, 2000), std::string(2000, 'a'));
+  EXPECT_EQ(held_keys(typist, routine, 2000), std::string(2000, 'a'));
   EXPECT_FALSE(typist.idle());
 }
 
@@ -225,7 +227,7 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
   typist.start(keys, TypistStart::now);
   FakeRoutine routine;
   routine.take_after = 3;
-  EXPECT_EQ(shaken(typist, routine, 6), "aaa..b");
+  EXPECT_EQ(held_keys(typist, routine, 6), "aaa..b");
   const auto bytes = saved(typist);
   ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 17 + 5);
 
@@ -235,7 +237,7 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
   again.load_state(reader);
   ASSERT_TRUE(reader.finish().has_value());
   again.resume_after_load();
-  EXPECT_EQ(shaken(again, routine, 8), "bb..ccc.");
+  EXPECT_EQ(held_keys(again, routine, 8), "bb..ccc.");
   EXPECT_EQ(routine.taken, "abc");
 }
 
@@ -264,16 +266,6 @@ struct FakeProgram {
   }
 };
 
-std::string typed_for(Typist& typist, FakeProgram& program, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) {
-    const KeyCombo keys = typist.next_frame(true, program.show());
-    out += keys.main_key().empty() ? std::string(".") : std::string(keys.main_key());
-    program.run(keys);
-  }
-  return out;
-}
-
 // A program reading every frame sees every press and release; one that stops reading holds
 // the key down (and the text) until it reads again.
 TEST(TypistPerson, EachKeyIsHeldUntilReadAndReleasedAsLong) {
@@ -292,12 +284,12 @@ TEST(TypistPerson, EachKeyIsHeldUntilReadAndReleasedAsLong) {
     Typist typist;
     FakeProgram program{c.reads};
     typist.start({press("a", 0), press("b", 0), press("c", 0)}, TypistStart::now);
-    EXPECT_EQ(typed_for(typist, program, c.frames), c.pattern) << c.name;
+    EXPECT_EQ(held_keys(typist, program, c.frames), c.pattern) << c.name;
   }
   Typist typist;
   FakeProgram program;
   typist.start({press("a", 0), press("a", 1), press("b", 0)}, TypistStart::now);
-  EXPECT_EQ(typed_for(typist, program, 16), "aaa...aaa...bbb.");
+  EXPECT_EQ(held_keys(typist, program, 16), "aaa...aaa...bbb.");
   EXPECT_EQ(program.seen, "aab");
   EXPECT_TRUE(typist.idle());
 }
@@ -322,7 +314,7 @@ TEST(TypistPerson, ABusyMachineIsGivenNothingAndThePressGoesOnAfter) {
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(typist.next_frame(true, busy).main_key().empty());
   EXPECT_EQ(typist.reader(), KeyReader::busy);
   FakeProgram program;
-  EXPECT_EQ(typed_for(typist, program, 4), "bbb.");
+  EXPECT_EQ(held_keys(typist, program, 4), "bbb.");
   EXPECT_TRUE(typist.idle());
 }
 
