@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -274,6 +275,21 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
     }
   }
 
+  // start() on the X server of the xvfb run, for xdotool to type into; `x11_window` is then
+  // the window's number there.
+  void start_on_x11() {
+    const char* driver = std::getenv("SDL_VIDEO_DRIVER");
+    if (!driver || std::string_view(driver) != "x11" || !std::getenv("DISPLAY")) {
+      GTEST_SKIP() << "needs the X server of the xvfb run";
+    }
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) PLENA_SKIP_ABSENT() << "xdotool is missing";
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (IsSkipped()) return;
+    x11_window = SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()),
+                                       SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+    ASSERT_NE(x11_window, 0);
+  }
+
   // A fresh machine of the case's model, its core or why there is none.
   std::unique_ptr<Machine> fresh_machine() const {
     auto machine = std::make_unique<Machine>();
@@ -377,6 +393,7 @@ class WindowTyping : public WindowAppTest, public testing::WithParamInterface<Ty
   WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
                 hooks.window_hooks()};
   int checks = 0;
+  std::int64_t x11_window = 0;
 };
 
 // Lines typed quickly, Enter among them: every line is stored as typed.
@@ -407,16 +424,9 @@ TEST_P(WindowTyping, SymbolsTypedWithShiftArriveAsTyped) {
 
 // The same on a real X server, a key every 60 ms as a quick typist types.
 TEST_P(WindowTyping, LinesTypedOnAnX11KeyboardAreAllStored) {
-  const char* driver = std::getenv("SDL_VIDEO_DRIVER");
-  if (!driver || std::string_view(driver) != "x11" || !std::getenv("DISPLAY")) {
-    GTEST_SKIP() << "needs the X server of the xvfb run";
-  }
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) PLENA_SKIP_ABSENT() << "xdotool is missing";
-  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(start_on_x11());
   if (IsSkipped()) return;
-  const auto window =
-      SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
-  ASSERT_NE(window, 0);
+  const std::int64_t window = x11_window;
   const auto typed_all = root.path() / "typed";
   std::string keys;
   for (const char c : std::string_view(GetParam().typed)) {
@@ -552,16 +562,9 @@ std::vector<std::uint32_t> window_typing_seeds() {
 // the Spectrums the program area then holds the very bytes the same text leaves when the
 // core's injector writes it into a fresh machine of the model.
 TEST_P(WindowTyping, GeneratedLinesTypedOnAnX11KeyboardAreStoredAsMeant) {
-  const char* driver = std::getenv("SDL_VIDEO_DRIVER");
-  if (!driver || std::string_view(driver) != "x11" || !std::getenv("DISPLAY")) {
-    GTEST_SKIP() << "needs the X server of the xvfb run";
-  }
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) PLENA_SKIP_ABSENT() << "xdotool is missing";
-  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(start_on_x11());
   if (IsSkipped()) return;
-  const auto window =
-      SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
-  ASSERT_NE(window, 0);
+  const std::int64_t window = x11_window;
   std::string expected = program_now();
   std::string text = GetParam().program_first ? GetParam().program_first : "";
   std::uint32_t number = 100;
