@@ -160,6 +160,15 @@ std::string held_keys(Typist& typist, Reader& reader, int count) {
   return out;
 }
 
+// The ROM's routine ready for a key, the one before seen up.
+KeyHandshake ready_rom() {
+  KeyHandshake rom;
+  rom.reader = KeyReader::rom;
+  rom.ready = true;
+  rom.released = true;
+  return rom;
+}
+
 TEST(TypistHandshake, EachKeyWaitsForTheRoutineHoldsUntilTakenAndIsSeenUp) {
   struct Case {
     const char* name;
@@ -299,10 +308,7 @@ TEST(TypistPerson, EachKeyIsHeldUntilReadAndReleasedAsLong) {
 TEST(TypistPerson, ABusyMachineIsGivenNothingAndThePressGoesOnAfter) {
   Typist typist;
   typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
-  KeyHandshake rom;
-  rom.reader = KeyReader::rom;
-  rom.ready = true;
-  rom.released = true;
+  const KeyHandshake rom = ready_rom();
   EXPECT_EQ(typist.next_frame(true, rom).main_key(), "a");
   KeyHandshake busy;
   busy.reader = KeyReader::busy;
@@ -325,10 +331,7 @@ TEST(TypistPerson, AKeyTheRoutineTookAsAProgramBeganCountsAsTyped) {
     SCOPED_TRACE(taken ? "taken" : "not taken");
     Typist typist;
     typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
-    KeyHandshake rom;
-    rom.reader = KeyReader::rom;
-    rom.ready = true;
-    rom.released = true;
+    const KeyHandshake rom = ready_rom();
     EXPECT_EQ(typist.next_frame(true, rom).main_key(), "a");
     EXPECT_TRUE(typist.holding());
     KeyHandshake program;
@@ -354,10 +357,7 @@ TEST(TypistPerson, TellsWhetherAndSinceWhenTheMachineReadsTheKeys) {
   EXPECT_EQ(typist.unread_frames(), 5u);
   typist.start({press("a", 0), press("enter", 0), press("enter", 0), press("enter", 1), press("b", 0)},
                TypistStart::now);
-  KeyHandshake rom;
-  rom.reader = KeyReader::rom;
-  rom.ready = true;
-  rom.released = true;
+  KeyHandshake rom = ready_rom();
   rom.taken = true;
   EXPECT_EQ(typist.line_at_step("enter"), 1u);
   // a, then enter held two frames (one press), then enter again: b is on line 3.
