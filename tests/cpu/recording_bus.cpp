@@ -51,6 +51,10 @@ std::vector<std::string> reference_events(const std::vector<BusCycle>& cycles) {
   return out;
 }
 
+void step(chips::Z80<RecordingBus>& cpu) { cpu.step(); }
+
+void step(chips::Z80<chips::SandboxBus>& cpu) { cpu.step(); }
+
 }  // namespace plena::test
 
 namespace plena::chips {

@@ -83,6 +83,15 @@ std::vector<std::string> reference_events(const std::vector<BusCycle>& cycles);
 
 }  // namespace plena::test
 
+namespace plena::test {
+
+// One step of the CPU, compiled once in recording_bus.cpp. The CPU's step is forced inline for
+// the machines' speed, so each test that called it directly compiled the whole decoder again.
+void step(chips::Z80<RecordingBus>& cpu);
+void step(chips::Z80<chips::SandboxBus>& cpu);
+
+}  // namespace plena::test
+
 namespace plena::chips {
 
 // Every CPU test file runs the CPU on this bus; it is compiled once, in recording_bus.cpp,

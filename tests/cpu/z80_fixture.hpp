@@ -21,7 +21,7 @@ struct Z80Fixture : ::testing::Test {
   std::uint64_t instruction() {
     const std::uint64_t start = cpu.tstates;
     do {
-      cpu.step();
+      step(cpu);
     } while (cpu.prefix != 0);
     return cpu.tstates - start;
   }

@@ -151,7 +151,7 @@ TEST_F(Z80Block, LdirFromZeroCountRunsTheWholeSpace) {
   cpu.de = 0x4000;
   int steps = 0;
   while (cpu.pc == 0x0000) {
-    cpu.step();
+    step(cpu);
     ++steps;
   }
   EXPECT_EQ(steps, 65536);

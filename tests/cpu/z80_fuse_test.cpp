@@ -187,7 +187,7 @@ TEST(Z80ReferenceVectors, AllCasesMatch) {
     cpu.im = static_cast<std::uint8_t>(c.input.im);
     cpu.halted = c.input.halted != 0;
     // The vectors run whole instructions: a pending prefix belongs to the instruction.
-    while (cpu.tstates < c.input.tstates || cpu.prefix != 0) cpu.step();
+    while (cpu.tstates < c.input.tstates || cpu.prefix != 0) step(cpu);
 
     VectorState got;
     got.words[0] = cpu.af, got.words[1] = cpu.bc, got.words[2] = cpu.de, got.words[3] = cpu.hl;

@@ -43,7 +43,7 @@ TEST_P(Z80Interrupt, AcceptanceTimeAndTarget) {
   cpu.iff1 = cpu.iff2 = true;
   cpu.int_line = true;
   bus.data_bus = c.data_bus;
-  cpu.step();
+  step(cpu);
   EXPECT_EQ(cpu.tstates, c.tstates);
   EXPECT_EQ(cpu.pc, c.target);
   EXPECT_EQ(cpu.wz, c.target);
@@ -74,7 +74,7 @@ TEST_F(Z80Step, Mode0WithoutRstContinuesAtPc) {
   cpu.iff1 = cpu.iff2 = true;
   cpu.int_line = true;
   bus.data_bus = 0x00;
-  cpu.step();
+  step(cpu);
   EXPECT_EQ(cpu.pc, 0x1234);
   EXPECT_EQ(cpu.wz, 0x1234);
   EXPECT_EQ(cpu.sp, 0x8000);
@@ -86,7 +86,7 @@ TEST_F(Z80Step, NmiKeepsIff2AndTakes11TStates) {
   cpu.iff1 = true;
   cpu.iff2 = true;
   cpu.nmi_pending = true;
-  cpu.step();
+  step(cpu);
   EXPECT_EQ(cpu.tstates, 11u);
   EXPECT_EQ(cpu.pc, 0x0066);
   EXPECT_EQ(cpu.wz, 0x0066);
@@ -104,7 +104,7 @@ int steps_until_interrupt(Z80Fixture& fx, std::initializer_list<std::uint8_t> co
   fx.cpu.im = 1;
   fx.cpu.int_line = true;
   for (int k = 1; k <= 8; ++k) {
-    fx.cpu.step();
+    step(fx.cpu);
     if (fx.cpu.pc == 0x0038) return k;
   }
   return -1;
@@ -121,23 +121,23 @@ TEST_F(Z80Step, EiRunKeepsInterruptsOffUntilItsEnd) {
 TEST_F(Z80Step, NmiIsAcceptedRightAfterEi) {
   load(0x0000, {0xFB, 0x00});
   cpu.sp = 0x8000;
-  cpu.step();
+  step(cpu);
   cpu.nmi_pending = true;
-  cpu.step();
+  step(cpu);
   EXPECT_EQ(cpu.pc, 0x0066);
 }
 
 TEST_F(Z80Step, PrefixedInstructionCompletesBeforeAnInterrupt) {
   load(0x0000, {0xDD, 0x21, 0x34, 0x12});  // LD IX,0x1234
   cpu.sp = 0x8000;
-  cpu.step();
+  step(cpu);
   cpu.nmi_pending = true;
   cpu.iff1 = true;
   cpu.int_line = true;
-  cpu.step();
+  step(cpu);
   EXPECT_EQ(cpu.ix, 0x1234);
   EXPECT_EQ(cpu.pc, 0x0004);
-  cpu.step();
+  step(cpu);
   EXPECT_EQ(cpu.pc, 0x0066);
 }
 
@@ -149,7 +149,7 @@ TEST_F(Z80Step, InterruptAfterLdAIClearsParity) {
   instruction();
   EXPECT_EQ(f() & 0x04, 0x04);
   cpu.int_line = true;
-  cpu.step();
+  step(cpu);
   EXPECT_EQ(cpu.pc, 0x0038);
   EXPECT_EQ(f() & 0x04, 0x00);
 
@@ -160,7 +160,7 @@ TEST_F(Z80Step, InterruptAfterLdAIClearsParity) {
   instruction();
   instruction();  // NOP
   cpu.int_line = true;
-  cpu.step();
+  step(cpu);
   EXPECT_EQ(cpu.pc, 0x0038);
   EXPECT_EQ(f() & 0x04, 0x04);
 }
@@ -170,15 +170,15 @@ TEST_F(Z80Step, HaltedCpuSpendsHaltCyclesAndWakesAfterTheHalt) {
   cpu.sp = 0x8000;
   cpu.im = 1;
   cpu.iff1 = cpu.iff2 = true;
-  cpu.step();
+  step(cpu);
   EXPECT_TRUE(cpu.halted);
   EXPECT_EQ(cpu.pc, 0x0001);
-  for (int k = 0; k < 3; ++k) cpu.step();
+  for (int k = 0; k < 3; ++k) step(cpu);
   EXPECT_EQ(cpu.tstates, 16u);
   EXPECT_EQ(cpu.r, 4);
   EXPECT_EQ(cpu.pc, 0x0001);
   cpu.int_line = true;
-  cpu.step();
+  step(cpu);
   EXPECT_FALSE(cpu.halted);
   EXPECT_EQ(cpu.pc, 0x0038);
   EXPECT_EQ(bus.memory[0x7FFE], 0x01);
@@ -195,10 +195,10 @@ TEST_F(Z80Step, HaltAfterPrefixHalts) {
 TEST_F(Z80Step, RefreshRegisterKeepsBit7) {
   load(0x0000, {0x00, 0x00});
   cpu.r = 0x7F;
-  cpu.step();
+  step(cpu);
   EXPECT_EQ(cpu.r, 0x00);
   cpu.r = 0xFF;
-  cpu.step();
+  step(cpu);
   EXPECT_EQ(cpu.r, 0x80);
 }
 
@@ -215,7 +215,7 @@ TEST_F(Z80Step, RefreshCountsOpcodeFetchesOnly) {
 
 TEST_F(Z80Step, ResetKeepsRegistersAndTime) {
   load(0x0000, {0x00});
-  cpu.step();
+  step(cpu);
   cpu.bc = 0x1234;
   cpu.im = 2;
   cpu.iff1 = true;
@@ -347,9 +347,9 @@ TEST(Z80Sandbox, RomCopyIsReadOnlyAndPortsFloat) {
   chips::SandboxBus bus(image);
   chips::Z80<chips::SandboxBus> cpu(bus);
   cpu.af = 0x5500;
-  cpu.step();
-  cpu.step();
-  cpu.step();
+  step(cpu);
+  step(cpu);
+  step(cpu);
   EXPECT_EQ(image[0x1000], 0x00);
   EXPECT_EQ(image[0x4000], 0x55);
   EXPECT_EQ(cpu.af >> 8, 0xFF);

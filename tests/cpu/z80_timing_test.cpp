@@ -148,15 +148,15 @@ TEST_F(Z80Waits, AcknowledgeAndHaltCyclesAddTheirWaits) {
   cpu.im = 1;
   cpu.iff1 = true;
   bus.wait = 1;
-  cpu.step();  // HALT: 4 + 1
-  cpu.step();  // halt cycle: 4 + 1
+  step(cpu);  // HALT: 4 + 1
+  step(cpu);  // halt cycle: 4 + 1
   EXPECT_EQ(cpu.tstates, 10u);
   cpu.nmi_pending = true;
-  cpu.step();  // NMI: 5 + 1, two writes 3 + 1 each
+  step(cpu);  // NMI: 5 + 1, two writes 3 + 1 each
   EXPECT_EQ(cpu.tstates, 10u + 6 + 8);
   cpu.iff1 = true;
   cpu.int_line = true;
-  cpu.step();  // IM 1: 7 + 1, two writes 3 + 1 each
+  step(cpu);  // IM 1: 7 + 1, two writes 3 + 1 each
   EXPECT_EQ(cpu.tstates, 24u + 8 + 8);
 }
 
@@ -169,7 +169,7 @@ TEST_F(Z80InterruptCycles, AcknowledgeThenPushThenVector) {
   cpu.im = 2;
   cpu.iff1 = true;
   cpu.int_line = true;
-  cpu.step();
+  step(cpu);
   std::vector<std::string> got;
   for (const auto& cycle : bus.cycles) got.push_back(cycle_text(cycle));
   EXPECT_EQ(got, (std::vector<std::string>{"ack", "wr 7fff", "wr 7ffe", "rd 3fff", "rd 4000"}));

@@ -55,27 +55,27 @@ TEST_F(Z80TraceHookTest, OneLinePerInstructionNoneForAcceptance) {
   cpu.sp = 0x8000;
   cpu.im = 1;
   cpu.iff1 = cpu.iff2 = true;
-  for (int k = 0; k < 5; ++k) cpu.step();  // DD, 21, DD, FD, 00
+  for (int k = 0; k < 5; ++k) step(cpu);  // DD, 21, DD, FD, 00
   ASSERT_EQ(seen.lines.size(), 2u);
   EXPECT_EQ(seen.lines[0].substr(0, 7), "PC=0000");
   EXPECT_EQ(seen.lines[1].substr(0, 7), "PC=0004");
-  cpu.step();  // HALT
-  cpu.step();  // halt cycle
-  cpu.step();  // halt cycle
+  step(cpu);  // HALT
+  step(cpu);  // halt cycle
+  step(cpu);  // halt cycle
   ASSERT_EQ(seen.lines.size(), 5u);
   EXPECT_NE(seen.lines[3].find(" H=1 T=000000000030"), std::string::npos) << seen.lines[3];
   EXPECT_NE(seen.lines[4].find(" H=1 T=000000000034"), std::string::npos) << seen.lines[4];
   EXPECT_EQ(seen.lines[4].substr(0, 7), "PC=0008");
   cpu.int_line = true;
-  cpu.step();  // acceptance: no line
+  step(cpu);  // acceptance: no line
   EXPECT_EQ(seen.lines.size(), 5u);
   cpu.int_line = false;
-  cpu.step();
+  step(cpu);
   ASSERT_EQ(seen.lines.size(), 6u);
   EXPECT_EQ(seen.lines[5].substr(0, 7), "PC=0038");
   EXPECT_NE(seen.lines[5].find(" IFF=00 H=0 "), std::string::npos) << seen.lines[5];
   cpu.trace_hook = nullptr;
-  cpu.step();
+  step(cpu);
   EXPECT_EQ(seen.lines.size(), 6u);
 }
 

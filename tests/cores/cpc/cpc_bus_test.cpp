@@ -10,6 +10,10 @@ namespace {
 using test::make_machine;
 using test::Model;
 
+// One instruction, through a single copy of the CPU's step: it is forced inline, and every
+// call written out compiled the whole decoder on this bus again.
+[[gnu::noinline]] void step(CpcMachine& machine) { machine.cpu.step(); }
+
 // A machine running code placed at 0x4000.
 std::unique_ptr<CpcMachine> with_code(std::vector<std::uint8_t> code) {
   auto machine = make_machine(Model::cpc6128);
@@ -23,7 +27,7 @@ TEST(CpcBus, FetchesWaitForTheMicrosecondWithoutVideo) {
     auto machine = with_code({0x00});
     machine->cpu.tstates = start;
     machine->next_video_time = start;
-    machine->cpu.step();
+    step(*machine);
     EXPECT_EQ(machine->cpu.tstates, 12u) << start;
     EXPECT_EQ(machine->video_steps, 0u);
   }
@@ -77,7 +81,7 @@ TEST(CpcBus, InterruptAcknowledge) {
   running->cpu.int_line = true;
   running->gate_array.interrupt_pending = true;
   running->gate_array.line_counter = 40;
-  running->cpu.step();
+  step(*running);
   EXPECT_EQ(running->cpu.tstates, 19u);
   EXPECT_EQ(running->cpu.pc, 0x38);
   EXPECT_EQ(running->ram()[0x7FFE], 0x00);
@@ -109,8 +113,8 @@ TEST(CpcBus, InstructionLengthsInMicroseconds) {
     auto machine = with_code(row.code);
     machine->cpu.af = 0xFF00;
     machine->cpu.bc = 0xFFFF;
-    machine->cpu.step();
-    machine->cpu.step();
+    step(*machine);
+    step(*machine);
     EXPECT_EQ(machine->cpu.tstates - 4, row.next_start) << int{row.code[0]};
   }
 }
@@ -128,7 +132,7 @@ TEST(CpcBus, Im2ReadsItsVectorFromTheAsicPageWhenMapped) {
   machine->cpu.iff1 = true;
   machine->cpu.int_line = true;
   machine->gate_array.interrupt_pending = true;
-  machine->cpu.step();
+  step(*machine);
   EXPECT_EQ(machine->cpu.pc, 0x1234);
 }
 

@@ -1,0 +1,1 @@
+// The libraries' precompiled header is built from this otherwise empty source.
