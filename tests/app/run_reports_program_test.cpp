@@ -237,7 +237,9 @@ TEST_F(RunReports, AnUnreadableDiskNamesNoMachine) {
       const Outcome o = run({machine, disk.string()});
       EXPECT_NE(o.code, 0) << o.err;
       EXPECT_EQ(o.err.find("para abrirlo, elija la maquina msx-") != std::string::npos, d.hint) << o.err;
-      if (!d.hint) EXPECT_EQ(o.err.find("elija la maquina"), std::string::npos) << o.err;
+      if (!d.hint) {
+        EXPECT_EQ(o.err.find("elija la maquina"), std::string::npos) << o.err;
+      }
     }
   }
 }

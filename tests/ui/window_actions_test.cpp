@@ -64,7 +64,9 @@ TEST_F(WindowActionsTest, MenuItemsShowTheirRowsLabelAndProgramKey) {
   for (const auto& item : items) {
     const auto& row = window_action(item.command);
     SCOPED_TRACE(item.label);
-    if (row.text) EXPECT_EQ(item.label, ui_text(*row.text));
+    if (row.text) {
+      EXPECT_EQ(item.label, ui_text(*row.text));
+    }
     if (row.hotkey) {
       EXPECT_EQ(item.shortcut, chord_of(*row.hotkey));
     } else if (item.command != C::exit && item.command != C::toggle_machine_keyboard) {
@@ -74,7 +76,9 @@ TEST_F(WindowActionsTest, MenuItemsShowTheirRowsLabelAndProgramKey) {
   }
   // A row with a label is a menu item somewhere.
   for (const auto& row : window_actions) {
-    if (row.text) EXPECT_TRUE(shown.contains(row.command)) << static_cast<int>(row.command);
+    if (row.text) {
+      EXPECT_TRUE(shown.contains(row.command)) << static_cast<int>(row.command);
+    }
   }
 }
 
@@ -122,7 +126,9 @@ TEST(WindowActions, EveryProgramKeyFindsItsCommandAndBack) {
   for (const auto& [hotkey, command] : cases) {
     SCOPED_TRACE(static_cast<int>(hotkey));
     EXPECT_EQ(command_for_hotkey(hotkey), command);
-    if (command) EXPECT_EQ(window_action(*command).hotkey, hotkey);
+    if (command) {
+      EXPECT_EQ(window_action(*command).hotkey, hotkey);
+    }
   }
 }
 

@@ -254,10 +254,10 @@ struct EchoRun {
 
 inline EchoRun echo_run(std::uint32_t seed) {
   std::mt19937 random(seed);
-  EchoRun run;
-  run.model = msx_models[random() % msx_models.size()];
-  run.reading = random() % 2 == 0 ? RowReading::ppi_interrupts_off : RowReading::snsmat_interrupts_on;
-  run.text = echo_text(random, 20 + random() % 60);
+  const char* model = msx_models[random() % msx_models.size()];
+  const RowReading reading = random() % 2 == 0 ? RowReading::ppi_interrupts_off : RowReading::snsmat_interrupts_on;
+  // Built in place: GCC 12 warns wrongly on a generated string moved into a member.
+  EchoRun run{model, reading, echo_text(random, 20 + random() % 60), {}};
   run.name = fmt::format("seed {}, {}, {}: {}", seed, run.model, reading_name(run.reading), run.text);
   return run;
 }
