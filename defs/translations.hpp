@@ -34,8 +34,8 @@ std::vector<DefinitionIssue> untranslated_texts(const MachineDefinition& definit
 // path keeps the platform's separators.
 std::string translation_issue_text(const DefinitionIssue& issue);
 
-// The table the interface translates through: null until the window application
-// points it at the launcher's table, which outlives every window.
+// The table the interface translates through: null except while a window application
+// that has run points it at its launcher's table.
 const TranslationTable* active_translations() noexcept;
 void set_active_translations(const TranslationTable* table) noexcept;
 

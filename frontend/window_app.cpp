@@ -51,6 +51,9 @@ WindowApp::~WindowApp() {
   host_window_.close();
   machine_input_.close_gamepads();
   if (owns_sdl) SDL_Quit();
+  // The launcher may go right after its window (a test's does); the table must not be
+  // read through this pointer once it has.
+  if (active_translations() == &launcher.translations) set_active_translations(nullptr);
 }
 
 void WindowApp::open_interface() {

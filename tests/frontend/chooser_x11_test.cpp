@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "defs/display_name.hpp"
-#include "defs/translations.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -215,8 +214,6 @@ TEST_F(ChooserOnX11, SearchListsOnlyMatchesAndStartStartsTheMachineClicked) {
   const auto ran = app.run();
   person.join();
   watch.stop();
-  // The run made the launcher's translations the ones in use; they go with this test.
-  set_active_translations(nullptr);
   ASSERT_TRUE(failure.empty()) << failure;
   ASSERT_TRUE(ran.has_value()) << ran.error().message;
   ASSERT_NE(app.content().current().definition, nullptr);

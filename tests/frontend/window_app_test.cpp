@@ -8,6 +8,8 @@
 
 #include "imgui_internal.h"
 
+#include "defs/display_name.hpp"
+#include "defs/translations.hpp"
 #include "defs/ui_language.hpp"
 #include "frontend/chooser_entries.hpp"
 #include "frontend/window_app_fixture.hpp"
@@ -29,6 +31,22 @@ TEST_F(WindowAppTest, FrameLimitedRunEndsOnItsOwnAndRunsOnlyOnce) {
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ(again.error().kind, WindowErrorKind::window);
   EXPECT_EQ(again.error().message, "la ventana ya corrio");
+}
+
+// A test's launcher goes with it, right after its window; the next window's titles must not
+// translate through the table it took along.
+TEST_F(WindowAppTest, TranslationsInUseGoWithTheWindowThatRan) {
+  {
+    Launcher gone = make_launcher();
+    WindowApp app(gone, setup(), frames(1), logger, hooks.window_hooks());
+    ASSERT_TRUE(app.run().has_value());
+    EXPECT_EQ(active_translations(), &gone.translations);
+  }
+  EXPECT_EQ(active_translations(), nullptr);
+  const auto regional = std::ranges::find_if(launcher.catalogue.definitions,
+                                             [](const MachineDefinition& d) { return !d.region.empty(); });
+  ASSERT_NE(regional, launcher.catalogue.definitions.end());
+  EXPECT_EQ(machine_display_name(*regional), regional->name + " (" + regional->region + ")");
 }
 
 TEST_F(WindowAppTest, QuitDuringTheChooserStartsNothing) {
