@@ -2,15 +2,16 @@
 # source packages into the dependency cache ($PLENUMBRA_DEPS).
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
-  # scripts/build-windows.sh: fmt, nlohmann/json and stb come header-only from Debian's -dev
-  # packages through a folder of their own; zlib from mingw-w64's, linked statically.
+  # scripts/build-windows.sh: fmt, nlohmann/json and stb come from Debian's -dev packages'
+  # headers through a folder of their own, fmt's out-of-line part compiled here once; zlib
+  # from mingw-w64's, linked statically.
   set(PLENUMBRA_HEADER_ONLY_DIR "" CACHE PATH "Folder with the header-only libraries for a Windows build")
-  if(NOT EXISTS ${PLENUMBRA_HEADER_ONLY_DIR}/fmt/format.h)
+  if(NOT EXISTS ${PLENUMBRA_HEADER_ONLY_DIR}/fmt/format-inl.h)
     message(FATAL_ERROR "fmt headers not found in '${PLENUMBRA_HEADER_ONLY_DIR}': build with scripts/build-windows.sh")
   endif()
-  add_library(fmt::fmt INTERFACE IMPORTED)
-  target_include_directories(fmt::fmt SYSTEM INTERFACE ${PLENUMBRA_HEADER_ONLY_DIR})
-  target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
+  add_library(plena_fmt STATIC ${CMAKE_CURRENT_LIST_DIR}/fmt.cpp)
+  target_include_directories(plena_fmt SYSTEM PUBLIC ${PLENUMBRA_HEADER_ONLY_DIR})
+  add_library(fmt::fmt ALIAS plena_fmt)
   add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
   target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${PLENUMBRA_HEADER_ONLY_DIR})
   set(PLENUMBRA_STB_DIR ${PLENUMBRA_HEADER_ONLY_DIR})

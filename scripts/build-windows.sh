@@ -4,6 +4,7 @@
 # into the dependency cache, then the program. Progress goes to standard error.
 # Usage: build-windows.sh [extra cmake arguments]
 # PLENUMBRA_WINDOWS_BUILD names another build folder; PLENUMBRA_JOBS limits the jobs.
+# PLENUMBRA_WINE_NEXT=1 installs the Wine smoke run's packages while the program compiles.
 set -euo pipefail
 exec 3>&1 1>&2
 
@@ -63,6 +64,14 @@ for dir in /usr/include/fmt /usr/include/nlohmann /usr/include/stb; do
   ln -sfn "$dir" "$headers/$(basename "$dir")"
 done
 
+# The download waits on the network and the build on the processors: side by side, the
+# packages cost the smoke run nothing. A failure here is the smoke run's to retry and report.
+wine_pid=""
+if [ "${PLENUMBRA_WINE_NEXT:-0}" = 1 ]; then
+  (need_packages "${wine_packages[@]}") >"$build/wine-packages.log" 2>&1 &
+  wine_pid=$!
+fi
+
 generator=()
 [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja -DCMAKE_BUILD_TYPE=Release)
 build_program() {
@@ -72,4 +81,7 @@ build_program() {
   cmake --build "$build" -j "$jobs"
 }
 timed "Windows build" build_program "$@"
+if [ -n "$wine_pid" ] && ! wait "$wine_pid"; then
+  say "Wine's packages did not install beside the build (see $build/wine-packages.log)"
+fi
 say "wrote $build/plenumbra.exe"

@@ -17,3 +17,7 @@ need_packages() {
     sudo_if apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
 }
+
+# What the Wine smoke run needs (scripts/wine-smoke.sh); CI has scripts/build-windows.sh
+# install it while the program compiles.
+wine_packages=(wine wine64 xvfb xauth)

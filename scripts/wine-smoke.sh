@@ -26,7 +26,7 @@ export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
 set_up() {
-  need_packages wine wine64 xvfb xauth
+  need_packages "${wine_packages[@]}"
   [ ! -f "$WINEPREFIX/.plenumbra-ready" ] || return 0
   say "making the Wine prefix (once)"
   # Wine makes the prefix's own folder only, not the ones above it.
