@@ -264,7 +264,7 @@ TEST(SpectrumKeyEcho, WhateverReadsTheKeyboardGetsTheKeysTyped) {
 }
 
 // A run that ends with keys waiting says why, for text typed and programs typed or injected
-// alike.
+// alike, and still writes its capture.
 TEST(SpectrumKeyEcho, ARunEndingWithKeysWaitingSaysWhy) {
   plena::test::TempDir data;
   std::vector<std::uint8_t> loop(0x4000, 0);
@@ -301,6 +301,9 @@ TEST(SpectrumKeyEcho, ARunEndingWithKeysWaitingSaysWhy) {
     if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
     EXPECT_EQ(result->code, 4) << result->err;
     EXPECT_NE(result->err.find(c.reason), std::string::npos) << result->err;
+    // The capture is written all the same: the screen where the typing stopped.
+    EXPECT_FALSE(result->screen.empty()) << "no picture in " << (root / "final.bmp").string();
+    EXPECT_GT(file_bytes(root / "final.json").size(), 0u);
   }
 }
 
