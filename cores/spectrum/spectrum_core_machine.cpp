@@ -126,6 +126,8 @@ void SpectrumCoreMachine::run_frame() {
   if (pending_program) {
     follow_pending_program();
   }
+  // The watch costs its reads a compare, so it stands only while a typed text waits.
+  machine.watch_last_key(!basic_typer.active() && start_up.typing_text(typist));
   if (basic_typer.active()) {
     const KeyCombo keys = basic_typer.step(typer_input());
     held_keys = {keys.key1, keys.key2};

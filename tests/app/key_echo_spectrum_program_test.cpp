@@ -543,4 +543,28 @@ TEST(SpectrumKeyEcho, KeysTypedAfterLoadWaitForALoaderInRam) {
       << plena::test::joined(result->screen);
 }
 
+// A program reading LAST_K, where the frame interrupt leaves the last key, reads the
+// keyboard: BASIC through PEEK, and machine code with the interrupts on.
+TEST(SpectrumKeyEcho, AProgramReadingLastKGetsTheKeyTyped) {
+  const std::string basic_peek = "5 POKE 23560,0\n10 IF PEEK 23560=0 THEN GO TO 10\n20 PRINT \"K=\";CHR$ PEEK 23560\n";
+  // LD HL,23560 / LD (HL),0 / loop: LD A,(HL) / OR A / JR Z,loop / LD C,A / LD B,0 / RET
+  const std::string machine_code =
+      "10 CLEAR 32767: FOR i=0 TO 12: READ b: POKE 32768+i,b: NEXT i\n20 PRINT \"K=\";CHR$ USR 32768\n"
+      "30 DATA 33,8,92,54,0,126,183,40,252,79,6,0,201\n";
+  for (const char* machine : {"zx-spectrum-48k", "zx-spectrum-128k"}) {
+    for (const std::string* program : {&basic_peek, &machine_code}) {
+      SCOPED_TRACE(fmt::format("{}, {}", machine, program == &basic_peek ? "PEEK" : "machine code"));
+      plena::test::TempDir root;
+      const std::string run_key = std::string(machine) == "zx-spectrum-48k" ? "r\\n" : "RUN\\n";
+      const auto result = run(root, machine,
+                              {"-basic_file", root.write("programa.bas", *program).string(), "-basic_method", "inject",
+                               "-ab", run_key + "x"},
+                              1500);
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+      EXPECT_EQ(result->code, 0) << result->err;
+      EXPECT_TRUE(plena::test::shows(result->screen, "K=x")) << plena::test::joined(result->screen);
+    }
+  }
+}
+
 }  // namespace
