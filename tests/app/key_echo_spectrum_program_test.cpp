@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -536,11 +537,17 @@ TEST(SpectrumKeyEcho, KeysTypedAfterLoadWaitForALoaderInRam) {
   standard_block(tzx, flagged(0xFF, *loader));
   turbo_block(tzx, payload);
   const auto tape = root.write("turbo.tzx", tzx);
-  const auto result = run(root, "zx-spectrum-48k", {tape.string(), "-ab", "j\"\"\\n "}, 900);
-  if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
-  EXPECT_EQ(result->code, 0) << result->err;
-  EXPECT_TRUE(plena::test::shows(result->screen, fmt::format("S={}", sum & 0xFFFF)))
-      << plena::test::joined(result->screen);
+  // LOAD "" on the 48K, the Tape Loader chosen from the 128K's menu.
+  for (const auto& [machine, typed] :
+       {std::pair{"zx-spectrum-48k", "j\"\"\\n "}, std::pair{"zx-spectrum-128k", "\\n "}}) {
+    SCOPED_TRACE(machine);
+    plena::test::TempDir run_root;
+    const auto result = run(run_root, machine, {tape.string(), "-ab", typed}, 1200);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    EXPECT_TRUE(plena::test::shows(result->screen, fmt::format("S={}", sum & 0xFFFF)))
+        << plena::test::joined(result->screen);
+  }
 }
 
 // A program reading LAST_K, where the frame interrupt leaves the last key, reads the
