@@ -100,8 +100,13 @@ int run_headless_road(const Options& options, Logger& logger, SessionSetup setup
   json_path += ".json";
   logger.info(msg::headless_done, result->frames, machine_id, result->video_crc32, result->audio_crc32,
               path_to_utf8(json_path));
-  // What the machine wrote and could not be saved was logged as it happened.
-  return result->output_lost ? exit_output_failed : exit_success;
+  // What the machine wrote and could not be saved was logged as it happened, and so was a
+  // start-up text or program the frames did not reach the end of.
+  if (result->output_lost) return exit_output_failed;
+  if (const auto& unfinished = result->start_up_unfinished) {
+    return host_exit_code(static_cast<std::int64_t>(unfinished->kind));
+  }
+  return exit_success;
 }
 
 }  // namespace plena::cli

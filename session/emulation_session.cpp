@@ -304,6 +304,13 @@ SessionError start_up_error(std::string_view message) {
   return error;
 }
 
+// The same, found when the frames asked for ran out.
+SessionError run_end_error(std::string_view message) {
+  SessionError error = start_up_error(message);
+  error.at_run_end = true;
+  return error;
+}
+
 // Why a job that still runs waits, as its core tells it: the machine is not at its prompt,
 // or stopped taking keys (with the line); none when more frames would do.
 const TypingIssue* waiting_cause(const TypingStatus& status) {
@@ -325,17 +332,17 @@ void EmulationSession::check_start_up_typing_done(CoreHost& host) {
     const auto status = plena::typing_status(host);
     if (status && status->outcome == TypingOutcome::running) {
       if (const TypingIssue* cause = waiting_cause(*status)) {
-        report_error(start_up_error(fmt::format(session_msg::start_program_failed, waiting_reason(*cause))));
+        report_error(run_end_error(fmt::format(session_msg::start_program_failed, waiting_reason(*cause))));
         return;
       }
     }
   }
   if (config_.basic_program || start_program_running_) {
-    report_error(start_up_error(session_msg::start_program_cut));
+    report_error(run_end_error(session_msg::start_program_cut));
     return;
   }
   if (!config_.type_text.empty()) {
-    report_error(start_up_error(session_msg::start_text_cut));
+    report_error(run_end_error(session_msg::start_text_cut));
     return;
   }
   if (!start_text_typed_ || !typing_polling_) return;
@@ -343,11 +350,11 @@ void EmulationSession::check_start_up_typing_done(CoreHost& host) {
   if (!status || status->program || status->outcome != TypingOutcome::running) return;
   const TypingIssue* cause = waiting_cause(*status);
   if (cause == nullptr) {
-    report_error(start_up_error(session_msg::start_text_cut));
+    report_error(run_end_error(session_msg::start_text_cut));
   } else if (cause->line != 0) {
-    report_error(start_up_error(fmt::format(session_msg::start_text_failed_line, waiting_reason(*cause), cause->line)));
+    report_error(run_end_error(fmt::format(session_msg::start_text_failed_line, waiting_reason(*cause), cause->line)));
   } else {
-    report_error(start_up_error(fmt::format(session_msg::start_text_failed, waiting_reason(*cause))));
+    report_error(run_end_error(fmt::format(session_msg::start_text_failed, waiting_reason(*cause))));
   }
 }
 

@@ -29,6 +29,9 @@ struct SessionError {
   // The start-up program or text did not get into the machine whole: a run given a number
   // of frames ends failed, in the window too.
   bool start_up = false;
+  // With start_up: found when the frames asked for ran out, the machine's last picture
+  // standing where the typing stopped.
+  bool at_run_end = false;
 };
 
 }  // namespace plena

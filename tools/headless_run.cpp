@@ -120,6 +120,10 @@ std::expected<HeadlessResult, SessionError> run_headless(SessionConfig config, c
           if (!error->error.retried) result.output_lost = true;
           continue;
         }
+        if (error->error.start_up && error->error.at_run_end) {
+          result.start_up_unfinished = std::move(error->error);
+          continue;
+        }
         return std::unexpected(std::move(error->error));
       } else if (std::holds_alternative<events::SessionEnded>(event)) {
         return std::unexpected(failure(ErrorKind::internal, headless_msg::ended_early));

@@ -29,6 +29,9 @@ struct HeadlessResult {
   // Something the machine wrote (a working copy, a save-memory file) could not be saved;
   // the session has logged what.
   bool output_lost = false;
+  // The start-up program or text was not in the machine whole when the frames ran out: the
+  // run has its picture all the same, and ends failed with this error (logged already).
+  std::optional<SessionError> start_up_unfinished;
 };
 
 inline constexpr uint64_t headless_timeout_ms = 30000;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include <fmt/format.h>
@@ -102,14 +103,41 @@ bool operator_in_text(std::span<const TokenCell> cells) {
   return false;
 }
 
-// What a 128 editor would make of a line typed into it otherwise than it is written: the
-// reason, empty when it takes the line as it is. Past its longest line (in the characters
-// typed, found against every 128 ROM with the text of a REM or a string; lines of other
-// statements go a little further on some of them) the editor overruns its buffers.
-std::string_view typed_128k_change(const TypedLine& line, bool basic128) {
+// The graphics characters of UDG T and U share their codes with SPECTRUM and PLAY, which
+// the 128 editors turn them into wherever they stand.
+bool keyword_graphics(std::span<const TokenCell> cells) {
+  constexpr std::uint8_t udg_t = 0xA3;
+  constexpr std::uint8_t udg_u = 0xA4;
+  return std::ranges::any_of(cells, [](const TokenCell& cell) {
+    return cell.kind == token_character && (cell.value == udg_t || cell.value == udg_u);
+  });
+}
+
+// Past its longest line (in the characters typed, found against every 128 ROM with the text
+// of a REM or a string; lines of other statements go a little further on some of them) the
+// editor overruns its buffers.
+bool too_long_for_128k(const TypedLine& line, bool basic128) {
   constexpr std::size_t longest_typed_line = 463;
-  if (operator_in_text(line.cells)) return msg::operator_in_text_128k;
-  if (typed_128k_cells(line, basic128).size() > longest_typed_line) return msg::line_too_long_128k;
+  return typed_128k_cells(line, basic128).size() > longest_typed_line;
+}
+
+// What a 128 editor makes of a line typed into it otherwise than it is written, each with
+// the reason the typed method gives for refusing such a line.
+struct EditorChange {
+  bool (*changes)(const TypedLine& line, bool basic128);
+  std::string_view reason;
+};
+constexpr std::array editor_128k_changes{
+    EditorChange{[](const TypedLine& line, bool) { return operator_in_text(line.cells); }, msg::operator_in_text_128k},
+    EditorChange{[](const TypedLine& line, bool) { return keyword_graphics(line.cells); }, msg::udg_keyword_128k},
+    EditorChange{too_long_for_128k, msg::line_too_long_128k},
+};
+
+// The reason a 128 editor would store the line otherwise, empty when it takes it as it is.
+std::string_view typed_128k_change(const TypedLine& line, bool basic128) {
+  for (const EditorChange& change : editor_128k_changes) {
+    if (change.changes(line, basic128)) return change.reason;
+  }
   return {};
 }
 

@@ -25,6 +25,20 @@ struct SpectrumBus {
   const std::uint8_t* delays = nullptr;
   std::uint64_t delay_count = 0;
   Uspeech* uspeech = nullptr;
+  // The ROM's LAST_K, where the frame interrupt leaves the last key it decoded: a program
+  // reading it is a program reading the keyboard. Watched only while typed keys wait.
+  static constexpr std::uint16_t last_key = 0x5C08;
+  bool last_key_watched = false;
+  // Reads below these addresses leave the plain page lookup: the uSpeech overlay over the
+  // ROM, and for data reads the watched variable too. One compare is all other reads pay;
+  // set_slow_reads keeps both in step with the fields they stand for.
+  std::uint16_t fetch_slow_below = 0;
+  std::uint16_t read_slow_below = 0;
+
+  void set_slow_reads() {
+    fetch_slow_below = uspeech != nullptr && !slot0_writable ? 0x4000 : 0;
+    read_slow_below = last_key_watched ? static_cast<std::uint16_t>(last_key + 1) : fetch_slow_below;
+  }
 
   std::uint32_t delay_at(std::uint64_t t) const { return t < delay_count ? delays[t] : 0; }
   std::uint32_t delay(std::uint16_t address, std::uint64_t t) const {
@@ -32,7 +46,7 @@ struct SpectrumBus {
   }
 
   std::uint8_t read_byte(std::uint16_t address, std::uint64_t t) {
-    if (address >= 0x4000 || uspeech == nullptr || slot0_writable) [[likely]] {
+    if (address >= fetch_slow_below) [[likely]] {
       return page[address >> 14][address & 0x3FFF];
     }
     return read_overlay(address, t);
@@ -44,6 +58,10 @@ struct SpectrumBus {
   }
   Read read_memory(std::uint16_t address, std::uint64_t t) {
     const std::uint32_t wait = delay(address, t);
+    if (address >= read_slow_below) [[likely]] {
+      return {page[address >> 14][address & 0x3FFF], wait};
+    }
+    if (address == last_key && last_key_watched) note_last_key_read();
     return {read_byte(address, t + wait), wait};
   }
   std::uint32_t write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t);
@@ -67,6 +85,7 @@ struct SpectrumBus {
   std::uint32_t halt_cycle(std::uint16_t pc, std::uint16_t, std::uint64_t t) const { return delay(pc, t); }
 
  private:
+  [[gnu::cold]] void note_last_key_read();
   std::uint8_t read_overlay(std::uint16_t address, std::uint64_t t) {
     if (address == 0x0038) {
       uspeech->paged = !uspeech->paged;

@@ -74,8 +74,10 @@ plena::KeyHandshake SpectrumCoreMachine::key_reader(const SpectrumTyperInput& in
     return keyboard;
   }
   const std::uint8_t program_rows = machine.ula.program_rows_last;
-  // A disk command polls the keyboard between sectors and comes back to the editor.
-  if (program_rows == 0 || disk_busy()) {
+  // A disk command polls the keyboard between sectors and comes back to the editor. A tape
+  // playing feeds a loader, the ROM's or one in RAM reading the port for its edges: a key
+  // pressed then breaks the load or is lost, and the program loaded reads the keys after it.
+  if (program_rows == 0 || disk_busy() || machine.tape.playing) {
     keyboard.reader = KeyReader::busy;
     return keyboard;
   }
@@ -124,6 +126,8 @@ void SpectrumCoreMachine::run_frame() {
   if (pending_program) {
     follow_pending_program();
   }
+  // The watch costs its reads a compare, so it stands only while a typed text waits.
+  machine.watch_last_key(!basic_typer.active() && start_up.typing_text(typist));
   if (basic_typer.active()) {
     const KeyCombo keys = basic_typer.step(typer_input());
     held_keys = {keys.key1, keys.key2};

@@ -158,6 +158,7 @@ void SpectrumMachine::apply_paging() {
     map(0, trdos_in_system_rom ? (1 + trdos_rom_bank) * page_size : (rom_banks + 2) * page_size, false, false);
   }
   bus.slot0_writable = page_writable[0];
+  bus.set_slow_reads();
   watch_pc_pages();
   screen_offset = ram_offset + screen_bank * page_size;
   ula.set_screen(memory.data() + screen_offset);
@@ -300,6 +301,7 @@ void SpectrumMachine::attach_uspeech(std::span<const std::uint8_t> interface_rom
   }
   uspeech = std::make_unique<Uspeech>(interface_rom, speech_rom, cpu_clock_hz, sample_rate, audio_frame_cycles);
   bus.uspeech = uspeech.get();
+  bus.set_slow_reads();
 }
 
 std::span<const std::int16_t> SpectrumMachine::samples() const {

@@ -105,6 +105,13 @@ class SpectrumMachine {
   std::uint8_t peek(std::uint16_t address) const { return bus.page[address >> 14][address & 0x3FFF]; }
   // The keyboard read under way is a program's own (INKEY$, a game), not one of the ROM's.
   bool program_reads_keys() const;
+  // While typed keys wait, a program reading LAST_K counts as reading the keyboard.
+  void watch_last_key(bool on) {
+    if (bus.last_key_watched == on) return;
+    bus.last_key_watched = on;
+    bus.set_slow_reads();
+  }
+  void note_last_key_read();
   std::span<std::uint8_t> rom_bank(std::uint32_t bank) { return page_span(1 + bank); }
   std::span<std::uint8_t> cartridge_page() { return page_span(rom_banks + 1); }
   std::span<std::uint8_t> trdos_page() { return page_span(rom_banks + 2); }
@@ -217,6 +224,7 @@ class SpectrumMachine {
 inline std::uint32_t SpectrumBus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
   return machine->write_memory(address, value, t);
 }
+inline void SpectrumBus::note_last_key_read() { machine->note_last_key_read(); }
 inline SpectrumBus::Read SpectrumBus::read_port(std::uint16_t port, std::uint64_t t) {
   return machine->read_port(port, t);
 }

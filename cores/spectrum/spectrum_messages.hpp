@@ -107,6 +107,9 @@ inline constexpr T unclosed_quote = "BASIC rechaza una linea: una comilla no cie
 inline constexpr T operator_in_text_128k =
     "el editor de 128 BASIC cambiaria <=, >= o <> dentro de una cadena o de un REM (con -basic_method inject se "
     "carga tal cual)";
+inline constexpr T udg_keyword_128k =
+    "el editor de 128 BASIC cambiaria los graficos de UDG T y U por SPECTRUM y PLAY (con -basic_method inject se "
+    "carga tal cual)";
 inline constexpr T line_too_long_128k =
     "el editor de 128 BASIC no toma una linea de mas de 463 caracteres tipeados (con -basic_method inject se carga "
     "tal cual)";

@@ -11,8 +11,10 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -205,14 +207,17 @@ std::vector<std::string> basic_program(const plena::test::TempDir& root, const s
           "r\\n" + typed};
 }
 
-// A tape of one BASIC program made by zmakebas under `name`; none without zmakebas.
+// A tape of one BASIC program made by zmakebas under `name`, run from `autostart` once
+// loaded when given; none without zmakebas.
 std::optional<std::filesystem::path> zmakebas_tape(const plena::test::TempDir& root, std::string_view program,
-                                                   const std::string& name) {
+                                                   const std::string& name, const std::string& autostart = {}) {
   if (!std::filesystem::exists("/usr/bin/zmakebas")) return std::nullopt;
   const auto source = root.write(name + ".bas", program);
   const auto tape = root / (name + ".tap");
-  const auto made =
-      plena::test::run_executable("/usr/bin/zmakebas", {"-n", name, "-o", tape.string(), source.string()});
+  std::vector<std::string> arguments{"-n", name, "-o", tape.string()};
+  if (!autostart.empty()) arguments.insert(arguments.end(), {"-a", autostart});
+  arguments.push_back(source.string());
+  const auto made = plena::test::run_executable("/usr/bin/zmakebas", arguments);
   if (made.code != 0) return std::nullopt;
   return tape;
 }
@@ -264,7 +269,7 @@ TEST(SpectrumKeyEcho, WhateverReadsTheKeyboardGetsTheKeysTyped) {
 }
 
 // A run that ends with keys waiting says why, for text typed and programs typed or injected
-// alike.
+// alike, and still writes its capture.
 TEST(SpectrumKeyEcho, ARunEndingWithKeysWaitingSaysWhy) {
   plena::test::TempDir data;
   std::vector<std::uint8_t> loop(0x4000, 0);
@@ -301,6 +306,9 @@ TEST(SpectrumKeyEcho, ARunEndingWithKeysWaitingSaysWhy) {
     if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
     EXPECT_EQ(result->code, 4) << result->err;
     EXPECT_NE(result->err.find(c.reason), std::string::npos) << result->err;
+    // The capture is written all the same: the screen where the typing stopped.
+    EXPECT_FALSE(result->screen.empty()) << "no picture in " << (root / "final.bmp").string();
+    EXPECT_GT(file_bytes(root / "final.json").size(), 0u);
   }
 }
 
@@ -339,6 +347,229 @@ TEST(SpectrumKeyEcho, EchoProgramsPrintEveryKeyTypedInOrder) {
       if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
       EXPECT_EQ(result->code, 0) << result->err;
       EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// TZX blocks for a tape the test builds: standard-speed blocks (ID 0x10) hold what the ROM
+// loads, a turbo block (ID 0x11) what the loader in RAM reads with its own timings.
+void little_endian(std::vector<std::uint8_t>& out, std::uint32_t value, unsigned bytes) {
+  for (unsigned i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void standard_block(std::vector<std::uint8_t>& tzx, std::span<const std::uint8_t> block) {
+  tzx.push_back(0x10);
+  little_endian(tzx, 1000, 2);
+  little_endian(tzx, static_cast<std::uint32_t>(block.size()), 2);
+  tzx.insert(tzx.end(), block.begin(), block.end());
+}
+
+// A block as the ROM saves it: the flag, the bytes and their parity.
+std::vector<std::uint8_t> flagged(std::uint8_t flag, std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> block{flag};
+  block.insert(block.end(), bytes.begin(), bytes.end());
+  std::uint8_t parity = 0;
+  for (const std::uint8_t byte : block) parity ^= byte;
+  block.push_back(parity);
+  return block;
+}
+
+// The turbo loader's timings in T-states, which the ROM's loader does not read.
+constexpr unsigned turbo_pilot = 2000;
+constexpr unsigned turbo_sync = 600;
+constexpr unsigned turbo_zero = 700;
+constexpr unsigned turbo_one = 1400;
+
+void turbo_block(std::vector<std::uint8_t>& tzx, std::span<const std::uint8_t> data) {
+  tzx.push_back(0x11);
+  for (const unsigned pulse : {turbo_pilot, turbo_sync, turbo_sync, turbo_zero, turbo_one, 3000u}) {
+    little_endian(tzx, pulse, 2);
+  }
+  tzx.push_back(8);
+  little_endian(tzx, 100, 2);
+  little_endian(tzx, static_cast<std::uint32_t>(data.size()), 3);
+  tzx.insert(tzx.end(), data.begin(), data.end());
+}
+
+// A loader in RAM at 32768 that reads `length` bytes from the tape's turbo block into 49152
+// by timing the EAR edges itself, testing SPACE for BREAK on every pass as loaders do (report
+// L), then turns the interrupts on, waits for SPACE as the loaded program would, and returns
+// the 16-bit sum of the bytes loaded.
+std::optional<std::vector<std::uint8_t>> turbo_loader(std::size_t length) {
+  auto image = plena::test::assemble_z80(fmt::format(R"(
+data    equ 49152
+length  equ {}
+pilot_min equ 20        ; edge loop passes of 63 T-states: pilots ~30, syncs ~8
+bit_mid equ 31          ; both pulses of a bit: zeros ~20 passes, ones ~42
+        org 32768
+        di
+        ld ix,data
+        ld de,length
+        ld a,0x7F
+        in a,(0xFE)
+        rra
+        and 0x20
+        ld c,a
+pilot:  ld b,0
+        call edge
+        jr nc,pilot
+        ld a,b
+        cp pilot_min
+        jr c,pilot
+        ld h,0
+count:  ld b,0
+        call edge
+        jr nc,pilot
+        ld a,b
+        cp pilot_min
+        jr c,pilot
+        dec h
+        jr nz,count
+sync:   ld b,0
+        call edge
+        jr nc,pilot
+        ld a,b
+        cp pilot_min
+        jr nc,sync
+        ld b,0
+        call edge
+        jr nc,pilot
+octet:  ld l,1
+pulse:  ld b,0
+        call edge
+        jr nc,lost
+        call edge
+        jr nc,lost
+        ld a,bit_mid
+        cp b
+        rl l
+        jr nc,pulse
+        ld (ix+0),l
+        inc ix
+        dec de
+        ld a,d
+        or e
+        jr nz,octet
+        ei
+wait:   ld a,0x7F
+        in a,(0xFE)
+        rra
+        jr c,wait
+        ld hl,data
+        ld de,length
+        ld bc,0
+sum:    ld a,(hl)
+        add a,c
+        ld c,a
+        jr nc,summed
+        inc b
+summed: inc hl
+        dec de
+        ld a,d
+        or e
+        jr nz,sum
+        ret
+lost:   ei
+        rst 8
+        db 0x1A
+edge:   inc b
+        jr z,late
+        ld a,0x7F
+        in a,(0xFE)
+        rra
+        jr nc,broken
+        xor c
+        and 0x20
+        jr z,edge
+        ld a,c
+        xor 0x20
+        ld c,a
+        scf
+        ret
+late:   and a
+        ret
+broken: ei
+        rst 8
+        db 0x14
+)",
+                                                     length));
+  if (!image) {
+    ADD_FAILURE() << image.error();
+    return std::nullopt;
+  }
+  image->erase(image->begin(), image->begin() + 32768);
+  return *image;
+}
+
+// The keys typed after LOAD "" wait while a loader in RAM reads a turbo block: the space
+// meant for the program loaded would break the load. The program then gets it, and the bytes
+// it loaded add up as the test wrote them.
+TEST(SpectrumKeyEcho, KeysTypedAfterLoadWaitForALoaderInRam) {
+  plena::test::TempDir root;
+  const auto basic = zmakebas_tape(root, "10 LOAD \"\" CODE : PRINT \"S=\";USR 32768\n", "turbo", "10");
+  if (!basic) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  std::vector<std::uint8_t> payload(768);
+  std::uint32_t seed = 12345;
+  std::uint32_t sum = 0;
+  for (std::uint8_t& byte : payload) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(seed >> 16);
+    sum += byte;
+  }
+  const auto loader = turbo_loader(payload.size());
+  if (!loader) PLENA_SKIP_ABSENT() << "pasmo is missing";
+  std::vector<std::uint8_t> tzx{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+  const std::vector<std::uint8_t> tap = file_bytes(*basic);
+  for (std::size_t at = 0; at + 2 <= tap.size();) {
+    const std::size_t size = tap[at] | tap[at + 1] << 8;
+    standard_block(tzx, std::span(tap).subspan(at + 2, size));
+    at += 2 + size;
+  }
+  std::vector<std::uint8_t> header{3, 'c', 'a', 'r', 'g', 'a', 'd', 'o', 'r', ' ', ' '};
+  little_endian(header, static_cast<std::uint32_t>(loader->size()), 2);
+  little_endian(header, 32768, 2);
+  little_endian(header, 32768, 2);
+  standard_block(tzx, flagged(0x00, header));
+  standard_block(tzx, flagged(0xFF, *loader));
+  turbo_block(tzx, payload);
+  const auto tape = root.write("turbo.tzx", tzx);
+  // LOAD "" on the 48K, the Tape Loader chosen from the 128K's menu.
+  for (const auto& [machine, typed] :
+       {std::pair{"zx-spectrum-48k", "j\"\"\\n "}, std::pair{"zx-spectrum-128k", "\\n "}}) {
+    SCOPED_TRACE(machine);
+    plena::test::TempDir run_root;
+    const auto result = run(run_root, machine, {tape.string(), "-ab", typed}, 1200);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    EXPECT_TRUE(plena::test::shows(result->screen, fmt::format("S={}", sum & 0xFFFF)))
+        << plena::test::joined(result->screen);
+  }
+}
+
+// A program reading LAST_K, where the frame interrupt leaves the last key, reads the
+// keyboard: BASIC through PEEK, and machine code with the interrupts on.
+TEST(SpectrumKeyEcho, AProgramReadingLastKGetsTheKeyTyped) {
+  const std::string basic_peek = "5 POKE 23560,0\n10 IF PEEK 23560=0 THEN GO TO 10\n20 PRINT \"K=\";CHR$ PEEK 23560\n";
+  // LD HL,23560 / LD (HL),0 / loop: LD A,(HL) / OR A / JR Z,loop / LD C,A / LD B,0 / RET
+  const std::string machine_code =
+      "10 CLEAR 32767: FOR i=0 TO 12: READ b: POKE 32768+i,b: NEXT i\n20 PRINT \"K=\";CHR$ USR 32768\n"
+      "30 DATA 33,8,92,54,0,126,183,40,252,79,6,0,201\n";
+  for (const char* machine : {"zx-spectrum-48k", "zx-spectrum-128k"}) {
+    for (const std::string* program : {&basic_peek, &machine_code}) {
+      SCOPED_TRACE(fmt::format("{}, {}", machine, program == &basic_peek ? "PEEK" : "machine code"));
+      plena::test::TempDir root;
+      const std::string run_key = std::string(machine) == "zx-spectrum-48k" ? "r\\n" : "RUN\\n";
+      const auto result = run(root, machine,
+                              {"-basic_file", root.write("programa.bas", *program).string(), "-basic_method", "inject",
+                               "-ab", run_key + "x"},
+                              1500);
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+      EXPECT_EQ(result->code, 0) << result->err;
+      EXPECT_TRUE(plena::test::shows(result->screen, "K=x")) << plena::test::joined(result->screen);
     }
   }
 }

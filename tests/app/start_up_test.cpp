@@ -458,6 +458,14 @@ const std::vector<StartProgram>& start_programs() {
          typed_128k_refusal(
              "no toma una linea de mas de 463 caracteres tipeados (con -basic_method inject se carga tal cual)"),
          4000},
+        // The graphics of UDG T and U have the codes the 128 editors give SPECTRUM and PLAY
+        // (and 128 BASIC prints them as those words); both methods store the same bytes.
+        {"udg_t_u",
+         "10 PRINT \"G\"\n20 PRINT \"\\t\\u\"\n30 " + program_sum_line + "\n",
+         {"G", "C=7473"},
+         "",
+         typed_128k_refusal("cambiaria los graficos de UDG T y U por SPECTRUM y PLAY (con -basic_method inject se "
+                            "carga tal cual)")},
         {"parentesis",
          "10 PRINT 1\n20 PRINT (1+2\n30 PRINT 3\n",
          {},
