@@ -10,6 +10,7 @@
 #include "cores/zx81_ace/tape_sound.hpp"
 #include "cores/zx81_ace/zx81_ace_config.hpp"
 #include "cpu/z80.hpp"
+#include "cpu/z80_read_probe.hpp"
 #include "devices/level_sampler.hpp"
 #include "devices/typist.hpp"
 #include "media/ace_snapshot.hpp"
@@ -100,8 +101,10 @@ class AceMachine {
   void note_keyboard_read(std::uint8_t mask);
   // LASTK, where the frame interrupt's scan leaves the key it saw (and a countdown beside).
   static constexpr std::uint16_t last_key = 0x3C26;
-  // Counts a read of LASTK as a read of every row when a program made it.
-  [[gnu::cold]] void note_last_key_read();
+  // Counts a read of LASTK by the instruction about to run from `registers` as a read of
+  // every row when a program made it. Called before each instruction only while typed keys
+  // wait, so that reads cost nothing at other times.
+  void watch_last_key(const chips::Z80Registers& registers);
   void write_port(std::uint64_t t);
 
   void catch_up_video(std::uint64_t t) {
@@ -133,7 +136,7 @@ class AceMachine {
   std::array<std::uint8_t, 0x400> charset{};
   std::vector<std::uint8_t> ram;             // 0x3C00 on: the built-in 1 KB, then the pack
   std::array<std::uint8_t, 0x400> unmapped;  // all 0xFF
-  std::array<const std::uint8_t*, 64> read_pages{};
+  chips::Z80ReadPages read_pages{};
   const KeyboardLayout* keyboard_layout;
   std::array<std::uint8_t, 16> rows{};
   std::vector<std::uint32_t> draw_buffer;
@@ -178,9 +181,6 @@ inline chips::Z80BusRead AceBus::fetch_opcode(std::uint16_t address, std::uint16
   return {machine->read_memory(address), 0};
 }
 inline chips::Z80BusRead AceBus::read_memory(std::uint16_t address, std::uint64_t) const {
-  // Programs read the key's own byte; the byte after it is read with it or not at all.
-  if (address == AceMachine::last_key) [[unlikely]]
-    machine->note_last_key_read();
   return {machine->read_memory(address), 0};
 }
 inline std::uint32_t AceBus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) const {
