@@ -65,6 +65,24 @@ fs::path resolve_data_root(const std::optional<fs::path>& datadir) {
   return find_data_root(exe->parent_path());
 }
 
+bool folder_reachable(const fs::path& folder) {
+  for (fs::path at = folder;; at = at.parent_path()) {
+    std::error_code ec;
+    const fs::file_status link = fs::symlink_status(at, ec);
+    // Only a missing name lets the search go up; a loop, a file in the way or a name too
+    // long is an answer.
+    if (ec && ec != std::errc::no_such_file_or_directory) return false;
+    if (fs::exists(link)) return fs::is_directory(fs::status(at, ec)) && !ec;
+    if (!at.has_relative_path() || at.parent_path() == at || at.parent_path().empty()) return true;
+  }
+}
+
+bool link_to_no_folder(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec)) || ec) return false;
+  return !fs::is_directory(fs::status(path, ec)) || ec;
+}
+
 UserFolders user_folders(const fs::path& data_root) {
   return UserFolders{data_root / "bios", data_root / "saves", data_root / "states", data_root / "config",
                      data_root / "screenshots"};

@@ -19,6 +19,14 @@ bool has_machine_folder(const std::filesystem::path& folder) noexcept;
 // The full path of the running executable, or nothing when the system does not say.
 std::optional<std::filesystem::path> executable_path();
 
+// Whether a folder is there, or is missing and a first write could make it: the nearest
+// part of the path that exists leads to a folder. A link on the way that loops or leads
+// to nothing, or a file on the way, makes it unreachable.
+bool folder_reachable(const std::filesystem::path& folder);
+
+// A link that never reaches a folder: one that loops, one to nothing or one to a file.
+bool link_to_no_folder(const std::filesystem::path& path);
+
 // Joins the five folder names; creates and tests nothing.
 UserFolders user_folders(const std::filesystem::path& data_root);
 

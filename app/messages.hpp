@@ -52,6 +52,8 @@ inline constexpr std::string_view machine_already_chosen =
     "demasiados argumentos: {} (la maquina ya se eligio con -machine)";
 inline constexpr std::string_view checking_roms = "revisando las ROMs de arranque de {}";
 inline constexpr std::string_view data_root_not_folder = "la raiz de datos no es una carpeta: {}";
+inline constexpr std::string_view bios_link_not_folder =
+    "la carpeta de las ROMs es un enlace que no lleva a ninguna carpeta: {}";
 inline constexpr std::string_view basic_file_failed = "-basic_file {}: {}";
 inline constexpr std::string_view basic_file_no_lines =
     "programa BASIC del arranque: no se cargo: {} no tiene ninguna linea numerada";

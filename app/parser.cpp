@@ -105,7 +105,7 @@ std::optional<std::string> store_value(Options& o, const OptionSpec& spec,
   if ((spec.id == OptionId::datadir || names_a_file) && v.empty()) {
     return fail(msg::missing_value, spec.names[0], spec.metavar);
   }
-  if (names_a_file && !file_name_part(v)) return fail(msg::prefix_without_name, spec.names[0], v);
+  if (names_a_file && !file_name_part(v)) return fail(msg::prefix_without_name, spec.names[0], valid_utf8_text(v));
   switch (spec.id) {
     case OptionId::machine: o.machine = std::string(v); break;
     case OptionId::datadir: return to_path(o.datadir);
@@ -231,7 +231,7 @@ std::expected<Options, std::string> parse_command_line(std::span<const std::stri
       if (auto error = store_value(o, *spec, value)) return std::unexpected(std::move(*error));
       continue;
     }
-    if (o.positionals.size() >= 2) return std::unexpected(fail(msg::too_many_arguments, arg));
+    if (o.positionals.size() >= 2) return std::unexpected(fail(msg::too_many_arguments, quoted_user_text(arg)));
     // A free argument may name the content file; checked here so that a name that is
     // not UTF-8 is a command-line error rather than a failed conversion later.
     if (!is_valid_utf8(arg)) return std::unexpected(fail(msg::argument_not_utf8, i + 1));
@@ -241,9 +241,11 @@ std::expected<Options, std::string> parse_command_line(std::span<const std::stri
   if (o.command && !o.positionals.empty()) {
     const OptionSpec& spec = option_table()[static_cast<std::size_t>(*o.command)];
     if (spec.metavar.empty()) {
-      return std::unexpected(fail(msg::command_takes_no_argument, o.positionals.front(), spec.names[0]));
+      return std::unexpected(
+          fail(msg::command_takes_no_argument, quoted_user_text(o.positionals.front()), spec.names[0]));
     }
-    return std::unexpected(fail(msg::command_takes_one_argument, o.positionals.front(), spec.names[0], spec.metavar));
+    return std::unexpected(
+        fail(msg::command_takes_one_argument, quoted_user_text(o.positionals.front()), spec.names[0], spec.metavar));
   }
   // An option the run would not use is refused before anything starts, rather than
   // dropped without a word.

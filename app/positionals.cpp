@@ -35,8 +35,8 @@ std::expected<ResolvedTarget, ResolveError> resolve_positionals(const Options& o
     }
   }
   if (rest.size() >= 2) {
-    return std::unexpected(
-        ResolveError{ResolveError::too_many_arguments, fmt::format(msg::machine_already_chosen, rest.back())});
+    return std::unexpected(ResolveError{ResolveError::too_many_arguments,
+                                        fmt::format(msg::machine_already_chosen, quoted_user_text(rest.back()))});
   }
   if (rest.size() == 1) target.file = utf8_to_wide(rest.front());
   return target;

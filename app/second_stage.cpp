@@ -55,15 +55,18 @@ int launch_failed(const Options& options, Logger& logger, const Launcher& launch
 int run_second_stage(const Options& options, Logger& logger, std::ostream& out) {
   const std::filesystem::path data_root = resolve_data_root(options.datadir);
   // A missing folder is made by the first write; a file in its place never would be, and
-  // every ROM would then be reported missing.
-  // A link that never reaches a folder (a loop, or one to nothing) is no folder either.
-  std::error_code ec;
-  const bool something = std::filesystem::exists(std::filesystem::symlink_status(data_root, ec));
-  if (something && !std::filesystem::is_directory(std::filesystem::status(data_root, ec))) {
+  // every ROM would then be reported missing. A root below a link that loops or leads to
+  // nothing cannot be reached, nor made.
+  if (!folder_reachable(data_root)) {
     logger.error(msg::data_root_not_folder, path_message_text(data_root));
     return exit_file_unusable;
   }
   const UserFolders folders = user_folders(data_root);
+  // A ROM folder that is a link to no folder would have every ROM reported missing.
+  if (link_to_no_folder(folders.bios)) {
+    logger.error(msg::bios_link_not_folder, path_message_text(folders.bios));
+    return exit_file_unusable;
+  }
   std::optional<Launcher> launcher;
   {
     const EmbeddedData data = load_embedded_data_files();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "media/dsk.hpp"
 #include "media/dsk_kind.hpp"
@@ -15,22 +16,30 @@ constexpr std::size_t cpm_entry = 32;
 // time stamps.
 constexpr std::uint8_t cpm_last_user = 15;
 
-bool cpm_entries_hold_files(std::span<const std::uint8_t> sector) {
-  for (std::size_t at = 0; at + cpm_entry <= sector.size(); at += cpm_entry) {
-    if (sector[at] <= cpm_last_user) return true;
+// A CP/M directory entry in use: user numbers 0 to 15 name files.
+bool cpm_entry_names_file(std::span<const std::uint8_t> entry) { return entry[0] <= cpm_last_user; }
+
+// The +3 boots a disk whose directory lists "DISK" (attribute bits aside) in any user area.
+bool cpm_entry_is_boot_file(std::span<const std::uint8_t> entry) {
+  constexpr std::string_view boot_name = "DISK       ";
+  if (!cpm_entry_names_file(entry)) return false;
+  for (std::size_t i = 0; i < boot_name.size(); ++i) {
+    if ((entry[1 + i] & 0x7F) != static_cast<std::uint8_t>(boot_name[i])) return false;
   }
-  return false;
+  return true;
 }
 
 // The directory of an Amstrad or +3 CP/M disk: on the first track for the CPC's data
 // format (sectors 0xC1..), after two reserved tracks for its system format (0x41..), after
 // the reserved tracks the +3 boot sector gives otherwise (one when it gives none). The
-// first four sectors hold the 64 entries every one of these formats has.
-bool cpm_disk_holds_files(std::span<const std::uint8_t> bytes) {
+// first four sectors hold the 64 entries every one of these formats has. Whether some
+// entry fits `wanted`; `unknown` when the layout cannot be followed.
+template <class Wanted>
+bool cpm_directory_has(std::span<const std::uint8_t> bytes, Wanted wanted, bool unknown) {
   auto image = read_dsk(bytes, DiskReadOptions{});
-  if (!image || image->tracks.empty() || image->sides == 0) return true;
+  if (!image || image->tracks.empty() || image->sides == 0) return unknown;
   const auto first = decode_track_sectors(image->tracks[0]);
-  if (first.empty()) return true;
+  if (first.empty()) return unknown;
   std::uint8_t base = 0xFF;
   std::uint8_t size_code = first[0].size_code;
   for (const auto& sector : first) base = std::min(base, sector.sector);
@@ -44,14 +53,32 @@ bool cpm_disk_holds_files(std::span<const std::uint8_t> bytes) {
     if (boot && boot->size() > 5 && ((*boot)[0] == 0 || (*boot)[0] == 3)) track = (*boot)[5];
   }
   const std::uint64_t track_index = track * image->sides;
-  if (track_index >= image->tracks.size()) return true;
+  if (track_index >= image->tracks.size()) return unknown;
   for (std::uint8_t n = 0; n < 4; ++n) {
     const auto sector =
         find_sector_data(*image, track_index, static_cast<std::uint8_t>(base + n), sector_size(size_code));
-    if (!sector) return true;
-    if (cpm_entries_hold_files(*sector)) return true;
+    if (!sector) return unknown;
+    for (std::size_t at = 0; at + cpm_entry <= sector->size(); at += cpm_entry) {
+      if (wanted(std::span<const std::uint8_t>(*sector).subspan(at, cpm_entry))) return true;
+    }
   }
   return false;
+}
+
+bool cpm_disk_holds_files(std::span<const std::uint8_t> bytes) {
+  return cpm_directory_has(bytes, cpm_entry_names_file, true);
+}
+
+// The +3 ROM runs the first sector of a disk whose 512 bytes add up to 3 (modulo 256).
+bool plus3_boot_sector_runs(std::span<const std::uint8_t> bytes) {
+  auto image = read_dsk(bytes, DiskReadOptions{});
+  if (!image || image->tracks.empty()) return false;
+  constexpr std::size_t boot_size = 512;
+  const auto boot = find_sector_data(*image, 0, 1, boot_size);
+  if (!boot || boot->size() < boot_size) return false;
+  std::uint8_t sum = 0;
+  for (std::size_t i = 0; i < boot_size; ++i) sum = static_cast<std::uint8_t>(sum + (*boot)[i]);
+  return sum == 3;
 }
 
 std::uint32_t le16(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -98,6 +125,13 @@ bool disk_holds_files(std::string_view extension, std::span<const std::uint8_t> 
   if (extension == "scl") return bytes.size() <= 8 || bytes[8] != 0;
   if (extension == "dsk") return has_dsk_signature(bytes) ? cpm_disk_holds_files(bytes) : fat_disk_holds_files(bytes);
   return true;
+}
+
+bool disk_loads_untold(std::string_view extension, std::span<const std::uint8_t> bytes) {
+  if (extension != "dsk" || !has_dsk_signature(bytes) || dsk_has_cpc_sectors(bytes)) {
+    return disk_holds_files(extension, bytes);
+  }
+  return plus3_boot_sector_runs(bytes) || cpm_directory_has(bytes, cpm_entry_is_boot_file, true);
 }
 
 }  // namespace plena::media

@@ -246,6 +246,7 @@ void EmulationSession::run_one_frame(CoreHost& host, const std::stop_token& stop
   if (frames_run_ >= config_.type_at_frame) start_up_typing(host);
   for (SessionError& error : plena::apply_input(host, input_block, input_mutex, &keys_held_))
     report_error(std::move(error));
+  if (keys_held_) load_rule_.told();
   apply_script_events(host);
   if (!active_cheats_.empty()) apply_cheats(host, active_cheats_);
 
@@ -281,6 +282,7 @@ void EmulationSession::start_up_typing(CoreHost& host) {
       report_error(std::move(loaded.error()));
     } else {
       start_program_running_ = true;
+      load_rule_.told();
     }
     poll_typing_status(host);
     // Without a typing status the job cannot be followed; the text then goes at once.
@@ -292,6 +294,7 @@ void EmulationSession::start_up_typing(CoreHost& host) {
       report_error(std::move(typed.error()));
     } else {
       start_text_typed_ = true;
+      load_rule_.told();
     }
   }
 }
@@ -415,6 +418,7 @@ void EmulationSession::apply_script_events(CoreHost& host) {
   while (script_cursor_ < events_list.size() && events_list[script_cursor_].frame <= frames_run_) {
     plena_input_state state = events_list[script_cursor_].state;
     report_status(host, host.core->table->set_input(host.instance, events_list[script_cursor_].port, &state));
+    load_rule_.told();
     ++script_cursor_;
   }
 }

@@ -21,7 +21,8 @@ bool LoadRule::counts(CoreHost& host, std::uint32_t unit, std::uint64_t frame) {
   const auto units = host.media_list();
   if (units && unit < units->size() && (*units)[unit].kind == PLENA_MEDIA_DISK) {
     if (const auto bytes = host.media_save(unit)) {
-      loads = media::disk_holds_files(lowercase_extension((*units)[unit].medium_name), *bytes);
+      const std::string extension = lowercase_extension((*units)[unit].medium_name);
+      loads = told_ ? media::disk_holds_files(extension, *bytes) : media::disk_loads_untold(extension, *bytes);
     }
   }
   verdict = Verdict{loads, frame};

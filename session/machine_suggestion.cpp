@@ -8,11 +8,10 @@
 #include "defs/media_kinds.hpp"
 #include "media/dsk.hpp"
 #include "media/dsk_kind.hpp"
-#include "media/msx_disk.hpp"
+#include "media/family_readers.hpp"
 #include "media/snapshot_formats.hpp"
 #include "media/spectrum_model.hpp"
 #include "media/tap_kind.hpp"
-#include "media/trdos.hpp"
 #include "util/file_name.hpp"
 
 namespace plena {
@@ -57,18 +56,6 @@ std::optional<std::string_view> snapshot_machine(std::string_view extension, std
   return media::spectrum_model(read->model).machine;
 }
 
-// A machine named to open a file with has to read it: a disk that no reader takes (empty,
-// a few bytes of text, a size no drive has) is nobody's, whichever family shares the
-// extension.
-bool reader_takes(std::string_view core, std::string_view extension, std::span<const std::uint8_t> bytes) {
-  if (extension == "dsk") {
-    return core == "msx" ? media::read_msx_dsk(bytes, {}).has_value() : media::read_dsk(bytes, {}).has_value();
-  }
-  if (extension == "trd") return media::read_trd(bytes, {}).has_value();
-  if (extension == "scl") return media::read_scl(bytes, {}).has_value();
-  return true;
-}
-
 }  // namespace
 
 bool content_matches_core(std::string_view extension, std::span<const std::uint8_t> bytes,
@@ -100,7 +87,8 @@ std::optional<std::string> suggest_machine_candidates(std::span<const MachineDef
   std::vector<const MachineDefinition*> candidates;
   for (const auto& definition : catalogue) {
     if (definition.id == running.id || definition.hidden || !usable(definition)) continue;
-    if (!content_matches_core(extension, bytes, definition) || !reader_takes(definition.core, extension, bytes)) {
+    if (!content_matches_core(extension, bytes, definition) ||
+        !media::family_reads(definition.core, extension, bytes)) {
       continue;
     }
     candidates.push_back(&definition);

@@ -81,6 +81,7 @@ bool EmulationSession::on(CoreHost&, commands::Stop&) { return false; }
 
 bool EmulationSession::on(CoreHost& host, commands::TypeText& command) {
   if (auto typed = host.type_text(command.text); !typed) report_error(std::move(typed.error()));
+  load_rule_.told();
   // A job may end between two looks of the window at the snapshot; the count tells it that
   // the snapshot it reads is of this job or a later one.
   poll_typing_status(host);
@@ -95,6 +96,7 @@ bool EmulationSession::on(CoreHost& host, commands::BasicLoad& command) {
 }
 
 void EmulationSession::basic_load_and_poll(CoreHost& host, const commands::BasicLoad& command) {
+  load_rule_.told();
   if (auto loaded = plena::basic_load(host, command.program, command.options); !loaded) {
     report_error(std::move(loaded.error()));
   }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "session/video_frame.hpp"
+#include "util/file_write_calls.hpp"
 
 namespace plena {
 
@@ -16,9 +17,12 @@ namespace plena {
 std::expected<void, std::string> check_capture_names(const std::filesystem::path& prefix);
 
 // Writes "<prefix>.bmp" with the frame and "<prefix>.json" with the record, its members
-// in the order they were added. Both or neither: on any failure no file of the capture
-// is left (what stood there before is kept unless the failure came while naming them).
+// in the order they were added. Both or neither: on any failure no file of the new capture
+// is left, and an earlier pair it was to replace stays whole.
 std::expected<void, std::string> write_capture(const std::filesystem::path& prefix, const VideoFrame& frame,
                                                const nlohmann::ordered_json& record);
+// The same through the given file-system calls.
+std::expected<void, std::string> write_capture(const std::filesystem::path& prefix, const VideoFrame& frame,
+                                               const nlohmann::ordered_json& record, FileWriteCalls& calls);
 
 }  // namespace plena

@@ -99,6 +99,10 @@ std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesys
   // A folder or a link that never reaches a file is as good as missing, but saying so
   // would send the user looking for a file that is there.
   if (ec.value() == ELOOP) return std::unexpected(make_file_error(FileErrorKind::missing, path, link_loop_text));
+  // A name past what the system takes may well exist elsewhere; it is not missing here.
+  if (ec.value() == ENAMETOOLONG) {
+    return std::unexpected(make_file_error(FileErrorKind::unreadable, path, util_msg::name_too_long));
+  }
   if (std::filesystem::is_directory(status)) {
     return std::unexpected(make_file_error(FileErrorKind::missing, path, folder_text));
   }
@@ -347,6 +351,22 @@ std::expected<void, FileError> put_temporary_in_place(const fs::path& named, con
   if (const std::error_code error = calls.flush_folder(folder_of(path))) return failed_write(named, error);
   remove_stale_temporaries(path);
   return {};
+}
+
+std::expected<fs::path, FileError> keep_replaced_file(const fs::path& named) {
+  const fs::path path = written_file_of(named);
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(path, ec))) return fs::path();
+  for (int attempt = 0; attempt < create_attempts; ++attempt) {
+    const fs::path kept = temporary_path(path);
+    fs::create_hard_link(path, kept, ec);
+    if (ec == std::errc::file_exists) continue;
+    // A file system without second names gets a copy.
+    if (ec) fs::copy_file(path, kept, ec);
+    if (ec) return failed_write(named, ec);
+    return kept;
+  }
+  return failed_write(named, std::make_error_code(std::errc::file_exists));
 }
 
 std::expected<void, FileError> write_file(const fs::path& named, std::span<const std::uint8_t> bytes,

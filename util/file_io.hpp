@@ -64,6 +64,10 @@ std::expected<std::filesystem::path, FileError> write_temporary(const std::files
                                                                 FileWriteCalls& calls);
 std::expected<void, FileError> put_temporary_in_place(const std::filesystem::path& path,
                                                       const std::filesystem::path& temporary, FileWriteCalls& calls);
+// A second name, of a temporary's shape, for the file a write of `named` would replace, so
+// that a write of several files that fails half way can put it back; an empty path when
+// there is no such file. A killed run's second names go as its temporaries do.
+std::expected<std::filesystem::path, FileError> keep_replaced_file(const std::filesystem::path& named);
 
 // Removes from `folder` the temporaries of writes of any target there whose writer has
 // ended: what a killed run left. Files of any other name, and those of a writer still

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "util/text_decode.hpp"
+#include "util/user_text.hpp"
 
 namespace plena {
 
@@ -36,7 +37,7 @@ std::string path_message_text(const std::filesystem::path& path) {
   }
   try {
     const std::u8string bytes = path.u8string();
-    return decode_text(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return valid_utf8_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   } catch (const std::exception&) {
     return "?";
   }

@@ -9,8 +9,8 @@ namespace plena {
 // bytes that are not UTF-8 elsewhere) throws std::system_error.
 std::string path_to_utf8(const std::filesystem::path& path);
 
-// For messages: never throws. A name that is not Unicode (bytes of another code page on
-// POSIX) is shown read as Latin-1.
+// For messages: never throws. The bytes of a name that are not UTF-8 (another code page on
+// POSIX) are shown escaped, as valid_utf8_text does, so the message stays UTF-8.
 std::string path_message_text(const std::filesystem::path& path);
 
 namespace cli {

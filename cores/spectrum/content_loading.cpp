@@ -6,6 +6,7 @@
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "media/disk_formats.hpp"
 #include "media/dsk_kind.hpp"
+#include "media/family_readers.hpp"
 #include "media/media_lookup.hpp"
 #include "media/snapshot_formats.hpp"
 #include "media/trdos.hpp"
@@ -53,6 +54,12 @@ sdk::Result<void> SpectrumCoreMachine::load_content(const sdk::ContentView& cont
     }
     if (sdk::extension_listed(disk_extensions, extension)) {
       return load_disk(content, extension);
+    }
+    // Another machine is named only for a disk its reader takes; what no reader takes is
+    // refused for what it is.
+    if (!media::family_reads("sinclair-spectrum", extension, content.bytes)) {
+      return std::unexpected(
+          media::find_disk_reader(media::disk_formats, extension, content, disk_read_options).error());
     }
     const std::string_view other = disk_machine(extension, content.bytes);
     return std::unexpected(

@@ -4,6 +4,7 @@
 
 #include "cores/spectrum/spectrum_core_machine.hpp"
 #include "cores/spectrum/spectrum_messages.hpp"
+#include "media/family_readers.hpp"
 #include "media/media_lookup.hpp"
 #include "media/tape_formats.hpp"
 #include "util/file_name.hpp"
@@ -55,7 +56,7 @@ sdk::Result<media::Tape> SpectrumCoreMachine::check_tape(std::string_view extens
   const std::span<const std::uint8_t> bytes = content.bytes;
   // A Jupiter Ace .tap starts with its 26-byte header block of a dictionary or bytes file.
   if (extension == "tap" && bytes.size() >= 3 && bytes[0] == 26 && bytes[1] == 0 &&
-      (bytes[2] == 0x00 || bytes[2] == 0x20)) {
+      (bytes[2] == 0x00 || bytes[2] == 0x20) && media::family_reads("zx81-ace", extension, bytes)) {
     return std::unexpected(
         media::report_wrong_machine(host, "jupiter-ace", fmt::format(msg::ace_tape, content.name, "jupiter-ace")));
   }

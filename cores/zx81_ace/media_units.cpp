@@ -5,6 +5,7 @@
 
 #include "cores/zx81_ace/zx81_ace_core_machine.hpp"
 #include "cores/zx81_ace/zx81_ace_messages.hpp"
+#include "media/family_readers.hpp"
 #include "media/media_lookup.hpp"
 #include "media/tap_file.hpp"
 #include "media/tzx_file.hpp"
@@ -63,7 +64,8 @@ std::string ace_header_name(std::span<const std::uint8_t> bytes) {
 sdk::Result<media::Tape> check_ace_tape(const sdk::HostLink& host, std::string_view extension,
                                         const sdk::ContentView& content) {
   const auto& b = content.bytes;
-  if (extension == "tap" && b.size() >= 4 && b[0] == 0x13 && b[1] == 0x00 && b[2] == 0 && b[3] <= 3) {
+  if (extension == "tap" && b.size() >= 4 && b[0] == 0x13 && b[1] == 0x00 && b[2] == 0 && b[3] <= 3 &&
+      media::family_reads("sinclair-spectrum", extension, b)) {
     return std::unexpected(media::report_wrong_machine(
         host, spectrum_id, fmt::format(msg::tape_of_other_machine, content.name, spectrum_id)));
   }

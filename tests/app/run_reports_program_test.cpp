@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
+#include "util/text_decode.hpp"
 
 namespace {
 
@@ -66,6 +68,43 @@ TEST_F(RunReports, ABlankDiskIsNoLoad) {
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(capture()["stop"], "frames");
     EXPECT_EQ(capture()["frames"], 600);
+  }
+}
+
+// A +3 disk looked through for its boot file "DISK" loads nothing when it holds only another
+// file; one holding "DISK" loads it. Both disks are saved by the +3 itself.
+TEST_F(RunReports, ABootSearchIsNoLoad) {
+  if (!add_roms({"40092.ic7", "40093.ic8"})) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const fs::path program = dir.write("p.bas", std::string_view("10 PRINT 1\n"));
+  const auto saved_as = [&](const std::string& name) {
+    const auto blank = plena::media::new_formatted_disk({});
+    const fs::path disk = dir.write(name + "-blanco.dsk", std::vector<unsigned char>(blank->begin(), blank->end()));
+    const Outcome saved = run({"zx-spectrum-plus3", disk.string(), "-basic_file", program.string(), "-basic_method",
+                               "inject", "-ab", "SAVE \"" + name + "\"\n"},
+                              3000);
+    EXPECT_EQ(saved.code, 0) << saved.err;
+    // The machine's disk is its working copy, the one file of the machine's saves.
+    const fs::path saves = dir / "root" / "saves" / "zx-spectrum-plus3";
+    fs::path copy;
+    for (const auto& entry : fs::directory_iterator(saves)) {
+      if (entry.path().extension() == ".dsk") copy = entry.path();
+    }
+    const fs::path result = dir / (name + ".dsk");
+    fs::copy_file(copy, result);
+    fs::remove_all(saves);
+    return result;
+  };
+  const struct {
+    std::string file;
+    const char* stop;
+  } cases[] = {{"other", "frames"}, {"DISK", "load_end"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path disk = saved_as(c.file);
+    const Outcome o = run({"zx-spectrum-plus3", disk.string(), "-stop_after_load", "0"}, 3000);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(capture()["stop"], c.stop);
+    EXPECT_EQ(capture()["frames"] == 3000, std::string(c.stop) == "frames") << capture()["frames"];
   }
 }
 
@@ -141,17 +180,35 @@ TEST_F(RunReports, ScriptNumbersPastTheirRangeAreRefusedAlike) {
 }
 
 // A data root that is a loop of links, or a link to nothing, is no folder, as a file there
-// is not: the run says so in its own words and ends before looking for anything in it.
+// is not; nor is one below such a link, which no write could ever make: the run says so in
+// its own words and ends before looking for anything in it.
 TEST_F(RunReports, ADataRootThatIsNoFolderEndsTheRun) {
   fs::create_symlink(dir / "bucle", dir / "bucle");
   fs::create_symlink(dir / "nada", dir / "suelto");
   const fs::path file = dir.write("archivo", std::string_view("x"));
-  for (const fs::path& root : {dir / "bucle", dir / "suelto", file}) {
+  for (const fs::path& root :
+       {dir / "bucle", dir / "suelto", file, dir / "bucle" / "sub", dir / "suelto" / "sub", file / "sub"}) {
     const Outcome o = plena::test::run_executable(
         PLENUMBRA_EXE,
         {"test-pattern", "-headless", "-frames", "1", "-output", (dir / "c").string(), "-datadir", root.string()});
     EXPECT_EQ(o.code, 2) << o.err;
     EXPECT_EQ(o.err, "error: la raiz de datos no es una carpeta: " + root.string() + "\n");
+  }
+}
+
+// A ROM folder that is a link looping on itself or leading nowhere is named as such,
+// instead of every ROM being reported missing.
+TEST_F(RunReports, ARomFolderLinkToNoFolderEndsTheRun) {
+  if (!add_roms({"zx81b.rom"})) PLENA_SKIP_ABSENT() << "test data absent: zx81b.rom";
+  fs::remove_all(dir / "root" / "bios");
+  for (const fs::path& target : {dir / "root" / "bios", dir / "ninguna"}) {
+    SCOPED_TRACE(target.string());
+    fs::remove(dir / "root" / "bios");
+    fs::create_symlink(target, dir / "root" / "bios");
+    const Outcome o = run({"zx81"});
+    EXPECT_EQ(o.code, 2) << o.err;
+    EXPECT_EQ(o.err, "error: la carpeta de las ROMs es un enlace que no lleva a ninguna carpeta: " +
+                         (dir / "root" / "bios").string() + "\n");
   }
 }
 
@@ -241,6 +298,76 @@ TEST_F(RunReports, AnUnreadableDiskNamesNoMachine) {
         EXPECT_EQ(o.err.find("elija la maquina"), std::string::npos) << o.err;
       }
     }
+  }
+}
+
+// A machine is named for a file only when that machine's own reader takes it: random or
+// empty disks and tapes name none, loose or in a container, while another family's disk
+// still names that family's machine.
+TEST_F(RunReports, OnlyAMachineWhoseReaderTakesTheFileIsNamed) {
+  if (!add_roms({"spectrum.rom", "cpc6128.rom", "cpcados.rom"}))
+    PLENA_SKIP_ABSENT() << "test data absent: the 48K and CPC 6128 ROMs";
+  std::mt19937 random(115);
+  std::vector<unsigned char> noise(3000);
+  for (auto& byte : noise) byte = static_cast<unsigned char>(random());
+  const auto msx = plena::media::new_msx_disk();
+  const auto zip = plena::test::make_zip({{"juego.tap", plena::test::Bytes(noise.begin(), noise.end())}}).bytes;
+  const struct {
+    const char* machine;
+    std::string name;
+    std::vector<unsigned char> bytes;
+    std::string named;  // the start of the machine named, or empty for none
+  } cases[] = {
+      {"zx-spectrum-48k", "azar.dsk", noise, ""},
+      {"zx-spectrum-48k", "vacio.dsk", {}, ""},
+      {"zx-spectrum-48k", "msx.dsk", std::vector<unsigned char>(msx.begin(), msx.end()), "msx-"},
+      {"zx-spectrum-48k", "azar.trd", noise, ""},
+      {"zx-spectrum-48k", "ceros.trd", std::vector<unsigned char>(655360, 0), ""},
+      {"cpc-6128", "azar.tap", noise, ""},
+      {"cpc-6128", "azar.zip", std::vector<unsigned char>(zip.begin(), zip.end()), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.machine) + " " + c.name);
+    const fs::path file = dir.write(c.name, c.bytes);
+    const Outcome o = run({c.machine, file.string()});
+    EXPECT_NE(o.code, 0) << o.err;
+    EXPECT_EQ(o.err.find("necesitan otra maquina"), std::string::npos) << o.err;
+    if (c.named.empty()) {
+      EXPECT_EQ(o.err.find("elija la maquina"), std::string::npos) << o.err;
+    } else {
+      EXPECT_NE(o.err.find("para abrirlo, elija la maquina " + c.named), std::string::npos) << o.err;
+    }
+  }
+}
+
+// Every argument and path a message repeats stays UTF-8, the bytes that are not shown
+// escaped; a name longer than the system takes is told as too long, not as missing.
+TEST_F(RunReports, PrintedTextStaysUtf8AndLongNamesAreToldSo) {
+  add_roms({"spectrum.rom"});
+  const std::string long_name = std::string(400, 'n') + ".tap";
+  std::string long_path = dir.path().string();
+  while (long_path.size() < 6000) long_path += "/carpeta";
+  long_path += "/juego.tap";
+  const struct {
+    std::vector<std::string> args;
+    std::string quote;
+  } cases[] = {
+      {{"-machine", "ab\xff\xfe\xc3"}, "maquina desconocida o con definicion invalida: ab\\xff\\xfe\\xc3\n"},
+      {{"zx-spectrum-48k", "juego.tap",
+        "ju\xff"
+        "ego"},
+       "demasiados argumentos: ju\\xffego (se espera [maquina] [archivo])\n"},
+      {{"test-pattern", "-trace", "sal\xff/"}, "-trace sal\\xff/: falta el nombre"},
+      {{"zx-spectrum-48k", (dir / long_name).string()}, "nombre demasiado largo para el sistema: "},
+      {{"zx-spectrum-48k", long_path}, "nombre demasiado largo para el sistema: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quote);
+    const Outcome o = run(c.args);
+    EXPECT_NE(o.code, 0) << o.err.substr(0, 400);
+    EXPECT_TRUE(plena::is_valid_utf8(o.err)) << o.err.substr(0, 400);
+    EXPECT_NE(o.err.find(c.quote), std::string::npos) << o.err.substr(0, 400);
+    EXPECT_EQ(o.err.find("no existe el archivo"), std::string::npos) << o.err.substr(0, 400);
   }
 }
 

@@ -296,11 +296,12 @@ TEST_F(MachineSwitchApp, GroupsWithoutListedMachinesAreNotListed) {
 }
 
 // A disk given to the 48K: the line the log keeps and the question on the screen name one
-// machine, the one the core named. A CPC disk goes to the CPC 6128 that reads it; a damaged
-// one, which has no disk signature an MSX would refuse, to the +3.
+// machine, the one the core named. A CPC disk goes to the CPC 6128 that reads it, a +3
+// disk to the +3 (a damaged one, which no reader takes, names none).
 TEST_F(MachineSwitchApp, DiskOnThe48KNamesOneMachineInTheLogAndInTheQuestion) {
   const auto cpc_disk = media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
-  ASSERT_TRUE(cpc_disk.has_value());
+  const auto plus3_disk = media::new_formatted_disk({});
+  ASSERT_TRUE(cpc_disk.has_value() && plus3_disk.has_value());
   const struct {
     const char* file;
     std::vector<unsigned char> bytes;
@@ -310,7 +311,8 @@ TEST_F(MachineSwitchApp, DiskOnThe48KNamesOneMachineInTheLogAndInTheQuestion) {
   } cases[] = {
       {"disco.dsk", std::vector<unsigned char>(cpc_disk->begin(), cpc_disk->end()), "cpc-6128", "CPC 6128",
        "zx-spectrum-plus3"},
-      {"roto.dsk", std::vector<unsigned char>(600, 'x'), "zx-spectrum-plus3", "ZX Spectrum +3", "msx"},
+      {"plus3.dsk", std::vector<unsigned char>(plus3_disk->begin(), plus3_disk->end()), "zx-spectrum-plus3",
+       "ZX Spectrum +3", "cpc-6128"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -79,6 +79,14 @@ Bytes cpc_data_disk() {
   return *plena::media::new_formatted_disk(format);
 }
 
+// A .tap file of one block, its length before it, as both .tap readers frame blocks.
+Bytes tap_block(Bytes body, std::size_t size) {
+  body.resize(size, ' ');
+  Bytes file{static_cast<std::uint8_t>(size), 0};
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
 struct SuggestCase {
   const char* running;
   const char* file;
@@ -90,17 +98,26 @@ TEST_F(ShippedLauncher, SuggestsAMachineForAFile) {
   Bytes second_page_cartridge(0x8000, 0xFF);
   second_page_cartridge[0x4000] = 'A';
   second_page_cartridge[0x4001] = 'B';
-  Bytes snapshot(0x100, 0);
+  // A CPC snapshot with its 64K of memory, as its reader takes it.
+  Bytes snapshot(0x100 + 0x10000, 0);
   const std::string_view cpc_snapshot = "MV - SNA";
   std::copy(cpc_snapshot.begin(), cpc_snapshot.end(), snapshot.begin());
+  snapshot[0x6B] = 64;
+  // A 48K snapshot whose stack, at 0x8000, holds where it goes on.
+  Bytes spectrum_snapshot(49179, 0);
+  spectrum_snapshot[24] = 0x80;
   const SuggestCase cases[] = {
-      {"zx-spectrum-48k", "juego.tap", {26, 0, 0x00, 'j', 'u', 'e', 'g', 'o'}, "jupiter-ace"},
-      {"zx-spectrum-48k", "JUEGO.TAP", {26, 0, 0x20, 'j', 'u', 'e', 'g', 'o'}, "jupiter-ace"},
+      {"zx-spectrum-48k", "juego.tap", tap_block({0x00, 'j', 'u', 'e', 'g', 'o'}, 26), "jupiter-ace"},
+      {"zx-spectrum-48k", "JUEGO.TAP", tap_block({0x20, 'j', 'u', 'e', 'g', 'o'}, 26), "jupiter-ace"},
+      // A header without its block: no Ace reads it, so no Ace is named.
+      {"zx-spectrum-48k", "juego.tap", {26, 0, 0x00, 'j', 'u', 'e', 'g', 'o'}, std::nullopt},
       {"zx-spectrum-48k", "juego.sna", snapshot, "cpc-464"},
+      {"zx-spectrum-48k", "juego.sna", Bytes(snapshot.begin(), snapshot.begin() + 0x100), std::nullopt},
       // A file every Spectrum takes was made for the first of them.
-      {"cpc-6128", "juego.sna", Bytes(49179, 0), "zx-spectrum-48k"},
+      {"cpc-6128", "juego.sna", spectrum_snapshot, "zx-spectrum-48k"},
       {"cpc-6128", "juego.sna", Bytes(131103, 0), "zx-spectrum-128k"},
-      {"cpc-6128", "juego.tap", {19, 0, 0x00, 0x00, 'j', 'u', 'e', 'g', 'o'}, "zx-spectrum-48k"},
+      {"cpc-6128", "juego.tap", tap_block({0x00, 0x00, 'j', 'u', 'e', 'g', 'o'}, 19), "zx-spectrum-48k"},
+      {"cpc-6128", "juego.tap", {19, 0, 0x00, 0x00, 'j', 'u', 'e', 'g', 'o'}, std::nullopt},
       {"zx-spectrum-plus3", "datos.dsk", cpc_data_disk(), "cpc-6128"},
       // A header alone is a disk no reader takes: nobody is named for it.
       {"zx-spectrum-plus3", "datos.dsk", dsk_image("EXTENDED CPC DSK File\r\n", 0xC1), std::nullopt},

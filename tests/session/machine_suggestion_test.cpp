@@ -71,8 +71,23 @@ Bytes formatted_disk(std::uint8_t first_sector) {
   return *media::new_formatted_disk(format);
 }
 
-const Bytes ace_tape = {26, 0, 0x20, 'g', 'a', 'm', 'e'};
-const Bytes spectrum_tape = {19, 0, 0x00, 0x00, 'g'};
+// A .tap file of one whole header block: the block's length, then the block.
+Bytes tap_header(Bytes body, std::uint8_t size) {
+  body.resize(size, ' ');
+  body.insert(body.begin(), {size, 0});
+  return body;
+}
+
+// Whole files each family's reader takes: an Ace header block, a Spectrum one, a CPC
+// snapshot with its 64K and an MSX tape with one block after its header.
+const Bytes ace_tape = tap_header({0x20, 'g', 'a', 'm', 'e'}, 26);
+const Bytes spectrum_tape = tap_header({0x00, 0x00, 'g'}, 19);
+const Bytes cpc_snapshot = [] {
+  Bytes b = text_bytes("MV - SNA", 0x100 + 0x10000);
+  b[0x6B] = 64;
+  return b;
+}();
+const Bytes msx_tape = {0x1F, 0xA6, 0xDE, 0xBA, 0xCC, 0x13, 0x7D, 0x74, 0xD3, 0xD3, 0xD3};
 
 struct SuggestionCase {
   const char* name;
@@ -99,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SuggestionCase{"AceTapeOnSpectrum", "spec-48", "juego.tap", ace_tape, "ace"},
         SuggestionCase{"CapitalExtension", "spec-48", "JUEGO.TAP", ace_tape, "ace"},
-        SuggestionCase{"CpcSnapshotFewestKinds", "spec-48", "a.sna", text_bytes("MV - SNA", 64), "cpc-464"},
+        SuggestionCase{"CpcSnapshotFewestKinds", "spec-48", "a.sna", cpc_snapshot, "cpc-464"},
+        // Only a machine whose reader takes the file is named: a header cut short is nobody's.
+        SuggestionCase{"AceTapeCutShort", "spec-48", "juego.tap", Bytes(ace_tape.begin(), ace_tape.begin() + 7),
+                       std::nullopt},
+        SuggestionCase{"CpcSnapshotHeaderOnly", "spec-48", "a.sna", text_bytes("MV - SNA", 64), std::nullopt},
         SuggestionCase{"CpcDataDiskOnPlus3", "plus-3", "a.dsk", formatted_disk(0xC1), "cpc-6128"},
         SuggestionCase{"Plus3DiskOnMsx", "msx", "a.dsk", formatted_disk(0x01), "plus-3"},
         // Headers that no reader takes whole: nobody is named for them.
@@ -126,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         SuggestionCase{"OnlyADot", "spec-48", ".tap", ace_tape, std::nullopt},
         SuggestionCase{"DotInFolderOnly", "spec-48", "dir.tap/juego", ace_tape, std::nullopt},
         SuggestionCase{"UnknownExtension", "spec-48", "a.xyz", ace_tape, std::nullopt},
-        SuggestionCase{"UnregisteredCoreNeverAnswers", "cpc-464", "a.cas", Bytes(8, 0), "msx"},
-        SuggestionCase{"EmptyFile", "ace", "a.sna", Bytes{}, "spec-48"}),
+        SuggestionCase{"UnregisteredCoreNeverAnswers", "cpc-464", "a.cas", msx_tape, "msx"},
+        SuggestionCase{"EmptyFile", "ace", "a.sna", Bytes{}, std::nullopt}),
     [](const testing::TestParamInfo<SuggestionCase>& info) { return std::string(info.param.name); });
 
 TEST(MachineSuggestion, MediaCountCountsKindsWithExtensions) {

@@ -9,6 +9,7 @@
 #include "session/frame_image.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/capture.hpp"
+#include "util/file_write_calls.hpp"
 
 namespace plena {
 namespace {
@@ -97,6 +98,52 @@ TEST(WriteCapture, WriteFailuresGiveTheFileError) {
   ASSERT_FALSE(json_failed.has_value());
   EXPECT_FALSE(std::filesystem::exists(dir / "d" / "c.bmp"));
   EXPECT_TRUE(test::temporaries_of(dir / "d" / "c.bmp").empty());
+}
+
+// The system's calls, but the rename that names the second file fails.
+class SecondRenameFails final : public FileWriteCalls {
+ public:
+  std::error_code create(const std::filesystem::path& path) override { return system.create(path); }
+  std::error_code keep_permissions(const std::filesystem::path& target) override {
+    return system.keep_permissions(target);
+  }
+  std::error_code write(std::span<const std::uint8_t> bytes) override { return system.write(bytes); }
+  std::error_code flush() override { return system.flush(); }
+  std::error_code close() override { return system.close(); }
+  std::error_code replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    if (++renames == 2) return std::make_error_code(std::errc::no_space_on_device);
+    return system.replace(from, to);
+  }
+  std::error_code flush_folder(const std::filesystem::path& folder) override { return system.flush_folder(folder); }
+
+  SystemFileCalls system;
+  int renames = 0;
+};
+
+// A capture replacing an earlier one whose second file cannot be named: the earlier pair
+// stays whole, and without an earlier pair nothing is left; no second name stays behind.
+TEST(WriteCapture, ASecondFileNotNamedLeavesTheEarlierPairWhole) {
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "with an earlier capture" : "without one");
+    test::TempDir dir;
+    const auto prefix = dir / "captura";
+    nlohmann::ordered_json old_record;
+    old_record["machine"] = "antes";
+    if (earlier) ASSERT_TRUE(write_capture(prefix, grey_frame(2, 2), old_record).has_value());
+    const auto old_bmp = read_bytes(dir / "captura.bmp");
+    const auto old_json = read_bytes(dir / "captura.json");
+    SecondRenameFails calls;
+    const auto result = write_capture(prefix, grey_frame(4, 3), headless_record(), calls);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(calls.renames, earlier ? 3 : 2);
+    EXPECT_EQ(std::filesystem::exists(dir / "captura.bmp"), earlier);
+    EXPECT_EQ(std::filesystem::exists(dir / "captura.json"), earlier);
+    EXPECT_EQ(read_bytes(dir / "captura.bmp"), old_bmp);
+    EXPECT_EQ(read_bytes(dir / "captura.json"), old_json);
+    EXPECT_TRUE(test::temporaries_of(dir / "captura.bmp").empty());
+    EXPECT_TRUE(test::temporaries_of(dir / "captura.json").empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), earlier ? 2 : 0);
+  }
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ TEST(ReadFile, NameThatIsNotUnicodeGivesAMessage) {
   auto got = read_file(path, 100);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().kind, FileErrorKind::missing);
-  EXPECT_TRUE(got.error().message.ends_with("casta\u00f1a.rom")) << got.error().message;
+  // The byte that is not UTF-8 is shown escaped, as every printed name is.
+  EXPECT_TRUE(got.error().message.ends_with("casta\\xf1a.rom")) << got.error().message;
 }
 #endif
 

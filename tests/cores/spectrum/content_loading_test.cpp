@@ -43,10 +43,14 @@ struct Refusal {
 
 TEST(SpectrumContent, Refusals) {
   const test::Bytes tape_bytes{0x13, 0x00, 0x00};
-  const test::Bytes ace_tape{26, 0, 0x20, 0, 0};
+  // A whole Ace header block of 26 bytes: the Ace's reader takes it.
+  test::Bytes ace_tape(28, 0);
+  ace_tape[0] = 26;
+  ace_tape[2] = 0x20;
   // A disk as a CPC formats it, sectors from 0xC1, and one as the +3 does, from 1.
   const test::Bytes cpc_disk = *media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
   const test::Bytes plus3_disk = *media::new_formatted_disk({});
+  const test::Bytes trdos_disk = media::new_trdos_disk();
   const std::vector<Refusal> rows = {
       {"zx-spectrum-48k",
        "juego.dsk",
@@ -62,20 +66,28 @@ TEST(SpectrumContent, Refusals) {
        PLENA_STATUS_WRONG_MACHINE,
        "juego.dsk: los discos .dsk necesitan otra maquina (zx-spectrum-plus3)",
        {"zx-spectrum-plus3"}},
+      // A disk no reader takes names no machine: the reader says what is wrong.
       {"zx-spectrum-48k",
        "juego.dsk",
        {1, 2, 3},
        PLENA_MEDIA_NONE,
-       PLENA_STATUS_WRONG_MACHINE,
-       "juego.dsk: los discos .dsk necesitan otra maquina (zx-spectrum-plus3)",
-       {"zx-spectrum-plus3"}},
+       PLENA_STATUS_CONTENT_UNRECOGNIZED,
+       "juego.dsk: falta la cabecera del disco",
+       {}},
       {"zx-spectrum-plus3",
        "juego.trd",
-       {1, 2, 3},
+       trdos_disk,
        PLENA_MEDIA_NONE,
        PLENA_STATUS_WRONG_MACHINE,
        "juego.trd: los discos .trd necesitan otra maquina (pentagon-128k)",
        {"pentagon-128k"}},
+      {"zx-spectrum-plus3",
+       "juego.trd",
+       {1, 2, 3},
+       PLENA_MEDIA_NONE,
+       PLENA_STATUS_CONTENT_UNRECOGNIZED,
+       "juego.trd: .trd: falta el sector 9 de la pista 0",
+       {}},
       {"zx-spectrum-48k",
        "juego.csw",
        {1, 2, 3},

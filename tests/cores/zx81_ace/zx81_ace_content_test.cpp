@@ -46,7 +46,10 @@ TEST(Zx81AceContentTest, AceRefusesASpectrumTapeWithoutAReset) {
   core.run_frames(3);
   const auto frame = core.registers()["frame"];
   host.requests.clear();
-  const std::vector<std::uint8_t> spectrum = {0x13, 0x00, 0x00, 0x03, 0, 0, 0, 0};
+  // A whole Spectrum header block of 19 bytes: the Spectrum's reader takes it.
+  std::vector<std::uint8_t> spectrum(21, 0);
+  spectrum[0] = 0x13;
+  spectrum[3] = 0x03;
   EXPECT_EQ(core.load("juego.tap", spectrum), PLENA_STATUS_WRONG_MACHINE);
   EXPECT_EQ(core.error(), "juego.tap: la cinta es de otra maquina (zx-spectrum-48k)");
   EXPECT_EQ(host.requests, std::vector<std::uint32_t>{PLENA_HOST_OTHER_MACHINE});
