@@ -305,8 +305,8 @@ TEST_F(RunReports, AnUnreadableDiskNamesNoMachine) {
 // empty disks and tapes name none, loose or in a container, while another family's disk
 // still names that family's machine.
 TEST_F(RunReports, OnlyAMachineWhoseReaderTakesTheFileIsNamed) {
-  if (!add_roms({"spectrum.rom", "cpc6128.rom", "cpcados.rom"}))
-    PLENA_SKIP_ABSENT() << "test data absent: the 48K and CPC 6128 ROMs";
+  if (!add_roms({"spectrum.rom", "cpc464.rom", "cpc6128.rom", "cpcados.rom"}))
+    PLENA_SKIP_ABSENT() << "test data absent: the 48K, CPC 464 and CPC 6128 ROMs";
   std::mt19937 random(115);
   std::vector<unsigned char> noise(3000);
   for (auto& byte : noise) byte = static_cast<unsigned char>(random());
@@ -325,6 +325,8 @@ TEST_F(RunReports, OnlyAMachineWhoseReaderTakesTheFileIsNamed) {
       {"zx-spectrum-48k", "ceros.trd", std::vector<unsigned char>(655360, 0), ""},
       {"cpc-6128", "azar.tap", noise, ""},
       {"cpc-6128", "azar.zip", std::vector<unsigned char>(zip.begin(), zip.end()), ""},
+      {"cpc-464", "azar.dsk", noise, ""},
+      {"cpc-6128", "azar.cpr", noise, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.machine) + " " + c.name);
