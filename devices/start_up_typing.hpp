@@ -115,6 +115,7 @@ inline TypingStatus text_status(const StartUpTyping& start_up, const Typist& typ
                                 bool at_work) {
   TypingStatus status;
   status.outcome = start_up.outcome(typist);
+  if (start_up.origin == TypingOrigin::text) status.keys_unread = typist.keys_unread();
   // A machine still starting may yet come to its prompt.
   if (start_up.typing_text(typist) && !start_up.starting) {
     if (auto issue = text_wait_issue(typist, layout, at_work)) status.issues.push_back(std::move(*issue));

@@ -36,13 +36,16 @@ struct TypingStatus {
   std::uint64_t lines_done = 0;
   std::uint64_t lines_total = 0;
   std::vector<TypingIssue> issues;
+  // Keys of a text pressed for a program that read none of them (absent in older JSON: 0).
+  std::uint64_t keys_unread = 0;
   bool operator==(const TypingStatus&) const = default;
 };
 
-// Every member written; the cores send it compact.
+// Every member written, keys_unread only when some (as older builds wrote it otherwise); the
+// cores send it compact.
 nlohmann::json write_typing_status(const TypingStatus& status);
 
-// The first bad member of outcome, program, lines_done, lines_total is the error; then the
+// The first bad member of outcome, program, lines_done, lines_total, keys_unread is the error; then the
 // issues, read up to the first bad element.
 std::expected<TypingStatus, std::string> read_typing_status(const nlohmann::json& value);
 

@@ -14,6 +14,17 @@ constexpr std::uint32_t handshake_held = 1;
 constexpr std::uint32_t handshake_releasing = 2;
 constexpr std::uint32_t person_held = 3;
 constexpr std::uint32_t person_releasing = 4;
+// The shift key of a combination alone, the frame before its main key goes down and the
+// frame after it comes up: a program that reads the shift rows before the others sees the
+// shift with its key, never the key without it.
+constexpr std::uint32_t person_leading = 5;
+constexpr std::uint32_t person_trailing = 6;
+
+bool person_pressing(std::uint32_t wait) {
+  return wait == person_held || wait == person_releasing || wait == person_leading || wait == person_trailing;
+}
+
+bool shifted(const KeyCombo& keys) { return !keys.key1.empty() && !keys.key2.empty(); }
 
 }  // namespace
 
@@ -26,6 +37,7 @@ void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
   reader_ = KeyReader::counts;
   asked_ = false;
   unread_ = 0;
+  keys_unread_ = 0;
   if (keys_.empty()) {
     delay_ = 0;
     state_ = TypistState::idle;
@@ -75,7 +87,7 @@ KeyCombo Typist::next_frame(bool ready, const KeyHandshake& keyboard) {
   }
   // A press begun for a program ends by its own frames: the finger does not wait for the
   // machine to change its mind.
-  if (wait_ == person_held || wait_ == person_releasing) return next_person(keyboard);
+  if (person_pressing(wait_)) return next_person(keyboard);
   switch (keyboard.reader) {
     case KeyReader::program:
       if (wait_ == handshake_held) {
@@ -139,31 +151,63 @@ KeyCombo Typist::next_shaken(const KeyHandshake& keyboard) {
 
 KeyCombo Typist::next_person(const KeyHandshake& keyboard) {
   // `read` speaks of the frame before this one, which held what the last call returned.
-  if (wait_ == person_held) {
-    ++frames_;
-    seen_ = seen_ || keyboard.read;
-    if (frames_ < person_hold_frames || !seen_) return keys_[step_].keys;
-    frames_ = 0;
-    seen_ = false;
-    if (pass_key()) wait_ = person_releasing;
-    return {};
+  const std::uint32_t press = person_press_frames(frames_per_second_);
+  const std::uint32_t longest = person_longest_frames(frames_per_second_);
+  const KeyCombo keys = keys_[step_].keys;
+  switch (wait_) {
+    case person_leading:
+      wait_ = person_held;
+      frames_ = 0;
+      seen_ = false;
+      return keys;
+    case person_held:
+      ++frames_;
+      seen_ = seen_ || keyboard.read;
+      if (frames_ < press || (!seen_ && frames_ < longest)) return keys;
+      // A press that met no read: the program does not look at that key, and a person
+      // would go on with the next.
+      if (!seen_ && keyboard.reader == KeyReader::program) ++keys_unread_;
+      frames_ = 0;
+      seen_ = false;
+      if (shifted(keys)) {
+        wait_ = person_trailing;
+        return KeyCombo{keys.key1, {}};
+      }
+      if (pass_key()) wait_ = person_releasing;
+      return {};
+    case person_trailing:
+      if (pass_key()) wait_ = person_releasing;
+      return {};
+    default: break;
   }
   if (delay_ > 0) --delay_;
   if (wait_ == person_releasing) {
     ++frames_;
     seen_ = seen_ || keyboard.read;
-    if (frames_ < person_release_frames || !seen_) return {};
+    if (frames_ < press || (!seen_ && frames_ < longest)) return {};
     wait_ = handshake_free;
   }
   if (delay_ > 0) return {};
-  wait_ = person_held;
   frames_ = 0;
   seen_ = false;
-  return keys_[step_].keys;
+  if (shifted(keys)) {
+    wait_ = person_leading;
+    return KeyCombo{keys.key1, {}};
+  }
+  wait_ = person_held;
+  return keys;
+}
+
+std::uint16_t rows_with_keys(std::span<const std::uint8_t> rows, std::uint8_t key_bits) noexcept {
+  std::uint16_t held = 0;
+  for (std::size_t row = 0; row < rows.size() && row < 16; ++row) {
+    if ((rows[row] & key_bits) != 0) held = static_cast<std::uint16_t>(held | 1u << row);
+  }
+  return held;
 }
 
 bool Typist::holding() const noexcept {
-  return state_ == TypistState::typing && (wait_ == handshake_held || wait_ == person_held);
+  return state_ == TypistState::typing && (wait_ == handshake_held || wait_ == person_held || wait_ == person_leading);
 }
 
 std::uint64_t Typist::line_at_step(std::string_view enter_key) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,11 +40,25 @@ struct KeyHandshake {
   bool read = false;
 };
 
-// A key pressed for a program that reads the keyboard itself stays down at least this many
-// frames, and up as many after it: a program that reads once a frame, or a BASIC loop a few
-// times a frame, sees each press and each release.
-inline constexpr std::uint32_t person_hold_frames = 3;
-inline constexpr std::uint32_t person_release_frames = 3;
+// A person's press, in the machine's frames at `frames_per_second`: a key stays down about
+// 100 ms (5 frames at 50 Hz, 6 at 60 Hz) and up as long after it; the longest a person holds
+// a key that shows no effect is about half a second (25 and 30 frames).
+constexpr std::uint32_t person_press_frames(std::uint32_t frames_per_second) noexcept {
+  return frames_per_second < 10 ? 1 : (frames_per_second + 5) / 10;
+}
+constexpr std::uint32_t person_longest_frames(std::uint32_t frames_per_second) noexcept {
+  return frames_per_second < 2 ? 1 : frames_per_second / 2;
+}
+
+// The rows with a key down, one bit a row from the first, of a matrix given as one byte a
+// row with a bit set for each key down (`key_bits`: the bits of a row that are keys).
+std::uint16_t rows_with_keys(std::span<const std::uint8_t> rows, std::uint8_t key_bits = 0xFF) noexcept;
+
+// KeyHandshake::read for a program, from the rows it read during a frame (one bit a row):
+// every row of the keys held, or with none held, any row at all.
+constexpr bool held_rows_read(std::uint16_t held, std::uint16_t read) noexcept {
+  return held == 0 ? read != 0 : (read & held) == held;
+}
 
 // Plays a list of key presses into a machine's keyboard, one combination per emulated
 // frame. Each family core owns one and steps it once per frame before the frame runs.
@@ -58,14 +73,20 @@ class Typist {
 
   // The same, paced by whoever reads the keyboard (KeyReader). For the ROM's routine a key
   // is pressed only when the routine is ready for it, held until taken and left up until
-  // the release was seen; for a program, held at least person_hold_frames and until a frame
-  // read it, then left up as long. There is no limit: a machine that never takes the key
-  // holds the typing up, as it would a person. A press's wait stays the least number of
-  // frames with the keys up before it; repeated entries of one combination without a wait
-  // (a key held several frames) are one press.
+  // the release was seen; a machine that never takes the key holds the typing up. For a
+  // program, as a person presses: the shift key of a combination goes down a frame before
+  // its main key and comes up a frame after it; the keys stay down a person's press and
+  // until a frame read their rows, then up as long (and until a frame read any row); a key
+  // nothing read in a person's longest press is let go, counted (keys_unread), and the text
+  // goes on. A press's wait stays the least number of frames with the keys up before it;
+  // repeated entries of one combination without a wait (a key held several frames) are one
+  // press.
   KeyCombo next_frame(bool ready, const KeyHandshake& keyboard);
 
   void stop();
+
+  // The machine's frame rate, which times a person's press (50 until set).
+  void set_frames_per_second(std::uint32_t rate) noexcept { frames_per_second_ = rate; }
 
   // Block "typist" version 3; the key list itself is not saved, so a saved position is
   // taken back by resume_after_load only while the same list is held.
@@ -86,6 +107,9 @@ class Typist {
   // key waited. Not saved: after a load they count from the position taken back.
   bool keys_asked() const noexcept { return asked_; }
   std::uint32_t unread_frames() const noexcept { return unread_; }
+  // Keys of the list pressed for a program and let go unread since the list started; kept
+  // after the text ended, for the run's report. Not saved.
+  std::uint64_t keys_unread() const noexcept { return keys_unread_; }
   // The 1-based line of the text the key at `step` belongs to: one more than the presses of
   // the Enter key before it (a key held several frames is one press).
   std::uint64_t line_at_step(std::string_view enter_key) const;
@@ -115,6 +139,8 @@ class Typist {
   KeyReader reader_ = KeyReader::counts;
   bool asked_ = false;
   std::uint32_t unread_ = 0;
+  std::uint64_t keys_unread_ = 0;
+  std::uint32_t frames_per_second_ = 50;
   std::uint8_t pending_state_ = 0;
   std::uint64_t pending_step_ = 0;
 };

@@ -331,6 +331,7 @@ std::string_view waiting_reason(const TypingIssue& cause) {
 }  // namespace
 
 void EmulationSession::check_start_up_typing_done(CoreHost& host) {
+  report_keys_unread(host);
   if (start_program_running_ && typing_polling_) {
     const auto status = plena::typing_status(host);
     if (status && status->outcome == TypingOutcome::running) {
@@ -358,6 +359,17 @@ void EmulationSession::check_start_up_typing_done(CoreHost& host) {
     report_error(run_end_error(fmt::format(session_msg::start_text_failed_line, waiting_reason(*cause), cause->line)));
   } else {
     report_error(run_end_error(fmt::format(session_msg::start_text_failed, waiting_reason(*cause))));
+  }
+}
+
+void EmulationSession::report_keys_unread(CoreHost& host) {
+  if (!start_text_typed_ || !typing_polling_) return;
+  const auto status = plena::typing_status(host);
+  if (!status || status->program || status->keys_unread == 0) return;
+  if (status->keys_unread == 1) {
+    config_.logger.warn(session_msg::start_text_key_unread);
+  } else {
+    config_.logger.warn(session_msg::start_text_keys_unread, status->keys_unread);
   }
 }
 

@@ -80,6 +80,8 @@ class alignas(64) EmulationSession {
   // Before a run given a number of frames ends: fails it when its start-up program or text
   // is not in yet.
   void check_start_up_typing_done(CoreHost& host);
+  // The line on the log that names the keys of the start-up text nothing read, if any.
+  void report_keys_unread(CoreHost& host);
   void apply_script_events(CoreHost& host);
   void run_frames_bookkeeping(CoreHost& host);
   void sync_media_and_status(CoreHost& host);

@@ -35,6 +35,10 @@ inline constexpr T start_text_cut =
 // The run ended with keys of the start-up text waiting, and the machine told why.
 inline constexpr T start_text_failed = "texto del arranque: no se tipeo entero: {}";
 inline constexpr T start_text_failed_line = "texto del arranque: no se tipeo entero: {} (linea {} del texto)";
+// Keys of the start-up text a program reading the keyboard never read: each was let go after
+// a person's longest press and the text went on.
+inline constexpr T start_text_key_unread = "texto del arranque: 1 tecla tipeada que nada leyo";
+inline constexpr T start_text_keys_unread = "texto del arranque: {} teclas tipeadas que nada leyo";
 inline constexpr T reason_not_at_prompt = "la maquina no llego al prompt del BASIC";
 inline constexpr T reason_memory = "no entra en la memoria";
 inline constexpr T reason_no_response = "la maquina dejo de tomar teclas";

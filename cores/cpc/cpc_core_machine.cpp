@@ -45,7 +45,10 @@ CpcCoreMachine::CpcCoreMachine(CpcConfig definition, sdk::HostLink link)
       port_buttons(config.input_map.joysticks.size(), 0),
       keyboard_layout(config.keyboard_layout),
       disk_fast_load(config.disk_fast_load),
-      tape_fast_load(config.tape_fast_load) {}
+      tape_fast_load(config.tape_fast_load) {
+  // The firmware sets the picture to the rate the link on the board tells it.
+  typist.set_frames_per_second(config.refresh_50hz ? 50 : 60);
+}
 
 void CpcCoreMachine::drop_typing() {
   typist.stop();

@@ -138,6 +138,9 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   static constexpr std::uint32_t silence_frames = 100;
   std::uint32_t unpolled_frames = 0;
   std::uint32_t unread_frames = reader_memory;
+  // Frames since a program last asked the firmware for a single key (KM TEST KEY), up to
+  // reader_memory: while it asks, a key held counts as read only once it asked for that key.
+  std::uint32_t untested_frames = reader_memory;
   // Who reads the keyboard, from the last frames; `polled` tells that something asked the
   // firmware for a key during the last one.
   KeyReader key_reader(bool polled) const;

@@ -159,6 +159,25 @@ class CpcMachine {
   std::uint32_t polls_since_filed = 0;
   // Keys the keyboard scan filed in the key buffer, counted for differences only.
   std::uint32_t keys_filed = 0;
+  // The keys a program asked the firmware about one by one (KM TEST KEY, behind BASIC's
+  // INKEY(n)), this frame and the last, as bits of the key matrix; counted only while keys
+  // are watched, and only once the keys held are surely in the firmware's key map: two
+  // whole scans since they last changed (keys_map_scan: the scan count then), since one may
+  // have run across the change. Not saved.
+  std::array<std::uint8_t, 10> keys_tested{};
+  std::array<std::uint8_t, 10> keys_tested_last_frame{};
+  std::uint32_t keys_map_scan = 0;
+  // Calls of KM TEST KEY, whichever key; counted for differences only.
+  std::uint32_t key_tests = 0;
+  // Where the firmware's jumpblock sends KM TEST KEY, read from it each frame.
+  std::uint16_t key_test_entry = 0;
+  bool key_test_valid = false;
+  void note_key_test() {
+    const auto key = static_cast<std::uint8_t>(cpu.af >> 8);
+    ++key_tests;
+    if (keyboard_scans - keys_map_scan >= 2 && key < 80)
+      keys_tested[key >> 3] |= static_cast<std::uint8_t>(1u << (key & 7));
+  }
   // Watched only while something is typed, since every write would pay for the watch: off,
   // a write costs what it did without one. The counts above move only while watched.
   void watch_keys(bool on) {

@@ -43,12 +43,32 @@ KeyCombo lock_in_the_way(const KeyCombo& wanted, CpcMachine::KeyLocks locks) {
 
 // For a program: during the last frame the rows of the keys held were read (by whoever,
 // the firmware's scan for INKEY(n) or the program's own routine), or with none held, any.
-bool held_rows_read(const CpcMachine& m) {
-  std::uint16_t held = 0;
-  for (unsigned row = 0; row < 10; ++row) {
-    if (m.key_matrix[row] != 0) held = static_cast<std::uint16_t>(held | 1u << row);
+// A program asking the firmware for single keys (INKEY(n)) read a key held only when it
+// asked for that very key: the scan fills the whole key map every frame, and a BASIC loop
+// over many keys comes to each one only every few frames.
+// `testing`: the program asked for single keys lately.
+bool held_rows_read(const CpcMachine& m, bool testing) {
+  const auto matrix = std::span(m.key_matrix).first(10);
+  const std::uint16_t held = plena::rows_with_keys(matrix);
+  const auto& tested = m.keys_tested_last_frame;
+  if (!testing) return plena::held_rows_read(held, m.rows_scanned_last_frame);
+  // INKEY(n) answers with the state of SHIFT and CTRL (keys 21 and 23) beside its key's:
+  // asking for the main key reads those too.
+  constexpr std::size_t modifier_row = 2;
+  constexpr std::uint8_t modifiers = 0xA0;
+  std::array<std::uint8_t, 10> wanted{};
+  std::ranges::copy(matrix, wanted.begin());
+  if (plena::rows_with_keys(matrix) != 1u << modifier_row || (matrix[modifier_row] & ~modifiers) != 0) {
+    wanted[modifier_row] &= static_cast<std::uint8_t>(~modifiers);
   }
-  return held == 0 ? m.rows_scanned_last_frame != 0 : (m.rows_scanned_last_frame & held) == held;
+  std::uint16_t asked = 0;
+  for (std::size_t row = 0; row < tested.size(); ++row) {
+    if (tested[row] != 0 && (tested[row] & wanted[row]) == wanted[row]) asked |= static_cast<std::uint16_t>(1u << row);
+  }
+  for (std::size_t row = 0; row < wanted.size(); ++row) {
+    if (wanted[row] == 0 && matrix[row] != 0) asked |= static_cast<std::uint16_t>(1u << row);
+  }
+  return plena::held_rows_read(held, asked);
 }
 
 sdk::CoreError invalid(std::string text) { return sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::move(text)}; }
@@ -118,7 +138,7 @@ void CpcCoreMachine::run_frame() {
     // A lock key pressed first holds the typist's key back until it is its turn.
     KeyHandshake keyboard;
     keyboard.reader = key_reader(m.key_count_address != 0 && unpolled_frames == 0);
-    keyboard.read = held_rows_read(m);
+    keyboard.read = held_rows_read(m, untested_frames < reader_memory);
     // A key filed and read already is taken: the Plus menu starts BASIC on its key at once,
     // and a key still held then would reach BASIC too.
     const bool taken = typed_scans >= scans_to_take || (typed_filed > 0 && m.keys_buffered() == 0);
@@ -131,7 +151,10 @@ void CpcCoreMachine::run_frame() {
     } else {
       lock_step = LockStep::none;
     }
-    if (keys != typing_keys) typed_scans = typed_polls = typed_filed = 0;
+    if (keys != typing_keys) {
+      typed_scans = typed_polls = typed_filed = 0;
+      m.keys_map_scan = m.keyboard_scans;
+    }
     typing_keys = keys;
     apply_input();
   }
@@ -141,6 +164,7 @@ void CpcCoreMachine::run_frame() {
   const std::uint32_t scans_before = m.keyboard_scans;
   const std::uint32_t polls_before = m.key_buffer_polls;
   const std::uint32_t filed_before = m.keys_filed;
+  const std::uint32_t tests_before = m.key_tests;
   m.frame_done = false;
   while (!m.frame_done) {
     m.run();
@@ -157,6 +181,7 @@ void CpcCoreMachine::run_frame() {
     unpolled_frames = m.key_buffer_polls != polls_before ? 0 : std::min(unpolled_frames + 1, silence_frames);
   }
   unread_frames = m.program_rows_last_frame != 0 ? 0 : std::min(unread_frames + 1, reader_memory);
+  untested_frames = m.key_tests != tests_before ? 0 : std::min(untested_frames + 1, reader_memory);
   if (m.tape_created) {
     m.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cdt").value_or(""), "cdt", {}, 0};

@@ -23,6 +23,10 @@ void CpcMachine::run() {
     settle_video();
     if (serve_read_trap() || serve_write_trap()) return;
   }
+  if (keys_watched && key_test_valid && cpu.pc == key_test_entry && gate_array.lower_rom_enabled && cpu.prefix == 0)
+      [[unlikely]] {
+    note_key_test();
+  }
   cpu.int_line = gate_array.interrupt_pending || (has_asic && asic.dma_int_pending != 0);
   cpu.step();
 }
@@ -101,6 +105,10 @@ void CpcMachine::refresh_traps() {
   };
   vector(0xBCA1, read_trap, read_trap_valid);
   vector(0xBC9E, write_trap, write_trap_valid);
+  // KM TEST KEY's entry in the jumpblock: whatever the ROM, BASIC's INKEY(n) and machine
+  // code asking for one key come through it to the routine it names.
+  constexpr std::uint16_t km_test_key = 0xBB1E;
+  vector(km_test_key, key_test_entry, key_test_valid);
 }
 
 std::uint8_t* CpcMachine::counter_register(std::uint8_t code) {

@@ -289,6 +289,8 @@ void CpcMachine::end_frame(std::uint64_t t) {
   rows_scanned = 0;
   program_rows_last_frame = program_rows;
   program_rows = 0;
+  keys_tested_last_frame = keys_tested;
+  keys_tested.fill(0);
   refresh_traps();
   ++frame_count;
   frame_done = true;

@@ -23,6 +23,8 @@ MsxCoreMachine::MsxCoreMachine(MsxConfig definition, sdk::HostLink link)
       port_states(config.input.joysticks.size(), 0) {
   tape_fast_load = config.tape_fast_load;
   disk_fast_load = config.disk_fast_load;
+  // A TMS9929A draws 313 lines a frame (50 Hz); the other chips 262 (60 Hz).
+  typist.set_frames_per_second(config.tms.pal != 0 ? 50 : 60);
   apply_input();
 }
 

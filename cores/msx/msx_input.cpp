@@ -179,7 +179,7 @@ KeyHandshake MsxCoreMachine::key_handshake() const {
   routine.ready = up && put == get;
   // Whoever read them, the BIOS's scan or the program: a key read is a key a person would
   // let go.
-  routine.read = held_mask == 0 ? m.rows_read_last != 0 : (m.rows_read_last & held_mask) == held_mask;
+  routine.read = held_rows_read(held_mask, m.rows_read_last);
   return routine;
 }
 

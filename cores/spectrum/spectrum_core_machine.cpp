@@ -81,12 +81,8 @@ plena::KeyHandshake SpectrumCoreMachine::key_reader(const SpectrumTyperInput& in
     keyboard.reader = KeyReader::busy;
     return keyboard;
   }
-  std::uint8_t held = 0;
-  for (unsigned row = 0; row < 8; ++row) {
-    if (machine.rows[row] != 0) held = static_cast<std::uint8_t>(held | 1u << row);
-  }
   keyboard.reader = KeyReader::program;
-  keyboard.read = held != 0 ? (program_rows & held) == held : true;
+  keyboard.read = plena::held_rows_read(plena::rows_with_keys(std::span(machine.rows).first(8)), program_rows);
   return keyboard;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "cores/zx81_ace/ace_machine.hpp"
 #include "cores/zx81_ace/rom_signature.hpp"
@@ -16,28 +17,20 @@
 namespace plena::cores::zx81_ace {
 namespace {
 
-// The half-rows with a key down (any of the five keys of a row).
-std::uint8_t held_rows(const std::array<std::uint8_t, 16>& rows) {
-  std::uint8_t held = 0;
-  for (unsigned i = 0; i < 8; ++i) {
-    if ((rows[i] & 0x1F) != 0) held = static_cast<std::uint8_t>(held | 1u << i);
-  }
-  return held;
-}
-
 // The reader and its `read` from what the last frame showed. For the ROM's wait the routine
 // reads every row each frame, so what counts is that it took the key held, or with none held
 // that it would take the next: a key pressed before it settled is never taken. For a program,
 // that its own reads covered the rows of the keys held, or with none held that it read.
 void tell_reader(KeyHandshake& keyboard, bool key_wait, std::uint8_t program_rows,
                  const std::array<std::uint8_t, 16>& rows) {
-  const std::uint8_t held = held_rows(rows);
+  // The half-rows with a key down (any of the five keys of a row).
+  const std::uint16_t held = rows_with_keys(std::span(rows).first(8), 0x1F);
   if (key_wait) {
     keyboard.reader = KeyReader::rom;
     keyboard.read = held != 0 ? keyboard.taken : keyboard.ready;
   } else {
     keyboard.reader = program_rows != 0 ? KeyReader::program : KeyReader::busy;
-    keyboard.read = held != 0 ? (program_rows & held) == held : program_rows != 0;
+    keyboard.read = held_rows_read(held, program_rows);
   }
 }
 

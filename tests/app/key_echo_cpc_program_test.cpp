@@ -73,7 +73,12 @@ TEST(CpcKeyEchoProgram, AProgramWaitingForAKeyGetsTheOneTyped) {
 // more seeds.
 TEST(CpcKeyEchoProgram, EchoProgramsPrintEveryKeyTypedInOrder) {
   namespace echo = plena::cores::cpc::test;
-  for (const echo::EchoProgram& program : echo::echo_programs()) {
+  // Beside the programs the window's tests share, BASIC loops testing keys with INKEY(n),
+  // which see a key only when they ask for it.
+  std::vector<echo::EchoProgram> programs = echo::echo_programs();
+  programs.push_back({"BASIC INKEY(n) over 16 keys", [](std::size_t) { return echo::inkey_loop_program(16); },
+                      "abcdefghijklmnopABCDEFGHIJKLMNOP", 40});
+  for (const echo::EchoProgram& program : programs) {
     for (const std::uint32_t seed : plena::test::typing_seeds({1, 2})) {
       const echo::EchoCase c = echo::echo_case(program, seed);
       SCOPED_TRACE(fmt::format("{} on {}, seed {}: {}", program.name, c.model->id, seed, c.text));

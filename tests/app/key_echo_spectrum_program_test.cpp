@@ -52,41 +52,39 @@ std::optional<Outcome> run(const plena::test::TempDir& root, const std::string& 
 }
 
 // The keys of the eight half-rows, from bit 0 up, as the cartridge echoes them; the shifts
-// and ENTER echo nothing.
+// and ENTER echo nothing. With SYMBOL SHIFT, the symbols the 48K prints on those keys
+// (0 where a key gives a keyword or a character outside the text's).
 constexpr char row_key_bytes[] = "\0zxcvasdfgqwert1234509876poiuy\0lkjh \0mnb";
 constexpr std::string_view row_keys(row_key_bytes, sizeof row_key_bytes - 1);
+constexpr char symbol_key_bytes[] = "\0:\0?/\0\0\0\0\0\0\0\0<>!@#$%_)('&\";\0\0\0\0=+-^\0\0.,*";
+constexpr std::string_view symbol_keys(symbol_key_bytes, sizeof symbol_key_bytes - 1);
 
-// A 16K cartridge that draws, with the interrupts off (or in IM 2 with an empty handler),
-// each key it reads from the port on the screen's first rows in the ROM's own letters
-// (`glyphs`), a capital with CAPS SHIFT held, and waits for every key up before the next.
-std::optional<std::vector<std::uint8_t>> echo_cartridge(const std::vector<std::uint8_t>& glyphs, bool im2) {
-  std::string table;
-  for (const char c : row_keys) table += fmt::format("{},", static_cast<unsigned>(static_cast<unsigned char>(c)));
-  table.pop_back();
-  std::string font;
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    font += i % 16 == 0 ? fmt::format("\n        db {}", glyphs[i]) : fmt::format(",{}", glyphs[i]);
-  }
-  const std::string interrupts = im2 ? "ld a,0x3E\n        ld i,a\n        im 2\n        ei" : "di";
-  const auto image = plena::test::assemble_z80(fmt::format(R"(
-        org 0
-        di
-        ld sp,0xFF00
-        ld a,7
-        out (0xFE),a
-        ld hl,0x4000
-        ld de,0x4001
-        ld bc,6143
-        ld (hl),0
-        ldir
-        ld hl,0x5800
-        ld de,0x5801
-        ld bc,767
-        ld (hl),0x38
-        ldir
-        ld hl,0
-        ld (0x8000),hl
-        {}
+// How an echo cartridge reads the keys.
+enum class Echo {
+  // Every row, then CAPS SHIFT, with the interrupts off or in IM 2 with an empty handler.
+  rows_then_caps,
+  rows_then_caps_im2,
+  // CAPS SHIFT and SYMBOL SHIFT first, then the rows, the interrupts off: the symbols too.
+  shifts_first,
+  // Tests for any key every three frames and decodes the key a frame after it saw one.
+  any_key_later,
+  // Reads only the half-row of X and waits for X alone, then echoes it and stops.
+  x_alone,
+};
+
+std::string db_list(std::string_view bytes) {
+  std::string list;
+  for (const char c : bytes) list += fmt::format("{},", static_cast<unsigned>(static_cast<unsigned char>(c)));
+  list.pop_back();
+  return list;
+}
+
+// The reading part of each cartridge: from `next`, it calls `put` with the character in A.
+std::string echo_reader(Echo kind) {
+  switch (kind) {
+    case Echo::rows_then_caps:
+    case Echo::rows_then_caps_im2:
+      return R"(
 next:   call scan
         jr nz,next
 down:   call scan
@@ -123,6 +121,138 @@ snone:  inc hl
         sub 32
 plain:  or a
         ret
+)";
+    case Echo::shifts_first:
+    case Echo::any_key_later:
+      // `decode` reads CAPS SHIFT, then SYMBOL SHIFT, then every row for another key.
+      return std::string(kind == Echo::shifts_first ? R"(
+next:   call anykey
+        jr nz,next
+down:   call decode
+        jr z,down
+        call put
+        jr next
+)"
+                                                    : R"(
+next:   call anykey
+        jr nz,next
+poll:   call anykey
+        jr nz,seen
+        ld bc,8000
+        call delay
+        jr poll
+seen:   ld bc,2700
+        call delay
+        call decode
+        jr z,next
+        call put
+        jr next
+delay:  dec bc
+        ld a,b
+        or c
+        jr nz,delay
+        ret
+)") + R"(
+anykey: xor a
+        in a,(0xFE)
+        cpl
+        and 0x1F
+        ret
+decode: ld a,0xFE
+        in a,(0xFE)
+        ld ix,capital
+        rra
+        jr nc,chosen
+        ld a,0x7F
+        in a,(0xFE)
+        ld ix,symbol
+        and 2
+        jr z,chosen
+        ld ix,table
+chosen: ld hl,0
+        ld bc,0xFEFE
+        ld e,0
+drow:   in a,(c)
+        cpl
+        and 0x1F
+        ld d,5
+dbit:   rra
+        jr nc,dnone
+        push af
+        push hl
+        push de
+        ex de,hl
+        push ix
+        pop hl
+        add hl,de
+        ld a,(hl)
+        pop de
+        pop hl
+        or a
+        jr z,dskip
+        ld e,a
+dskip:  pop af
+dnone:  inc hl
+        dec d
+        jr nz,dbit
+        rlc b
+        jr c,drow
+        ld a,e
+        or a
+        ret
+)";
+    case Echo::x_alone:
+      return R"(
+next:   ld a,0xFE
+        in a,(0xFE)
+        bit 2,a
+        jr nz,next
+        ld a,'x'
+        call put
+stop:   jr stop
+)";
+  }
+  return {};
+}
+
+// A 16K cartridge that draws each key it reads from the port on the screen's first rows in
+// the ROM's own letters (`glyphs`), a capital with CAPS SHIFT held, and waits for every key
+// up before the next.
+std::optional<std::vector<std::uint8_t>> echo_cartridge(const std::vector<std::uint8_t>& glyphs, Echo kind) {
+  std::string capital(row_keys);
+  for (char& c : capital) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 32);
+    } else if (c != ' ') {
+      c = 0;
+    }
+  }
+  std::string font;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    font += i % 16 == 0 ? fmt::format("\n        db {}", glyphs[i]) : fmt::format(",{}", glyphs[i]);
+  }
+  const std::string interrupts =
+      kind == Echo::rows_then_caps_im2 ? "ld a,0x3E\n        ld i,a\n        im 2\n        ei" : "di";
+  const auto image = plena::test::assemble_z80(fmt::format(R"(
+        org 0
+        di
+        ld sp,0xFF00
+        ld a,7
+        out (0xFE),a
+        ld hl,0x4000
+        ld de,0x4001
+        ld bc,6143
+        ld (hl),0
+        ldir
+        ld hl,0x5800
+        ld de,0x5801
+        ld bc,767
+        ld (hl),0x38
+        ldir
+        ld hl,0
+        ld (0x8000),hl
+        {}
+{}
 put:    sub 32
         ld l,a
         ld h,0
@@ -162,6 +292,8 @@ pline:  ld a,(de)
 same:   ld (0x8001),a
         ret
 table:  db {}
+capital: db {}
+symbol: db {}
 font:   {}
         org 0x3E00
         ds 257,0x3F
@@ -171,7 +303,8 @@ font:   {}
         org 0x3FFF
         db 0
 )",
-                                                           interrupts, table, font));
+                                                           interrupts, echo_reader(kind), db_list(row_keys),
+                                                           db_list(capital), db_list(symbol_keys), font));
   if (!image) {
     ADD_FAILURE() << image.error();
     return std::nullopt;
@@ -180,12 +313,12 @@ font:   {}
 }
 
 // The cartridge for a data root that holds the 48K ROM; none without it.
-std::optional<std::filesystem::path> cartridge_file(const plena::test::TempDir& root, bool im2) {
+std::optional<std::filesystem::path> cartridge_file(const plena::test::TempDir& root, Echo kind) {
   if (!plena::test::copy_testdata_roms(root / "bios", {"spectrum.rom"})) return std::nullopt;
   const auto glyphs = rom_glyphs(root / "bios/spectrum.rom");
-  const auto cartridge = echo_cartridge(glyphs, im2);
+  const auto cartridge = echo_cartridge(glyphs, kind);
   if (!cartridge) return std::nullopt;
-  return root.write(im2 ? "eco_im2.rom" : "eco.rom", *cartridge);
+  return root.write(fmt::format("eco{}.rom", static_cast<int>(kind)), *cartridge);
 }
 
 // The rows from the top joined, as a text printed without line ends fills them.
@@ -238,7 +371,7 @@ TEST(SpectrumKeyEcho, WhateverReadsTheKeyboardGetsTheKeysTyped) {
   for (const bool im2 : {false, true}) {
     SCOPED_TRACE(im2 ? "a cartridge reading the port in IM 2" : "a cartridge reading the port with DI");
     plena::test::TempDir root;
-    const auto cartridge = cartridge_file(root, im2);
+    const auto cartridge = cartridge_file(root, im2 ? Echo::rows_then_caps_im2 : Echo::rows_then_caps);
     if (!cartridge) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs, or pasmo";
     const auto result = run(root, "zx-spectrum-48k", {cartridge->string(), "-ab", "x"}, 200);
     ASSERT_TRUE(result);
@@ -321,21 +454,34 @@ std::string generated(std::mt19937& random, std::string_view from, std::size_t l
 }
 
 // Generated texts typed into a BASIC program that prints each key INKEY$ reads and waits for
-// its release, and into the cartridge reading the port with the interrupts off, come out
+// its release, and into cartridges reading the port with the interrupts off (every row then
+// CAPS SHIFT; the shifts first, symbols too; any key, decoded a frame later), come out
 // whole, in order, each key once. A failure names its seed and text;
 // PLENUMBRA_TYPING_SEEDS=<n> runs n more seeds.
 TEST(SpectrumKeyEcho, EchoProgramsPrintEveryKeyTypedInOrder) {
   constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+  const std::string symbols = std::string(letters) + "!@#$%&'()_<>\";=+-.,*:?/^";
+  struct Kind {
+    const char* name;
+    std::optional<Echo> cartridge;
+    std::string_view from;
+  };
+  const std::vector<Kind> kinds = {
+      {"INKEY$", std::nullopt, letters},
+      {"rows then CAPS SHIFT", Echo::rows_then_caps, letters},
+      {"shifts first", Echo::shifts_first, symbols},
+      {"any key, decoded later", Echo::any_key_later, symbols},
+  };
   for (const std::uint32_t seed : plena::test::typing_seeds({1, 2})) {
-    for (const bool cartridge : {false, true}) {
+    for (const Kind& kind : kinds) {
       std::mt19937 random(seed);
-      const std::string text = generated(random, letters, 8 + random() % 40);
-      SCOPED_TRACE(fmt::format("{}, seed {}: {}", cartridge ? "cartridge" : "INKEY$", seed, text));
+      const std::string text = generated(random, kind.from, 8 + random() % 40);
+      SCOPED_TRACE(fmt::format("{}, seed {}: {}", kind.name, seed, text));
       plena::test::TempDir root;
       std::optional<Outcome> result;
-      const int frames = 300 + static_cast<int>(text.size()) * 16;
-      if (cartridge) {
-        const auto file = cartridge_file(root, false);
+      const int frames = 300 + static_cast<int>(text.size()) * 20;
+      if (kind.cartridge) {
+        const auto file = cartridge_file(root, *kind.cartridge);
         if (!file) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs, or pasmo";
         result = run(root, "zx-spectrum-48k", {file->string(), "-ab", text}, frames);
       } else {
@@ -347,8 +493,51 @@ TEST(SpectrumKeyEcho, EchoProgramsPrintEveryKeyTypedInOrder) {
       if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
       EXPECT_EQ(result->code, 0) << result->err;
       EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
+      EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
     }
   }
+}
+
+// A program that waits for one key and reads only its half-row: the keys it never reads are
+// let go after a person's longest press and the text goes on; the run says how many.
+TEST(SpectrumKeyEcho, KeysNothingReadsAreLetGoAndCounted) {
+  struct Case {
+    std::string typed;
+    const char* report;
+  };
+  const std::vector<Case> cases = {
+      {"x", nullptr},
+      {"ax", "texto del arranque: 1 tecla tipeada que nada leyo"},
+      {"aqx", "texto del arranque: 2 teclas tipeadas que nada leyo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    plena::test::TempDir root;
+    const auto file = cartridge_file(root, Echo::x_alone);
+    if (!file) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs, or pasmo";
+    const auto result = run(root, "zx-spectrum-48k", {file->string(), "-ab", c.typed}, 400);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->code, 0) << result->err;
+    ASSERT_FALSE(result->screen.empty());
+    EXPECT_EQ(result->screen[0], "x");
+    if (c.report == nullptr) {
+      EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+    } else {
+      EXPECT_NE(result->err.find(c.report), std::string::npos) << result->err;
+    }
+  }
+}
+
+// The issue's own line, typed into the cartridge that reads the shifts first.
+TEST(SpectrumKeyEcho, ShiftedSymbolsReachAProgramReadingTheShiftsFirst) {
+  plena::test::TempDir root;
+  const auto file = cartridge_file(root, Echo::shifts_first);
+  if (!file) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs, or pasmo";
+  const std::string text = "Hello World 123 !@#";
+  const auto result = run(root, "zx-spectrum-48k", {file->string(), "-ab", text}, 600);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->code, 0) << result->err;
+  EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
 }
 
 }  // namespace

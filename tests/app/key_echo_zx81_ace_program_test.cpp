@@ -172,14 +172,27 @@ TEST(KeyEchoProgram, TypedLinesReachTheZx81EditorInFastMode) {
   EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
 }
 
-// Scans rows 1 to 6 of the keyboard port itself with the interrupts off and writes the
-// character of each key pressed (from the table after the code) where `at_screen` points HL,
-// waiting for every key up before the next; returns after `count` keys with `end`.
-std::string echo_code(unsigned origin, std::string_view at_screen, std::size_t count, std::string_view end,
-                      std::string_view table) {
+std::string db_list(std::string_view table) {
   std::string bytes;
   for (const char c : table) bytes += fmt::format("{},", static_cast<unsigned>(static_cast<unsigned char>(c)));
   bytes.pop_back();
+  return bytes;
+}
+
+// Scans rows 1 to 6 of the keyboard port itself with the interrupts off and writes the
+// character of each key pressed (from the table after the code) where `at_screen` points HL,
+// waiting for every key up before the next; returns after `count` keys with `end`. With a
+// `shifted` table it reads SHIFT (row 0) first, before the rows, and takes that table while
+// SHIFT is down.
+std::string echo_code(unsigned origin, std::string_view at_screen, std::size_t count, std::string_view end,
+                      std::string_view table, std::string_view shifted = {}) {
+  const std::string choose = shifted.empty() ? "ld hl,table" : R"(ld a,0xFE
+        in a,(0xFE)
+        ld hl,table
+        rra
+        jr c,plain
+        ld hl,shifted
+plain:)";
   return fmt::format(R"(
         org {}
         di
@@ -195,7 +208,7 @@ down:   call scan
         jr nz,next
         {}
 scan:   push hl
-        ld hl,table
+        {}
         ld bc,0xFDFE
 row:    in a,(c)
         cpl
@@ -222,8 +235,9 @@ got:    ld a,(hl)
         or a
         ret
 table:  db {}
+shifted: db {}
 )",
-                     origin, at_screen, count, end, bytes);
+                     origin, at_screen, count, end, choose, db_list(table), db_list(shifted.empty() ? table : shifted));
 }
 
 // The keys of rows 1 to 6, which both machines place alike, in row order.
@@ -294,6 +308,33 @@ std::optional<Run> zx81_code_echo(const plena::test::TempDir& root, const std::s
   }
   // The display file follows the program: its address is read when the code runs.
   const auto code = assembled(echo_code(origin, "ld hl,(0x400C)\n        inc hl", text.size(), "ret", table), origin);
+  if (code.empty()) return std::nullopt;
+  const std::vector<Zx81Bytes> lines = {
+      zx81::zx81_line(1, {{token::rem}, code}),
+      zx81::zx81_line(10, {{token::fast}}),
+      zx81::zx81_line(20, {{token::rand, token::usr}, zx81::zx81_number(origin)}),
+      zx81::zx81_line(30, {{token::slow}}),
+  };
+  return run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 20));
+}
+
+// The ZX81's characters on the keys of rows 1 to 6 with SHIFT, where a key gives one (0
+// for a keyword, an editing key or none).
+constexpr char zx81_shifted_bytes[] = "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\")($\0\0=+-\0";
+constexpr std::string_view zx81_shifted_keys(zx81_shifted_bytes, sizeof zx81_shifted_bytes - 1);
+
+// The same REM-line code reading SHIFT before the rows, with the ZX81's symbols on them.
+std::optional<Run> zx81_code_shift_echo(const plena::test::TempDir& root, const std::string& text) {
+  constexpr unsigned origin = 16514;
+  const auto in_charset = [](std::string_view keys) {
+    std::string table;
+    for (const char c : keys) table += c == 0 ? char{0} : static_cast<char>(plena::media::ZX81_CHARSET.find(c));
+    return table;
+  };
+  const auto code =
+      assembled(echo_code(origin, "ld hl,(0x400C)\n        inc hl", text.size(), "ret",
+                          in_charset(in_capitals(std::string(scanned_keys))), in_charset(zx81_shifted_keys)),
+                origin);
   if (code.empty()) return std::nullopt;
   const std::vector<Zx81Bytes> lines = {
       zx81::zx81_line(1, {{token::rem}, code}),
@@ -383,6 +424,20 @@ std::optional<Run> ace_code_echo(const plena::test::TempDir& root, const std::st
       text);
 }
 
+// The Ace machine code reading SHIFT before the rows: capitals with it (the digits give
+// editing keys there and echo nothing).
+std::optional<Run> ace_code_shift_echo(const plena::test::TempDir& root, const std::string& text) {
+  constexpr unsigned origin = 0x8000;
+  std::string capitals = in_capitals(std::string(scanned_keys));
+  for (char& c : capitals) {
+    if (c < 'A' || c > 'Z') c = 0;
+  }
+  return ace_code_run(
+      root,
+      assembled(echo_code(origin, "ld hl,0x2440", text.size(), "ei\n        jp (iy)", scanned_keys, capitals), origin),
+      text);
+}
+
 // Ace FORTH reading the key the frame interrupt leaves at 15398 (LASTK) with C@, as the
 // INKEY word above waits.
 std::optional<Run> ace_last_key_echo(const plena::test::TempDir& root, const std::string& text) {
@@ -422,6 +477,10 @@ const std::vector<EchoCase>& echo_cases() {
       {"Ace FORTH INKEY", ace_forth_echo,
        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()*+-/:;<=>?@[]^_{}|~", as_typed},
       {"Ace machine code with the interrupts off", ace_code_echo, "asdfgqwert1234509876poiuylkjh", as_typed, 2},
+      {"ZX81 machine code reading SHIFT first", zx81_code_shift_echo, "asdfgqwert1234509876poiuylkjh\")($=+-",
+       in_capitals, 0, 32},
+      {"Ace machine code reading SHIFT first", ace_code_shift_echo, "asdfgqwert1234509876poiuylkjhASDFGQWERTPOIUYLKJH",
+       as_typed, 2},
       {"ZX81 machine code waiting on LAST_K", zx81_last_key_echo,
        "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$:?()><=+-*/;,.\"", as_typed, 0, 32},
       {"Ace FORTH reading LASTK with C@", ace_last_key_echo,

@@ -70,8 +70,9 @@ TEST(MsxKeyEchoProgram, GeneratedTextsTypedWithAbReachACartridgeReadingTheRowsIt
     ASSERT_TRUE(msx::write_cbios_stand_ins(root / "bios", definition));
     std::ofstream(root / "eco.rom", std::ios::binary)
         .write(reinterpret_cast<const char*>(cartridge->data()), static_cast<std::streamsize>(cartridge->size()));
-    // About seven frames a key and C-BIOS's start; a run too short fails with its own exit.
-    const std::string frames = std::to_string(900 + 10 * text.size());
+    // A person's press and release (with SHIFT before and after) and C-BIOS's start; a run
+    // too short fails with its own exit.
+    const std::string frames = std::to_string(900 + 20 * text.size());
     const auto outcome = plena::test::run_executable(
         PLENUMBRA_EXE, {model, (root / "eco.rom").string(), "-headless", "-frames", frames, "-output",
                         (root / "eco").string(), "-datadir", root.path().string(), "-ab=" + autoboot_text(text)});

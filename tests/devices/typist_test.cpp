@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 namespace plena {
 namespace {
 
@@ -254,6 +256,7 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
 // check, notes each key it found down after finding none.
 struct FakeProgram {
   std::vector<bool> reads;  // by frame; the last value holds after
+  std::string ignores;      // keys whose rows it never reads
   int frame = 0;
   bool last_read = false;
   std::string seen = "";
@@ -268,6 +271,7 @@ struct FakeProgram {
   void run(const KeyCombo& keys) {
     const std::size_t at = static_cast<std::size_t>(frame++);
     last_read = reads.empty() || (at < reads.size() ? reads[at] : reads.back());
+    if (!keys.main_key().empty() && ignores.find(keys.main_key()) != std::string::npos) last_read = false;
     if (!last_read) return;
     const bool down = !keys.main_key().empty();
     if (down && !was_down) seen += std::string(keys.main_key());
@@ -275,32 +279,102 @@ struct FakeProgram {
   }
 };
 
-// A program reading every frame sees every press and release; one that stops reading holds
-// the key down (and the text) until it reads again.
-TEST(TypistPerson, EachKeyIsHeldUntilReadAndReleasedAsLong) {
+// A program reading every frame sees each key down a person's press (5 frames at 50 Hz, 6
+// at 60 Hz) and up as long; one that reads late holds the key down until it reads.
+TEST(TypistPerson, EachKeyIsHeldAPersonsPressAndUntilRead) {
   struct Case {
     const char* name;
+    std::uint32_t rate;
     std::vector<bool> reads;
     int frames;
     std::string pattern;
   };
   const std::vector<Case> cases = {
-      {"reads every frame", {}, 16, "aaa...bbb...ccc."},
-      {"reads late", {false, false, false, false, true}, 18, "aaaaa...bbb...ccc."},
-      {"stops reading after b", {true, true, true, true, true, true, true, false}, 14, "aaa...bbb....."},
+      {"reads every frame", 50, {}, 26, "aaaaa.....bbbbb.....ccccc."},
+      {"reads every frame at 60 Hz", 60, {}, 31, "aaaaaa......bbbbbb......cccccc."},
+      {"reads from frame 7",
+       50,
+       {false, false, false, false, false, false, false, true},
+       29,
+       "aaaaaaaa.....bbbbb.....ccccc."},
   };
   for (const Case& c : cases) {
     Typist typist;
+    typist.set_frames_per_second(c.rate);
     FakeProgram program{c.reads};
     typist.start({press("a", 0), press("b", 0), press("c", 0)}, TypistStart::now);
     EXPECT_EQ(held_keys(typist, program, c.frames), c.pattern) << c.name;
+    EXPECT_TRUE(typist.idle()) << c.name;
+    EXPECT_EQ(typist.keys_unread(), 0u) << c.name;
   }
   Typist typist;
   FakeProgram program;
   typist.start({press("a", 0), press("a", 1), press("b", 0)}, TypistStart::now);
-  EXPECT_EQ(held_keys(typist, program, 16), "aaa...aaa...bbb.");
+  EXPECT_EQ(held_keys(typist, program, 26), "aaaaa.....aaaaa.....bbbbb.");
   EXPECT_EQ(program.seen, "aab");
   EXPECT_TRUE(typist.idle());
+}
+
+// A key whose row the program never reads is let go after a person's longest press (half a
+// second: 25 frames at 50 Hz, 30 at 60 Hz), counted, and the text goes on; the count
+// outlives the text and a new text starts it again.
+TEST(TypistPerson, AKeyNothingReadsIsLetGoAndCounted) {
+  struct Case {
+    std::uint32_t rate;
+    std::string ignores;
+    std::uint64_t unread;
+    std::string seen;
+  };
+  const std::vector<Case> cases = {
+      {50, "a", 1, "bx"},
+      {60, "a", 1, "bx"},
+      {50, "ab", 2, "x"},
+      {50, "", 0, "abx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} Hz, ignores '{}'", c.rate, c.ignores));
+    Typist typist;
+    typist.set_frames_per_second(c.rate);
+    FakeProgram program{{}, c.ignores};
+    typist.start({press("a", 0), press("b", 3), press("x", 3)}, TypistStart::now);
+    const std::string held = held_keys(typist, program, 200);
+    EXPECT_TRUE(typist.idle());
+    EXPECT_EQ(typist.keys_unread(), c.unread);
+    EXPECT_EQ(program.seen, c.seen);
+    const std::size_t longest = c.rate / 2;
+    EXPECT_EQ(held.substr(0, longest + 1),
+              c.ignores.empty() ? held.substr(0, longest + 1) : std::string(longest, 'a') + ".");
+    typist.start({press("x", 0)}, TypistStart::now);
+    EXPECT_EQ(typist.keys_unread(), 0u);
+  }
+}
+
+// The shift key of a combination goes down a frame before its main key and comes up a frame
+// after it, for a program; the ROM's routine gets the combination at once.
+TEST(TypistPerson, TheShiftKeyLeadsItsKeyAndTrailsIt) {
+  const auto both = [](Typist& typist, const KeyHandshake& keyboard, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+      const KeyCombo keys = typist.next_frame(true, keyboard);
+      out += keys.key1.empty()   ? "."
+             : keys.key2.empty() ? std::string(keys.key1)
+                                 : std::string(keys.key1) + "+" + std::string(keys.key2);
+      out += ' ';
+    }
+    return out;
+  };
+  const std::vector<KeyPress> keys = {KeyPress{KeyCombo{"s", "a"}, 0}, press("b", 0)};
+  KeyHandshake program;
+  program.reader = KeyReader::program;
+  program.read = true;
+  Typist typist;
+  typist.start(keys, TypistStart::now);
+  EXPECT_EQ(both(typist, program, 18), "s s+a s+a s+a s+a s+a s . . . . . b b b b b . ");
+  EXPECT_TRUE(typist.idle());
+  KeyHandshake rom = ready_rom();
+  rom.taken = true;
+  typist.start(keys, TypistStart::now);
+  EXPECT_EQ(both(typist, rom, 1), "s+a ");
 }
 
 // A machine at work is given nothing; the press goes on where it stood once it reads again,
@@ -320,7 +394,7 @@ TEST(TypistPerson, ABusyMachineIsGivenNothingAndThePressGoesOnAfter) {
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(typist.next_frame(true, busy).main_key().empty());
   EXPECT_EQ(typist.reader(), KeyReader::busy);
   FakeProgram program;
-  EXPECT_EQ(held_keys(typist, program, 4), "bbb.");
+  EXPECT_EQ(held_keys(typist, program, 6), "bbbbb.");
   EXPECT_TRUE(typist.idle());
 }
 

@@ -130,6 +130,28 @@ inline std::string code_echo_program(std::size_t count) {
       hex.substr(0, half), hex.substr(half), hex.size() / 2 - 1, count);
 }
 
+// The key numbers of a, b, ... z, 0 ... 9 and the space, and three function keys never
+// typed, in the order the INKEY(n) echo tests them.
+inline constexpr std::string_view inkey_characters = "abcdefghijklmnopqrstuvwxyz0123456789 ###";
+inline constexpr std::string_view inkey_numbers =
+    "69,54,62,61,58,53,52,44,35,45,37,36,38,46,34,27,67,50,60,51,42,55,59,63,43,71,32,64,65,57,56,49,48,41,40,33,"
+    "47,13,14,20";
+
+// A BASIC loop that tests `keys` keys with INKEY(n) on every pass, as a game's does, prints
+// the one found down (a capital with SHIFT) and waits for it up.
+inline std::string inkey_loop_program(std::size_t keys) {
+  return fmt::format(
+      "10 DIM k({0}):FOR i=0 TO {0}:READ k(i):NEXT:c$=\"{1}\"\n"
+      "20 j=-1:FOR i=0 TO {0}:s=INKEY(k(i)):IF s<>-1 THEN j=i:t=s\n"
+      "30 NEXT:IF j<0 THEN 20\n"
+      "40 d$=MID$(c$,j+1,1):IF t=32 THEN d$=UPPER$(d$)\n"
+      "50 PRINT d$;\n"
+      "60 IF INKEY(k(j))<>-1 THEN 60\n"
+      "70 GOTO 20\n"
+      "80 DATA {2}\nRUN\n",
+      keys - 1, inkey_characters.substr(0, keys), inkey_numbers);
+}
+
 struct EchoProgram {
   const char* name;
   // What is typed before the text, ending with RUN; empty when it cannot be made.

@@ -25,10 +25,15 @@
 
 namespace plena::cores::msx::test {
 
-enum class RowReading { ppi_interrupts_off, snsmat_interrupts_on };
+enum class RowReading { ppi_interrupts_off, snsmat_interrupts_on, ppi_shift_first };
 
 inline const char* reading_name(RowReading reading) {
-  return reading == RowReading::ppi_interrupts_off ? "PPI, interrupts off" : "SNSMAT, interrupts on";
+  switch (reading) {
+    case RowReading::ppi_interrupts_off: return "PPI, interrupts off";
+    case RowReading::snsmat_interrupts_on: return "SNSMAT, interrupts on";
+    case RowReading::ppi_shift_first: return "PPI, interrupts off, SHIFT's row first";
+  }
+  return "";
 }
 
 inline constexpr std::uint16_t echoed_text = 0xC000;
@@ -56,12 +61,15 @@ inline std::string echo_table(const KeyboardLayout& layout) {
 }
 
 // The cartridge's Z80 source: a key counts once, on the scan that first finds it down;
-// SHIFT counts as held when that scan finds it down too.
+// SHIFT counts as held when that scan finds it down too, or when read first, before the
+// rows, finds it down.
 inline std::string echo_source(const KeyboardLayout& layout, RowReading reading) {
-  const bool ppi = reading == RowReading::ppi_interrupts_off;
+  const bool ppi = reading != RowReading::snsmat_interrupts_on;
+  const bool shift_first = reading == RowReading::ppi_shift_first;
   const std::string read_row = ppi ? "  in a,(0AAh)\n  and 0F0h\n  or c\n  out (0AAh),a\n  in a,(0A9h)\n"
                                    : "  push bc\n  push hl\n  ld a,c\n  call 0141h\n  pop hl\n  pop bc\n";
-  return fmt::format(R"(
+  return fmt::format(
+      R"(
 rows equ {rows}
 prev equ 0E000h
 cur equ 0E010h
@@ -87,7 +95,7 @@ clear:
   djnz clear
 {interrupts}
 scan:
-  ld hl,cur
+{shift_before}  ld hl,cur
   ld c,0
 row:
 {read_row}  ld (hl),a
@@ -96,11 +104,7 @@ row:
   ld a,c
   cp rows
   jr nz,row
-  ld a,(cur+6)
-  cpl
-  and 1
-  ld (shift),a
-  ld hl,prev
+{shift_after}  ld hl,prev
   ld de,cur
   ld c,0
 events:
@@ -177,9 +181,11 @@ done:
   ret
 table:
 {table})",
-                     fmt::arg("rows", static_cast<int>(layout.rows)), fmt::arg("text", echoed_text),
-                     fmt::arg("interrupts", ppi ? "  di" : "  ei"), fmt::arg("read_row", read_row),
-                     fmt::arg("after_write", ppi ? "" : "  ei"), fmt::arg("table", echo_table(layout)));
+      fmt::arg("rows", static_cast<int>(layout.rows)), fmt::arg("text", echoed_text),
+      fmt::arg("interrupts", ppi ? "  di" : "  ei"), fmt::arg("read_row", read_row),
+      fmt::arg("after_write", ppi ? "" : "  ei"), fmt::arg("table", echo_table(layout)),
+      fmt::arg("shift_before", shift_first ? "  ld c,6\n" + read_row + "  cpl\n  and 1\n  ld (shift),a\n" : ""),
+      fmt::arg("shift_after", shift_first ? "" : "  ld a,(cur+6)\n  cpl\n  and 1\n  ld (shift),a\n"));
 }
 
 // The 16 KB cartridge image, or the assembler's complaint.
@@ -255,7 +261,9 @@ struct EchoRun {
 inline EchoRun echo_run(std::uint32_t seed) {
   std::mt19937 random(seed);
   const char* model = msx_models[random() % msx_models.size()];
-  const RowReading reading = random() % 2 == 0 ? RowReading::ppi_interrupts_off : RowReading::snsmat_interrupts_on;
+  constexpr RowReading readings[] = {RowReading::ppi_interrupts_off, RowReading::snsmat_interrupts_on,
+                                     RowReading::ppi_shift_first};
+  const RowReading reading = readings[random() % 3];
   // Built in place: GCC 12 warns wrongly on a generated string moved into a member.
   EchoRun run{model, reading, echo_text(random, 20 + random() % 60), {}};
   run.name = fmt::format("seed {}, {}, {}: {}", seed, run.model, reading_name(run.reading), run.text);

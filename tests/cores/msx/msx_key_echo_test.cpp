@@ -66,13 +66,14 @@ TEST(MsxKeyEcho, GeneratedTextsReachACartridgeReadingTheRowsItself) {
   }
 }
 
-// Every model and both ways of reading, with keys typed twice running and SHIFT changing
+// Every model and every way of reading, with keys typed twice running and SHIFT changing
 // between letters of one key.
-TEST(MsxKeyEcho, EveryModelEchoesWhatWasTypedBothWays) {
+TEST(MsxKeyEcho, EveryModelEchoesWhatWasTypedEveryWay) {
   if (!cbios_and_pasmo()) PLENA_SKIP_ABSENT() << "cbios or pasmo is not installed";
   const std::string text = "aaAa 11!!\nZz?/ \"@'\n";
   for (const char* model : test::msx_models) {
-    for (const RowReading reading : {RowReading::ppi_interrupts_off, RowReading::snsmat_interrupts_on}) {
+    for (const RowReading reading :
+         {RowReading::ppi_interrupts_off, RowReading::snsmat_interrupts_on, RowReading::ppi_shift_first}) {
       SCOPED_TRACE(fmt::format("{}, {}", model, test::reading_name(reading)));
       EXPECT_EQ(echoed(model, reading, text), test::as_echoed(text));
     }
