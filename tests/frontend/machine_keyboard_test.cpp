@@ -69,6 +69,16 @@ class MachineKeysApp : public WindowAppTest {
     ASSERT_EQ(std::system(meanwhile ? (command + " >/dev/null 2>&1 &").c_str() : command.c_str()), 0) << action;
   }
 
+  // A host too busy to come back to the window for a while: the machine runs a dozen frames
+  // and more between two of these passes, as it does behind a window that catches up.
+  PassOutcome late_pass() {
+    SDL_Delay(300);
+    return app.run_pass();
+  }
+  void late_passes(int count) {
+    for (int pass = 0; pass < count && !app.run_error(); ++pass) late_pass();
+  }
+
   plena_input_state keyboard_port() {
     const std::lock_guard lock(app.running_session()->input_mutex);
     return app.running_session()->input_block.ports[*app.machine_input().keyboard_port()];
@@ -148,6 +158,19 @@ TEST_F(SpectrumKeysApp, KeysTappedBetweenTwoPassesReachTheRomInTheirOrder) {
   // The q shows while the machine still holds its tap: the port empties once the tap is done.
   EXPECT_TRUE(frames_until(
       app, [&] { return keyboard_port().keys[0] == 0; }, 100));
+}
+
+// The same taps with the window's passes coming late: each still lasts the frames the ROM
+// needs to take it once, and the ROM never sees it long enough to repeat it.
+TEST_F(SpectrumKeysApp, KeysTappedBetweenLatePassesReachTheRomOnceEach) {
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
+
+  xdotool("keydown p keyup p keydown q keyup q");
+  late_passes(12);
+  EXPECT_TRUE(wait_for_bottom_line("PRINT q", 100)) << (screen_lines().size() == 24 ? screen_lines()[23] : "");
+  const std::string line = screen_lines().size() == 24 ? screen_lines()[23] : "";
+  EXPECT_EQ(std::ranges::count(line, 'q'), 1) << line;
+  EXPECT_EQ(keyboard_port().keys[0], 0);
 }
 
 // A tap while the machine is paused waits in the keyboard port until a frame has run.
@@ -334,6 +357,15 @@ std::vector<std::string> ace_lines(const WindowApp& app, const std::vector<std::
   return lines;
 }
 
+// The lines of the shown picture that hold text, joined with '|'.
+std::string ace_text(const WindowApp& app, const std::vector<std::array<std::uint8_t, 8>>& glyphs) {
+  std::string text;
+  for (const std::string& line : ace_lines(app, glyphs)) {
+    if (!line.empty()) text += (text.empty() ? "" : "|") + line;
+  }
+  return text;
+}
+
 // Keys typed faster than the machine's frames, a modifier among them: every one reaches
 // the Ace's ROM, in order, and the line it ends is run.
 TEST_F(AceKeysApp, QuickKeysWithAModifierAllReachTheRom) {
@@ -341,13 +373,7 @@ TEST_F(AceKeysApp, QuickKeysWithAModifierAllReachTheRom) {
   ASSERT_TRUE(app.host_window().video().screen());
   const auto glyphs = ace_character_set(*app.host_window().video().screen());
   ASSERT_EQ(glyphs.size(), 128u);
-  const auto all_text = [&] {
-    std::string text;
-    for (const std::string& line : ace_lines(app, glyphs)) {
-      if (!line.empty()) text += (text.empty() ? "" : "|") + line;
-    }
-    return text;
-  };
+  const auto all_text = [&] { return ace_text(app, glyphs); };
   ASSERT_EQ(all_text().find('6'), std::string::npos) << all_text();
 
   // SYMBOL SHIFT+B is "*" and SYMBOL SHIFT+M "."; Enter runs the line: 6 times 7, printed.
@@ -358,6 +384,20 @@ TEST_F(AceKeysApp, QuickKeysWithAModifierAllReachTheRom) {
   xdotool("key --delay 4 6 space 7 space ctrl+b space ctrl+m Return");
   ASSERT_TRUE(settle(30, 3000));
   EXPECT_NE(all_text().find("6 7 * . 42"), std::string::npos) << all_text();
+}
+
+// The same quick keys while the window's passes come late: each reaches the ROM once, in
+// its order, held no longer for the frames the machine runs between two passes.
+TEST_F(AceKeysApp, QuickKeysBetweenLatePassesAllReachTheRomOnce) {
+  ASSERT_TRUE(settle(100, 3000)) << "the start-up screen never settled";
+  ASSERT_TRUE(app.host_window().video().screen());
+  const auto glyphs = ace_character_set(*app.host_window().video().screen());
+  ASSERT_EQ(glyphs.size(), 128u);
+
+  xdotool("key --delay 4 6 space 7 space ctrl+b space ctrl+m Return");
+  late_passes(12);
+  ASSERT_TRUE(settle(30, 3000));
+  EXPECT_NE(ace_text(app, glyphs).find("6 7 * . 42"), std::string::npos) << ace_text(app, glyphs);
 }
 
 TEST_F(AceKeysApp, KeyTappedBetweenTwoPassesReachesTheKeyboardPortAndTheScreen) {
@@ -397,6 +437,20 @@ TEST_F(Zx81KeysApp, DigitsTypedATenthOfASecondApartAllArrive) {
       << screen();
 }
 
+// Digits typed at ten a second while the window's passes come late: each is held and let
+// go for as long as the debounce needs, counted in the machine's own frames.
+TEST_F(Zx81KeysApp, DigitsTypedBetweenLatePassesAllArriveOnce) {
+  ASSERT_TRUE(frames_until(
+      app, [&] { return screen() == "K"; }, 500))
+      << screen();
+
+  xdotool("key --delay 100 1 2 3 4 5 6 7 8 9");
+  late_passes(12);
+  EXPECT_TRUE(frames_until(
+      app, [&] { return screen() == "123456789K"; }, 500))
+      << screen();
+}
+
 class CpcKeysApp : public MachineKeysApp {
  protected:
   void SetUp() override { start("cpc-6128", {"cpc6128.rom", "cpcados.rom"}); }
@@ -429,7 +483,7 @@ class CpcKeysApp : public MachineKeysApp {
   // Types a 40 KiB save, which keeps the disk turning and the machine running free for a
   // while, then holds the keys a to h one after another meanwhile, in the keyboard mode
   // given; what came is the last line once the disk has stopped and the screen holds still.
-  std::string keys_held_while_the_disk_spins(bool by_character) {
+  std::string keys_held_while_the_disk_spins(bool by_character, bool late_passes = false) {
     [&] {
       ASSERT_TRUE(frames_until(
           app, [&] { return screen().ends_with("Ready"); }, 1000))
@@ -444,20 +498,21 @@ class CpcKeysApp : public MachineKeysApp {
     }();
     if (HasFatalFailure()) return {};
     inside(app).machine_input().set_keyboard_by_character(by_character);
-    // Each key held ten frames of the machine and then left up as long, counted in the
-    // machine's frames so that a loaded host holds it as long as an idle one: well before
-    // its keys repeat, and more than the stretches in which its disk writes keep it from
-    // the keyboard.
-    const auto frames_pass = [&](int frames) {
-      frames_until(
-          app, [] { return false; }, frames);
-    };
-    for (const char key : std::string_view("abcdefgh")) {
-      xdotool(fmt::format("keydown {}", key));
-      frames_pass(10);
-      xdotool(fmt::format("keyup {}", key));
-      frames_pass(10);
-    }
+    // Each key held a fifth of a second and then left up as long, timed by xdotool on its
+    // own while the loop runs: well before the keys repeat, and more than the stretches in
+    // which the disk's writes keep the firmware from the keyboard. The host's own times of
+    // the presses and releases, not the loop's, say how long each was down.
+    const auto done = root.path() / "keys-done";
+    const auto id = SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()),
+                                          SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+    std::string keys;
+    for (const char key : std::string_view("abcdefgh"))
+      keys += fmt::format(" keydown {0} sleep 0.2 keyup {0} sleep 0.2", key);
+    EXPECT_EQ(std::system(fmt::format("(xdotool windowfocus --sync {}{}; touch '{}') >/dev/null 2>&1 &", id, keys,
+                                      done.string())
+                              .c_str()),
+              0);
+    while (!std::filesystem::exists(done) && !app.run_error()) late_passes ? late_pass() : app.run_pass();
     std::string last;
     int still = 0;
     frames_until(
@@ -475,17 +530,28 @@ class CpcKeysApp : public MachineKeysApp {
   }
 };
 
+// Most of the keys a to h, in their order, none twice.
+void expect_in_order_without_repeats(const std::string& typed) {
+  EXPECT_GE(typed.size(), 6u) << typed;
+  EXPECT_TRUE(std::ranges::is_sorted(typed) && std::ranges::adjacent_find(typed) == typed.end() &&
+              std::ranges::all_of(typed, [](char c) { return c >= 'a' && c <= 'h'; }))
+      << typed;
+}
+
 // Keys held while the disk spins and the machine runs many times faster than real time, on
 // the keyboard by position: each reaches the machine for the time it was held, so none
 // repeats, and they come in their order. (One whose whole press falls where the firmware
 // is writing a sector and reads no key can still be lost; a real machine loses such a
 // press too.)
 TEST_F(CpcKeysApp, KeysHeldWhileTheDiskSpinsComeOutInOrderWithoutRepeats) {
-  const std::string typed = keys_held_while_the_disk_spins(false);
-  EXPECT_GE(typed.size(), 6u) << typed;
-  EXPECT_TRUE(std::ranges::is_sorted(typed) && std::ranges::adjacent_find(typed) == typed.end() &&
-              std::ranges::all_of(typed, [](char c) { return c >= 'a' && c <= 'h'; }))
-      << typed;
+  expect_in_order_without_repeats(keys_held_while_the_disk_spins(false));
+}
+
+// The same with the window's passes coming late, so that a press and its release often
+// reach the loop in one pass and the machine runs many frames before the next: each key
+// still lasts the frames it was held.
+TEST_F(CpcKeysApp, KeysHeldWhileTheDiskSpinsBetweenLatePassesComeOutInOrderWithoutRepeats) {
+  expect_in_order_without_repeats(keys_held_while_the_disk_spins(false, true));
 }
 
 // By character the keys go through the machine's typing, which waits for the firmware to
