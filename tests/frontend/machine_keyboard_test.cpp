@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -77,6 +78,17 @@ class MachineKeysApp : public WindowAppTest {
   }
   void late_passes(int count) {
     for (int pass = 0; pass < count && !app.run_error(); ++pass) late_pass();
+  }
+  // Late passes until `done` holds, or until the machine has run `frames` frames of its own
+  // without it.
+  bool late_passes_until(const std::function<bool()>& done, std::uint64_t frames) {
+    const auto machine_frame = [&] { return app.running_session()->frame_buffers.front_frame().frame; };
+    const std::uint64_t start = machine_frame();
+    while (machine_frame() - start < frames && !app.run_error()) {
+      late_pass();
+      if (done()) return true;
+    }
+    return false;
   }
 
   plena_input_state keyboard_port() {
@@ -438,17 +450,15 @@ TEST_F(Zx81KeysApp, DigitsTypedATenthOfASecondApartAllArrive) {
 }
 
 // Digits typed at ten a second while the window's passes come late: each is held and let
-// go for as long as the debounce needs, counted in the machine's own frames.
-TEST_F(Zx81KeysApp, DigitsTypedBetweenLatePassesAllArriveOnce) {
+// go for as long as the debounce needs, counted in the machine's own frames, so all have
+// arrived within the frames that takes (eight a digit), not after some passes a digit.
+TEST_F(Zx81KeysApp, DigitsTypedBetweenLatePassesAllArriveWithinTheirFrames) {
   ASSERT_TRUE(frames_until(
       app, [&] { return screen() == "K"; }, 500))
       << screen();
 
   xdotool("key --delay 100 1 2 3 4 5 6 7 8 9");
-  late_passes(12);
-  EXPECT_TRUE(frames_until(
-      app, [&] { return screen() == "123456789K"; }, 500))
-      << screen();
+  EXPECT_TRUE(late_passes_until([&] { return screen() == "123456789K"; }, 200)) << screen();
 }
 
 class CpcKeysApp : public MachineKeysApp {
