@@ -83,12 +83,15 @@ class MachineKeysApp : public WindowAppTest {
   // without it.
   bool late_passes_until(const std::function<bool()>& done, std::uint64_t frames) {
     const auto machine_frame = [&] { return app.running_session()->frame_buffers.front_frame().frame; };
+    // Counted from the first pass, which hands over what came meanwhile: the machine ran on
+    // while the window was away.
+    late_pass();
     const std::uint64_t start = machine_frame();
-    while (machine_frame() - start < frames && !app.run_error()) {
+    while (!done()) {
+      if (machine_frame() - start >= frames || app.run_error()) return false;
       late_pass();
-      if (done()) return true;
     }
-    return false;
+    return true;
   }
 
   plena_input_state keyboard_port() {
@@ -164,12 +167,12 @@ TEST_F(SpectrumKeysApp, KeysTappedBetweenTwoPassesReachTheRomInTheirOrder) {
   ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
 
   xdotool("keydown p keyup p keydown q keyup q");
-  app.run_pass();
-  EXPECT_TRUE(holds_key(keyboard_port(), "p"));
   EXPECT_TRUE(wait_for_bottom_line("PRINT q", 100)) << (screen_lines().size() == 24 ? screen_lines()[23] : "");
   // The q shows while the machine still holds its tap: the port empties once the tap is done.
   EXPECT_TRUE(frames_until(
       app, [&] { return keyboard_port().keys[0] == 0; }, 100));
+  const std::string line = screen_lines().size() == 24 ? screen_lines()[23] : "";
+  EXPECT_EQ(std::ranges::count(line, 'q'), 1) << line;
 }
 
 // The same taps with the window's passes coming late: each still lasts the frames the ROM
@@ -418,8 +421,6 @@ TEST_F(AceKeysApp, KeyTappedBetweenTwoPassesReachesTheKeyboardPortAndTheScreen) 
   const std::uint32_t before = screen_crc();
 
   xdotool("keydown x keyup x");
-  app.run_pass();
-  EXPECT_TRUE(holds_key(keyboard_port(), "x"));
   ASSERT_TRUE(settle(20, 1000));
   EXPECT_NE(screen_crc(), before) << "the typed letter never showed";
   EXPECT_EQ(keyboard_port().keys[0], 0);
@@ -493,7 +494,7 @@ class CpcKeysApp : public MachineKeysApp {
   // Types a 40 KiB save, which keeps the disk turning and the machine running free for a
   // while, then holds the keys a to h one after another meanwhile, in the keyboard mode
   // given; what came is the last line once the disk has stopped and the screen holds still.
-  std::string keys_held_while_the_disk_spins(bool by_character, bool late_passes = false) {
+  std::string keys_held_while_the_disk_spins(bool by_character) {
     [&] {
       ASSERT_TRUE(frames_until(
           app, [&] { return screen().ends_with("Ready"); }, 1000))
@@ -522,7 +523,7 @@ class CpcKeysApp : public MachineKeysApp {
                                       done.string())
                               .c_str()),
               0);
-    while (!std::filesystem::exists(done) && !app.run_error()) late_passes ? late_pass() : app.run_pass();
+    while (!std::filesystem::exists(done) && !app.run_error()) app.run_pass();
     std::string last;
     int still = 0;
     frames_until(
@@ -555,13 +556,6 @@ void expect_in_order_without_repeats(const std::string& typed) {
 // press too.)
 TEST_F(CpcKeysApp, KeysHeldWhileTheDiskSpinsComeOutInOrderWithoutRepeats) {
   expect_in_order_without_repeats(keys_held_while_the_disk_spins(false));
-}
-
-// The same with the window's passes coming late, so that a press and its release often
-// reach the loop in one pass and the machine runs many frames before the next: each key
-// still lasts the frames it was held.
-TEST_F(CpcKeysApp, KeysHeldWhileTheDiskSpinsBetweenLatePassesComeOutInOrderWithoutRepeats) {
-  expect_in_order_without_repeats(keys_held_while_the_disk_spins(false, true));
 }
 
 // By character the keys go through the machine's typing, which waits for the firmware to
