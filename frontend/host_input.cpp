@@ -178,38 +178,6 @@ void PortWriter::forget_taps() {
     if (tap.released) finished_taps.push_back(tap.scancode);
   }
   taps.clear();
-  tap_written = false;
-  front_takes = 0;
-  in_gap = false;
-}
-
-// The emulation thread clears a port's changed flag when it takes the block at the start of
-// a frame, and that frame runs with the key. Flagging the same key set again has it taken
-// once more at the next frame's start, so each take after the first marks a whole frame.
-void PortWriter::settle_front_tap(std::uint32_t port, InputBlock& block, std::mutex& mutex) {
-  if (!tap_written || (taps.empty() && !in_gap)) return;
-  {
-    const std::lock_guard lock(mutex);
-    if (block.changed[port] != 0) return;
-    const std::uint32_t hold = in_gap ? timing.gap_frames : std::max(timing.hold_frames, taps.front().held_frames);
-    if (++front_takes < hold) {
-      block.set_port(port, block.ports[port]);
-      return;
-    }
-  }
-  tap_written = false;
-  front_takes = 0;
-  if (in_gap) {
-    in_gap = false;
-    return;
-  }
-  const KeyTap done = taps.front();
-  taps.erase(taps.begin());
-  // The gap runs even with no tap waiting: a press that comes during it waits for its end.
-  in_gap = timing.gap_frames > 0;
-  const bool pressed_again =
-      std::any_of(taps.begin(), taps.end(), [&](const KeyTap& t) { return t.scancode == done.scancode; });
-  if (done.released && !pressed_again) finished_taps.push_back(done.scancode);
 }
 
 void PortWriter::forget_joysticks() { std::fill(last_joystick_bits.begin(), last_joystick_bits.end(), all_ones); }
@@ -220,56 +188,90 @@ void PortWriter::forget_written() {
   for (auto& state : last_port_states) state.buttons = all_ones;
 }
 
-void PortWriter::keyboard_pass(const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
-  const std::uint32_t port = *s.keyboard_port;
-  // A port that is never written never lets a tap go, and a keyboard the interface has
-  // taken sends nothing to the machine: the waiting taps go.
-  if (port > 3 || s.keyboard_map == nullptr || s.keyboard.empty()) forget_taps();
-  settle_front_tap(port, block, mutex);
-  config::MachineKeySet keys{};
-  if (s.keyboard_map != nullptr && !s.keyboard.empty()) {
-    const std::size_t count = keyboard_state_limit;
-    // The host keys as the machine gets them: the keyboard state, the front tap held down
-    // with its modifiers (unless it waits for the gap after the one before), and the
-    // presses behind it kept up until it has had its frames.
-    std::array<bool, keyboard_state_limit> state{};
-    std::copy_n(s.keyboard.begin(), std::min(s.keyboard.size(), keyboard_state_limit), state.begin());
-    for (std::size_t i = in_gap ? 0 : 1; i < taps.size(); ++i) {
-      if (taps[i].scancode < keyboard_state_limit) state[taps[i].scancode] = false;
+config::MachineKeySet PortWriter::machine_keys(const InputPassSources& s,
+                                               const std::array<bool, keyboard_state_limit>& state) const {
+  const std::span<const bool> view(state.data(), state.size());
+  std::array<std::uint8_t, keyboard_state_limit> buffer{};
+  for (std::size_t i = 0; i < state.size(); ++i) buffer[i] = view[i] ? 1 : 0;
+  if (s.mappings != nullptr) config::JoystickMapping::mask_keys(*s.mappings, s.joystick_ports.size(), buffer);
+  // Keys only the typed-character mode reads stay with the machine keyboard.
+  if (s.keyboard_map->mode() == config::KeyboardMode::character) {
+    for (const std::uint16_t scancode : s.keyboard_map->character_mode_only_scancodes()) {
+      if (scancode < state.size()) buffer[scancode] = view[scancode] ? 1 : 0;
     }
-    if (!taps.empty() && !in_gap) {
-      const KeyTap& front = taps.front();
-      if (front.scancode < keyboard_state_limit) state[front.scancode] = true;
-      for (unsigned bit = 0; bit < 8; ++bit) {
-        if ((front.modifiers >> bit & 1) != 0) state[first_modifier_scancode + bit] = true;
-      }
-    }
-    const std::span<const bool> view(state.data(), count);
-
-    std::array<std::uint8_t, keyboard_state_limit> buffer{};
-    for (std::size_t i = 0; i < count; ++i) buffer[i] = view[i] ? 1 : 0;
-    if (s.mappings != nullptr) config::JoystickMapping::mask_keys(*s.mappings, s.joystick_ports.size(), buffer);
-    // Keys only the typed-character mode reads stay with the machine keyboard.
-    if (s.keyboard_map->mode() == config::KeyboardMode::character) {
-      for (const std::uint16_t scancode : s.keyboard_map->character_mode_only_scancodes()) {
-        if (scancode < count) buffer[scancode] = view[scancode] ? 1 : 0;
-      }
-    }
-    std::array<bool, keyboard_state_limit> host{};
-    for (std::size_t i = 0; i < count; ++i) host[i] = view[i];
-    if (s.bindings != nullptr) s.bindings->filter_keyboard(s.keyboard_focus, host, buffer);
-    // Alt + keypad Enter is a program shortcut; it must not press the machine's Enter too.
-    if (!s.keyboard_focus && (held(view, scancode_left_alt) || held(view, scancode_right_alt))) {
-      buffer[scancode_keypad_enter] = 0;
-    }
-    for (std::size_t i = 0; i < keyboard_state_limit; ++i) host[i] = buffer[i] != 0;
-    keys = s.keyboard_map->machine_keys(host);
   }
+  std::array<bool, keyboard_state_limit> host{};
+  for (std::size_t i = 0; i < state.size(); ++i) host[i] = view[i];
+  if (s.bindings != nullptr) s.bindings->filter_keyboard(s.keyboard_focus, host, buffer);
+  // Alt + keypad Enter is a program shortcut; it must not press the machine's Enter too.
+  if (!s.keyboard_focus && (held(view, scancode_left_alt) || held(view, scancode_right_alt))) {
+    buffer[scancode_keypad_enter] = 0;
+  }
+  for (std::size_t i = 0; i < state.size(); ++i) host[i] = buffer[i] != 0;
+  config::MachineKeySet keys = s.keyboard_map->machine_keys(host);
   if (!s.capturing && s.resolved_pad_keys != nullptr) {
     const config::MachineKeySet pads = config::PadKeyMap::pressed_keys(*s.resolved_pad_keys, gamepad_samples);
     for (std::size_t i = 0; i < keys.size(); ++i) keys[i] |= pads[i];
   }
-  tap_written = !taps.empty() || in_gap;
+  return keys;
+}
+
+void PortWriter::hand_over_taps(std::uint32_t port, const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
+  std::array<bool, keyboard_state_limit> host{};
+  std::copy_n(s.keyboard.begin(), std::min(s.keyboard.size(), keyboard_state_limit), host.begin());
+  // The host keys as the machine gets them at tap `n`: the keyboard state without the keys
+  // tapped and let go, nor those pressed after it; tap `n` itself held down with its
+  // modifiers, unless it is the gap after it.
+  const auto keys_at = [&](std::size_t n, bool gap) {
+    std::array<bool, keyboard_state_limit> state = host;
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+      if ((taps[i].released || i > n) && taps[i].scancode < keyboard_state_limit) state[taps[i].scancode] = false;
+    }
+    if (!gap) {
+      if (taps[n].scancode < keyboard_state_limit) state[taps[n].scancode] = true;
+      for (unsigned bit = 0; bit < 8; ++bit) {
+        if ((taps[n].modifiers >> bit & 1) != 0) state[first_modifier_scancode + bit] = true;
+      }
+    }
+    plena_input_state machine{};
+    const config::MachineKeySet keys = machine_keys(s, state);
+    std::copy(keys.begin(), keys.end(), machine.keys);
+    return machine;
+  };
+  // The whole press goes at once, each part with the frames it lasts: the emulation thread
+  // counts them off, so a pass that comes late cannot stretch a tap into a held key. A key
+  // still down is held on by the keyboard state after its shortest press.
+  const std::lock_guard lock(mutex);
+  for (std::size_t n = 0; n < taps.size(); ++n) {
+    const KeyTap& tap = taps[n];
+    if (!tap.released) {
+      block.queue_timed(port, keys_at(n, false), timing.hold_frames);
+      continue;
+    }
+    block.queue_timed(port, keys_at(n, false), std::max(timing.hold_frames, tap.held_frames));
+    // Every tapped key stays up for the gap, also one pressed meanwhile.
+    if (timing.gap_frames > 0) block.queue_timed(port, keys_at(n, true), timing.gap_frames);
+    const bool pressed_again = std::any_of(taps.begin() + static_cast<std::ptrdiff_t>(n) + 1, taps.end(),
+                                           [&](const KeyTap& t) { return t.scancode == tap.scancode; });
+    if (!pressed_again) finished_taps.push_back(tap.scancode);
+  }
+  taps.clear();
+}
+
+void PortWriter::keyboard_pass(const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
+  const std::uint32_t port = *s.keyboard_port;
+  // A port that is never written never takes a tap, and a keyboard the interface has
+  // taken sends nothing to the machine: the waiting taps go.
+  if (port > 3 || s.keyboard_map == nullptr || s.keyboard.empty()) forget_taps();
+  config::MachineKeySet keys{};
+  if (s.keyboard_map != nullptr && !s.keyboard.empty()) {
+    if (!taps.empty()) hand_over_taps(port, s, block, mutex);
+    std::array<bool, keyboard_state_limit> state{};
+    std::copy_n(s.keyboard.begin(), std::min(s.keyboard.size(), keyboard_state_limit), state.begin());
+    keys = machine_keys(s, state);
+  } else if (!s.capturing && s.resolved_pad_keys != nullptr) {
+    keys = config::PadKeyMap::pressed_keys(*s.resolved_pad_keys, gamepad_samples);
+  }
   if (last_keyboard_keys && *last_keyboard_keys == keys) return;
   if (port <= 3) {
     plena_input_state state{};

@@ -126,10 +126,10 @@ struct InputPassSources {
   MouseView mouse;
 };
 
-// A key press for the machine keyboard that the machine has not yet held for a whole frame.
+// A key press for the machine keyboard seen since the last pass.
 struct KeyTap {
   std::uint16_t scancode = 0;
-  bool released = false;  // the host key is up again; the machine still holds it
+  bool released = false;  // the host key is up again before the machine had it
   // The modifier keys held at the press (as `held_modifier_keys` gives them): the machine
   // gets them with the key, however soon the host lets them go.
   std::uint8_t modifiers = 0;
@@ -160,13 +160,13 @@ class PortWriter {
 
   // Forgets every written value and sizes the per-port state for `port_count` ports.
   void reset_ports(std::size_t port_count);
-  // A key press meant for the machine keyboard. The machine keeps it for at least one
-  // whole frame even when the host key comes up sooner, and quick presses reach it one
-  // after another, in the order they were made, each with the modifiers held for it.
-  // `at_ns` is the host's time of the event (0: unknown).
+  // A key press meant for the machine keyboard. The machine keeps it for at least the
+  // frames its ROM needs to read one press even when the host key comes up sooner, and
+  // quick presses reach it one after another, in the order they were made, each with the
+  // modifiers held for it. `at_ns` is the host's time of the event (0: unknown).
   void key_pressed(std::uint16_t scancode, std::uint8_t modifiers = 0, std::uint64_t at_ns = 0);
-  // A key release; true when the machine has not yet had the key for a frame, so the
-  // release waits (it is then listed in `finished_taps` once the frame has run).
+  // A key release; true when its press waits for the next pass, which then hands the
+  // machine the whole press (and lists it in `finished_taps`).
   bool key_released(std::uint16_t scancode, std::uint64_t at_ns = 0);
   void forget_taps();
   // Every port is written again at the next pass.
@@ -183,20 +183,21 @@ class PortWriter {
   std::vector<config::PointerAccumulator> pointer_port_states;
   std::vector<std::optional<std::uint8_t>> port_kinds;
   std::vector<plena_input_state> last_port_states;
-  // Oldest first; only the front one is shown to the machine, and presses behind it wait.
+  // The presses since the last pass, oldest first. A pass hands each to the session as
+  // timed keyboard states (the press for its frames, then the gap with every tapped key
+  // up), which the emulation thread counts off frame by frame: however late the next pass
+  // comes, or however many frames the machine runs meanwhile, a tap lasts its frames.
   std::vector<KeyTap> taps;
-  // The keyboard port was last written with the front tap in its key set, and the frames
-  // that have started with it since.
-  bool tap_written = false;
-  std::uint32_t front_takes = 0;
-  // The gap after the last tap runs: every tapped key stays up, also one pressed meanwhile.
-  bool in_gap = false;
   KeyTiming timing;
-  // Released taps the machine has now held for a frame: their release may go ahead.
+  // Released taps handed to the machine whole: their release may go ahead.
   std::vector<std::uint16_t> finished_taps;
 
  private:
-  void settle_front_tap(std::uint32_t port, InputBlock& block, std::mutex& mutex);
+  // The machine's keys for the host keys `state`: the joysticks' and the shortcuts' keys
+  // taken out, the pad keys added.
+  config::MachineKeySet machine_keys(const InputPassSources& sources,
+                                     const std::array<bool, keyboard_state_limit>& state) const;
+  void hand_over_taps(std::uint32_t port, const InputPassSources& sources, InputBlock& block, std::mutex& mutex);
   void keyboard_pass(const InputPassSources& sources, InputBlock& block, std::mutex& mutex);
   void pointer_port(std::size_t i, std::uint8_t kind, std::uint8_t logical, std::span<const bool> keys,
                     const InputPassSources& sources, InputBlock& block, std::mutex& mutex);

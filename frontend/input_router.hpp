@@ -48,7 +48,7 @@ class InputRouter {
   void set_ports_swapped(bool on) noexcept { ports_swapped_ = on; }
 
   // A key press, with the modifier keys held for it, and a release meant for the machine
-  // keyboard; a release is true when it waits for the machine to have had the key for a frame.
+  // keyboard; a release is true when it waits for the next pass to hand the whole press over.
   void key_pressed(std::uint16_t scancode, std::uint8_t modifiers = 0, std::uint64_t at_ns = 0) {
     machine_.key_pressed(scancode, modifiers, at_ns);
   }
@@ -63,8 +63,8 @@ class InputRouter {
   void reset_ports(std::size_t port_count) { machine_.reset_ports(port_count); }
 
   // One input pass: `sources` gets the mouse, the keyboard focus and the swap from here (its motion is then spent), the
-  // changed ports go into the block, and the taps the machine has now had are released
-  // on `keyboard_map`.
+  // changed ports go into the block, the taps with the frames they last, and the taps
+  // handed over whole are released on `keyboard_map`.
   void pass(InputPassSources sources, InputBlock& block, std::mutex& mutex, config::HostKeyboardMap* keyboard_map);
 
  private:

@@ -16,14 +16,6 @@ int16_t clamp_axis(int64_t value) { return static_cast<int16_t>(std::clamp<int64
 
 }  // namespace
 
-InputBlock take_input(InputBlock& block, std::mutex& mutex) {
-  std::lock_guard lock(mutex);
-  InputBlock taken = block;
-  block.changed = {};
-  block.motion = {};
-  return taken;
-}
-
 std::expected<void, SessionError> fetch_video(const CoreHost& host, uint64_t frame_number, VideoFrame& out) {
   plena_video_frame frame{};
   if (auto checked = host.check_core_result(host.core->table->video(host.instance, &frame)); !checked) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "sdk/plena_core.h"
 
@@ -12,25 +13,55 @@ struct PointerMotion {
   int64_t dy = 0;
 };
 
+// A port's state held for a number of the machine's frames.
+struct TimedPortState {
+  plena_input_state state{};
+  uint32_t frames = 1;
+};
+
 // The interface's input for the four ports, guarded by the session's input mutex. The
 // interface writes it; the emulation thread takes it once per frame.
 struct InputBlock {
+  // Timed states waiting behind the one shown, at most this many.
+  static constexpr std::size_t timed_limit = 128;
+
   std::array<plena_input_state, 4> ports{};
   std::array<uint8_t, 4> changed{};
   std::array<PointerMotion, 4> motion{};
+  // The port whose `ports` entry is a timed state, shown for `timed_frames_left` more
+  // frames; the states queued behind it follow in order, and `after_timed` (the port's
+  // latest own state) once they are done. The frames are counted where the frames run, so
+  // a key pressed and let go between two of the interface's passes lasts its frames however
+  // many frames run before the next pass.
+  bool timed_active = false;
+  uint32_t timed_port = 0;
+  uint32_t timed_frames_left = 0;
+  std::vector<TimedPortState> timed;
+  plena_input_state after_timed{};
 
-  // Interface side; the caller holds the input mutex.
+  // Interface side; the caller holds the input mutex. While a port shows timed states, its
+  // own state waits until they are done.
   void set_port(uint32_t port, const plena_input_state& state) {
+    if (timed_active && timed_port == (port & 3)) {
+      after_timed = state;
+      return;
+    }
     ports[port & 3] = state;
     changed[port & 3] = 1;
   }
+  // The port shows `state` for `frames` frames (at least one) once the timed states queued
+  // before it are done; false when too many wait already, or another port's do.
+  bool queue_timed(uint32_t port, const plena_input_state& state, uint32_t frames);
+  // Timed states shown or waiting.
+  bool timed_pending() const noexcept { return timed_active; }
   void add_motion(uint32_t port, int64_t dx, int64_t dy) {
     motion[port & 3].dx += dx;
     motion[port & 3].dy += dy;
   }
 };
 
-// Emulation side: copies the block under the mutex and clears its flags and motion.
+// Emulation side: copies the ports, their flags and motion under the mutex, clears the
+// flags and motion, and counts the frame against the timed state shown.
 InputBlock take_input(InputBlock& block, std::mutex& mutex);
 
 }  // namespace plena

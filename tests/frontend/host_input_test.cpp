@@ -165,7 +165,9 @@ TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
   for (int pass = 0; pass < 3; ++pass) input.pass(sources, block, mutex);  // no frame ran yet
   EXPECT_TRUE(bit(block, "p"));
   EXPECT_FALSE(bit(block, "q"));
-  EXPECT_TRUE(input.finished_taps.empty());
+  // Both presses went to the machine whole: their releases may go ahead.
+  EXPECT_EQ(input.finished_taps, (std::vector<std::uint16_t>{SDL_SCANCODE_P, SDL_SCANCODE_Q}));
+  EXPECT_TRUE(input.taps.empty());
 
   std::string seen;
   for (int n = 0; n < 2 * static_cast<int>(input.timing.hold_frames) + 2; ++n) {
@@ -174,8 +176,6 @@ TEST(HostInput, TapsShorterThanAFrameReachTheMachineForWholeFramesInOrder) {
   }
   EXPECT_EQ(seen, std::string(input.timing.hold_frames, 'p') + std::string(input.timing.gap_frames, '-') +
                       std::string(input.timing.hold_frames, 'q') + "-");
-  EXPECT_EQ(input.finished_taps, (std::vector<std::uint16_t>{SDL_SCANCODE_P, SDL_SCANCODE_Q}));
-  EXPECT_TRUE(input.taps.empty());
 
   // Ctrl (SYMBOL SHIFT) and B tapped together: B comes with Ctrl held, though the host let
   // Ctrl go before the machine saw either.
@@ -235,7 +235,7 @@ TEST(HostInput, AKeyPressedSoonAfterATapWaitsForTheMachinesGap) {
     input.key_pressed(SDL_SCANCODE_P);
     input.key_released(SDL_SCANCODE_P);
     input.pass(sources, block, mutex);
-    while (!input.taps.empty()) frame();
+    for (std::uint32_t n = 0; n < c.timing.hold_frames; ++n) frame();
     // The first tap is done and nothing waits when the next press comes.
     input.key_pressed(SDL_SCANCODE_Q);
     input.key_released(SDL_SCANCODE_Q);
@@ -278,6 +278,57 @@ TEST(HostInput, AKeyHeldLongerThanATapIsHeldAsLongEvenWhenItsReleaseComesInTheSa
       if ((taken.ports[0].keys[index / 8] & (1u << (index % 8))) != 0) ++frames;
     }
     EXPECT_EQ(frames, c.frames) << c.held_ns;
+  }
+}
+
+// Taps handed over in one pass, then a host too busy for another pass while the machine
+// runs on: each tap lasts its own frames, the gap after it the machine's, and nothing more,
+// however many frames run. A key still down when the pass comes is held until a pass sees
+// it let go.
+TEST(HostInput, TapsLastTheirFramesHoweverManyFramesRunBeforeTheNextPass) {
+  for (const char* name : {"zx-spectrum", "jupiter-ace", "zx81", "amstrad-cpc", "msx-int"}) {
+    const KeyboardLayout& layout = *find_keyboard_layout(name);
+    config::HostKeyboardMap map(layout, *config::host_keyboard_layout(name));
+    const auto bit = [&](const InputBlock& block, const char* key) {
+      const auto index = *find_key_index(layout, key);
+      return (block.ports[0].keys[index / 8] & (1u << (index % 8))) != 0;
+    };
+    PortWriter input;
+    input.timing = key_timing(name);
+    InputBlock block;
+    std::mutex mutex;
+    std::array<bool, 512> keys{};
+    InputPassSources sources;
+    sources.keyboard_port = 0;
+    sources.keyboard_map = &map;
+    sources.keyboard = keys;
+    const auto frames = [&](int count) {
+      std::string seen;
+      for (int n = 0; n < count; ++n) {
+        const InputBlock taken = take_input(block, mutex);
+        seen += bit(taken, "p") ? "p" : (bit(taken, "q") ? "q" : (bit(taken, "x") ? "x" : "-"));
+      }
+      return seen;
+    };
+
+    // P tapped quicker than a frame, Q held a fifth of a second (ten frames), X still down.
+    const std::uint64_t at = 1'000'000'000;
+    input.key_pressed(SDL_SCANCODE_P, 0, at);
+    input.key_released(SDL_SCANCODE_P, at + 1'000'000);
+    input.key_pressed(SDL_SCANCODE_Q, 0, at + 50'000'000);
+    input.key_released(SDL_SCANCODE_Q, at + 250'000'000);
+    input.key_pressed(SDL_SCANCODE_X, 0, at + 300'000'000);
+    keys[SDL_SCANCODE_X] = true;
+    input.pass(sources, block, mutex);
+    const std::uint32_t hold = input.timing.hold_frames;
+    const std::uint32_t gap = input.timing.gap_frames;
+    const std::string expected = std::string(hold, 'p') + std::string(gap, '-') +
+                                 std::string(std::max(hold, 10u), 'q') + std::string(gap, '-') + std::string(60, 'x');
+    EXPECT_EQ(frames(static_cast<int>(expected.size())), expected) << name;
+    keys[SDL_SCANCODE_X] = false;
+    input.key_released(SDL_SCANCODE_X, at + 2'000'000'000);
+    input.pass(sources, block, mutex);
+    EXPECT_EQ(frames(5), "-----") << name;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -67,6 +68,30 @@ class MachineKeysApp : public WindowAppTest {
     const std::string command = fmt::format("xdotool windowfocus --sync {} {}", id, action);
     // Keys held for a time must meet a running loop: the test's passes go on meanwhile.
     ASSERT_EQ(std::system(meanwhile ? (command + " >/dev/null 2>&1 &").c_str() : command.c_str()), 0) << action;
+  }
+
+  // A host too busy to come back to the window for a while: the machine runs a dozen frames
+  // and more between two of these passes, as it does behind a window that catches up.
+  PassOutcome late_pass() {
+    SDL_Delay(300);
+    return app.run_pass();
+  }
+  void late_passes(int count) {
+    for (int pass = 0; pass < count && !app.run_error(); ++pass) late_pass();
+  }
+  // Late passes until `done` holds, or until the machine has run `frames` frames of its own
+  // without it.
+  bool late_passes_until(const std::function<bool()>& done, std::uint64_t frames) {
+    const auto machine_frame = [&] { return app.running_session()->frame_buffers.front_frame().frame; };
+    // Counted from the first pass, which hands over what came meanwhile: the machine ran on
+    // while the window was away.
+    late_pass();
+    const std::uint64_t start = machine_frame();
+    while (!done()) {
+      if (machine_frame() - start >= frames || app.run_error()) return false;
+      late_pass();
+    }
+    return true;
   }
 
   plena_input_state keyboard_port() {
@@ -142,12 +167,25 @@ TEST_F(SpectrumKeysApp, KeysTappedBetweenTwoPassesReachTheRomInTheirOrder) {
   ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
 
   xdotool("keydown p keyup p keydown q keyup q");
-  app.run_pass();
-  EXPECT_TRUE(holds_key(keyboard_port(), "p"));
   EXPECT_TRUE(wait_for_bottom_line("PRINT q", 100)) << (screen_lines().size() == 24 ? screen_lines()[23] : "");
   // The q shows while the machine still holds its tap: the port empties once the tap is done.
   EXPECT_TRUE(frames_until(
       app, [&] { return keyboard_port().keys[0] == 0; }, 100));
+  const std::string line = screen_lines().size() == 24 ? screen_lines()[23] : "";
+  EXPECT_EQ(std::ranges::count(line, 'q'), 1) << line;
+}
+
+// The same taps with the window's passes coming late: each still lasts the frames the ROM
+// needs to take it once, and the ROM never sees it long enough to repeat it.
+TEST_F(SpectrumKeysApp, KeysTappedBetweenLatePassesReachTheRomOnceEach) {
+  ASSERT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 500)) << "no start-up screen";
+
+  xdotool("keydown p keyup p keydown q keyup q");
+  late_passes(12);
+  EXPECT_TRUE(wait_for_bottom_line("PRINT q", 100)) << (screen_lines().size() == 24 ? screen_lines()[23] : "");
+  const std::string line = screen_lines().size() == 24 ? screen_lines()[23] : "";
+  EXPECT_EQ(std::ranges::count(line, 'q'), 1) << line;
+  EXPECT_EQ(keyboard_port().keys[0], 0);
 }
 
 // A tap while the machine is paused waits in the keyboard port until a frame has run.
@@ -334,6 +372,15 @@ std::vector<std::string> ace_lines(const WindowApp& app, const std::vector<std::
   return lines;
 }
 
+// The lines of the shown picture that hold text, joined with '|'.
+std::string ace_text(const WindowApp& app, const std::vector<std::array<std::uint8_t, 8>>& glyphs) {
+  std::string text;
+  for (const std::string& line : ace_lines(app, glyphs)) {
+    if (!line.empty()) text += (text.empty() ? "" : "|") + line;
+  }
+  return text;
+}
+
 // Keys typed faster than the machine's frames, a modifier among them: every one reaches
 // the Ace's ROM, in order, and the line it ends is run.
 TEST_F(AceKeysApp, QuickKeysWithAModifierAllReachTheRom) {
@@ -341,13 +388,7 @@ TEST_F(AceKeysApp, QuickKeysWithAModifierAllReachTheRom) {
   ASSERT_TRUE(app.host_window().video().screen());
   const auto glyphs = ace_character_set(*app.host_window().video().screen());
   ASSERT_EQ(glyphs.size(), 128u);
-  const auto all_text = [&] {
-    std::string text;
-    for (const std::string& line : ace_lines(app, glyphs)) {
-      if (!line.empty()) text += (text.empty() ? "" : "|") + line;
-    }
-    return text;
-  };
+  const auto all_text = [&] { return ace_text(app, glyphs); };
   ASSERT_EQ(all_text().find('6'), std::string::npos) << all_text();
 
   // SYMBOL SHIFT+B is "*" and SYMBOL SHIFT+M "."; Enter runs the line: 6 times 7, printed.
@@ -360,14 +401,26 @@ TEST_F(AceKeysApp, QuickKeysWithAModifierAllReachTheRom) {
   EXPECT_NE(all_text().find("6 7 * . 42"), std::string::npos) << all_text();
 }
 
+// The same quick keys while the window's passes come late: each reaches the ROM once, in
+// its order, held no longer for the frames the machine runs between two passes.
+TEST_F(AceKeysApp, QuickKeysBetweenLatePassesAllReachTheRomOnce) {
+  ASSERT_TRUE(settle(100, 3000)) << "the start-up screen never settled";
+  ASSERT_TRUE(app.host_window().video().screen());
+  const auto glyphs = ace_character_set(*app.host_window().video().screen());
+  ASSERT_EQ(glyphs.size(), 128u);
+
+  xdotool("key --delay 4 6 space 7 space ctrl+b space ctrl+m Return");
+  late_passes(12);
+  ASSERT_TRUE(settle(30, 3000));
+  EXPECT_NE(ace_text(app, glyphs).find("6 7 * . 42"), std::string::npos) << ace_text(app, glyphs);
+}
+
 TEST_F(AceKeysApp, KeyTappedBetweenTwoPassesReachesTheKeyboardPortAndTheScreen) {
   ASSERT_TRUE(settle(100, 3000)) << "the start-up screen never settled";
   ASSERT_NE(app.machine_input().keyboard_layout(), nullptr);
   const std::uint32_t before = screen_crc();
 
   xdotool("keydown x keyup x");
-  app.run_pass();
-  EXPECT_TRUE(holds_key(keyboard_port(), "x"));
   ASSERT_TRUE(settle(20, 1000));
   EXPECT_NE(screen_crc(), before) << "the typed letter never showed";
   EXPECT_EQ(keyboard_port().keys[0], 0);
@@ -395,6 +448,18 @@ TEST_F(Zx81KeysApp, DigitsTypedATenthOfASecondApartAllArrive) {
   EXPECT_TRUE(frames_until(
       app, [&] { return screen() == "123456789K"; }, 500))
       << screen();
+}
+
+// Digits typed at ten a second while the window's passes come late: each is held and let
+// go for as long as the debounce needs, counted in the machine's own frames, so all have
+// arrived within the frames that takes (eight a digit), not after some passes a digit.
+TEST_F(Zx81KeysApp, DigitsTypedBetweenLatePassesAllArriveWithinTheirFrames) {
+  ASSERT_TRUE(frames_until(
+      app, [&] { return screen() == "K"; }, 500))
+      << screen();
+
+  xdotool("key --delay 100 1 2 3 4 5 6 7 8 9");
+  EXPECT_TRUE(late_passes_until([&] { return screen() == "123456789K"; }, 200)) << screen();
 }
 
 class CpcKeysApp : public MachineKeysApp {
@@ -444,20 +509,21 @@ class CpcKeysApp : public MachineKeysApp {
     }();
     if (HasFatalFailure()) return {};
     inside(app).machine_input().set_keyboard_by_character(by_character);
-    // Each key held ten frames of the machine and then left up as long, counted in the
-    // machine's frames so that a loaded host holds it as long as an idle one: well before
-    // its keys repeat, and more than the stretches in which its disk writes keep it from
-    // the keyboard.
-    const auto frames_pass = [&](int frames) {
-      frames_until(
-          app, [] { return false; }, frames);
-    };
-    for (const char key : std::string_view("abcdefgh")) {
-      xdotool(fmt::format("keydown {}", key));
-      frames_pass(10);
-      xdotool(fmt::format("keyup {}", key));
-      frames_pass(10);
-    }
+    // Each key held a fifth of a second and then left up as long, timed by xdotool on its
+    // own while the loop runs: well before the keys repeat, and more than the stretches in
+    // which the disk's writes keep the firmware from the keyboard. The host's own times of
+    // the presses and releases, not the loop's, say how long each was down.
+    const auto done = root.path() / "keys-done";
+    const auto id = SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()),
+                                          SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+    std::string keys;
+    for (const char key : std::string_view("abcdefgh"))
+      keys += fmt::format(" keydown {0} sleep 0.2 keyup {0} sleep 0.2", key);
+    EXPECT_EQ(std::system(fmt::format("(xdotool windowfocus --sync {}{}; touch '{}') >/dev/null 2>&1 &", id, keys,
+                                      done.string())
+                              .c_str()),
+              0);
+    while (!std::filesystem::exists(done) && !app.run_error()) app.run_pass();
     std::string last;
     int still = 0;
     frames_until(
@@ -475,17 +541,21 @@ class CpcKeysApp : public MachineKeysApp {
   }
 };
 
+// Most of the keys a to h, in their order, none twice.
+void expect_in_order_without_repeats(const std::string& typed) {
+  EXPECT_GE(typed.size(), 6u) << typed;
+  EXPECT_TRUE(std::ranges::is_sorted(typed) && std::ranges::adjacent_find(typed) == typed.end() &&
+              std::ranges::all_of(typed, [](char c) { return c >= 'a' && c <= 'h'; }))
+      << typed;
+}
+
 // Keys held while the disk spins and the machine runs many times faster than real time, on
 // the keyboard by position: each reaches the machine for the time it was held, so none
 // repeats, and they come in their order. (One whose whole press falls where the firmware
 // is writing a sector and reads no key can still be lost; a real machine loses such a
 // press too.)
 TEST_F(CpcKeysApp, KeysHeldWhileTheDiskSpinsComeOutInOrderWithoutRepeats) {
-  const std::string typed = keys_held_while_the_disk_spins(false);
-  EXPECT_GE(typed.size(), 6u) << typed;
-  EXPECT_TRUE(std::ranges::is_sorted(typed) && std::ranges::adjacent_find(typed) == typed.end() &&
-              std::ranges::all_of(typed, [](char c) { return c >= 'a' && c <= 'h'; }))
-      << typed;
+  expect_in_order_without_repeats(keys_held_while_the_disk_spins(false));
 }
 
 // By character the keys go through the machine's typing, which waits for the firmware to
