@@ -136,26 +136,24 @@ sdk::Result<void> CpcCoreMachine::refuse_content(const sdk::ContentView& content
   const bool has_tape = !config.tape_extensions.empty();
   // Another model is named only for a file the family's reader takes; the rest is refused for
   // what it is.
-  const bool readable = media::family_reads(core_id, extension, content.bytes);
-  if (extension == "dsk" && !machine->fdc && readable && sdk::kind_fits(content, PLENA_MEDIA_DISK)) {
-    const std::string_view model = machine->has_asic && has_tape ? "cpc-6128-plus" : "cpc-6128";
+  const auto other_model = [&](std::string_view model, std::string_view message) -> sdk::CoreError {
+    if (!media::family_reads(core_id, extension, content.bytes)) {
+      return error(PLENA_STATUS_CONTENT_UNRECOGNIZED, fmt::format(msg::content_unknown, content.name));
+    }
+    return media::report_wrong_machine(host, model, fmt::format(fmt::runtime(message), content.name, model));
+  };
+  if (extension == "dsk" && !machine->fdc && sdk::kind_fits(content, PLENA_MEDIA_DISK)) {
     return std::unexpected(
-        media::report_wrong_machine(host, model, fmt::format(msg::disk_needs_drive, content.name, model)));
+        other_model(machine->has_asic && has_tape ? "cpc-6128-plus" : "cpc-6128", msg::disk_needs_drive));
   }
-  if (!has_tape && readable && sdk::kind_fits(content, PLENA_MEDIA_TAPE) &&
-      (extension == "cdt" || extension == "tzx")) {
-    return std::unexpected(
-        media::report_wrong_machine(host, "cpc-464", fmt::format(msg::tape_needs_recorder, content.name, "cpc-464")));
+  if (!has_tape && sdk::kind_fits(content, PLENA_MEDIA_TAPE) && (extension == "cdt" || extension == "tzx")) {
+    return std::unexpected(other_model("cpc-464", msg::tape_needs_recorder));
   }
-  if (!machine->has_asic && readable && extension == "cpr" && sdk::kind_fits(content, PLENA_MEDIA_CARTRIDGE)) {
-    return std::unexpected(
-        media::report_wrong_machine(host, "gx4000", fmt::format(msg::cartridge_needs_plus, content.name, "gx4000")));
+  if (!machine->has_asic && extension == "cpr" && sdk::kind_fits(content, PLENA_MEDIA_CARTRIDGE)) {
+    return std::unexpected(other_model("gx4000", msg::cartridge_needs_plus));
   }
   if (extension == "sna" && sdk::kind_fits(content, PLENA_MEDIA_SNAPSHOT)) {
     return std::unexpected(check_snapshot_model(content));
-  }
-  if (!readable) {
-    return std::unexpected(error(PLENA_STATUS_CONTENT_UNRECOGNIZED, fmt::format(msg::content_unknown, content.name)));
   }
   if (content.kind != PLENA_MEDIA_NONE || sdk::extension_listed(config.other_extensions, extension)) {
     return std::unexpected(error(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::format_not_yet, extension, core_id)));

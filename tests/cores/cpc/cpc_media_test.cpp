@@ -11,6 +11,7 @@
 #include "cores/cpc/core_fixture.hpp"
 #include "cores/cpc/program_road.hpp"
 #include "cores/cpc/screen_text.hpp"
+#include "media/dsk.hpp"
 #include "media/dsk_fixture.hpp"
 #include "support/picture.hpp"
 #include "support/run_executable.hpp"
@@ -295,26 +296,35 @@ TEST(CpcMedia, RefusedContentLeavesTheMachineAlone) {
   const auto before = core_of(core).machine->cpu.tstates;
   struct Case {
     const char* name;
+    Bytes bytes;
     plena_media_kind kind;
     plena_status status;
     const char* message;
     const char* suggestion;
   };
+  const Bytes junk(10, 0);
+  const auto disk = plena::media::new_formatted_disk({1, 40, 9, 0xC1, 2, 0x52, 0xE5, {}});
+  ASSERT_TRUE(disk.has_value());
+  // Another model is named only for what the family's reader takes.
   const Case cases[] = {
-      {"game.DSK", PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE,
+      {"game.DSK", *disk, PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE,
        "game.DSK: los discos necesitan una disquetera (cpc-6128)", "cpc-6128"},
-      {"juego.cpr", PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE,
+      {"roto.DSK", junk, PLENA_MEDIA_NONE, PLENA_STATUS_CONTENT_UNRECOGNIZED,
+       "contenido no reconocido para el CPC: 'roto.DSK'", nullptr},
+      {"juego.cpr", test::cpr_file({Bytes(0x4000, 0)}), PLENA_MEDIA_NONE, PLENA_STATUS_WRONG_MACHINE,
        "juego.cpr: los cartuchos son del CPC Plus y la GX4000 (gx4000)", "gx4000"},
-      {"readme", PLENA_MEDIA_NONE, PLENA_STATUS_CONTENT_UNRECOGNIZED, "contenido no reconocido para el CPC: 'readme'",
-       nullptr},
-      {"readme", PLENA_MEDIA_TAPE, PLENA_STATUS_MEDIA_UNSUPPORTED,
+      {"roto.cpr", junk, PLENA_MEDIA_NONE, PLENA_STATUS_CONTENT_UNRECOGNIZED,
+       "contenido no reconocido para el CPC: 'roto.cpr'", nullptr},
+      {"readme", junk, PLENA_MEDIA_NONE, PLENA_STATUS_CONTENT_UNRECOGNIZED,
+       "contenido no reconocido para el CPC: 'readme'", nullptr},
+      {"readme", junk, PLENA_MEDIA_TAPE, PLENA_STATUS_MEDIA_UNSUPPORTED,
        "formato '' todavia no soportado por el core amstrad-cpc", nullptr},
-      {"cinta.cdt", PLENA_MEDIA_DISK, PLENA_STATUS_MEDIA_UNSUPPORTED,
+      {"cinta.cdt", junk, PLENA_MEDIA_DISK, PLENA_STATUS_MEDIA_UNSUPPORTED,
        "formato 'cdt' todavia no soportado por el core amstrad-cpc", nullptr},
   };
   for (const Case& c : cases) {
     host.other_machines.clear();
-    EXPECT_EQ(core.load(c.name, Bytes(10, 0), c.kind), c.status) << c.name;
+    EXPECT_EQ(core.load(c.name, c.bytes, c.kind), c.status) << c.name;
     EXPECT_EQ(core.error(), c.message);
     EXPECT_EQ(host.other_machines, c.suggestion ? std::vector<std::string>{c.suggestion} : std::vector<std::string>{});
   }
