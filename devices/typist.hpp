@@ -36,7 +36,8 @@ struct KeyHandshake {
   bool taken = false;
   bool released = false;
   // program: during the last frame the machine read the keyboard rows of the keys held, or
-  // with none held, the rows at all.
+  // with none held, the rows at all (where a program is seen asking for single keys, the
+  // keys let go last: the release too is seen only where it looks).
   bool read = false;
 };
 

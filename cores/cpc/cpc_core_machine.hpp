@@ -141,6 +141,10 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   // Frames since a program last asked the firmware for a single key (KM TEST KEY), up to
   // reader_memory: while it asks, a key held counts as read only once it asked for that key.
   std::uint32_t untested_frames = reader_memory;
+  // The keys of the last press the typist let go, as rows of the key matrix: while the keys
+  // are up, a program asking for single keys has seen the release once it asked for these.
+  using KeyRows = std::array<std::uint8_t, 10>;
+  KeyRows let_go_keys{};
   // Who reads the keyboard, from the last frames; `polled` tells that something asked the
   // firmware for a key during the last one.
   KeyReader key_reader(bool polled) const;

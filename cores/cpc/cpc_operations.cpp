@@ -41,26 +41,39 @@ KeyCombo lock_in_the_way(const KeyCombo& wanted, CpcMachine::KeyLocks locks) {
   return {};
 }
 
+// SHIFT and CTRL (keys 21 and 23).
+constexpr std::size_t modifier_row = 2;
+constexpr std::uint8_t modifiers = 0xA0;
+
+bool modifiers_alone(std::span<const std::uint8_t> matrix) {
+  return plena::rows_with_keys(matrix) == 1u << modifier_row && (matrix[modifier_row] & ~modifiers) == 0;
+}
+
+// The keys of a matrix a program asks for one by one with INKEY(n): INKEY(n) answers with
+// the state of SHIFT and CTRL beside its key's, so asking for the main key reads those too;
+// they are asked for themselves only when nothing else is down.
+CpcCoreMachine::KeyRows keys_asked_for(std::span<const std::uint8_t> matrix) {
+  CpcCoreMachine::KeyRows wanted{};
+  std::ranges::copy(matrix.first(wanted.size()), wanted.begin());
+  if (!modifiers_alone(wanted)) wanted[modifier_row] &= static_cast<std::uint8_t>(~modifiers);
+  return wanted;
+}
+
 // For a program: during the last frame the rows of the keys held were read (by whoever,
 // the firmware's scan for INKEY(n) or the program's own routine), or with none held, any.
 // A program asking the firmware for single keys (INKEY(n)) read a key held only when it
 // asked for that very key: the scan fills the whole key map every frame, and a BASIC loop
-// over many keys comes to each one only every few frames.
+// over many keys comes to each one only every few frames. So too with none held: the
+// program saw the keys let go (`let_go`; none for any) up only once it asked for them
+// again. A loop that keeps the last key a pass found, or waits for it up, would otherwise
+// take the next press, of the same key or another, in place of the one it has.
 // `testing`: the program asked for single keys lately.
-bool held_rows_read(const CpcMachine& m, bool testing) {
+bool held_rows_read(const CpcMachine& m, bool testing, const CpcCoreMachine::KeyRows& let_go) {
   const auto matrix = std::span(m.key_matrix).first(10);
   const std::uint16_t held = plena::rows_with_keys(matrix);
   const auto& tested = m.keys_tested_last_frame;
   if (!testing) return plena::held_rows_read(held, m.rows_scanned_last_frame);
-  // INKEY(n) answers with the state of SHIFT and CTRL (keys 21 and 23) beside its key's:
-  // asking for the main key reads those too.
-  constexpr std::size_t modifier_row = 2;
-  constexpr std::uint8_t modifiers = 0xA0;
-  std::array<std::uint8_t, 10> wanted{};
-  std::ranges::copy(matrix, wanted.begin());
-  if (plena::rows_with_keys(matrix) != 1u << modifier_row || (matrix[modifier_row] & ~modifiers) != 0) {
-    wanted[modifier_row] &= static_cast<std::uint8_t>(~modifiers);
-  }
+  const CpcCoreMachine::KeyRows wanted = held != 0 ? keys_asked_for(matrix) : let_go;
   std::uint16_t asked = 0;
   for (std::size_t row = 0; row < tested.size(); ++row) {
     if (tested[row] != 0 && (tested[row] & wanted[row]) == wanted[row]) asked |= static_cast<std::uint16_t>(1u << row);
@@ -68,7 +81,7 @@ bool held_rows_read(const CpcMachine& m, bool testing) {
   for (std::size_t row = 0; row < wanted.size(); ++row) {
     if (wanted[row] == 0 && matrix[row] != 0) asked |= static_cast<std::uint16_t>(1u << row);
   }
-  return plena::held_rows_read(held, asked);
+  return plena::held_rows_read(held != 0 ? held : plena::rows_with_keys(let_go), asked);
 }
 
 sdk::CoreError invalid(std::string text) { return sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::move(text)}; }
@@ -138,7 +151,7 @@ void CpcCoreMachine::run_frame() {
     // A lock key pressed first holds the typist's key back until it is its turn.
     KeyHandshake keyboard;
     keyboard.reader = key_reader(m.key_count_address != 0 && unpolled_frames == 0);
-    keyboard.read = held_rows_read(m, untested_frames < reader_memory);
+    keyboard.read = held_rows_read(m, untested_frames < reader_memory, let_go_keys);
     // A key filed and read already is taken: the Plus menu starts BASIC on its key at once,
     // and a key still held then would reach BASIC too.
     const bool taken = typed_scans >= scans_to_take || (typed_filed > 0 && m.keys_buffered() == 0);
@@ -152,6 +165,10 @@ void CpcCoreMachine::run_frame() {
       lock_step = LockStep::none;
     }
     if (keys != typing_keys) {
+      // The matrix still holds the keys going up; a shift let go after its key is not the key
+      // the program looks for up.
+      const auto going = std::span(m.key_matrix).first(10);
+      if (plena::rows_with_keys(going) != 0 && !modifiers_alone(going)) let_go_keys = keys_asked_for(going);
       typed_scans = typed_polls = typed_filed = 0;
       m.keys_map_scan = m.keyboard_scans;
     }

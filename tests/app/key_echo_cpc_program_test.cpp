@@ -78,6 +78,10 @@ TEST(CpcKeyEchoProgram, EchoProgramsPrintEveryKeyTypedInOrder) {
   std::vector<echo::EchoProgram> programs = echo::echo_programs();
   programs.push_back({"BASIC INKEY(n) over 16 keys", [](std::size_t) { return echo::inkey_loop_program(16); },
                       "abcdefghijklmnopABCDEFGHIJKLMNOP", 40});
+  // A pass over 40 keys takes longer than a person's press and release: a key pressed again
+  // at once, or the next, would fall in the pass that found the last.
+  programs.push_back({"BASIC INKEY(n) over 40 keys", [](std::size_t) { return echo::inkey_loop_program(40); },
+                      "abcdefghijklmnopqrstuvwxyz0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ", 70, 20});
   for (const echo::EchoProgram& program : programs) {
     for (const std::uint32_t seed : plena::test::typing_seeds({1, 2})) {
       const echo::EchoCase c = echo::echo_case(program, seed);

@@ -158,6 +158,9 @@ struct EchoProgram {
   std::string (*program)(std::size_t text_length);
   std::string_view alphabet;
   int frames_per_key;
+  // How often in a hundred a character is typed twice in a row: a key pressed again at once
+  // must come up where the program sees it up between the two presses.
+  unsigned twice_percent = 0;
 };
 
 inline const std::vector<EchoProgram>& echo_programs() {
@@ -181,7 +184,11 @@ inline EchoCase echo_case(const EchoProgram& program, std::uint32_t seed) {
   const EchoModel* model = models[random() % models.size()];
   const std::size_t length = 8 + random() % 50;
   std::string text;
-  for (std::size_t i = 0; i < length; ++i) text += program.alphabet[random() % program.alphabet.size()];
+  for (std::size_t i = 0; i < length; ++i) {
+    const char character = program.alphabet[random() % program.alphabet.size()];
+    text += character;
+    if (program.twice_percent > 0 && random() % 100 < program.twice_percent) text += character;
+  }
   return {model, text};
 }
 
