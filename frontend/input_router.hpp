@@ -54,6 +54,9 @@ class InputRouter {
   }
   bool key_released(std::uint16_t scancode, std::uint64_t at_ns = 0) { return machine_.key_released(scancode, at_ns); }
 
+  // A tapped key is still held for the machine, or the keys are still up after one.
+  bool taps_waiting() const noexcept { return !machine_.taps.empty() || machine_.in_gap; }
+
   // How long the machine's ROM needs a tapped key held, and every key up after it.
   void set_key_timing(KeyTiming timing) noexcept { machine_.timing = timing; }
 

@@ -76,24 +76,50 @@ inline void tap_key(WindowApp& app, SDL_Scancode scancode) {
 
 // Every key down and up again within a pass of the window, far faster than any machine
 // reads its keyboard; a character Shift types has the Shift key pressed before it and let go
-// after it, as a person types it.
-inline void type_quickly(WindowApp& app, std::string_view text) {
+// after it, as a person types it. With `one_pass` every key event of the text comes before
+// the window's next pass, so that all of it waits at once however slow the host is.
+inline void type_quickly(WindowApp& app, std::string_view text, bool one_pass = false) {
+  const auto pass = [&] {
+    if (!one_pass) app.run_pass();
+  };
   for (const char c : text) {
     const auto [scancode, shifted] = pc_key(c);
     const SDL_Keymod mod = shifted ? SDL_KMOD_LSHIFT : SDL_KMOD_NONE;
     if (shifted) {
       push_key(app, SDL_SCANCODE_LSHIFT, mod, true);
-      app.run_pass();
+      pass();
     }
     push_key(app, scancode, mod, true);
-    app.run_pass();
+    pass();
     push_key(app, scancode, mod, false);
-    app.run_pass();
+    pass();
     if (shifted) {
       push_key(app, SDL_SCANCODE_LSHIFT, SDL_KMOD_NONE, false);
-      app.run_pass();
+      pass();
     }
   }
+  if (one_pass) app.run_pass();
+}
+
+// A key pressed while a modifier key is held around it, as a person presses Ctrl+R.
+struct KeyCombination {
+  SDL_Scancode modifier = SDL_SCANCODE_UNKNOWN;
+  SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+};
+
+// The modifier down, the key down and up, the modifier up, each in its own pass.
+inline void press_combination(WindowApp& app, KeyCombination combination) {
+  const SDL_Keymod mod = combination.modifier == SDL_SCANCODE_LCTRL    ? SDL_KMOD_LCTRL
+                         : combination.modifier == SDL_SCANCODE_LSHIFT ? SDL_KMOD_LSHIFT
+                                                                       : SDL_KMOD_NONE;
+  push_key(app, combination.modifier, mod, true);
+  app.run_pass();
+  for (const bool down : {true, false}) {
+    push_key(app, combination.key, mod, down);
+    app.run_pass();
+  }
+  push_key(app, combination.modifier, SDL_KMOD_NONE, false);
+  app.run_pass();
 }
 
 // Starts `setup`'s machine in the shown window, its keyboard by character (Input > Keyboard >

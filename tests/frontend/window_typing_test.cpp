@@ -38,6 +38,18 @@ namespace msx = cores::msx::test;
 // How a family keeps its BASIC program in memory.
 enum class ProgramForm { spectrum, zx81, cpc };
 
+// Characters typed quickly, then a key combination for the machine's keyboard (none when
+// its key is unknown).
+struct DirectStep {
+  const char* typed;
+  KeyCombination combination;
+};
+
+constexpr KeyCombination shift_backspace{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_BACKSPACE};
+constexpr KeyCombination shift_left{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_LEFT};
+constexpr KeyCombination control_r{SDL_SCANCODE_LCTRL, SDL_SCANCODE_R};
+constexpr KeyCombination control_left{SDL_SCANCODE_LCTRL, SDL_SCANCODE_LEFT};
+
 // One machine of the table: its ROMs, what a person types on it for the three lines, and
 // how its program reads back.
 struct TypingCase {
@@ -59,6 +71,10 @@ struct TypingCase {
   // go around it as a person types, while the characters before still wait.
   const char* symbols;
   const char* symbols_stored;
+  // Keys for the machine's own keyboard, each pressed behind characters that still wait,
+  // and the lines they leave.
+  std::vector<DirectStep> direct = {};
+  const char* direct_stored = "";
 };
 
 void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.machine; }
@@ -84,7 +100,10 @@ const std::vector<TypingCase>& typing_cases() {
        "5\n",
        "10 PRINT1345",
        "50p\"HI, $*<>=()\";(1<2)=(3>2)\n",
-       "50 PRINT\"HI,$*<>=()\";(1<2)=(3>2)"},
+       "50 PRINT\"HI,$*<>=()\";(1<2)=(3>2)",
+       // Shift with RUBOUT and with the cursor keys is the machine's SHIFT with them.
+       {{"10p12", shift_backspace}, {"4\n20p12", shift_left}, {"3\n", {}}},
+       "10 PRINT14|20 PRINT132"},
       {"zx-spectrum-48k",
        {"spectrum.rom"},
        plena_core_entry_spectrum,
@@ -97,7 +116,10 @@ const std::vector<TypingCase>& typing_cases() {
        "5\n",
        "10 PRINT1345",
        "50p\"Hello, World!\";\"$*<>=()\":p(1<2)=(3>2)\n",
-       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)"},
+       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)",
+       // Ctrl is SYMBOL SHIFT: Ctrl+R types '<'.
+       {{"10p12", shift_backspace}, {"4\n20p12", shift_left}, {"3\n30p1", control_r}, {"2\n", {}}},
+       "10 PRINT14|20 PRINT132|30 PRINT1<2"},
       {"zx-spectrum-128k",
        {"zx128_0.rom", "zx128_1.rom"},
        plena_core_entry_spectrum,
@@ -111,7 +133,9 @@ const std::vector<TypingCase>& typing_cases() {
        "1 REMGO|10 PRINT1345",
        // Its editor makes a token of "<>" even inside a string, as the machine does for a person.
        "50 PRINT \"Hello, World!\";\"$*=<()>\":PRINT (1<2)=(3>2)\n",
-       "1 REMGO|50 PRINT\"Hello,World!\";\"$*=<()>\":PRINT(1<2)=(3>2)"},
+       "1 REMGO|50 PRINT\"Hello,World!\";\"$*=<()>\":PRINT(1<2)=(3>2)",
+       {{"10 PRINT 12", shift_backspace}, {"4\n20 PRINT 12", shift_left}, {"3\n30 PRINT 1", control_r}, {"2\n", {}}},
+       "1 REMGO|10 PRINT14|20 PRINT132|30 PRINT1<2"},
       {"cpc-6128",
        {"cpc6128.rom", "cpcados.rom"},
        plena_core_entry_cpc,
@@ -124,7 +148,10 @@ const std::vector<TypingCase>& typing_cases() {
        "5\n",
        "10 PRINT1345",
        "50 print \"Hello, World!\";\"$*<>=()\":print (1<2)=(3>2)\n",
-       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)"},
+       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)",
+       // CONTROL with the cursor left goes to the start of the line.
+       {{"0 print 2", control_left}, {"1\n20 print 12", shift_backspace}, {"4\n", {}}},
+       "10 PRINT2|20 PRINT14"},
   };
   return cases;
 }
@@ -420,6 +447,127 @@ TEST_P(WindowTyping, SymbolsTypedWithShiftArriveAsTyped) {
   if (IsSkipped()) return;
   type_quickly(app, GetParam().symbols);
   EXPECT_EQ(program_when_typed(GetParam().symbols_stored), GetParam().symbols_stored);
+}
+
+// Keys that press the machine's keyboard itself (Shift with Backspace or a cursor key, a
+// Ctrl combination), pressed while typed characters still wait, take their turn behind them.
+TEST_P(WindowTyping, KeysForTheMachinesKeyboardTakeTheirTurnBehindWaitingCharacters) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  for (const DirectStep& step : GetParam().direct) {
+    type_quickly(app, step.typed);
+    if (step.combination.key != SDL_SCANCODE_UNKNOWN) press_combination(app, step.combination);
+  }
+  EXPECT_EQ(program_when_typed(GetParam().direct_stored), GetParam().direct_stored);
+}
+
+// The count of characters waiting, as the status bar shows it, falls by one with each
+// character the machine types, and the bar drops it once everything is typed.
+TEST_P(WindowTyping, TheQueueCountFallsWithEachCharacterTypedAndGoesAtTheEnd) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  set_current_ui_language(UiLanguage::en);
+  type_quickly(app, GetParam().typed, true);
+  // Each count the bar shows, in turn, and whether it ever showed one other than the queue's.
+  std::vector<std::uint64_t> counts;
+  bool shown_as_counted = true;
+  const auto look = [&] {
+    const std::uint64_t queued = app.machine_input().typing_queued();
+    std::string shown;
+    for (const StatusPart& part : build_status_parts(app.build_ui_model())) {
+      if (part.text.starts_with("typing queue")) shown = part.text;
+    }
+    shown_as_counted =
+        shown_as_counted && shown == (queued > 0 ? fmt::format("typing queue: {} (Esc empties it)", queued) : "");
+    if (counts.empty() || counts.back() != queued) counts.push_back(queued);
+  };
+  look();
+  EXPECT_TRUE(frames_until(
+      app,
+      [&] {
+        look();
+        return app.machine_input().typing_queued() == 0 &&
+               app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
+      },
+      6000));
+  EXPECT_TRUE(shown_as_counted);
+  std::vector<std::uint64_t> one_by_one;
+  for (std::uint64_t count = counts.front() + 1; count-- > 0;) one_by_one.push_back(count);
+  EXPECT_EQ(counts, one_by_one);
+  // Only the first character went over in the pass that took them all.
+  EXPECT_EQ(counts.front(), std::string_view(GetParam().typed).size());
+}
+
+// A held Backspace deletes as fast as the machine takes keys: a host repeat that comes
+// while the machine still presses the Backspace before waits behind it, so that held for as
+// long as half of a line of one key took to type, it rubs out about half of that line,
+// and not a key more than the repeats asked for.
+TEST_P(WindowTyping, HeldBackspaceDeletesAsFastAsTheMachineTakesKeys) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  int frames = 0;
+  const auto pass = [&] {
+    if (app.run_pass().took_frame) ++frames;
+  };
+  const auto typed_out = [&] {
+    return app.machine_input().typing_queued() == 0 &&
+           app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
+  };
+  const auto wait_typed = [&](int limit) {
+    for (const int end = frames + limit; frames < end && !typed_out();) pass();
+    return typed_out();
+  };
+  const std::string_view lines = GetParam().typed;
+  const std::string print(lines.substr(0, lines.find("1\n")));
+  type_quickly(app, print + "\"");
+  ASSERT_TRUE(wait_typed(3000));
+  // The machine's pace for one key over and over, as it types a line of them.
+  constexpr int ones = 40;
+  const int typing_start = frames;
+  for (int key = 0; key < ones; ++key) {
+    for (const bool down : {true, false}) {
+      push_key(app, SDL_SCANCODE_1, SDL_KMOD_NONE, down);
+      pass();
+    }
+  }
+  ASSERT_TRUE(wait_typed(6000));
+  const int typing_frames = frames - typing_start;
+
+  // Backspace held for half as long, the host repeating it every other frame.
+  const auto push_backspace = [&](bool down, bool repeat) {
+    SDL_Event event{};
+    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    event.key.windowID = SDL_GetWindowID(app.host_window().window());
+    event.key.scancode = SDL_SCANCODE_BACKSPACE;
+    event.key.key = SDLK_BACKSPACE;
+    event.key.down = down;
+    event.key.repeat = repeat;
+    ASSERT_TRUE(SDL_PushEvent(&event));
+  };
+  push_backspace(true, false);
+  int repeats = 0;
+  for (int held = frames, last = frames; frames - held < typing_frames / 2;) {
+    if (frames - last >= 2) {
+      push_backspace(true, true);
+      ++repeats;
+      last = frames;
+    }
+    pass();
+  }
+  push_backspace(false, false);
+  ASSERT_TRUE(wait_typed(6000));
+  type_quickly(app, "\"\n");
+  ASSERT_TRUE(wait_typed(3000));
+  run_machine_frames(app, 25);
+  const std::string program = program_now();
+  const auto print_at = program.find("PRINT");
+  ASSERT_NE(print_at, std::string::npos) << program;
+  const auto left = std::ranges::count(program.substr(print_at), '1');
+  const auto deleted = ones - static_cast<int>(left);
+  const int expected = ones / 2;
+  EXPECT_GE(deleted, expected * 4 / 5) << "typed in " << typing_frames << " frames, " << repeats << " repeats; "
+                                       << program;
+  EXPECT_LE(deleted, repeats + 1) << program;
 }
 
 // The same on a real X server, a key every 60 ms as a quick typist types.
