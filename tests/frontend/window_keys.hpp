@@ -55,7 +55,8 @@ inline std::pair<SDL_Scancode, bool> pc_key(char c) {
   }
 }
 
-inline void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod, bool down) {
+// A key event; `repeat` makes it the host's repeat of a key held down.
+inline void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod, bool down, bool repeat = false) {
   SDL_Event event{};
   event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
   event.key.windowID = SDL_GetWindowID(app.host_window().window());
@@ -63,6 +64,7 @@ inline void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod
   event.key.key = SDL_GetKeyFromScancode(scancode, mod, false);
   event.key.mod = mod;
   event.key.down = down;
+  event.key.repeat = repeat;
   ASSERT_TRUE(SDL_PushEvent(&event));
 }
 

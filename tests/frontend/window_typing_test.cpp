@@ -534,27 +534,17 @@ TEST_P(WindowTyping, HeldBackspaceDeletesAsFastAsTheMachineTakesKeys) {
   const int typing_frames = frames - typing_start;
 
   // Backspace held for half as long, the host repeating it every other frame.
-  const auto push_backspace = [&](bool down, bool repeat) {
-    SDL_Event event{};
-    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-    event.key.windowID = SDL_GetWindowID(app.host_window().window());
-    event.key.scancode = SDL_SCANCODE_BACKSPACE;
-    event.key.key = SDLK_BACKSPACE;
-    event.key.down = down;
-    event.key.repeat = repeat;
-    ASSERT_TRUE(SDL_PushEvent(&event));
-  };
-  push_backspace(true, false);
+  push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true);
   int repeats = 0;
   for (int held = frames, last = frames; frames - held < typing_frames / 2;) {
     if (frames - last >= 2) {
-      push_backspace(true, true);
+      push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true, true);
       ++repeats;
       last = frames;
     }
     pass();
   }
-  push_backspace(false, false);
+  push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, false);
   ASSERT_TRUE(wait_typed(6000));
   type_quickly(app, "\"\n");
   ASSERT_TRUE(wait_typed(3000));
@@ -957,14 +947,7 @@ TEST_F(TypingQueueApp, EditingKeysTakeTheirTurnInTheQueueAndRepeatOneAtATime) {
   app.run_pass();
   EXPECT_EQ(posted, std::vector<std::string>{"type \b"});
   for (int repeat = 0; repeat < 3; ++repeat) {
-    SDL_Event event{};
-    event.type = SDL_EVENT_KEY_DOWN;
-    event.key.windowID = SDL_GetWindowID(app.host_window().window());
-    event.key.scancode = SDL_SCANCODE_BACKSPACE;
-    event.key.key = SDLK_BACKSPACE;
-    event.key.down = true;
-    event.key.repeat = true;
-    ASSERT_TRUE(SDL_PushEvent(&event));
+    push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true, true);
     app.run_pass();
   }
   push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, false);
