@@ -128,10 +128,7 @@ void MachineInput::forget_machine(SDL_Window* window) {
   queued_keys_.clear();
 }
 
-void MachineInput::forget_typing_queue() {
-  typing_queue_.clear();
-  direct_key_pressed_ = false;
-}
+void MachineInput::forget_typing_queue() { typing_queue_.clear(); }
 
 void MachineInput::forget_ports() {
   keyboard_port_.reset();
@@ -372,7 +369,6 @@ void MachineInput::press_direct_key(const DirectKey& key) {
   host_keyboard_map_->key_event(key.scancode, key.character, key.control);
   router_.key_pressed(key.scancode, key.modifiers);
   router_.key_released(key.scancode);
-  direct_key_pressed_ = true;
 }
 
 void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, const PictureLayout& picture,
@@ -430,9 +426,9 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
   }
   router_.pass(sources, session->input_block, session->input_mutex,
                host_keyboard_map_ ? &*host_keyboard_map_ : nullptr);
-  // A key the queue pressed has the machine's keyboard until it is up again.
-  if (direct_key_pressed_ && router_.taps_waiting()) return;
-  direct_key_pressed_ = false;
+  // A key pressed for the machine's keyboard, by the person or by the queue in its turn, has
+  // the keyboard until it is up again: the machine's typing keeps the host's keys off it.
+  if (keyboard_by_character_ && router_.key_taps_waiting()) return;
   const std::uint64_t jobs_taken = session->typing_jobs_taken();
   const TypingOutcome outcome = session->typing_snapshot().outcome;
   auto entry = typing_queue_.take(jobs_taken, outcome);

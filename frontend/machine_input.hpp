@@ -168,9 +168,6 @@ class MachineInput {
     std::optional<TypingQueue::Entry> repeat;
   };
   std::vector<QueuedKey> queued_keys_;
-  // A key the queue pressed on the machine's keyboard is held or let go there: what waits
-  // behind it is handed over once the keyboard is free.
-  bool direct_key_pressed_ = false;
   std::array<bool, keyboard_state_limit> queued_keys_state_{};
 };
 

@@ -499,64 +499,51 @@ TEST_P(WindowTyping, TheQueueCountFallsWithEachCharacterTypedAndGoesAtTheEnd) {
 }
 
 // A held Backspace deletes as fast as the machine takes keys: a host repeat that comes
-// while the machine still presses the Backspace before waits behind it, so that held for as
-// long as half of a line of one key took to type, it rubs out about half of that line,
-// and not a key more than the repeats asked for.
+// while the machine still presses the Backspace before waits behind it, and the next goes
+// over as soon as the machine is done with that one. Held 150 frames with a repeat every
+// other frame, it rubs out far more than one character each ten frames (the window once
+// learnt of each press's end only that often), and not a key more than the repeats asked
+// for.
 TEST_P(WindowTyping, HeldBackspaceDeletesAsFastAsTheMachineTakesKeys) {
+  // The ZX81 takes a key only after four frames with none (its debounce): its own pace is
+  // near one key each ten frames.
+  if (GetParam().form == ProgramForm::zx81) GTEST_SKIP() << "the ZX81's own pace is too near the bound";
   ASSERT_NO_FATAL_FAILURE(start());
   if (IsSkipped()) return;
-  int frames = 0;
-  const auto pass = [&] {
-    if (app.run_pass().took_frame) ++frames;
-  };
-  const auto typed_out = [&] {
-    return app.machine_input().typing_queued() == 0 &&
-           app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
-  };
-  const auto wait_typed = [&](int limit) {
-    for (const int end = frames + limit; frames < end && !typed_out();) pass();
-    return typed_out();
-  };
   const std::string_view lines = GetParam().typed;
-  const std::string print(lines.substr(0, lines.find("1\n")));
-  type_quickly(app, print + "\"");
-  ASSERT_TRUE(wait_typed(3000));
-  // The machine's pace for one key over and over, as it types a line of them.
   constexpr int ones = 40;
-  const int typing_start = frames;
-  for (int key = 0; key < ones; ++key) {
-    for (const bool down : {true, false}) {
-      push_key(app, SDL_SCANCODE_1, SDL_KMOD_NONE, down);
-      pass();
-    }
-  }
-  ASSERT_TRUE(wait_typed(6000));
-  const int typing_frames = frames - typing_start;
+  type_quickly(app, std::string(lines.substr(0, lines.find("1\n"))) + "\"" + std::string(ones, '1'), true);
+  ASSERT_TRUE(typing_ends(app, 6000));
 
-  // Backspace held for half as long, the host repeating it every other frame.
+  std::uint64_t frame = 0;
+  const auto pass = [&] {
+    const PassOutcome outcome = app.run_pass();
+    if (outcome.took_frame) frame = app.running_session()->frame_buffers.front_frame().frame;
+    return outcome;
+  };
+  while (frame == 0) pass();
   push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true);
   int repeats = 0;
-  for (int held = frames, last = frames; frames - held < typing_frames / 2;) {
-    if (frames - last >= 2) {
+  constexpr std::uint64_t held_frames = 150;
+  const std::uint64_t end = frame + held_frames;
+  for (std::uint64_t last = frame; frame < end;) {
+    if (frame >= last + 2) {
       push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true, true);
       ++repeats;
-      last = frames;
+      last = frame;
     }
     pass();
   }
   push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, false);
-  ASSERT_TRUE(wait_typed(6000));
+  ASSERT_TRUE(typing_ends(app, 6000));
   type_quickly(app, "\"\n");
-  ASSERT_TRUE(wait_typed(3000));
+  ASSERT_TRUE(typing_ends(app, 3000));
   run_machine_frames(app, 25);
   const std::string program = program_now();
   const auto print_at = program.find("PRINT");
   ASSERT_NE(print_at, std::string::npos) << program;
-  const auto left = std::ranges::count(program.substr(print_at), '1');
-  const auto deleted = ones - static_cast<int>(left);
-  const int expected = ones / 2;
-  EXPECT_GE(deleted, expected * 4 / 5) << "typed in " << typing_frames << " frames, " << repeats << " repeats; "
-                                       << program;
+  const int deleted = ones - static_cast<int>(std::ranges::count(program.substr(print_at), '1'));
+  EXPECT_GE(deleted, static_cast<int>(held_frames / 10) + 4) << repeats << " repeats; " << program;
   EXPECT_LE(deleted, repeats + 1) << program;
 }
 
@@ -923,9 +910,12 @@ TEST_F(TypingQueueApp, EscEmptiesTheQueueAndStopsTheTyping) {
   EXPECT_EQ(queue_part(), "");
   EXPECT_EQ(app.status().text(), "typing stopped");
 
-  // Nothing waits: Esc goes to the machine, and the next key goes over at once.
+  // Nothing waits: Esc goes to the machine, and the next key goes over once the machine has
+  // had the Esc, which the typing would otherwise keep from it.
   tap_key(app, SDL_SCANCODE_ESCAPE);
   tap_key(app, SDL_SCANCODE_A);
+  EXPECT_TRUE(frames_until(
+      app, [&] { return posted.size() == 3; }, 50));
   EXPECT_EQ(posted, (std::vector<std::string>{"type 1", "stop", "type a"}));
 
   UiRequests by_position;
