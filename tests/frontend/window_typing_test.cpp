@@ -543,7 +543,9 @@ TEST_P(WindowTyping, HeldBackspaceDeletesAsFastAsTheMachineTakesKeys) {
   const auto print_at = program.find("PRINT");
   ASSERT_NE(print_at, std::string::npos) << program;
   const int deleted = ones - static_cast<int>(std::ranges::count(program.substr(print_at), '1'));
-  EXPECT_GE(deleted, static_cast<int>(held_frames / 10) + 4) << repeats << " repeats; " << program;
+  // A busy host sends fewer repeats in the machine's time; each of them still deletes.
+  EXPECT_GE(deleted, std::min(repeats + 1, static_cast<int>(held_frames / 10) + 4))
+      << repeats << " repeats; " << program;
   EXPECT_LE(deleted, repeats + 1) << program;
 }
 
