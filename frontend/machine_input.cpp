@@ -308,18 +308,27 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
       queued_keys_.push_back(QueuedKey{scancode, TypingQueue::Entry(std::move(*text))});
       return;
     }
-    // Any other key goes to the machine's keyboard itself; while typed characters wait it
-    // takes its turn behind them, since the machine's typing keeps the host's keys off its
-    // keyboard and a key pressed meanwhile would be lost. The modifier keys go with the key
-    // they modify.
-    if (!typing_queue_.empty() && !modifier_scancode(scancode)) {
+    // Any other key is for the machine's keyboard itself; the modifier keys go with the key
+    // they modify. One that presses the very keys of a character or an editing key is typed
+    // by the machine's typing as that one is, waiting or not: the machine then holds it
+    // for one press in its own time, while a press held through the host's passes lasts
+    // as long as a busy host is late and the machine repeats it. The others, while typed
+    // characters wait, take their turn behind them, since the machine's typing keeps the
+    // host's keys off its keyboard and a key pressed meanwhile would be lost.
+    if (!modifier_scancode(scancode)) {
       const DirectKey direct{scancode, held_modifier_keys(key.mod), typed_character(key.scancode, key.mod),
                              control_combination(key.mod)};
-      TypingQueue::Entry entry(direct);
-      if (auto text = direct_key_text(direct)) entry = std::move(*text);
-      std::visit([this](const auto& queued) { typing_queue_.add(queued); }, entry);
-      queued_keys_.push_back(QueuedKey{scancode, std::move(entry)});
-      return;
+      std::optional<TypingQueue::Entry> entry;
+      if (auto text = direct_key_text(direct)) {
+        entry = std::move(*text);
+      } else if (!typing_queue_.empty()) {
+        entry = direct;
+      }
+      if (entry) {
+        std::visit([this](const auto& queued) { typing_queue_.add(queued); }, *entry);
+        queued_keys_.push_back(QueuedKey{scancode, std::move(*entry)});
+        return;
+      }
     }
   }
   // Position mode reads the keyboard state in the input pass; character mode remembers

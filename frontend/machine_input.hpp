@@ -62,9 +62,10 @@ class MachineInput {
   void handle_event(const SDL_Event& event, SDL_Window* window);
   // The machine's share of a key press that no hotkey took, and of a release. In the
   // character mode a key that types a character the machine has goes to the typing queue,
-  // and so does an editing key (DELETE, the cursor keys); any other key too while the queue
-  // is not empty, to be pressed on the machine's keyboard in its turn; Esc empties a queue
-  // that is not empty and stops the machine's typing.
+  // and so does an editing key (DELETE, the cursor keys), or a key that presses the keys of
+  // either; any other key too while the queue is not empty, to be pressed on the machine's
+  // keyboard in its turn; Esc empties a queue that is not empty and stops the machine's
+  // typing.
   void key_down(const SDL_KeyboardEvent& key);
   // The host's repeat of a held key: an editing key, or a key for the machine's keyboard,
   // whose press went to the queue goes there again once nothing waits beyond what the

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,19 +110,27 @@ struct KeyCombination {
   SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
 };
 
-// The modifier down, the key down and up, the modifier up, each in its own pass.
-inline void press_combination(WindowApp& app, KeyCombination combination) {
+// The modifier down, the key down and up, the modifier up, each in its own pass (`pass`,
+// when given, runs one: a test may slow the window's passes down).
+inline void press_combination(WindowApp& app, KeyCombination combination, const std::function<void()>& pass = {}) {
   const SDL_Keymod mod = combination.modifier == SDL_SCANCODE_LCTRL    ? SDL_KMOD_LCTRL
                          : combination.modifier == SDL_SCANCODE_LSHIFT ? SDL_KMOD_LSHIFT
                                                                        : SDL_KMOD_NONE;
+  const auto next_pass = [&] {
+    if (pass) {
+      pass();
+    } else {
+      app.run_pass();
+    }
+  };
   push_key(app, combination.modifier, mod, true);
-  app.run_pass();
+  next_pass();
   for (const bool down : {true, false}) {
     push_key(app, combination.key, mod, down);
-    app.run_pass();
+    next_pass();
   }
   push_key(app, combination.modifier, SDL_KMOD_NONE, false);
-  app.run_pass();
+  next_pass();
 }
 
 // Starts `setup`'s machine in the shown window, its keyboard by character (Input > Keyboard >

@@ -461,6 +461,30 @@ TEST_P(WindowTyping, KeysForTheMachinesKeyboardTakeTheirTurnBehindWaitingCharact
   EXPECT_EQ(program_when_typed(GetParam().direct_stored), GetParam().direct_stored);
 }
 
+// The same keys pressed with nothing waiting while the host is slow: the window's passes
+// come a second apart, so that the machine runs well past its ROM's repeat delay between
+// the few passes a key pressed through them lasts. Each key still acts once, as one press
+// in the machine's own time, and the lines come out as above.
+TEST_P(WindowTyping, KeysForTheMachinesKeyboardActOnceWhenTheWindowsPassesComeLate) {
+  // The CPC's SHIFT+DEL and CONTROL with a cursor key type nothing its typing knows: they
+  // are pressed on its keyboard for the host's passes, as keys by position are.
+  if (GetParam().form == ProgramForm::cpc) GTEST_SKIP() << "its keys here are pressed on its keyboard directly";
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  const auto late_pass = [&] {
+    SDL_Delay(1000);
+    app.run_pass();
+  };
+  for (const DirectStep& step : GetParam().direct) {
+    type_quickly(app, step.typed);
+    if (step.combination.key == SDL_SCANCODE_UNKNOWN) continue;
+    ASSERT_TRUE(typing_ends(app, 6000));
+    press_combination(app, step.combination, late_pass);
+    for (int pass = 0; pass < 8; ++pass) late_pass();
+  }
+  EXPECT_EQ(program_when_typed(GetParam().direct_stored), GetParam().direct_stored);
+}
+
 // The count of characters waiting, as the status bar shows it, falls by one with each
 // character the machine types, and the bar drops it once everything is typed.
 TEST_P(WindowTyping, TheQueueCountFallsWithEachCharacterTypedAndGoesAtTheEnd) {
