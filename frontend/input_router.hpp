@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -53,6 +54,14 @@ class InputRouter {
     machine_.key_pressed(scancode, modifiers, at_ns);
   }
   bool key_released(std::uint16_t scancode, std::uint64_t at_ns = 0) { return machine_.key_released(scancode, at_ns); }
+
+  // A tapped key other than a modifier is still held for the machine, or every key is still
+  // up after a tap: a typing job handed over now would take the keyboard from it.
+  bool key_taps_waiting() const noexcept {
+    return machine_.in_gap || std::ranges::any_of(machine_.taps, [](const KeyTap& tap) {
+             return tap.scancode < first_modifier_scancode || tap.scancode >= first_modifier_scancode + 8;
+           });
+  }
 
   // How long the machine's ROM needs a tapped key held, and every key up after it.
   void set_key_timing(KeyTiming timing) noexcept { machine_.timing = timing; }

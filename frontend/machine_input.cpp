@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -54,6 +55,36 @@ std::string utf8_text(char32_t code) {
     text += static_cast<char>(0x80 | (code & 0x3F));
   }
   return text;
+}
+
+// Shift, Ctrl, Alt and GUI on either side, which go to the machine with the key they modify.
+bool modifier_scancode(std::uint16_t scancode) {
+  return scancode >= first_modifier_scancode && scancode < first_modifier_scancode + 8;
+}
+
+// The machine keys of one entry of a layout's character or editing key table.
+config::MachineKeySet layout_entry_keys(const KeyboardLayout& layout, const LayoutCharacter& entry) {
+  config::MachineKeySet keys{};
+  for (const std::string_view name : {entry.first_key, entry.second_key}) {
+    if (const auto index = find_key_index(layout, name)) config::set_machine_key(keys, *index);
+  }
+  return keys;
+}
+
+// The character (or the control character of an editing key) whose keys on the machine are
+// exactly `keys`, as the machine's typing would press it; none when no entry is.
+std::optional<char32_t> typed_form(const KeyboardLayout& layout, const config::MachineKeySet& keys) {
+  if (keys == config::MachineKeySet{}) return std::nullopt;
+  for (const auto table : {layout.characters, layout.editing_keys}) {
+    for (const LayoutCharacter& entry : table) {
+      if (layout_entry_keys(layout, entry) != keys) continue;
+      // The typing presses a character by the first entry the table has for it.
+      const LayoutCharacter* typed = find_layout_character(layout, entry.code_point);
+      if (typed == nullptr) typed = find_editing_key(layout, entry.code_point);
+      if (typed != nullptr && layout_entry_keys(layout, *typed) == keys) return entry.code_point;
+    }
+  }
+  return std::nullopt;
 }
 
 CaptureWishes capture_wishes(const ImGuiUi& ui) {
@@ -258,7 +289,7 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
     // Esc is a key of some machines (the CPC's break): it reaches them while nothing waits.
     if (key.scancode == SDL_SCANCODE_ESCAPE && !typing_queue_.empty()) {
       typing_queue_.clear();
-      queued_keys_.push_back(scancode);
+      queued_keys_.push_back(QueuedKey{scancode, std::nullopt});
       const bool sent = services_.post(commands::TypingStop{});
       services_.show_status(current_ui_string(sent ? UiText::typing_stopped : UiText::not_sent));
       return;
@@ -267,12 +298,37 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
     // does, and the machine's typing presses it with its own handshake: pressed at once it
     // would meet the last characters' keys, or the machine's wait after them, whenever the
     // host's pace has the queue just emptied. Held, it repeats at the host's pace.
-    std::optional<std::string> text = queued_text(key);
-    if (!text) text = queued_editing_key(key);
-    if (text) {
+    if (std::optional<std::string> text = queued_text(key)) {
       typing_queue_.add(*text);
-      queued_keys_.push_back(scancode);
+      queued_keys_.push_back(QueuedKey{scancode, std::nullopt});
       return;
+    }
+    if (std::optional<std::string> text = queued_editing_key(key)) {
+      typing_queue_.add(*text);
+      queued_keys_.push_back(QueuedKey{scancode, TypingQueue::Entry(std::move(*text))});
+      return;
+    }
+    // Any other key is for the machine's keyboard itself; the modifier keys go with the key
+    // they modify. One that presses the very keys of a character or an editing key is typed
+    // by the machine's typing as that one is, waiting or not: the machine then holds it
+    // for one press in its own time, while a press held through the host's passes lasts
+    // as long as a busy host is late and the machine repeats it. The others, while typed
+    // characters wait, take their turn behind them, since the machine's typing keeps the
+    // host's keys off its keyboard and a key pressed meanwhile would be lost.
+    if (!modifier_scancode(scancode)) {
+      const DirectKey direct{scancode, held_modifier_keys(key.mod), typed_character(key.scancode, key.mod),
+                             control_combination(key.mod)};
+      std::optional<TypingQueue::Entry> entry;
+      if (auto text = direct_key_text(direct)) {
+        entry = std::move(*text);
+      } else if (!typing_queue_.empty()) {
+        entry = direct;
+      }
+      if (entry) {
+        std::visit([this](const auto& queued) { typing_queue_.add(queued); }, *entry);
+        queued_keys_.push_back(QueuedKey{scancode, std::move(*entry)});
+        return;
+      }
     }
   }
   // Position mode reads the keyboard state in the input pass; character mode remembers
@@ -286,16 +342,42 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
 
 void MachineInput::key_repeated(const SDL_KeyboardEvent& key) {
   if (!host_keyboard_map_ || !keyboard_by_character_ || typing_queue_.waiting() != 0) return;
-  if (std::ranges::find(queued_keys_, static_cast<std::uint16_t>(key.scancode)) == queued_keys_.end()) return;
-  if (auto text = queued_editing_key(key)) typing_queue_.add(*text);
+  const auto queued = std::ranges::find(queued_keys_, static_cast<std::uint16_t>(key.scancode), &QueuedKey::scancode);
+  if (queued == queued_keys_.end() || !queued->repeat) return;
+  std::visit([this](const auto& entry) { typing_queue_.add(entry); }, *queued->repeat);
 }
 
 void MachineInput::key_up(std::uint16_t scancode, std::uint64_t at_ns) {
-  if (const auto queued = std::ranges::find(queued_keys_, scancode); queued != queued_keys_.end()) {
+  if (const auto queued = std::ranges::find(queued_keys_, scancode, &QueuedKey::scancode);
+      queued != queued_keys_.end()) {
     queued_keys_.erase(queued);
     return;
   }
   if (host_keyboard_map_ && !router_.key_released(scancode, at_ns)) host_keyboard_map_->key_released(scancode);
+}
+
+std::optional<std::string> MachineInput::direct_key_text(const DirectKey& key) const {
+  if (!host_keyboard_map_ || !keyboard_layout_) return std::nullopt;
+  // The keys the map would press for it, worked out on a copy so that nothing is held.
+  config::HostKeyboardMap map = *host_keyboard_map_;
+  map.key_event(key.scancode, key.character, key.control);
+  std::array<bool, keyboard_state_limit> host{};
+  if (key.scancode < host.size()) host[key.scancode] = true;
+  for (unsigned bit = 0; bit < 8; ++bit) {
+    if ((key.modifiers >> bit & 1) != 0) host[first_modifier_scancode + bit] = true;
+  }
+  const std::optional<char32_t> code = typed_form(*keyboard_layout_, map.machine_keys(host));
+  if (!code) return std::nullopt;
+  return utf8_text(*code);
+}
+
+void MachineInput::press_direct_key(const DirectKey& key) {
+  if (!host_keyboard_map_ || !keyboard_port_) return;
+  // Pressed and let go at once: the machine holds a tap for as long as its ROM needs to
+  // read it as one press, with every key up after it.
+  host_keyboard_map_->key_event(key.scancode, key.character, key.control);
+  router_.key_pressed(key.scancode, key.modifiers);
+  router_.key_released(key.scancode);
 }
 
 void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, const PictureLayout& picture,
@@ -312,8 +394,8 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
   if (!queued_keys_.empty() && !keyboard.empty()) {
     const std::size_t size = std::min(keyboard.size(), keyboard_state_limit);
     std::copy_n(keyboard.begin(), size, queued_keys_state_.begin());
-    for (const std::uint16_t scancode : queued_keys_) {
-      if (scancode < size) queued_keys_state_[scancode] = false;
+    for (const QueuedKey& queued : queued_keys_) {
+      if (queued.scancode < size) queued_keys_state_[queued.scancode] = false;
     }
     machine_keyboard = std::span<const bool>(queued_keys_state_.data(), size);
   }
@@ -353,10 +435,17 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
   }
   router_.pass(sources, session->input_block, session->input_mutex,
                host_keyboard_map_ ? &*host_keyboard_map_ : nullptr);
+  // A key pressed for the machine's keyboard, by the person or by the queue in its turn, has
+  // the keyboard until it is up again: the machine's typing keeps the host's keys off it.
+  if (keyboard_by_character_ && router_.key_taps_waiting()) return;
   const std::uint64_t jobs_taken = session->typing_jobs_taken();
   const TypingOutcome outcome = session->typing_snapshot().outcome;
-  if (auto text = typing_queue_.take(jobs_taken, outcome)) {
-    if (!services_.post(commands::TypeText{*text})) typing_queue_.give_back(std::move(*text));
+  auto entry = typing_queue_.take(jobs_taken, outcome);
+  if (!entry) return;
+  if (const auto* key = std::get_if<DirectKey>(&*entry)) {
+    press_direct_key(*key);
+  } else if (!services_.post(commands::TypeText{std::get<std::string>(*entry)})) {
+    typing_queue_.give_back(std::move(*entry));
   }
 }
 

@@ -62,12 +62,15 @@ class MachineInput {
   void handle_event(const SDL_Event& event, SDL_Window* window);
   // The machine's share of a key press that no hotkey took, and of a release. In the
   // character mode a key that types a character the machine has goes to the typing queue,
-  // and so does an editing key (DELETE, the cursor keys); Esc empties a queue that is not
-  // empty and stops the machine's typing.
+  // and so does an editing key (DELETE, the cursor keys), or a key that presses the keys of
+  // either; any other key too while the queue is not empty, to be pressed on the machine's
+  // keyboard in its turn; Esc empties a queue that is not empty and stops the machine's
+  // typing.
   void key_down(const SDL_KeyboardEvent& key);
-  // The host's repeat of a held key: an editing key whose press went to the queue goes
-  // there again once nothing waits beyond what the machine is typing, so that holding it
-  // never piles up presses that would go on after its release.
+  // The host's repeat of a held key: an editing key, or a key for the machine's keyboard,
+  // whose press went to the queue goes there again once nothing waits beyond what the
+  // machine is typing, so that holding it never piles up presses that would go on after
+  // its release.
   void key_repeated(const SDL_KeyboardEvent& key);
   void key_up(std::uint16_t scancode, std::uint64_t at_ns = 0);
   // One input pass into the session's ports, and the typing queue's text handed to the
@@ -132,6 +135,12 @@ class MachineInput {
   // The control character a typed text names an editing key by, for the keys that have one.
   std::optional<std::string> queued_editing_key(const SDL_KeyboardEvent& key) const;
   void forget_typing_queue();
+  // The character a key for the machine's keyboard presses the very keys of, for the
+  // machine's typing to press it with its own handshake like any character: a tap of fixed
+  // length may fall in a ROM's settling after the key before (the ZX81's debounce).
+  std::optional<std::string> direct_key_text(const DirectKey& key) const;
+  // A key the queue kept for the machine's keyboard, pressed there now.
+  void press_direct_key(const DirectKey& key);
 
   const config::UiPreferences& preferences_;
   Logger& logger_;
@@ -153,8 +162,13 @@ class MachineInput {
   bool cursor_hidden_ = false;
   TypingQueue typing_queue_;
   // Host keys held whose press went to the typing queue (or emptied it): the machine
-  // must not also get them from the keyboard state.
-  std::vector<std::uint16_t> queued_keys_;
+  // must not also get them from the keyboard state. `repeat` is what the host's repeat of
+  // the key adds to the queue, for the keys that repeat.
+  struct QueuedKey {
+    std::uint16_t scancode = 0;
+    std::optional<TypingQueue::Entry> repeat;
+  };
+  std::vector<QueuedKey> queued_keys_;
   std::array<bool, keyboard_state_limit> queued_keys_state_{};
 };
 

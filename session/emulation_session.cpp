@@ -264,6 +264,8 @@ void EmulationSession::run_one_frame(CoreHost& host, const std::stop_token& stop
   if (frames_run_ % 10 == 0) {
     sync_media_and_status(host);
     autosave_sram(host);
+  } else if (text_job_followed_) {
+    poll_typing_status(host);
   }
   pace(host, stop);
   if (run_frames_active_) run_frames_bookkeeping(host);
@@ -496,6 +498,7 @@ void EmulationSession::poll_typing_status(CoreHost& host) {
     return;
   }
   follow_start_program(*status);
+  if (status->outcome != TypingOutcome::running) text_job_followed_ = false;
   std::lock_guard lock(typing_mutex_);
   if (*status != typing_progress_) typing_progress_ = std::move(*status);
 }

@@ -160,6 +160,9 @@ class alignas(64) EmulationSession {
   TypingStatus typing_progress_;
   std::uint64_t typing_jobs_taken_ = 0;
   bool typing_polling_ = true;
+  // A text handed by a TypeText command is still being typed: its status is looked at after
+  // every frame, so that the window learns of its end in time to hand the next text over.
+  bool text_job_followed_ = false;
   // The start-up program was handed to the core and its job has not ended yet.
   bool start_program_running_ = false;
   // The start-up program's text, kept to name the BASIC line of a line that failed.

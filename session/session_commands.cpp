@@ -80,7 +80,11 @@ bool EmulationSession::on(CoreHost&, commands::Stop&) { return false; }
 // Typing and BASIC.
 
 bool EmulationSession::on(CoreHost& host, commands::TypeText& command) {
-  if (auto typed = host.type_text(command.text); !typed) report_error(std::move(typed.error()));
+  if (auto typed = host.type_text(command.text); !typed) {
+    report_error(std::move(typed.error()));
+  } else {
+    text_job_followed_ = true;
+  }
   load_rule_.told();
   // A job may end between two looks of the window at the snapshot; the count tells it that
   // the snapshot it reads is of this job or a later one.

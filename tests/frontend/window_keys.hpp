@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,7 +56,8 @@ inline std::pair<SDL_Scancode, bool> pc_key(char c) {
   }
 }
 
-inline void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod, bool down) {
+// A key event; `repeat` makes it the host's repeat of a key held down.
+inline void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod, bool down, bool repeat = false) {
   SDL_Event event{};
   event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
   event.key.windowID = SDL_GetWindowID(app.host_window().window());
@@ -63,6 +65,7 @@ inline void push_key(const WindowApp& app, SDL_Scancode scancode, SDL_Keymod mod
   event.key.key = SDL_GetKeyFromScancode(scancode, mod, false);
   event.key.mod = mod;
   event.key.down = down;
+  event.key.repeat = repeat;
   ASSERT_TRUE(SDL_PushEvent(&event));
 }
 
@@ -76,24 +79,58 @@ inline void tap_key(WindowApp& app, SDL_Scancode scancode) {
 
 // Every key down and up again within a pass of the window, far faster than any machine
 // reads its keyboard; a character Shift types has the Shift key pressed before it and let go
-// after it, as a person types it.
-inline void type_quickly(WindowApp& app, std::string_view text) {
+// after it, as a person types it. With `one_pass` every key event of the text comes before
+// the window's next pass, so that all of it waits at once however slow the host is.
+inline void type_quickly(WindowApp& app, std::string_view text, bool one_pass = false) {
+  const auto pass = [&] {
+    if (!one_pass) app.run_pass();
+  };
   for (const char c : text) {
     const auto [scancode, shifted] = pc_key(c);
     const SDL_Keymod mod = shifted ? SDL_KMOD_LSHIFT : SDL_KMOD_NONE;
     if (shifted) {
       push_key(app, SDL_SCANCODE_LSHIFT, mod, true);
-      app.run_pass();
+      pass();
     }
     push_key(app, scancode, mod, true);
-    app.run_pass();
+    pass();
     push_key(app, scancode, mod, false);
-    app.run_pass();
+    pass();
     if (shifted) {
       push_key(app, SDL_SCANCODE_LSHIFT, SDL_KMOD_NONE, false);
-      app.run_pass();
+      pass();
     }
   }
+  if (one_pass) app.run_pass();
+}
+
+// A key pressed while a modifier key is held around it, as a person presses Ctrl+R.
+struct KeyCombination {
+  SDL_Scancode modifier = SDL_SCANCODE_UNKNOWN;
+  SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+};
+
+// The modifier down, the key down and up, the modifier up, each in its own pass (`pass`,
+// when given, runs one: a test may slow the window's passes down).
+inline void press_combination(WindowApp& app, KeyCombination combination, const std::function<void()>& pass = {}) {
+  const SDL_Keymod mod = combination.modifier == SDL_SCANCODE_LCTRL    ? SDL_KMOD_LCTRL
+                         : combination.modifier == SDL_SCANCODE_LSHIFT ? SDL_KMOD_LSHIFT
+                                                                       : SDL_KMOD_NONE;
+  const auto next_pass = [&] {
+    if (pass) {
+      pass();
+    } else {
+      app.run_pass();
+    }
+  };
+  push_key(app, combination.modifier, mod, true);
+  next_pass();
+  for (const bool down : {true, false}) {
+    push_key(app, combination.key, mod, down);
+    next_pass();
+  }
+  push_key(app, combination.modifier, SDL_KMOD_NONE, false);
+  next_pass();
 }
 
 // Starts `setup`'s machine in the shown window, its keyboard by character (Input > Keyboard >

@@ -38,6 +38,18 @@ namespace msx = cores::msx::test;
 // How a family keeps its BASIC program in memory.
 enum class ProgramForm { spectrum, zx81, cpc };
 
+// Characters typed quickly, then a key combination for the machine's keyboard (none when
+// its key is unknown).
+struct DirectStep {
+  const char* typed;
+  KeyCombination combination;
+};
+
+constexpr KeyCombination shift_backspace{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_BACKSPACE};
+constexpr KeyCombination shift_left{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_LEFT};
+constexpr KeyCombination control_r{SDL_SCANCODE_LCTRL, SDL_SCANCODE_R};
+constexpr KeyCombination control_left{SDL_SCANCODE_LCTRL, SDL_SCANCODE_LEFT};
+
 // One machine of the table: its ROMs, what a person types on it for the three lines, and
 // how its program reads back.
 struct TypingCase {
@@ -59,6 +71,10 @@ struct TypingCase {
   // go around it as a person types, while the characters before still wait.
   const char* symbols;
   const char* symbols_stored;
+  // Keys for the machine's own keyboard, each pressed behind characters that still wait,
+  // and the lines they leave.
+  std::vector<DirectStep> direct = {};
+  const char* direct_stored = "";
 };
 
 void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.machine; }
@@ -84,7 +100,10 @@ const std::vector<TypingCase>& typing_cases() {
        "5\n",
        "10 PRINT1345",
        "50p\"HI, $*<>=()\";(1<2)=(3>2)\n",
-       "50 PRINT\"HI,$*<>=()\";(1<2)=(3>2)"},
+       "50 PRINT\"HI,$*<>=()\";(1<2)=(3>2)",
+       // Shift with RUBOUT and with the cursor keys is the machine's SHIFT with them.
+       {{"10p12", shift_backspace}, {"4\n20p12", shift_left}, {"3\n", {}}},
+       "10 PRINT14|20 PRINT132"},
       {"zx-spectrum-48k",
        {"spectrum.rom"},
        plena_core_entry_spectrum,
@@ -97,7 +116,10 @@ const std::vector<TypingCase>& typing_cases() {
        "5\n",
        "10 PRINT1345",
        "50p\"Hello, World!\";\"$*<>=()\":p(1<2)=(3>2)\n",
-       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)"},
+       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)",
+       // Ctrl is SYMBOL SHIFT: Ctrl+R types '<'.
+       {{"10p12", shift_backspace}, {"4\n20p12", shift_left}, {"3\n30p1", control_r}, {"2\n", {}}},
+       "10 PRINT14|20 PRINT132|30 PRINT1<2"},
       {"zx-spectrum-128k",
        {"zx128_0.rom", "zx128_1.rom"},
        plena_core_entry_spectrum,
@@ -111,7 +133,9 @@ const std::vector<TypingCase>& typing_cases() {
        "1 REMGO|10 PRINT1345",
        // Its editor makes a token of "<>" even inside a string, as the machine does for a person.
        "50 PRINT \"Hello, World!\";\"$*=<()>\":PRINT (1<2)=(3>2)\n",
-       "1 REMGO|50 PRINT\"Hello,World!\";\"$*=<()>\":PRINT(1<2)=(3>2)"},
+       "1 REMGO|50 PRINT\"Hello,World!\";\"$*=<()>\":PRINT(1<2)=(3>2)",
+       {{"10 PRINT 12", shift_backspace}, {"4\n20 PRINT 12", shift_left}, {"3\n30 PRINT 1", control_r}, {"2\n", {}}},
+       "1 REMGO|10 PRINT14|20 PRINT132|30 PRINT1<2"},
       {"cpc-6128",
        {"cpc6128.rom", "cpcados.rom"},
        plena_core_entry_cpc,
@@ -124,7 +148,10 @@ const std::vector<TypingCase>& typing_cases() {
        "5\n",
        "10 PRINT1345",
        "50 print \"Hello, World!\";\"$*<>=()\":print (1<2)=(3>2)\n",
-       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)"},
+       "50 PRINT\"Hello,World!\";\"$*<>=()\":PRINT(1<2)=(3>2)",
+       // CONTROL with the cursor left goes to the start of the line.
+       {{"0 print 2", control_left}, {"1\n20 print 12", shift_backspace}, {"4\n", {}}},
+       "10 PRINT2|20 PRINT14"},
   };
   return cases;
 }
@@ -420,6 +447,130 @@ TEST_P(WindowTyping, SymbolsTypedWithShiftArriveAsTyped) {
   if (IsSkipped()) return;
   type_quickly(app, GetParam().symbols);
   EXPECT_EQ(program_when_typed(GetParam().symbols_stored), GetParam().symbols_stored);
+}
+
+// Keys that press the machine's keyboard itself (Shift with Backspace or a cursor key, a
+// Ctrl combination), pressed while typed characters still wait, take their turn behind them.
+TEST_P(WindowTyping, KeysForTheMachinesKeyboardTakeTheirTurnBehindWaitingCharacters) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  for (const DirectStep& step : GetParam().direct) {
+    type_quickly(app, step.typed);
+    if (step.combination.key != SDL_SCANCODE_UNKNOWN) press_combination(app, step.combination);
+  }
+  EXPECT_EQ(program_when_typed(GetParam().direct_stored), GetParam().direct_stored);
+}
+
+// The same keys pressed with nothing waiting while the host is slow: the window's passes
+// come a second apart, so that the machine runs well past its ROM's repeat delay between
+// the few passes a key pressed through them lasts. Each key still acts once, as one press
+// in the machine's own time, and the lines come out as above.
+TEST_P(WindowTyping, KeysForTheMachinesKeyboardActOnceWhenTheWindowsPassesComeLate) {
+  // The CPC's SHIFT+DEL and CONTROL with a cursor key type nothing its typing knows: they
+  // are pressed on its keyboard for the host's passes, as keys by position are.
+  if (GetParam().form == ProgramForm::cpc) GTEST_SKIP() << "its keys here are pressed on its keyboard directly";
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  const auto late_pass = [&] {
+    SDL_Delay(1000);
+    app.run_pass();
+  };
+  for (const DirectStep& step : GetParam().direct) {
+    type_quickly(app, step.typed);
+    if (step.combination.key == SDL_SCANCODE_UNKNOWN) continue;
+    ASSERT_TRUE(typing_ends(app, 6000));
+    press_combination(app, step.combination, late_pass);
+    for (int pass = 0; pass < 8; ++pass) late_pass();
+  }
+  EXPECT_EQ(program_when_typed(GetParam().direct_stored), GetParam().direct_stored);
+}
+
+// The count of characters waiting, as the status bar shows it, falls by one with each
+// character the machine types, and the bar drops it once everything is typed.
+TEST_P(WindowTyping, TheQueueCountFallsWithEachCharacterTypedAndGoesAtTheEnd) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  set_current_ui_language(UiLanguage::en);
+  type_quickly(app, GetParam().typed, true);
+  // Each count the bar shows, in turn, and whether it ever showed one other than the queue's.
+  std::vector<std::uint64_t> counts;
+  bool shown_as_counted = true;
+  const auto look = [&] {
+    const std::uint64_t queued = app.machine_input().typing_queued();
+    std::string shown;
+    for (const StatusPart& part : build_status_parts(app.build_ui_model())) {
+      if (part.text.starts_with("typing queue")) shown = part.text;
+    }
+    shown_as_counted =
+        shown_as_counted && shown == (queued > 0 ? fmt::format("typing queue: {} (Esc empties it)", queued) : "");
+    if (counts.empty() || counts.back() != queued) counts.push_back(queued);
+  };
+  look();
+  EXPECT_TRUE(frames_until(
+      app,
+      [&] {
+        look();
+        return app.machine_input().typing_queued() == 0 &&
+               app.running_session()->typing_snapshot().outcome != TypingOutcome::running;
+      },
+      6000));
+  EXPECT_TRUE(shown_as_counted);
+  std::vector<std::uint64_t> one_by_one;
+  for (std::uint64_t count = counts.front() + 1; count-- > 0;) one_by_one.push_back(count);
+  EXPECT_EQ(counts, one_by_one);
+  // Only the first character went over in the pass that took them all.
+  EXPECT_EQ(counts.front(), std::string_view(GetParam().typed).size());
+}
+
+// A held Backspace deletes as fast as the machine takes keys: a host repeat that comes
+// while the machine still presses the Backspace before waits behind it, and the next goes
+// over as soon as the machine is done with that one. Held 150 frames with a repeat every
+// other frame, it rubs out far more than one character each ten frames (the window once
+// learnt of each press's end only that often), and not a key more than the repeats asked
+// for.
+TEST_P(WindowTyping, HeldBackspaceDeletesAsFastAsTheMachineTakesKeys) {
+  // The ZX81 takes a key only after four frames with none (its debounce): its own pace is
+  // near one key each ten frames.
+  if (GetParam().form == ProgramForm::zx81) GTEST_SKIP() << "the ZX81's own pace is too near the bound";
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  const std::string_view lines = GetParam().typed;
+  constexpr int ones = 40;
+  type_quickly(app, std::string(lines.substr(0, lines.find("1\n"))) + "\"" + std::string(ones, '1'), true);
+  ASSERT_TRUE(typing_ends(app, 6000));
+
+  std::uint64_t frame = 0;
+  const auto pass = [&] {
+    const PassOutcome outcome = app.run_pass();
+    if (outcome.took_frame) frame = app.running_session()->frame_buffers.front_frame().frame;
+    return outcome;
+  };
+  while (frame == 0) pass();
+  push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true);
+  int repeats = 0;
+  constexpr std::uint64_t held_frames = 150;
+  const std::uint64_t end = frame + held_frames;
+  for (std::uint64_t last = frame; frame < end;) {
+    if (frame >= last + 2) {
+      push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true, true);
+      ++repeats;
+      last = frame;
+    }
+    pass();
+  }
+  push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, false);
+  ASSERT_TRUE(typing_ends(app, 6000));
+  type_quickly(app, "\"\n");
+  ASSERT_TRUE(typing_ends(app, 3000));
+  run_machine_frames(app, 25);
+  const std::string program = program_now();
+  const auto print_at = program.find("PRINT");
+  ASSERT_NE(print_at, std::string::npos) << program;
+  const int deleted = ones - static_cast<int>(std::ranges::count(program.substr(print_at), '1'));
+  // A busy host sends fewer repeats in the machine's time; each of them still deletes.
+  EXPECT_GE(deleted, std::min(repeats + 1, static_cast<int>(held_frames / 10) + 4))
+      << repeats << " repeats; " << program;
+  EXPECT_LE(deleted, repeats + 1) << program;
 }
 
 // The same on a real X server, a key every 60 ms as a quick typist types.
@@ -785,9 +936,12 @@ TEST_F(TypingQueueApp, EscEmptiesTheQueueAndStopsTheTyping) {
   EXPECT_EQ(queue_part(), "");
   EXPECT_EQ(app.status().text(), "typing stopped");
 
-  // Nothing waits: Esc goes to the machine, and the next key goes over at once.
+  // Nothing waits: Esc goes to the machine, and the next key goes over once the machine has
+  // had the Esc, which the typing would otherwise keep from it.
   tap_key(app, SDL_SCANCODE_ESCAPE);
   tap_key(app, SDL_SCANCODE_A);
+  EXPECT_TRUE(frames_until(
+      app, [&] { return posted.size() == 3; }, 50));
   EXPECT_EQ(posted, (std::vector<std::string>{"type 1", "stop", "type a"}));
 
   UiRequests by_position;
@@ -809,14 +963,7 @@ TEST_F(TypingQueueApp, EditingKeysTakeTheirTurnInTheQueueAndRepeatOneAtATime) {
   app.run_pass();
   EXPECT_EQ(posted, std::vector<std::string>{"type \b"});
   for (int repeat = 0; repeat < 3; ++repeat) {
-    SDL_Event event{};
-    event.type = SDL_EVENT_KEY_DOWN;
-    event.key.windowID = SDL_GetWindowID(app.host_window().window());
-    event.key.scancode = SDL_SCANCODE_BACKSPACE;
-    event.key.key = SDLK_BACKSPACE;
-    event.key.down = true;
-    event.key.repeat = true;
-    ASSERT_TRUE(SDL_PushEvent(&event));
+    push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true, true);
     app.run_pass();
   }
   push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, false);
