@@ -55,12 +55,13 @@ class InputRouter {
   }
   bool key_released(std::uint16_t scancode, std::uint64_t at_ns = 0) { return machine_.key_released(scancode, at_ns); }
 
-  // A tapped key other than a modifier is still held for the machine, or every key is still
-  // up after a tap: a typing job handed over now would take the keyboard from it.
+  // A tapped key other than a modifier still waits to be handed to the machine: a typing job
+  // handed over now would take the keyboard from it. (The frames of a tap handed over are
+  // the session's timed states.)
   bool key_taps_waiting() const noexcept {
-    return machine_.in_gap || std::ranges::any_of(machine_.taps, [](const KeyTap& tap) {
-             return tap.scancode < first_modifier_scancode || tap.scancode >= first_modifier_scancode + 8;
-           });
+    return std::ranges::any_of(machine_.taps, [](const KeyTap& tap) {
+      return tap.scancode < first_modifier_scancode || tap.scancode >= first_modifier_scancode + 8;
+    });
   }
 
   // How long the machine's ROM needs a tapped key held, and every key up after it.

@@ -437,7 +437,11 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
                host_keyboard_map_ ? &*host_keyboard_map_ : nullptr);
   // A key pressed for the machine's keyboard, by the person or by the queue in its turn, has
   // the keyboard until it is up again: the machine's typing keeps the host's keys off it.
-  if (keyboard_by_character_ && router_.key_taps_waiting()) return;
+  if (keyboard_by_character_) {
+    if (router_.key_taps_waiting()) return;
+    const std::lock_guard lock(session->input_mutex);
+    if (session->input_block.timed_pending()) return;
+  }
   const std::uint64_t jobs_taken = session->typing_jobs_taken();
   const TypingOutcome outcome = session->typing_snapshot().outcome;
   auto entry = typing_queue_.take(jobs_taken, outcome);
