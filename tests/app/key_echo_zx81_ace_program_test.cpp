@@ -297,6 +297,20 @@ std::optional<Run> zx81_basic_echo(const plena::test::TempDir& root, const std::
   return run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 40));
 }
 
+// Runs ZX81 machine code from a REM line at 16514 in FAST mode (1 REM <code> / 10 FAST /
+// 20 RAND USR 16514 / 30 SLOW), typing `text` to it.
+std::optional<Run> run_zx81_fast_code(const plena::test::TempDir& root, const Zx81Bytes& code,
+                                      const std::string& text) {
+  constexpr unsigned origin = 16514;
+  const std::vector<Zx81Bytes> lines = {
+      zx81::zx81_line(1, {{token::rem}, code}),
+      zx81::zx81_line(10, {{token::fast}}),
+      zx81::zx81_line(20, {{token::rand, token::usr}, zx81::zx81_number(origin)}),
+      zx81::zx81_line(30, {{token::slow}}),
+  };
+  return run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 20));
+}
+
 // ZX81 machine code in a REM line at 16514, run in FAST mode: 1 REM <code> / 10 FAST /
 // 20 RAND USR 16514 / 30 SLOW; it writes the keys on the screen's first row (16K: a full
 // display). The picture FAST mode shows stands apart from SLOW mode's, where the text is read.
@@ -309,13 +323,7 @@ std::optional<Run> zx81_code_echo(const plena::test::TempDir& root, const std::s
   // The display file follows the program: its address is read when the code runs.
   const auto code = assembled(echo_code(origin, "ld hl,(0x400C)\n        inc hl", text.size(), "ret", table), origin);
   if (code.empty()) return std::nullopt;
-  const std::vector<Zx81Bytes> lines = {
-      zx81::zx81_line(1, {{token::rem}, code}),
-      zx81::zx81_line(10, {{token::fast}}),
-      zx81::zx81_line(20, {{token::rand, token::usr}, zx81::zx81_number(origin)}),
-      zx81::zx81_line(30, {{token::slow}}),
-  };
-  return run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 20));
+  return run_zx81_fast_code(root, code, text);
 }
 
 // The ZX81's characters on the keys of rows 1 to 6 with SHIFT, where a key gives one (0
@@ -336,13 +344,7 @@ std::optional<Run> zx81_code_shift_echo(const plena::test::TempDir& root, const 
                           in_charset(in_capitals(std::string(scanned_keys))), in_charset(zx81_shifted_keys)),
                 origin);
   if (code.empty()) return std::nullopt;
-  const std::vector<Zx81Bytes> lines = {
-      zx81::zx81_line(1, {{token::rem}, code}),
-      zx81::zx81_line(10, {{token::fast}}),
-      zx81::zx81_line(20, {{token::rand, token::usr}, zx81::zx81_number(origin)}),
-      zx81::zx81_line(30, {{token::slow}}),
-  };
-  return run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 20));
+  return run_zx81_fast_code(root, code, text);
 }
 
 // ZX81 machine code in a REM line at 16514, run in SLOW mode (1 REM <code> / 10 RAND USR
