@@ -11,7 +11,7 @@ std::expected<void, std::string> attach_trace(const Options& options, std::optio
   // overwritten stays as it is.
   if (options.trace) {
     if (auto checked = check_write_target(*options.trace); !checked) {
-      return std::unexpected(path_to_utf8(*options.trace) + ": " + checked.error().reason);
+      return std::unexpected(path_message_text(*options.trace) + ": " + checked.error().reason);
     }
   }
   return open_trace(options.trace, file, config.trace_sink);

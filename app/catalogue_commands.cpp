@@ -27,7 +27,7 @@ int print_catalogue(const Options& options, Logger& logger, Launcher& launcher, 
     case OptionId::listmedia: return list_media(machines, pattern, out);
     case OptionId::listroms: return list_roms(machines, pattern, out);
     case OptionId::verifyroms:
-      logger.info(msg::checking_roms, path_to_utf8(launcher.folders.bios));
+      logger.info(msg::checking_roms, path_message_text(launcher.folders.bios));
       // A ROM the index misses is looked for in the files before the list calls it missing.
       for (const MachineDefinition* definition : filter_machines(machines, pattern))
         if (!launcher.missing_bios(*definition).empty()) break;

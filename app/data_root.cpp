@@ -83,6 +83,12 @@ bool link_to_no_folder(const fs::path& path) {
   return !fs::is_directory(fs::status(path, ec)) || ec;
 }
 
+bool something_not_folder(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  return !ec && fs::exists(status) && !fs::is_directory(status) && !fs::is_symlink(status);
+}
+
 UserFolders user_folders(const fs::path& data_root) {
   return UserFolders{data_root / "bios", data_root / "saves", data_root / "states", data_root / "config",
                      data_root / "screenshots"};

@@ -27,6 +27,9 @@ bool folder_reachable(const std::filesystem::path& folder);
 // A link that never reaches a folder: one that loops, one to nothing or one to a file.
 bool link_to_no_folder(const std::filesystem::path& path);
 
+// A name that is there but is no folder nor a link: a file, a device, a pipe.
+bool something_not_folder(const std::filesystem::path& path);
+
 // Joins the five folder names; creates and tests nothing.
 UserFolders user_folders(const std::filesystem::path& data_root);
 

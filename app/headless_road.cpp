@@ -99,7 +99,7 @@ int run_headless_road(const Options& options, Logger& logger, SessionSetup setup
   std::filesystem::path json_path = options.output;
   json_path += ".json";
   logger.info(msg::headless_done, result->frames, machine_id, result->video_crc32, result->audio_crc32,
-              path_to_utf8(json_path));
+              path_message_text(json_path));
   // What the machine wrote and could not be saved was logged as it happened, and so was a
   // start-up text or program the frames did not reach the end of.
   if (result->output_lost) return exit_output_failed;

@@ -20,7 +20,6 @@ inline constexpr std::string_view basic_method_values = "-basic_method debe ser 
 inline constexpr std::string_view crt_values = "-crt debe ser off, fallback o full";
 inline constexpr std::string_view loglevel_values = "-loglevel debe ser debug, info, warn o error";
 inline constexpr std::string_view too_many_arguments = "demasiados argumentos: {} (se espera [maquina] [archivo])";
-inline constexpr std::string_view argument_not_utf8 = "el argumento {} no es texto UTF-8 valido";
 // An option given in a run that would not use it: named, with what to use instead.
 inline constexpr std::string_view needs_headless = "-{} solo vale con -headless";
 inline constexpr std::string_view output_needs_headless =
@@ -54,6 +53,7 @@ inline constexpr std::string_view checking_roms = "revisando las ROMs de arranqu
 inline constexpr std::string_view data_root_not_folder = "la raiz de datos no es una carpeta: {}";
 inline constexpr std::string_view bios_link_not_folder =
     "la carpeta de las ROMs es un enlace que no lleva a ninguna carpeta: {}";
+inline constexpr std::string_view bios_not_folder = "la carpeta de las ROMs no es una carpeta: {}";
 inline constexpr std::string_view basic_file_failed = "-basic_file {}: {}";
 inline constexpr std::string_view basic_file_no_lines =
     "programa BASIC del arranque: no se cargo: {} no tiene ninguna linea numerada";

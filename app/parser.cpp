@@ -88,11 +88,11 @@ std::string fail(fmt::format_string<Args...> format, Args&&... args) {
 std::optional<std::string> store_value(Options& o, const OptionSpec& spec,
                                        const std::optional<std::string_view>& value) {
   const std::string_view v = value.value_or(std::string_view());
-  // A path that is not UTF-8 makes the strict conversion throw; on the command line that
-  // is the user's mistake, not an internal error.
+  // Where a path must be Unicode (Windows) one that is not makes the conversion throw; on
+  // the command line that is the user's mistake, not an internal error.
   auto to_path = [&](std::optional<std::filesystem::path>& field) -> std::optional<std::string> {
     try {
-      field = utf8_to_wide(v);
+      field = argument_path(v);
     } catch (const std::system_error&) {
       return fail(msg::value_not_utf8, spec.names[0]);
     }
@@ -232,9 +232,8 @@ std::expected<Options, std::string> parse_command_line(std::span<const std::stri
       continue;
     }
     if (o.positionals.size() >= 2) return std::unexpected(fail(msg::too_many_arguments, quoted_user_text(arg)));
-    // A free argument may name the content file; checked here so that a name that is
-    // not UTF-8 is a command-line error rather than a failed conversion later.
-    if (!is_valid_utf8(arg)) return std::unexpected(fail(msg::argument_not_utf8, i + 1));
+    // A free argument that is not UTF-8 is kept as its bytes: it may name a file (a name in
+    // another code page), and as a machine's name it is refused, escaped, as any unknown one.
     o.positionals.emplace_back(arg);
   }
   // A command answers and ends: a free argument beside it would be dropped unread.

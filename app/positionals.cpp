@@ -38,7 +38,7 @@ std::expected<ResolvedTarget, ResolveError> resolve_positionals(const Options& o
     return std::unexpected(ResolveError{ResolveError::too_many_arguments,
                                         fmt::format(msg::machine_already_chosen, quoted_user_text(rest.back()))});
   }
-  if (rest.size() == 1) target.file = utf8_to_wide(rest.front());
+  if (rest.size() == 1) target.file = argument_path(rest.front());
   return target;
 }
 

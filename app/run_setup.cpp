@@ -49,7 +49,7 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
     auto bytes = read_file(*options.basic_file, command_file_limit);
     if (!bytes) {
       return std::unexpected(
-          fmt::format(msg::basic_file_failed, path_to_utf8(*options.basic_file), file_error_text(bytes.error())));
+          fmt::format(msg::basic_file_failed, path_message_text(*options.basic_file), file_error_text(bytes.error())));
     }
     BasicProgram program;
     program.text = decode_text(*bytes);
@@ -62,7 +62,7 @@ std::expected<void, std::string> fill_session_config(const Options& options, Ses
   }
 
   if (options.input_file) {
-    const std::string path = path_to_utf8(*options.input_file);
+    const std::string path = path_message_text(*options.input_file);
     auto bytes = read_file(*options.input_file, command_file_limit);
     if (!bytes) return std::unexpected(fmt::format(msg::input_file_failed, path, file_error_text(bytes.error())));
     const KeyboardLayout* layout =
@@ -94,7 +94,7 @@ std::optional<std::string> start_program_refusal(const Options& options, const S
   if (!options.basic_file || !config.basic_program) return std::nullopt;
   // Both methods need a number on every line: the editor would run an unnumbered line as a
   // command at once, and the injector cannot place it.
-  const std::string path = path_to_utf8(*options.basic_file);
+  const std::string path = path_message_text(*options.basic_file);
   const std::vector<NumberedLine> lines = split_text_lines(config.basic_program->text);
   if (lines.empty()) return fmt::format(msg::basic_file_no_lines, path);
   for (const NumberedLine& line : lines) {

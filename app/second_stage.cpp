@@ -62,9 +62,14 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
     return exit_file_unusable;
   }
   const UserFolders folders = user_folders(data_root);
-  // A ROM folder that is a link to no folder would have every ROM reported missing.
+  // A ROM folder that is a link to no folder, or a file in its place, would have every ROM
+  // reported missing.
   if (link_to_no_folder(folders.bios)) {
     logger.error(msg::bios_link_not_folder, path_message_text(folders.bios));
+    return exit_file_unusable;
+  }
+  if (something_not_folder(folders.bios)) {
+    logger.error(msg::bios_not_folder, path_message_text(folders.bios));
     return exit_file_unusable;
   }
   std::optional<Launcher> launcher;

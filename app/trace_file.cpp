@@ -76,7 +76,7 @@ std::expected<void, std::string> open_trace(const std::optional<std::filesystem:
   file.reset();
   file.emplace(*path);
   if (!file->opened()) {
-    return std::unexpected(path_to_utf8(*path) + ": " + system_reason_text(file->open_error()));
+    return std::unexpected(path_message_text(*path) + ": " + system_reason_text(file->open_error()));
   }
   sink = trace_line_writer{&file->stream()};
   return {};
@@ -84,7 +84,7 @@ std::expected<void, std::string> open_trace(const std::optional<std::filesystem:
 
 bool finish_trace(std::optional<TraceFile>& file, const Logger& logger) {
   if (!file || file->close()) return true;
-  logger.error(msg::trace_not_written, path_to_utf8(file->path()), file_write_failure_reason(file->write_error()));
+  logger.error(msg::trace_not_written, path_message_text(file->path()), file_write_failure_reason(file->write_error()));
   // What was cut short goes wherever it was written: a link named as the trace stays, the
   // file it names goes.
   const std::filesystem::path written = written_file_of(file->path());

@@ -9,6 +9,7 @@
 #include "archive/utf8.hpp"
 #include "util/file_io.hpp"
 #include "util/json_depth.hpp"
+#include "util/path_text.hpp"
 
 namespace plena::archive {
 namespace {
@@ -69,7 +70,7 @@ std::expected<void, std::string> write_cache(const std::filesystem::path& cache_
     if (!written) return std::unexpected(file_error_text(written.error()));
     return {};
   } catch (const std::exception&) {
-    return std::unexpected(fmt::format("{}: {}", msg::file_unwritable, utf8_of(cache_path)));
+    return std::unexpected(fmt::format("{}: {}", msg::file_unwritable, path_message_text(cache_path)));
   }
 }
 
@@ -135,7 +136,7 @@ BiosIndex load_bios_index(const std::filesystem::path& bios_folder, const std::f
       logger.log(LogLevel::info, msg::bios_cache_discarded, parsed.error());
     }
   }
-  if (!saved) logger.log(LogLevel::info, msg::bios_indexing, utf8_of(bios_folder));
+  if (!saved) logger.log(LogLevel::info, msg::bios_indexing, path_message_text(bios_folder));
 
   BiosIndex index = scan_bios_folder(bios_folder, saved ? &*saved : nullptr, logger, limits);
   saved.reset();

@@ -9,6 +9,7 @@
 #include "archive/path_text.hpp"
 #include "util/file_io.hpp"
 #include "util/folder_walk.hpp"
+#include "util/path_text.hpp"
 
 namespace plena::archive {
 namespace fs = std::filesystem;
@@ -46,7 +47,7 @@ std::optional<std::vector<FolderEntry>> collect_files(const fs::path& folder, co
     const std::error_code& why = top.error();
     if (why != std::errc::permission_denied && why != std::errc::no_such_file_or_directory &&
         why != std::errc::not_a_directory)
-      logger.log(LogLevel::warn, msg::bios_walk_failed, utf8_of(folder), top.error().message());
+      logger.log(LogLevel::warn, msg::bios_walk_failed, path_message_text(folder), top.error().message());
     return std::nullopt;
   }
   std::vector<FolderEntry> files;
@@ -65,7 +66,7 @@ std::optional<std::vector<FolderEntry>> collect_files(const fs::path& folder, co
       if (inner) {
         levels.emplace_back(std::move(*inner), 0);
       } else if (inner.error() != std::errc::permission_denied) {
-        logger.log(LogLevel::warn, msg::bios_walk_failed, utf8_of(folder), inner.error().message());
+        logger.log(LogLevel::warn, msg::bios_walk_failed, path_message_text(folder), inner.error().message());
         return files;
       }
       continue;
@@ -105,7 +106,7 @@ BiosIndexFile index_file(const fs::path& path, BiosIndexFile record, const Logge
       record.add_member(limits, *bytes, members[k].name);
     }
   } else if (record.size > limits.max_file_bytes) {
-    logger.log(LogLevel::debug, msg::bios_ignored_large, utf8_of(path));
+    logger.log(LogLevel::debug, msg::bios_ignored_large, path_message_text(path));
   } else {
     auto bytes = read_file(path, limits.max_file_bytes);
     if (!bytes) {

@@ -7,7 +7,9 @@
 #include "archive/utf8.hpp"
 #include "util/crc32.hpp"
 #include "util/file_io.hpp"
+#include "util/path_text.hpp"
 #include "util/text_decode.hpp"
+#include "util/user_text.hpp"
 
 namespace plena::archive {
 namespace {
@@ -36,7 +38,8 @@ std::expected<std::vector<std::uint8_t>, std::string> read_member(RomLoadContext
     if (!bytes) return std::unexpected(std::move(bytes.error().message));
     return std::move(*bytes);
   }
-  return std::unexpected(fmt::format(fmt::runtime(msg::bios_member_gone), name, member));
+  return std::unexpected(
+      fmt::format(fmt::runtime(msg::bios_member_gone), path_message_text(full), valid_utf8_text(member)));
 }
 
 // The whole file or member behind a candidate, from the context or read now.
@@ -68,7 +71,7 @@ bool range_matches(const std::vector<std::uint8_t>& bytes, std::uint64_t offset,
 }  // namespace
 
 std::string candidate_label(const BiosCandidate& candidate) {
-  return candidate.member.empty() ? candidate.path : candidate.path + ":" + candidate.member;
+  return valid_utf8_text(candidate.member.empty() ? candidate.path : candidate.path + ":" + candidate.member);
 }
 
 std::vector<const BiosEntry*> load_bios_files(RomLoadContext& context, std::span<const BiosEntry* const> entries,

@@ -38,7 +38,8 @@ std::vector<const BiosEntry*> load_bios_files(RomLoadContext& context, std::span
                                               std::string_view machine_id, const BiosIndex& index, const Logger& logger,
                                               std::vector<RomImage>& images);
 
-// "path:member", or the path alone for a loose file.
+// "path:member", or the path alone for a loose file, as a message shows it (stray bytes
+// escaped).
 std::string candidate_label(const BiosCandidate& candidate);
 
 }  // namespace plena::archive

@@ -79,8 +79,8 @@ std::vector<DefinitionIssue> untranslated_texts(const MachineDefinition& definit
 }
 
 std::string translation_issue_text(const DefinitionIssue& issue) {
-  if (issue.pointer.empty()) return fmt::format("{}: {}", path_to_utf8(issue.file), issue.message);
-  return fmt::format("{}: {}: {}", path_to_utf8(issue.file), issue.pointer, issue.message);
+  if (issue.pointer.empty()) return fmt::format("{}: {}", path_message_text(issue.file), issue.message);
+  return fmt::format("{}: {}: {}", path_message_text(issue.file), issue.pointer, issue.message);
 }
 
 const TranslationTable* active_translations() noexcept {

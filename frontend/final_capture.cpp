@@ -73,7 +73,7 @@ void HostWindow::capture_final(const VideoFrame* frame) {
   if (auto written = write_capture(*capture_prefix_, image, record); !written) return fail(written.error());
   std::filesystem::path json_path = *capture_prefix_;
   json_path += ".json";
-  logger_.info(fmt::runtime(msg::capture_written), image.frame, crt, path_to_utf8(json_path));
+  logger_.info(fmt::runtime(msg::capture_written), image.frame, crt, path_message_text(json_path));
   final_capture_result_ = std::expected<void, WindowError>{};
 }
 

@@ -87,7 +87,7 @@ std::optional<SessionSetup> MachineSwitcher::choose_at_start_up() {
           ConfigTarget{},
           config::make_profile_json(ConfigScope::global, choice->machine_id, true, choice->option_values, ""));
       if (!saved) {
-        logger_.log(LogLevel::warn, fmt::runtime(msg::chosen_machine_not_saved), path_to_utf8(saved.error().path),
+        logger_.log(LogLevel::warn, fmt::runtime(msg::chosen_machine_not_saved), path_message_text(saved.error().path),
                     saved.error().message);
       }
     }

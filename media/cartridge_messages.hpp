@@ -12,6 +12,9 @@ inline constexpr std::string_view cpr_bad_bank = "bloque cb{:02}: banco o tamano
 inline constexpr std::string_view cpr_repeated_bank = "el banco {} esta repetido";
 inline constexpr std::string_view cpr_no_bank = "el cartucho no trae ningun banco (cb00...)";
 
+// ZX Spectrum Interface 2 cartridges.
+inline constexpr std::string_view interface2_size = "cartucho de Interface 2: tiene que tener entre 1 y 16384 bytes";
+
 // MSX ROM images.
 inline constexpr std::string_view cartridge_empty = "el cartucho esta vacio";
 inline constexpr std::string_view cartridge_too_big = "el cartucho pasa de {} KB";

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "archive/path_text.hpp"
 #include "sdk/error_kind.hpp"
 #include "session/host_messages.hpp"
 #include "session/two_call.hpp"
-#include "util/path_text.hpp"
 
 namespace plena {
 
@@ -142,7 +142,8 @@ HostContext make_host_context(Logger logger, std::filesystem::path bios, std::fi
   context.logger = std::move(logger);
   context.folders_wide = {std::move(bios), std::move(saves), std::move(states)};
   for (std::size_t i = 0; i < context.folders_wide.size(); ++i) {
-    context.folders_utf8[i] = path_to_utf8(context.folders_wide[i]);
+    // A folder named in another code page is handed over as its bytes, which open it.
+    context.folders_utf8[i] = archive::utf8_of(context.folders_wide[i]);
   }
   context.pixel_formats = std::move(pixel_formats);
   return context;

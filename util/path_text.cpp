@@ -28,6 +28,14 @@ std::filesystem::path utf8_to_wide(std::string_view text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+std::filesystem::path argument_path(std::string_view text) {
+#ifdef _WIN32
+  return utf8_to_wide(text);
+#else
+  return std::filesystem::path(std::string(text));
+#endif
+}
+
 }  // namespace cli
 
 std::string path_message_text(const std::filesystem::path& path) {

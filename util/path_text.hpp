@@ -18,5 +18,10 @@ namespace cli {
 // Strict: text that is not valid UTF-8 throws std::system_error. Empty gives empty.
 std::filesystem::path utf8_to_wide(std::string_view text);
 
+// A path as the command line gave it. On POSIX a file name is bytes: they are the path,
+// UTF-8 or not, so a file named in another code page still opens. On Windows the arguments
+// arrive as UTF-16 turned into UTF-8, and are converted back strictly (utf8_to_wide).
+std::filesystem::path argument_path(std::string_view text);
+
 }  // namespace cli
 }  // namespace plena

@@ -10,6 +10,16 @@ namespace plena {
 bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept;
 bool is_valid_utf8(std::string_view text) noexcept;
 
+// The length of the valid UTF-8 sequence at the start of the bytes, or 0 when there is none
+// (a stray byte: a continuation byte, a lead byte no sequence may have, a cut, overlong or
+// surrogate sequence). The one walker every UTF-8 check and repair goes through.
+std::size_t utf8_sequence_length(std::span<const std::uint8_t> bytes) noexcept;
+std::size_t utf8_sequence_length(std::string_view text) noexcept;
+
+// The valid sequences of `text` as they are, each byte that starts none passed to `stray`,
+// which appends what stands for it.
+std::string replace_stray_bytes(std::string_view text, void (*stray)(std::string& out, std::uint8_t byte));
+
 // The longest start of `text` of at most `max_bytes` bytes that does not end inside a
 // UTF-8 character, so a cut text stays valid wherever valid text is required.
 std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) noexcept;

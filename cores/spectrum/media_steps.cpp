@@ -5,6 +5,7 @@
 #include "cores/spectrum/spectrum_core_machine.hpp"
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "media/family_readers.hpp"
+#include "media/interface2_cartridge.hpp"
 #include "media/media_lookup.hpp"
 #include "media/tape_formats.hpp"
 #include "util/file_name.hpp"
@@ -14,12 +15,6 @@
 
 namespace plena::cores::spectrum {
 
-namespace {
-
-constexpr std::size_t cartridge_size = 0x4000;
-
-}  // namespace
-
 void SpectrumCoreMachine::typing_reset() { release_keys(); }
 
 void SpectrumCoreMachine::start_typing(const std::vector<KeyPress>& keys, bool from_disk) {
@@ -28,8 +23,8 @@ void SpectrumCoreMachine::start_typing(const std::vector<KeyPress>& keys, bool f
 }
 
 sdk::Result<void> SpectrumCoreMachine::insert_cartridge(const sdk::ContentView& content) {
-  if (content.bytes.empty() || content.bytes.size() > cartridge_size) {
-    return std::unexpected(sdk::CoreError{PLENA_STATUS_CONTENT_UNRECOGNIZED, std::string(msg::cartridge_size)});
+  if (auto checked = media::check_interface2_cartridge(content.bytes); !checked) {
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_CONTENT_UNRECOGNIZED, std::move(checked.error())});
   }
   const std::span<std::uint8_t> page = machine.cartridge_page();
   std::fill(page.begin(), page.end(), 0xFF);

@@ -80,7 +80,6 @@ inline constexpr T snapshot_needs_machine = "snapshot de {}: hace falta esa maqu
 inline constexpr T snapshot_needs_beta = "snapshot de {} con TR-DOS paginada: hace falta la interfaz Beta";
 inline constexpr T snapshot_48k_on_16k = "snapshot de 48K en un Spectrum de 16K";
 inline constexpr T snapshot_needs_plus2a = "snapshot de {}: esta maquina no tiene el puerto 0x1FFD ni las ROM del +2A";
-inline constexpr T cartridge_size = "cartucho de Interface 2: tiene que tener entre 1 y 16384 bytes";
 inline constexpr T ace_tape = "{}: la cinta es de la Jupiter Ace ({})";
 inline constexpr T blank_tape_unknown = "cinta nueva: formato .{} desconocido";
 inline constexpr T blank_disk_unknown = "disco nuevo: no se puede crear un disco .{}";

@@ -68,11 +68,6 @@ TEST(ParseCommandLine, Errors) {
        "-autoboot_delay solo vale con -autoboot_command o -basic_file (es la espera antes de tipear o cargar)"},
       {{"-basic_method", "inject", "-ab", "x"}, "-basic_method solo vale con -basic_file"},
       {{"-capturefinal", "c"}, "-capturefinal solo vale con -frames (la captura es la del ultimo cuadro de -frames)"},
-      // Paths that are not UTF-8 are the user's mistake, reported like any other.
-      {{"-trace", "rastreo\xFF.txt"}, "el valor de -trace no es texto UTF-8 valido"},
-      {{"-datadir=\xC0\x80"}, "el valor de -datadir no es texto UTF-8 valido"},
-      {{"-output", "sal\xE9"}, "el valor de -output no es texto UTF-8 valido"},
-      {{"spectrum", "juego\xE9.tap"}, "el argumento 2 no es texto UTF-8 valido"},
       // The first error stops the parse.
       {{"-x", "-frames", "0"}, "opcion desconocida: -x"},
   };
@@ -182,6 +177,15 @@ TEST(ParseCommandLine, Accepted) {
          EXPECT_EQ(path_to_utf8(*o.trace),
                    "ma\xC3\xB1"
                    "ana.txt");
+       }},
+      // A file name is bytes: one in another code page is the path as given, and a free
+      // argument that is not UTF-8 is kept for the machine or file it may name.
+      {{"-trace", "rastreo\xFF.txt", "-datadir=\xC0\x80", "-output", "sal\xE9", "spectrum", "juego\xE9.tap"},
+       [](const Options& o) {
+         EXPECT_EQ(o.trace->native(), "rastreo\xFF.txt");
+         EXPECT_EQ(o.datadir->native(), "\xC0\x80");
+         EXPECT_EQ(o.output.native(), "sal\xE9");
+         EXPECT_EQ(o.positionals, (std::vector<std::string>{"spectrum", "juego\xE9.tap"}));
        }},
   };
   for (const auto& c : cases) {

@@ -68,7 +68,6 @@ TEST(Program, CommandLineErrorsGiveTwoLinesAndCodeOne) {
       {{"-loglevel", "error", "-frames", "0"}, "error: -frames debe ser un entero entre 1 y 10000000\n"},
       // Braces in the argument are printed as they are.
       {{"-{}"}, "error: opcion desconocida: -{}\n"},
-      {{"-trace", "r\xFF.txt"}, "error: el valor de -trace no es texto UTF-8 valido\n"},
   };
   for (const auto& [args, first_line] : cases) {
     const Outcome o = run_plenumbra(args);

@@ -1,0 +1,115 @@
+// File names as the system has them, through the built program: a ROM folder that is a
+// file ends the run in its own words; names in bios/ and on the command line that are not
+// UTF-8 (a Latin-1 disk's) are opened as their bytes and printed escaped.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/run_executable.hpp"
+#include "support/temp_dir.hpp"
+#include "support/testdata.hpp"
+#include "util/text_decode.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = plena::test::ExecutableOutcome;
+
+class FileNames : public ::testing::Test {
+ protected:
+  bool add_roms(const fs::path& bios, const std::vector<const char*>& names) {
+    return plena::test::copy_testdata_roms(bios, names);
+  }
+  Outcome run(std::vector<std::string> args, const fs::path& root) {
+    return plena::test::run_executable(PLENUMBRA_EXE,
+                                       plena::test::headless_run_arguments(std::move(args), 2, root, "captura"));
+  }
+  void write(const fs::path& path, std::string_view bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  plena::test::TempDir dir;
+};
+
+// The ROM folder's name taken by a file, as by a link to nothing, would have every ROM
+// reported missing: the run says what is there instead.
+TEST_F(FileNames, ARomFolderThatIsAFileEndsTheRun) {
+  write(dir / "Y" / "bios", "x\n");
+  const Outcome o = plena::test::run_executable(PLENUMBRA_EXE, {"zx81", "-headless", "-datadir", (dir / "Y").string()});
+  EXPECT_EQ(o.code, 2) << o.err;
+  EXPECT_EQ(o.err, "error: la carpeta de las ROMs no es una carpeta: " + (dir / "Y" / "bios").string() + "\n");
+}
+
+// A broken container named in Latin-1 is warned about under its escaped name, at the
+// default level and under -verifyroms; a ROM in a Latin-1 subfolder is found there and its
+// debug line names the folder escaped. Every line stays UTF-8.
+TEST_F(FileNames, NamesInTheRomFolderThatAreNotUtf8AreShownEscaped) {
+  const fs::path root = dir / "raiz";
+  if (!add_roms(root / "bios" / "m\xfasica", {"zx81b.rom"})) PLENA_SKIP_ABSENT() << "test data absent: zx81b.rom";
+  write(root / "bios" / "\xe9.zip", "no es un zip");
+  const std::string shown = (root / "bios").string() + "/\\xe9.zip";
+  const Outcome o = run({"zx81", "-verbose"}, root);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(plena::is_valid_utf8(o.err)) << o.err;
+  EXPECT_NE(o.err.find("aviso: bios: se ignora " + shown + ": "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("desde m\\xfasica/zx81b.rom"), std::string::npos) << o.err;
+
+  fs::remove(root / "config" / "bios-index.json");
+  const Outcome verify =
+      plena::test::run_executable(PLENUMBRA_EXE, {"-verifyroms", "zx81", "-datadir", root.string()});
+  EXPECT_TRUE(plena::is_valid_utf8(verify.err)) << verify.err;
+  EXPECT_NE(verify.err.find("aviso: bios: se ignora " + shown + ": "), std::string::npos) << verify.err;
+}
+
+// On Linux a file name is bytes: a tape, a data root, a capture, a trace, an input script and
+// a BASIC program named in Latin-1 are opened as given, and every line naming them is UTF-8.
+TEST_F(FileNames, PathsOnTheCommandLineThatAreNotUtf8AreOpenedAsGiven) {
+  PLENA_REQUIRE_TESTDATA(tape, "programs/stime.tap");
+  const fs::path root = dir / "datos\xe9";
+  if (!add_roms(root / "bios", {"spectrum.rom"})) PLENA_SKIP_ABSENT() << "test data absent: the 48K ROM";
+  const fs::path latin_tape = dir / "casta\xf1a.tap";
+  fs::copy_file(tape, latin_tape);
+  write(dir / "e\xe9.txt", R"({"schema_version": 1, "inputs": [{"frame": 0, "port": 0, "keys": ["a"]}]})");
+  write(dir / "p\xe9.bas", "10 PRINT 1\n");
+  const fs::path output = dir / "sal\xe9";
+  const fs::path trace = dir / "r\xe9.txt";
+  const Outcome o = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx-spectrum-48k", latin_tape.string(), "-headless", "-frames", "2", "-datadir", root.string(),
+                      "-output", output.string(), "-trace", trace.string(), "-input_file", (dir / "e\xe9.txt").string()});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(plena::is_valid_utf8(o.err)) << o.err;
+  EXPECT_NE(o.err.find((dir / "sal\\xe9.json").string()), std::string::npos) << o.err;
+  EXPECT_TRUE(fs::exists(dir / "sal\xe9.json"));
+  EXPECT_TRUE(fs::exists(dir / "sal\xe9.bmp"));
+  EXPECT_TRUE(fs::exists(trace));
+
+  const Outcome basic = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx-spectrum-48k", "-headless", "-frames", "2", "-datadir", root.string(), "-output",
+                      output.string(), "-basic_file", (dir / "p\xe9.bas").string()});
+  EXPECT_TRUE(plena::is_valid_utf8(basic.err)) << basic.err;
+  EXPECT_EQ(basic.err.find("-basic_file"), std::string::npos) << basic.err;
+
+  // One that is not there is named escaped.
+  const Outcome missing = plena::test::run_executable(
+      PLENUMBRA_EXE, {"zx-spectrum-48k", (dir / "otra\xf1.tap").string(), "-headless", "-datadir", root.string()});
+  EXPECT_EQ(missing.code, 2) << missing.err;
+  EXPECT_TRUE(plena::is_valid_utf8(missing.err)) << missing.err;
+  EXPECT_NE(missing.err.find("otra\\xf1.tap"), std::string::npos) << missing.err;
+}
+
+// A text that names no file is still refused when it is not UTF-8, as any unknown one, its
+// bytes escaped.
+TEST_F(FileNames, AMachineNameThatIsNotUtf8IsRefusedEscaped) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"zx\xff", "juego.tap"}, std::vector<std::string>{"-machine", "zx\xff", "-headless"}}) {
+    const Outcome o = plena::test::run_executable(PLENUMBRA_EXE, args);
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_EQ(o.err, "error: maquina desconocida o con definicion invalida: zx\\xff\n");
+  }
+}
+
+}  // namespace
