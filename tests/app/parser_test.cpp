@@ -180,7 +180,8 @@ TEST(ParseCommandLine, Accepted) {
        }},
       // A file name is bytes: one in another code page is the path as given, and a free
       // argument that is not UTF-8 is kept for the machine or file it may name.
-      {{"-trace", "rastreo\xFF.txt", "-datadir=\xC0\x80", "-output", "sal\xE9", "spectrum", "juego\xE9.tap"},
+      {{"-trace", "rastreo\xFF.txt", "-datadir=\xC0\x80", "-output", "sal\xE9", "-headless", "spectrum",
+        "juego\xE9.tap"},
        [](const Options& o) {
          EXPECT_EQ(o.trace->native(), "rastreo\xFF.txt");
          EXPECT_EQ(o.datadir->native(), "\xC0\x80");

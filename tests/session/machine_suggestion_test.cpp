@@ -32,11 +32,11 @@ json kinds(std::initializer_list<std::pair<const char*, std::vector<std::string>
 // shared between families, a hidden model and one whose core is not registered.
 std::vector<MachineDefinition> catalogue() {
   std::vector<MachineDefinition> list;
-  list.push_back(machine("cpc-464", "amstrad-cpc", kinds({{"tape", {"cdt", "wav"}}, {"snapshot", {"sna"}}})));
+  list.push_back(machine("cpc-464", "amstrad-cpc", kinds({{"tape", {"cdt", "tzx"}}, {"snapshot", {"sna"}}})));
   list.push_back(machine("spec-16", "sinclair-spectrum", kinds({{"tape", {"tap"}}}), true));
   list.push_back(machine("orphan", "no-core", kinds({{"tape", {"tap", "cas"}}})));
   list.push_back(machine("spec-48", "sinclair-spectrum",
-                         kinds({{"cartridge", {"rom"}}, {"tape", {"tap", "wav"}}, {"snapshot", {"sna", "z80"}}})));
+                         kinds({{"cartridge", {"rom"}}, {"tape", {"tap", "tzx", "wav"}}, {"snapshot", {"sna", "z80"}}})));
   list.push_back(machine("plus-3", "sinclair-spectrum",
                          kinds({{"disk", {"dsk"}}, {"tape", {"tap"}}, {"snapshot", {"sna", "z80"}}})));
   list.push_back(machine("ace", "zx81-ace", kinds({{"tape", {"tap"}}, {"snapshot", {"ace"}}})));
@@ -55,6 +55,13 @@ Bytes text_bytes(std::string_view text, std::size_t size = 0) {
   if (bytes.size() < size) bytes.resize(size, 0);
   return bytes;
 }
+
+// A .tzx of one standard-speed block.
+const Bytes tzx_tape = [] {
+  Bytes bytes = text_bytes("ZXTape!\x1A\x01\x14");
+  bytes.insert(bytes.end(), {0x10, 0xE8, 0x03, 0x02, 0x00, 0xFF, 0xFF});
+  return bytes;
+}();
 
 Bytes dsk(std::string_view signature, std::uint8_t first_sector) {
   Bytes bytes = text_bytes(signature, 512);
@@ -137,8 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
         SuggestionCase{"MsxCartridgeFirstPage", "spec-48", "a.mx1", text_bytes("AB", 0x4000), "msx"},
         SuggestionCase{"SpectrumRomOnMsx", "msx", "if2.rom", Bytes(0x4000, 0xF3), "spec-48"},
         SuggestionCase{"SpectrumTapeOnAcePrefersVisibleFewest", "ace", "a.tap", spectrum_tape, "spec-48"},
-        SuggestionCase{"RunningCorePreferredOverFewerKinds", "plus-3", "a.wav", Bytes(64, 0x80), "spec-48"},
-        SuggestionCase{"TwoForeignCores", "ace", "a.wav", Bytes(64, 0x80), std::nullopt},
+        // A tape both the Spectrum's and the CPC's readers take.
+        SuggestionCase{"RunningCorePreferredOverFewerKinds", "plus-3", "a.tzx", tzx_tape, "spec-48"},
+        SuggestionCase{"TwoForeignCores", "ace", "a.tzx", tzx_tape, std::nullopt},
+        // No family reads a .wav yet: no machine is named for one, whatever it holds.
+        SuggestionCase{"NoReaderNoMachine", "ace", "a.wav", Bytes(64, 0x80), std::nullopt},
+        // The Ace's snapshot reader and the Interface 2's size rule decide as they do in the
+        // machines: a snapshot without its end marker, an empty or oversized cartridge, none.
+        SuggestionCase{"AceSnapshotOnSpectrum", "spec-48", "a.ace", Bytes{0x00, 0xED, 0x00}, "ace"},
+        SuggestionCase{"AceSnapshotWithoutEnd", "spec-48", "a.ace", Bytes(64, 0), std::nullopt},
+        SuggestionCase{"EmptySpectrumCartridge", "msx", "if2.rom", Bytes{}, std::nullopt},
+        SuggestionCase{"OversizedSpectrumCartridge", "msx", "if2.rom", Bytes(0x4001, 0xF3), std::nullopt},
         SuggestionCase{"RunningMachineTakesIt", "spec-48", "a.tap", spectrum_tape, std::nullopt},
         SuggestionCase{"RunningTakesItOthersToo", "cpc-6128", "a.sna", text_bytes("MV - SNA", 64), std::nullopt},
         SuggestionCase{"NoExtension", "spec-48", "juego", ace_tape, std::nullopt},
