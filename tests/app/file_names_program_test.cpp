@@ -59,8 +59,7 @@ TEST_F(FileNames, NamesInTheRomFolderThatAreNotUtf8AreShownEscaped) {
   EXPECT_NE(o.err.find("desde m\\xfasica/zx81b.rom"), std::string::npos) << o.err;
 
   fs::remove(root / "config" / "bios-index.json");
-  const Outcome verify =
-      plena::test::run_executable(PLENUMBRA_EXE, {"-verifyroms", "zx81", "-datadir", root.string()});
+  const Outcome verify = plena::test::run_executable(PLENUMBRA_EXE, {"-verifyroms", "zx81", "-datadir", root.string()});
   EXPECT_TRUE(plena::is_valid_utf8(verify.err)) << verify.err;
   EXPECT_NE(verify.err.find("aviso: bios: se ignora " + shown + ": "), std::string::npos) << verify.err;
 }
@@ -77,9 +76,10 @@ TEST_F(FileNames, PathsOnTheCommandLineThatAreNotUtf8AreOpenedAsGiven) {
   write(dir / "p\xe9.bas", "10 PRINT 1\n");
   const fs::path output = dir / "sal\xe9";
   const fs::path trace = dir / "r\xe9.txt";
-  const Outcome o = plena::test::run_executable(
-      PLENUMBRA_EXE, {"zx-spectrum-48k", latin_tape.string(), "-headless", "-frames", "2", "-datadir", root.string(),
-                      "-output", output.string(), "-trace", trace.string(), "-input_file", (dir / "e\xe9.txt").string()});
+  const Outcome o =
+      plena::test::run_executable(PLENUMBRA_EXE, {"zx-spectrum-48k", latin_tape.string(), "-headless", "-frames", "2",
+                                                  "-datadir", root.string(), "-output", output.string(), "-trace",
+                                                  trace.string(), "-input_file", (dir / "e\xe9.txt").string()});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_TRUE(plena::is_valid_utf8(o.err)) << o.err;
   EXPECT_NE(o.err.find((dir / "sal\\xe9.json").string()), std::string::npos) << o.err;

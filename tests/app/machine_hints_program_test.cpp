@@ -162,8 +162,8 @@ Bytes msx_tape() {
 
 // A TR-DOS archive of one 256-byte code file, with the sum of its bytes at the end.
 Bytes scl_file() {
-  Bytes out = text_bytes("SINCLAIR") + Bytes{1} + text_bytes("juego   C") + Bytes{0x00, 0x80, 0x00, 0x01, 1} +
-              Bytes(256, 0xC9);
+  Bytes out =
+      text_bytes("SINCLAIR") + Bytes{1} + text_bytes("juego   C") + Bytes{0x00, 0x80, 0x00, 0x01, 1} + Bytes(256, 0xC9);
   std::uint32_t sum = 0;
   for (const std::uint8_t b : out) sum += b;
   Bytes tail(4);
@@ -174,7 +174,9 @@ Bytes scl_file() {
 // A ZX81 program is its memory from 0x4009: any bytes up to the size of its RAM.
 Bytes zx81_program() { return Bytes(116, 0) + Bytes{0x76, 0x80}; }
 
-Bytes csw_file() { return text_bytes("Compressed Square Wave\x1A") + Bytes{2, 0, 0x44, 0xAC, 0, 0, 1, 0} + Bytes(64, 1); }
+Bytes csw_file() {
+  return text_bytes("Compressed Square Wave\x1A") + Bytes{2, 0, 0x44, 0xAC, 0, 0, 1, 0} + Bytes(64, 1);
+}
 
 Bytes wav_file() {
   Bytes out = text_bytes("RIFF") + Bytes(4, 0) + text_bytes("WAVEfmt ") + Bytes{16, 0, 0, 0, 1, 0, 1, 0} +
@@ -261,8 +263,8 @@ class MachineHints : public ::testing::Test {
   MachineHints()
       : folders(with_test_roms(plena::user_folders(dir / "datos"))),
         launcher(folders, plena::load_embedded_data_files(), built_cores().data(), built_cores().size(),
-                 plena::test::capture_logger(log), std::make_unique<plena::config::FileConfigStore>(folders.config,
-                                                                                                     quiet())) {}
+                 plena::test::capture_logger(log),
+                 std::make_unique<plena::config::FileConfigStore>(folders.config, quiet())) {}
 
   // The boot ROMs come from the test data, found by their CRC-32 as the program finds them.
   static plena::UserFolders with_test_roms(plena::UserFolders folders) {
@@ -394,8 +396,8 @@ TEST_F(MachineHints, EveryMachineNamedTakesTheFile) {
 class MachineHintRuns : public ::testing::Test {
  protected:
   Outcome run(std::vector<std::string> args) {
-    return plena::test::run_executable(PLENUMBRA_EXE,
-                                       plena::test::headless_run_arguments(std::move(args), 2, dir / "root", "captura"));
+    return plena::test::run_executable(
+        PLENUMBRA_EXE, plena::test::headless_run_arguments(std::move(args), 2, dir / "root", "captura"));
   }
   bool add_roms(const std::vector<const char*>& names) {
     return plena::test::copy_testdata_roms(dir / "root" / "bios", names);

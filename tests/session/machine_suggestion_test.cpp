@@ -35,8 +35,9 @@ std::vector<MachineDefinition> catalogue() {
   list.push_back(machine("cpc-464", "amstrad-cpc", kinds({{"tape", {"cdt", "tzx"}}, {"snapshot", {"sna"}}})));
   list.push_back(machine("spec-16", "sinclair-spectrum", kinds({{"tape", {"tap"}}}), true));
   list.push_back(machine("orphan", "no-core", kinds({{"tape", {"tap", "cas"}}})));
-  list.push_back(machine("spec-48", "sinclair-spectrum",
-                         kinds({{"cartridge", {"rom"}}, {"tape", {"tap", "tzx", "wav"}}, {"snapshot", {"sna", "z80"}}})));
+  list.push_back(
+      machine("spec-48", "sinclair-spectrum",
+              kinds({{"cartridge", {"rom"}}, {"tape", {"tap", "tzx", "wav"}}, {"snapshot", {"sna", "z80"}}})));
   list.push_back(machine("plus-3", "sinclair-spectrum",
                          kinds({{"disk", {"dsk"}}, {"tape", {"tap"}}, {"snapshot", {"sna", "z80"}}})));
   list.push_back(machine("ace", "zx81-ace", kinds({{"tape", {"tap"}}, {"snapshot", {"ace"}}})));
