@@ -4,6 +4,7 @@
 #include "defs/ui_language.hpp"
 #include "frontend/frontend_messages.hpp"
 #include "frontend/window_app.hpp"
+#include "util/path_text.hpp"
 
 namespace plena::frontend {
 
@@ -11,10 +12,7 @@ namespace {
 
 constexpr std::int64_t command_wait_ms = 100;
 
-std::string file_name_text(const std::filesystem::path& path) {
-  const auto name = path.filename().u8string();
-  return std::string(name.begin(), name.end());
-}
+std::string file_name_text(const std::filesystem::path& path) { return path_message_text(path.filename()); }
 
 // The audio side of the skip rule; a stream sets it once it is open.
 AudioFill audio_fill(const AudioOutput& audio, bool has_session) {

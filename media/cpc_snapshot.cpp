@@ -156,4 +156,21 @@ std::expected<CpcSnapshot, std::string> read_cpc_sna(std::span<const std::uint8_
   return snap;
 }
 
+std::string_view cpc_snapshot_machine(const CpcSnapshot& snapshot) {
+  std::string_view model = "cpc-6128-plus";
+  switch (snapshot.model) {
+    case 0: model = snapshot.asic_state ? "cpc-6128-plus" : "cpc-6128"; break;
+    case 1: model = "cpc-464"; break;
+    case 2:
+    case 3: model = "cpc-6128"; break;
+    case 5: model = "cpc-464-plus"; break;
+    default: break;
+  }
+  if (snapshot.ram.size() > 0x10000) {
+    if (model == "cpc-464") model = "cpc-6128";
+    if (model == "cpc-464-plus") model = "cpc-6128-plus";
+  }
+  return model;
+}
+
 }  // namespace plena::media

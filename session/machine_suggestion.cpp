@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "defs/media_kinds.hpp"
+#include "media/cpc_snapshot.hpp"
 #include "media/dsk.hpp"
 #include "media/dsk_kind.hpp"
 #include "media/family_readers.hpp"
@@ -46,9 +47,15 @@ bool sniff_accepts(std::string_view core, std::string_view extension, std::span<
   return true;
 }
 
-// The Spectrum a snapshot was taken on, as its reader tells the model (from the file's own
-// word, or from its length).
+// The machine a snapshot was taken on, as its reader tells the model (from the file's own
+// word, or from its length): a CPC's for "MV - SNA", else a Spectrum's.
 std::optional<std::string_view> snapshot_machine(std::string_view extension, std::span<const std::uint8_t> bytes) {
+  if (extension == "sna" && has_at(bytes, 0, "MV - SNA")) {
+    const auto read = media::read_cpc_sna(bytes);
+    // One that does not say its model, with 64 KB and no Plus's ASIC, is any CPC's.
+    if (!read || (read->model == 0 && read->ram.size() <= 0x10000 && !read->asic_state)) return std::nullopt;
+    return media::cpc_snapshot_machine(*read);
+  }
   const media::SnapshotFormat* row = media::find_snapshot_format(extension);
   if (row == nullptr) return std::nullopt;
   const auto read = row->reader(bytes);
@@ -106,13 +113,10 @@ std::optional<std::string> suggest_machine_candidates(std::span<const MachineDef
   for (const auto* candidate : candidates) {
     if (candidate->core == running.core) return candidate->id;
   }
-  // A Spectrum snapshot names the model it was taken on.
-  if (std::any_of(candidates.begin(), candidates.end(),
-                  [](const auto* candidate) { return candidate->core == "sinclair-spectrum"; })) {
-    if (const auto taken_on = snapshot_machine(extension, bytes)) {
-      for (const auto* candidate : candidates) {
-        if (candidate->id == *taken_on) return candidate->id;
-      }
+  // A snapshot names the model it was taken on: a CPC 6128's is no 464's.
+  if (const auto taken_on = snapshot_machine(extension, bytes)) {
+    for (const auto* candidate : candidates) {
+      if (candidate->id == *taken_on) return candidate->id;
     }
   }
   // Another family: only an answer when every candidate belongs to that one family.

@@ -18,24 +18,6 @@ constexpr std::uint64_t cartridge_bank = 0x4000;
 
 sdk::CoreError error(plena_status status, std::string text) { return sdk::CoreError{status, std::move(text)}; }
 
-// The model a snapshot names, by the reader's code; 128 KB of RAM lifts a 464 to a 6128.
-std::string_view snapshot_model(const media::CpcSnapshot& snapshot) {
-  std::string_view model = "cpc-6128-plus";
-  switch (snapshot.model) {
-    case 0: model = snapshot.asic_state ? "cpc-6128-plus" : "cpc-6128"; break;
-    case 1: model = "cpc-464"; break;
-    case 2:
-    case 3: model = "cpc-6128"; break;
-    case 5: model = "cpc-464-plus"; break;
-    default: break;
-  }
-  if (snapshot.ram.size() > 0x10000) {
-    if (model == "cpc-464") model = "cpc-6128";
-    if (model == "cpc-464-plus") model = "cpc-6128-plus";
-  }
-  return model;
-}
-
 }  // namespace
 
 CpcCoreMachine::CpcCoreMachine(CpcConfig definition, sdk::HostLink link)
@@ -122,7 +104,7 @@ sdk::CoreError CpcCoreMachine::check_snapshot_model(const sdk::ContentView& cont
   if (snapshot->model == 6) {
     return error(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::snapshot_gx4000, content.name));
   }
-  const std::string_view model = snapshot_model(*snapshot);
+  const std::string_view model = media::cpc_snapshot_machine(*snapshot);
   if (model == machine_id) {
     return error(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::snapshot_more_ram, content.name));
   }

@@ -137,6 +137,16 @@ Bytes cpc_sna() {
   return bytes;
 }
 
+// A 6128's snapshot of the third version: its 128 KB and the model it was taken on.
+Bytes cpc_6128_sna() {
+  Bytes bytes(0x100 + 0x20000, 0);
+  std::copy_n("MV - SNA", 8, bytes.begin());
+  bytes[0x10] = 3;
+  bytes[0x6B] = 128;
+  bytes[0x6D] = 2;
+  return bytes;
+}
+
 Bytes cpc_cartridge() {
   Bytes out = text_bytes("RIFF") + Bytes(4, 0) + text_bytes("AMS!") + szx_chunk("cb00", Bytes(16384, 0xC9));
   put32(out, 4, static_cast<std::uint32_t>(out.size() - 8));
@@ -205,6 +215,7 @@ std::vector<Real> real_files() {
       {"wav", "zx-spectrum-48k", wav_file()},
       {"sna", "zx-spectrum-48k", spectrum_sna()},
       {"sna", "cpc-464", cpc_sna()},
+      {"sna", "cpc-6128", cpc_6128_sna()},
       {"z80", "zx-spectrum-48k", spectrum_z80()},
       {"szx", "zx-spectrum-48k", spectrum_szx()},
       {"rom", "zx-spectrum-48k", interface2_cartridge()},

@@ -95,6 +95,14 @@ const Bytes cpc_snapshot = [] {
   b[0x6B] = 64;
   return b;
 }();
+// A 6128's snapshot: 128 KB, and the model it was taken on in a third-version header.
+const Bytes cpc_6128_snapshot = [] {
+  Bytes b = text_bytes("MV - SNA", 0x100 + 0x20000);
+  b[0x10] = 3;
+  b[0x6B] = 128;
+  b[0x6D] = 2;
+  return b;
+}();
 const Bytes msx_tape = {0x1F, 0xA6, 0xDE, 0xBA, 0xCC, 0x13, 0x7D, 0x74, 0xD3, 0xD3, 0xD3};
 
 struct SuggestionCase {
@@ -123,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         SuggestionCase{"AceTapeOnSpectrum", "spec-48", "juego.tap", ace_tape, "ace"},
         SuggestionCase{"CapitalExtension", "spec-48", "JUEGO.TAP", ace_tape, "ace"},
         SuggestionCase{"CpcSnapshotFewestKinds", "spec-48", "a.sna", cpc_snapshot, "cpc-464"},
+        // One that names its model names the machine that takes it, not the first CPC.
+        SuggestionCase{"CpcSnapshotNamesItsModel", "spec-48", "a.sna", cpc_6128_snapshot, "cpc-6128"},
         // Only a machine whose reader takes the file is named: a header cut short is nobody's.
         SuggestionCase{"AceTapeCutShort", "spec-48", "juego.tap", Bytes(ace_tape.begin(), ace_tape.begin() + 7),
                        std::nullopt},
