@@ -65,6 +65,7 @@ bool FloppyDrive::insert_disk(media::DiskImage&& image) {
   write_protected = image.write_protected;
   reads_weak = image.weak_data;
   disk = std::move(image);
+  owners_.reset();
   drop_unsettled();
   loaded = true;
   modified = false;
@@ -90,6 +91,7 @@ void FloppyDrive::eject() {
   modified = false;
   flipped = false;
   disk.reset();
+  owners_.reset();
   drop_unsettled();
   track_selected = false;
 }
@@ -290,6 +292,7 @@ bool FloppyDrive::write_cell(std::uint16_t value) {
     track->modified = true;
     modified = true;
     written = true;
+    owners_.reset();
   }
   ++position;
   index = position >= track_length;
@@ -354,6 +357,8 @@ media::DiskImage FloppyDrive::settled_disk() const {
 
 void FloppyDrive::sanitize() {
   drop_unsettled();
+  owners_.reset();
+  boot_sector_read = false;
   if (disk) {
     write_protected = disk->write_protected || write_protect_switch;
   } else {
@@ -381,6 +386,13 @@ void FloppyDrive::sanitize() {
       }
     }
   }
+}
+
+void FloppyDrive::note_sector_read(std::uint8_t sector_id) {
+  if (disk_system == media::DiskSystem::none || !disk) return;
+  if (!owners_) owners_.emplace(disk_system, *disk);
+  if (owners_->loads(track_index, sector_id)) ++loads;
+  boot_sector_read = owners_->boot(track_index, sector_id);
 }
 
 void FloppyDrive::pull_up_events(std::uint64_t time, std::uint64_t span) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "media/disk_files.hpp"
 #include "media/disk_image.hpp"
 #include "sdk/state_reader.hpp"
 #include "sdk/state_writer.hpp"
@@ -60,6 +61,17 @@ class FloppyDrive {
   void save_state(sdk::StateWriter& out) const;
   void load_state(sdk::StateReader& in);
 
+  // A controller's read-data command found the sector with this id under the head and
+  // hands its data to the machine.
+  void note_sector_read(std::uint8_t sector_id);
+  // Whether `loads` follows what the machine takes from the disk.
+  bool tells_loads() const { return disk_system != media::DiskSystem::none; }
+  // The machine runs the boot sector it read last.
+  void note_boot_run() {
+    ++loads;
+    boot_sector_read = false;
+  }
+
   const media::DiskImage* disk_image() const { return disk ? &*disk : nullptr; }
   media::DiskImage* disk_image() { return disk ? &*disk : nullptr; }
 
@@ -95,10 +107,21 @@ class FloppyDrive {
   std::uint32_t index_count = 0;
   std::uint64_t index_event_at = 0;
   bool index_event_pending = false;
+  // What the machine's disk system calls a file, set by the machine: with none the drive
+  // does not tell a load from any other read.
+  media::DiskSystem disk_system = media::DiskSystem::none;
+  // Sectors of a file the read-data commands took and boot sectors the machine ran: the
+  // loads from this drive, counted from power on.
+  std::uint64_t loads = 0;
+  // The last sector a read-data command took was the disk's boot sector.
+  bool boot_sector_read = false;
 
  private:
   std::uint64_t ms(std::uint64_t milliseconds) const { return ms_to_tstates(clock_hz, milliseconds); }
   void drop_unsettled() { unsettled_tracks_.clear(); }
+  // Whose each sector is, by the disk's catalogue as it stood at the last read; a disk put
+  // in or written to has it worked out again.
+  std::optional<media::SectorOwners> owners_;
   // Each track the running command wrote, as it was before its first cell changed.
   std::vector<std::pair<std::uint64_t, media::DiskTrack>> unsettled_tracks_;
   bool readable_disk_cylinders(std::uint32_t disk_cylinders) const;

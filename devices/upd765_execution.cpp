@@ -151,6 +151,9 @@ void Upd765::sector_loop() {
         continue;
       }
     }
+    if (kind() == Kind::read_data) {
+      drive().note_sector_read(static_cast<std::uint8_t>(id_sector));
+    }
     start_transfer(kind() == Kind::read_data);
     return;
   }

@@ -6,7 +6,9 @@ Upd765Interface::Upd765Interface(const Config& config)
     : drive_a(config.a_sides, config.a_cylinders, config.clock_hz), fdc(config.clock_hz) {
   if (config.b_present) {
     drive_b.emplace(config.b_sides, config.b_cylinders, config.clock_hz);
+    drive_b->disk_system = config.disk_system;
   }
+  drive_a.disk_system = config.disk_system;
   fdc.attach(0, &drive_a);
   fdc.attach(2, &drive_a);
   FloppyDrive* b = drive_b ? &*drive_b : nullptr;

@@ -18,6 +18,8 @@ class Upd765Interface {
     std::uint32_t b_sides = 1;
     std::uint32_t b_cylinders = 40;
     bool b_present = false;
+    // The machine's disk system, which tells a file read from a catalogue read.
+    media::DiskSystem disk_system = media::DiskSystem::none;
   };
 
   explicit Upd765Interface(const Config& config);

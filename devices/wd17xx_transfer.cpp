@@ -116,6 +116,7 @@ void Wd17xx::read_sector_found() {
     return;
   }
   ddam_ = *mark != 0xFB;
+  drive().note_sector_read(static_cast<std::uint8_t>(id_sector_));
   id_mark_ = IdMark::data_mark;
   if (ddam_) {
     status_.set(Status::record_type);

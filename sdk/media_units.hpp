@@ -243,7 +243,8 @@ class MediaUnits {
     }
     const auto& drive = *unit->drive;
     const std::uint64_t cylinders = drive.loaded && drive.disk ? drive.disk->cylinders : 0;
-    return plena_media_position{drive.cylinder, cylinders, static_cast<std::uint8_t>(drive.motor_on)};
+    return plena_media_position{drive.cylinder, cylinders, static_cast<std::uint8_t>(drive.motor_on),
+                                static_cast<std::uint8_t>(drive.tells_loads()), drive.loads};
   }
 
   Result<void> media_control(std::uint32_t number, std::uint32_t order) {

@@ -194,6 +194,11 @@ typedef struct plena_media_position {
   uint64_t position;
   uint64_t length;
   uint8_t active;
+  /* 1 when the core follows what the machine takes from the unit's disk: `loads` then counts
+     the sectors of files its read commands took and the boot sectors the machine ran, from
+     power on. 0 for a core that cannot tell them from a look at the catalogue. */
+  uint8_t loads_followed;
+  uint64_t loads;
 } plena_media_position;
 
 typedef struct plena_video_frame {

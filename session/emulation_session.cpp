@@ -246,7 +246,6 @@ void EmulationSession::run_one_frame(CoreHost& host, const std::stop_token& stop
   if (frames_run_ >= config_.type_at_frame) start_up_typing(host);
   for (SessionError& error : plena::apply_input(host, input_block, input_mutex, &keys_held_))
     report_error(std::move(error));
-  if (keys_held_) load_rule_.told();
   apply_script_events(host);
   if (!active_cheats_.empty()) apply_cheats(host, active_cheats_);
 
@@ -284,7 +283,6 @@ void EmulationSession::start_up_typing(CoreHost& host) {
       report_error(std::move(loaded.error()));
     } else {
       start_program_running_ = true;
-      load_rule_.told();
     }
     poll_typing_status(host);
     // Without a typing status the job cannot be followed; the text then goes at once.
@@ -296,7 +294,6 @@ void EmulationSession::start_up_typing(CoreHost& host) {
       report_error(std::move(typed.error()));
     } else {
       start_text_typed_ = true;
-      load_rule_.told();
     }
   }
 }
@@ -432,7 +429,6 @@ void EmulationSession::apply_script_events(CoreHost& host) {
   while (script_cursor_ < events_list.size() && events_list[script_cursor_].frame <= frames_run_) {
     plena_input_state state = events_list[script_cursor_].state;
     report_status(host, host.core->table->set_input(host.instance, events_list[script_cursor_].port, &state));
-    load_rule_.told();
     ++script_cursor_;
   }
 }
@@ -453,7 +449,8 @@ void EmulationSession::run_frames_bookkeeping(CoreHost& host) {
         if (table.media_position(host.instance, unit, &position) != PLENA_STATUS_OK) continue;
         const bool moved = known && position.position != unit_positions_[unit];
         unit_positions_[unit] = position.position;
-        if ((position.active != 0 || moved) && !active) active = load_rule_.counts(host, unit, frames_run_);
+        // Every unit is looked at: each follows its own loads from frame to frame.
+        if (load_rule_.counts(host, unit, position, moved, frames_run_)) active = true;
       }
     }
     if (active) {

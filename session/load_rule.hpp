@@ -3,35 +3,40 @@
 #include <optional>
 #include <vector>
 
+#include "sdk/plena_core.h"
+
 namespace plena {
 
 class CoreHost;
 
 // What counts as a load when a run ends after one: a file read from the medium into the
-// machine. A tape that plays or moves; a disk that turns or moves only while it holds a
-// file the machine reads: reading the catalogue of a blank disk, or looking on it for a boot
-// file that is not there, loads nothing. Until the machine is told a name (typed text, a
-// program, keys) it reads only what it boots; after that any file the disk lists.
+// machine, or a boot sector it ran. A tape that plays or moves loads. A disk whose core
+// follows the sectors its machine reads loads once a read took a file's sector or a boot
+// sector ran, and goes on loading while it turns or moves after that: reading its
+// catalogue, looking for a boot file that is not there, a CAT, loads nothing. A disk whose
+// core does not follow its reads loads while it turns if its catalogue lists a file.
 class LoadRule {
  public:
-  // The machine's media changed: every unit is looked at afresh.
-  void reset() { verdicts_.clear(); }
-  // The machine was given keys or text: it may be asked for any file from now on.
-  void told() {
-    if (told_) return;
-    told_ = true;
-    verdicts_.clear();
-  }
-  // Whether the activity of `unit` at frame `frame` is a load.
-  bool counts(CoreHost& host, std::uint32_t unit, std::uint64_t frame);
+  // A run starts: each unit's count of loads so far is where its new loads are counted from.
+  void start(CoreHost& host);
+  // Whether what `unit` did in the frame that ended at `frame` is loading: `position` is
+  // what its core answered after the frame, `moved` whether the unit moved in it.
+  bool counts(CoreHost& host, std::uint32_t unit, const plena_media_position& position, bool moved,
+              std::uint64_t frame);
 
  private:
   struct Verdict {
     bool loads = true;
     std::uint64_t frame = 0;
   };
-  std::vector<std::optional<Verdict>> verdicts_;
-  bool told_ = false;
+  struct Unit {
+    std::optional<std::uint64_t> loads;
+    // The unit loaded since it last stood still.
+    bool loading = false;
+    std::optional<Verdict> verdict;
+  };
+  bool catalogue_lists_file(CoreHost& host, std::uint32_t unit, Unit& state, std::uint64_t frame);
+  std::vector<Unit> units_;
 };
 
 }  // namespace plena

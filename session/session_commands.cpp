@@ -45,7 +45,7 @@ bool EmulationSession::on(CoreHost&, commands::Resume&) {
   return true;
 }
 
-bool EmulationSession::on(CoreHost&, commands::RunFrames& command) {
+bool EmulationSession::on(CoreHost& host, commands::RunFrames& command) {
   if (command.frames == 0) return true;
   run_frames_left_ = command.frames;
   run_frames_active_ = true;
@@ -56,7 +56,7 @@ bool EmulationSession::on(CoreHost&, commands::RunFrames& command) {
     after_load_count_ = 0;
     load_seen_ = false;
     unit_positions_.clear();
-    load_rule_.reset();
+    load_rule_.start(host);
     stop_after_load_ = true;
   }
   paused_ = false;
@@ -85,7 +85,6 @@ bool EmulationSession::on(CoreHost& host, commands::TypeText& command) {
   } else {
     text_job_followed_ = true;
   }
-  load_rule_.told();
   // A job may end between two looks of the window at the snapshot; the count tells it that
   // the snapshot it reads is of this job or a later one.
   poll_typing_status(host);
@@ -100,7 +99,6 @@ bool EmulationSession::on(CoreHost& host, commands::BasicLoad& command) {
 }
 
 void EmulationSession::basic_load_and_poll(CoreHost& host, const commands::BasicLoad& command) {
-  load_rule_.told();
   if (auto loaded = plena::basic_load(host, command.program, command.options); !loaded) {
     report_error(std::move(loaded.error()));
   }

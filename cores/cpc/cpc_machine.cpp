@@ -56,6 +56,7 @@ CpcMachine::CpcMachine(const CpcConfig& config)
     disk.b_sides = config.drive_b_sides;
     disk.b_cylinders = config.drive_b_cylinders;
     disk.b_present = config.drive_b_present;
+    disk.disk_system = media::DiskSystem::amsdos;
     fdc = std::make_unique<devices::Upd765Interface>(disk);
   }
   power_on();

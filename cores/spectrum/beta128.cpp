@@ -19,6 +19,8 @@ Beta128::Beta128(std::uint64_t clock_hz)
     : drive_a(beta_sides, beta_cylinders, clock_hz),
       drive_b(beta_sides, beta_cylinders, clock_hz),
       controller(wd1793, clock_hz, true, 0, false) {
+  drive_a.disk_system = media::DiskSystem::trdos;
+  drive_b.disk_system = media::DiskSystem::trdos;
   controller.attach(0, &drive_a);
   controller.attach(1, &drive_b);
   controller.reset();

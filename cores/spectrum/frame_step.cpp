@@ -86,6 +86,9 @@ void SpectrumMachine::step(std::uint64_t limit) {
         beta->paged = !beta->paged;
         apply_paging();
       }
+      if ((pc_watch[cpu.pc >> 8] & watch_boot_entry) != 0 && cpu.pc == boot_entry) {
+        boot_entered();
+      }
       if ((cpu.pc == save_routine || cpu.pc == load_routine || cpu.pc == load_end_routine) &&
           (pc_watch[cpu.pc >> 8] & watch_rom_trap) != 0) {
         if (cpu.pc == save_routine) {
@@ -107,6 +110,13 @@ void SpectrumMachine::step(std::uint64_t limit) {
   if (cpu.tstates >= length) {
     end_frame();
   }
+}
+
+void SpectrumMachine::boot_entered() {
+  for (devices::FloppyDrive* drive : {&fdc->drive_a, fdc->drive_b ? &*fdc->drive_b : nullptr}) {
+    if (drive != nullptr && drive->boot_sector_read) drive->note_boot_run();
+  }
+  watch_pc_pages();
 }
 
 void SpectrumMachine::save_trap() {

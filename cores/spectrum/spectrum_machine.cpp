@@ -67,9 +67,9 @@ SpectrumMachine::SpectrumMachine(const SpectrumConfig& config)
     has_ay = true;
   }
   if (config.fdc) {
-    fdc = std::make_unique<devices::Upd765Interface>(
-        devices::Upd765Interface::Config{config.cpu_clock_hz, 1, 40, config.fdc->drive_b_sides,
-                                         config.fdc->drive_b_cylinders, config.fdc->drive_b_present});
+    fdc = std::make_unique<devices::Upd765Interface>(devices::Upd765Interface::Config{
+        config.cpu_clock_hz, 1, 40, config.fdc->drive_b_sides, config.fdc->drive_b_cylinders,
+        config.fdc->drive_b_present, media::DiskSystem::plus3dos});
   }
   if (config.beta128) {
     beta.emplace(config.cpu_clock_hz);
@@ -166,6 +166,10 @@ void SpectrumMachine::apply_paging() {
 
 void SpectrumMachine::watch_pc_pages() {
   pc_watch.fill(0);
+  if (fdc && paging_scheme == PagingScheme::plus3 && (paging2 & 1) != 0 &&
+      (fdc->drive_a.boot_sector_read || (fdc->drive_b && fdc->drive_b->boot_sector_read))) {
+    pc_watch[boot_entry >> 8] = watch_boot_entry;
+  }
   if (cartridge || paged_basic_rom() != tape_rom) {
     return;
   }

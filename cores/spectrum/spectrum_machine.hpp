@@ -77,6 +77,8 @@ class SpectrumMachine {
   void save_trap();
   void load_trap();
   void load_end_trap();
+  // The boot sector a +3 drive read last starts to run.
+  void boot_entered();
   // The CPU is in the ROM's LD-BYTES, waiting for the tape's signal.
   bool in_rom_loader() const;
   // Puts a list of blocks into the deck, stopped at its start.
@@ -151,6 +153,10 @@ class SpectrumMachine {
   static constexpr std::uint16_t load_end_routine = 0x053F;
   static constexpr std::uint8_t watch_rom_trap = 1;      // the tape routines, TR-DOS out
   static constexpr std::uint8_t watch_trdos_switch = 2;  // TR-DOS pages in (0x3Dxx) or out (0x4000 up)
+  // The +3 runs a disk's boot sector from 0xFE10, 16 bytes into where it read it, with RAM in
+  // all four slots: the page is watched in that paging once a drive has read a boot sector.
+  static constexpr std::uint16_t boot_entry = 0xFE10;
+  static constexpr std::uint8_t watch_boot_entry = 4;
   std::array<std::uint8_t, 256> pc_watch{};
   std::array<PortInput, 4> port_inputs{};
   std::uint64_t port_input_count = 0;

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +19,7 @@
 #include "archive/archive_fixtures.hpp"
 #include "media/dsk.hpp"
 #include "media/msx_disk.hpp"
+#include "media/trd_fixture.hpp"
 #include "media/trdos.hpp"
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
@@ -71,10 +74,77 @@ TEST_F(RunReports, ABlankDiskIsNoLoad) {
   }
 }
 
-// A +3 disk looked through for its boot file "DISK" loads nothing when it holds only another
-// file; one holding "DISK" loads it. Both disks are saved by the +3 itself.
-TEST_F(RunReports, ABootSearchIsNoLoad) {
-  if (!add_roms({"40092.ic7", "40093.ic8"})) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+using Bytes = std::vector<std::uint8_t>;
+
+// `file`, a .dsk, with sectors of 512 bytes rewritten: each by its track index and id.
+Bytes with_sectors(const Bytes& file, const std::vector<std::tuple<std::uint64_t, std::uint8_t, Bytes>>& sectors) {
+  auto image = *plena::media::read_dsk(file, {});
+  for (const auto& [track, id, data] : sectors) {
+    EXPECT_TRUE(plena::media::write_sector_data(image, track, id, 512, data)) << track << " " << int{id};
+  }
+  return *plena::media::write_dsk(image, file);
+}
+
+// A +3 boot sector: the disk's description (one side, 40 tracks of 9 sectors of 512 bytes,
+// one reserved track, blocks of 1K, two of them for the directory), then from byte 16 code
+// that turns the motor off and stays, and a last byte that makes the 512 add up to 3.
+Bytes plus3_boot_sector() {
+  Bytes boot(512, 0);
+  const Bytes spec = {0x00, 0x00, 0x28, 0x09, 0x02, 0x01, 0x03, 0x02, 0x2A, 0x52};
+  std::ranges::copy(spec, boot.begin());
+  // DI; LD BC,0x1FFD; LD A,7 (all RAM, motor off); OUT (C),A; JR $
+  const Bytes code = {0xF3, 0x01, 0xFD, 0x1F, 0x3E, 0x07, 0xED, 0x79, 0x18, 0xFE};
+  std::ranges::copy(code, boot.begin() + 16);
+  std::uint8_t sum = 0;
+  for (std::uint8_t byte : boot) sum = static_cast<std::uint8_t>(sum + byte);
+  boot[511] = static_cast<std::uint8_t>(3 - sum);
+  return boot;
+}
+
+// A CPC data disk holding one file, OTHER.BAS: an ASCII BASIC line in block 2 (the first
+// after the directory's two, sectors 0xC5 and 0xC6 of track 0).
+Bytes cpc_data_disk() {
+  plena::media::NewDiskFormat format;
+  format.first_sector = 0xC1;
+  const Bytes blank = *plena::media::new_formatted_disk(format);
+  Bytes directory(512, 0xE5);
+  const std::string_view name = "OTHER   BAS";
+  Bytes entry(32, 0);
+  std::ranges::copy(name, entry.begin() + 1);
+  entry[15] = 1;  // one record of 128 bytes
+  entry[16] = 2;
+  std::ranges::copy(entry, directory.begin());
+  Bytes data(512, 0x1A);
+  const std::string_view line = "10 PRINT 1\r\n";
+  std::ranges::copy(line, data.begin());
+  return with_sectors(blank, {{0, 0xC1, directory}, {0, 0xC5, data}});
+}
+
+// A CPC system disk with nothing in its directory and a CP/M boot sector (track 0, sector
+// 0x41), which the CPC's |CPM reads to 0x0100 and runs: it turns the motor off and fills
+// the screen.
+Bytes cpc_system_disk() {
+  plena::media::NewDiskFormat format;
+  format.first_sector = 0x41;
+  // DI; LD BC,0xFA7E; XOR A; OUT (C),A; LD HL,0xC000; LD DE,0xC001; LD BC,0x3FFF;
+  // LD (HL),0xFF; LDIR; JR $
+  format.boot_data = {0xF3, 0x01, 0x7E, 0xFA, 0xAF, 0xED, 0x79, 0x21, 0x00, 0xC0, 0x11,
+                      0x01, 0xC0, 0x01, 0xFF, 0x3F, 0x36, 0xFF, 0xED, 0xB0, 0x18, 0xFE};
+  return *plena::media::new_formatted_disk(format);
+}
+
+// A load is a file's sectors read from the disk into the machine, or a boot sector run, as
+// the drive and the machine did them: a catalogue read, a search for a boot file that is
+// not there, a CAT, a menu choice or a line typed load nothing, whatever the disk holds.
+// The +3's disks are saved by the +3 itself; "\x1f\n" chooses +3 BASIC in its menu, "\n"
+// the Loader.
+TEST_F(RunReports, ALoadIsAFileReadOrABootSectorRun) {
+  const std::vector<const char*> plus3_roms = {"40092.ic7", "40093.ic8"};
+  const std::vector<const char*> cpc_roms = {"cpc6128.rom", "cpcados.rom"};
+  const std::vector<const char*> pentagon_roms = {"128p-0.rom", "zx128_1.rom", "trd503.rom"};
+  for (const auto& roms : {plus3_roms, cpc_roms, pentagon_roms}) {
+    if (!add_roms(roms)) PLENA_SKIP_ABSENT() << "test data absent: " << roms[0];
+  }
   const fs::path program = dir.write("p.bas", std::string_view("10 PRINT 1\n"));
   const auto saved_as = [&](const std::string& name) {
     const auto blank = plena::media::new_formatted_disk({});
@@ -89,23 +159,101 @@ TEST_F(RunReports, ABootSearchIsNoLoad) {
     for (const auto& entry : fs::directory_iterator(saves)) {
       if (entry.path().extension() == ".dsk") copy = entry.path();
     }
-    const fs::path result = dir / (name + ".dsk");
-    fs::copy_file(copy, result);
+    const std::string bytes = plena::test::read_text(copy);
     fs::remove_all(saves);
-    return result;
+    return Bytes(bytes.begin(), bytes.end());
   };
+  const auto write = [&](const std::string& name, const Bytes& bytes) {
+    return dir.write(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+  };
+  const Bytes other = saved_as("other");
+  const fs::path plus3_other = write("other.dsk", other);
+  const fs::path plus3_boot_file = write("DISK.dsk", saved_as("DISK"));
+  const fs::path plus3_booting = write("arranque.dsk", with_sectors(other, {{0, 1, plus3_boot_sector()}}));
+  const fs::path cpc_data = write("cpc-datos.dsk", cpc_data_disk());
+  const fs::path cpc_system = write("cpc-sistema.dsk", cpc_system_disk());
+  // TR-DOS disks: a CODE file "other" (the machine gives a disk a boot file only for a
+  // BASIC program) and a BASIC program "boot" of "10 PRINT 1"; programs that use TR-DOS.
+  const fs::path trd_other =
+      write("other.trd", plena::media::test::trd_with_file("other", 'C', 0x8000, 600, Bytes(600, 7)));
+  const std::vector<std::uint8_t> line = {0x00, 0x0A, 0x09, 0x00, 0xF5, 0x31, 0x0E, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0D};
+  const fs::path trd_boot = write("boot.trd", plena::media::test::trd_with_program("boot", line));
+  const std::string trdos_cat = dir.write("cat.bas", std::string_view("10 RANDOMIZE USR 15619: REM : CAT\n")).string();
+  const std::string trdos_load =
+      dir.write("load.bas", std::string_view("10 RANDOMIZE USR 15619: REM : LOAD \"other\" CODE\n")).string();
   const struct {
-    std::string file;
+    const char* machine;
+    fs::path disk;
+    std::vector<std::string> args;
     const char* stop;
-  } cases[] = {{"other", "frames"}, {"DISK", "load_end"}};
+  } cases[] = {
+      {"zx-spectrum-plus3", plus3_other, {}, "frames"},
+      {"zx-spectrum-plus3", plus3_other, {"-ab", "\n"}, "frames"},
+      {"zx-spectrum-plus3", plus3_other, {"-ab", "\x1f\n"}, "frames"},
+      {"zx-spectrum-plus3", plus3_other, {"-ab", "\x1f\nPRINT 1\n"}, "frames"},
+      {"zx-spectrum-plus3", plus3_other, {"-ab", "\x1f\nCAT\n"}, "frames"},
+      {"zx-spectrum-plus3", plus3_other, {"-ab", "\x1f\nLOAD \"other\""}, "frames"},
+      {"zx-spectrum-plus3", plus3_other, {"-ab", "\x1f\nLOAD \"other\"\n"}, "load_end"},
+      {"zx-spectrum-plus3", plus3_boot_file, {}, "load_end"},
+      {"zx-spectrum-plus3", plus3_booting, {}, "load_end"},
+      {"zx-spectrum-plus3", plus3_booting, {"-ab", "\x1f\n"}, "frames"},
+      {"zx-spectrum-plus3", plus3_booting, {"-ab", "\x1f\nCAT\n"}, "frames"},
+      {"zx-spectrum-plus3", cpc_data, {}, "frames"},
+      {"cpc-6128", cpc_system, {}, "load_end"},
+      {"cpc-6128", cpc_data, {}, "load_end"},
+      {"pentagon-128k", trd_other, {}, "frames"},
+      {"pentagon-128k", trd_other, {"-ab", "k\n"}, "frames"},
+      {"pentagon-128k", trd_other, {"-basic_file", trdos_cat, "-ab", "RUN\n"}, "frames"},
+      {"pentagon-128k", trd_other, {"-basic_file", trdos_load, "-ab", "RUN\n"}, "load_end"},
+      {"pentagon-128k", trd_boot, {}, "load_end"},
+  };
+  constexpr int frames = 1500;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const fs::path disk = saved_as(c.file);
-    const Outcome o = run({"zx-spectrum-plus3", disk.string(), "-stop_after_load", "0"}, 3000);
+    std::vector<std::string> args = {c.machine, c.disk.string(), "-stop_after_load", "0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(std::string(c.machine) + " " + c.disk.filename().string() + " " + ::testing::PrintToString(c.args));
+    const Outcome o = run(args, frames);
     ASSERT_EQ(o.code, 0) << o.err;
-    EXPECT_EQ(capture()["stop"], c.stop);
-    EXPECT_EQ(capture()["frames"] == 3000, std::string(c.stop) == "frames") << capture()["frames"];
+    const auto record = capture();
+    EXPECT_EQ(record["stop"], c.stop) << record["frames"];
+    EXPECT_EQ(record["frames"] == frames, std::string(c.stop) == "frames") << record["frames"];
   }
+}
+
+// The run that loads a file stops once its sectors were read and the machine is done with
+// them: a second later the program is in and the machine waits, as it does much later.
+TEST_F(RunReports, ALoadEndsWhenTheFileIsIn) {
+  if (!add_roms({"40092.ic7", "40093.ic8"})) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const fs::path program = dir.write("p.bas", std::string_view("10 PRINT 1\n"));
+  const auto blank = plena::media::new_formatted_disk({});
+  const fs::path disk = dir.write("other.dsk", std::vector<unsigned char>(blank->begin(), blank->end()));
+  ASSERT_EQ(run({"zx-spectrum-plus3", disk.string(), "-basic_file", program.string(), "-basic_method", "inject", "-ab",
+                 "SAVE \"other\"\n"},
+                3000)
+                .code,
+            0);
+  const fs::path saves = dir / "root" / "saves" / "zx-spectrum-plus3";
+  for (const auto& entry : fs::directory_iterator(saves)) {
+    if (entry.path().extension() == ".dsk") fs::copy_file(entry.path(), disk, fs::copy_options::overwrite_existing);
+  }
+  fs::remove_all(saves);
+  const std::string typed = "\x1f\nLOAD \"other\"\n";
+  const auto stop_after = [&](const char* seconds) {
+    const Outcome o = run({"zx-spectrum-plus3", disk.string(), "-ab", typed, "-stop_after_load", seconds}, 3000);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(capture()["stop"], "load_end");
+    return capture()["frames"].get<int>();
+  };
+  const int at_once = stop_after("0");
+  const int a_second_later = stop_after("1");
+  // Both count from the same last frame of the load: 1 and 50 frames after it.
+  EXPECT_EQ(a_second_later, at_once + 49);
+  const auto screen = [&](int frames) {
+    EXPECT_EQ(run({"zx-spectrum-plus3", disk.string(), "-ab", typed}, frames).code, 0);
+    return capture()["video_crc32"];
+  };
+  // Flashing attributes repeat every 32 frames.
+  EXPECT_EQ(screen(a_second_later), screen(a_second_later + 32 * 10)) << a_second_later;
 }
 
 // A disk that fills up while the capture is written: the picture fits, its record does not,

@@ -34,6 +34,8 @@ struct Drive {
   bool write_protected = true;
   bool motor_on = false;
   std::uint32_t cylinder = 0;
+  std::uint64_t loads = 0;
+  bool tells_loads() const { return false; }
 };
 
 struct File {
