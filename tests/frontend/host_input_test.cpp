@@ -332,6 +332,77 @@ TEST(HostInput, TapsLastTheirFramesHoweverManyFramesRunBeforeTheNextPass) {
   }
 }
 
+// A key the machine holds, let go in the same late pass as a tap after it, or let go and
+// pressed again: the machine sees it up for its ROM's gap before the next press, as it sees
+// a tapped key, or a ROM that takes a new key only once the one before went up (the ZX81's
+// debounce, the Ace's) would never take that press.
+TEST(HostInput, AKeyLetGoInTheSamePassAsThePressAfterItIsUpForTheGapFirst) {
+  for (const char* name : {"zx-spectrum", "jupiter-ace", "zx81", "amstrad-cpc", "msx-int"}) {
+    const KeyboardLayout& layout = *find_keyboard_layout(name);
+    config::HostKeyboardMap map(layout, *config::host_keyboard_layout(name));
+    const auto bit = [&](const InputBlock& block, const char* key) {
+      const auto index = *find_key_index(layout, key);
+      return (block.ports[0].keys[index / 8] & (1u << (index % 8))) != 0;
+    };
+    PortWriter input;
+    input.timing = key_timing(name);
+    InputBlock block;
+    std::mutex mutex;
+    std::array<bool, 512> keys{};
+    InputPassSources sources;
+    sources.keyboard_port = 0;
+    sources.keyboard_map = &map;
+    sources.keyboard = keys;
+    const auto frames = [&](int count) {
+      std::string seen;
+      for (int n = 0; n < count; ++n) {
+        const InputBlock taken = take_input(block, mutex);
+        seen += bit(taken, "p") ? (bit(taken, "q") ? "b" : "p") : (bit(taken, "q") ? "q" : "-");
+      }
+      return seen;
+    };
+    const std::string hold(input.timing.hold_frames, 'p');
+    const std::string gap(input.timing.gap_frames, '-');
+    const std::uint64_t at = 1'000'000'000;
+    const auto hold_p = [&] {
+      keys[SDL_SCANCODE_P] = true;
+      input.key_pressed(SDL_SCANCODE_P, 0, at);
+      input.pass(sources, block, mutex);
+      EXPECT_EQ(frames(10), std::string(10, 'p')) << name;
+    };
+
+    // P held, then let go, and Q tapped, all before the next pass.
+    hold_p();
+    keys[SDL_SCANCODE_P] = false;
+    EXPECT_FALSE(input.key_released(SDL_SCANCODE_P, at + 400'000'000));
+    input.key_pressed(SDL_SCANCODE_Q, 0, at + 460'000'000);
+    input.key_released(SDL_SCANCODE_Q, at + 490'000'000);
+    input.pass(sources, block, mutex);
+    EXPECT_EQ(frames(static_cast<int>(2 * gap.size() + hold.size() + 2)),
+              gap + std::string(hold.size(), 'q') + gap + "--")
+        << name;
+
+    // P held, let go and pressed again before the next pass: a second press.
+    hold_p();
+    EXPECT_FALSE(input.key_released(SDL_SCANCODE_P, at + 400'000'000));
+    input.key_pressed(SDL_SCANCODE_P, 0, at + 460'000'000);
+    input.pass(sources, block, mutex);
+    EXPECT_EQ(frames(static_cast<int>(gap.size() + hold.size() + 5)), gap + hold + "ppppp") << name;
+
+    // Q pressed while P is held on: nothing was let go, P stays down with it.
+    input.key_pressed(SDL_SCANCODE_Q, 0, at + 600'000'000);
+    input.key_released(SDL_SCANCODE_Q, at + 620'000'000);
+    input.pass(sources, block, mutex);
+    EXPECT_EQ(frames(static_cast<int>(hold.size() + gap.size() + 2)),
+              std::string(hold.size(), 'b') + std::string(gap.size(), 'p') + "pp")
+        << name;
+    keys[SDL_SCANCODE_P] = false;
+    input.key_released(SDL_SCANCODE_P, at + 700'000'000);
+    input.pass(sources, block, mutex);
+    EXPECT_EQ(frames(3), "---") << name;
+  }
+}
+
 TEST(HostInput, HeldModifierKeysByScancode) {
   EXPECT_EQ(held_modifier_keys(SDL_KMOD_NONE), 0);
   EXPECT_EQ(held_modifier_keys(SDL_KMOD_LCTRL), 1 << (SDL_SCANCODE_LCTRL - first_modifier_scancode));
