@@ -173,9 +173,11 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
   }
 
   // The window stalls while `first` comes up and `second` goes down and up, a person's
-  // quick tap (60 ms later, held 30 ms); the machine runs on meanwhile. The window's next
-  // pass gets all three at once.
+  // quick tap (60 ms later, held 30 ms): its next pass comes late and gets all three at
+  // once. The machine is stopped meanwhile, as a stopped process stops it: on a loaded host
+  // a stall running on could outlast a ROM's delay before it repeats the key still held.
   void stall_with_tap(char first, char second) {
+    ASSERT_NO_FATAL_FAILURE(toggle_pause(true));
     if (x11) {
       xdotool(fmt::format("keyup {} sleep 0.06 keydown {} sleep 0.03 keyup {} sleep 0.04", first, second, second));
     } else {
@@ -187,6 +189,16 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
       SDL_Delay(40);
     }
     app.run_pass();
+    ASSERT_NO_FATAL_FAILURE(toggle_pause(false));
+  }
+
+  void toggle_pause(bool paused) {
+    app.run_hotkey(config::HotkeyAction::pause);
+    for (int pass = 0; pass < 500 && app.pace().paused() != paused && !app.run_error(); ++pass) {
+      app.run_pass();
+      SDL_Delay(1);
+    }
+    ASSERT_EQ(app.pace().paused(), paused);
   }
 
   void xdotool(const std::string& action) {
@@ -222,7 +234,7 @@ TEST_P(StalledWindowKeys, ATapInTheStallThatLetsTheKeyBeforeGoIsTakenToo) {
     // takes it before the stall.
     digit_key(first, true);
     run_machine_frames(app, 4);
-    stall_with_tap(first, second);
+    ASSERT_NO_FATAL_FAILURE(stall_with_tap(first, second));
     run_machine_frames(app, 20);
   }
   std::string typed;
@@ -235,12 +247,13 @@ TEST_P(StalledWindowKeys, ATapInTheStallThatLetsTheKeyBeforeGoIsTakenToo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keyboards, StalledWindowKeys,
-    testing::Values(StallCase{"zx-spectrum-48k", {"spectrum.rom"}, plena_core_entry_spectrum, Reading::spectrum,
-                              "Sinclair Research"},
-                    StallCase{"zx81", {"zx81b.rom"}, plena_core_entry_zx81_ace, Reading::zx81, "K"},
-                    StallCase{"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, plena_core_entry_zx81_ace, Reading::ace, "."},
-                    StallCase{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, plena_core_entry_cpc, Reading::cpc, "Ready"},
-                    StallCase{"msx-vg8020", {}, plena_core_entry_msx, Reading::msx_echo, ""}),
+    testing::Values(
+        StallCase{
+            "zx-spectrum-48k", {"spectrum.rom"}, plena_core_entry_spectrum, Reading::spectrum, "Sinclair Research"},
+        StallCase{"zx81", {"zx81b.rom"}, plena_core_entry_zx81_ace, Reading::zx81, "K"},
+        StallCase{"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, plena_core_entry_zx81_ace, Reading::ace, "."},
+        StallCase{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, plena_core_entry_cpc, Reading::cpc, "Ready"},
+        StallCase{"msx-vg8020", {}, plena_core_entry_msx, Reading::msx_echo, ""}),
     [](const testing::TestParamInfo<StallCase>& info) {
       std::string name;
       for (const char c : std::string_view(info.param.machine))
