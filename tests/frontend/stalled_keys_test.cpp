@@ -174,10 +174,8 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
 
   // The window stalls while `first` comes up and `second` goes down and up, a person's
   // quick tap (60 ms later, held 30 ms): its next pass comes late and gets all three at
-  // once. The machine is stopped meanwhile, as a stopped process stops it: on a loaded host
-  // a stall running on could outlast a ROM's delay before it repeats the key still held.
+  // once.
   void stall_with_tap(char first, char second) {
-    ASSERT_NO_FATAL_FAILURE(toggle_pause(true));
     if (x11) {
       xdotool(fmt::format("keyup {} sleep 0.06 keydown {} sleep 0.03 keyup {} sleep 0.04", first, second, second));
     } else {
@@ -189,16 +187,44 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
       SDL_Delay(40);
     }
     app.run_pass();
-    ASSERT_NO_FATAL_FAILURE(toggle_pause(false));
   }
 
-  void toggle_pause(bool paused) {
+  // The machine paused, as the Pause key pauses it.
+  void pause() {
     app.run_hotkey(config::HotkeyAction::pause);
-    for (int pass = 0; pass < 500 && app.pace().paused() != paused && !app.run_error(); ++pass) {
+    for (int pass = 0; pass < 1000 && !app.pace().paused() && !app.run_error(); ++pass) {
       app.run_pass();
       SDL_Delay(1);
     }
-    ASSERT_EQ(app.pace().paused(), paused);
+    ASSERT_TRUE(app.pace().paused());
+  }
+
+  // Exactly `frames` frames of the paused machine, as its frame advance runs one, with the
+  // window's passes on time meanwhile: however loaded the host, a key is held for the
+  // machine's frames the test means, never long enough for a ROM to repeat it.
+  void run_frames(std::uint64_t frames) {
+    const auto frame_now = [&] { return app.running_session()->frame_buffers.front_frame().frame; };
+    const std::uint64_t until = frame_now() + frames;
+    ASSERT_TRUE(app.running_session()->send(commands::RunFrames{frames, true, std::nullopt}, 1000));
+    for (int pass = 0; pass < 10000 && frame_now() < until && !app.run_error(); ++pass) {
+      app.run_pass();
+      SDL_Delay(1);
+    }
+    ASSERT_GE(frame_now(), until);
+  }
+
+  // Passes until the machine's keyboard port holds a key: the host's key event has come.
+  void until_a_key_is_held() {
+    const auto held = [&] {
+      const std::lock_guard lock(app.running_session()->input_mutex);
+      const plena_input_state& port = app.running_session()->input_block.ports[*app.machine_input().keyboard_port()];
+      return std::ranges::any_of(port.keys, [](std::uint8_t bits) { return bits != 0; });
+    };
+    for (int pass = 0; pass < 1000 && !held(); ++pass) {
+      app.run_pass();
+      SDL_Delay(1);
+    }
+    ASSERT_TRUE(held());
   }
 
   void xdotool(const std::string& action) {
@@ -225,6 +251,9 @@ TEST_P(StalledWindowKeys, ATapInTheStallThatLetsTheKeyBeforeGoIsTakenToo) {
   if (IsSkipped()) return;
   ASSERT_TRUE(ready()) << screen_now();
   run_machine_frames(app, 25);
+  // The machine runs the frames the test counts out, and stands still during each stall as
+  // it does when the whole process is stopped.
+  ASSERT_NO_FATAL_FAILURE(pause());
 
   std::string expected;
   for (char first = '1'; first <= '8'; ++first) {
@@ -233,13 +262,14 @@ TEST_P(StalledWindowKeys, ATapInTheStallThatLetsTheKeyBeforeGoIsTakenToo) {
     // Held for a few of the machine's frames with the window's passes on time: the ROM
     // takes it before the stall.
     digit_key(first, true);
-    run_machine_frames(app, 4);
-    ASSERT_NO_FATAL_FAILURE(stall_with_tap(first, second));
-    run_machine_frames(app, 20);
+    ASSERT_NO_FATAL_FAILURE(until_a_key_is_held());
+    ASSERT_NO_FATAL_FAILURE(run_frames(6));
+    stall_with_tap(first, second);
+    ASSERT_NO_FATAL_FAILURE(run_frames(20));
   }
   std::string typed;
   for (int check = 0; check < 10 && typed != expected; ++check) {
-    run_machine_frames(app, 10);
+    ASSERT_NO_FATAL_FAILURE(run_frames(10));
     typed = typed_now();
   }
   EXPECT_EQ(typed, expected) << screen_now();
