@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace plena::frontend {
 
@@ -219,38 +220,54 @@ config::MachineKeySet PortWriter::machine_keys(const InputPassSources& s,
 void PortWriter::hand_over_taps(std::uint32_t port, const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
   std::array<bool, keyboard_state_limit> host{};
   std::copy_n(s.keyboard.begin(), std::min(s.keyboard.size(), keyboard_state_limit), host.begin());
-  // The host keys as the machine gets them at tap `n`: the keyboard state without the keys
-  // tapped and let go, nor those pressed after it; tap `n` itself held down with its
-  // modifiers, unless it is the gap after it.
-  const auto keys_at = [&](std::size_t n, bool gap) {
+  // The host keys as the machine gets them before tap `n` goes down: the keyboard state
+  // without the keys tapped and let go, nor those pressed from tap `n` on. The gap after a
+  // tap is the state before the next.
+  const auto keys_before = [&](std::size_t n) {
     std::array<bool, keyboard_state_limit> state = host;
     for (std::size_t i = 0; i < taps.size(); ++i) {
-      if ((taps[i].released || i > n) && taps[i].scancode < keyboard_state_limit) state[taps[i].scancode] = false;
+      if ((taps[i].released || i >= n) && taps[i].scancode < keyboard_state_limit) state[taps[i].scancode] = false;
     }
-    if (!gap) {
-      if (taps[n].scancode < keyboard_state_limit) state[taps[n].scancode] = true;
-      for (unsigned bit = 0; bit < 8; ++bit) {
-        if ((taps[n].modifiers >> bit & 1) != 0) state[first_modifier_scancode + bit] = true;
-      }
-    }
+    return state;
+  };
+  const auto machine_state = [&](const std::array<bool, keyboard_state_limit>& state) {
     plena_input_state machine{};
     const config::MachineKeySet keys = machine_keys(s, state);
     std::copy(keys.begin(), keys.end(), machine.keys);
     return machine;
   };
+  // Tap `n` held down with its modifiers.
+  const auto keys_holding = [&](std::size_t n) {
+    std::array<bool, keyboard_state_limit> state = keys_before(n);
+    if (taps[n].scancode < keyboard_state_limit) state[taps[n].scancode] = true;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((taps[n].modifiers >> bit & 1) != 0) state[first_modifier_scancode + bit] = true;
+    }
+    return machine_state(state);
+  };
   // The whole press goes at once, each part with the frames it lasts: the emulation thread
   // counts them off, so a pass that comes late cannot stretch a tap into a held key. A key
   // still down is held on by the keyboard state after its shortest press.
   const std::lock_guard lock(mutex);
+  // A key the machine holds may have been let go in the same late pass as these presses:
+  // it is up for the gap before them, as it is after a tap. Going straight from one key
+  // to the next, a ROM that takes a new key only once it has seen the one before up (the
+  // ZX81's debounce, the Ace's) would never take it. That includes a key let go and
+  // pressed again.
+  const plena_input_state before = machine_state(keys_before(0));
+  const plena_input_state& shown = block.latest_state(port);
+  const bool let_go = std::ranges::any_of(std::views::iota(std::size_t{0}, std::size(before.keys)),
+                                          [&](std::size_t i) { return (shown.keys[i] & ~before.keys[i]) != 0; });
+  if (let_go) block.queue_timed(port, before, std::max<std::uint32_t>(timing.gap_frames, 1));
   for (std::size_t n = 0; n < taps.size(); ++n) {
     const KeyTap& tap = taps[n];
     if (!tap.released) {
-      block.queue_timed(port, keys_at(n, false), timing.hold_frames);
+      block.queue_timed(port, keys_holding(n), timing.hold_frames);
       continue;
     }
-    block.queue_timed(port, keys_at(n, false), std::max(timing.hold_frames, tap.held_frames));
+    block.queue_timed(port, keys_holding(n), std::max(timing.hold_frames, tap.held_frames));
     // Every tapped key stays up for the gap, also one pressed meanwhile.
-    if (timing.gap_frames > 0) block.queue_timed(port, keys_at(n, true), timing.gap_frames);
+    if (timing.gap_frames > 0) block.queue_timed(port, machine_state(keys_before(n + 1)), timing.gap_frames);
     const bool pressed_again = std::any_of(taps.begin() + static_cast<std::ptrdiff_t>(n) + 1, taps.end(),
                                            [&](const KeyTap& t) { return t.scancode == tap.scancode; });
     if (!pressed_again) finished_taps.push_back(tap.scancode);

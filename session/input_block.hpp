@@ -54,6 +54,13 @@ struct InputBlock {
   bool queue_timed(uint32_t port, const plena_input_state& state, uint32_t frames);
   // Timed states shown or waiting.
   bool timed_pending() const noexcept { return timed_active; }
+  // The state a timed state queued now for `port` comes straight after: the last one
+  // waiting, or the port's own state while none does.
+  const plena_input_state& latest_state(uint32_t port) const noexcept {
+    port &= 3;
+    if (timed_active && timed_port == port && !timed.empty()) return timed.back().state;
+    return ports[port];
+  }
   void add_motion(uint32_t port, int64_t dx, int64_t dy) {
     motion[port & 3].dx += dx;
     motion[port & 3].dy += dy;

@@ -281,35 +281,55 @@ TEST(HostInput, AKeyHeldLongerThanATapIsHeldAsLongEvenWhenItsReleaseComesInTheSa
   }
 }
 
+// A machine keyboard of layout `name` that a writer with that machine's timing feeds from
+// the host keys `keys`.
+struct KeyboardFrames {
+  explicit KeyboardFrames(const char* name)
+      : layout(*find_keyboard_layout(name)), map(layout, *config::host_keyboard_layout(name)) {
+    input.timing = key_timing(name);
+    sources.keyboard_port = 0;
+    sources.keyboard_map = &map;
+    sources.keyboard = keys;
+  }
+  KeyboardFrames(const KeyboardFrames&) = delete;
+  KeyboardFrames& operator=(const KeyboardFrames&) = delete;
+
+  void pass() { input.pass(sources, block, mutex); }
+  // The next `count` frames the machine takes, a character each: the key of `names` its
+  // port holds, '+' for more than one of them, '-' for none.
+  std::string frames(int count, std::string_view names) {
+    std::string seen;
+    for (int n = 0; n < count; ++n) {
+      const InputBlock taken = take_input(block, mutex);
+      char shown = '-';
+      for (const char name : names) {
+        const auto index = *find_key_index(layout, std::string(1, name));
+        if ((taken.ports[0].keys[index / 8] & (1u << (index % 8))) != 0) shown = shown == '-' ? name : '+';
+      }
+      seen += shown;
+    }
+    return seen;
+  }
+
+  const KeyboardLayout& layout;
+  config::HostKeyboardMap map;
+  PortWriter input;
+  InputBlock block;
+  std::mutex mutex;
+  std::array<bool, 512> keys{};
+  InputPassSources sources;
+};
+
 // Taps handed over in one pass, then a host too busy for another pass while the machine
 // runs on: each tap lasts its own frames, the gap after it the machine's, and nothing more,
 // however many frames run. A key still down when the pass comes is held until a pass sees
 // it let go.
 TEST(HostInput, TapsLastTheirFramesHoweverManyFramesRunBeforeTheNextPass) {
   for (const char* name : {"zx-spectrum", "jupiter-ace", "zx81", "amstrad-cpc", "msx-int"}) {
-    const KeyboardLayout& layout = *find_keyboard_layout(name);
-    config::HostKeyboardMap map(layout, *config::host_keyboard_layout(name));
-    const auto bit = [&](const InputBlock& block, const char* key) {
-      const auto index = *find_key_index(layout, key);
-      return (block.ports[0].keys[index / 8] & (1u << (index % 8))) != 0;
-    };
-    PortWriter input;
-    input.timing = key_timing(name);
-    InputBlock block;
-    std::mutex mutex;
-    std::array<bool, 512> keys{};
-    InputPassSources sources;
-    sources.keyboard_port = 0;
-    sources.keyboard_map = &map;
-    sources.keyboard = keys;
-    const auto frames = [&](int count) {
-      std::string seen;
-      for (int n = 0; n < count; ++n) {
-        const InputBlock taken = take_input(block, mutex);
-        seen += bit(taken, "p") ? "p" : (bit(taken, "q") ? "q" : (bit(taken, "x") ? "x" : "-"));
-      }
-      return seen;
-    };
+    KeyboardFrames machine(name);
+    PortWriter& input = machine.input;
+    std::array<bool, 512>& keys = machine.keys;
+    const auto frames = [&](int count) { return machine.frames(count, "pqx"); };
 
     // P tapped quicker than a frame, Q held a fifth of a second (ten frames), X still down.
     const std::uint64_t at = 1'000'000'000;
@@ -319,7 +339,7 @@ TEST(HostInput, TapsLastTheirFramesHoweverManyFramesRunBeforeTheNextPass) {
     input.key_released(SDL_SCANCODE_Q, at + 250'000'000);
     input.key_pressed(SDL_SCANCODE_X, 0, at + 300'000'000);
     keys[SDL_SCANCODE_X] = true;
-    input.pass(sources, block, mutex);
+    machine.pass();
     const std::uint32_t hold = input.timing.hold_frames;
     const std::uint32_t gap = input.timing.gap_frames;
     const std::string expected = std::string(hold, 'p') + std::string(gap, '-') +
@@ -327,8 +347,60 @@ TEST(HostInput, TapsLastTheirFramesHoweverManyFramesRunBeforeTheNextPass) {
     EXPECT_EQ(frames(static_cast<int>(expected.size())), expected) << name;
     keys[SDL_SCANCODE_X] = false;
     input.key_released(SDL_SCANCODE_X, at + 2'000'000'000);
-    input.pass(sources, block, mutex);
+    machine.pass();
     EXPECT_EQ(frames(5), "-----") << name;
+  }
+}
+
+// A key the machine holds, let go in the same late pass as a tap after it, or let go and
+// pressed again: the machine sees it up for its ROM's gap before the next press, as it sees
+// a tapped key, or a ROM that takes a new key only once the one before went up (the ZX81's
+// debounce, the Ace's) would never take that press.
+TEST(HostInput, AKeyLetGoInTheSamePassAsThePressAfterItIsUpForTheGapFirst) {
+  for (const char* name : {"zx-spectrum", "jupiter-ace", "zx81", "amstrad-cpc", "msx-int"}) {
+    KeyboardFrames machine(name);
+    PortWriter& input = machine.input;
+    std::array<bool, 512>& keys = machine.keys;
+    const auto frames = [&](int count) { return machine.frames(count, "pq"); };
+    const std::string hold(input.timing.hold_frames, 'p');
+    const std::string gap(input.timing.gap_frames, '-');
+    const std::uint64_t at = 1'000'000'000;
+    const auto hold_p = [&] {
+      keys[SDL_SCANCODE_P] = true;
+      input.key_pressed(SDL_SCANCODE_P, 0, at);
+      machine.pass();
+      EXPECT_EQ(frames(10), std::string(10, 'p')) << name;
+    };
+
+    // P held, then let go, and Q tapped, all before the next pass.
+    hold_p();
+    keys[SDL_SCANCODE_P] = false;
+    EXPECT_FALSE(input.key_released(SDL_SCANCODE_P, at + 400'000'000));
+    input.key_pressed(SDL_SCANCODE_Q, 0, at + 460'000'000);
+    input.key_released(SDL_SCANCODE_Q, at + 490'000'000);
+    machine.pass();
+    EXPECT_EQ(frames(static_cast<int>(2 * gap.size() + hold.size() + 2)),
+              gap + std::string(hold.size(), 'q') + gap + "--")
+        << name;
+
+    // P held, let go and pressed again before the next pass: a second press.
+    hold_p();
+    EXPECT_FALSE(input.key_released(SDL_SCANCODE_P, at + 400'000'000));
+    input.key_pressed(SDL_SCANCODE_P, 0, at + 460'000'000);
+    machine.pass();
+    EXPECT_EQ(frames(static_cast<int>(gap.size() + hold.size() + 5)), gap + hold + "ppppp") << name;
+
+    // Q pressed while P is held on: nothing was let go, P stays down with it.
+    input.key_pressed(SDL_SCANCODE_Q, 0, at + 600'000'000);
+    input.key_released(SDL_SCANCODE_Q, at + 620'000'000);
+    machine.pass();
+    EXPECT_EQ(frames(static_cast<int>(hold.size() + gap.size() + 2)),
+              std::string(hold.size(), '+') + std::string(gap.size(), 'p') + "pp")
+        << name;
+    keys[SDL_SCANCODE_P] = false;
+    input.key_released(SDL_SCANCODE_P, at + 700'000'000);
+    machine.pass();
+    EXPECT_EQ(frames(3), "---") << name;
   }
 }
 

@@ -1,0 +1,296 @@
+// Keys by position while the window stalls: the key held before the stall comes up in it,
+// and another is pressed and let go before the window's next pass. Every family's ROM (on
+// the MSX, a cartridge reading the rows itself) takes both keys, each once. On the X server
+// of the xvfb run the keys are real ones from xdotool; on the other drivers they are the
+// events SDL's back end sends, the keys held in SDL's keyboard state as that back end holds
+// them.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "cores/msx/cbios_machines.hpp"
+#include "cores/msx/key_echo.hpp"
+#include "cores/spectrum/screen_text.hpp"
+#include "cores/zx81_ace/screen_text.hpp"
+#include "frontend/screen_cells.hpp"
+#include "frontend/window_app_fixture.hpp"
+#include "frontend/window_keys.hpp"
+#include "media/zx81_tape.hpp"
+#include "sdk/plena_core.h"
+#include "support/core_host.hpp"
+#include "support/shipped_definition.hpp"
+#include "support/testdata.hpp"
+#include "util/file_io.hpp"
+
+namespace plena::frontend {
+namespace {
+
+namespace msx = cores::msx::test;
+
+// Where a case reads what its machine took: the text on its screen, or what the MSX's echo
+// cartridge wrote.
+enum class Reading { spectrum, zx81, ace, cpc, msx_echo };
+
+struct StallCase {
+  const char* machine;
+  // Empty for the MSX, whose ROMs C-BIOS stands in for.
+  std::vector<const char*> roms;
+  const plena_core_api* (*core)();
+  Reading reading;
+  // What the screen shows once the ROM reads the keyboard.
+  const char* ready;
+};
+
+void PrintTo(const StallCase& c, std::ostream* out) { *out << c.machine; }
+
+class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterface<StallCase> {
+ protected:
+  void start() {
+    const StallCase& c = GetParam();
+    const char* driver = std::getenv("SDL_VIDEO_DRIVER");
+    x11 = driver != nullptr && std::string_view(driver) == "x11" && std::getenv("DISPLAY") != nullptr;
+    if (x11 && std::system("command -v xdotool >/dev/null 2>&1") != 0) PLENA_SKIP_ABSENT() << "xdotool is missing";
+    std::optional<std::filesystem::path> content;
+    if (c.roms.empty()) {
+      if (!msx::write_cbios_stand_ins(root / "bios", test::shipped_definition(c.machine)))
+        PLENA_SKIP_ABSENT() << "cbios is not installed";
+      const auto cartridge = msx::echo_cartridge(c.machine, msx::RowReading::snsmat_interrupts_on);
+      if (!cartridge) PLENA_SKIP_ABSENT() << cartridge.error();
+      content = root.write("eco.rom", std::vector<unsigned char>(cartridge->begin(), cartridge->end()));
+    } else if (!test::copy_testdata_roms(root / "bios", c.roms)) {
+      PLENA_SKIP_ABSENT() << "test data absent: the ROMs of " << c.machine;
+    } else {
+      rom = *read_file(root / "bios" / c.roms.front(), 1 << 20);
+    }
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    ASSERT_TRUE(app.start_machine(setup(c.machine, content), false).has_value());
+    SDL_ShowWindow(app.host_window().window());
+  }
+
+  // The running machine's memory through a state the session saves, loaded into a machine of
+  // the same model here; none when the state could not be had.
+  std::unique_ptr<test::CoreInstance> machine_now() {
+    const StallCase& c = GetParam();
+    host = std::make_unique<test::RecordingHost>();
+    if (c.roms.empty()) {
+      if (!msx::add_cbios_stand_ins(*host, test::shipped_definition(c.machine))) return nullptr;
+    } else {
+      for (const char* name : c.roms) {
+        if (!host->add_rom_file(root.path() / "bios" / name)) return nullptr;
+      }
+    }
+    const auto state = saved_state_now(app, root.path() / fmt::format("check{}.state", ++checks));
+    if (!state) return nullptr;
+    auto core = std::make_unique<test::CoreInstance>(*c.core(), c.machine, *host, test::shipped_definition(c.machine));
+    if (core->status() != PLENA_STATUS_OK ||
+        core->api().load_state(core->get(), state->state.data(), state->state.size()) != PLENA_STATUS_OK)
+      return nullptr;
+    return core;
+  }
+
+  // The lines of text the machine shows now (the MSX: one line, what its cartridge echoed).
+  std::vector<std::string> lines_now() {
+    const Reading reading = GetParam().reading;
+    if (reading == Reading::zx81) {
+      return screen_cell_lines(app, {rom_glyphs(rom, 0x1E00, 64), media::ZX81_CHARSET, false}, 32, 24);
+    }
+    if (reading == Reading::cpc) {
+      static const std::string printable = [] {
+        std::string text;
+        for (char c = 0x20; c < 0x7F; ++c) text += c;
+        return text;
+      }();
+      return screen_cell_lines(app, {rom_glyphs(rom, 0x3800 + 0x20 * 8, 0x5F), printable, true}, 40, 25);
+    }
+    const auto core = machine_now();
+    if (!core) return {"(no state)"};
+    const auto peek = [&](std::uint16_t address) {
+      std::uint8_t value = 0;
+      core->api().peek(core->get(), address, &value);
+      return value;
+    };
+    switch (reading) {
+      case Reading::spectrum: {
+        std::vector<std::uint8_t> screen(6912);
+        for (std::uint16_t at = 0; at < screen.size(); ++at) screen[at] = peek(static_cast<std::uint16_t>(0x4000 + at));
+        return cores::spectrum::test::screen_text(screen, rom);
+      }
+      case Reading::ace: return cores::zx81_ace::test::ace_screen_text(peek);
+      default:
+        // The cartridge points at its text once it runs.
+        if (peek(0xE021) != msx::echoed_text >> 8) return {"(not started)"};
+        return {msx::echoed_in(peek)};
+    }
+  }
+
+  // The digits the machine took: the first run of digits in the last line holding text
+  // (the line being typed).
+  std::string typed_now() {
+    const std::vector<std::string> lines = lines_now();
+    std::string last;
+    for (const std::string& line : lines) {
+      if (!line.empty()) last = line;
+    }
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    const auto first = std::ranges::find_if(last, digit);
+    return std::string(first, std::find_if_not(first, last.end(), digit));
+  }
+
+  std::string screen_now() { return cores::zx81_ace::test::joined(lines_now()); }
+
+  // Whether the ROM reads the keyboard, within some seconds of the machine's.
+  bool ready() {
+    for (int check = 0; check < 80; ++check) {
+      const std::string screen = screen_now();
+      if (!screen.starts_with("(") && screen.find(GetParam().ready) != std::string::npos) return true;
+      run_machine_frames(app, 25);
+    }
+    return false;
+  }
+
+  // A person's key `digit` going down or up, on the host's keyboard.
+  void digit_key(char digit, bool down) {
+    if (x11) {
+      xdotool(fmt::format("{} {}", down ? "keydown" : "keyup", digit));
+      return;
+    }
+    const SDL_Scancode scancode =
+        digit == '0' ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (digit - '1'));
+    // SDL's back end keeps the key in its keyboard state before it sends the event.
+    const_cast<bool*>(SDL_GetKeyboardState(nullptr))[scancode] = down;
+    push_key(app, scancode, SDL_KMOD_NONE, down);
+  }
+
+  // The window stalls while `first` comes up and `second` goes down and up, a person's
+  // quick tap (60 ms later, held 30 ms): its next pass comes late and gets all three at
+  // once.
+  void stall_with_tap(char first, char second) {
+    if (x11) {
+      xdotool(fmt::format("keyup {} sleep 0.06 keydown {} sleep 0.03 keyup {} sleep 0.04", first, second, second));
+    } else {
+      digit_key(first, false);
+      SDL_Delay(60);
+      digit_key(second, true);
+      SDL_Delay(30);
+      digit_key(second, false);
+      SDL_Delay(40);
+    }
+    app.run_pass();
+  }
+
+  // The machine paused, as the Pause key pauses it.
+  void pause() {
+    app.run_hotkey(config::HotkeyAction::pause);
+    for (int pass = 0; pass < 1000 && !app.pace().paused() && !app.run_error(); ++pass) {
+      app.run_pass();
+      SDL_Delay(1);
+    }
+    ASSERT_TRUE(app.pace().paused());
+  }
+
+  // Exactly `frames` frames of the paused machine, as its frame advance runs one, with the
+  // window's passes on time meanwhile: however loaded the host, a key is held for the
+  // machine's frames the test means, never long enough for a ROM to repeat it.
+  void run_frames(std::uint64_t frames) {
+    const auto frame_now = [&] { return app.running_session()->frame_buffers.front_frame().frame; };
+    const std::uint64_t until = frame_now() + frames;
+    ASSERT_TRUE(app.running_session()->send(commands::RunFrames{frames, true, std::nullopt}, 1000));
+    for (int pass = 0; pass < 10000 && frame_now() < until && !app.run_error(); ++pass) {
+      app.run_pass();
+      SDL_Delay(1);
+    }
+    ASSERT_GE(frame_now(), until);
+  }
+
+  // Passes until the machine's keyboard port holds a key: the host's key event has come.
+  void until_a_key_is_held() {
+    const auto held = [&] {
+      const std::lock_guard lock(app.running_session()->input_mutex);
+      const plena_input_state& port = app.running_session()->input_block.ports[*app.machine_input().keyboard_port()];
+      return std::ranges::any_of(port.keys, [](std::uint8_t bits) { return bits != 0; });
+    };
+    for (int pass = 0; pass < 1000 && !held(); ++pass) {
+      app.run_pass();
+      SDL_Delay(1);
+    }
+    ASSERT_TRUE(held());
+  }
+
+  void xdotool(const std::string& action) {
+    const auto id = SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()),
+                                          SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+    ASSERT_NE(id, 0);
+    ASSERT_EQ(std::system(fmt::format("xdotool windowfocus --sync {} {}", id, action).c_str()), 0) << action;
+  }
+
+  WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
+                hooks.window_hooks()};
+  bool x11 = false;
+  std::vector<std::uint8_t> rom;
+  std::unique_ptr<test::RecordingHost> host;
+  int checks = 0;
+};
+
+// Digits 1 to 8, each held until the window stalls and let go in the stall, where the digit
+// five on from it is tapped: the ROM gets the one let go up for as long as it takes to see a
+// key go (the ZX81's debounce, the Ace's wait for the key before to go) before the tap, so
+// it takes all sixteen, in order.
+TEST_P(StalledWindowKeys, ATapInTheStallThatLetsTheKeyBeforeGoIsTakenToo) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  ASSERT_TRUE(ready()) << screen_now();
+  run_machine_frames(app, 25);
+  // The machine runs the frames the test counts out, and stands still during each stall as
+  // it does when the whole process is stopped.
+  ASSERT_NO_FATAL_FAILURE(pause());
+
+  std::string expected;
+  for (char first = '1'; first <= '8'; ++first) {
+    const char second = static_cast<char>('0' + (first - '0' + 5) % 10);
+    expected += {first, second};
+    // Held for a few of the machine's frames with the window's passes on time: the ROM
+    // takes it before the stall.
+    digit_key(first, true);
+    ASSERT_NO_FATAL_FAILURE(until_a_key_is_held());
+    ASSERT_NO_FATAL_FAILURE(run_frames(6));
+    stall_with_tap(first, second);
+    ASSERT_NO_FATAL_FAILURE(run_frames(20));
+  }
+  std::string typed;
+  for (int check = 0; check < 10 && typed != expected; ++check) {
+    ASSERT_NO_FATAL_FAILURE(run_frames(10));
+    typed = typed_now();
+  }
+  EXPECT_EQ(typed, expected) << screen_now();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyboards, StalledWindowKeys,
+    testing::Values(
+        StallCase{
+            "zx-spectrum-48k", {"spectrum.rom"}, plena_core_entry_spectrum, Reading::spectrum, "Sinclair Research"},
+        StallCase{"zx81", {"zx81b.rom"}, plena_core_entry_zx81_ace, Reading::zx81, "K"},
+        StallCase{"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, plena_core_entry_zx81_ace, Reading::ace, "."},
+        StallCase{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, plena_core_entry_cpc, Reading::cpc, "Ready"},
+        StallCase{"msx-vg8020", {}, plena_core_entry_msx, Reading::msx_echo, ""}),
+    [](const testing::TestParamInfo<StallCase>& info) {
+      std::string name;
+      for (const char c : std::string_view(info.param.machine))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace plena::frontend
