@@ -196,7 +196,7 @@ typedef struct plena_media_position {
   uint8_t active;
   /* 1 when the core follows what the machine takes from the unit's disk: `loads` then counts
      the sectors of files its read commands took and the boot sectors the machine ran, from
-     power on. 0 for a core that cannot tell them from a look at the catalogue. */
+     power on. 0 for a unit whose reads the core does not follow. */
   uint8_t loads_followed;
   uint64_t loads;
 } plena_media_position;
