@@ -7,7 +7,6 @@
 // machines read their keys: a program reading it is a program reading the keyboard.
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "cores/zx81_ace/ace_machine.hpp"
@@ -54,17 +53,14 @@ KeyHandshake Zx81Machine::key_handshake() const {
   return keyboard;
 }
 
-void Zx81Machine::watch_last_key(const chips::Z80Registers& registers) {
-  // A fetch of the picture's characters runs as a NOP, which reads nothing.
-  const std::uint16_t at = registers.pc;
-  if (registers.halted || ((at & 0x8000) != 0 && (read_memory(at) & 0x40) == 0)) return;
-  // Programs read the key's own byte; the byte after it is read with it or not at all.
-  const std::optional<std::uint16_t> pc = chips::z80_read_pc(registers, read_pages, last_key);
+void Zx81Machine::note_last_key_read() {
   // The scan refreshes LAST_K only in SLOW mode, where the line generator runs beside the
   // program; in FAST mode a program reading it waits for nothing a key could change. BASIC
-  // reads it through PEEK; the ROM's other reads are its own scan and key wait.
+  // reads it through PEEK (the PC past its LD A,(BC) at 0x1AC1); the ROM's other reads are
+  // its own scan and key wait. A fetch of the picture's characters runs as a NOP and reads
+  // nothing.
   constexpr std::uint16_t after_peek = 0x1AC2;
-  if (pc && nmi_generator && (*pc >= 0x4000 || *pc == after_peek)) rows_read = 0xFF;
+  if (nmi_generator && (cpu.pc >= 0x4000 || cpu.pc == after_peek)) rows_read = 0xFF;
 }
 
 void Zx81Machine::note_keyboard_read(std::uint8_t mask) {
@@ -115,15 +111,14 @@ KeyHandshake AceMachine::key_handshake() const {
   return keyboard;
 }
 
-void AceMachine::watch_last_key(const chips::Z80Registers& registers) {
-  if (registers.halted) return;
-  // Programs read the key's own byte; the byte after it is read with it or not at all.
-  const std::optional<std::uint16_t> pc = chips::z80_read_pc(registers, read_pages, last_key);
+void AceMachine::note_last_key_read() {
   // The frame interrupt refreshes LASTK only with the interrupts on. FORTH reads it through
-  // C@ and @; the ROM's other reads are its own scan and key waits.
+  // C@ and @ (the PC past their reads at 0x0899 and 0x08B7); the ROM's other reads are its
+  // own scan and key waits.
   constexpr std::uint16_t after_fetch_byte = 0x089A;
   constexpr std::uint16_t after_fetch_word = 0x08B8;
-  if (pc && registers.iff1 && (*pc >= 0x2000 || *pc == after_fetch_byte || *pc == after_fetch_word)) rows_read = 0xFF;
+  const std::uint16_t pc = cpu.pc;
+  if (cpu.iff1 && (pc >= 0x2000 || pc == after_fetch_byte || pc == after_fetch_word)) rows_read = 0xFF;
 }
 
 void AceMachine::note_keyboard_read(std::uint8_t mask) {

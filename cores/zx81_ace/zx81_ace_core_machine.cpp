@@ -11,13 +11,9 @@ namespace plena::cores::zx81_ace {
 
 namespace {
 
-// The CPU's one hook before each instruction serves the trace and the key variable's watch;
-// it is set only while either is wanted.
 template <class Model>
-void step_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
-  auto& session = *static_cast<ModelSession<Model>*>(user);
-  if (session.watching_last_key) session.machine->watch_last_key(*registers);
-  if (session.trace_output.fn != nullptr) session.trace_output.emit(*registers, tstates);
+void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
+  static_cast<ModelSession<Model>*>(user)->trace_output.emit(*registers, tstates);
 }
 
 }  // namespace
@@ -109,10 +105,7 @@ void ModelSession<Model>::typing_stop() {
 template <class Model>
 void ModelSession<Model>::feed_typist() {
   // A program reading the key variable matters only while typed keys wait for it.
-  if (watching_last_key == typist.idle()) {
-    watching_last_key = !typist.idle();
-    set_step_hook();
-  }
+  machine->watch_last_key(!typist.idle());
   if (typist.idle()) {
     shift_first = false;
     if (!typing_keys.key1.empty() || !typing_keys.key2.empty()) {
@@ -180,14 +173,8 @@ template <class Model>
 void ModelSession<Model>::set_trace(plena_trace_fn fn, void* user) {
   trace_output.fn = fn;
   trace_output.user = user;
-  set_step_hook();
-}
-
-template <class Model>
-void ModelSession<Model>::set_step_hook() {
-  const bool wanted = watching_last_key || trace_output.fn != nullptr;
-  machine->cpu.trace_hook = wanted ? &step_hook<Model> : nullptr;
-  machine->cpu.trace_user = wanted ? this : nullptr;
+  machine->cpu.trace_hook = fn != nullptr ? &trace_hook<Model> : nullptr;
+  machine->cpu.trace_user = fn != nullptr ? this : nullptr;
 }
 
 template class ModelSession<Zx81Model>;
