@@ -19,12 +19,17 @@ namespace {
 // The reader and its `read` from what the last frame showed. For the ROM's wait the routine
 // reads every row each frame, so what counts is that it took the key held, or with none held
 // that it would take the next: a key pressed before it settled is never taken. For a program,
-// that its own reads covered the rows of the keys held, or with none held that it read.
-void tell_reader(KeyHandshake& keyboard, bool key_wait, std::uint8_t program_rows,
+// that its own reads covered the rows of the keys held, or with none held that it read. A
+// tape playing is a load under way, whoever reads it: a loader in RAM may read the keys
+// beside the tape's bit of the same port, and a key pressed then would land in its load.
+void tell_reader(KeyHandshake& keyboard, bool key_wait, bool tape_playing, std::uint8_t program_rows,
                  const std::array<std::uint8_t, 16>& rows) {
   // The half-rows with a key down (any of the five keys of a row).
   const std::uint16_t held = rows_with_keys(std::span(rows).first(8), 0x1F);
-  if (key_wait) {
+  if (tape_playing) {
+    keyboard.reader = KeyReader::busy;
+    keyboard.read = false;
+  } else if (key_wait) {
     keyboard.reader = KeyReader::rom;
     keyboard.read = held != 0 ? keyboard.taken : keyboard.ready;
   } else {
@@ -49,7 +54,8 @@ KeyHandshake Zx81Machine::key_handshake() const {
   keyboard.released = up;
   keyboard.taken = !settled;
   keyboard.ready = up && settled && key_wait_last;
-  if (rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC})) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
+  if (rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC}))
+    tell_reader(keyboard, key_wait_last, tape.playing, rows_read_last, rows);
   return keyboard;
 }
 
@@ -107,7 +113,8 @@ KeyHandshake AceMachine::key_handshake() const {
   keyboard.released = up;
   keyboard.taken = !up && read_memory(countdown) <= counted;
   keyboard.ready = up && (read_memory(flags) & 0x01) != 0;
-  if (rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC})) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
+  if (rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC}))
+    tell_reader(keyboard, key_wait_last, tape.playing, rows_read_last, rows);
   return keyboard;
 }
 

@@ -88,6 +88,9 @@ class Zx81Machine {
   void sync_tape(std::uint64_t t);
   void tape_trap(std::uint16_t pc);
   void save_trap();
+  // Whether the tape goes on, past the program the ROM reads or has just read and any pause,
+  // with a signal that is no program: the rest of a load that a program in RAM makes itself.
+  bool loader_data_follows() const;
   // The .p program block the tape is at (pause and level blocks passed over), or none.
   const media::GeneralBlock* find_fast_block(std::uint64_t* index = nullptr) const;
   // Blocks the search above has looked at since construction, so the tests and the
