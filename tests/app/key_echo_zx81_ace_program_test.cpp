@@ -584,13 +584,22 @@ nokey:  ld a,b
     // About 1.7 s of tone, a pulse of 1000 T-states (3.5 MHz) each.
     const TzxBytes tape =
         TzxBytes{}.pause(1000).zx81_program(zx81::zx81_chars("CARGADOR"), program).pause(500).tone(1000, edges * 2);
-    plena::test::TempDir root;
-    const auto file = root.write("cargador.tzx", tape.bytes);
-    const auto result = run(root, false, {file.string(), "-ab", "j\"\"\\n" + text}, frames_for(text, 20) + 300);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->code, 0) << result->err;
-    const std::string expected = "L" + in_capitals(text);
-    EXPECT_EQ(printed(result->screen, expected.size()), expected) << plena::test::joined(result->screen);
+    // The ROM's LOAD takes the program whole, or reads its signal as it plays (about ten
+    // seconds); the tape runs on into the tone either way.
+    for (const bool fast_load : {true, false}) {
+      SCOPED_TRACE(fast_load ? "fast load" : "the ROM reading the signal");
+      plena::test::TempDir root;
+      const auto file = root.write("cargador.tzx", tape.bytes);
+      const auto script =
+          root.write("guion.json", fmt::format(R"({{"schema_version":1,"options":{{"fast_load":{}}},"inputs":[]}})",
+                                               fast_load ? "true" : "false"));
+      const auto result = run(root, false, {file.string(), "-input_file", script.string(), "-ab", "j\"\"\\n" + text},
+                              frames_for(text, 20) + (fast_load ? 300 : 900));
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->code, 0) << result->err;
+      const std::string expected = "L" + in_capitals(text);
+      EXPECT_EQ(printed(result->screen, expected.size()), expected) << plena::test::joined(result->screen);
+    }
   }
 }
 
