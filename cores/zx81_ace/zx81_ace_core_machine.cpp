@@ -107,7 +107,6 @@ void ModelSession<Model>::feed_typist() {
   // A program reading the key variable matters only while typed keys wait for it.
   machine->watch_last_key(!typist.idle());
   if (typist.idle()) {
-    shift_first = false;
     if (!typing_keys.key1.empty() || !typing_keys.key2.empty()) {
       typing_keys = {};
       apply_input();
@@ -116,16 +115,8 @@ void ModelSession<Model>::feed_typist() {
   }
   // A waiting text has only the start to wait for. Then whoever reads the keyboard paces
   // each key: the ROM's own key variables, or a program's reads of the keys.
-  KeyHandshake keyboard = machine->key_handshake();
-  // The frame with the shift key alone does not count as the shifted key read.
-  if (shift_first) keyboard.read = false;
-  const KeyCombo keys = typist.next_frame(start_up.ready(machine->key_wait_last, machine->key_wait_last), keyboard);
-  // A program's scan reads the shift keys' row first and may cross the start of a frame: a
-  // shifted key pressed whole at that start would be read without its shift. A person
-  // presses the shift key first, and so does the typist, one frame ahead. The ROM's own
-  // routine sees a key twice before it takes it and needs no such care.
-  shift_first = keyboard.reader == KeyReader::program && !keys.key2.empty() && keys.key1 != typing_keys.key1;
-  typing_keys = shift_first ? KeyCombo{keys.key1, {}} : keys;
+  typing_keys =
+      typist.next_frame(start_up.ready(machine->key_wait_last, machine->key_wait_last), machine->keyboard_facts());
   apply_input();
 }
 

@@ -145,8 +145,6 @@ class ModelSession final : public Session {
   // then (blank or foreign ROMs) never will, and waiting text goes anyway.
   static constexpr std::uint32_t start_up_limit = 250;
   KeyCombo typing_keys;
-  // The typist's shifted key waits a frame behind its shift key (feed_typist).
-  bool shift_first = false;
   sdk::InputMap& input;
   std::vector<std::uint64_t> port_buttons;
   const KeyboardLayout* keyboard_layout;
