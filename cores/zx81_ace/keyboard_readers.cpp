@@ -23,10 +23,9 @@ namespace {
 // half-row), or neither (the machine at work).
 void tell_reader(KeyboardFacts& keyboard, bool key_wait, std::uint8_t program_rows,
                  const std::array<std::uint8_t, 16>& rows) {
-  keyboard.rom_waits = key_wait;
-  if (key_wait) return;
-  keyboard.program_read = whole_rows(program_rows, 8, 0x1F);
   for (std::size_t row = 0; row < 8; ++row) keyboard.held[row] = rows[row] & 0x1F;
+  keyboard.rom_waits = key_wait;
+  if (!key_wait) keyboard.program_read = whole_rows(program_rows, 8, 0x1F);
 }
 
 }  // namespace
