@@ -1,5 +1,6 @@
 // The ZX81 and the Jupiter Ace running 3000 frames with their pictures: frames per second and
-// the multiple of real time. Usage: zx81_ace_bench [zx81|jupiter-ace|both] [frames]; both by default.
+// the multiple of real time, then as many with the key variable watched, as while typed keys
+// wait; the two rates should be alike. Usage: zx81_ace_bench [zx81|jupiter-ace|both] [frames]; both by default.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -45,9 +46,12 @@ int bench_zx81(std::uint64_t frames) {
       for (unsigned column = 0; column < 32; ++column, ++at) machine.write_memory(at, codes[row * 32 + column]);
     }
   }
-  const auto run = plena::bench::time_frames(
-      frames, [&] { machine.run_frame(); }, [&] { return machine.cpu.tstates; });
-  plena::bench::print_frame_run("zx81", rom_name, run, Zx81Machine::clock_hz);
+  for (const bool watched : {false, true}) {
+    machine.watch_last_key(watched);
+    const auto run = plena::bench::time_frames(
+        frames, [&] { machine.run_frame(); }, [&] { return machine.cpu.tstates; });
+    plena::bench::print_frame_run(watched ? "zx81, LAST_K watched" : "zx81", rom_name, run, Zx81Machine::clock_hz);
+  }
   return 0;
 }
 
@@ -93,9 +97,13 @@ int bench_ace(std::uint64_t frames) {
   } else {
     std::copy_n(loop->begin(), std::min<std::size_t>(loop->size(), 0x2000), machine.rom.begin());
   }
-  const auto run = plena::bench::time_frames(
-      frames, [&] { machine.run_frame(); }, [&] { return machine.cpu.tstates; });
-  plena::bench::print_frame_run("jupiter-ace", real ? "rom-a.z1 + rom-b.z2" : "loop ROM", run, AceMachine::clock_hz);
+  for (const bool watched : {false, true}) {
+    machine.watch_last_key(watched);
+    const auto run = plena::bench::time_frames(
+        frames, [&] { machine.run_frame(); }, [&] { return machine.cpu.tstates; });
+    plena::bench::print_frame_run(watched ? "jupiter-ace, LASTK watched" : "jupiter-ace",
+                                  real ? "rom-a.z1 + rom-b.z2" : "loop ROM", run, AceMachine::clock_hz);
+  }
   return 0;
 }
 

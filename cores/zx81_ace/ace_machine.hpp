@@ -10,7 +10,6 @@
 #include "cores/zx81_ace/tape_sound.hpp"
 #include "cores/zx81_ace/zx81_ace_config.hpp"
 #include "cpu/z80.hpp"
-#include "cpu/z80_read_probe.hpp"
 #include "devices/level_sampler.hpp"
 #include "devices/typist.hpp"
 #include "media/ace_snapshot.hpp"
@@ -24,6 +23,9 @@ class AceMachine;
 // reach the machine.
 struct AceBus {
   AceMachine* machine;
+  // Data reads of the key variable are told to the machine while this is on (typed keys
+  // wait): a read of another address pays one compare with a constant.
+  bool last_key_watched = false;
 
   chips::Z80BusRead fetch_opcode(std::uint16_t address, std::uint16_t, std::uint64_t) const;
   chips::Z80BusRead read_memory(std::uint16_t address, std::uint64_t) const;
@@ -95,16 +97,16 @@ class AceMachine {
   std::uint8_t read_port(std::uint16_t port, std::uint64_t t);
   // Who read the keyboard during the last frame and what the ROM's routine shows of the key
   // typed now, from its variables.
-  KeyHandshake key_handshake() const;
+  KeyboardFacts keyboard_facts() const;
   // Counts a read of the keyboard's rows `mask` when a program made it (not the frame
   // interrupt's own scan, the BREAK test or the tape).
   void note_keyboard_read(std::uint8_t mask);
   // LASTK, where the frame interrupt's scan leaves the key it saw (and a countdown beside).
   static constexpr std::uint16_t last_key = 0x3C26;
-  // Counts a read of LASTK by the instruction about to run from `registers` as a read of
-  // every row when a program made it. Called before each instruction only while typed keys
-  // wait, so that reads cost nothing at other times.
-  void watch_last_key(const chips::Z80Registers& registers);
+  // While typed keys wait, a program reading LASTK counts as reading the keyboard.
+  void watch_last_key(bool on) { bus.last_key_watched = on; }
+  // Counts the read of LASTK under way as a read of every row when a program made it.
+  [[gnu::cold]] void note_last_key_read();
   void write_port(std::uint64_t t);
 
   void catch_up_video(std::uint64_t t) {
@@ -136,7 +138,7 @@ class AceMachine {
   std::array<std::uint8_t, 0x400> charset{};
   std::vector<std::uint8_t> ram;             // 0x3C00 on: the built-in 1 KB, then the pack
   std::array<std::uint8_t, 0x400> unmapped;  // all 0xFF
-  chips::Z80ReadPages read_pages{};
+  std::array<const std::uint8_t*, 64> read_pages{};
   const KeyboardLayout* keyboard_layout;
   std::array<std::uint8_t, 16> rows{};
   std::vector<std::uint32_t> draw_buffer;
@@ -181,6 +183,9 @@ inline chips::Z80BusRead AceBus::fetch_opcode(std::uint16_t address, std::uint16
   return {machine->read_memory(address), 0};
 }
 inline chips::Z80BusRead AceBus::read_memory(std::uint16_t address, std::uint64_t) const {
+  // Programs read the key's own byte; the byte after it is read with it or not at all.
+  if (address == AceMachine::last_key && last_key_watched) [[unlikely]]
+    machine->note_last_key_read();
   return {machine->read_memory(address), 0};
 }
 inline std::uint32_t AceBus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) const {

@@ -4,10 +4,11 @@
 // frame (the ZX81's picture routine, the Ace's frame interrupt) and test BREAK between
 // statements; those reads say nothing of a program waiting for a key and are not counted.
 // What the frame's scan leaves in memory (LAST_K, LASTK) is how most programs on these
-// machines read their keys: a program reading it is a program reading the keyboard.
+// machines read their keys: a program reading it is a program reading the keyboard. A tape
+// playing is a load under way, whoever reads it: a loader in RAM may read the keys beside the
+// tape's bit of the same port, and a key pressed then would land in its load.
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "cores/zx81_ace/ace_machine.hpp"
@@ -17,26 +18,19 @@
 namespace plena::cores::zx81_ace {
 namespace {
 
-// The reader and its `read` from what the last frame showed. For the ROM's wait the routine
-// reads every row each frame, so what counts is that it took the key held, or with none held
-// that it would take the next: a key pressed before it settled is never taken. For a program,
-// that its own reads covered the rows of the keys held, or with none held that it read.
-void tell_reader(KeyHandshake& keyboard, bool key_wait, std::uint8_t program_rows,
+// Who reads, from what the last frame showed: the ROM's key wait (whose routine reads every
+// row each frame, paced by its handshake), or the rows a program read itself (five keys a
+// half-row), or neither (the machine at work).
+void tell_reader(KeyboardFacts& keyboard, bool key_wait, std::uint8_t program_rows,
                  const std::array<std::uint8_t, 16>& rows) {
-  // The half-rows with a key down (any of the five keys of a row).
-  const std::uint16_t held = rows_with_keys(std::span(rows).first(8), 0x1F);
-  if (key_wait) {
-    keyboard.reader = KeyReader::rom;
-    keyboard.read = held != 0 ? keyboard.taken : keyboard.ready;
-  } else {
-    keyboard.reader = program_rows != 0 ? KeyReader::program : KeyReader::busy;
-    keyboard.read = held_rows_read(held, program_rows);
-  }
+  for (std::size_t row = 0; row < 8; ++row) keyboard.held[row] = rows[row] & 0x1F;
+  keyboard.rom_waits = key_wait;
+  if (!key_wait) keyboard.program_read = whole_rows(program_rows, 8, 0x1F);
 }
 
 }  // namespace
 
-KeyHandshake Zx81Machine::key_handshake() const {
+KeyboardFacts Zx81Machine::keyboard_facts() const {
   // The display routine scans the keys into LAST_K (0xFFFF for none) every frame; a key
   // seen twice in a row with DEBOUNCE at 0 is handed to the key-wait loop, which sets
   // DEBOUNCE to 0xFF on taking it. DEBOUNCE stays up while a key is held and halves each
@@ -44,27 +38,26 @@ KeyHandshake Zx81Machine::key_handshake() const {
   // else the ROM does meanwhile (listing after ENTER) may run the same reset and lose the
   // key, so a key goes in only while the ROM sits in its loop.
   constexpr std::uint16_t debounce = 0x4027;
-  KeyHandshake keyboard;
+  KeyboardFacts keyboard;
   const bool up = read_memory(last_key) == 0xFF && read_memory(last_key + 1) == 0xFF;
   const bool settled = read_memory(debounce) == 0;
   keyboard.released = up;
   keyboard.taken = !settled;
   keyboard.ready = up && settled && key_wait_last;
-  if (rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC})) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
+  keyboard.busy = tape.playing;
+  keyboard.unknown = !rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC});
+  if (!keyboard.unknown) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
   return keyboard;
 }
 
-void Zx81Machine::watch_last_key(const chips::Z80Registers& registers) {
-  // A fetch of the picture's characters runs as a NOP, which reads nothing.
-  const std::uint16_t at = registers.pc;
-  if (registers.halted || ((at & 0x8000) != 0 && (read_memory(at) & 0x40) == 0)) return;
-  // Programs read the key's own byte; the byte after it is read with it or not at all.
-  const std::optional<std::uint16_t> pc = chips::z80_read_pc(registers, read_pages, last_key);
+void Zx81Machine::note_last_key_read() {
   // The scan refreshes LAST_K only in SLOW mode, where the line generator runs beside the
   // program; in FAST mode a program reading it waits for nothing a key could change. BASIC
-  // reads it through PEEK; the ROM's other reads are its own scan and key wait.
+  // reads it through PEEK (the PC past its LD A,(BC) at 0x1AC1); the ROM's other reads are
+  // its own scan and key wait. A fetch of the picture's characters runs as a NOP and reads
+  // nothing.
   constexpr std::uint16_t after_peek = 0x1AC2;
-  if (pc && nmi_generator && (*pc >= 0x4000 || *pc == after_peek)) rows_read = 0xFF;
+  if (nmi_generator && (cpu.pc >= 0x4000 || cpu.pc == after_peek)) rows_read = 0xFF;
 }
 
 void Zx81Machine::note_keyboard_read(std::uint8_t mask) {
@@ -99,31 +92,32 @@ void Zx81Machine::note_keyboard_read(std::uint8_t mask) {
   }
 }
 
-KeyHandshake AceMachine::key_handshake() const {
+KeyboardFacts AceMachine::keyboard_facts() const {
   // The frame interrupt scans the keys into LASTK (the key, 0 for none) and a countdown
   // from 0x20 beside it; the key counts once the countdown reaches 0x1E and is put into
   // the input line at once if FLAGS bit 0 says the ROM edits one. Keys come in only then.
   constexpr std::uint16_t countdown = last_key + 1;
   constexpr std::uint16_t flags = 0x3C28;
   constexpr std::uint8_t counted = 0x1E;
-  KeyHandshake keyboard;
+  KeyboardFacts keyboard;
   const bool up = read_memory(last_key) == 0;
   keyboard.released = up;
   keyboard.taken = !up && read_memory(countdown) <= counted;
   keyboard.ready = up && (read_memory(flags) & 0x01) != 0;
-  if (rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC})) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
+  keyboard.busy = tape.playing;
+  keyboard.unknown = !rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC});
+  if (!keyboard.unknown) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
   return keyboard;
 }
 
-void AceMachine::watch_last_key(const chips::Z80Registers& registers) {
-  if (registers.halted) return;
-  // Programs read the key's own byte; the byte after it is read with it or not at all.
-  const std::optional<std::uint16_t> pc = chips::z80_read_pc(registers, read_pages, last_key);
+void AceMachine::note_last_key_read() {
   // The frame interrupt refreshes LASTK only with the interrupts on. FORTH reads it through
-  // C@ and @; the ROM's other reads are its own scan and key waits.
+  // C@ and @ (the PC past their reads at 0x0899 and 0x08B7); the ROM's other reads are its
+  // own scan and key waits.
   constexpr std::uint16_t after_fetch_byte = 0x089A;
   constexpr std::uint16_t after_fetch_word = 0x08B8;
-  if (pc && registers.iff1 && (*pc >= 0x2000 || *pc == after_fetch_byte || *pc == after_fetch_word)) rows_read = 0xFF;
+  const std::uint16_t pc = cpu.pc;
+  if (cpu.iff1 && (pc >= 0x2000 || pc == after_fetch_byte || pc == after_fetch_word)) rows_read = 0xFF;
 }
 
 void AceMachine::note_keyboard_read(std::uint8_t mask) {

@@ -11,13 +11,9 @@ namespace plena::cores::zx81_ace {
 
 namespace {
 
-// The CPU's one hook before each instruction serves the trace and the key variable's watch;
-// it is set only while either is wanted.
 template <class Model>
-void step_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
-  auto& session = *static_cast<ModelSession<Model>*>(user);
-  if (session.watching_last_key) session.machine->watch_last_key(*registers);
-  if (session.trace_output.fn != nullptr) session.trace_output.emit(*registers, tstates);
+void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates) {
+  static_cast<ModelSession<Model>*>(user)->trace_output.emit(*registers, tstates);
 }
 
 }  // namespace
@@ -109,12 +105,8 @@ void ModelSession<Model>::typing_stop() {
 template <class Model>
 void ModelSession<Model>::feed_typist() {
   // A program reading the key variable matters only while typed keys wait for it.
-  if (watching_last_key == typist.idle()) {
-    watching_last_key = !typist.idle();
-    set_step_hook();
-  }
+  machine->watch_last_key(!typist.idle());
   if (typist.idle()) {
-    shift_first = false;
     if (!typing_keys.key1.empty() || !typing_keys.key2.empty()) {
       typing_keys = {};
       apply_input();
@@ -123,16 +115,8 @@ void ModelSession<Model>::feed_typist() {
   }
   // A waiting text has only the start to wait for. Then whoever reads the keyboard paces
   // each key: the ROM's own key variables, or a program's reads of the keys.
-  KeyHandshake keyboard = machine->key_handshake();
-  // The frame with the shift key alone does not count as the shifted key read.
-  if (shift_first) keyboard.read = false;
-  const KeyCombo keys = typist.next_frame(start_up.ready(machine->key_wait_last, machine->key_wait_last), keyboard);
-  // A program's scan reads the shift keys' row first and may cross the start of a frame: a
-  // shifted key pressed whole at that start would be read without its shift. A person
-  // presses the shift key first, and so does the typist, one frame ahead. The ROM's own
-  // routine sees a key twice before it takes it and needs no such care.
-  shift_first = keyboard.reader == KeyReader::program && !keys.key2.empty() && keys.key1 != typing_keys.key1;
-  typing_keys = shift_first ? KeyCombo{keys.key1, {}} : keys;
+  typing_keys =
+      typist.next_frame(start_up.ready(machine->key_wait_last, machine->key_wait_last), machine->keyboard_facts());
   apply_input();
 }
 
@@ -180,14 +164,8 @@ template <class Model>
 void ModelSession<Model>::set_trace(plena_trace_fn fn, void* user) {
   trace_output.fn = fn;
   trace_output.user = user;
-  set_step_hook();
-}
-
-template <class Model>
-void ModelSession<Model>::set_step_hook() {
-  const bool wanted = watching_last_key || trace_output.fn != nullptr;
-  machine->cpu.trace_hook = wanted ? &step_hook<Model> : nullptr;
-  machine->cpu.trace_user = wanted ? this : nullptr;
+  machine->cpu.trace_hook = fn != nullptr ? &trace_hook<Model> : nullptr;
+  machine->cpu.trace_user = fn != nullptr ? this : nullptr;
 }
 
 template class ModelSession<Zx81Model>;

@@ -145,8 +145,6 @@ class ModelSession final : public Session {
   // then (blank or foreign ROMs) never will, and waiting text goes anyway.
   static constexpr std::uint32_t start_up_limit = 250;
   KeyCombo typing_keys;
-  // The typist's shifted key waits a frame behind its shift key (feed_typist).
-  bool shift_first = false;
   sdk::InputMap& input;
   std::vector<std::uint64_t> port_buttons;
   const KeyboardLayout* keyboard_layout;
@@ -154,15 +152,10 @@ class ModelSession final : public Session {
   std::array<plena_input_device, sdk::max_joystick_ports + 1> device_list{};
   media::MediaFile tape_file;
   sdk::TraceOutput trace_output;
-  // Whether the instructions are watched for reads of the key variable (set_step_hook).
-  bool watching_last_key = false;
 
  private:
   void idle_typist();
   void feed_typist();
-  // Sets the CPU's hook before each instruction while the trace or the key variable's watch
-  // wants it, and clears it otherwise.
-  void set_step_hook();
   sdk::Result<void> load_tape(const sdk::ContentView& content, std::string_view extension);
   sdk::Result<void> load_snapshot(const sdk::ContentView& content);
   void set_tape_flag(std::string_view id, bool on);

@@ -26,10 +26,6 @@ Zx81Machine::Zx81Machine(const Zx81Config& config)
       auto_play(config.auto_play),
       tape_sound(config.tape_sound) {
   rom.fill(0xFF);
-  for (std::size_t page = 0; page < read_pages.size(); ++page) {
-    const std::size_t address = page << 10;
-    read_pages[page] = (address & 0x4000) != 0 ? ram.data() + (address & ram_mask) : rom.data() + (address & 0x1FFF);
-  }
   tape.clock_hz = clock_hz;
 }
 

@@ -8,7 +8,6 @@
 #include "cores/zx81_ace/tape_sound.hpp"
 #include "cores/zx81_ace/zx81_ace_config.hpp"
 #include "cpu/z80.hpp"
-#include "cpu/z80_read_probe.hpp"
 #include "devices/level_sampler.hpp"
 #include "devices/typist.hpp"
 #include "media/tape_block.hpp"
@@ -21,6 +20,9 @@ class Zx81Machine;
 // them) passes through the machine's opcode fetch, which is where the picture is made.
 struct Zx81Bus {
   Zx81Machine* machine;
+  // Data reads of the key variable are told to the machine while this is on (typed keys
+  // wait): a read of another address pays one compare with a constant.
+  bool last_key_watched = false;
 
   chips::Z80BusRead fetch_opcode(std::uint16_t address, std::uint16_t refresh, std::uint64_t t);
   chips::Z80BusRead read_memory(std::uint16_t address, std::uint64_t t) const;
@@ -66,16 +68,16 @@ class Zx81Machine {
   std::uint8_t read_port(std::uint16_t port, std::uint64_t t);
   // Who read the keyboard during the last frame and what the ROM's routine shows of the key
   // typed now, from its variables.
-  KeyHandshake key_handshake() const;
+  KeyboardFacts keyboard_facts() const;
   // Counts a read of the keyboard's rows `mask` when a program made it (not the picture's
   // own scan, the BREAK test or the tape); marks the key wait of the editor in FAST mode.
   void note_keyboard_read(std::uint8_t mask);
   // LAST_K, where the picture's scan leaves the keys it saw each frame.
   static constexpr std::uint16_t last_key = 0x4025;
-  // Counts a read of LAST_K by the instruction about to run from `registers` as a read of
-  // every row when a program made it. Called before each instruction only while typed keys
-  // wait, so that reads cost nothing at other times.
-  void watch_last_key(const chips::Z80Registers& registers);
+  // While typed keys wait, a program reading LAST_K counts as reading the keyboard.
+  void watch_last_key(bool on) { bus.last_key_watched = on; }
+  // Counts the read of LAST_K under way as a read of every row when a program made it.
+  [[gnu::cold]] void note_last_key_read();
   void write_port(std::uint16_t port, std::uint64_t t);
 
   void catch_up_lines(std::uint64_t t) {
@@ -86,6 +88,9 @@ class Zx81Machine {
   void sync_tape(std::uint64_t t);
   void tape_trap(std::uint16_t pc);
   void save_trap();
+  // Whether the tape goes on, past the program the ROM reads or has just read and any pause,
+  // with a signal that is no program: the rest of a load that a program in RAM makes itself.
+  bool loader_data_follows() const;
   // The .p program block the tape is at (pause and level blocks passed over), or none.
   const media::GeneralBlock* find_fast_block(std::uint64_t* index = nullptr) const;
   // Blocks the search above has looked at since construction, so the tests and the
@@ -114,8 +119,6 @@ class Zx81Machine {
   std::array<std::uint8_t, 0x2000> rom;
   std::vector<std::uint8_t> ram;
   std::uint32_t ram_mask;  // RAM below 16 KB repeats through its window
-  // The memory as reads see it, in 1 KB pages, for watching LAST_K.
-  chips::Z80ReadPages read_pages{};
   const KeyboardLayout* keyboard_layout;
   std::array<std::uint8_t, 16> rows{};
   std::vector<std::uint32_t> draw_buffer;
@@ -206,6 +209,9 @@ inline chips::Z80BusRead Zx81Bus::fetch_opcode(std::uint16_t address, std::uint1
   return machine->fetch_opcode(address, refresh, t);
 }
 inline chips::Z80BusRead Zx81Bus::read_memory(std::uint16_t address, std::uint64_t) const {
+  // Programs read the key's own byte; the byte after it is read with it or not at all.
+  if (address == Zx81Machine::last_key && last_key_watched) [[unlikely]]
+    machine->note_last_key_read();
   return {machine->read_memory(address), 0};
 }
 inline std::uint32_t Zx81Bus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t) const {

@@ -47,10 +47,20 @@ const media::GeneralBlock* Zx81Machine::find_fast_block(std::uint64_t* index) co
   return program_block(tape.blocks[b]);
 }
 
+bool Zx81Machine::loader_data_follows() const {
+  std::uint64_t b = tape.block;
+  // The program the ROM has read plays out its last gap: what counts is what comes after it.
+  if (b < tape.blocks.size() && tape.phase != TapePhase::start && program_block(tape.blocks[b]) != nullptr) ++b;
+  while (b < tape.blocks.size() && (tape.blocks[b].index() == pause_kind || tape.blocks[b].index() == level_kind)) ++b;
+  return b < tape.blocks.size() && program_block(tape.blocks[b]) == nullptr;
+}
+
 void Zx81Machine::tape_trap(std::uint16_t pc) {
   switch (pc) {
     case 0x0207:
-      if (auto_play && tape.playing && rom_holds(rom, 0x0207, {0x21})) {
+      // LOAD and SAVE end here, and SLOW and FAST run through: the tape stops unless what it
+      // plays on is a loader's own signal, which the program just loaded goes on to read.
+      if (auto_play && tape.playing && rom_holds(rom, 0x0207, {0x21}) && !loader_data_follows()) {
         sync_tape(cpu.tstates);
         tape.playing = false;
         tape.paused = false;
@@ -132,6 +142,9 @@ void Zx81Machine::byte_trap() {
   if (trap_offset == size) {
     tape.seek_block(after);
     trap_offset = 0;
+    // A program that loads the rest itself reads the signal after it as the ROM left it,
+    // playing: the tape runs on into it.
+    if (auto_play && after != b && loader_data_follows()) tape.play(cpu.tstates);
   }
 }
 

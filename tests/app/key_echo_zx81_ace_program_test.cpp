@@ -493,6 +493,116 @@ const std::vector<EchoCase>& echo_cases() {
   return cases;
 }
 
+// A TZX file's bytes: its header, then blocks appended one by one.
+struct TzxBytes {
+  std::vector<unsigned char> bytes = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+  TzxBytes& u8(unsigned value) {
+    bytes.push_back(static_cast<unsigned char>(value));
+    return *this;
+  }
+  TzxBytes& u16(unsigned value) { return u8(value & 0xFF).u8(value >> 8); }
+  TzxBytes& u32(std::uint32_t value) { return u16(value & 0xFFFF).u16(value >> 16); }
+  TzxBytes& pause(unsigned ms) { return u8(0x20).u16(ms); }
+  TzxBytes& tone(unsigned pulse, unsigned count) { return u8(0x12).u16(pulse).u16(count); }
+  // A ZX81 program as the ROM's SAVE sends it (a generalized data block): its name, the last
+  // code with bit 7 set, then the bytes from VERSN on; four pulses for a 0 bit, nine for a 1.
+  TzxBytes& zx81_program(const Zx81Bytes& name, const Zx81Bytes& program) {
+    Zx81Bytes stream = name;
+    stream.back() |= 0x80;
+    stream.insert(stream.end(), program.begin(), program.end());
+    constexpr unsigned most_pulses = 18;
+    const auto length = static_cast<std::uint32_t>(2 + 4 + 2 + 4 + 2 + 2 * (1 + 2 * most_pulses) + stream.size());
+    u8(0x19).u32(length).u16(0).u32(0).u8(0).u8(0).u32(static_cast<std::uint32_t>(stream.size() * 8));
+    u8(most_pulses).u8(2);
+    for (const unsigned high_pulses : {4U, 9U}) {
+      u8(3);  // each bit starts high
+      unsigned pulses = 0;
+      for (unsigned i = 0; i < high_pulses; ++i, pulses += 2) u16(530).u16(i + 1 < high_pulses ? 520 : 4689);
+      for (; pulses < most_pulses; ++pulses) u16(0);
+    }
+    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    return *this;
+  }
+};
+
+// A loader in RAM reading the keyboard while it loads: `LOAD ""` brings in a program that
+// runs itself (1 REM <code> / 10 FAST / 20 RAND USR 16514 / 30 SLOW, NXTLIN at line 10),
+// whose machine code counts the edges of the tone after it on the tape through the port it
+// reads every key row from, noting any key it sees down meanwhile; then it echoes the keys
+// typed, as the echo programs above. Keys typed after the LOAD wait for the tape: none is
+// down while it loads, every one reaches the program after. The screen's first row shows L
+// (no key during the load, K otherwise) and the keys.
+TEST(KeyEchoProgram, KeysTypedAfterLoadWaitForAZx81LoaderInRam) {
+  constexpr unsigned origin = 16514;
+  constexpr unsigned edges = 3000;
+  const auto code_of = [](char c) { return static_cast<unsigned>(plena::media::ZX81_CHARSET.find(c)); };
+  std::string table;
+  for (const char c : in_capitals(std::string(scanned_keys))) table += static_cast<char>(code_of(c));
+  const std::string loader = fmt::format(R"(ld hl,(0x400C)
+        inc hl
+        ld (hl),{}
+        ld de,{}
+        ld c,0
+load:   xor a
+        in a,(0xFE)
+        ld b,a
+        and 0x1F
+        cp 0x1F
+        jr z,nokey
+        ld (hl),{}
+nokey:  ld a,b
+        and 0x80
+        cp c
+        jr z,load
+        ld c,a
+        dec de
+        ld a,d
+        or e
+        jr nz,load
+        inc hl)",
+                                         code_of('L'), edges, code_of('K'));
+  for (const std::uint32_t seed : plena::test::typing_seeds({1, 2, 3})) {
+    std::mt19937 random(seed);
+    const std::string text = generated(random, "asdfgqwert1234509876poiuylkjh", 8 + random() % 20);
+    SCOPED_TRACE(fmt::format("seed {}: {}", seed, text));
+    const auto code = assembled(echo_code(origin, loader, text.size(), "ret", table), origin);
+    ASSERT_FALSE(code.empty());
+    const Zx81Bytes first_line = zx81::zx81_line(1, {{token::rem}, code});
+    const std::vector<Zx81Bytes> lines = {
+        first_line,
+        zx81::zx81_line(10, {{token::fast}}),
+        zx81::zx81_line(20, {{token::rand, token::usr}, zx81::zx81_number(origin)}),
+        zx81::zx81_line(30, {{token::slow}}),
+    };
+    Zx81Bytes program = zx81::zx81_program_file_with(lines);
+    if (program.empty()) PLENA_SKIP_ABSENT() << "test data absent: the ZX81 ROM";
+    // NXTLIN: the line the interpreter goes on with once LOAD has brought the program in.
+    constexpr std::size_t next_line = 0x4029 - 0x4009;
+    const auto line_10 = static_cast<unsigned>(0x407D + first_line.size());
+    program[next_line] = static_cast<std::uint8_t>(line_10);
+    program[next_line + 1] = static_cast<std::uint8_t>(line_10 >> 8);
+    // About 1.7 s of tone, a pulse of 1000 T-states (3.5 MHz) each.
+    const TzxBytes tape =
+        TzxBytes{}.pause(1000).zx81_program(zx81::zx81_chars("CARGADOR"), program).pause(500).tone(1000, edges * 2);
+    // The ROM's LOAD takes the program whole, or reads its signal as it plays (about ten
+    // seconds); the tape runs on into the tone either way.
+    for (const bool fast_load : {true, false}) {
+      SCOPED_TRACE(fast_load ? "fast load" : "the ROM reading the signal");
+      plena::test::TempDir root;
+      const auto file = root.write("cargador.tzx", tape.bytes);
+      const auto script =
+          root.write("guion.json", fmt::format(R"({{"schema_version":1,"options":{{"fast_load":{}}},"inputs":[]}})",
+                                               fast_load ? "true" : "false"));
+      const auto result = run(root, false, {file.string(), "-input_file", script.string(), "-ab", "j\"\"\\n" + text},
+                              frames_for(text, 20) + (fast_load ? 300 : 900));
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->code, 0) << result->err;
+      const std::string expected = "L" + in_capitals(text);
+      EXPECT_EQ(printed(result->screen, expected.size()), expected) << plena::test::joined(result->screen);
+    }
+  }
+}
+
 // Generated texts typed into each echo program come out whole, in order, each key once. A
 // failure names its seed and text; PLENUMBRA_TYPING_SEEDS=<n> runs n more seeds.
 TEST(KeyEchoProgram, EchoProgramsPrintEveryKeyTypedInOrder) {
