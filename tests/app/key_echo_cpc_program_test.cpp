@@ -134,7 +134,8 @@ TEST(CpcKeyEchoProgram, AProgramRunFromDiskThatLoadsAFileEchoesEveryKey) {
   std::string big(16000, '\0');
   for (std::size_t at = 0; at < big.size(); ++at) big[at] = static_cast<char>(at * 7);
   const auto disk = plena::media::test::cpc_data_disk(
-      {{"ECHO    BAS", "10 MEMORY &3FFF:LOAD \"BIG\",&4000\r\n20 k$=INKEY$:IF k$=\"\" THEN 20\r\n30 PRINT k$;:GOTO 20\r\n"},
+      {{"ECHO    BAS",
+        "10 MEMORY &3FFF:LOAD \"BIG\",&4000\r\n20 k$=INKEY$:IF k$=\"\" THEN 20\r\n30 PRINT k$;:GOTO 20\r\n"},
        {"BIG     BIN", plena::media::test::cpc_binary_file("BIG     BIN", 0x4000, big)}});
   const std::string_view alphabet = "abcxyzABCXYZ0189,.;:!?#$%&()*+-=/@[]<>";
   for (const std::uint32_t seed : plena::test::typing_seeds({1, 2, 3, 4})) {
@@ -156,7 +157,8 @@ TEST(CpcKeyEchoProgram, AProgramRunFromDiskThatLoadsAFileEchoesEveryKey) {
 // every key typed, capitals and shifted symbols among them: a key stays down until a pass
 // has tested it and up until a pass has seen it up. Each seed picks the model.
 TEST(CpcKeyEchoProgram, ALoopTestingEveryKeyInTurnGetsEachKeyTyped) {
-  const std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()*+-=/?@[]<>;:,.";
+  const std::string_view alphabet =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()*+-=/?@[]<>;:,.";
   const std::vector<const EchoModel*> models = {&cpc_464, &cpc_6128, &cpc_6128_plus};
   for (const std::uint32_t seed : plena::test::typing_seeds({1, 2, 3})) {
     const EchoModel& model = *models[seed % models.size()];
