@@ -1,5 +1,6 @@
 #include "devices/typist.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace plena {
@@ -26,6 +27,17 @@ bool person_pressing(std::uint32_t wait) {
 
 bool shifted(const KeyCombo& keys) { return !keys.key1.empty() && !keys.key2.empty(); }
 
+bool any_key(const KeyBits& keys) {
+  return std::ranges::any_of(keys, [](std::uint8_t row) { return row != 0; });
+}
+
+bool covers(const KeyBits& read, const KeyBits& keys) {
+  for (std::size_t row = 0; row < keys.size(); ++row) {
+    if ((read[row] & keys[row]) != keys[row]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
@@ -38,6 +50,10 @@ void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
   asked_ = false;
   unread_ = 0;
   keys_unread_ = 0;
+  read_gap_ = UINT32_MAX;
+  read_pace_ = 1;
+  let_go_ = {};
+  held_ = {};
   if (keys_.empty()) {
     delay_ = 0;
     state_ = TypistState::idle;
@@ -73,7 +89,47 @@ KeyCombo Typist::advance() {
   return keys;
 }
 
-KeyCombo Typist::next_frame(bool ready, const KeyHandshake& keyboard) {
+Typist::Frame Typist::judge(const KeyboardFacts& facts) {
+  if (any_key(facts.program_read)) {
+    if (read_gap_ != UINT32_MAX) read_pace_ = read_gap_ + 1;
+    read_gap_ = 0;
+  } else if (read_gap_ != UINT32_MAX) {
+    ++read_gap_;
+  }
+  // The keys of the press under way, a shift that leads or trails it included.
+  if (any_key(facts.held)) {
+    if (!any_key(held_)) let_go_ = {};
+    for (std::size_t row = 0; row < let_go_.size(); ++row) let_go_[row] |= facts.held[row];
+  }
+  held_ = facts.held;
+  Frame frame;
+  frame.ready = facts.ready;
+  frame.taken = facts.taken;
+  frame.released = facts.released;
+  if (facts.unknown) {
+    frame.reader = KeyReader::counts;
+  } else if (facts.rom_waits) {
+    frame.reader = KeyReader::rom;
+  } else if (facts.busy) {
+    frame.reader = KeyReader::busy;
+  } else if (read_gap_ < read_pace_ || read_gap_ == 0) {
+    frame.reader = KeyReader::program;
+  } else {
+    // Nothing reads: no key goes down, as for a machine at work.
+    frame.reader = KeyReader::busy;
+  }
+  // A press under way goes on by the reads whoever reads now. With every key up, the keys let
+  // go last are the ones whose release a program must see.
+  if (any_key(facts.held)) {
+    frame.read = covers(facts.program_read, facts.held);
+  } else {
+    frame.read = any_key(let_go_) ? covers(facts.program_read, let_go_) : any_key(facts.program_read);
+  }
+  return frame;
+}
+
+KeyCombo Typist::next_frame(bool ready, const KeyboardFacts& facts) {
+  const Frame keyboard = judge(facts);
   if (!under_way(ready)) {
     if (state_ != TypistState::idle && unread_ < UINT32_MAX) ++unread_;
     return {};
@@ -132,7 +188,7 @@ bool Typist::pass_key() {
   return true;
 }
 
-KeyCombo Typist::next_shaken(const KeyHandshake& keyboard) {
+KeyCombo Typist::next_shaken(const Frame& keyboard) {
   if (wait_ == handshake_held) {
     if (!keyboard.taken) return keys_[step_].keys;
     if (pass_key()) wait_ = handshake_releasing;
@@ -149,7 +205,7 @@ KeyCombo Typist::next_shaken(const KeyHandshake& keyboard) {
   return keys_[step_].keys;
 }
 
-KeyCombo Typist::next_person(const KeyHandshake& keyboard) {
+KeyCombo Typist::next_person(const Frame& keyboard) {
   // `read` speaks of the frame before this one, which held what the last call returned.
   const std::uint32_t press = person_press_frames(frames_per_second_);
   const std::uint32_t longest = person_longest_frames(frames_per_second_);
@@ -204,6 +260,14 @@ std::uint16_t rows_with_keys(std::span<const std::uint8_t> rows, std::uint8_t ke
     if ((rows[row] & key_bits) != 0) held = static_cast<std::uint16_t>(held | 1u << row);
   }
   return held;
+}
+
+KeyBits whole_rows(std::uint16_t rows_mask, std::size_t rows, std::uint8_t key_bits) noexcept {
+  KeyBits keys{};
+  for (std::size_t row = 0; row < rows && row < keys.size(); ++row) {
+    if ((rows_mask & 1u << row) != 0) keys[row] = key_bits;
+  }
+  return keys;
 }
 
 bool Typist::holding() const noexcept {

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -27,19 +29,37 @@ enum class KeyReader : std::uint8_t {
   program = 3,
 };
 
-// What a machine's keyboard shows between two frames, read from its state.
-struct KeyHandshake {
-  KeyReader reader = KeyReader::counts;
-  // rom: the routine would take a new key now (the last one was seen released and nothing
-  // waits before it), has taken the key held, and has seen every key up again.
+// 16 rows of 8 keys, a bit set for each key: the families' matrices all fit.
+using KeyBits = std::array<std::uint8_t, 16>;
+
+// What the machine's keyboard showed during the frame just run, read from its own state by
+// the family. Facts only: the typist draws every rule (who reads, when a key goes down and
+// comes up) from them.
+struct KeyboardFacts {
+  // Nothing tells who reads (a ROM whose routine is not known): frame counts pace the keys.
+  bool unknown = false;
+  // The ROM's own keyboard routine asks for a key (its key-wait loop, the firmware's or the
+  // BIOS's buffer asked).
+  bool rom_waits = false;
+  // The ROM's handshake: the routine would take a new key now (the last one was seen up and
+  // nothing waits before it), has taken the key held, and has seen every key up again.
   bool ready = false;
   bool taken = false;
   bool released = false;
-  // program: during the last frame the machine read the keyboard rows of the keys held, or
-  // with none held, the rows at all (where a program is seen asking for single keys, the
-  // keys let go last: the release too is seen only where it looks).
-  bool read = false;
+  // At work: a tape playing (whoever drives it), the ROM's tape loader waiting for its tape,
+  // a disk at work, the editor busy with a line. No key goes down then.
+  bool busy = false;
+  // Keys a program (not the ROM's own frame scan) read this frame: a row read sets that
+  // row's key bits; a read of the key variable (LAST_K, LASTK) sets every key; a single-key
+  // test (the firmware's KM TEST KEY, BASIC's INKEY(n)) sets that key's bit.
+  KeyBits program_read{};
+  // The keys the typist held during that frame, mapped onto the family's matrix.
+  KeyBits held{};
 };
+
+// Every key of the first `rows` rows whose bit is set in `rows_mask` (one bit a row from the
+// first), `key_bits` being the bits of a row that are keys: a program's reads of whole rows.
+KeyBits whole_rows(std::uint16_t rows_mask, std::size_t rows = 16, std::uint8_t key_bits = 0xFF) noexcept;
 
 // A person's press, in the machine's frames at `frames_per_second`: a key stays down about
 // 100 ms (5 frames at 50 Hz, 6 at 60 Hz) and up as long after it; the longest a person holds
@@ -55,12 +75,6 @@ constexpr std::uint32_t person_longest_frames(std::uint32_t frames_per_second) n
 // row with a bit set for each key down (`key_bits`: the bits of a row that are keys).
 std::uint16_t rows_with_keys(std::span<const std::uint8_t> rows, std::uint8_t key_bits = 0xFF) noexcept;
 
-// KeyHandshake::read for a program, from the rows it read during a frame (one bit a row):
-// every row of the keys held, or with none held, any row at all.
-constexpr bool held_rows_read(std::uint16_t held, std::uint16_t read) noexcept {
-  return held == 0 ? read != 0 : (read & held) == held;
-}
-
 // Plays a list of key presses into a machine's keyboard, one combination per emulated
 // frame. Each family core owns one and steps it once per frame before the frame runs.
 class Typist {
@@ -70,9 +84,14 @@ class Typist {
 
   // The keys to hold during this frame, none while released, paced by the list's frame
   // counts alone. `ready` is the family's test that its machine waits for keys.
-  KeyCombo next_frame(bool ready) { return next_frame(ready, KeyHandshake{}); }
+  KeyCombo next_frame(bool ready) {
+    KeyboardFacts facts;
+    facts.unknown = true;
+    return next_frame(ready, facts);
+  }
 
-  // The same, paced by whoever reads the keyboard (KeyReader). For the ROM's routine a key
+  // The same, paced by whoever reads the keyboard (KeyReader), as the facts of the frame just
+  // run show it. For the ROM's routine a key
   // is pressed only when the routine is ready for it, held until taken and left up until
   // the release was seen; a machine that never takes the key holds the typing up. For a
   // program, as a person presses: the shift key of a combination goes down a frame before
@@ -82,7 +101,7 @@ class Typist {
   // goes on. A press's wait stays the least number of frames with the keys up before it;
   // repeated entries of one combination without a wait (a key held several frames) are one
   // press.
-  KeyCombo next_frame(bool ready, const KeyHandshake& keyboard);
+  KeyCombo next_frame(bool ready, const KeyboardFacts& facts);
 
   void stop();
 
@@ -123,8 +142,18 @@ class Typist {
   // press this frame on that account (idle, or still waiting).
   bool under_way(bool ready);
   KeyCombo advance();
-  KeyCombo next_shaken(const KeyHandshake& keyboard);
-  KeyCombo next_person(const KeyHandshake& keyboard);
+  // The frame as the rules see it: who read, and whether a program read the keys held (or,
+  // with none held, any).
+  struct Frame {
+    KeyReader reader = KeyReader::counts;
+    bool ready = false;
+    bool taken = false;
+    bool released = false;
+    bool read = false;
+  };
+  Frame judge(const KeyboardFacts& facts);
+  KeyCombo next_shaken(const Frame& keyboard);
+  KeyCombo next_person(const Frame& keyboard);
   // Past the key held (and its copies); false when that was the last and the text ended.
   bool pass_key();
 
@@ -141,6 +170,13 @@ class Typist {
   bool asked_ = false;
   std::uint32_t unread_ = 0;
   std::uint64_t keys_unread_ = 0;
+  // Frames since a program last read any key, and between its last two reads: a program is
+  // taken to read the keys while the one is within the other (it comes back at its pace).
+  std::uint32_t read_gap_ = UINT32_MAX;
+  std::uint32_t read_pace_ = 1;
+  // The keys of the last press, whose release a program reads, and those held last frame.
+  KeyBits let_go_{};
+  KeyBits held_{};
   std::uint32_t frames_per_second_ = 50;
   std::uint8_t pending_state_ = 0;
   std::uint64_t pending_step_ = 0;

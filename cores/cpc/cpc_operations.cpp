@@ -68,11 +68,13 @@ CpcCoreMachine::KeyRows keys_asked_for(std::span<const std::uint8_t> matrix) {
 // again. A loop that keeps the last key a pass found, or waits for it up, would otherwise
 // take the next press, of the same key or another, in place of the one it has.
 // `testing`: the program asked for single keys lately.
+bool rows_read(std::uint16_t held, std::uint16_t read) { return held == 0 ? read != 0 : (read & held) == held; }
+
 bool held_rows_read(const CpcMachine& m, bool testing, const CpcCoreMachine::KeyRows& let_go) {
   const auto matrix = std::span(m.key_matrix).first(10);
   const std::uint16_t held = plena::rows_with_keys(matrix);
   const auto& tested = m.keys_tested_last_frame;
-  if (!testing) return plena::held_rows_read(held, m.rows_scanned_last_frame);
+  if (!testing) return rows_read(held, m.rows_scanned_last_frame);
   const CpcCoreMachine::KeyRows wanted = held != 0 ? keys_asked_for(matrix) : let_go;
   std::uint16_t asked = 0;
   for (std::size_t row = 0; row < tested.size(); ++row) {
@@ -81,7 +83,7 @@ bool held_rows_read(const CpcMachine& m, bool testing, const CpcCoreMachine::Key
   for (std::size_t row = 0; row < wanted.size(); ++row) {
     if (wanted[row] == 0 && matrix[row] != 0) asked |= static_cast<std::uint16_t>(1u << row);
   }
-  return plena::held_rows_read(held != 0 ? held : plena::rows_with_keys(let_go), asked);
+  return rows_read(held != 0 ? held : plena::rows_with_keys(let_go), asked);
 }
 
 sdk::CoreError invalid(std::string text) { return sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::move(text)}; }
@@ -149,9 +151,23 @@ void CpcCoreMachine::run_frame() {
     // across the change. A key goes down only once something waits for one (a prompt
     // flushes the keys typed before it), and while the disk or tape works no scan runs.
     // A lock key pressed first holds the typist's key back until it is its turn.
-    KeyHandshake keyboard;
-    keyboard.reader = key_reader(m.key_count_address != 0 && unpolled_frames == 0);
-    keyboard.read = held_rows_read(m, untested_frames < reader_memory, let_go_keys);
+    const KeyReader reader = key_reader(m.key_count_address != 0 && unpolled_frames == 0);
+    KeyboardFacts keyboard;
+    keyboard.unknown = reader == KeyReader::counts;
+    keyboard.rom_waits = reader == KeyReader::rom;
+    keyboard.busy = reader == KeyReader::busy;
+    std::copy_n(m.key_matrix.begin(), 10, keyboard.held.begin());
+    {
+      // The program read the keys held (or with none held, those let go) or, reading
+      // others, did not.
+      if (held_rows_read(m, untested_frames < reader_memory, let_go_keys)) {
+        keyboard.program_read.fill(0xFF);
+      } else {
+        for (std::size_t row = 0; row < 10; ++row) {
+          keyboard.program_read[row] = static_cast<std::uint8_t>(~(keyboard.held[row] | let_go_keys[row]));
+        }
+      }
+    }
     // A key filed and read already is taken: the Plus menu starts BASIC on its key at once,
     // and a key still held then would reach BASIC too.
     const bool taken = typed_scans >= scans_to_take || (typed_filed > 0 && m.keys_buffered() == 0);
@@ -159,7 +175,7 @@ void CpcCoreMachine::run_frame() {
     keyboard.released = typed_scans >= scans_to_release;
     keyboard.ready = keyboard.released && m.keys_buffered() == 0 && typed_polls > 0;
     KeyCombo keys = typist.next_frame(start_up.ready(scanned, scanned), keyboard);
-    if (keyboard.reader == KeyReader::rom && keys != KeyCombo{}) {
+    if (reader == KeyReader::rom && keys != KeyCombo{}) {
       keys = through_locks(keys, taken);
     } else {
       lock_step = LockStep::none;

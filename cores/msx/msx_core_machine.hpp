@@ -169,7 +169,7 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
  private:
   void typist_step();
   // What the BIOS keyboard interrupt and CHGET show of the typed keys, from their variables.
-  KeyHandshake key_handshake() const;
+  KeyboardFacts keyboard_facts() const;
   // Counts the frames the BIOS interrupt has not run in, since a key was taken from its
   // buffer, and since a program read the rows itself.
   void watch_keyboard();

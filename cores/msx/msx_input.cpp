@@ -152,12 +152,15 @@ KeyReader MsxCoreMachine::key_reader() const {
   return in_buffer && silent_frames < interrupt_silence_limit ? KeyReader::rom : KeyReader::counts;
 }
 
-KeyHandshake MsxCoreMachine::key_handshake() const {
+KeyboardFacts MsxCoreMachine::keyboard_facts() const {
   const MsxMachine& m = *machine;
   const std::uint16_t put = word_at(m, put_pointer);
   const std::uint16_t get = word_at(m, get_pointer);
-  KeyHandshake routine;
-  routine.reader = key_reader();
+  KeyboardFacts routine;
+  const KeyReader reader = key_reader();
+  routine.unknown = reader == KeyReader::counts;
+  routine.rom_waits = reader == KeyReader::rom;
+  routine.busy = reader == KeyReader::busy;
   sdk::KeySet held{};
   std::array<std::uint8_t, 16> held_rows{};
   if (keyboard != nullptr) {
@@ -166,12 +169,10 @@ KeyHandshake MsxCoreMachine::key_handshake() const {
   }
   bool up = true;
   bool seen = held_rows != std::array<std::uint8_t, 16>{};
-  std::uint16_t held_mask = 0;
   for (std::size_t row = 0; row < scanned_row_count; ++row) {
     const auto down = static_cast<std::uint8_t>(~m.peek(static_cast<std::uint16_t>(scanned_rows + row)));
     up = up && down == 0;
     seen = seen && (down & held_rows[row]) == held_rows[row];
-    if (held_rows[row] != 0) held_mask |= static_cast<std::uint16_t>(1u << row);
   }
   routine.released = up;
   // A key that makes a character moved the put pointer; one that makes none was seen.
@@ -179,16 +180,17 @@ KeyHandshake MsxCoreMachine::key_handshake() const {
   routine.ready = up && put == get;
   // Whoever read them, the BIOS's scan or the program: a key read is a key a person would
   // let go.
-  routine.read = held_rows_read(held_mask, m.rows_read_last);
+  routine.held = held_rows;
+  routine.program_read = whole_rows(m.rows_read_last, scanned_row_count);
   return routine;
 }
 
 void MsxCoreMachine::typist_step() {
   // The BIOS takes start-up lines at once: the core starts each at a new prompt.
-  const KeyHandshake routine = key_handshake();
+  const KeyboardFacts routine = keyboard_facts();
   KeyCombo keys = typist.next_frame(start_up.ready(true, machine->prompts > 0 || program_reads_keys()), routine);
   // The BIOS reads CAPS for each letter as it makes the character.
-  if (routine.reader == KeyReader::rom && machine->peek(caps_lock) != 0) keys = with_caps(keys);
+  if (routine.rom_waits && !routine.unknown && machine->peek(caps_lock) != 0) keys = with_caps(keys);
   const bool pressed = !keys.key1.empty() || !keys.key2.empty();
   if (pressed && typed_keys[0].empty() && typed_keys[1].empty()) typed_put = word_at(*machine, put_pointer);
   typed_keys = {keys.key1, keys.key2};

@@ -67,22 +67,15 @@ void SpectrumCoreMachine::typist_step() {
   held_keys = {keys.key1, keys.key2};
 }
 
-plena::KeyHandshake SpectrumCoreMachine::key_reader(const SpectrumTyperInput& input) const {
-  plena::KeyHandshake keyboard;
-  if (input.key_awaited) {
-    keyboard.reader = KeyReader::rom;
-    return keyboard;
-  }
-  const std::uint8_t program_rows = machine.ula.program_rows_last;
+plena::KeyboardFacts SpectrumCoreMachine::keyboard_facts(const SpectrumTyperInput& input) const {
+  plena::KeyboardFacts keyboard;
+  keyboard.rom_waits = input.key_awaited;
   // A disk command polls the keyboard between sectors and comes back to the editor. A tape
   // playing feeds a loader, the ROM's or one in RAM reading the port for its edges: a key
   // pressed then breaks the load or is lost, and the program loaded reads the keys after it.
-  if (program_rows == 0 || disk_busy() || machine.tape.playing) {
-    keyboard.reader = KeyReader::busy;
-    return keyboard;
-  }
-  keyboard.reader = KeyReader::program;
-  keyboard.read = plena::held_rows_read(plena::rows_with_keys(std::span(machine.rows).first(8)), program_rows);
+  keyboard.busy = disk_busy() || machine.tape.playing;
+  keyboard.program_read = plena::whole_rows(machine.ula.program_rows_last, 8, 0x1F);
+  for (std::size_t row = 0; row < 8; ++row) keyboard.held[row] = machine.rows[row] & 0x1F;
   return keyboard;
 }
 
@@ -130,7 +123,7 @@ void SpectrumCoreMachine::run_frame() {
     apply_input();
   } else if (start_up.typing_text(typist)) {
     const SpectrumTyperInput typed = typer_input();
-    const KeyCombo keys = text_typer.step(typed, typist, key_reader(typed));
+    const KeyCombo keys = text_typer.step(typed, typist, keyboard_facts(typed));
     held_keys = {keys.key1, keys.key2};
     apply_input();
   } else if (!typist.idle()) {

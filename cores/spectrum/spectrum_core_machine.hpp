@@ -128,9 +128,9 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   SpectrumTyperInput typer_input() const;
   // The ROM waits in its key loop for a key, BASIC's editor, a menu or an INPUT alike.
   bool rom_awaits_key() const;
-  // Who reads the keyboard, from the last frame: the ROM's key wait, a program reading the
-  // rows itself (with whether it read those of the keys held), or nobody (busy).
-  plena::KeyHandshake key_reader(const SpectrumTyperInput& input) const;
+  // What the keyboard showed during the last frame: the ROM's key wait, the rows a program
+  // read itself, the keys held, a tape or disk at work.
+  plena::KeyboardFacts keyboard_facts(const SpectrumTyperInput& input) const;
 
   // Keyboard and BASIC program operations.
   sdk::Result<void> type_text(std::string_view text);

@@ -185,13 +185,13 @@ std::vector<KeyPress> SpectrumTextTyper::start(std::vector<TextKey> keys) {
   return presses;
 }
 
-KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist, plena::KeyHandshake keyboard) const {
+KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist, plena::KeyboardFacts keyboard) const {
   const std::uint64_t next = typist.step();
   if (typist.idle() || next >= keys_.size() || typist.size() != keys_.size()) return {};
   // A scan found the key down: KEYBOARD set its key set and FLAGS bit 5 for the editor.
   keyboard.taken = key_seen_held(input) || (input.flags & flags_key_pending) != 0;
   keyboard.released = !key_seen_held(input);
-  if (keyboard.reader != KeyReader::rom) return typist.next_frame(true, keyboard);
+  if (!keyboard.rom_waits) return typist.next_frame(true, keyboard);
   const TextKey& wanted = keys_[next];
   const std::string_view last_main = next > 0 ? keys_[next - 1].keys.main_key() : std::string_view();
   // The ROM leaves E mode by itself after one key; a key that needs it goes in after EXTEND,
@@ -258,8 +258,8 @@ void SpectrumTyper::fail(TypingStatus status) {
 KeyCombo SpectrumTyper::step(const SpectrumTyperInput& input) {
   if (!presser_.idle()) {
     // The key is let go once a scan found it down.
-    plena::KeyHandshake keyboard;
-    keyboard.reader = KeyReader::rom;
+    plena::KeyboardFacts keyboard;
+    keyboard.rom_waits = true;
     keyboard.taken = key_seen_held(input);
     return presser_.next_frame(true, keyboard);
   }
@@ -426,8 +426,8 @@ KeyCombo SpectrumTyper::press(KeyCombo keys) {
   // The caller saw the routine ready for it: the typist presses it this frame.
   last_main_key_ = keys.main_key();
   presser_.start({KeyPress{keys, 0}}, TypistStart::now);
-  plena::KeyHandshake keyboard;
-  keyboard.reader = KeyReader::rom;
+  plena::KeyboardFacts keyboard;
+  keyboard.rom_waits = true;
   keyboard.ready = true;
   return presser_.next_frame(true, keyboard);
 }

@@ -71,7 +71,8 @@ struct TextKeys {
 TextKeys spectrum_text_keys(std::string_view text);
 
 // Types a text key by key through the core's typist (so a saved state holds the position),
-// paced by whoever reads the keyboard (`keyboard.reader`, the rest filled in here). For the
+// paced by whoever reads the keyboard (the facts of `keyboard`, the ROM's handshake filled in
+// here). For the
 // ROM's key wait a key goes once the routine has a key set free for it, is held until its
 // scan registered it and released until the scan saw it up, with EXTEND first where a key
 // needs E mode; for a program each key is pressed as a person would.
@@ -79,7 +80,7 @@ class SpectrumTextTyper {
  public:
   // The keys for the typist, which takes them over.
   std::vector<KeyPress> start(std::vector<TextKey> keys);
-  KeyCombo step(const SpectrumTyperInput& input, Typist& typist, plena::KeyHandshake keyboard) const;
+  KeyCombo step(const SpectrumTyperInput& input, Typist& typist, plena::KeyboardFacts keyboard) const;
 
  private:
   std::vector<TextKey> keys_;

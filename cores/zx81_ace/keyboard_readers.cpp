@@ -17,26 +17,20 @@
 namespace plena::cores::zx81_ace {
 namespace {
 
-// The reader and its `read` from what the last frame showed. For the ROM's wait the routine
-// reads every row each frame, so what counts is that it took the key held, or with none held
-// that it would take the next: a key pressed before it settled is never taken. For a program,
-// that its own reads covered the rows of the keys held, or with none held that it read.
-void tell_reader(KeyHandshake& keyboard, bool key_wait, std::uint8_t program_rows,
+// Who reads, from what the last frame showed: the ROM's key wait (whose routine reads every
+// row each frame, paced by its handshake), or the rows a program read itself (five keys a
+// half-row), or neither (the machine at work).
+void tell_reader(KeyboardFacts& keyboard, bool key_wait, std::uint8_t program_rows,
                  const std::array<std::uint8_t, 16>& rows) {
-  // The half-rows with a key down (any of the five keys of a row).
-  const std::uint16_t held = rows_with_keys(std::span(rows).first(8), 0x1F);
-  if (key_wait) {
-    keyboard.reader = KeyReader::rom;
-    keyboard.read = held != 0 ? keyboard.taken : keyboard.ready;
-  } else {
-    keyboard.reader = program_rows != 0 ? KeyReader::program : KeyReader::busy;
-    keyboard.read = held_rows_read(held, program_rows);
-  }
+  keyboard.rom_waits = key_wait;
+  if (key_wait) return;
+  keyboard.program_read = whole_rows(program_rows, 8, 0x1F);
+  for (std::size_t row = 0; row < 8; ++row) keyboard.held[row] = rows[row] & 0x1F;
 }
 
 }  // namespace
 
-KeyHandshake Zx81Machine::key_handshake() const {
+KeyboardFacts Zx81Machine::keyboard_facts() const {
   // The display routine scans the keys into LAST_K (0xFFFF for none) every frame; a key
   // seen twice in a row with DEBOUNCE at 0 is handed to the key-wait loop, which sets
   // DEBOUNCE to 0xFF on taking it. DEBOUNCE stays up while a key is held and halves each
@@ -44,13 +38,14 @@ KeyHandshake Zx81Machine::key_handshake() const {
   // else the ROM does meanwhile (listing after ENTER) may run the same reset and lose the
   // key, so a key goes in only while the ROM sits in its loop.
   constexpr std::uint16_t debounce = 0x4027;
-  KeyHandshake keyboard;
+  KeyboardFacts keyboard;
   const bool up = read_memory(last_key) == 0xFF && read_memory(last_key + 1) == 0xFF;
   const bool settled = read_memory(debounce) == 0;
   keyboard.released = up;
   keyboard.taken = !settled;
   keyboard.ready = up && settled && key_wait_last;
-  if (rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC})) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
+  keyboard.unknown = !rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC});
+  if (!keyboard.unknown) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
   return keyboard;
 }
 
@@ -99,19 +94,20 @@ void Zx81Machine::note_keyboard_read(std::uint8_t mask) {
   }
 }
 
-KeyHandshake AceMachine::key_handshake() const {
+KeyboardFacts AceMachine::keyboard_facts() const {
   // The frame interrupt scans the keys into LASTK (the key, 0 for none) and a countdown
   // from 0x20 beside it; the key counts once the countdown reaches 0x1E and is put into
   // the input line at once if FLAGS bit 0 says the ROM edits one. Keys come in only then.
   constexpr std::uint16_t countdown = last_key + 1;
   constexpr std::uint16_t flags = 0x3C28;
   constexpr std::uint8_t counted = 0x1E;
-  KeyHandshake keyboard;
+  KeyboardFacts keyboard;
   const bool up = read_memory(last_key) == 0;
   keyboard.released = up;
   keyboard.taken = !up && read_memory(countdown) <= counted;
   keyboard.ready = up && (read_memory(flags) & 0x01) != 0;
-  if (rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC})) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
+  keyboard.unknown = !rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC});
+  if (!keyboard.unknown) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
   return keyboard;
 }
 

@@ -123,15 +123,15 @@ void ModelSession<Model>::feed_typist() {
   }
   // A waiting text has only the start to wait for. Then whoever reads the keyboard paces
   // each key: the ROM's own key variables, or a program's reads of the keys.
-  KeyHandshake keyboard = machine->key_handshake();
+  KeyboardFacts keyboard = machine->keyboard_facts();
   // The frame with the shift key alone does not count as the shifted key read.
-  if (shift_first) keyboard.read = false;
+  if (shift_first) keyboard.held.fill(0xFF);
   const KeyCombo keys = typist.next_frame(start_up.ready(machine->key_wait_last, machine->key_wait_last), keyboard);
   // A program's scan reads the shift keys' row first and may cross the start of a frame: a
   // shifted key pressed whole at that start would be read without its shift. A person
   // presses the shift key first, and so does the typist, one frame ahead. The ROM's own
   // routine sees a key twice before it takes it and needs no such care.
-  shift_first = keyboard.reader == KeyReader::program && !keys.key2.empty() && keys.key1 != typing_keys.key1;
+  shift_first = typist.reader() == KeyReader::program && !keys.key2.empty() && keys.key1 != typing_keys.key1;
   typing_keys = shift_first ? KeyCombo{keys.key1, {}} : keys;
   apply_input();
 }

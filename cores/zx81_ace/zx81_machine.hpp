@@ -66,7 +66,7 @@ class Zx81Machine {
   std::uint8_t read_port(std::uint16_t port, std::uint64_t t);
   // Who read the keyboard during the last frame and what the ROM's routine shows of the key
   // typed now, from its variables.
-  KeyHandshake key_handshake() const;
+  KeyboardFacts keyboard_facts() const;
   // Counts a read of the keyboard's rows `mask` when a program made it (not the picture's
   // own scan, the BREAK test or the tape); marks the key wait of the editor in FAST mode.
   void note_keyboard_read(std::uint8_t mask);

@@ -126,9 +126,9 @@ struct FakeRoutine {
   int up = 100;
   std::string taken;
 
-  KeyHandshake show() const {
-    KeyHandshake keyboard;
-    keyboard.reader = KeyReader::rom;
+  KeyboardFacts show() const {
+    KeyboardFacts keyboard;
+    keyboard.rom_waits = true;
     keyboard.taken = held >= take_after;
     keyboard.released = held == 0 && up >= release_after;
     keyboard.ready = keyboard.released && up >= ready_after && busy == 0;
@@ -162,10 +162,18 @@ std::string held_keys(Typist& typist, Reader& reader, int count) {
   return out;
 }
 
+// A program that read the keys held during the frame, or other keys only.
+KeyboardFacts program_facts(bool read) {
+  KeyboardFacts keyboard;
+  keyboard.held[0] = 0x01;
+  keyboard.program_read[0] = read ? 0xFF : 0xFE;
+  return keyboard;
+}
+
 // The ROM's routine ready for a key, the one before seen up.
-KeyHandshake ready_rom() {
-  KeyHandshake rom;
-  rom.reader = KeyReader::rom;
+KeyboardFacts ready_rom() {
+  KeyboardFacts rom;
+  rom.rom_waits = true;
   rom.ready = true;
   rom.released = true;
   return rom;
@@ -227,7 +235,7 @@ TEST(TypistHandshake, WithoutTheMachineTheFrameCountsHold) {
   typist.start({press("a", 0), press("b", 2), press("b", 0)}, TypistStart::now);
   std::string out;
   for (int i = 0; i < 6; ++i)
-    out += std::string(typist.next_frame(true, KeyHandshake{}).main_key().empty() ? "." : "k");
+    out += std::string(typist.next_frame(true, KeyboardFacts{.unknown = true}).main_key().empty() ? "." : "k");
   EXPECT_EQ(out, "k..kk.");
 }
 
@@ -262,12 +270,7 @@ struct FakeProgram {
   std::string seen = "";
   bool was_down = false;
 
-  KeyHandshake show() const {
-    KeyHandshake keyboard;
-    keyboard.reader = KeyReader::program;
-    keyboard.read = last_read;
-    return keyboard;
-  }
+  KeyboardFacts show() const { return program_facts(last_read); }
   void run(const KeyCombo& keys) {
     const std::size_t at = static_cast<std::size_t>(frame++);
     last_read = reads.empty() || (at < reads.size() ? reads[at] : reads.back());
@@ -352,7 +355,7 @@ TEST(TypistPerson, AKeyNothingReadsIsLetGoAndCounted) {
 // The shift key of a combination goes down a frame before its main key and comes up a frame
 // after it, for a program; the ROM's routine gets the combination at once.
 TEST(TypistPerson, TheShiftKeyLeadsItsKeyAndTrailsIt) {
-  const auto both = [](Typist& typist, const KeyHandshake& keyboard, int count) {
+  const auto both = [](Typist& typist, const KeyboardFacts& keyboard, int count) {
     std::string out;
     for (int i = 0; i < count; ++i) {
       const KeyCombo keys = typist.next_frame(true, keyboard);
@@ -364,14 +367,12 @@ TEST(TypistPerson, TheShiftKeyLeadsItsKeyAndTrailsIt) {
     return out;
   };
   const std::vector<KeyPress> keys = {KeyPress{KeyCombo{"s", "a"}, 0}, press("b", 0)};
-  KeyHandshake program;
-  program.reader = KeyReader::program;
-  program.read = true;
+  const KeyboardFacts program = program_facts(true);
   Typist typist;
   typist.start(keys, TypistStart::now);
   EXPECT_EQ(both(typist, program, 18), "s s+a s+a s+a s+a s+a s . . . . . b b b b b . ");
   EXPECT_TRUE(typist.idle());
-  KeyHandshake rom = ready_rom();
+  KeyboardFacts rom = ready_rom();
   rom.taken = true;
   typist.start(keys, TypistStart::now);
   EXPECT_EQ(both(typist, rom, 1), "s+a ");
@@ -382,10 +383,10 @@ TEST(TypistPerson, TheShiftKeyLeadsItsKeyAndTrailsIt) {
 TEST(TypistPerson, ABusyMachineIsGivenNothingAndThePressGoesOnAfter) {
   Typist typist;
   typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
-  const KeyHandshake rom = ready_rom();
+  const KeyboardFacts rom = ready_rom();
   EXPECT_EQ(typist.next_frame(true, rom).main_key(), "a");
-  KeyHandshake busy;
-  busy.reader = KeyReader::busy;
+  KeyboardFacts busy;
+  busy.busy = true;
   EXPECT_TRUE(typist.next_frame(true, busy).main_key().empty());
   busy.taken = true;
   EXPECT_TRUE(typist.next_frame(true, busy).main_key().empty());
@@ -405,13 +406,11 @@ TEST(TypistPerson, AKeyTheRoutineTookAsAProgramBeganCountsAsTyped) {
     SCOPED_TRACE(taken ? "taken" : "not taken");
     Typist typist;
     typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
-    const KeyHandshake rom = ready_rom();
+    const KeyboardFacts rom = ready_rom();
     EXPECT_EQ(typist.next_frame(true, rom).main_key(), "a");
     EXPECT_TRUE(typist.holding());
-    KeyHandshake program;
-    program.reader = KeyReader::program;
+    KeyboardFacts program = program_facts(true);
     program.taken = taken;
-    program.read = true;
     const KeyCombo next = typist.next_frame(true, program);
     EXPECT_EQ(next.main_key().empty(), taken);
     EXPECT_EQ(typist.step(), taken ? 1u : 0u);
@@ -424,14 +423,14 @@ TEST(TypistPerson, TellsWhetherAndSinceWhenTheMachineReadsTheKeys) {
   Typist typist;
   typist.start({press("a", 0), press("enter", 0), press("enter", 0), press("enter", 1), press("b", 0)},
                TypistStart::now);
-  KeyHandshake busy;
-  busy.reader = KeyReader::busy;
+  KeyboardFacts busy;
+  busy.busy = true;
   for (int i = 0; i < 5; ++i) typist.next_frame(true, busy);
   EXPECT_FALSE(typist.keys_asked());
   EXPECT_EQ(typist.unread_frames(), 5u);
   typist.start({press("a", 0), press("enter", 0), press("enter", 0), press("enter", 1), press("b", 0)},
                TypistStart::now);
-  KeyHandshake rom = ready_rom();
+  KeyboardFacts rom = ready_rom();
   rom.taken = true;
   EXPECT_EQ(typist.line_at_step("enter"), 1u);
   // a, then enter held two frames (one press), then enter again: b is on line 3.
