@@ -63,13 +63,10 @@ inline std::string echo_table(const KeyboardLayout& layout) {
   return lines;
 }
 
-// The cartridge's Z80 source for a reader of the BIOS's key buffer: each character CHGET
-// hands over, with the interrupts on and the BIOS's own scan filing the keys.
-inline std::string chget_echo_source() {
-  return fmt::format(R"(
-ptr equ 0E020h
-vram equ 0E022h
-  org 4000h
+// The cartridge's header and its start: SCREEN 1 (INIT32), the screen's first place and an
+// empty text echoed.
+inline std::string echo_start() {
+  return fmt::format(R"(  org 4000h
   db 41h,42h
   dw start
   ds 12,0
@@ -77,17 +74,16 @@ start:
   call 006Fh
   ld hl,(0F3BDh)
   ld (vram),hl
-  ld hl,{text}
+  ld hl,{}
   ld (hl),0
   ld (ptr),hl
-  ei
-next:
-  call 009Fh
-  cp 0Dh
-  jr nz,keep
-  ld a,{enter}
-keep:
-  ld hl,(ptr)
+)",
+                     echoed_text);
+}
+
+// Stores the character in A after the text echoed so far and writes it to the screen at
+// the next place, with the interrupts off (the BIOS's interrupt reads the VDP's status).
+inline constexpr std::string_view echo_character = R"(  ld hl,(ptr)
   ld (hl),a
   inc hl
   ld (hl),0
@@ -103,12 +99,28 @@ keep:
   out (99h),a
   ld a,e
   out (98h),a
-  ei
+)";
+
+// The cartridge's Z80 source for a reader of the BIOS's key buffer: each character CHGET
+// hands over, with the interrupts on and the BIOS's own scan filing the keys.
+inline std::string chget_echo_source() {
+  return fmt::format(R"(
+ptr equ 0E020h
+vram equ 0E022h
+{start}  ei
+next:
+  call 009Fh
+  cp 0Dh
+  jr nz,keep
+  ld a,{enter}
+keep:
+{show}  ei
   inc hl
   ld (vram),hl
   jr next
 )",
-                     fmt::arg("text", echoed_text), fmt::arg("enter", static_cast<int>(echoed_return)));
+                     fmt::arg("start", echo_start()), fmt::arg("enter", static_cast<int>(echoed_return)),
+                     fmt::arg("show", echo_character));
 }
 
 // The cartridge's Z80 source: a key counts once, on the scan that first finds it down;
@@ -128,18 +140,7 @@ cur equ 0E010h
 ptr equ 0E020h
 vram equ 0E022h
 shift equ 0E024h
-  org 4000h
-  db 41h,42h
-  dw start
-  ds 12,0
-start:
-  call 006Fh
-  ld hl,(0F3BDh)
-  ld (vram),hl
-  ld hl,{text}
-  ld (hl),0
-  ld (ptr),hl
-  ld hl,prev
+{start}  ld hl,prev
   ld b,rows
 clear:
   ld (hl),0FFh
@@ -208,23 +209,7 @@ emit:
   ld a,(hl)
   or a
   jr z,done
-  ld hl,(ptr)
-  ld (hl),a
-  inc hl
-  ld (hl),0
-  ld (ptr),hl
-  ld e,a
-  ld hl,(vram)
-  di
-  ld a,l
-  out (99h),a
-  ld a,h
-  and 3Fh
-  or 40h
-  out (99h),a
-  ld a,e
-  out (98h),a
-{after_write}
+{show}{after_write}
   inc hl
   ld (vram),hl
 done:
@@ -233,8 +218,8 @@ done:
   ret
 table:
 {table})",
-      fmt::arg("rows", static_cast<int>(layout.rows)), fmt::arg("text", echoed_text),
-      fmt::arg("interrupts", ppi ? "  di" : "  ei"), fmt::arg("read_row", read_row),
+      fmt::arg("rows", static_cast<int>(layout.rows)), fmt::arg("start", echo_start()),
+      fmt::arg("show", echo_character), fmt::arg("interrupts", ppi ? "  di" : "  ei"), fmt::arg("read_row", read_row),
       fmt::arg("after_write", ppi ? "" : "  ei"), fmt::arg("table", echo_table(layout)),
       fmt::arg("shift_before", shift_first ? "  ld c,6\n" + read_row + "  cpl\n  and 1\n  ld (shift),a\n" : ""),
       fmt::arg("shift_after", shift_first ? "" : "  ld a,(cur+6)\n  cpl\n  and 1\n  ld (shift),a\n"));
