@@ -7,23 +7,13 @@ namespace plena {
 
 namespace {
 
-constexpr std::uint16_t state_version = 3;
-// Where a key paced by the machine stands, kept in the wait field: handed to the ROM's
-// routine, or pressed as a person would for a program.
-constexpr std::uint32_t handshake_free = 0;
-constexpr std::uint32_t handshake_held = 1;
-constexpr std::uint32_t handshake_releasing = 2;
-constexpr std::uint32_t person_held = 3;
-constexpr std::uint32_t person_releasing = 4;
-// The shift key of a combination alone, the frame before its main key goes down and the
-// frame after it comes up: a program that reads the shift rows before the others sees the
-// shift with its key, never the key without it.
-constexpr std::uint32_t person_leading = 5;
-constexpr std::uint32_t person_trailing = 6;
+constexpr std::uint16_t state_version = 4;
+constexpr std::uint16_t older_state_version = 3;
+constexpr std::string_view block_name = "typist";
 
-bool person_pressing(std::uint32_t wait) {
-  return wait == person_held || wait == person_releasing || wait == person_leading || wait == person_trailing;
-}
+// The longest pass of a program over the keys it tests that the typist waits for, in seconds:
+// a BASIC loop over every key of a keyboard takes about one.
+constexpr std::uint32_t longest_pass_seconds = 3;
 
 bool shifted(const KeyCombo& keys) { return !keys.key1.empty() && !keys.key2.empty(); }
 
@@ -31,11 +21,24 @@ bool any_key(const KeyBits& keys) {
   return std::ranges::any_of(keys, [](std::uint8_t row) { return row != 0; });
 }
 
-bool covers(const KeyBits& read, const KeyBits& keys) {
-  for (std::size_t row = 0; row < keys.size(); ++row) {
-    if ((read[row] & keys[row]) != keys[row]) return false;
-  }
-  return true;
+// The keys of `a` that are also in `b`, or not in it.
+KeyBits both(const KeyBits& a, const KeyBits& b) {
+  KeyBits out{};
+  for (std::size_t row = 0; row < out.size(); ++row) out[row] = static_cast<std::uint8_t>(a[row] & b[row]);
+  return out;
+}
+KeyBits without(const KeyBits& a, const KeyBits& b) {
+  KeyBits out{};
+  for (std::size_t row = 0; row < out.size(); ++row) out[row] = static_cast<std::uint8_t>(a[row] & ~b[row]);
+  return out;
+}
+void add(KeyBits& to, const KeyBits& keys) {
+  for (std::size_t row = 0; row < to.size(); ++row) to[row] = static_cast<std::uint8_t>(to[row] | keys[row]);
+}
+
+bool pressing_for_program(PressStage stage) {
+  return stage == PressStage::held || stage == PressStage::let_go || stage == PressStage::leading ||
+         stage == PressStage::trailing;
 }
 
 }  // namespace
@@ -43,17 +46,16 @@ bool covers(const KeyBits& read, const KeyBits& keys) {
 void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
   keys_ = std::move(keys);
   step_ = 0;
-  wait_ = 0;
-  frames_ = 0;
-  seen_ = false;
+  begin_stage(PressStage::free);
+  unseen_up_ = {};
   reader_ = KeyReader::counts;
   asked_ = false;
   unread_ = 0;
   keys_unread_ = 0;
   read_gap_ = UINT32_MAX;
   read_pace_ = 1;
-  let_go_ = {};
-  held_ = {};
+  last_read_ = {};
+  pass_ = 0;
   if (keys_.empty()) {
     delay_ = 0;
     state_ = TypistState::idle;
@@ -63,6 +65,17 @@ void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
   state_ = when == TypistStart::now ? TypistState::typing : TypistState::waiting_for_machine;
 }
 
+void Typist::begin_stage(PressStage stage) {
+  stage_ = stage;
+  frames_ = 0;
+  clock_ = 0;
+  seen_ = {};
+  if (stage == PressStage::free || stage == PressStage::leading) {
+    press_keys_ = {};
+    shift_keys_ = {};
+  }
+}
+
 bool Typist::under_way(bool ready) {
   if (state_ == TypistState::idle) return false;
   if (state_ == TypistState::waiting_for_machine) {
@@ -70,9 +83,7 @@ bool Typist::under_way(bool ready) {
     state_ = TypistState::typing;
     step_ = 0;
     delay_ = keys_.front().wait;
-    wait_ = 0;
-    frames_ = 0;
-    seen_ = false;
+    begin_stage(PressStage::free);
   }
   return true;
 }
@@ -89,19 +100,37 @@ KeyCombo Typist::advance() {
   return keys;
 }
 
-Typist::Frame Typist::judge(const KeyboardFacts& facts) {
-  if (any_key(facts.program_read)) {
+void Typist::note_reads(const KeyBits& read) {
+  ++now_;
+  if (now_ == 0) {
+    // The count wrapped: the times kept mean nothing now.
+    last_read_ = {};
+    now_ = 1;
+  }
+  // A program that reads again a key it read before shows how long it takes to come back to
+  // it: one frame for a reader of every row, a frame a row for one reading a row a frame,
+  // most of a second for a BASIC loop testing many keys in turn.
+  const std::uint32_t longest_pass = longest_pass_seconds * frames_per_second_;
+  std::uint32_t pass = 0;
+  for (std::size_t row = 0; row < read.size(); ++row) {
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((read[row] & 1u << bit) == 0) continue;
+      std::uint32_t& last = last_read_[row * 8 + bit];
+      if (last != 0 && now_ - last <= longest_pass) pass = std::max(pass, now_ - last);
+      last = now_;
+    }
+  }
+  if (pass != 0) pass_ = pass;
+  if (any_key(read)) {
     if (read_gap_ != UINT32_MAX) read_pace_ = read_gap_ + 1;
     read_gap_ = 0;
   } else if (read_gap_ != UINT32_MAX) {
     ++read_gap_;
   }
-  // The keys of the press under way, a shift that leads or trails it included.
-  if (any_key(facts.held)) {
-    if (!any_key(held_)) let_go_ = {};
-    for (std::size_t row = 0; row < let_go_.size(); ++row) let_go_[row] |= facts.held[row];
-  }
-  held_ = facts.held;
+}
+
+Typist::Frame Typist::judge(const KeyboardFacts& facts) {
+  note_reads(facts.program_read);
   Frame frame;
   frame.ready = facts.ready;
   frame.taken = facts.taken;
@@ -113,58 +142,69 @@ Typist::Frame Typist::judge(const KeyboardFacts& facts) {
   } else if (facts.busy) {
     frame.reader = KeyReader::busy;
   } else if (read_gap_ < read_pace_ || read_gap_ == 0) {
+    // It read this frame, or comes back at its pace.
     frame.reader = KeyReader::program;
   } else {
     // Nothing reads: no key goes down, as for a machine at work.
     frame.reader = KeyReader::busy;
   }
-  // A press under way goes on by the reads whoever reads now. With every key up, the keys let
-  // go last are the ones whose release a program must see.
-  if (any_key(facts.held)) {
-    frame.read = covers(facts.program_read, facts.held);
-  } else {
-    frame.read = any_key(let_go_) ? covers(facts.program_read, let_go_) : any_key(facts.program_read);
-  }
   return frame;
 }
 
+std::uint32_t Typist::patience() const noexcept {
+  const std::uint32_t longest = person_longest_frames(frames_per_second_);
+  const std::uint32_t longest_pass = longest_pass_seconds * frames_per_second_;
+  // Until the program was seen to come back to a key, its pass may be as long as any.
+  if (pass_ == 0) return longest_pass;
+  // A pass varies with what the program does on its way (a BASIC loop printing or not): a
+  // quarter more, and the frame a read may straddle.
+  const std::uint32_t pass = pass_ + pass_ / 4 + 2;
+  return std::max(longest, std::min(pass, longest_pass));
+}
+
 KeyCombo Typist::next_frame(bool ready, const KeyboardFacts& facts) {
-  const Frame keyboard = judge(facts);
+  const Frame frame = judge(facts);
   if (!under_way(ready)) {
     if (state_ != TypistState::idle && unread_ < UINT32_MAX) ++unread_;
     return {};
   }
-  reader_ = keyboard.reader;
-  if (keyboard.reader == KeyReader::rom || keyboard.reader == KeyReader::program) {
+  reader_ = frame.reader;
+  if (frame.reader == KeyReader::rom || frame.reader == KeyReader::program) {
     asked_ = true;
     unread_ = 0;
   } else if (unread_ < UINT32_MAX) {
     ++unread_;
   }
-  // A press begun for a program ends by its own frames: the finger does not wait for the
-  // machine to change its mind.
-  if (person_pressing(wait_)) return next_person(keyboard);
-  switch (keyboard.reader) {
+  // A press begun for a program ends by its own frames and the program's reads: the finger
+  // does not wait for the machine to change its mind.
+  switch (stage_) {
+    case PressStage::leading: return lead(facts);
+    case PressStage::held: return hold(facts);
+    case PressStage::trailing: return trail(facts);
+    case PressStage::let_go: return let_go(frame, facts);
+    case PressStage::free:
+    case PressStage::handed:
+    case PressStage::handed_up: break;
+  }
+  switch (frame.reader) {
     case KeyReader::program:
-      if (wait_ == handshake_held) {
+      if (stage_ == PressStage::handed) {
         // The routine took the key just before the program began to read: it was typed.
-        if (keyboard.taken) return next_shaken(keyboard);
-        wait_ = person_held;
-        frames_ = 0;
-        seen_ = false;
-        return next_person(keyboard);
+        if (frame.taken) return next_shaken(frame);
+        begin_stage(PressStage::held);
+        return keys_[step_].keys;
       }
-      if (wait_ == handshake_releasing) wait_ = handshake_free;
-      return next_person(keyboard);
+      if (stage_ == PressStage::handed_up) begin_stage(PressStage::free);
+      return press_for_program(frame);
     case KeyReader::busy:
       // A key the routine took just as it went to work counts as typed; any other waits.
-      if (wait_ == handshake_held && keyboard.taken) return next_shaken(keyboard);
+      if (stage_ == PressStage::handed && frame.taken) return next_shaken(frame);
       if (delay_ > 0) --delay_;
       return {};
-    case KeyReader::rom: return next_shaken(keyboard);
+    case KeyReader::rom: return next_shaken(frame);
     case KeyReader::counts: break;
   }
-  if (wait_ != handshake_free) return next_shaken(keyboard);
+  if (stage_ != PressStage::free) return next_shaken(frame);
   if (delay_ > 0) {
     --delay_;
     return {};
@@ -188,70 +228,105 @@ bool Typist::pass_key() {
   return true;
 }
 
-KeyCombo Typist::next_shaken(const Frame& keyboard) {
-  if (wait_ == handshake_held) {
-    if (!keyboard.taken) return keys_[step_].keys;
-    if (pass_key()) wait_ = handshake_releasing;
+KeyCombo Typist::next_shaken(const Frame& frame) {
+  if (stage_ == PressStage::handed) {
+    if (!frame.taken) return keys_[step_].keys;
+    if (pass_key()) begin_stage(PressStage::handed_up);
     return {};
   }
   // A press's own wait still counts, as the least time with the keys up.
   if (delay_ > 0) --delay_;
-  if (wait_ == handshake_releasing) {
-    if (!keyboard.released) return {};
-    wait_ = handshake_free;
+  if (stage_ == PressStage::handed_up) {
+    if (!frame.released) return {};
+    begin_stage(PressStage::free);
   }
-  if (delay_ > 0 || !keyboard.ready) return {};
-  wait_ = handshake_held;
+  if (delay_ > 0 || !frame.ready) return {};
+  begin_stage(PressStage::handed);
   return keys_[step_].keys;
 }
 
-KeyCombo Typist::next_person(const Frame& keyboard) {
-  // `read` speaks of the frame before this one, which held what the last call returned.
-  const std::uint32_t press = person_press_frames(frames_per_second_);
-  const std::uint32_t longest = person_longest_frames(frames_per_second_);
-  const KeyCombo keys = keys_[step_].keys;
-  switch (wait_) {
-    case person_leading:
-      wait_ = person_held;
-      frames_ = 0;
-      seen_ = false;
-      return keys;
-    case person_held:
-      ++frames_;
-      seen_ = seen_ || keyboard.read;
-      if (frames_ < press || (!seen_ && frames_ < longest)) return keys;
-      // A press that met no read: the program does not look at that key, and a person
-      // would go on with the next.
-      if (!seen_ && keyboard.reader == KeyReader::program) ++keys_unread_;
-      frames_ = 0;
-      seen_ = false;
-      if (shifted(keys)) {
-        wait_ = person_trailing;
-        return KeyCombo{keys.key1, {}};
-      }
-      if (pass_key()) wait_ = person_releasing;
-      return {};
-    case person_trailing:
-      if (pass_key()) wait_ = person_releasing;
-      return {};
-    default: break;
-  }
+// Free, for a program that reads the keys now (asked before every press): the next key goes
+// down once its wait has passed, its shift first.
+KeyCombo Typist::press_for_program(const Frame& frame) {
   if (delay_ > 0) --delay_;
-  if (wait_ == person_releasing) {
-    ++frames_;
-    seen_ = seen_ || keyboard.read;
-    if (frames_ < press || (!seen_ && frames_ < longest)) return {};
-    wait_ = handshake_free;
-  }
-  if (delay_ > 0) return {};
-  frames_ = 0;
-  seen_ = false;
+  // Straight after a release the ROM's routine may show itself beside the program (a BASIC
+  // that polls its key buffer between the statements of its own key loop): the press goes to
+  // the program. Only a machine at work, or one where nothing reads, holds it back.
+  const bool after_release = stage_ == PressStage::let_go && frame.reader == KeyReader::rom;
+  if (delay_ > 0 || (frame.reader != KeyReader::program && !after_release)) return {};
+  const KeyCombo keys = keys_[step_].keys;
+  begin_stage(PressStage::free);
   if (shifted(keys)) {
-    wait_ = person_leading;
+    begin_stage(PressStage::leading);
     return KeyCombo{keys.key1, {}};
   }
-  wait_ = person_held;
+  begin_stage(PressStage::held);
   return keys;
+}
+
+// The frame just run held the shift alone: a program that reads the shift rows before the
+// others sees the shift with its key, never the key without it.
+KeyCombo Typist::lead(const KeyboardFacts& facts) {
+  shift_keys_ = facts.held;
+  const KeyBits read = both(facts.program_read, facts.held);
+  begin_stage(PressStage::held);
+  press_keys_ = shift_keys_;
+  seen_ = read;
+  return keys_[step_].keys;
+}
+
+KeyCombo Typist::hold(const KeyboardFacts& facts) {
+  const KeyCombo keys = keys_[step_].keys;
+  ++frames_;
+  add(press_keys_, facts.held);
+  add(seen_, both(facts.program_read, facts.held));
+  const bool covered = !any_key(without(press_keys_, seen_));
+  if (covered) ++clock_;
+  const std::uint32_t press = person_press_frames(frames_per_second_);
+  if (covered ? clock_ < press : frames_ < patience()) return keys;
+  // A press whose main key no read found (or that merged with the press before, whose
+  // release no read saw) was never seen going down: a person would go on with the next.
+  const KeyBits main = without(press_keys_, shift_keys_);
+  const bool merged = any_key(both(main, unseen_up_));
+  if (!any_key(both(main, seen_)) || merged) ++keys_unread_;
+  // Only the keys it read down need be seen up again.
+  const KeyBits going = both(press_keys_, seen_);
+  const KeyBits shift = shift_keys_;
+  if (shifted(keys)) {
+    begin_stage(PressStage::trailing);
+    press_keys_ = going;
+    shift_keys_ = shift;
+    return KeyCombo{keys.key1, {}};
+  }
+  if (!pass_key()) return {};
+  begin_stage(PressStage::let_go);
+  press_keys_ = going;
+  return {};
+}
+
+KeyCombo Typist::trail(const KeyboardFacts& facts) {
+  const KeyBits going = press_keys_;
+  const KeyBits up = without(facts.program_read, facts.held);
+  if (!pass_key()) return {};
+  begin_stage(PressStage::let_go);
+  press_keys_ = going;
+  seen_ = both(up, going);
+  return {};
+}
+
+KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
+  ++frames_;
+  if (delay_ > 0) --delay_;
+  add(seen_, both(without(facts.program_read, facts.held), press_keys_));
+  const bool covered = !any_key(without(press_keys_, seen_));
+  if (covered) ++clock_;
+  const std::uint32_t gap = person_press_frames(frames_per_second_);
+  if (covered ? clock_ < gap : frames_ < patience()) return {};
+  // A release no read saw merges the next press of the same key into this one.
+  unseen_up_ = without(press_keys_, seen_);
+  const KeyCombo next = press_for_program(frame);
+  if (stage_ == PressStage::let_go) begin_stage(PressStage::free);
+  return next;
 }
 
 std::uint16_t rows_with_keys(std::span<const std::uint8_t> rows, std::uint8_t key_bits) noexcept {
@@ -271,7 +346,8 @@ KeyBits whole_rows(std::uint16_t rows_mask, std::size_t rows, std::uint8_t key_b
 }
 
 bool Typist::holding() const noexcept {
-  return state_ == TypistState::typing && (wait_ == handshake_held || wait_ == person_held || wait_ == person_leading);
+  return state_ == TypistState::typing &&
+         (stage_ == PressStage::handed || stage_ == PressStage::held || stage_ == PressStage::leading);
 }
 
 std::uint64_t Typist::line_at_step(std::string_view enter_key) const {
@@ -288,9 +364,8 @@ void Typist::stop() {
   state_ = TypistState::idle;
   step_ = 0;
   delay_ = 0;
-  wait_ = 0;
-  frames_ = 0;
-  seen_ = false;
+  begin_stage(PressStage::free);
+  unseen_up_ = {};
 }
 
 // The state and step travel in pending_*, which resume_after_load checks against the list.
@@ -298,13 +373,32 @@ template <class Io, class Self>
 void Typist::walk(Io& io, Self& self) {
   self.pending_state_ = static_cast<std::uint8_t>(self.state_);
   self.pending_step_ = self.step_;
-  io.block("typist", state_version, self, [](auto& io, auto& t) {
+  io.block(block_name, state_version, self, [](auto& io, auto& t) {
     io.field("state", t.pending_state_);
     io.field("step", t.pending_step_);
     io.field("delay", t.delay_);
-    io.field("wait", t.wait_);
+    io.field("stage", t.stage_);
     io.field("frames", t.frames_);
+    io.field("clock", t.clock_);
+    io.field("press_keys", t.press_keys_);
+    io.field("shift_keys", t.shift_keys_);
     io.field("seen", t.seen_);
+    io.field("unseen_up", t.unseen_up_);
+    io.field("keys_unread", t.keys_unread_);
+    io.field("pass", t.pass_);
+  });
+}
+
+// Version 3 kept the stage as a number in "wait" and whether a read saw the press.
+template <class Io, class Self>
+void Typist::walk_version_3(Io& io, Self& self) {
+  io.block(block_name, older_state_version, self, [](auto& io, auto& t) {
+    io.field("state", t.pending_state_);
+    io.field("step", t.pending_step_);
+    io.field("delay", t.delay_);
+    io.field("wait", t.pending_wait_);
+    io.field("frames", t.frames_);
+    io.field("seen", t.pending_seen_);
   });
 }
 
@@ -315,7 +409,26 @@ void Typist::save_state(sdk::StateWriter& writer) {
 
 void Typist::load_state(sdk::StateReader& reader) {
   sdk::StateLoad io(reader);
+  // The block starts with its name's length, the name and the version, least significant
+  // byte first.
+  const auto head = reader.remaining();
+  const std::size_t at = 1 + block_name.size();
+  if (head.size() >= at + 2 && (head[at] | head[at + 1] << 8) == older_state_version) {
+    walk_version_3(io, *this);
+    if (reader.failed()) return;
+    const bool known = pending_wait_ <= static_cast<std::uint32_t>(PressStage::trailing);
+    stage_ = known ? static_cast<PressStage>(pending_wait_) : PressStage::free;
+    clock_ = 0;
+    press_keys_ = {};
+    shift_keys_ = {};
+    unseen_up_ = {};
+    // A press a read saw counts as covered from here on.
+    seen_ = {};
+    if (pending_seen_) seen_.fill(0xFF);
+    return;
+  }
   walk(io, *this);
+  if (std::to_underlying(stage_) > std::to_underlying(PressStage::trailing)) stage_ = PressStage::free;
 }
 
 void Typist::resume_after_load() {
@@ -324,6 +437,10 @@ void Typist::resume_after_load() {
     step_ = pending_step_;
     asked_ = step_ > 0;
     unread_ = 0;
+    // The program's pace is learnt again from its reads.
+    read_gap_ = UINT32_MAX;
+    read_pace_ = 1;
+    last_read_ = {};
   } else {
     stop();
   }

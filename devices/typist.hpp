@@ -75,6 +75,20 @@ constexpr std::uint32_t person_longest_frames(std::uint32_t frames_per_second) n
 // row with a bit set for each key down (`key_bits`: the bits of a row that are keys).
 std::uint16_t rows_with_keys(std::span<const std::uint8_t> rows, std::uint8_t key_bits = 0xFF) noexcept;
 
+// Where the press of the key under way stands. For the ROM's routine a key is handed over
+// (held until taken) and let go until the routine saw it up; for a program it is pressed as a
+// person would: the shift key of a combination alone first, the keys down, the shift alone
+// last, then every key up.
+enum class PressStage : std::uint8_t {
+  free = 0,       // no key down: the next waits for its frames and for a reader
+  handed = 1,     // held for the ROM's routine until it takes it
+  handed_up = 2,  // let go for the ROM's routine until it saw every key up
+  held = 3,       // down for a program until it read it a person's press
+  let_go = 4,     // up for a program until it read it up a person's gap
+  leading = 5,    // the shift key alone, the frame before its key
+  trailing = 6,   // the shift key alone, the frame after its key
+};
+
 // Plays a list of key presses into a machine's keyboard, one combination per emulated
 // frame. Each family core owns one and steps it once per frame before the frame runs.
 class Typist {
@@ -90,17 +104,20 @@ class Typist {
     return next_frame(ready, facts);
   }
 
-  // The same, paced by whoever reads the keyboard (KeyReader), as the facts of the frame just
-  // run show it. For the ROM's routine a key
-  // is pressed only when the routine is ready for it, held until taken and left up until
-  // the release was seen; a machine that never takes the key holds the typing up. For a
-  // program, as a person presses: the shift key of a combination goes down a frame before
-  // its main key and comes up a frame after it; the keys stay down a person's press and
-  // until a frame read their rows, then up as long (and until a frame read any row); a key
-  // nothing read in a person's longest press is let go, counted (keys_unread), and the text
-  // goes on. A press's wait stays the least number of frames with the keys up before it;
-  // repeated entries of one combination without a wait (a key held several frames) are one
-  // press.
+  // The same, paced by whoever reads the keyboard, as the facts of the frame just run show
+  // it (reader()). For the ROM's routine a key is pressed only when the routine is ready
+  // for it, held until taken and left up until the release was seen; a machine that never
+  // takes the key holds the typing up. For a program, as a person presses, each key a press
+  // the program sees go down and come up in its own reads: no key goes down while the
+  // machine is at work or nothing reads; the shift key of a combination goes down a frame
+  // before its main key and comes up a frame after it; the keys stay down a person's press
+  // counted from the frame the program's reads (over one frame or several) had covered them
+  // all, then up as long counted from the frame its reads covered them up. A key the program
+  // does not read is let go after a person's longest press, or after one of its passes where
+  // it comes back to the keys more slowly (up to three seconds), counted (keys_unread) and
+  // the text goes on; a release it never saw is given up as long. A press's wait stays the
+  // least number of frames with the keys up before it; repeated entries of one combination
+  // without a wait (a key held several frames) are one press.
   KeyCombo next_frame(bool ready, const KeyboardFacts& facts);
 
   void stop();
@@ -108,8 +125,8 @@ class Typist {
   // The machine's frame rate, which times a person's press (50 until set).
   void set_frames_per_second(std::uint32_t rate) noexcept { frames_per_second_ = rate; }
 
-  // Block "typist" version 3; the key list itself is not saved, so a saved position is
-  // taken back by resume_after_load only while the same list is held.
+  // Block "typist" version 4 (version 3 is still read); the key list itself is not saved, so
+  // a saved position is taken back by resume_after_load only while the same list is held.
   void save_state(sdk::StateWriter& writer);
   void load_state(sdk::StateReader& reader);
   void resume_after_load();
@@ -118,8 +135,10 @@ class Typist {
   bool idle() const noexcept { return state_ == TypistState::idle; }
   std::uint64_t step() const noexcept { return step_; }
   std::uint64_t size() const noexcept { return keys_.size(); }
-  // Who read the keyboard on the last frame a key still waited (counts before any).
+  // Who read the keyboard on the last frame a key still waited (counts before any): a
+  // program while it comes back to the keys at its own pace; busy also while nothing reads.
   KeyReader reader() const noexcept { return reader_; }
+  PressStage stage() const noexcept { return stage_; }
   // A key is down and not yet taken or read (its release is not under way).
   bool holding() const noexcept;
   // Whether the machine asked for a key of this list at all (its routine or a program read
@@ -127,9 +146,13 @@ class Typist {
   // key waited. Not saved: after a load they count from the position taken back.
   bool keys_asked() const noexcept { return asked_; }
   std::uint32_t unread_frames() const noexcept { return unread_; }
-  // Keys of the list pressed for a program and let go unread since the list started; kept
-  // after the text ended, for the run's report. Not saved.
+  // Keys of the list pressed for a program whose going down the program never saw: none of
+  // its reads found the main key down, or the key came down again before any read saw it
+  // up, so that the program saw one press for two. Kept after the text ended, for the run's
+  // report, and saved.
   std::uint64_t keys_unread() const noexcept { return keys_unread_; }
+  // The frames a program takes to come back to a key it read, as last seen (0 before any).
+  std::uint32_t program_pass() const noexcept { return pass_; }
   // The 1-based line of the text the key at `step` belongs to: one more than the presses of
   // the Enter key before it (a key held several frames is one press).
   std::uint64_t line_at_step(std::string_view enter_key) const;
@@ -137,23 +160,32 @@ class Typist {
  private:
   template <class Io, class Self>
   static void walk(Io& io, Self& self);
+  template <class Io, class Self>
+  static void walk_version_3(Io& io, Self& self);
 
-  // Leaves the wait for the machine once it is ready; false while the typist has no key to
-  // press this frame on that account (idle, or still waiting).
-  bool under_way(bool ready);
-  KeyCombo advance();
-  // The frame as the rules see it: who read, and whether a program read the keys held (or,
-  // with none held, any).
+  // The frame as the rules see it: who read, and whether the ROM's routine did its part.
   struct Frame {
     KeyReader reader = KeyReader::counts;
     bool ready = false;
     bool taken = false;
     bool released = false;
-    bool read = false;
   };
   Frame judge(const KeyboardFacts& facts);
-  KeyCombo next_shaken(const Frame& keyboard);
-  KeyCombo next_person(const Frame& keyboard);
+  void note_reads(const KeyBits& read);
+  // Leaves the wait for the machine once it is ready; false while the typist has no key to
+  // press this frame on that account (idle, or still waiting).
+  bool under_way(bool ready);
+  KeyCombo advance();
+  KeyCombo next_shaken(const Frame& frame);
+  // One step for each stage of a program's press.
+  KeyCombo press_for_program(const Frame& frame);
+  KeyCombo lead(const KeyboardFacts& facts);
+  KeyCombo hold(const KeyboardFacts& facts);
+  KeyCombo trail(const KeyboardFacts& facts);
+  KeyCombo let_go(const Frame& frame, const KeyboardFacts& facts);
+  // The frames after which a key or a release no read met is given up.
+  std::uint32_t patience() const noexcept;
+  void begin_stage(PressStage stage);
   // Past the key held (and its copies); false when that was the last and the text ended.
   bool pass_key();
 
@@ -161,25 +193,35 @@ class Typist {
   TypistState state_ = TypistState::idle;
   std::uint64_t step_ = 0;
   std::uint32_t delay_ = 0;
-  // Where the current key paced by the machine stands (handshake_*).
-  std::uint32_t wait_ = 0;
-  // Frames the current person's press or release has lasted, and whether a read saw it.
+  PressStage stage_ = PressStage::free;
+  // Frames the stage has lasted, and those since the program's reads covered its keys (0
+  // while they have not).
   std::uint32_t frames_ = 0;
-  bool seen_ = false;
+  std::uint32_t clock_ = 0;
+  // The keys of the press under way (the shift among them), the shift alone, the keys of it a
+  // program read down (while held) or up (while let go), and the keys of the last press whose
+  // release no read saw.
+  KeyBits press_keys_{};
+  KeyBits shift_keys_{};
+  KeyBits seen_{};
+  KeyBits unseen_up_{};
   KeyReader reader_ = KeyReader::counts;
   bool asked_ = false;
   std::uint32_t unread_ = 0;
   std::uint64_t keys_unread_ = 0;
-  // Frames since a program last read any key, and between its last two reads: a program is
-  // taken to read the keys while the one is within the other (it comes back at its pace).
+  std::uint32_t frames_per_second_ = 50;
+  // The program's pace, learnt from its reads: frames since it last read any key and between
+  // its last two such frames; the frame each key was last read (0 never) on the typist's own
+  // count, and the longest time it took to come back to a key read again, as last seen.
   std::uint32_t read_gap_ = UINT32_MAX;
   std::uint32_t read_pace_ = 1;
-  // The keys of the last press, whose release a program reads, and those held last frame.
-  KeyBits let_go_{};
-  KeyBits held_{};
-  std::uint32_t frames_per_second_ = 50;
+  std::uint32_t now_ = 0;
+  std::array<std::uint32_t, 128> last_read_{};
+  std::uint32_t pass_ = 0;
   std::uint8_t pending_state_ = 0;
   std::uint64_t pending_step_ = 0;
+  std::uint32_t pending_wait_ = 0;
+  bool pending_seen_ = false;
 };
 
 }  // namespace plena

@@ -128,26 +128,12 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   std::uint32_t typed_scans = 0;
   std::uint32_t typed_polls = 0;
   std::uint32_t typed_filed = 0;
-  // Frames since the firmware was last asked for a key (counted while typing, when its key
-  // buffer is watched) and since a program last read the keyboard rows itself; both stop at
-  // reader_memory. Half a second without a program's read is longer than the editor takes
-  // over a line; silence_frames, two seconds without asking the firmware, tell a program
-  // that tests keys (INKEY(n)) from one that computes and will ask later, which the keys
-  // wait for.
-  static constexpr std::uint32_t reader_memory = 25;
-  static constexpr std::uint32_t silence_frames = 100;
-  std::uint32_t unpolled_frames = 0;
-  std::uint32_t unread_frames = reader_memory;
-  // Frames since a program last asked the firmware for a single key (KM TEST KEY), up to
-  // reader_memory: while it asks, a key held counts as read only once it asked for that key.
-  std::uint32_t untested_frames = reader_memory;
-  // The keys of the last press the typist let go, as rows of the key matrix: while the keys
-  // are up, a program asking for single keys has seen the release once it asked for these.
-  using KeyRows = std::array<std::uint8_t, 10>;
-  KeyRows let_go_keys{};
-  // Who reads the keyboard, from the last frames; `polled` tells that something asked the
-  // firmware for a key during the last one.
-  KeyReader key_reader(bool polled) const;
+  // Something asked the firmware for a key during the last frame (watched while typing).
+  bool polled_last_frame = false;
+  // What the keyboard showed during the frame just run, for the typist.
+  KeyboardFacts keyboard_facts() const;
+  // The firmware has taken the keys held: two scans saw them, or it filed and read them.
+  bool typed_taken() const;
   bool disk_at_work() const;
   // A lock key pressed before the typist's key while the firmware's CAPS LOCK or SHIFT LOCK
   // would change that key's character; the typist's key waits behind it.

@@ -161,22 +161,28 @@ class CpcMachine {
   std::uint32_t keys_filed = 0;
   // The keys a program asked the firmware about one by one (KM TEST KEY, behind BASIC's
   // INKEY(n)), this frame and the last, as bits of the key matrix; counted only while keys
-  // are watched, and only once the keys held are surely in the firmware's key map: two
-  // whole scans since they last changed (keys_map_scan: the scan count then), since one may
-  // have run across the change. Not saved.
+  // are watched, and only where the firmware's key map shows the key as it is now. Its scan
+  // takes a key as down when this scan or the last found it down: a key held shows in the
+  // map after one whole scan since the keys last changed (keys_map_scan: the scan count
+  // then), a key let go after two. Not saved.
   std::array<std::uint8_t, 10> keys_tested{};
   std::array<std::uint8_t, 10> keys_tested_last_frame{};
   std::uint32_t keys_map_scan = 0;
-  // Calls of KM TEST KEY, whichever key; counted for differences only.
-  std::uint32_t key_tests = 0;
   // Where the firmware's jumpblock sends KM TEST KEY, read from it each frame.
   std::uint16_t key_test_entry = 0;
   bool key_test_valid = false;
+  // The test answers with the states of SHIFT and CTRL (keys 21 and 23) beside its key's:
+  // it reads those too.
   void note_key_test() {
     const auto key = static_cast<std::uint8_t>(cpu.af >> 8);
-    ++key_tests;
-    if (keyboard_scans - keys_map_scan >= 2 && key < 80)
-      keys_tested[key >> 3] |= static_cast<std::uint8_t>(1u << (key & 7));
+    if (key >= 80) return;
+    const std::uint32_t scans = keyboard_scans - keys_map_scan;
+    const auto shown = [&](std::size_t row, std::uint8_t bits) {
+      const std::uint8_t now = scans >= 2 ? bits : scans == 1 ? static_cast<std::uint8_t>(bits & key_matrix[row]) : 0;
+      keys_tested[row] = static_cast<std::uint8_t>(keys_tested[row] | now);
+    };
+    shown(key >> 3, static_cast<std::uint8_t>(1u << (key & 7)));
+    shown(2, 0xA0);
   }
   // Watched only while something is typed, since every write would pay for the watch: off,
   // a write costs what it did without one. The counts above move only while watched.

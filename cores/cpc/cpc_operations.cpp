@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstddef>
 
 #include <fmt/format.h>
 
@@ -24,9 +25,6 @@ constexpr std::uint64_t disk_busy_tstates = 1'996'800;
 constexpr std::uint8_t firmware_header = 0x2C;
 constexpr std::uint32_t scans_to_take = 2;
 constexpr std::uint32_t scans_to_release = 3;
-// Keys left in the firmware's key buffer (its used count, kept one up) up to which a program
-// that leaves them there is still typed to.
-constexpr std::uint8_t buffer_kept = 16;
 
 // The lock key that stands between a combination and its character: KM READ CHAR takes
 // the shifted table with SHIFT LOCK on as with SHIFT held (CONTROL goes first), and with
@@ -39,51 +37,6 @@ KeyCombo lock_in_the_way(const KeyCombo& wanted, CpcMachine::KeyLocks locks) {
   const std::string_view main = wanted.main_key();
   if (locks.caps && main.size() == 1 && main[0] >= 'a' && main[0] <= 'z') return {"caps_lock", {}};
   return {};
-}
-
-// SHIFT and CTRL (keys 21 and 23).
-constexpr std::size_t modifier_row = 2;
-constexpr std::uint8_t modifiers = 0xA0;
-
-bool modifiers_alone(std::span<const std::uint8_t> matrix) {
-  return plena::rows_with_keys(matrix) == 1u << modifier_row && (matrix[modifier_row] & ~modifiers) == 0;
-}
-
-// The keys of a matrix a program asks for one by one with INKEY(n): INKEY(n) answers with
-// the state of SHIFT and CTRL beside its key's, so asking for the main key reads those too;
-// they are asked for themselves only when nothing else is down.
-CpcCoreMachine::KeyRows keys_asked_for(std::span<const std::uint8_t> matrix) {
-  CpcCoreMachine::KeyRows wanted{};
-  std::ranges::copy(matrix.first(wanted.size()), wanted.begin());
-  if (!modifiers_alone(wanted)) wanted[modifier_row] &= static_cast<std::uint8_t>(~modifiers);
-  return wanted;
-}
-
-// For a program: during the last frame the rows of the keys held were read (by whoever,
-// the firmware's scan for INKEY(n) or the program's own routine), or with none held, any.
-// A program asking the firmware for single keys (INKEY(n)) read a key held only when it
-// asked for that very key: the scan fills the whole key map every frame, and a BASIC loop
-// over many keys comes to each one only every few frames. So too with none held: the
-// program saw the keys let go (`let_go`; none for any) up only once it asked for them
-// again. A loop that keeps the last key a pass found, or waits for it up, would otherwise
-// take the next press, of the same key or another, in place of the one it has.
-// `testing`: the program asked for single keys lately.
-bool rows_read(std::uint16_t held, std::uint16_t read) { return held == 0 ? read != 0 : (read & held) == held; }
-
-bool held_rows_read(const CpcMachine& m, bool testing, const CpcCoreMachine::KeyRows& let_go) {
-  const auto matrix = std::span(m.key_matrix).first(10);
-  const std::uint16_t held = plena::rows_with_keys(matrix);
-  const auto& tested = m.keys_tested_last_frame;
-  if (!testing) return rows_read(held, m.rows_scanned_last_frame);
-  const CpcCoreMachine::KeyRows wanted = held != 0 ? keys_asked_for(matrix) : let_go;
-  std::uint16_t asked = 0;
-  for (std::size_t row = 0; row < tested.size(); ++row) {
-    if (tested[row] != 0 && (tested[row] & wanted[row]) == wanted[row]) asked |= static_cast<std::uint16_t>(1u << row);
-  }
-  for (std::size_t row = 0; row < wanted.size(); ++row) {
-    if (wanted[row] == 0 && matrix[row] != 0) asked |= static_cast<std::uint16_t>(1u << row);
-  }
-  return rows_read(held != 0 ? held : plena::rows_with_keys(let_go), asked);
 }
 
 sdk::CoreError invalid(std::string text) { return sdk::CoreError{PLENA_STATUS_INVALID_ARGUMENT, std::move(text)}; }
@@ -146,45 +99,18 @@ void CpcCoreMachine::run_frame() {
     }
   } else {
     // A waiting text has only the start to wait for. Then the firmware's keyboard scans pace
-    // each key: it files a key the first scan sees down, if its key buffer has room, and
-    // counts a key up only after two scans saw it up; one more scan covers a scan that ran
-    // across the change. A key goes down only once something waits for one (a prompt
-    // flushes the keys typed before it), and while the disk or tape works no scan runs.
-    // A lock key pressed first holds the typist's key back until it is its turn.
-    const KeyReader reader = key_reader(m.key_count_address != 0 && unpolled_frames == 0);
-    KeyboardFacts keyboard;
-    keyboard.unknown = reader == KeyReader::counts;
-    keyboard.rom_waits = reader == KeyReader::rom;
-    keyboard.busy = reader == KeyReader::busy;
-    std::copy_n(m.key_matrix.begin(), 10, keyboard.held.begin());
-    {
-      // The program read the keys held (or with none held, those let go) or, reading
-      // others, did not.
-      if (held_rows_read(m, untested_frames < reader_memory, let_go_keys)) {
-        keyboard.program_read.fill(0xFF);
-      } else {
-        for (std::size_t row = 0; row < 10; ++row) {
-          keyboard.program_read[row] = static_cast<std::uint8_t>(~(keyboard.held[row] | let_go_keys[row]));
-        }
-      }
-    }
-    // A key filed and read already is taken: the Plus menu starts BASIC on its key at once,
-    // and a key still held then would reach BASIC too.
-    const bool taken = typed_scans >= scans_to_take || (typed_filed > 0 && m.keys_buffered() == 0);
-    keyboard.taken = lock_step == LockStep::none && taken;
-    keyboard.released = typed_scans >= scans_to_release;
-    keyboard.ready = keyboard.released && m.keys_buffered() == 0 && typed_polls > 0;
-    KeyCombo keys = typist.next_frame(start_up.ready(scanned, scanned), keyboard);
-    if (reader == KeyReader::rom && keys != KeyCombo{}) {
-      keys = through_locks(keys, taken);
+    // each key the key manager asks for: it files a key the first scan sees down, if its key
+    // buffer has room, and counts a key up only after two scans saw it up; one more scan
+    // covers a scan that ran across the change. A lock key pressed first holds the typist's
+    // key back until it is its turn.
+    const KeyboardFacts facts = keyboard_facts();
+    KeyCombo keys = typist.next_frame(start_up.ready(scanned, scanned), facts);
+    if (typist.reader() == KeyReader::rom && keys != KeyCombo{}) {
+      keys = through_locks(keys, typed_taken());
     } else {
       lock_step = LockStep::none;
     }
     if (keys != typing_keys) {
-      // The matrix still holds the keys going up; a shift let go after its key is not the key
-      // the program looks for up.
-      const auto going = std::span(m.key_matrix).first(10);
-      if (plena::rows_with_keys(going) != 0 && !modifiers_alone(going)) let_go_keys = keys_asked_for(going);
       typed_scans = typed_polls = typed_filed = 0;
       m.keys_map_scan = m.keyboard_scans;
     }
@@ -193,11 +119,9 @@ void CpcCoreMachine::run_frame() {
   }
 
   m.watch_keys(!typist.idle());
-  if (!m.keys_watched) unpolled_frames = 0;
   const std::uint32_t scans_before = m.keyboard_scans;
   const std::uint32_t polls_before = m.key_buffer_polls;
   const std::uint32_t filed_before = m.keys_filed;
-  const std::uint32_t tests_before = m.key_tests;
   m.frame_done = false;
   while (!m.frame_done) {
     m.run();
@@ -210,11 +134,7 @@ void CpcCoreMachine::run_frame() {
   typed_scans = std::min(typed_scans + (m.keyboard_scans - scans_before), scans_to_release);
   typed_polls = std::min<std::uint32_t>(typed_polls + (m.key_buffer_polls - polls_before), 1);
   typed_filed = std::min<std::uint32_t>(typed_filed + (m.keys_filed - filed_before), 1);
-  if (m.keys_watched) {
-    unpolled_frames = m.key_buffer_polls != polls_before ? 0 : std::min(unpolled_frames + 1, silence_frames);
-  }
-  unread_frames = m.program_rows_last_frame != 0 ? 0 : std::min(unread_frames + 1, reader_memory);
-  untested_frames = m.key_tests != tests_before ? 0 : std::min(untested_frames + 1, reader_memory);
+  polled_last_frame = m.keys_watched && m.key_buffer_polls != polls_before;
   if (m.tape_created) {
     m.tape_created = false;
     tape_file = media::MediaFile{sdk::request_medium_name(host, PLENA_MEDIA_TAPE, "cdt").value_or(""), "cdt", {}, 0};
@@ -226,29 +146,44 @@ void CpcCoreMachine::run_frame() {
   fast_report.update(host, fast_loading());
 }
 
-KeyReader CpcCoreMachine::key_reader(bool polled) const {
+KeyboardFacts CpcCoreMachine::keyboard_facts() const {
   const CpcMachine& m = *machine;
-  // The firmware's key manager asks for keys (the editor, INPUT, INKEY$): it files each key
-  // its scan sees and hands it over from its buffer.
-  // (Its interrupt scans the rows every frame it runs: a poll seen before a snapshot that
-  // stopped both is not one.)
-  if (polled && m.rows_scanned_last_frame != 0) return KeyReader::rom;
+  KeyboardFacts facts;
+  // The firmware's key manager asked for a key (the editor, INPUT, INKEY$, a program's KM
+  // READ CHAR) and found its buffer empty, while its interrupt scanned the rows: it files
+  // each key the scan sees and hands it over from its buffer. (A poll seen before a
+  // snapshot that stopped both is not one.)
+  facts.rom_waits = polled_last_frame && m.rows_scanned_last_frame != 0;
   // A tape or a disk at work comes back to the key manager once done, and a key pressed
-  // meanwhile would break a load.
-  if (m.tape_motor_running() || disk_at_work()) return KeyReader::busy;
-  // Machine code that reads the rows itself, with the interrupts on or off.
-  if (unread_frames < reader_memory) return KeyReader::program;
-  if (m.key_count_address == 0) return KeyReader::counts;
-  // The firmware scans every frame and files keys, and nothing takes them: a program tests
-  // the keys the scan leaves in the firmware's key map (BASIC's INKEY(n)). Once its buffer
-  // is full the keys wait for whoever takes them, since a longer text would be lost.
-  if (unpolled_frames >= silence_frames && m.rows_scanned_last_frame == all_rows && m.keys_buffered() < buffer_kept) {
-    return KeyReader::program;
+  // meanwhile would break a load or go by unscanned.
+  facts.busy = m.tape_motor_running() || disk_at_work();
+  // Machine code reads whole rows through the PPI; a program asking the firmware for single
+  // keys (KM TEST KEY, behind BASIC's INKEY(n)) reads those keys in the key map the scan
+  // fills, once that map shows the keys now held.
+  const KeyBits rows = plena::whole_rows(m.program_rows_last_frame, 10);
+  for (std::size_t row = 0; row < m.keys_tested_last_frame.size(); ++row) {
+    facts.program_read[row] = static_cast<std::uint8_t>(rows[row] | m.keys_tested_last_frame[row]);
   }
-  // No scan at all (the interrupts off, a program that never looks at the keys): nobody
-  // reads them, and a run ending now says the machine never came to them.
-  if (m.rows_scanned_last_frame == 0) return KeyReader::busy;
-  return KeyReader::rom;
+  // A firmware of its own (a game cartridge): nothing tells who reads the keys but a program
+  // seen reading the rows.
+  facts.unknown = m.key_count_address == 0 && m.program_rows_last_frame == 0;
+  // The typist's keys, as the matrix holds them (before a host's or a joystick's).
+  if (keyboard_layout != nullptr) {
+    sdk::KeySet held{};
+    sdk::press_key_name(held, *keyboard_layout, typing_keys.key1);
+    sdk::press_key_name(held, *keyboard_layout, typing_keys.key2);
+    sdk::key_set_to_rows(held, *keyboard_layout, facts.held);
+  }
+  // The key manager's handshake. A key filed and read already is taken: the Plus menu starts
+  // BASIC on its key at once, and a key still held then would reach BASIC too.
+  facts.taken = lock_step == LockStep::none && typed_taken();
+  facts.released = typed_scans >= scans_to_release;
+  facts.ready = facts.released && m.keys_buffered() == 0 && typed_polls > 0;
+  return facts;
+}
+
+bool CpcCoreMachine::typed_taken() const {
+  return typed_scans >= scans_to_take || (typed_filed > 0 && machine->keys_buffered() == 0);
 }
 
 bool CpcCoreMachine::disk_at_work() const {

@@ -140,19 +140,14 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
   // Six seconds: a BIOS interrupt silent this long is not the keyboard's (a game runs its
   // own routine, or keeps the interrupts off), and the typed keys go by their frame counts.
   static constexpr std::uint32_t interrupt_silence_limit = 300;
-  // The key buffer's pointers after the last frame; the frames since a program last took a
-  // key from the buffer, and since it last read the rows itself; both stop at reader_memory,
-  // which they also start from (nothing seen).
+  // The key buffer's pointers after the last frame, and whether a key was taken from the
+  // buffer during it.
   std::uint16_t last_put = 0;
   std::uint16_t last_get = 0;
+  bool get_moved = false;
   // The input hook's count after the last frame, and whether the last frame reached it.
   std::uint32_t last_prompts = 0;
   bool prompted = false;
-  std::uint32_t unconsumed_frames = reader_memory;
-  std::uint32_t unread_frames = reader_memory;
-  // A second: a program that reads the rows between longer pauses, or a key buffer taken
-  // from as rarely, still counts as that reader.
-  static constexpr std::uint32_t reader_memory = 50;
   std::vector<plena_input_device> device_list;
   // Lines typed when the BIOS asks for keys: each waits until the input hook has been
   // reached again since the previous one started.
@@ -168,17 +163,16 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
 
  private:
   void typist_step();
-  // What the BIOS keyboard interrupt and CHGET show of the typed keys, from their variables.
+  // What the keyboard showed during the frame just run, for the typist: from the BIOS's
+  // keyboard variables and the rows read.
   KeyboardFacts keyboard_facts() const;
-  // Counts the frames the BIOS interrupt has not run in, since a key was taken from its
-  // buffer, and since a program read the rows itself.
+  // Counts the frames the BIOS interrupt has not run in, and sees whether a key was taken
+  // from its buffer.
   void watch_keyboard();
   // Forgets who read the keyboard: after a reset, a new cartridge or a loaded state.
   void forget_readers();
-  // Who reads the keyboard, from what the last frame showed.
-  KeyReader key_reader() const;
   // A program has read the rows itself during the last frame.
-  bool program_reads_keys() const noexcept { return unread_frames == 0; }
+  bool program_reads_keys() const noexcept { return machine->program_rows_read_last != 0; }
   void clear_cartridges();
   bool fast_loading() const;
 };

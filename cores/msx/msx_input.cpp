@@ -135,62 +135,53 @@ void MsxCoreMachine::cancel_typing() {
   apply_input();
 }
 
-KeyReader MsxCoreMachine::key_reader() const {
-  // A tape or a disk at work, the BASIC not at its prompt: the BIOS comes back to its buffer
-  // once done, and the tape routines read the rows only for STOP.
-  const bool disk_at_work = machine->disk != nullptr && machine->disk->motor_on();
-  if ((machine->tape.playing || disk_at_work) && !prompted) return KeyReader::busy;
-  // A program that reads the rows itself while nothing takes keys from the buffer reads the
-  // keyboard as a person's hands meet it; the BIOS still files each key it scans.
-  if (unread_frames < reader_memory && unconsumed_frames >= reader_memory) return KeyReader::program;
-  // The BIOS interrupt scans the rows into NEWKEY (every frame or every third) and puts the
-  // character of a key that went down into the key buffer at once; CHGET takes characters
-  // from the buffer. A key held while the interrupts are off is seen once they are on
-  // again. Where the pointers lie outside the buffer or the interrupt has stopped counting
-  // (a game with its own keyboard routine that reads nothing yet), the state tells nothing.
-  const bool in_buffer = in_key_buffer(word_at(*machine, put_pointer)) && in_key_buffer(word_at(*machine, get_pointer));
-  return in_buffer && silent_frames < interrupt_silence_limit ? KeyReader::rom : KeyReader::counts;
-}
-
 KeyboardFacts MsxCoreMachine::keyboard_facts() const {
   const MsxMachine& m = *machine;
   const std::uint16_t put = word_at(m, put_pointer);
   const std::uint16_t get = word_at(m, get_pointer);
-  KeyboardFacts routine;
-  const KeyReader reader = key_reader();
-  routine.unknown = reader == KeyReader::counts;
-  routine.rom_waits = reader == KeyReader::rom;
-  routine.busy = reader == KeyReader::busy;
-  sdk::KeySet held{};
-  std::array<std::uint8_t, 16> held_rows{};
+  KeyboardFacts facts;
+  // The BIOS interrupt scans the rows into NEWKEY (every frame or every third) and puts the
+  // character of a key that went down into the key buffer at once; CHGET takes characters
+  // from the buffer. Its buffer is in use while the interrupt runs and whoever reads it
+  // keeps it empty or took a key from it during the frame, or the BIOS came to its input
+  // hook: a program that reads the rows itself leaves the keys the BIOS filed there.
+  const bool in_buffer = in_key_buffer(put) && in_key_buffer(get);
+  facts.rom_waits = prompted || (in_buffer && silent_frames == 0 && (put == get || get_moved));
+  // A tape or a disk at work: the BIOS comes back to its buffer once done, and the tape
+  // routines read the rows only for STOP.
+  facts.busy = m.tape.playing || (m.disk != nullptr && m.disk->motor_on());
+  // Rows read through the PPI outside the BIOS's scan: by the program's own routine or
+  // through SNSMAT.
+  facts.program_read = plena::whole_rows(m.program_rows_read_last, scanned_row_count);
+  // Where the pointers lie outside the buffer or the interrupt has stopped counting (a game
+  // with its own keyboard routine that reads nothing yet), the state tells nothing.
+  facts.unknown = (!in_buffer || silent_frames >= interrupt_silence_limit) && m.program_rows_read_last == 0;
   if (keyboard != nullptr) {
+    sdk::KeySet held{};
     for (std::string_view name : typed_keys) sdk::press_key_name(held, *keyboard, name);
-    sdk::key_set_to_rows(held, *keyboard, held_rows);
+    sdk::key_set_to_rows(held, *keyboard, facts.held);
   }
+  // The BIOS's handshake, from NEWKEY: a key that makes a character moved the put pointer;
+  // one that makes none was seen down. Every row up is the release seen.
   bool up = true;
-  bool seen = held_rows != std::array<std::uint8_t, 16>{};
+  bool seen = facts.held != KeyBits{};
   for (std::size_t row = 0; row < scanned_row_count; ++row) {
     const auto down = static_cast<std::uint8_t>(~m.peek(static_cast<std::uint16_t>(scanned_rows + row)));
     up = up && down == 0;
-    seen = seen && (down & held_rows[row]) == held_rows[row];
+    seen = seen && (down & facts.held[row]) == facts.held[row];
   }
-  routine.released = up;
-  // A key that makes a character moved the put pointer; one that makes none was seen.
-  routine.taken = put != typed_put || seen;
-  routine.ready = up && put == get;
-  // Whoever read them, the BIOS's scan or the program: a key read is a key a person would
-  // let go.
-  routine.held = held_rows;
-  routine.program_read = whole_rows(m.rows_read_last, scanned_row_count);
-  return routine;
+  facts.released = up;
+  facts.taken = put != typed_put || seen;
+  facts.ready = up && put == get;
+  return facts;
 }
 
 void MsxCoreMachine::typist_step() {
   // The BIOS takes start-up lines at once: the core starts each at a new prompt.
-  const KeyboardFacts routine = keyboard_facts();
-  KeyCombo keys = typist.next_frame(start_up.ready(true, machine->prompts > 0 || program_reads_keys()), routine);
+  KeyCombo keys =
+      typist.next_frame(start_up.ready(true, machine->prompts > 0 || program_reads_keys()), keyboard_facts());
   // The BIOS reads CAPS for each letter as it makes the character.
-  if (routine.rom_waits && !routine.unknown && machine->peek(caps_lock) != 0) keys = with_caps(keys);
+  if (typist.reader() == KeyReader::rom && machine->peek(caps_lock) != 0) keys = with_caps(keys);
   const bool pressed = !keys.key1.empty() || !keys.key2.empty();
   if (pressed && typed_keys[0].empty() && typed_keys[1].empty()) typed_put = word_at(*machine, put_pointer);
   typed_keys = {keys.key1, keys.key2};
@@ -210,18 +201,15 @@ void MsxCoreMachine::watch_keyboard() {
   // when it starts or empties the buffer.
   const std::uint16_t put = word_at(m, put_pointer);
   const std::uint16_t get = word_at(m, get_pointer);
-  const bool taken = get != last_get && last_get != last_put && in_key_buffer(get);
+  get_moved = get != last_get && last_get != last_put && in_key_buffer(get);
   prompted = m.prompts != last_prompts;
   last_prompts = m.prompts;
-  unconsumed_frames = taken ? 0 : std::min(unconsumed_frames + 1, reader_memory);
-  unread_frames = m.program_rows_read_last != 0 ? 0 : std::min(unread_frames + 1, reader_memory);
   last_put = put;
   last_get = get;
 }
 
 void MsxCoreMachine::forget_readers() {
-  unconsumed_frames = reader_memory;
-  unread_frames = reader_memory;
+  get_moved = false;
   last_put = word_at(*machine, put_pointer);
   last_get = word_at(*machine, get_pointer);
   last_prompts = machine->prompts;

@@ -70,13 +70,23 @@ void SpectrumCoreMachine::typist_step() {
 plena::KeyboardFacts SpectrumCoreMachine::keyboard_facts(const SpectrumTyperInput& input) const {
   plena::KeyboardFacts keyboard;
   keyboard.rom_waits = input.key_awaited;
-  // A disk command polls the keyboard between sectors and comes back to the editor. A tape
-  // playing feeds a loader, the ROM's or one in RAM reading the port for its edges: a key
-  // pressed then breaks the load or is lost, and the program loaded reads the keys after it.
-  keyboard.busy = disk_busy() || machine.tape.playing;
+  // A tape playing feeds a loader, the ROM's or one in RAM reading the port for its edges,
+  // and the ROM's loader waits for its tape even with none playing: a key pressed then
+  // breaks the load or is lost, and the program loaded reads the keys after it. A disk
+  // controller at a command works for the DOS, which reads no keys between its commands.
+  keyboard.busy = machine.tape.playing || machine.ula.tape_loader_read_last || disk_controller_busy();
   keyboard.program_read = plena::whole_rows(machine.ula.program_rows_last, 8, 0x1F);
   for (std::size_t row = 0; row < 8; ++row) keyboard.held[row] = machine.rows[row] & 0x1F;
   return keyboard;
+}
+
+bool SpectrumCoreMachine::disk_controller_busy() const {
+  if (machine.fdc) {
+    const auto& status = machine.fdc->fdc.main_status;
+    return status.has(devices::Upd765::MainStatus::cb) || (status.bits & 0x0F) != 0;
+  }
+  if (machine.beta) return (machine.beta->controller.status() & std::to_underlying(devices::Wd17xx::Status::busy)) != 0;
+  return false;
 }
 
 bool SpectrumCoreMachine::disk_busy() const {

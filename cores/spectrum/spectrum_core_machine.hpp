@@ -153,6 +153,8 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   bool keys_awaited() const;
   // The disk interface is reading or writing a disk (its motor on and a recent access).
   bool disk_busy() const;
+  // The disk controller runs a command (or its drives seek) now.
+  bool disk_controller_busy() const;
   // A program given before the machine has run starts it in BASIC instead of TR-DOS.
   void cancel_trdos_start();
   void start_basic_job(std::string_view program, const TypingOptions& options);

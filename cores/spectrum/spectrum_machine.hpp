@@ -113,6 +113,8 @@ class SpectrumMachine {
     bus.last_key_watched = on;
     bus.set_slow_reads();
   }
+  // The ROM's tape loader reads the port now.
+  bool rom_tape_loader_reads() const;
   void note_last_key_read();
   std::span<std::uint8_t> rom_bank(std::uint32_t bank) { return page_span(1 + bank); }
   std::span<std::uint8_t> cartridge_page() { return page_span(rom_banks + 1); }

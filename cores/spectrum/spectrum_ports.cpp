@@ -89,6 +89,14 @@ bool SpectrumMachine::program_reads_keys() const {
   return caller != after_keyboard_call;
 }
 
+bool SpectrumMachine::rom_tape_loader_reads() const {
+  // LD-BYTES (0x0556) and its edge routine LD-EDGE-1, whose last byte is at 0x0604: both
+  // read the port, the space row with the EAR bit, while the ROM waits for a tape.
+  constexpr std::uint16_t ld_bytes = 0x0556;
+  constexpr std::uint16_t ld_edge_end = 0x0605;
+  return cpu.pc >= ld_bytes && cpu.pc < ld_edge_end && (pc_watch[load_routine >> 8] & watch_rom_trap) != 0;
+}
+
 void SpectrumMachine::note_last_key_read() {
   // The frame interrupt's scan refreshes LAST_K only with the interrupts on. BASIC reads it
   // through PEEK (the PC past its LD A,(BC) at 0x34AF); the ROM's other reads are its own
@@ -108,7 +116,11 @@ std::uint8_t SpectrumMachine::read_ula_port(std::uint16_t port, std::uint64_t t)
   }
   const std::uint8_t high = static_cast<std::uint8_t>(port >> 8);
   ula.note_rows_read(static_cast<std::uint8_t>(~high));
-  if (program_reads_keys()) ula.note_program_rows(static_cast<std::uint8_t>(~high));
+  if (program_reads_keys()) {
+    ula.note_program_rows(static_cast<std::uint8_t>(~high));
+  } else if (rom_tape_loader_reads()) {
+    ula.note_tape_loader_read();
+  }
   std::uint8_t keys = 0;
   const unsigned row_count = keyboard != nullptr ? keyboard->rows : 8;
   for (unsigned row = 0; row < row_count && row < 8; ++row) {

@@ -265,6 +265,8 @@ void Ula::end_frame() {
   rows_read = 0;
   program_rows_last = program_rows;
   program_rows = 0;
+  tape_loader_read_last = tape_loader_read;
+  tape_loader_read = false;
   sampler.end_frame(frame_length);
 }
 
@@ -279,6 +281,8 @@ void Ula::power_on() {
   rows_read_last = 0;
   program_rows = 0;
   program_rows_last = 0;
+  tape_loader_read = false;
+  tape_loader_read_last = false;
   sampler.reset();
   sampler.set_level(0, 384);
   update_due();

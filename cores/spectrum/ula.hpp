@@ -41,6 +41,7 @@ class Ula {
   void set_screen(const std::uint8_t* screen) { screen_ = screen; }
   void note_rows_read(std::uint8_t rows) { rows_read = static_cast<std::uint8_t>(rows_read | rows); }
   void note_program_rows(std::uint8_t rows) { program_rows = static_cast<std::uint8_t>(program_rows | rows); }
+  void note_tape_loader_read() { tape_loader_read = true; }
 
   // The T-state at which chunk k is drawn.
   std::uint64_t chunk_time(std::uint32_t k) const {
@@ -77,6 +78,10 @@ class Ula {
   // in this frame and the last. Not saved: a state loaded shows a frame without reads.
   std::uint8_t program_rows = 0;
   std::uint8_t program_rows_last = 0;
+  // The ROM's tape loader (LD-BYTES) read the port for its edges, in this frame and the last:
+  // it waits for a tape, playing or not, and a key would break the load. Not saved.
+  bool tape_loader_read = false;
+  bool tape_loader_read_last = false;
 
  private:
   void catch_up_to(std::uint64_t t);

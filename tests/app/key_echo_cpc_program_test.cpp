@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "cores/cpc/key_echo.hpp"
+#include "media/dsk_fixture.hpp"
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
 #include "support/screen_run.hpp"
@@ -96,6 +99,76 @@ TEST(CpcKeyEchoProgram, EchoProgramsPrintEveryKeyTypedInOrder) {
       EXPECT_EQ(echo::printed_after(result->screen, "RUN", c.text.size()), c.text)
           << plena::test::joined(result->screen);
     }
+  }
+}
+
+// A generated text of `alphabet`: each seed gives its length and characters, about one in
+// three typed twice in a row, a key pressed again at once.
+std::string doubled_text(std::uint32_t seed, std::string_view alphabet, std::size_t longest) {
+  std::mt19937 random(seed);
+  const std::size_t length = 8 + random() % (longest - 7);
+  std::string text;
+  while (text.size() < length) {
+    const char character = alphabet[random() % alphabet.size()];
+    text += character;
+    if (random() % 3 == 0) text += character;
+  }
+  return text;
+}
+
+// The echo's printed text against the typed one, and the run's count of keys nothing read
+// against the keys the echo missed.
+void expect_echoed(const Run& run, const std::string& command, const std::string& text) {
+  namespace echo = plena::cores::cpc::test;
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string printed = echo::printed_after(run.screen, command, text.size());
+  EXPECT_EQ(printed, text) << plena::test::joined(run.screen);
+  EXPECT_EQ(plena::test::keys_reported_unread(run.err), plena::test::keys_missed(text, printed)) << run.err;
+}
+
+// A program run from disk that loads a file of its own and then echoes the keys INKEY$
+// takes: the text typed after RUN"ECHO comes while the disk still reads ECHO, then BIG, and
+// a key pressed again at once must come up where the firmware's scan sees it up. The 464
+// has no drive.
+TEST(CpcKeyEchoProgram, AProgramRunFromDiskThatLoadsAFileEchoesEveryKey) {
+  std::string big(16000, '\0');
+  for (std::size_t at = 0; at < big.size(); ++at) big[at] = static_cast<char>(at * 7);
+  const auto disk = plena::media::test::cpc_data_disk(
+      {{"ECHO    BAS",
+        "10 MEMORY &3FFF:LOAD \"BIG\",&4000\r\n20 k$=INKEY$:IF k$=\"\" THEN 20\r\n30 PRINT k$;:GOTO 20\r\n"},
+       {"BIG     BIN", plena::media::test::cpc_binary_file("BIG     BIN", 0x4000, big)}});
+  const std::string_view alphabet = "abcxyzABCXYZ0189,.;:!?#$%&()*+-=/@[]<>";
+  for (const std::uint32_t seed : plena::test::typing_seeds({1, 2, 3, 4})) {
+    const EchoModel& model = seed % 2 == 0 ? cpc_6128 : cpc_6128_plus;
+    const std::string text = doubled_text(seed, alphabet, 40);
+    SCOPED_TRACE(fmt::format("{}, seed {}: {}", model.id, seed, text));
+    plena::test::TempDir root;
+    const std::string typed = "RUN\"ECHO\n" + text;
+    const auto result = plena::test::screen_run(
+        root, model.roms, {model.id, root.write("echo.dsk", disk).string(), "-ab", typed},
+        1500 + static_cast<int>(text.size()) * 15, plena::cores::cpc::test::mode_1_capture,
+        [&](const std::filesystem::path& bios) { return plena::cores::cpc::test::echo_glyphs(model, bios); });
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model.id << " ROMs";
+    expect_echoed(*result, "RUN\"ECHO", text);
+  }
+}
+
+// A BASIC loop testing 78 keys in turn with INKEY(n), two thirds of a second a pass, gets
+// every key typed, capitals and shifted symbols among them: a key stays down until a pass
+// has tested it and up until a pass has seen it up. Each seed picks the model.
+TEST(CpcKeyEchoProgram, ALoopTestingEveryKeyInTurnGetsEachKeyTyped) {
+  const std::string_view alphabet =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()*+-=/?@[]<>;:,.";
+  const std::vector<const EchoModel*> models = {&cpc_464, &cpc_6128, &cpc_6128_plus};
+  for (const std::uint32_t seed : plena::test::typing_seeds({1, 2, 3})) {
+    const EchoModel& model = *models[seed % models.size()];
+    const std::string text = doubled_text(seed, alphabet, 30);
+    SCOPED_TRACE(fmt::format("{}, seed {}: {}", model.id, seed, text));
+    plena::test::TempDir root;
+    const std::string typed = plena::cores::cpc::test::every_key_loop_program(text.size()) + text;
+    const auto result = run_typed(root, model, typed, 3000 + static_cast<int>(text.size()) * 120);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model.id << " ROMs";
+    expect_echoed(*result, "RUN", text);
   }
 }
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -62,7 +67,7 @@ std::vector<std::uint8_t> saved(Typist& typist) {
   return bytes ? *bytes : std::vector<std::uint8_t>{};
 }
 
-TEST(Typist, StateBlockOfSeventeenBytesResumesOnlyOnTheSameList) {
+TEST(Typist, StateBlockResumesOnlyOnTheSameList) {
   std::vector<KeyPress> seven;
   for (int i = 0; i < 9; ++i) seven.push_back(press("a", 1));
   Typist typing;
@@ -70,8 +75,10 @@ TEST(Typist, StateBlockOfSeventeenBytesResumesOnlyOnTheSameList) {
   frames(typing, 14);  // seven presses done
   ASSERT_EQ(typing.step(), 7u);
   const auto bytes = saved(typing);
-  // name length, "typist", version, size, then state, step, delay, wait
-  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 17 + 5);
+  // name length, "typist", version, size, then state, step, delay, stage, frames, clock,
+  // four key sets, keys unread and the program's pass
+  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 12);
+  EXPECT_EQ(bytes[7], 4);   // version
   EXPECT_EQ(bytes[13], 2);  // typing
   EXPECT_EQ(bytes[14], 7);  // step, least significant byte first
 
@@ -105,8 +112,8 @@ TEST(Typist, StateBlockOfSeventeenBytesResumesOnlyOnTheSameList) {
 TEST(Typist, ATruncatedBlockNamesTheMissingField) {
   Typist typist;
   auto bytes = saved(typist);
-  bytes.resize(bytes.size() - 11);  // half of "delay" and all that follows it
-  bytes[9] = 11;                    // the size as the block now stands
+  bytes.resize(13 + 11);  // state, step, half of "delay"; nothing after it
+  bytes[9] = 11;          // the size as the block now stands
   sdk::StateReader reader(bytes);
   typist.load_state(reader);
   const auto result = reader.finish();
@@ -248,7 +255,7 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
   routine.take_after = 3;
   EXPECT_EQ(held_keys(typist, routine, 6), "aaa..b");
   const auto bytes = saved(typist);
-  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 17 + 5);
+  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 12);
 
   Typist again;
   again.start(keys, TypistStart::now);
@@ -260,94 +267,270 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
   EXPECT_EQ(routine.taken, "abc");
 }
 
-// A program that reads the keyboard itself (`reads` on the frames it does) and, for the
-// check, notes each key it found down after finding none.
-struct FakeProgram {
-  std::vector<bool> reads;  // by frame; the last value holds after
-  std::string ignores;      // keys whose rows it never reads
-  int frame = 0;
-  bool last_read = false;
-  std::string seen = "";
-  bool was_down = false;
+// A keyboard of five keys a row as the Spectrum's: a to z from the first row, the shift key
+// alone on the seventh.
+std::pair<std::size_t, std::uint8_t> key_place(std::string_view key) {
+  if (key == "shift") return {6, 1};
+  const int index = key[0] - 'a';
+  return {static_cast<std::size_t>(index / 5), static_cast<std::uint8_t>(1u << (index % 5))};
+}
 
-  KeyboardFacts show() const { return program_facts(last_read); }
+KeyBits held_bits(const KeyCombo& keys) {
+  KeyBits bits{};
+  for (const std::string_view key : {keys.key1, keys.key2}) {
+    if (key.empty()) continue;
+    const auto [row, bit] = key_place(key);
+    bits[row] = static_cast<std::uint8_t>(bits[row] | bit);
+  }
+  return bits;
+}
+
+// The presses of a text of letters: a capital with the shift key, a letter typed again after
+// a frame's wait (as the families' lists have it).
+std::vector<KeyPress> letter_presses(const std::string& text) {
+  static const std::string names = "abcdefghijklmnopqrstuvwxyz";
+  std::vector<KeyPress> presses;
+  for (const char c : text) {
+    const bool capital = c >= 'A' && c <= 'Z';
+    const std::string_view key(&names[static_cast<std::size_t>((capital ? c - 'A' : c - 'a'))], 1);
+    const KeyCombo keys = capital ? KeyCombo{"shift", key} : KeyCombo{key, {}};
+    const bool again = !presses.empty() && presses.back().keys.main_key() == key;
+    presses.push_back(KeyPress{keys, again ? 1u : 0u});
+  }
+  return presses;
+}
+
+// How a synthetic program reads the keys.
+enum class Reading {
+  every_frame,          // every row every frame
+  any_key_then_decode,  // every row every sixth frame; a key found is decoded a frame later
+  row_a_frame,          // one row a frame, the whole keyboard every eight frames
+  slow_pass,            // one key after the other, a pass over all of them every 37 frames
+};
+
+// A program reading the keys as `reading` says, busy (reading nothing) over [busy_from,
+// busy_to), never reading the keys of `ignores`; it notes each key it found going down in its
+// own reads (a capital where it saw the shift down as it found the key), `_` for a key its
+// decoding no longer found, and the frames where a key went down.
+struct SyntheticProgram {
+  Reading reading = Reading::every_frame;
+  std::string ignores;
+  int busy_from = -1;
+  int busy_to = -1;
+
+  int frame = 0;
+  KeyboardFacts facts;
+  std::array<bool, 128> down_seen{};
+  std::string seen;
+  int decode_at = -1;
+  bool waiting_up = false;
+  KeyBits held_before{};
+  std::vector<int> downs;
+
+  KeyboardFacts show() const { return facts; }
+
+  KeyBits reads() const {
+    KeyBits all{};
+    std::fill_n(all.begin(), 7, std::uint8_t{0x1F});
+    KeyBits read{};
+    switch (reading) {
+      case Reading::every_frame: read = all; break;
+      case Reading::any_key_then_decode:
+        if (frame % 6 == 0 || frame == decode_at) read = all;
+        break;
+      case Reading::row_a_frame: read[static_cast<std::size_t>(frame % 8)] = 0x1F; break;
+      case Reading::slow_pass:
+        for (int key = 0; key < 27; ++key) {
+          if (key * 37 / 27 != frame % 37) continue;
+          const auto [row, bit] = key_place(key == 26 ? std::string_view("shift")
+                                                      : std::string_view(&"abcdefghijklmnopqrstuvwxyz"[key], 1));
+          read[row] = static_cast<std::uint8_t>(read[row] | bit);
+        }
+        break;
+    }
+    for (const char c : ignores) {
+      const auto [row, bit] = key_place(std::string_view(&c, 1));
+      read[row] = static_cast<std::uint8_t>(read[row] & ~bit);
+    }
+    return read;
+  }
+
   void run(const KeyCombo& keys) {
-    const std::size_t at = static_cast<std::size_t>(frame++);
-    last_read = reads.empty() || (at < reads.size() ? reads[at] : reads.back());
-    if (!keys.main_key().empty() && ignores.find(keys.main_key()) != std::string::npos) last_read = false;
-    if (!last_read) return;
-    const bool down = !keys.main_key().empty();
-    if (down && !was_down) seen += std::string(keys.main_key());
-    was_down = down;
+    const KeyBits held = held_bits(keys);
+    for (std::size_t row = 0; row < held.size(); ++row) {
+      if ((held[row] & ~held_before[row]) != 0) {
+        downs.push_back(frame);
+        break;
+      }
+    }
+    held_before = held;
+    facts = {};
+    facts.held = held;
+    const bool busy = frame >= busy_from && frame < busy_to;
+    facts.busy = busy;
+    if (!busy) {
+      const KeyBits read = reads();
+      facts.program_read = read;
+      if (reading == Reading::any_key_then_decode) {
+        decode(read, held);
+      } else {
+        edges(read, held);
+      }
+    }
+    ++frame;
+  }
+
+  void edges(const KeyBits& read, const KeyBits& held) {
+    const bool shift = (held[6] & 1) != 0;
+    if ((read[6] & 1) != 0) down_seen[6 * 8] = shift;
+    for (std::size_t row = 0; row < 6; ++row) {
+      for (unsigned bit = 0; bit < 5; ++bit) {
+        if ((read[row] & 1u << bit) == 0) continue;
+        const bool down = (held[row] & 1u << bit) != 0;
+        const std::size_t key = row * 8 + bit;
+        if (down && !down_seen[key]) seen += static_cast<char>((down_seen[6 * 8] ? 'A' : 'a') + row * 5 + bit);
+        down_seen[key] = down;
+      }
+    }
+  }
+
+  void decode(const KeyBits& read, const KeyBits& held) {
+    bool any = false;
+    for (std::size_t row = 0; row < 7; ++row) any = any || held[row] != 0;
+    if (frame == decode_at) {
+      decode_at = -1;
+      waiting_up = true;
+      char found = '_';
+      for (std::size_t row = 0; row < 6; ++row) {
+        for (unsigned bit = 0; bit < 5; ++bit) {
+          if ((held[row] & 1u << bit) != 0) found = static_cast<char>(((held[6] & 1) != 0 ? 'A' : 'a') + row * 5 + bit);
+        }
+      }
+      seen += found;
+      return;
+    }
+    if (read[0] == 0) return;
+    if (waiting_up) {
+      waiting_up = any;
+    } else if (any) {
+      decode_at = frame + 1;
+    }
   }
 };
 
-// A program reading every frame sees each key down a person's press (5 frames at 50 Hz, 6
-// at 60 Hz) and up as long; one that reads late holds the key down until it reads.
-TEST(TypistPerson, EachKeyIsHeldAPersonsPressAndUntilRead) {
-  struct Case {
-    const char* name;
-    std::uint32_t rate;
-    std::vector<bool> reads;
-    int frames;
-    std::string pattern;
-  };
-  const std::vector<Case> cases = {
-      {"reads every frame", 50, {}, 26, "aaaaa.....bbbbb.....ccccc."},
-      {"reads every frame at 60 Hz", 60, {}, 31, "aaaaaa......bbbbbb......cccccc."},
-      {"reads from frame 7",
-       50,
-       {false, false, false, false, false, false, false, true},
-       29,
-       "aaaaaaaa.....bbbbb.....ccccc."},
-  };
-  for (const Case& c : cases) {
-    Typist typist;
-    typist.set_frames_per_second(c.rate);
-    FakeProgram program{c.reads};
-    typist.start({press("a", 0), press("b", 0), press("c", 0)}, TypistStart::now);
-    EXPECT_EQ(held_keys(typist, program, c.frames), c.pattern) << c.name;
-    EXPECT_TRUE(typist.idle()) << c.name;
-    EXPECT_EQ(typist.keys_unread(), 0u) << c.name;
-  }
-  Typist typist;
-  FakeProgram program;
-  typist.start({press("a", 0), press("a", 1), press("b", 0)}, TypistStart::now);
-  EXPECT_EQ(held_keys(typist, program, 26), "aaaaa.....aaaaa.....bbbbb.");
-  EXPECT_EQ(program.seen, "aab");
-  EXPECT_TRUE(typist.idle());
+// Runs `typist` against `program` until the text ends (or `limit` frames).
+void run_text(Typist& typist, SyntheticProgram& program, int limit = 20000) {
+  for (int i = 0; i < limit && !typist.idle(); ++i) program.run(typist.next_frame(true, program.show()));
+  // A last few frames for the program to see the last release.
+  for (int i = 0; i < 40; ++i) program.run({});
 }
 
-// A key whose row the program never reads is let go after a person's longest press (half a
-// second: 25 frames at 50 Hz, 30 at 60 Hz), counted, and the text goes on; the count
-// outlives the text and a new text starts it again.
-TEST(TypistPerson, AKeyNothingReadsIsLetGoAndCounted) {
+// A text of letters, capitals and doubled letters from `seed`.
+std::string letters_text(std::uint32_t seed, std::size_t length) {
+  std::mt19937 random(seed);
+  std::string text;
+  while (text.size() < length) {
+    const char c = static_cast<char>('a' + random() % 26);
+    text += random() % 4 == 0 ? static_cast<char>(c - 32) : c;
+    if (random() % 5 == 0) text += text.back();
+  }
+  return text;
+}
+
+// Every synthetic reader sees each key of generated texts go down and come up in its own
+// reads, whatever its pace: each key once, in order, none counted unread.
+TEST(TypistPerson, EachReaderSeesEveryKeyGoDownAndComeUpInItsOwnReads) {
   struct Case {
-    std::uint32_t rate;
+    const char* name;
+    Reading reading;
+    bool capitals;  // reads the shift as it finds the key
+  };
+  const std::vector<Case> cases = {
+      {"every row every frame", Reading::every_frame, true},
+      {"any key every 6 frames, decoded a frame later", Reading::any_key_then_decode, true},
+      {"a row a frame", Reading::row_a_frame, false},
+      {"a pass of 37 frames over 27 keys", Reading::slow_pass, false},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+      const std::string text = letters_text(seed, 24);
+      SCOPED_TRACE(fmt::format("{}, seed {}: {}", c.name, seed, text));
+      Typist typist;
+      typist.start(letter_presses(text), TypistStart::now);
+      SyntheticProgram program{c.reading};
+      run_text(typist, program);
+      EXPECT_TRUE(typist.idle());
+      std::string expected = text;
+      std::string got = program.seen;
+      if (!c.capitals) {
+        for (char& ch : expected) ch = static_cast<char>(std::tolower(ch));
+        for (char& ch : got) ch = static_cast<char>(std::tolower(ch));
+      }
+      EXPECT_EQ(got, expected);
+      EXPECT_EQ(typist.keys_unread(), 0u);
+    }
+  }
+}
+
+// Keys a program never reads are let go after a person's longest press, counted exactly, and
+// the text goes on; the count outlives the text and a new text starts it again.
+TEST(TypistPerson, KeysNothingReadsAreLetGoAndCountedExactly) {
+  struct Case {
+    std::string text;
     std::string ignores;
     std::uint64_t unread;
     std::string seen;
   };
   const std::vector<Case> cases = {
-      {50, "a", 1, "bx"},
-      {60, "a", 1, "bx"},
-      {50, "ab", 2, "x"},
-      {50, "", 0, "abx"},
+      {"abx", "a", 1, "bx"}, {"abx", "ab", 2, "x"}, {"aabx", "a", 2, "bx"},
+      {"Abx", "a", 1, "bx"}, {"abx", "", 0, "abx"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(fmt::format("{} Hz, ignores '{}'", c.rate, c.ignores));
+  for (const std::uint32_t rate : {50u, 60u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{} Hz, {} ignoring '{}'", rate, c.text, c.ignores));
+      Typist typist;
+      typist.set_frames_per_second(rate);
+      typist.start(letter_presses(c.text), TypistStart::now);
+      SyntheticProgram program{Reading::every_frame, c.ignores};
+      run_text(typist, program);
+      EXPECT_TRUE(typist.idle());
+      EXPECT_EQ(typist.keys_unread(), c.unread);
+      EXPECT_EQ(program.seen, c.seen);
+      if (!c.ignores.empty() && c.text[0] == c.ignores[0]) {
+        // The first key is held a person's longest press, and no longer.
+        ASSERT_GE(program.downs.size(), 2u);
+        EXPECT_EQ(program.downs[1] - program.downs[0],
+                  static_cast<int>(person_longest_frames(rate) + person_press_frames(rate)));
+      }
+      typist.start(letter_presses("x"), TypistStart::now);
+      EXPECT_EQ(typist.keys_unread(), 0u);
+    }
+  }
+}
+
+// A program that comes back to a key only every pass (37 frames) has it held a pass before it
+// is given up, and one nothing reads is counted after one.
+TEST(TypistPerson, AKeyIsGivenUpAfterOneOfTheProgramsPasses) {
+  Typist typist;
+  typist.start(letter_presses("abcdefgh"), TypistStart::now);
+  SyntheticProgram program{Reading::slow_pass, "d"};
+  run_text(typist, program);
+  EXPECT_EQ(program.seen, "abcefgh");
+  EXPECT_EQ(typist.keys_unread(), 1u);
+  EXPECT_GE(typist.program_pass(), 37u);
+}
+
+// No key goes down while the machine is busy: not the first of a text, nor one right after a
+// release; a press under way ends by its own frames, and the text goes on after.
+TEST(TypistPerson, NoKeyGoesDownWhileTheMachineIsBusy) {
+  for (const int busy_from : {0, 3, 9, 12, 17}) {
+    SCOPED_TRACE(fmt::format("busy from frame {}", busy_from));
     Typist typist;
-    typist.set_frames_per_second(c.rate);
-    FakeProgram program{{}, c.ignores};
-    typist.start({press("a", 0), press("b", 3), press("x", 3)}, TypistStart::now);
-    const std::string held = held_keys(typist, program, 200);
-    EXPECT_TRUE(typist.idle());
-    EXPECT_EQ(typist.keys_unread(), c.unread);
-    EXPECT_EQ(program.seen, c.seen);
-    const std::size_t longest = c.rate / 2;
-    EXPECT_EQ(held.substr(0, longest + 1),
-              c.ignores.empty() ? held.substr(0, longest + 1) : std::string(longest, 'a') + ".");
-    typist.start({press("x", 0)}, TypistStart::now);
+    typist.start(letter_presses("abcd"), TypistStart::now);
+    SyntheticProgram program{Reading::every_frame, "", busy_from, busy_from + 40};
+    run_text(typist, program);
+    for (const int down : program.downs) EXPECT_FALSE(down > busy_from && down < busy_from + 40) << down;
+    EXPECT_EQ(program.seen, "abcd");
     EXPECT_EQ(typist.keys_unread(), 0u);
   }
 }
@@ -355,27 +538,25 @@ TEST(TypistPerson, AKeyNothingReadsIsLetGoAndCounted) {
 // The shift key of a combination goes down a frame before its main key and comes up a frame
 // after it, for a program; the ROM's routine gets the combination at once.
 TEST(TypistPerson, TheShiftKeyLeadsItsKeyAndTrailsIt) {
-  const auto both = [](Typist& typist, const KeyboardFacts& keyboard, int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-      const KeyCombo keys = typist.next_frame(true, keyboard);
-      out += keys.key1.empty()   ? "."
-             : keys.key2.empty() ? std::string(keys.key1)
-                                 : std::string(keys.key1) + "+" + std::string(keys.key2);
-      out += ' ';
-    }
-    return out;
-  };
-  const std::vector<KeyPress> keys = {KeyPress{KeyCombo{"s", "a"}, 0}, press("b", 0)};
-  const KeyboardFacts program = program_facts(true);
   Typist typist;
-  typist.start(keys, TypistStart::now);
-  EXPECT_EQ(both(typist, program, 18), "s s+a s+a s+a s+a s+a s . . . . . b b b b b . ");
+  typist.start({KeyPress{KeyCombo{"shift", "a"}, 0}, press("b", 0)}, TypistStart::now);
+  SyntheticProgram program;
+  program.run({});
+  std::string out;
+  for (int i = 0; i < 18; ++i) {
+    const KeyCombo keys = typist.next_frame(true, program.show());
+    out += keys.key1.empty()   ? "."
+           : keys.key2.empty() ? std::string(keys.key1 == "shift" ? "s" : keys.key1)
+                               : "s+" + std::string(keys.key2);
+    out += ' ';
+    program.run(keys);
+  }
+  EXPECT_EQ(out, "s s+a s+a s+a s+a s+a s . . . . . b b b b b . ");
   EXPECT_TRUE(typist.idle());
   KeyboardFacts rom = ready_rom();
   rom.taken = true;
-  typist.start(keys, TypistStart::now);
-  EXPECT_EQ(both(typist, rom, 1), "s+a ");
+  typist.start({KeyPress{KeyCombo{"shift", "a"}, 0}}, TypistStart::now);
+  EXPECT_EQ(std::string(typist.next_frame(true, rom).key1), "shift");
 }
 
 // A machine at work is given nothing; the press goes on where it stood once it reads again,
@@ -394,9 +575,53 @@ TEST(TypistPerson, ABusyMachineIsGivenNothingAndThePressGoesOnAfter) {
   busy.taken = false;
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(typist.next_frame(true, busy).main_key().empty());
   EXPECT_EQ(typist.reader(), KeyReader::busy);
-  FakeProgram program;
-  EXPECT_EQ(held_keys(typist, program, 6), "bbbbb.");
+  SyntheticProgram program;
+  program.run({});
+  std::string out;
+  for (int i = 0; i < 6; ++i) {
+    const KeyCombo keys = typist.next_frame(true, program.show());
+    out += keys.main_key().empty() ? "." : std::string(keys.main_key());
+    program.run(keys);
+  }
+  EXPECT_EQ(out, "bbbbb.");
   EXPECT_TRUE(typist.idle());
+}
+
+// A state saved in the middle of a program's press resumes it with its count of keys unread;
+// a block of the version before still reads.
+TEST(TypistPerson, AStateSavedDuringAPressResumesItAndTheOlderVersionReads) {
+  const std::vector<KeyPress> keys = letter_presses("abcde");
+  Typist typist;
+  typist.start(keys, TypistStart::now);
+  SyntheticProgram program{Reading::every_frame, "a"};
+  for (int i = 0; i < 40; ++i) program.run(typist.next_frame(true, program.show()));
+  ASSERT_EQ(typist.keys_unread(), 1u);
+  const auto bytes = saved(typist);
+  Typist again;
+  again.start(keys, TypistStart::now);
+  sdk::StateReader reader(bytes);
+  again.load_state(reader);
+  ASSERT_TRUE(reader.finish().has_value());
+  again.resume_after_load();
+  EXPECT_EQ(again.step(), typist.step());
+  EXPECT_EQ(again.stage(), typist.stage());
+  EXPECT_EQ(again.keys_unread(), 1u);
+  run_text(again, program);
+  EXPECT_EQ(program.seen, "bcde");
+  EXPECT_EQ(again.keys_unread(), 1u);
+
+  // Version 3: state 2 (typing), step 1, delay 0, wait 3 (held for a program), frames 2,
+  // seen.
+  std::vector<std::uint8_t> older{6, 't', 'y', 'p', 'i', 's', 't', 3, 0, 22, 0, 0, 0, 2, 1, 0, 0, 0,
+                                  0, 0,   0,   0,   0,   0,   0,   0, 3, 0,  0, 0, 2, 0, 0, 0, 1};
+  Typist old;
+  old.start(keys, TypistStart::now);
+  sdk::StateReader old_reader(older);
+  old.load_state(old_reader);
+  ASSERT_TRUE(old_reader.finish().has_value());
+  old.resume_after_load();
+  EXPECT_EQ(old.step(), 1u);
+  EXPECT_EQ(old.stage(), PressStage::held);
 }
 
 // A key the ROM's routine took just as a program began to read the keys counts as typed, not

@@ -103,8 +103,9 @@ inline std::vector<std::uint8_t> make_standard_dsk(std::uint8_t sides, std::uint
 }
 
 // A data disk in the CPC's own format (40 tracks of nine 512-byte sectors from 0xC1, the
-// directory in the first four) holding small ASCII files {name as 8+3 characters, text},
-// one 128-byte record each in the 1 KiB blocks after the directory's two.
+// directory in the first four) holding files {name as 8+3 characters, bytes} of up to 16 KiB
+// (one directory entry each), in whole 128-byte records padded with 0x1A, one after another
+// in the 1 KiB blocks after the directory's two.
 inline std::vector<std::uint8_t> cpc_data_disk(const std::vector<std::pair<std::string, std::string>>& files) {
   std::vector<FixtureTrack> tracks;
   for (std::uint8_t cylinder = 0; cylinder < 40; ++cylinder) {
@@ -114,20 +115,48 @@ inline std::vector<std::uint8_t> cpc_data_disk(const std::vector<std::pair<std::
     }
     tracks.push_back(std::move(track));
   }
-  const auto put = [&](unsigned logical_sector, std::size_t offset, const std::string& bytes) {
-    std::vector<std::uint8_t>& data = tracks[logical_sector / 9].sectors[logical_sector % 9].data;
-    std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(offset));
+  const auto put = [&](std::size_t offset, const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      const std::size_t logical_sector = (offset + at) / 512;
+      tracks[logical_sector / 9].sectors[logical_sector % 9].data[(offset + at) % 512] =
+          static_cast<std::uint8_t>(bytes[at]);
+    }
   };
+  unsigned block = 2;
   for (std::size_t index = 0; index < files.size(); ++index) {
-    const unsigned block = 2 + static_cast<unsigned>(index);
+    const std::string& bytes = files[index].second;
+    const std::size_t records = std::max<std::size_t>(1, (bytes.size() + 127) / 128);
+    const std::size_t blocks = (records + 7) / 8;
     std::string entry(32, '\0');
     entry.replace(1, 11, files[index].first);
-    entry[15] = 1;
-    entry[16] = static_cast<char>(block);
-    put(0, index * 32, entry);
-    put(block * 2, 0, files[index].second + std::string(128 - files[index].second.size(), '\x1a'));
+    entry[15] = static_cast<char>(records);
+    for (std::size_t b = 0; b < blocks; ++b) entry[16 + b] = static_cast<char>(block + b);
+    put(index * 32, entry);
+    put(std::size_t{block} * 1024, bytes + std::string(records * 128 - bytes.size(), '\x1a'));
+    block += static_cast<unsigned>(blocks);
   }
   return make_standard_dsk(1, 40, tracks);
+}
+
+// A binary file as AMSDOS saves it: its 128-byte header (name, type 2, load and entry
+// address, length, checksum of the bytes before it) and then `body`.
+inline std::string cpc_binary_file(const std::string& name, std::uint16_t load, const std::string& body) {
+  std::string header(128, '\0');
+  header.replace(1, 11, name);
+  header[18] = 2;
+  const auto word = [&](std::size_t at, std::size_t value) {
+    header[at] = static_cast<char>(value & 0xFF);
+    header[at + 1] = static_cast<char>(value >> 8 & 0xFF);
+  };
+  word(21, load);
+  word(24, body.size());
+  word(26, load);
+  word(64, body.size());
+  header[66] = static_cast<char>(body.size() >> 16 & 0xFF);
+  unsigned sum = 0;
+  for (std::size_t at = 0; at < 67; ++at) sum += static_cast<unsigned char>(header[at]);
+  word(67, sum);
+  return header + body;
 }
 
 inline FixtureTrack plain_track(std::uint8_t cylinder, std::uint8_t side, int sectors, std::uint8_t n = 2,

@@ -152,6 +152,47 @@ inline std::string inkey_loop_program(std::size_t keys) {
       keys - 1, inkey_characters.substr(0, keys), inkey_numbers);
 }
 
+// Every key's character alone and with SHIFT, by key number, as the keys are marked; '#'
+// for a key that makes none here (the cursor and function keys, SHIFT, CTRL, and SHIFT 2,
+// whose quote a BASIC string cannot hold).
+inline std::string key_table(bool shifted) {
+  struct Key {
+    int number;
+    char plain;
+    char shift;
+  };
+  static constexpr Key keys[] = {
+      {17, '[', '{'}, {19, ']', '}'}, {25, '-', '='}, {26, '@', '|'}, {27, 'p', 'P'},  {28, ';', '+'}, {29, ':', '*'},
+      {30, '/', '?'}, {31, '.', '>'}, {32, '0', '_'}, {33, '9', ')'}, {34, 'o', 'O'},  {35, 'i', 'I'}, {36, 'l', 'L'},
+      {37, 'k', 'K'}, {38, 'm', 'M'}, {39, ',', '<'}, {40, '8', '('}, {41, '7', '\''}, {42, 'u', 'U'}, {43, 'y', 'Y'},
+      {44, 'h', 'H'}, {45, 'j', 'J'}, {46, 'n', 'N'}, {47, ' ', ' '}, {48, '6', '&'},  {49, '5', '%'}, {50, 'r', 'R'},
+      {51, 't', 'T'}, {52, 'g', 'G'}, {53, 'f', 'F'}, {54, 'b', 'B'}, {55, 'v', 'V'},  {56, '4', '$'}, {57, '3', '#'},
+      {58, 'e', 'E'}, {59, 'w', 'W'}, {60, 's', 'S'}, {61, 'd', 'D'}, {62, 'c', 'C'},  {63, 'x', 'X'}, {64, '1', '!'},
+      {65, '2', '#'}, {67, 'q', 'Q'}, {69, 'a', 'A'}, {71, 'z', 'Z'}};
+  std::string table(80, '#');
+  for (const Key& key : keys) table[static_cast<std::size_t>(key.number)] = shifted ? key.shift : key.plain;
+  return table;
+}
+
+// A BASIC loop over all 80 key numbers but SHIFT's and CTRL's, 78 keys a pass as a game
+// that reads the whole keyboard does, each tested with INKEY(n) (a pass takes about two
+// thirds of a second): it prints the last key found down, as SHIFT showed it, and waits for
+// that key up.
+inline std::string every_key_loop_program(std::size_t) {
+  return fmt::format(
+      "10 k$=\"\":FOR i=0 TO 79:IF i<>21 AND i<>23 THEN k$=k$+CHR$(i+32)\n"
+      "11 NEXT\n"
+      "12 c$=\"{}\"\n"
+      "13 s$=\"{}\"\n"
+      "20 j=-1:FOR i=1 TO 78:n=ASC(MID$(k$,i,1))-32:t=INKEY(n):IF t<>-1 THEN j=n:u=t\n"
+      "30 NEXT:IF j<0 THEN 20\n"
+      "40 IF u AND 32 THEN PRINT MID$(s$,j+1,1); ELSE PRINT MID$(c$,j+1,1);\n"
+      "50 IF INKEY(j)<>-1 THEN 50\n"
+      "60 GOTO 20\n"
+      "RUN\n",
+      key_table(false), key_table(true));
+}
+
 struct EchoProgram {
   const char* name;
   // What is typed before the text, ending with RUN; empty when it cannot be made.

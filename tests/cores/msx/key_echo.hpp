@@ -3,13 +3,15 @@
 // each key that goes down as the character it makes: to memory from 0xC000 (a 0 after
 // the last) and to the screen of SCREEN 1 from its top left corner. It reads the rows
 // either through the PPI with the interrupts off for good, or through the BIOS's SNSMAT
-// with them on, as games do. The characters come from the keyboard layout's own table,
+// with them on, as games do; or, as BASIC does, it takes the characters from the BIOS's
+// key buffer with CHGET. The characters come from the keyboard layout's own table,
 // RETURN as 0x7F, a character of the font that nothing typed shows. Also the generated
 // texts the typing tests feed such programs, and their seeds.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <expected>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,13 +27,14 @@
 
 namespace plena::cores::msx::test {
 
-enum class RowReading { ppi_interrupts_off, snsmat_interrupts_on, ppi_shift_first };
+enum class RowReading { ppi_interrupts_off, snsmat_interrupts_on, ppi_shift_first, bios_chget };
 
 inline const char* reading_name(RowReading reading) {
   switch (reading) {
     case RowReading::ppi_interrupts_off: return "PPI, interrupts off";
     case RowReading::snsmat_interrupts_on: return "SNSMAT, interrupts on";
     case RowReading::ppi_shift_first: return "PPI, interrupts off, SHIFT's row first";
+    case RowReading::bios_chget: return "the BIOS's CHGET, as BASIC's INKEY$ and INPUT take keys";
   }
   return "";
 }
@@ -60,10 +63,71 @@ inline std::string echo_table(const KeyboardLayout& layout) {
   return lines;
 }
 
+// The cartridge's header and its start: SCREEN 1 (INIT32), the screen's first place and an
+// empty text echoed.
+inline std::string echo_start() {
+  return fmt::format(R"(  org 4000h
+  db 41h,42h
+  dw start
+  ds 12,0
+start:
+  call 006Fh
+  ld hl,(0F3BDh)
+  ld (vram),hl
+  ld hl,{}
+  ld (hl),0
+  ld (ptr),hl
+)",
+                     echoed_text);
+}
+
+// Stores the character in A after the text echoed so far and writes it to the screen at
+// the next place, with the interrupts off (the BIOS's interrupt reads the VDP's status).
+inline constexpr std::string_view echo_character = R"(  ld hl,(ptr)
+  ld (hl),a
+  inc hl
+  ld (hl),0
+  ld (ptr),hl
+  ld e,a
+  ld hl,(vram)
+  di
+  ld a,l
+  out (99h),a
+  ld a,h
+  and 3Fh
+  or 40h
+  out (99h),a
+  ld a,e
+  out (98h),a
+)";
+
+// The cartridge's Z80 source for a reader of the BIOS's key buffer: each character CHGET
+// hands over, with the interrupts on and the BIOS's own scan filing the keys.
+inline std::string chget_echo_source() {
+  return fmt::format(R"(
+ptr equ 0E020h
+vram equ 0E022h
+{start}  ei
+next:
+  call 009Fh
+  cp 0Dh
+  jr nz,keep
+  ld a,{enter}
+keep:
+{show}  ei
+  inc hl
+  ld (vram),hl
+  jr next
+)",
+                     fmt::arg("start", echo_start()), fmt::arg("enter", static_cast<int>(echoed_return)),
+                     fmt::arg("show", echo_character));
+}
+
 // The cartridge's Z80 source: a key counts once, on the scan that first finds it down;
 // SHIFT counts as held when that scan finds it down too, or when read first, before the
 // rows, finds it down.
 inline std::string echo_source(const KeyboardLayout& layout, RowReading reading) {
+  if (reading == RowReading::bios_chget) return chget_echo_source();
   const bool ppi = reading != RowReading::snsmat_interrupts_on;
   const bool shift_first = reading == RowReading::ppi_shift_first;
   const std::string read_row = ppi ? "  in a,(0AAh)\n  and 0F0h\n  or c\n  out (0AAh),a\n  in a,(0A9h)\n"
@@ -76,18 +140,7 @@ cur equ 0E010h
 ptr equ 0E020h
 vram equ 0E022h
 shift equ 0E024h
-  org 4000h
-  db 41h,42h
-  dw start
-  ds 12,0
-start:
-  call 006Fh
-  ld hl,(0F3BDh)
-  ld (vram),hl
-  ld hl,{text}
-  ld (hl),0
-  ld (ptr),hl
-  ld hl,prev
+{start}  ld hl,prev
   ld b,rows
 clear:
   ld (hl),0FFh
@@ -156,23 +209,7 @@ emit:
   ld a,(hl)
   or a
   jr z,done
-  ld hl,(ptr)
-  ld (hl),a
-  inc hl
-  ld (hl),0
-  ld (ptr),hl
-  ld e,a
-  ld hl,(vram)
-  di
-  ld a,l
-  out (99h),a
-  ld a,h
-  and 3Fh
-  or 40h
-  out (99h),a
-  ld a,e
-  out (98h),a
-{after_write}
+{show}{after_write}
   inc hl
   ld (vram),hl
 done:
@@ -181,8 +218,8 @@ done:
   ret
 table:
 {table})",
-      fmt::arg("rows", static_cast<int>(layout.rows)), fmt::arg("text", echoed_text),
-      fmt::arg("interrupts", ppi ? "  di" : "  ei"), fmt::arg("read_row", read_row),
+      fmt::arg("rows", static_cast<int>(layout.rows)), fmt::arg("start", echo_start()),
+      fmt::arg("show", echo_character), fmt::arg("interrupts", ppi ? "  di" : "  ei"), fmt::arg("read_row", read_row),
       fmt::arg("after_write", ppi ? "" : "  ei"), fmt::arg("table", echo_table(layout)),
       fmt::arg("shift_before", shift_first ? "  ld c,6\n" + read_row + "  cpl\n  and 1\n  ld (shift),a\n" : ""),
       fmt::arg("shift_after", shift_first ? "" : "  ld a,(cur+6)\n  cpl\n  and 1\n  ld (shift),a\n"));
@@ -262,8 +299,8 @@ inline EchoRun echo_run(std::uint32_t seed) {
   std::mt19937 random(seed);
   const char* model = msx_models[random() % msx_models.size()];
   constexpr RowReading readings[] = {RowReading::ppi_interrupts_off, RowReading::snsmat_interrupts_on,
-                                     RowReading::ppi_shift_first};
-  const RowReading reading = readings[random() % 3];
+                                     RowReading::ppi_shift_first, RowReading::bios_chget};
+  const RowReading reading = readings[random() % std::size(readings)];
   // Built in place: GCC 12 warns wrongly on a generated string moved into a member.
   EchoRun run{model, reading, echo_text(random, 20 + random() % 60), {}};
   run.name = fmt::format("seed {}, {}, {}: {}", seed, run.model, reading_name(run.reading), run.text);

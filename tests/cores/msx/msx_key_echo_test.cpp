@@ -72,8 +72,8 @@ TEST(MsxKeyEcho, EveryModelEchoesWhatWasTypedEveryWay) {
   if (!cbios_and_pasmo()) PLENA_SKIP_ABSENT() << "cbios or pasmo is not installed";
   const std::string text = "aaAa 11!!\nZz?/ \"@'\n";
   for (const char* model : test::msx_models) {
-    for (const RowReading reading :
-         {RowReading::ppi_interrupts_off, RowReading::snsmat_interrupts_on, RowReading::ppi_shift_first}) {
+    for (const RowReading reading : {RowReading::ppi_interrupts_off, RowReading::snsmat_interrupts_on,
+                                     RowReading::ppi_shift_first, RowReading::bios_chget}) {
       SCOPED_TRACE(fmt::format("{}, {}", model, test::reading_name(reading)));
       EXPECT_EQ(echoed(model, reading, text), test::as_echoed(text));
     }
