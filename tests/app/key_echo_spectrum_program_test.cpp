@@ -1028,8 +1028,8 @@ TEST(SpectrumKeyEcho, TheTimingProgramCountsEveryQAndAOnEveryModel) {
   // The Scorpion's menu reaches its tape only through a cursor key, which a text does not
   // type.
   const std::vector<Model> models = {
-      {"zx-spectrum-48k", "j\"\"\\n"}, {"zx-spectrum-128k", "\\n"}, {"zx-spectrum-plus2", "\\n"},
-      {"zx-spectrum-plus2a", "\\n"},    {"zx-spectrum-plus3", "\\n"}, {"pentagon-128k", "\\n"},
+      {"zx-spectrum-48k", "j\"\"\\n"}, {"zx-spectrum-128k", "\\n"},  {"zx-spectrum-plus2", "\\n"},
+      {"zx-spectrum-plus2a", "\\n"},   {"zx-spectrum-plus3", "\\n"}, {"pentagon-128k", "\\n"},
   };
   std::vector<std::string> texts = {"qqq", "q", "aqa"};
   for (const std::uint32_t seed : plena::test::typing_seeds({1})) {
