@@ -54,6 +54,8 @@ void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
   keys_unread_ = 0;
   read_gap_ = UINT32_MAX;
   read_pace_ = 1;
+  reading_run_ = 0;
+  pace_at_ = now_;
   last_read_ = {};
   pass_ = 0;
   if (keys_.empty()) {
@@ -121,11 +123,20 @@ void Typist::note_reads(const KeyBits& read) {
     }
   }
   if (pass != 0) pass_ = pass;
+  // The program's pace between frames with reads: the longest gap of the last few seconds,
+  // so that a program reading in bursts (a BASIC line, then machine code that reads nothing
+  // for a while) still reads the keys between its bursts.
   if (any_key(read)) {
-    if (read_gap_ != UINT32_MAX) read_pace_ = read_gap_ + 1;
+    const std::uint32_t interval = read_gap_ == UINT32_MAX ? 0 : std::min(read_gap_ + 1, longest_pass);
+    if (interval >= read_pace_ || now_ - pace_at_ > longest_pass) {
+      read_pace_ = std::max(interval, 1u);
+      pace_at_ = now_;
+    }
     read_gap_ = 0;
-  } else if (read_gap_ != UINT32_MAX) {
-    ++read_gap_;
+    if (reading_run_ < UINT32_MAX) ++reading_run_;
+  } else {
+    if (read_gap_ != UINT32_MAX) ++read_gap_;
+    reading_run_ = 0;
   }
 }
 
@@ -254,6 +265,12 @@ KeyCombo Typist::press_for_program(const Frame& frame) {
   // the program. Only a machine at work, or one where nothing reads, holds it back.
   const bool after_release = stage_ == PressStage::let_go && frame.reader == KeyReader::rom;
   if (delay_ > 0 || (frame.reader != KeyReader::program && !after_release)) return {};
+  // A program that reads in bursts gets the key between two of them, so that its next burst
+  // finds it from the start: pressed straight after a burst, the key's first look would be the
+  // burst's tail (a BASIC line testing for another key) and its press over before the program
+  // came back. A program reading all the time takes it at once.
+  const std::uint32_t press = person_press_frames(frames_per_second_);
+  if (frame.reader == KeyReader::program && read_gap_ == 0 && reading_run_ < press) return {};
   const KeyCombo keys = keys_[step_].keys;
   begin_stage(PressStage::free);
   if (shifted(keys)) {
@@ -440,6 +457,7 @@ void Typist::resume_after_load() {
     // The program's pace is learnt again from its reads.
     read_gap_ = UINT32_MAX;
     read_pace_ = 1;
+    reading_run_ = 0;
     last_read_ = {};
   } else {
     stop();

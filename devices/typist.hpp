@@ -215,6 +215,10 @@ class Typist {
   // count, and the longest time it took to come back to a key read again, as last seen.
   std::uint32_t read_gap_ = UINT32_MAX;
   std::uint32_t read_pace_ = 1;
+  // Frames in a row up to the last with a read of any key.
+  std::uint32_t reading_run_ = 0;
+  // When the pace was last set.
+  std::uint32_t pace_at_ = 0;
   std::uint32_t now_ = 0;
   std::array<std::uint32_t, 128> last_read_{};
   std::uint32_t pass_ = 0;

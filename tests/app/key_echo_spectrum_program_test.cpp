@@ -1026,10 +1026,10 @@ TEST(SpectrumKeyEcho, TheTimingProgramCountsEveryQAndAOnEveryModel) {
     const char* load;  // what loads the tape
   };
   // The Scorpion's menu reaches its tape only through a cursor key, which a text does not
-  // type; the +2A is left out while a text beginning with q loses that q there.
+  // type.
   const std::vector<Model> models = {
-      {"zx-spectrum-48k", "j\"\"\\n"}, {"zx-spectrum-128k", "\\n"}, {"zx-spectrum-plus2", "\\n"},
-      {"zx-spectrum-plus3", "\\n"},    {"pentagon-128k", "\\n"},
+      {"zx-spectrum-48k", "j\"\"\\n"}, {"zx-spectrum-128k", "\\n"},  {"zx-spectrum-plus2", "\\n"},
+      {"zx-spectrum-plus2a", "\\n"},   {"zx-spectrum-plus3", "\\n"}, {"pentagon-128k", "\\n"},
   };
   std::vector<std::string> texts = {"qqq", "q", "aqa"};
   for (const std::uint32_t seed : plena::test::typing_seeds({1})) {

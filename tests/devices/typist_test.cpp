@@ -539,9 +539,10 @@ TEST(TypistPerson, NoKeyGoesDownWhileTheMachineIsBusy) {
 // after it, for a program; the ROM's routine gets the combination at once.
 TEST(TypistPerson, TheShiftKeyLeadsItsKeyAndTrailsIt) {
   Typist typist;
-  typist.start({KeyPress{KeyCombo{"shift", "a"}, 0}, press("b", 0)}, TypistStart::now);
+  typist.start({KeyPress{KeyCombo{"shift", "a"}, 0}, press("b", 0)}, TypistStart::when_ready);
+  // A program that has read all along takes a key at once.
   SyntheticProgram program;
-  program.run({});
+  for (int i = 0; i < 5; ++i) program.run(typist.next_frame(false, program.show()));
   std::string out;
   for (int i = 0; i < 18; ++i) {
     const KeyCombo keys = typist.next_frame(true, program.show());
@@ -575,15 +576,16 @@ TEST(TypistPerson, ABusyMachineIsGivenNothingAndThePressGoesOnAfter) {
   busy.taken = false;
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(typist.next_frame(true, busy).main_key().empty());
   EXPECT_EQ(typist.reader(), KeyReader::busy);
+  // A program that only begins to read gets its key once it has read a person's press.
   SyntheticProgram program;
   program.run({});
   std::string out;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 10; ++i) {
     const KeyCombo keys = typist.next_frame(true, program.show());
     out += keys.main_key().empty() ? "." : std::string(keys.main_key());
     program.run(keys);
   }
-  EXPECT_EQ(out, "bbbbb.");
+  EXPECT_EQ(out, "....bbbbb.");
   EXPECT_TRUE(typist.idle());
 }
 
