@@ -547,11 +547,15 @@ TEST_P(WindowTyping, HeldBackspaceDeletesAsFastAsTheMachineTakesKeys) {
   };
   while (frame == 0) pass();
   push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true);
+  // A repeat that comes while one still waits is dropped (so that nothing goes on deleting
+  // once the key is let go): only those that found the queue empty must each delete.
   int repeats = 0;
+  int taken_repeats = 0;
   constexpr std::uint64_t held_frames = 150;
   const std::uint64_t end = frame + held_frames;
   for (std::uint64_t last = frame; frame < end;) {
     if (frame >= last + 2) {
+      if (app.machine_input().typing_queued() == 0) ++taken_repeats;
       push_key(app, SDL_SCANCODE_BACKSPACE, SDL_KMOD_NONE, true, true);
       ++repeats;
       last = frame;
@@ -567,9 +571,9 @@ TEST_P(WindowTyping, HeldBackspaceDeletesAsFastAsTheMachineTakesKeys) {
   const auto print_at = program.find("PRINT");
   ASSERT_NE(print_at, std::string::npos) << program;
   const int deleted = ones - static_cast<int>(std::ranges::count(program.substr(print_at), '1'));
-  // A busy host sends fewer repeats in the machine's time; each of them still deletes.
-  EXPECT_GE(deleted, std::min(repeats + 1, static_cast<int>(held_frames / 10) + 4))
-      << repeats << " repeats; " << program;
+  // A busy host sends fewer repeats in the machine's time; each that found the queue empty deletes.
+  EXPECT_GE(deleted, std::min(taken_repeats + 1, static_cast<int>(held_frames / 10) + 4))
+      << repeats << " repeats, " << taken_repeats << " found the queue empty; " << program;
   EXPECT_LE(deleted, repeats + 1) << program;
 }
 
