@@ -7,8 +7,9 @@ namespace plena {
 
 namespace {
 
-constexpr std::uint16_t state_version = 4;
-constexpr std::uint16_t older_state_version = 3;
+constexpr std::uint16_t state_version = 5;
+constexpr std::uint16_t version_4 = 4;
+constexpr std::uint16_t version_3 = 3;
 constexpr std::string_view block_name = "typist";
 
 // The longest pass of a program over the keys it tests that the typist waits for, in seconds:
@@ -53,11 +54,10 @@ void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
   unread_ = 0;
   keys_unread_ = 0;
   read_gap_ = UINT32_MAX;
-  read_pace_ = 1;
+  gap_pace_ = {};
+  pass_pace_ = {};
   reading_run_ = 0;
-  pace_at_ = now_;
   last_read_ = {};
-  pass_ = 0;
   if (keys_.empty()) {
     delay_ = 0;
     state_ = TypistState::idle;
@@ -107,11 +107,15 @@ void Typist::note_reads(const KeyBits& read) {
   if (now_ == 0) {
     // The count wrapped: the times kept mean nothing now.
     last_read_ = {};
+    gap_pace_ = {};
+    pass_pace_ = {};
     now_ = 1;
   }
   // A program that reads again a key it read before shows how long it takes to come back to
   // it: one frame for a reader of every row, a frame a row for one reading a row a frame,
-  // most of a second for a BASIC loop testing many keys in turn.
+  // most of a second for a BASIC loop testing many keys in turn. Its pace is the longest of
+  // its recent passes: a loop that looks for a key only now and then and waits every frame
+  // for its release comes back to the next key as slowly as its look.
   const std::uint32_t longest_pass = longest_pass_seconds * frames_per_second_;
   std::uint32_t pass = 0;
   for (std::size_t row = 0; row < read.size(); ++row) {
@@ -122,16 +126,13 @@ void Typist::note_reads(const KeyBits& read) {
       last = now_;
     }
   }
-  if (pass != 0) pass_ = pass;
-  // The program's pace between frames with reads: the longest gap of the last few seconds,
-  // so that a program reading in bursts (a BASIC line, then machine code that reads nothing
-  // for a while) still reads the keys between its bursts.
+  pass_pace_.note(pass, now_, 2 * longest_pass);
+  // The gaps between frames with reads the same way, so that a program reading in bursts (a
+  // BASIC line, then machine code that reads nothing for a while) still reads the keys
+  // between its bursts.
   if (any_key(read)) {
-    const std::uint32_t interval = read_gap_ == UINT32_MAX ? 0 : std::min(read_gap_ + 1, longest_pass);
-    if (interval >= read_pace_ || now_ - pace_at_ > longest_pass) {
-      read_pace_ = std::max(interval, 1u);
-      pace_at_ = now_;
-    }
+    const std::uint32_t interval = read_gap_ == UINT32_MAX ? 1 : std::min(read_gap_ + 1, longest_pass);
+    gap_pace_.note(interval, now_, 2 * longest_pass);
     read_gap_ = 0;
     if (reading_run_ < UINT32_MAX) ++reading_run_;
   } else {
@@ -152,7 +153,7 @@ Typist::Frame Typist::judge(const KeyboardFacts& facts) {
     frame.reader = KeyReader::rom;
   } else if (facts.busy) {
     frame.reader = KeyReader::busy;
-  } else if (read_gap_ < read_pace_ || read_gap_ == 0) {
+  } else if (read_gap_ == 0 || read_gap_ < std::max(gap_pace_.value(), 1u)) {
     // It read this frame, or comes back at its pace.
     frame.reader = KeyReader::program;
   } else {
@@ -165,12 +166,18 @@ Typist::Frame Typist::judge(const KeyboardFacts& facts) {
 std::uint32_t Typist::patience() const noexcept {
   const std::uint32_t longest = person_longest_frames(frames_per_second_);
   const std::uint32_t longest_pass = longest_pass_seconds * frames_per_second_;
+  const std::uint32_t pace = pass_pace_.value();
   // Until the program was seen to come back to a key, its pass may be as long as any.
-  if (pass_ == 0) return longest_pass;
+  if (pace == 0) return longest_pass;
   // A pass varies with what the program does on its way (a BASIC loop printing or not): a
   // quarter more, and the frame a read may straddle.
-  const std::uint32_t pass = pass_ + pass_ / 4 + 2;
+  const std::uint32_t pass = pace + pace / 4 + 2;
   return std::max(longest, std::min(pass, longest_pass));
+}
+
+std::uint32_t Typist::shift_patience() const noexcept {
+  const std::uint32_t pace = pass_pace_.value();
+  return pace == 0 ? 1 : std::min(pace + 1, patience());
 }
 
 KeyCombo Typist::next_frame(bool ready, const KeyboardFacts& facts) {
@@ -187,9 +194,11 @@ KeyCombo Typist::next_frame(bool ready, const KeyboardFacts& facts) {
     ++unread_;
   }
   // A press begun for a program ends by its own frames and the program's reads: the finger
-  // does not wait for the machine to change its mind.
+  // does not wait for the machine to change its mind, unless the ROM's routine asks for keys
+  // again (the program handed back to it), which takes the key at once.
+  if (frame.reader == KeyReader::rom && pressing_for_program(stage_)) return rom_takes_over(frame);
   switch (stage_) {
-    case PressStage::leading: return lead(facts);
+    case PressStage::leading: return lead(frame, facts);
     case PressStage::held: return hold(facts);
     case PressStage::trailing: return trail(facts);
     case PressStage::let_go: return let_go(frame, facts);
@@ -241,17 +250,29 @@ bool Typist::pass_key() {
 
 KeyCombo Typist::next_shaken(const Frame& frame) {
   if (stage_ == PressStage::handed) {
-    if (!frame.taken) return keys_[step_].keys;
+    if (!frame.taken) {
+      // A routine that waits for keys but never takes one (its scan never runs, as with the
+      // interrupts left on a handler that does nothing) is let go like a program that does
+      // not read the key, and counted.
+      if (++frames_ < 2 * person_longest_frames(frames_per_second_)) return keys_[step_].keys;
+      ++keys_unread_;
+      if (pass_key()) begin_stage(PressStage::free);
+      return {};
+    }
     if (pass_key()) begin_stage(PressStage::handed_up);
     return {};
   }
   // A press's own wait still counts, as the least time with the keys up.
   if (delay_ > 0) --delay_;
+  // A routine whose scan never runs never sees a release nor gets ready: after a second the
+  // key is handed over all the same, and let go as one it does not take.
+  if (delay_ == 0 || stage_ == PressStage::handed_up) ++frames_;
+  const bool stalled = frames_ >= 2 * person_longest_frames(frames_per_second_);
   if (stage_ == PressStage::handed_up) {
-    if (!frame.released) return {};
+    if (!frame.released && !stalled) return {};
     begin_stage(PressStage::free);
   }
-  if (delay_ > 0 || !frame.ready) return {};
+  if (delay_ > 0 || (!frame.ready && !stalled)) return {};
   begin_stage(PressStage::handed);
   return keys_[step_].keys;
 }
@@ -260,11 +281,7 @@ KeyCombo Typist::next_shaken(const Frame& frame) {
 // down once its wait has passed, its shift first.
 KeyCombo Typist::press_for_program(const Frame& frame) {
   if (delay_ > 0) --delay_;
-  // Straight after a release the ROM's routine may show itself beside the program (a BASIC
-  // that polls its key buffer between the statements of its own key loop): the press goes to
-  // the program. Only a machine at work, or one where nothing reads, holds it back.
-  const bool after_release = stage_ == PressStage::let_go && frame.reader == KeyReader::rom;
-  if (delay_ > 0 || (frame.reader != KeyReader::program && !after_release)) return {};
+  if (delay_ > 0 || frame.reader != KeyReader::program) return {};
   // A program that reads in bursts gets the key between two of them, so that its next burst
   // finds it from the start: pressed straight after a burst, the key's first look would be the
   // burst's tail (a BASIC line testing for another key) and its press over before the program
@@ -281,22 +298,35 @@ KeyCombo Typist::press_for_program(const Frame& frame) {
   return keys;
 }
 
-// The frame just run held the shift alone: a program that reads the shift rows before the
-// others sees the shift with its key, never the key without it.
-KeyCombo Typist::lead(const KeyboardFacts& facts) {
-  shift_keys_ = facts.held;
-  const KeyBits read = both(facts.program_read, facts.held);
+// The frames just run held the shift alone: it stays alone until the program's reads saw it
+// down (a program that reads a row a frame finds the shift with its key only once it saw the
+// shift), for at most one of its passes. Asked before the key goes down: a machine that went
+// to work meanwhile gets the shift let go, and the combination starts again once it reads.
+KeyCombo Typist::lead(const Frame& frame, const KeyboardFacts& facts) {
+  const KeyCombo keys = keys_[step_].keys;
+  if (frame.reader != KeyReader::program) {
+    begin_stage(PressStage::free);
+    return {};
+  }
+  ++frames_;
+  add(shift_keys_, facts.held);
+  add(seen_, both(facts.program_read, facts.held));
+  const bool seen = any_key(shift_keys_) && !any_key(without(shift_keys_, seen_));
+  if (!seen && frames_ < shift_patience()) return KeyCombo{keys.key1, {}};
+  const KeyBits shift = shift_keys_;
   begin_stage(PressStage::held);
-  press_keys_ = shift_keys_;
-  seen_ = read;
-  return keys_[step_].keys;
+  shift_keys_ = shift;
+  press_keys_ = shift;
+  return keys;
 }
 
+// Every key of the press, the shift among them, must be seen down by the program's reads
+// while the whole press is down before its time counts.
 KeyCombo Typist::hold(const KeyboardFacts& facts) {
   const KeyCombo keys = keys_[step_].keys;
   ++frames_;
   add(press_keys_, facts.held);
-  add(seen_, both(facts.program_read, facts.held));
+  if (!any_key(without(press_keys_, facts.held))) add(seen_, both(facts.program_read, facts.held));
   const bool covered = !any_key(without(press_keys_, seen_));
   if (covered) ++clock_;
   const std::uint32_t press = person_press_frames(frames_per_second_);
@@ -321,29 +351,50 @@ KeyCombo Typist::hold(const KeyboardFacts& facts) {
   return {};
 }
 
+// The shift stays down alone until the program's reads saw the key up, so that it never
+// finds the key without its shift; for at most one of its passes.
 KeyCombo Typist::trail(const KeyboardFacts& facts) {
+  const KeyCombo keys = keys_[step_].keys;
+  ++frames_;
+  const KeyBits main = without(press_keys_, shift_keys_);
+  add(seen_, both(without(facts.program_read, facts.held), main));
+  const bool seen_up = !any_key(without(main, seen_));
+  if (!seen_up && frames_ < shift_patience()) return KeyCombo{keys.key1, {}};
   const KeyBits going = press_keys_;
-  const KeyBits up = without(facts.program_read, facts.held);
+  const KeyBits up = seen_;
   if (!pass_key()) return {};
   begin_stage(PressStage::let_go);
   press_keys_ = going;
-  seen_ = both(up, going);
+  seen_ = up;
   return {};
 }
 
 KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
   ++frames_;
-  if (delay_ > 0) --delay_;
   add(seen_, both(without(facts.program_read, facts.held), press_keys_));
   const bool covered = !any_key(without(press_keys_, seen_));
   if (covered) ++clock_;
   const std::uint32_t gap = person_press_frames(frames_per_second_);
-  if (covered ? clock_ < gap : frames_ < patience()) return {};
+  if (covered ? clock_ < gap : frames_ < patience()) {
+    if (delay_ > 0) --delay_;
+    return {};
+  }
   // A release no read saw merges the next press of the same key into this one.
   unseen_up_ = without(press_keys_, seen_);
   const KeyCombo next = press_for_program(frame);
   if (stage_ == PressStage::let_go) begin_stage(PressStage::free);
   return next;
+}
+
+KeyCombo Typist::rom_takes_over(const Frame& frame) {
+  if (stage_ == PressStage::let_go) {
+    // The keys are up already: the routine sees them so before its first key.
+    begin_stage(PressStage::handed_up);
+    return next_shaken(frame);
+  }
+  // Down for the program: the routine holds on to it as to any key handed to it.
+  begin_stage(PressStage::handed);
+  return next_shaken(frame);
 }
 
 std::uint16_t rows_with_keys(std::span<const std::uint8_t> rows, std::uint8_t key_bits) noexcept {
@@ -386,6 +437,8 @@ void Typist::stop() {
 }
 
 // The state and step travel in pending_*, which resume_after_load checks against the list.
+// The program's pace travels too, so that a run saved and loaded mid-text presses on the
+// same frames as one never saved.
 template <class Io, class Self>
 void Typist::walk(Io& io, Self& self) {
   self.pending_state_ = static_cast<std::uint8_t>(self.state_);
@@ -402,14 +455,42 @@ void Typist::walk(Io& io, Self& self) {
     io.field("seen", t.seen_);
     io.field("unseen_up", t.unseen_up_);
     io.field("keys_unread", t.keys_unread_);
-    io.field("pass", t.pass_);
+    io.field("read_gap", t.read_gap_);
+    io.field("gap_pace", t.gap_pace_.current);
+    io.field("gap_pace_before", t.gap_pace_.before);
+    io.field("gap_pace_since", t.gap_pace_.since);
+    io.field("pass_pace", t.pass_pace_.current);
+    io.field("pass_pace_before", t.pass_pace_.before);
+    io.field("pass_pace_since", t.pass_pace_.since);
+    io.field("reading_run", t.reading_run_);
+    io.field("now", t.now_);
+    io.field("last_read", t.last_read_);
+  });
+}
+
+// Version 4 kept the program's last pass alone, not its pace.
+template <class Io, class Self>
+void Typist::walk_version_4(Io& io, Self& self) {
+  io.block(block_name, version_4, self, [](auto& io, auto& t) {
+    io.field("state", t.pending_state_);
+    io.field("step", t.pending_step_);
+    io.field("delay", t.delay_);
+    io.field("stage", t.stage_);
+    io.field("frames", t.frames_);
+    io.field("clock", t.clock_);
+    io.field("press_keys", t.press_keys_);
+    io.field("shift_keys", t.shift_keys_);
+    io.field("seen", t.seen_);
+    io.field("unseen_up", t.unseen_up_);
+    io.field("keys_unread", t.keys_unread_);
+    io.field("pass", t.pass_pace_.current);
   });
 }
 
 // Version 3 kept the stage as a number in "wait" and whether a read saw the press.
 template <class Io, class Self>
 void Typist::walk_version_3(Io& io, Self& self) {
-  io.block(block_name, older_state_version, self, [](auto& io, auto& t) {
+  io.block(block_name, version_3, self, [](auto& io, auto& t) {
     io.field("state", t.pending_state_);
     io.field("step", t.pending_step_);
     io.field("delay", t.delay_);
@@ -430,7 +511,9 @@ void Typist::load_state(sdk::StateReader& reader) {
   // byte first.
   const auto head = reader.remaining();
   const std::size_t at = 1 + block_name.size();
-  if (head.size() >= at + 2 && (head[at] | head[at + 1] << 8) == older_state_version) {
+  const int version = head.size() >= at + 2 ? head[at] | head[at + 1] << 8 : state_version;
+  pace_loaded_ = false;
+  if (version == version_3) {
     walk_version_3(io, *this);
     if (reader.failed()) return;
     const bool known = pending_wait_ <= static_cast<std::uint32_t>(PressStage::trailing);
@@ -444,7 +527,12 @@ void Typist::load_state(sdk::StateReader& reader) {
     if (pending_seen_) seen_.fill(0xFF);
     return;
   }
-  walk(io, *this);
+  if (version == version_4) {
+    walk_version_4(io, *this);
+  } else {
+    walk(io, *this);
+    pace_loaded_ = !reader.failed();
+  }
   if (std::to_underlying(stage_) > std::to_underlying(PressStage::trailing)) stage_ = PressStage::free;
 }
 
@@ -454,14 +542,18 @@ void Typist::resume_after_load() {
     step_ = pending_step_;
     asked_ = step_ > 0;
     unread_ = 0;
-    // The program's pace is learnt again from its reads.
-    read_gap_ = UINT32_MAX;
-    read_pace_ = 1;
-    reading_run_ = 0;
-    last_read_ = {};
+    if (!pace_loaded_) {
+      // An older state kept no pace: it is learnt again from the program's reads.
+      read_gap_ = UINT32_MAX;
+      gap_pace_ = {};
+      pass_pace_ = {};
+      reading_run_ = 0;
+      last_read_ = {};
+    }
   } else {
     stop();
   }
+  pace_loaded_ = false;
 }
 
 }  // namespace plena

@@ -89,6 +89,24 @@ enum class PressStage : std::uint8_t {
   trailing = 6,   // the shift key alone, the frame after its key
 };
 
+// The longest of the values noted over the last one or two windows of `window` frames: a
+// program's pace over its recent passes, forgetting a slower past after a while.
+struct RecentLongest {
+  std::uint32_t current = 0;
+  std::uint32_t before = 0;
+  std::uint32_t since = 0;
+
+  void note(std::uint32_t value, std::uint32_t now, std::uint32_t window) noexcept {
+    if (now - since >= window) {
+      before = now - since >= 2 * window ? 0 : current;
+      current = 0;
+      since = now;
+    }
+    if (value > current) current = value;
+  }
+  std::uint32_t value() const noexcept { return current > before ? current : before; }
+};
+
 // Plays a list of key presses into a machine's keyboard, one combination per emulated
 // frame. Each family core owns one and steps it once per frame before the frame runs.
 class Typist {
@@ -106,15 +124,18 @@ class Typist {
 
   // The same, paced by whoever reads the keyboard, as the facts of the frame just run show
   // it (reader()). For the ROM's routine a key is pressed only when the routine is ready
-  // for it, held until taken and left up until the release was seen; a machine that never
-  // takes the key holds the typing up. For a program, as a person presses, each key a press
-  // the program sees go down and come up in its own reads: no key goes down while the
-  // machine is at work or nothing reads; the shift key of a combination goes down a frame
-  // before its main key and comes up a frame after it; the keys stay down a person's press
-  // counted from the frame the program's reads (over one frame or several) had covered them
-  // all, then up as long counted from the frame its reads covered them up. A key the program
-  // does not read is let go after a person's longest press, or after one of its passes where
-  // it comes back to the keys more slowly (up to three seconds), counted (keys_unread) and
+  // for it, held until taken and left up until the release was seen; a key the routine does
+  // not take in a second is let go and counted (keys_unread). The routine takes over at once
+  // when it asks for keys in the middle of a press made for a program. For a program, as a
+  // person presses, each key a press the program sees go down and come up in its own reads:
+  // no key goes down while the machine is at work or nothing reads; the shift key of a
+  // combination goes down first and stays alone until the program saw it, every key of the
+  // combination must be seen down while all are down, and the shift stays down alone until
+  // the program saw the key up; the keys stay down a person's press counted from the frame
+  // the program's reads (over one frame or several) had covered them all, then up as long
+  // counted from the frame its reads covered them up. A key the program does not read is let
+  // go after a person's longest press, or after one of its passes where it comes back to the
+  // keys more slowly (the longest of its recent passes, up to three seconds), counted and
   // the text goes on; a release it never saw is given up as long. A press's wait stays the
   // least number of frames with the keys up before it; repeated entries of one combination
   // without a wait (a key held several frames) are one press.
@@ -125,7 +146,7 @@ class Typist {
   // The machine's frame rate, which times a person's press (50 until set).
   void set_frames_per_second(std::uint32_t rate) noexcept { frames_per_second_ = rate; }
 
-  // Block "typist" version 4 (version 3 is still read); the key list itself is not saved, so
+  // Block "typist" version 5 (versions 3 and 4 are still read); the key list itself is not saved, so
   // a saved position is taken back by resume_after_load only while the same list is held.
   void save_state(sdk::StateWriter& writer);
   void load_state(sdk::StateReader& reader);
@@ -151,8 +172,9 @@ class Typist {
   // up, so that the program saw one press for two. Kept after the text ended, for the run's
   // report, and saved.
   std::uint64_t keys_unread() const noexcept { return keys_unread_; }
-  // The frames a program takes to come back to a key it read, as last seen (0 before any).
-  std::uint32_t program_pass() const noexcept { return pass_; }
+  // The frames a program takes to come back to a key it read, the longest over its recent
+  // passes (0 before any).
+  std::uint32_t program_pass() const noexcept { return pass_pace_.value(); }
   // The 1-based line of the text the key at `step` belongs to: one more than the presses of
   // the Enter key before it (a key held several frames is one press).
   std::uint64_t line_at_step(std::string_view enter_key) const;
@@ -162,6 +184,8 @@ class Typist {
   static void walk(Io& io, Self& self);
   template <class Io, class Self>
   static void walk_version_3(Io& io, Self& self);
+  template <class Io, class Self>
+  static void walk_version_4(Io& io, Self& self);
 
   // The frame as the rules see it: who read, and whether the ROM's routine did its part.
   struct Frame {
@@ -179,12 +203,17 @@ class Typist {
   KeyCombo next_shaken(const Frame& frame);
   // One step for each stage of a program's press.
   KeyCombo press_for_program(const Frame& frame);
-  KeyCombo lead(const KeyboardFacts& facts);
+  KeyCombo lead(const Frame& frame, const KeyboardFacts& facts);
   KeyCombo hold(const KeyboardFacts& facts);
   KeyCombo trail(const KeyboardFacts& facts);
+  // The ROM's routine asks for keys while a key of a program's press is down or let go: it
+  // takes over at once.
+  KeyCombo rom_takes_over(const Frame& frame);
   KeyCombo let_go(const Frame& frame, const KeyboardFacts& facts);
-  // The frames after which a key or a release no read met is given up.
+  // The frames after which a key or a release no read met is given up; a shift leads its key
+  // or trails it until the program saw it, for at most one of its passes.
   std::uint32_t patience() const noexcept;
+  std::uint32_t shift_patience() const noexcept;
   void begin_stage(PressStage stage);
   // Past the key held (and its copies); false when that was the last and the text ended.
   bool pass_key();
@@ -210,22 +239,23 @@ class Typist {
   std::uint32_t unread_ = 0;
   std::uint64_t keys_unread_ = 0;
   std::uint32_t frames_per_second_ = 50;
-  // The program's pace, learnt from its reads: frames since it last read any key and between
-  // its last two such frames; the frame each key was last read (0 never) on the typist's own
-  // count, and the longest time it took to come back to a key read again, as last seen.
+  // The program's pace, learnt from its reads and kept with a saved state: frames since it
+  // last read any key, the longest gap between two frames with reads and the longest time it
+  // took to come back to a key it read again, each over its recent passes (a loop with a slow
+  // look and a fast wait for the release is as slow as its look), and the frame each key was
+  // last read (0 never) on the typist's own count.
   std::uint32_t read_gap_ = UINT32_MAX;
-  std::uint32_t read_pace_ = 1;
+  RecentLongest gap_pace_;
+  RecentLongest pass_pace_;
   // Frames in a row up to the last with a read of any key.
   std::uint32_t reading_run_ = 0;
-  // When the pace was last set.
-  std::uint32_t pace_at_ = 0;
   std::uint32_t now_ = 0;
   std::array<std::uint32_t, 128> last_read_{};
-  std::uint32_t pass_ = 0;
   std::uint8_t pending_state_ = 0;
   std::uint64_t pending_step_ = 0;
   std::uint32_t pending_wait_ = 0;
   bool pending_seen_ = false;
+  bool pace_loaded_ = false;
 };
 
 }  // namespace plena

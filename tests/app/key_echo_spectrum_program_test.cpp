@@ -77,6 +77,9 @@ enum class Echo {
   // One half-row a frame (the whole keyboard every eight frames), in IM 2: a key found down
   // where the row's last read found it up, a capital where CAPS SHIFT is down as it is found.
   row_a_frame,
+  // The same, with the shifts as its own last reads of their half-rows found them: a symbol
+  // where SYMBOL SHIFT was down, a capital where CAPS SHIFT was.
+  row_a_frame_shifts,
 };
 
 std::string db_list(std::string_view bytes) {
@@ -130,7 +133,8 @@ plain:  or a
         ret
 )";
     case Echo::row_a_frame:
-      return R"(
+    case Echo::row_a_frame_shifts:
+      return std::string(R"(
         ld hl,rows
         ld b,8
 zero:   ld (hl),0
@@ -163,6 +167,35 @@ onerow: halt
         rlc b
         jr c,onerow
         jr cycle
+)") + (kind == Echo::row_a_frame_shifts ? R"(
+newkeys: ld d,5
+        ld c,a
+nkey:   srl c
+        jr nc,nnext
+        push de
+        push bc
+        ld d,0
+        ld a,(rows+7)
+        and 2
+        ld hl,symbol
+        jr nz,nlook
+        ld a,(rows)
+        and 1
+        ld hl,table
+        jr z,nlook
+        ld hl,capital
+nlook:  add hl,de
+        ld a,(hl)
+        or a
+        call nz,put
+        pop bc
+        pop de
+nnext:  inc e
+        dec d
+        jr nz,nkey
+        ret
+)"
+                                        : R"(
 newkeys: ld d,5
         ld c,a
 nkey:   srl c
@@ -192,7 +225,7 @@ nnext:  inc e
         dec d
         jr nz,nkey
         ret
-)";
+)");
     case Echo::shifts_first:
     case Echo::any_key_later:
     case Echo::any_key_every_6:
@@ -325,8 +358,11 @@ std::optional<std::vector<std::uint8_t>> echo_cartridge(const std::vector<std::u
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     font += i % 16 == 0 ? fmt::format("\n        db {}", glyphs[i]) : fmt::format(",{}", glyphs[i]);
   }
-  const bool im2 = origin == 0 && (kind == Echo::rows_then_caps_im2 || kind == Echo::row_a_frame);
-  const std::string interrupts = im2 ? "ld a,0x3E\n        ld i,a\n        im 2\n        ei" : "di";
+  const bool im2 = origin == 0 &&
+                   (kind == Echo::rows_then_caps_im2 || kind == Echo::row_a_frame || kind == Echo::row_a_frame_shifts);
+  // Loaded in RAM, a reader that waits for each frame keeps the ROM's interrupt.
+  const bool frames = kind == Echo::row_a_frame || kind == Echo::row_a_frame_shifts;
+  const std::string interrupts = im2 ? "ld a,0x3E\n        ld i,a\n        im 2\n        ei" : frames ? "ei" : "di";
   // The cartridge's interrupt vectors, and the byte that fills it to 16K.
   const std::string tail = origin != 0 ? std::string() : R"(
         org 0x3E00
@@ -876,6 +912,31 @@ std::string doubled_letters(std::uint32_t seed, std::size_t length) {
   return text;
 }
 
+// The ROMs of every Spectrum model.
+const std::vector<const char*> every_rom = {"spectrum.rom", "zx128_0.rom", "zx128_1.rom", "zxp2_0.rom",
+                                            "zxp2_1.rom",   "40092.ic7",   "40093.ic8",   "rom-a.z1",
+                                            "rom-b.z2",     "128p-0.rom",  "trd503.rom",  "scorp294.rom"};
+
+// The models with RAM at 32768 whose tape a typed text reaches, and what loads it: LOAD "" on
+// the 48K, the start menu's first choice on the others.
+struct TapeModel {
+  const char* id;
+  const char* load;
+};
+const std::vector<TapeModel> tape_models = {
+    {"zx-spectrum-48k", "j\"\"\\n"}, {"zx-spectrum-128k", "\\n"},  {"zx-spectrum-plus2", "\\n"},
+    {"zx-spectrum-plus2a", "\\n"},   {"zx-spectrum-plus3", "\\n"}, {"pentagon-128k", "\\n"},
+};
+
+// `plenumbra <model> <tape> -ab <load><text>` on a data root holding every ROM.
+std::optional<Outcome> run_tape(const TapeModel& model, const std::filesystem::path& tape, const std::string& text,
+                                int frames) {
+  plena::test::TempDir root;
+  return plena::test::screen_run(root, every_rom, {model.id, tape.string(), "-ab", model.load + text}, frames,
+                                 spectrum_screen,
+                                 [](const std::filesystem::path& bios) { return rom_glyphs(bios / "spectrum.rom"); });
+}
+
 // A tape of a BASIC loader that loads `code` at 32768 and runs it, the ROM's own blocks as a
 // TAP; none without zmakebas.
 std::optional<std::filesystem::path> code_tape(const plena::test::TempDir& root, const std::vector<std::uint8_t>& code,
@@ -1038,9 +1099,6 @@ TEST(SpectrumKeyEcho, TheTimingProgramCountsEveryQAndAOnEveryModel) {
     for (int i = 0; i < 6; ++i) text += random() % 2 == 0 ? 'q' : 'a';
     texts.push_back(text);
   }
-  const std::vector<const char*> roms = {"spectrum.rom", "zx128_0.rom", "zx128_1.rom", "zxp2_0.rom",
-                                         "zxp2_1.rom",   "40092.ic7",   "40093.ic8",   "rom-a.z1",
-                                         "rom-b.z2",     "128p-0.rom",  "trd503.rom",  "scorp294.rom"};
   for (const Model& model : models) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       const std::string& text = texts[i];
@@ -1048,13 +1106,168 @@ TEST(SpectrumKeyEcho, TheTimingProgramCountsEveryQAndAOnEveryModel) {
           14335 + static_cast<int>(std::ranges::count(text, 'q')) - static_cast<int>(std::ranges::count(text, 'a'));
       SCOPED_TRACE(fmt::format("{}, text {} (seed 1 after the first three): {}", model.id, i, text));
       plena::test::TempDir root;
-      const auto result = plena::test::screen_run(
-          root, roms, {model.id, program->string(), "-ab", model.load + text}, 900 + 40 * static_cast<int>(text.size()),
-          spectrum_screen, [](const std::filesystem::path& bios) { return rom_glyphs(bios / "spectrum.rom"); });
+      const auto result =
+          plena::test::screen_run(root, every_rom, {model.id, program->string(), "-ab", model.load + text},
+                                  900 + 40 * static_cast<int>(text.size()), spectrum_screen,
+                                  [](const std::filesystem::path& bios) { return rom_glyphs(bios / "spectrum.rom"); });
       if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
       EXPECT_EQ(result->code, 0) << result->err;
       EXPECT_TRUE(plena::test::shows(result->screen, std::to_string(shown))) << plena::test::joined(result->screen);
       EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+    }
+  }
+}
+
+// The rows below the one where the ROM named the program it loaded ("Program: ..."), all of
+// them where it named none.
+std::vector<std::string> below_program_name(const std::vector<std::string>& screen) {
+  const auto named =
+      std::ranges::find_if(screen, [](const std::string& row) { return row.find("Program:") != std::string::npos; });
+  if (named == screen.end()) return screen;
+  return {named + 1, screen.end()};
+}
+
+// One pace per program: a BASIC loop that looks for a key only now and then (a delay loop
+// between its looks) and then waits every frame for the key's release gets every key typed at
+// the pace of its slow look, on the 48K and the 128K; the run counts none unread. A failure
+// names its seed.
+TEST(SpectrumKeyEcho, ALoopWithASlowLookAndAFastReleaseWaitGetsEveryKey) {
+  std::vector<std::string> texts = {"abcdef"};
+  for (const std::uint32_t seed : plena::test::typing_seeds({1})) texts.push_back(doubled_letters(seed, 8));
+  plena::test::TempDir data;
+  for (const int delay : {200, 300}) {
+    const std::string program = fmt::format(
+        "10 LET a$=INKEY$: IF a$=\"\" THEN FOR i=1 TO {}: NEXT i: GO TO 10\n20 PRINT a$;\n"
+        "30 IF INKEY$<>\"\" THEN GO TO 30\n40 GO TO 10\n",
+        delay);
+    const auto tape = zmakebas_tape(data, program, fmt::format("lento{}", delay), "10");
+    if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+    for (const TapeModel& model : {tape_models[0], tape_models[1]}) {
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        SCOPED_TRACE(fmt::format("{}, FOR to {}, text {} (seed 1 on after the first): {}", model.id, delay, i, text));
+        const auto result = run_tape(model, *tape, text, 900 + 130 * static_cast<int>(text.size()));
+        if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+        EXPECT_EQ(result->code, 0) << result->err;
+        EXPECT_EQ(printed(below_program_name(result->screen), text.size()), text)
+            << plena::test::joined(result->screen);
+        EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+      }
+    }
+  }
+}
+
+// A chord is one press: a program that reads one half-row a frame and takes the shifts as its
+// own last reads of their half-rows found them prints every symbol typed with SYMBOL SHIFT,
+// on every model with RAM for it. A failure names its seed.
+TEST(SpectrumKeyEcho, AChordReadOneRowAFrameIsSeenWhole) {
+  std::vector<std::string> texts = {"\"\"!!::;;<<>>"};
+  const std::string from = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 :?/<>!@#$%_)('&\";=+-.,*";
+  for (const std::uint32_t seed : plena::test::typing_seeds({1})) {
+    std::mt19937 random(seed);
+    texts.push_back(generated(random, from, 12));
+  }
+  plena::test::TempDir data;
+  if (!plena::test::copy_testdata_roms(data / "bios", {"spectrum.rom"})) {
+    PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+  }
+  const auto code = echo_cartridge(rom_glyphs(data / "bios/spectrum.rom"), Echo::row_a_frame_shifts, 32768);
+  if (!code) PLENA_SKIP_ABSENT() << "pasmo is missing";
+  const auto tape = code_tape(data, *code, "filas");
+  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  for (const TapeModel& model : tape_models) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[i];
+      SCOPED_TRACE(fmt::format("{}, text {} (seed 1 on after the first): {}", model.id, i, text));
+      const auto result = run_tape(model, *tape, text, 900 + 50 * static_cast<int>(text.size()));
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->code, 0) << result->err;
+      EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
+      EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+    }
+  }
+}
+
+// A program that waits for a key with its own port reads, waits for its release and returns to
+// BASIC: the ROM takes the keys typed after at once, and none counts unread (on the 48K the
+// line typed after prints its sum; the 128K editors leave the program's report for their menu
+// at the next key). With the interrupts left on a handler that does nothing and the program
+// stopped by an error, nothing scans the keyboard: every model lets each key the ROM never
+// takes go, counts it and ends well.
+TEST(SpectrumKeyEcho, AProgramHandingBackToTheRomLeavesItTheKeys) {
+  plena::test::TempDir data;
+  // With `im2`, the program sets the interrupts on a handler that does nothing and stops
+  // with an error at once; otherwise it waits for a key with the interrupts off, waits for
+  // its release and returns.
+  const auto program = [](bool im2) {
+    return plena::test::assemble_z80(im2 ? R"(
+        org 32768
+        di
+        ld hl,0x9000
+        ld de,0x9001
+        ld bc,256
+        ld (hl),0x91
+        ldir
+        ld hl,0x9191
+        ld (hl),0xFB
+        inc hl
+        ld (hl),0xED
+        inc hl
+        ld (hl),0x4D
+        ld a,0x90
+        ld i,a
+        im 2
+        ei
+        rst 8
+        db 8
+)"
+                                         : R"(
+        org 32768
+        di
+wait:   xor a
+        in a,(0xFE)
+        cpl
+        and 0x1F
+        jr z,wait
+up:     xor a
+        in a,(0xFE)
+        cpl
+        and 0x1F
+        jr nz,up
+        ei
+        ret
+)");
+  };
+  struct Case {
+    const char* name;
+    bool im2;
+    std::string typed_48k;
+    std::string typed;
+    const char* shown_48k;
+    const char* unread;  // the run's word on keys nothing read, or none
+  };
+  const std::vector<Case> cases = {
+      {"returns to BASIC", false, "xp1+1\\n", "xb", "2", nullptr},
+      {"stops in IM 2", true, "xb", "xb", "9 STOP statement", "2 teclas tipeadas que nada leyo"},
+  };
+  for (const Case& c : cases) {
+    auto image = program(c.im2);
+    if (!image) PLENA_SKIP_ABSENT() << "pasmo is missing: " << image.error();
+    image->erase(image->begin(), image->begin() + 32768);
+    const auto tape = code_tape(data, *image, c.im2 ? "pare" : "vuelve");
+    if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+    for (const TapeModel& model : tape_models) {
+      SCOPED_TRACE(fmt::format("{}: {}", model.id, c.name));
+      const bool first = std::string_view(model.id) == "zx-spectrum-48k";
+      const auto result = run_tape(model, *tape, first ? c.typed_48k : c.typed, 1500);
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->code, 0) << result->err;
+      if (first) EXPECT_TRUE(plena::test::shows(result->screen, c.shown_48k)) << plena::test::joined(result->screen);
+      if (c.unread) {
+        EXPECT_NE(result->err.find(c.unread), std::string::npos) << result->err;
+      } else {
+        EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+      }
     }
   }
 }

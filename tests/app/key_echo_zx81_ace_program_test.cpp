@@ -624,4 +624,63 @@ TEST(KeyEchoProgram, EchoProgramsPrintEveryKeyTypedInOrder) {
   }
 }
 
+// Letters, some typed twice in a row, from `seed`.
+std::string doubled_letters(std::uint32_t seed, std::size_t length) {
+  std::mt19937 random(seed);
+  std::string text;
+  while (text.size() < length) {
+    text += static_cast<char>('a' + random() % 26);
+    if (random() % 4 == 0) text += text.back();
+  }
+  return text;
+}
+
+// One pace per program: a loop that looks for a key only now and then (a delay between its
+// looks) and then waits on every pass for the key's release gets every key typed at the pace
+// of its slow look, none counted unread: ZX81 BASIC with a FOR loop, FORTH on the Ace with a
+// DO loop. A failure names its seed.
+TEST(KeyEchoProgram, ALoopWithASlowLookAndAFastReleaseWaitGetsEveryKey) {
+  std::vector<std::string> texts = {"abcdefghijklmnop"};
+  for (const std::uint32_t seed : plena::test::typing_seeds({1})) texts.push_back(doubled_letters(seed, 10));
+  const Zx81Bytes k_string = zx81::zx81_chars("K$");
+  const Zx81Bytes i_name = zx81::zx81_chars("I");
+  const std::vector<Zx81Bytes> lines = {
+      zx81::zx81_line(10, {{token::let}, k_string, {token::equals, token::inkey}}),
+      zx81::zx81_line(20, {{token::if_},
+                           k_string,
+                           {token::not_equal, token::quote, token::quote, token::then, token::go_to},
+                           zx81::zx81_number(60)}),
+      zx81::zx81_line(
+          30, {{token::for_}, i_name, {token::equals}, zx81::zx81_number(1), {token::to}, zx81::zx81_number(40)}),
+      zx81::zx81_line(40, {{token::next}, i_name}),
+      zx81::zx81_line(50, {{token::go_to}, zx81::zx81_number(10)}),
+      zx81::zx81_line(60, {{token::print}, k_string, {token::semicolon}}),
+      zx81::zx81_line(
+          70, {{token::if_, token::inkey, token::not_equal, token::quote, token::quote, token::then, token::go_to},
+               zx81::zx81_number(70)}),
+      zx81::zx81_line(80, {{token::go_to}, zx81::zx81_number(10)}),
+  };
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
+    for (const bool ace : {false, true}) {
+      SCOPED_TRACE(fmt::format("{}, text {} (seed 1 on after the first): {}", ace ? "Ace" : "ZX81", i, text));
+      plena::test::TempDir root;
+      const auto result =
+          ace ? run(root, true,
+                    {"-ab",
+                     ": W 0 DO LOOP ; : R6 BEGIN BEGIN 6000 W INKEY ?DUP UNTIL DUP EMIT BEGIN INKEY 0= UNTIL "
+                     "13 = UNTIL ;\\nCLS R6\\n" +
+                         text},
+                    frames_for(text, 150))
+              : run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 120));
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
+      EXPECT_EQ(result->code, 0) << result->err;
+      // The Ace shows the word it runs before the keys.
+      const std::string expected = ace ? "R6 " + text : in_capitals(text);
+      EXPECT_EQ(printed(result->screen, expected.size()), expected) << plena::test::joined(result->screen);
+      EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+    }
+  }
+}
+
 }  // namespace

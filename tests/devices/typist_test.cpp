@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <random>
 #include <string>
@@ -76,9 +77,10 @@ TEST(Typist, StateBlockResumesOnlyOnTheSameList) {
   ASSERT_EQ(typing.step(), 7u);
   const auto bytes = saved(typing);
   // name length, "typist", version, size, then state, step, delay, stage, frames, clock,
-  // four key sets, keys unread and the program's pass
-  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 12);
-  EXPECT_EQ(bytes[7], 4);   // version
+  // four key sets, keys unread and the program's pace: the gap since its last read, the two
+  // paces, its reading run, the typist's frame count and the frame each key was last read
+  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 8 + 4 + 24 + 8 + 512);
+  EXPECT_EQ(bytes[7], 5);   // version
   EXPECT_EQ(bytes[13], 2);  // typing
   EXPECT_EQ(bytes[14], 7);  // step, least significant byte first
 
@@ -114,6 +116,7 @@ TEST(Typist, ATruncatedBlockNamesTheMissingField) {
   auto bytes = saved(typist);
   bytes.resize(13 + 11);  // state, step, half of "delay"; nothing after it
   bytes[9] = 11;          // the size as the block now stands
+  bytes[10] = 0;
   sdk::StateReader reader(bytes);
   typist.load_state(reader);
   const auto result = reader.finish();
@@ -226,14 +229,16 @@ TEST(TypistHandshake, TheLastKeyEndsTheTextWhenTaken) {
   EXPECT_EQ(routine.taken, "ab");
 }
 
-// A key never taken is held as long as the machine runs: nothing goes on after a while.
-TEST(TypistHandshake, AKeyNeverTakenHoldsTheTextUp) {
+// A routine that asks for keys but never takes one (its scan never runs) has each key held
+// a second, then let go and counted, and the text goes on.
+TEST(TypistHandshake, AKeyNeverTakenIsLetGoAndCounted) {
   Typist typist;
   typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
   FakeRoutine routine;
   routine.take_after = 100000;
-  EXPECT_EQ(held_keys(typist, routine, 2000), std::string(2000, 'a'));
-  EXPECT_FALSE(typist.idle());
+  EXPECT_EQ(held_keys(typist, routine, 103), std::string(50, 'a') + ".." + std::string(50, 'b') + ".");
+  EXPECT_TRUE(typist.idle());
+  EXPECT_EQ(typist.keys_unread(), 2u);
 }
 
 // Where the machine does not tell (a game), the list's own frame counts pace the keys.
@@ -255,7 +260,7 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
   routine.take_after = 3;
   EXPECT_EQ(held_keys(typist, routine, 6), "aaa..b");
   const auto bytes = saved(typist);
-  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 12);
+  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 8 + 4 + 24 + 8 + 512);
 
   Typist again;
   again.start(keys, TypistStart::now);
@@ -306,6 +311,12 @@ enum class Reading {
   any_key_then_decode,  // every row every sixth frame; a key found is decoded a frame later
   row_a_frame,          // one row a frame, the whole keyboard every eight frames
   slow_pass,            // one key after the other, a pass over all of them every 37 frames
+  // A look at every row every 58 frames (a BASIC INKEY$ with a delay loop), then every frame
+  // until the key it found is up again.
+  slow_look_fast_release,
+  // The slow pass, then the key it found alone, every frame, until it is up again (a BASIC
+  // loop of INKEY(n) that waits for the key's release).
+  slow_pass_fast_release,
 };
 
 // A program reading the keys as `reading` says, busy (reading nothing) over [busy_from,
@@ -326,6 +337,10 @@ struct SyntheticProgram {
   bool waiting_up = false;
   KeyBits held_before{};
   std::vector<int> downs;
+  // The key whose release it waits for (slow_pass_fast_release), -1 for none; whether it
+  // waits for every key up (slow_look_fast_release).
+  int release_key = -1;
+  bool release_wait = false;
 
   KeyboardFacts show() const { return facts; }
 
@@ -335,6 +350,15 @@ struct SyntheticProgram {
     KeyBits read{};
     switch (reading) {
       case Reading::every_frame: read = all; break;
+      case Reading::slow_look_fast_release:
+        if (release_wait || frame % 58 == 0) read = all;
+        break;
+      case Reading::slow_pass_fast_release:
+        if (release_key >= 0) {
+          read[static_cast<std::size_t>(release_key / 8)] = static_cast<std::uint8_t>(1u << (release_key % 8));
+          break;
+        }
+        [[fallthrough]];
       case Reading::any_key_then_decode:
         if (frame % 6 == 0 || frame == decode_at) read = all;
         break;
@@ -374,7 +398,9 @@ struct SyntheticProgram {
       if (reading == Reading::any_key_then_decode) {
         decode(read, held);
       } else {
+        const std::string before = seen;
         edges(read, held);
+        follow_release(read, held, seen.size() > before.size());
       }
     }
     ++frame;
@@ -390,6 +416,25 @@ struct SyntheticProgram {
         const std::size_t key = row * 8 + bit;
         if (down && !down_seen[key]) seen += static_cast<char>((down_seen[6 * 8] ? 'A' : 'a') + row * 5 + bit);
         down_seen[key] = down;
+      }
+    }
+  }
+
+  // The loops that wait for a key's release: they read it (or every key) each frame from
+  // the frame they found it until they find it up.
+  void follow_release(const KeyBits& read, const KeyBits& held, bool found) {
+    if (reading == Reading::slow_look_fast_release) {
+      bool down = false;
+      for (std::size_t row = 0; row < 6; ++row) down = down || (read[row] & held[row]) != 0;
+      release_wait = down;
+    } else if (reading == Reading::slow_pass_fast_release) {
+      if (release_key >= 0) {
+        const auto row = static_cast<std::size_t>(release_key / 8);
+        if ((held[row] & read[row]) == 0) release_key = -1;
+      } else if (found) {
+        const char c = static_cast<char>(std::tolower(seen.back()));
+        const auto [row, bit] = key_place(std::string_view(&c, 1));
+        release_key = static_cast<int>(row * 8 + static_cast<std::size_t>(std::countr_zero(bit)));
       }
     }
   }
@@ -448,8 +493,13 @@ TEST(TypistPerson, EachReaderSeesEveryKeyGoDownAndComeUpInItsOwnReads) {
   const std::vector<Case> cases = {
       {"every row every frame", Reading::every_frame, true},
       {"any key every 6 frames, decoded a frame later", Reading::any_key_then_decode, true},
-      {"a row a frame", Reading::row_a_frame, false},
+      // A chord is one press: the shift is seen down before its key is found, and stays down
+      // until the key is seen up.
+      {"a row a frame", Reading::row_a_frame, true},
       {"a pass of 37 frames over 27 keys", Reading::slow_pass, false},
+      // One pace per program: the slow look decides, not the fast wait for the release.
+      {"a look every 58 frames, the release every frame", Reading::slow_look_fast_release, true},
+      {"a pass of 37 frames, the release every frame", Reading::slow_pass_fast_release, false},
   };
   for (const Case& c : cases) {
     for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
@@ -523,15 +573,100 @@ TEST(TypistPerson, AKeyIsGivenUpAfterOneOfTheProgramsPasses) {
 // No key goes down while the machine is busy: not the first of a text, nor one right after a
 // release; a press under way ends by its own frames, and the text goes on after.
 TEST(TypistPerson, NoKeyGoesDownWhileTheMachineIsBusy) {
-  for (const int busy_from : {0, 3, 9, 12, 17}) {
+  // (A key going down on the very frame the machine goes to work is one it cannot be told of.)
+  for (const int busy_from : {0, 1, 2, 3, 9, 12, 16}) {
     SCOPED_TRACE(fmt::format("busy from frame {}", busy_from));
     Typist typist;
-    typist.start(letter_presses("abcd"), TypistStart::now);
+    typist.start(letter_presses("AbCd"), TypistStart::now);
     SyntheticProgram program{Reading::every_frame, "", busy_from, busy_from + 40};
     run_text(typist, program);
     for (const int down : program.downs) EXPECT_FALSE(down > busy_from && down < busy_from + 40) << down;
-    EXPECT_EQ(program.seen, "abcd");
+    EXPECT_EQ(program.seen, "AbCd");
     EXPECT_EQ(typist.keys_unread(), 0u);
+  }
+}
+
+// A press's wait is the least time with every key up before it, frame for frame; below a
+// person's gap, the gap.
+TEST(TypistPerson, APressWaitsAsLongAsItsWait) {
+  for (const std::uint32_t wait : {0u, 3u, 5u, 6u, 8u, 10u, 20u}) {
+    Typist typist;
+    typist.start({press("a", 0), press("b", wait)}, TypistStart::now);
+    SyntheticProgram program;
+    run_text(typist, program);
+    ASSERT_EQ(program.downs.size(), 2u);
+    // a is down five frames, then up before b
+    EXPECT_EQ(program.downs[1] - program.downs[0] - 5, static_cast<int>(std::max(wait, 5u))) << wait;
+  }
+}
+
+// A program that read a key itself and handed back to the ROM's routine: the routine takes
+// the next keys at once, and none of them counts unread.
+TEST(TypistPerson, TheRomTakesOverAtOnceWhenTheProgramHandsBack) {
+  for (const std::string text : {"abcd", "aBcD", "abbc"}) {
+    SCOPED_TRACE(text);
+    struct HandBack {
+      SyntheticProgram program;
+      FakeRoutine routine;
+      bool rom = false;
+      KeyboardFacts show() const { return rom ? routine.show() : program.show(); }
+      void run(const KeyCombo& keys) {
+        if (rom) {
+          routine.run(keys);
+          return;
+        }
+        program.run(keys);
+        // Once it saw its key go down and come up, the program returns to the ROM.
+        rom = !program.seen.empty() && !program.down_seen[0];
+      }
+    } machine;
+    Typist typist;
+    typist.start(letter_presses(text), TypistStart::now);
+    int frames = 0;
+    for (; frames < 400 && !typist.idle(); ++frames) machine.run(typist.next_frame(true, machine.show()));
+    EXPECT_EQ(machine.program.seen, "a");
+    std::string rest = text.substr(1);
+    for (char& c : rest) c = static_cast<char>(std::tolower(c));
+    EXPECT_EQ(machine.routine.taken, rest);
+    EXPECT_EQ(typist.keys_unread(), 0u);
+    EXPECT_LT(frames, 60);
+  }
+}
+
+// A run saved and loaded in the middle of a text presses on the same frames as one never
+// saved: the program's pace travels with the state.
+TEST(TypistPerson, AStateLoadedMidTextPressesOnTheSameFrames) {
+  const std::string text = letters_text(7, 10);
+  const std::vector<KeyPress> keys = letter_presses(text);
+  const auto frames_of = [](Typist& typist, SyntheticProgram& program, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+      const KeyCombo keys = typist.next_frame(true, program.show());
+      out += keys.main_key().empty() ? "." : std::string(keys.main_key());
+      program.run(keys);
+    }
+    return out;
+  };
+  Typist straight;
+  straight.start(keys, TypistStart::now);
+  SyntheticProgram program{Reading::slow_look_fast_release};
+  const std::string whole = frames_of(straight, program, 1200);
+  ASSERT_TRUE(straight.idle());
+  for (const int at : {40, 100, 171, 300}) {
+    SCOPED_TRACE(fmt::format("saved at frame {}", at));
+    Typist first;
+    first.start(keys, TypistStart::now);
+    SyntheticProgram reader{Reading::slow_look_fast_release};
+    std::string out = frames_of(first, reader, at);
+    const auto bytes = saved(first);
+    Typist second;
+    second.start(keys, TypistStart::now);
+    sdk::StateReader state(bytes);
+    second.load_state(state);
+    ASSERT_TRUE(state.finish().has_value());
+    second.resume_after_load();
+    out += frames_of(second, reader, 1200 - at);
+    EXPECT_EQ(out, whole);
   }
 }
 

@@ -296,6 +296,33 @@ TEST(SpectrumState, TypingAfterALoad) {
   EXPECT_EQ(status["program"], true);
 }
 
+// A state saved while a text is typed into a program that reads the keys at its own pace (a
+// slow look, a fast wait for the release), loaded after the machine ran on, presses on the
+// same frames as the run never saved: the same pictures and sound, frame for frame.
+TEST(SpectrumState, TypingIntoAProgramGoesOnAtItsPaceAfterALoad) {
+  auto run = start(models()[0]);
+  if (!run) PLENA_SKIP_ABSENT() << "test data absent";
+  SpectrumCore& core = *run->core;
+  core.run_frames(150);
+  const std::string program =
+      "10 LET a$=INKEY$: IF a$=\"\" THEN FOR i=1 TO 200: NEXT i: GO TO 10\n20 PRINT a$;\n"
+      "30 IF INKEY$<>\"\" THEN GO TO 30\n40 GO TO 10\n";
+  ASSERT_EQ(core.api().basic_load(core.get(), program.c_str(), R"({"method":"inject","run":true})"), PLENA_STATUS_OK)
+      << core.error();
+  core.run_frames(100);
+  ASSERT_EQ(core.api().type_text(core.get(), "abcdefgh"), PLENA_STATUS_OK) << core.error();
+  const Bytes typed = state_of(core);
+  for (const int at : {37, 71, 130, 205}) {
+    SCOPED_TRACE(at);
+    ASSERT_EQ(load(core, typed), PLENA_STATUS_OK) << core.error();
+    core.run_frames(at);
+    const Bytes saved = state_of(core);
+    const auto straight = frames_crc(core, 400);
+    ASSERT_EQ(load(core, saved), PLENA_STATUS_OK) << core.error();
+    EXPECT_EQ(frames_crc(core, 400), straight);
+  }
+}
+
 // A reset ends a BASIC job like every other typing: the status turns back to the text job.
 TEST(SpectrumState, AResetDropsTheBasicJob) {
   test::SyntheticMachine m("zx-spectrum-48k");
