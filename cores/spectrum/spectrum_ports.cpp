@@ -76,14 +76,17 @@ bool SpectrumMachine::gun_light(std::uint64_t t, int mode) { return ula.light_at
 
 bool SpectrumMachine::program_reads_keys() const {
   // The 48K ROM's KEY-SCAN, called by the frame interrupt's KEYBOARD (returning to 0x02C2) or
-  // by INKEY$. The ROM also reads the port for its BREAK test and its tape routines, and the
+  // by INKEY$, and BASIC's IN. The ROM also reads the port for its BREAK test and its tape routines, and the
   // 128 editors' ROMs only through that interrupt: none of those wait for a key. Code in RAM
   // or a cartridge reads for itself.
   constexpr std::uint16_t key_scan = 0x028E;
   constexpr std::uint16_t key_scan_end = 0x02BF;
   constexpr std::uint16_t after_keyboard_call = 0x02C2;
+  // BASIC's IN function reads the port for the program with its IN A,(C) at 0x34A8.
+  constexpr std::uint16_t basic_in = 0x34A8;
   if (cpu.pc >= 0x4000 || cartridge) return true;
   if ((pc_watch[load_routine >> 8] & watch_rom_trap) == 0) return false;
+  if (cpu.pc == basic_in + 2) return peek(basic_in) == 0xED && peek(basic_in + 1) == 0x78;
   if (cpu.pc < key_scan || cpu.pc >= key_scan_end) return false;
   const auto caller = static_cast<std::uint16_t>(peek(cpu.sp) | peek(static_cast<std::uint16_t>(cpu.sp + 1)) << 8);
   return caller != after_keyboard_call;

@@ -1272,4 +1272,36 @@ up:     xor a
   }
 }
 
+// BASIC's IN reads the keyboard for the program: a loop reading the half-row of A to G with
+// IN 65022, printing the row's value for each key and waiting for it up again, gets every key
+// typed, doubled ones too, none counted unread.
+TEST(SpectrumKeyEcho, ABasicProgramReadingThePortWithInGetsEveryKey) {
+  constexpr std::string_view echo =
+      "10 LET k=IN 65022: LET k=k-32*INT (k/32): IF k=31 THEN GO TO 10\n20 PRINT k;\" \";\n"
+      "30 LET j=IN 65022: IF j-32*INT (j/32)<>31 THEN GO TO 30\n40 GO TO 10\n";
+  std::vector<std::string> texts = {"asdfgasdfg"};
+  for (const std::uint32_t seed : plena::test::typing_seeds({1})) {
+    std::mt19937 random(seed);
+    std::string text;
+    while (text.size() < 10) {
+      text += "asdfg"[random() % 5];
+      if (random() % 4 == 0) text += text.back();
+    }
+    texts.push_back(text);
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
+    SCOPED_TRACE(fmt::format("text {} (seed 1 on after the first): {}", i, text));
+    std::string expected;
+    for (const char key : text) expected += fmt::format("{} ", 31 - (1 << std::string_view("asdfg").find(key)));
+    plena::test::TempDir root;
+    const auto result = run(root, "zx-spectrum-48k", basic_program(root, std::string(echo), text),
+                            400 + 40 * static_cast<int>(text.size()));
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    EXPECT_EQ(printed(result->screen, expected.size()), expected) << plena::test::joined(result->screen);
+    EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+  }
+}
+
 }  // namespace
