@@ -164,6 +164,7 @@ std::string_view cpc_snapshot_machine(const CpcSnapshot& snapshot) {
     case 2:
     case 3: model = "cpc-6128"; break;
     case 5: model = "cpc-464-plus"; break;
+    case 6: model = "gx4000"; break;
     default: break;
   }
   if (snapshot.ram.size() > 0x10000) {
