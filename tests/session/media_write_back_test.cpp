@@ -203,11 +203,36 @@ TEST_F(MediaWriteBack, AFailedMediaSaveIsRetriedOnlyByFullWriteBacks) {
   EXPECT_EQ(port.save_calls, 1);
   store->write_back_media(port, false);
   EXPECT_EQ(port.save_calls, 2);
-  EXPECT_EQ(errors.size(), 2u);
+  // The same cause is told once, as a write a later one may still land.
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].output_lost && errors[0].retried);
   store->retry_unit(tape);
   port.fail_save = false;
   store->write_back_media(port, true);
   EXPECT_EQ(read_text(copy_path("juego.tap", "ORIGINAL")), "X");
+  store->finish(port);
+  EXPECT_EQ(errors.size(), 1u) << "a save that landed loses nothing";
+}
+
+// A medium the core cannot hand over as a file (a format without a writer) leaves the run
+// going: told once as it happens, then once more at the end as lost, under its name.
+TEST_F(MediaWriteBack, AMediumTheCoreCannotSaveIsToldLostAtTheEnd) {
+  auto store = make_store();
+  Content content = original("juego.p", "ORIGINAL");
+  ASSERT_TRUE(store->use_working_copy(content, 0, port));
+  const uint32_t tape = port.add_unit(1, "juego.p");
+  port.modify(tape, bytes_of("X"));
+  port.fail_save = true;
+  port.save_error = "juego.p: ese formato de cinta no se puede guardar";
+  store->write_back_media(port, true);
+  store->write_back_media(port, false);
+  store->finish(port);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].message, port.save_error);
+  EXPECT_TRUE(errors[0].output_lost && errors[0].retried);
+  EXPECT_EQ(errors[1].message,
+            "juego.p: lo escrito no se pudo guardar y se pierde: ese formato de cinta no se puede guardar");
+  EXPECT_TRUE(errors[1].output_lost && !errors[1].retried);
 }
 
 TEST_F(MediaWriteBack, AMediumWithoutCopyIsReportedOnce) {
