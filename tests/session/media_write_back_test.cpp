@@ -23,6 +23,17 @@ class MediaWriteBack : public test::MediaFixture, public ::testing::Test {
     store.content_placed(name, disk, port);
     return disk;
   }
+
+  // A tape opened from its original, with something recorded that media_save fails to hand
+  // over: the tape's unit.
+  uint32_t unsaved_tape(MediaPersistence& store, const std::string& name) {
+    Content content = original(name, "ORIGINAL");
+    EXPECT_TRUE(store.use_working_copy(content, 0, port));
+    const uint32_t tape = port.add_unit(1, name);
+    port.modify(tape, bytes_of("X"));
+    port.fail_save = true;
+    return tape;
+  }
 };
 
 TEST_F(MediaWriteBack, ModifiedMediumReachesItsCopyAndTheOriginalStays) {
@@ -193,11 +204,7 @@ TEST_F(MediaWriteBack, WhatCannotBeWrittenAtTheEndIsReportedByName) {
 
 TEST_F(MediaWriteBack, AFailedMediaSaveIsRetriedOnlyByFullWriteBacks) {
   auto store = make_store();
-  Content content = original("juego.tap", "ORIGINAL");
-  ASSERT_TRUE(store->use_working_copy(content, 0, port));
-  const uint32_t tape = port.add_unit(1, "juego.tap");
-  port.modify(tape, bytes_of("X"));
-  port.fail_save = true;
+  const uint32_t tape = unsaved_tape(*store, "juego.tap");
   store->write_back_media(port, true);
   store->write_back_media(port, true);
   EXPECT_EQ(port.save_calls, 1);
@@ -218,11 +225,7 @@ TEST_F(MediaWriteBack, AFailedMediaSaveIsRetriedOnlyByFullWriteBacks) {
 // going: told once as it happens, then once more at the end as lost, under its name.
 TEST_F(MediaWriteBack, AMediumTheCoreCannotSaveIsToldLostAtTheEnd) {
   auto store = make_store();
-  Content content = original("juego.p", "ORIGINAL");
-  ASSERT_TRUE(store->use_working_copy(content, 0, port));
-  const uint32_t tape = port.add_unit(1, "juego.p");
-  port.modify(tape, bytes_of("X"));
-  port.fail_save = true;
+  unsaved_tape(*store, "juego.p");
   port.save_error = "juego.p: ese formato de cinta no se puede guardar";
   store->write_back_media(port, true);
   store->write_back_media(port, false);
