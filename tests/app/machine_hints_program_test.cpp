@@ -419,11 +419,11 @@ class MachineHintRuns : public ::testing::Test {
 };
 
 // The machine a snapshot states is named wherever its bytes are: loose, in a .zip or in a
-// .7z, the GX4000 names the 6128 Plus for one of the Plus and the 6128 for one that states
-// no model, which then run them, and names no machine for one of its own, which no machine
+// .7z, the GX4000 names the 6128 Plus for one of the Plus and the 464 for one that states no
+// model, which then run them, and names no machine for one of its own, which no machine
 // resumes.
 TEST_F(MachineHintRuns, ASnapshotNamesTheModelItStatesLooseOrInAnArchive) {
-  if (!add_roms({"plus_en.bin", "cpc6128.rom", "cpcados.rom"})) PLENA_SKIP_ABSENT() << "test data absent: CPC ROMs";
+  if (!add_roms({"plus_en.bin", "cpc464.rom"})) PLENA_SKIP_ABSENT() << "test data absent: CPC ROMs";
   if (!fs::exists("/usr/bin/7z")) PLENA_SKIP_ABSENT() << "7z absent";
   const struct {
     const char* name;
@@ -431,7 +431,7 @@ TEST_F(MachineHintRuns, ASnapshotNamesTheModelItStatesLooseOrInAnArchive) {
     std::string named;  // empty: none
   } cases[] = {
       {"plus.sna", cpc_model_sna(4, 128), "cpc-6128-plus"},
-      {"primera.sna", cpc_sna(), "cpc-6128"},  // states no model: the reader's choice
+      {"primera.sna", cpc_sna(), "cpc-464"},  // states no model: any CPC's, the first
       {"consola.sna", cpc_model_sna(6, 64), ""},
   };
   for (const auto& c : cases) {
