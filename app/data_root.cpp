@@ -9,6 +9,8 @@
 #include <string>
 #endif
 
+#include "util/folder_walk.hpp"
+
 namespace plena {
 
 namespace fs = std::filesystem;
@@ -87,6 +89,13 @@ bool something_not_folder(const fs::path& path) {
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(path, ec);
   return !ec && fs::exists(status) && !fs::is_directory(status) && !fs::is_symlink(status);
+}
+
+std::error_code folder_unlistable(const fs::path& folder) {
+  std::error_code ec;
+  const fs::directory_iterator listing(long_path_form(folder), ec);
+  if (ec == std::errc::no_such_file_or_directory) return {};
+  return ec;
 }
 
 UserFolders user_folders(const fs::path& data_root) {

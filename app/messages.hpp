@@ -54,6 +54,7 @@ inline constexpr std::string_view data_root_not_folder = "la raiz de datos no es
 inline constexpr std::string_view bios_link_not_folder =
     "la carpeta de las ROMs es un enlace que no lleva a ninguna carpeta: {}";
 inline constexpr std::string_view bios_not_folder = "la carpeta de las ROMs no es una carpeta: {}";
+inline constexpr std::string_view bios_unreadable = "no se puede leer la carpeta de las ROMs: {}: {}";
 inline constexpr std::string_view basic_file_failed = "-basic_file {}: {}";
 inline constexpr std::string_view basic_file_no_lines =
     "programa BASIC del arranque: no se cargo: {} no tiene ninguna linea numerada";

@@ -18,6 +18,7 @@
 #include "data/embedded_data.hpp"
 #include "sdk/plena_core.h"
 #include "session/launcher.hpp"
+#include "util/file_write_calls.hpp"
 #include "util/path_text.hpp"
 
 namespace plena::cli {
@@ -70,6 +71,11 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
   }
   if (something_not_folder(folders.bios)) {
     logger.error(msg::bios_not_folder, path_message_text(folders.bios));
+    return exit_file_unusable;
+  }
+  // One that may not be read would have every ROM reported missing too.
+  if (const std::error_code why = folder_unlistable(folders.bios)) {
+    logger.error(msg::bios_unreadable, path_message_text(folders.bios), system_reason_text(why));
     return exit_file_unusable;
   }
   std::optional<Launcher> launcher;

@@ -159,11 +159,14 @@ std::expected<CpcSnapshot, std::string> read_cpc_sna(std::span<const std::uint8_
 std::string_view cpc_snapshot_machine(const CpcSnapshot& snapshot) {
   std::string_view model = "cpc-6128-plus";
   switch (snapshot.model) {
-    case 0: model = snapshot.asic_state ? "cpc-6128-plus" : "cpc-6128"; break;
+    // A first-version file states no model: without a Plus's ASIC, one in 64 KB runs on
+    // any CPC, so it is the first one's.
+    case 0: model = snapshot.asic_state ? "cpc-6128-plus" : "cpc-464"; break;
     case 1: model = "cpc-464"; break;
     case 2:
     case 3: model = "cpc-6128"; break;
     case 5: model = "cpc-464-plus"; break;
+    case 6: model = "gx4000"; break;
     default: break;
   }
   if (snapshot.ram.size() > 0x10000) {

@@ -52,8 +52,7 @@ bool sniff_accepts(std::string_view core, std::string_view extension, std::span<
 std::optional<std::string_view> snapshot_machine(std::string_view extension, std::span<const std::uint8_t> bytes) {
   if (extension == "sna" && has_at(bytes, 0, "MV - SNA")) {
     const auto read = media::read_cpc_sna(bytes);
-    // One that does not say its model, with 64 KB and no Plus's ASIC, is any CPC's.
-    if (!read || (read->model == 0 && read->ram.size() <= 0x10000 && !read->asic_state)) return std::nullopt;
+    if (!read) return std::nullopt;
     return media::cpc_snapshot_machine(*read);
   }
   const media::SnapshotFormat* row = media::find_snapshot_format(extension);
@@ -110,14 +109,22 @@ std::optional<std::string> suggest_machine_candidates(std::span<const MachineDef
     if (media_a != media_b) return media_a < media_b;
     return a->year < b->year;
   });
-  for (const auto* candidate : candidates) {
-    if (candidate->core == running.core) return candidate->id;
-  }
-  // A snapshot names the model it was taken on: a CPC 6128's is no 464's.
+  // A snapshot names the model it was taken on, before any machine of the running one's
+  // line, as the family's core does when it refuses the file: a CPC 6128 Plus's is no
+  // 464's, wherever its bytes come from.
   if (const auto taken_on = snapshot_machine(extension, bytes)) {
     for (const auto* candidate : candidates) {
       if (candidate->id == *taken_on) return candidate->id;
     }
+    // Taken on a machine that resumes no snapshot (the GX4000): no machine resumes it.
+    const auto stated = std::find_if(catalogue.begin(), catalogue.end(),
+                                     [&](const MachineDefinition& definition) { return definition.id == *taken_on; });
+    if (stated != catalogue.end() && !stated->hidden && !content_matches_core(extension, bytes, *stated)) {
+      return std::nullopt;
+    }
+  }
+  for (const auto* candidate : candidates) {
+    if (candidate->core == running.core) return candidate->id;
   }
   // Another family: only an answer when every candidate belongs to that one family.
   const auto& core = candidates.front()->core;

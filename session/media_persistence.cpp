@@ -187,11 +187,15 @@ void MediaPersistence::write_back_media(MediaPort& port, bool periodic) {
       if (periodic && m.active && ++busy_passes_[u] < busy_write_back_passes) continue;
       busy_passes_.erase(u);
       auto bytes = port.media_save(u);
+      const PendingKey unsaved_key{{}, u, m.medium_name};
       if (!bytes) {
-        if (events_.report) events_.report(bytes.error());
+        // A medium in a format nothing writes (a ZX81 .p): the machine goes on, and what it
+        // wrote is told as lost at the end unless a later save of it lands.
+        if (unsaved_media_[unsaved_key].failed(bytes.error().message)) report_unwritten(bytes.error().message);
         if (!failed_before) failed_write_back_.push_back(u);
         continue;
       }
+      unsaved_media_.erase(unsaved_key);
       remove_value(failed_write_back_, u);
       // The core may clear its modified flag now; the bytes stay here until written.
       const auto copy = copies_.copy_of(u, m.medium_name);
@@ -247,6 +251,13 @@ void MediaPersistence::finish(MediaPort& port) {
     report_lost(fmt::format(messages::lost_at_end, entry.name, entry.last_error));
   }
   pending_writes_.clear();
+  for (const auto& [key, notice] : unsaved_media_) {
+    // The core's text names the medium first, as the line already does.
+    std::string_view cause = notice.pending();
+    if (const std::string named = key.name + ": "; cause.starts_with(named)) cause.remove_prefix(named.size());
+    report_lost(fmt::format(messages::lost_at_end, key.name, cause));
+  }
+  unsaved_media_.clear();
   while (!save_memory_entries_.empty()) drop_save_memory(save_memory_entries_.begin()->first);
   if (const std::string& cause = machine_save_notice_.pending(); !cause.empty()) {
     report_lost(fmt::format(messages::lost_at_end, setup_.machine_id, cause));

@@ -156,6 +156,8 @@ class MediaPersistence {
   std::map<PendingKey, PendingWrite> pending_writes_;
   // Outlive their pending entries: a new write of the same copy fails for the same cause.
   std::map<PendingKey, FailureNotice> write_notices_;
+  // The media the core could not hand over as a file, by unit and name, with why.
+  std::map<PendingKey, FailureNotice> unsaved_media_;
   // The copies whose write-back has been logged at level info once this run.
   std::set<std::filesystem::path> told_copies_;
   std::set<std::filesystem::path> protected_copies_;

@@ -101,10 +101,10 @@ sdk::CoreError CpcCoreMachine::check_snapshot_model(const sdk::ContentView& cont
   }
   // A suggestion that names a machine which would refuse the snapshot again would send
   // the host round in a loop: those end here instead.
-  if (snapshot->model == 6) {
+  const std::string_view model = media::cpc_snapshot_machine(*snapshot);
+  if (model == "gx4000") {
     return error(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::snapshot_gx4000, content.name));
   }
-  const std::string_view model = media::cpc_snapshot_machine(*snapshot);
   if (model == machine_id) {
     return error(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::snapshot_more_ram, content.name));
   }

@@ -1,7 +1,8 @@
 // File names as the system has them, through the built program: a ROM folder that is a
-// file ends the run in its own words; names in bios/ and on the command line that are not
+// file, or that cannot be read, ends the run in its own words; names in bios/ and on the command line that are not
 // UTF-8 (a Latin-1 disk's) are opened as their bytes and printed escaped.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,28 @@ TEST_F(FileNames, ARomFolderThatIsAFileEndsTheRun) {
   const Outcome o = plena::test::run_executable(PLENUMBRA_EXE, {"zx81", "-headless", "-datadir", (dir / "Y").string()});
   EXPECT_EQ(o.code, 2) << o.err;
   EXPECT_EQ(o.err, "error: la carpeta de las ROMs no es una carpeta: " + (dir / "Y" / "bios").string() + "\n");
+}
+
+// A ROM folder that may not be read would have every ROM reported missing too: the run says
+// it cannot read it, with the system's reason. Root reads any folder through its right to
+// pass over permissions: as root the program is started without that right.
+TEST_F(FileNames, ARomFolderThatCannotBeReadEndsTheRun) {
+  const fs::path root = dir / "Y";
+  fs::create_directories(root / "bios");
+  fs::permissions(root / "bios", fs::perms::none);
+  std::vector<std::string> args{"zx-spectrum-48k", "-headless", "-datadir", root.string()};
+  std::string program = PLENUMBRA_EXE;
+  if (::geteuid() == 0) {
+    if (!fs::exists("/usr/bin/setpriv")) PLENA_SKIP_ABSENT() << "setpriv absent: root reads any folder";
+    args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", program});
+    program = "/usr/bin/setpriv";
+  }
+  const Outcome o = plena::test::run_executable(program, args);
+  fs::permissions(root / "bios", fs::perms::owner_all);
+  if (o.err.starts_with("setpriv:")) PLENA_SKIP_ABSENT() << o.err;
+  EXPECT_EQ(o.code, 2) << o.err;
+  EXPECT_EQ(o.err,
+            "error: no se puede leer la carpeta de las ROMs: " + (root / "bios").string() + ": permiso denegado\n");
 }
 
 // A broken container named in Latin-1 is warned about under its escaped name, at the

@@ -137,13 +137,14 @@ Bytes cpc_sna() {
   return bytes;
 }
 
-// A 6128's snapshot of the third version: its 128 KB and the model it was taken on.
-Bytes cpc_6128_sna() {
-  Bytes bytes(0x100 + 0x20000, 0);
+// A snapshot of the third version: its RAM and the model it was taken on, by the file's
+// code (2 the 6128, 4 the 6128 Plus, 6 the GX4000).
+Bytes cpc_model_sna(std::uint8_t model, std::uint8_t kilobytes) {
+  Bytes bytes(0x100 + kilobytes * std::size_t{1024}, 0);
   std::copy_n("MV - SNA", 8, bytes.begin());
   bytes[0x10] = 3;
-  bytes[0x6B] = 128;
-  bytes[0x6D] = 2;
+  bytes[0x6B] = kilobytes;
+  bytes[0x6D] = model;
   return bytes;
 }
 
@@ -215,7 +216,8 @@ std::vector<Real> real_files() {
       {"wav", "zx-spectrum-48k", wav_file()},
       {"sna", "zx-spectrum-48k", spectrum_sna()},
       {"sna", "cpc-464", cpc_sna()},
-      {"sna", "cpc-6128", cpc_6128_sna()},
+      {"sna", "cpc-6128", cpc_model_sna(2, 128)},
+      {"sna", "cpc-6128-plus", cpc_model_sna(4, 128)},
       {"z80", "zx-spectrum-48k", spectrum_z80()},
       {"szx", "zx-spectrum-48k", spectrum_szx()},
       {"rom", "zx-spectrum-48k", interface2_cartridge()},
@@ -415,6 +417,46 @@ class MachineHintRuns : public ::testing::Test {
   }
   plena::test::TempDir dir;
 };
+
+// The machine a snapshot states is named wherever its bytes are: loose, in a .zip or in a
+// .7z, the GX4000 names the 6128 Plus for one of the Plus and the 464 for one that states no
+// model, which then run them, and names no machine for one of its own, which no machine
+// resumes.
+TEST_F(MachineHintRuns, ASnapshotNamesTheModelItStatesLooseOrInAnArchive) {
+  if (!add_roms({"plus_en.bin", "cpc464.rom"})) PLENA_SKIP_ABSENT() << "test data absent: CPC ROMs";
+  if (!fs::exists("/usr/bin/7z")) PLENA_SKIP_ABSENT() << "7z absent";
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string named;  // empty: none
+  } cases[] = {
+      {"plus.sna", cpc_model_sna(4, 128), "cpc-6128-plus"},
+      {"primera.sna", cpc_sna(), "cpc-464"},  // states no model: any CPC's, the first
+      {"consola.sna", cpc_model_sna(6, 64), ""},
+  };
+  for (const auto& c : cases) {
+    const fs::path loose = dir.write(c.name, std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
+    const auto zip = plena::test::make_zip({{c.name, c.bytes}}).bytes;
+    const fs::path zipped = dir.write(std::string(c.name) + ".zip", std::vector<unsigned char>(zip.begin(), zip.end()));
+    const fs::path seven = dir / (std::string(c.name) + ".7z");
+    ASSERT_TRUE(plena::test::run_quiet("/usr/bin/7z a -bd -y " + plena::test::quoted(seven) + " " +
+                                       plena::test::quoted(loose)));
+    for (const fs::path& file : {loose, zipped, seven}) {
+      SCOPED_TRACE(file.filename().string());
+      const Outcome o = run({"gx4000", file.string()});
+      EXPECT_EQ(o.code, 3) << o.err;
+      if (c.named.empty()) {
+        EXPECT_EQ(o.err.find("elija la maquina"), std::string::npos) << o.err;
+      } else {
+        EXPECT_NE(o.err.find("para abrirlo, elija la maquina " + c.named + " (-machine " + c.named + ")"),
+                  std::string::npos)
+            << o.err;
+        const Outcome named = run({c.named, file.string()});
+        EXPECT_EQ(named.code, 0) << named.err;
+      }
+    }
+  }
+}
 
 TEST_F(MachineHintRuns, AnAceNoAceReadsNamesNoMachine) {
   if (!add_roms({"spectrum.rom", "zx81b.rom", "cpc464.rom", "rom-a.z1", "rom-b.z2"})) {

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cores/zx81_ace/zx81_program_lines.hpp"
 #include "media/disk_image.hpp"
 #include "media/dsk.hpp"
 #include "support/run_executable.hpp"
@@ -272,6 +273,47 @@ TEST(MediaWriteProgram, AnUnwritableSavesFolderEndsWithSevenAndTheCapture) {
   // Each line once.
   const auto lines = lines_of(o.err);
   for (const std::string& line : lines) EXPECT_EQ(std::ranges::count(lines, line), 1) << line;
+}
+
+// A save into a tape whose format has no writer (the ZX81 records only .p81: not its .p or
+// .81, nor a .tzx it reads): the machine goes on, the run reaches its last frame and writes
+// its capture, and what could not be saved is said once, at the end, without a type.
+TEST(MediaWriteProgram, ASaveIntoATapeWithoutAWriterIsToldOnceAtTheEnd) {
+  TempDir dir;
+  if (!plena::test::copy_testdata_roms(dir / "bios", {"zx81b.rom"}))
+    PLENA_SKIP_ABSENT() << "test data absent: zx81b.rom";
+  const auto program = plena::cores::zx81_ace::test::zx81_program_file_with({});
+  ASSERT_FALSE(program.empty());
+  // One standard block of three bytes.
+  const std::string tzx = std::string("ZXTape!\x1A\x01\x14", 10) + std::string("\x10\xE8\x03\x03\x00\xFF\x01\xFE", 8);
+  const std::string load_and_save = "j\"\"\\ns\"X\"\\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string typed;
+  } cases[] = {
+      {"juego.p", std::string(program.begin(), program.end()), load_and_save},
+      {"juego.81", std::string(program.begin(), program.end()), load_and_save},
+      {"juego.tzx", tzx, "s\"X\"\\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path tape = dir.write(c.name, c.bytes);
+    const fs::path capture = dir / (std::string("cap-") + c.name);
+    const auto o = plena::test::run_executable(
+        PLENUMBRA_EXE, plena::test::headless_run_arguments({"zx81", tape.string(), "-ab", c.typed}, 3000, dir.path(),
+                                                           capture.filename().string()));
+    EXPECT_EQ(o.code, 7) << o.err;
+    EXPECT_TRUE(fs::exists(capture.string() + ".bmp"));
+    std::vector<std::string> told;
+    for (const std::string& line : lines_of(o.err)) {
+      if (line.starts_with("error: ")) told.push_back(line);
+    }
+    EXPECT_EQ(told, std::vector<std::string>{"error: emulacion: " + std::string(c.name) +
+                                             ": lo escrito no se pudo guardar y se pierde: ese formato de cinta no "
+                                             "se puede guardar"})
+        << o.err;
+  }
 }
 
 // A program saving in a loop, whose working copy cannot be written (a folder in its place

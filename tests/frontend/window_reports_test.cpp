@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cores/zx81_ace/zx81_program_lines.hpp"
 #include "frontend/window_app_fixture.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -201,6 +203,51 @@ TEST_F(ReportingApp, AWriteThatCouldNotBeMadeStaysOnTheBarAndIsToldAgainAtTheClo
   EXPECT_TRUE(ended->output_lost);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "What was written could not be saved and is lost:\n\n" + lost);
+}
+
+// A ZX81 saving into its .p, a format nothing writes: the machine goes on, the bar says what
+// could not be saved, and the close tells it once more as lost.
+class UnsavableTapeApp : public ReportingApp {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    set_current_ui_language(UiLanguage::en);
+  }
+};
+
+TEST_F(UnsavableTapeApp, ASaveIntoATapeWithoutAWriterLeavesTheMachineRunning) {
+  if (!test::copy_testdata_roms(root / "bios", {"zx81b.rom"})) PLENA_SKIP_ABSENT() << "test data absent: zx81b.rom";
+  const auto program = cores::zx81_ace::test::zx81_program_file_with({});
+  ASSERT_FALSE(program.empty());
+  const auto file = root.write("juego.p", std::vector<unsigned char>(program.begin(), program.end()));
+  std::vector<std::string> boxes;
+  hooks.error_box = [&](std::string_view, std::string_view text) { boxes.emplace_back(text); };
+  SessionSetup made = setup("zx81", file);
+  made.config.type_text = "j\"\"\ns\"X\"\n";
+  ASSERT_TRUE(app.start_machine(std::move(made), false).has_value());
+  app.open_interface();
+
+  const std::string cause = "juego.p: ese formato de cinta no se puede guardar";
+  const std::string shown = "what the machine wrote could not be saved: " + cause;
+  ASSERT_TRUE(frames_until(
+      app, [&] { return app.status().text() == shown; }, 3000))
+      << app.status().text();
+  int taken = 0;
+  for (int pass = 0; pass < 100000 && taken < 50 && !app.run_error(); ++pass) {
+    if (app.run_pass().took_frame) ++taken;
+  }
+  EXPECT_EQ(taken, 50) << "the machine stopped";
+  EXPECT_FALSE(app.run_error());
+  EXPECT_TRUE(boxes.empty());
+
+  app.finish_session();
+  const std::optional<WindowError> ended = app.report_lost_writes();
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(ended->output_lost);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0],
+            "What was written could not be saved and is lost:\n\njuego.p: lo escrito no se pudo guardar y se pierde: "
+            "ese formato de cinta no se puede guardar");
 }
 
 // Preferences that cannot be saved (a file where their folder goes) say so on the bar

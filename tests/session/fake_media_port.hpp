@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <string>
 #include <vector>
 
 #include "session/media_port.hpp"
@@ -15,6 +16,7 @@ class FakeMediaPort : public MediaPort {
   std::map<uint32_t, std::vector<uint8_t>> memories;  // memory kind -> bytes
   int save_calls = 0;
   bool fail_save = false;
+  std::string save_error = "media_save: fallo";  // what a failing media_save answers
 
   uint32_t add_unit(uint32_t kind, std::string name) {
     MediaUnitInfo unit;
@@ -32,7 +34,7 @@ class FakeMediaPort : public MediaPort {
   std::expected<std::vector<MediaUnitInfo>, SessionError> media_list() override { return units; }
   std::expected<std::vector<uint8_t>, SessionError> media_save(uint32_t unit) override {
     ++save_calls;
-    if (fail_save) return std::unexpected(SessionError{ErrorKind::internal, "media_save: fallo", {}});
+    if (fail_save) return std::unexpected(SessionError{ErrorKind::unsupported, save_error, {}});
     units[unit].modified = 0;
     return saved[unit];
   }

@@ -23,6 +23,17 @@ class MediaWriteBack : public test::MediaFixture, public ::testing::Test {
     store.content_placed(name, disk, port);
     return disk;
   }
+
+  // A tape opened from its original, with something recorded that media_save fails to hand
+  // over: the tape's unit.
+  uint32_t unsaved_tape(MediaPersistence& store, const std::string& name) {
+    Content content = original(name, "ORIGINAL");
+    EXPECT_TRUE(store.use_working_copy(content, 0, port));
+    const uint32_t tape = port.add_unit(1, name);
+    port.modify(tape, bytes_of("X"));
+    port.fail_save = true;
+    return tape;
+  }
 };
 
 TEST_F(MediaWriteBack, ModifiedMediumReachesItsCopyAndTheOriginalStays) {
@@ -193,21 +204,38 @@ TEST_F(MediaWriteBack, WhatCannotBeWrittenAtTheEndIsReportedByName) {
 
 TEST_F(MediaWriteBack, AFailedMediaSaveIsRetriedOnlyByFullWriteBacks) {
   auto store = make_store();
-  Content content = original("juego.tap", "ORIGINAL");
-  ASSERT_TRUE(store->use_working_copy(content, 0, port));
-  const uint32_t tape = port.add_unit(1, "juego.tap");
-  port.modify(tape, bytes_of("X"));
-  port.fail_save = true;
+  const uint32_t tape = unsaved_tape(*store, "juego.tap");
   store->write_back_media(port, true);
   store->write_back_media(port, true);
   EXPECT_EQ(port.save_calls, 1);
   store->write_back_media(port, false);
   EXPECT_EQ(port.save_calls, 2);
-  EXPECT_EQ(errors.size(), 2u);
+  // The same cause is told once, as a write a later one may still land.
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].output_lost && errors[0].retried);
   store->retry_unit(tape);
   port.fail_save = false;
   store->write_back_media(port, true);
   EXPECT_EQ(read_text(copy_path("juego.tap", "ORIGINAL")), "X");
+  store->finish(port);
+  EXPECT_EQ(errors.size(), 1u) << "a save that landed loses nothing";
+}
+
+// A medium the core cannot hand over as a file (a format without a writer) leaves the run
+// going: told once as it happens, then once more at the end as lost, under its name.
+TEST_F(MediaWriteBack, AMediumTheCoreCannotSaveIsToldLostAtTheEnd) {
+  auto store = make_store();
+  unsaved_tape(*store, "juego.p");
+  port.save_error = "juego.p: ese formato de cinta no se puede guardar";
+  store->write_back_media(port, true);
+  store->write_back_media(port, false);
+  store->finish(port);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].message, port.save_error);
+  EXPECT_TRUE(errors[0].output_lost && errors[0].retried);
+  EXPECT_EQ(errors[1].message,
+            "juego.p: lo escrito no se pudo guardar y se pierde: ese formato de cinta no se puede guardar");
+  EXPECT_TRUE(errors[1].output_lost && !errors[1].retried);
 }
 
 TEST_F(MediaWriteBack, AMediumWithoutCopyIsReportedOnce) {

@@ -321,8 +321,8 @@ TEST(CpcAdapter, SnapshotSuggestions) {
     const char* model;
   };
   const Case cases[] = {
-      {2, 0, 64, "cpc-464"},  {2, 0, 128, "cpc-6128"},      {3, 3, 64, "cpc-6128-plus"},
-      {1, 0, 64, "cpc-6128"}, {3, 4, 128, "cpc-6128-plus"}, {3, 9, 64, "cpc-6128-plus"},
+      {2, 0, 64, "cpc-464"}, {2, 0, 128, "cpc-6128"},      {3, 3, 64, "cpc-6128-plus"},
+      {1, 0, 64, "cpc-464"}, {3, 4, 128, "cpc-6128-plus"}, {3, 9, 64, "cpc-6128-plus"},
   };
   for (const Case& c : cases) {
     host.other_machines.clear();
