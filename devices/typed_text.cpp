@@ -183,4 +183,11 @@ std::vector<KeyPress> hold_keys(std::span<const KeyPress> presses, std::uint32_t
   return held;
 }
 
+std::vector<KeyPress> plain_presses(std::vector<KeyPress> presses) {
+  for (std::size_t i = 0; i < presses.size(); ++i) {
+    presses[i].wait = i > 0 && presses[i].keys == presses[i - 1].keys ? 1 : 0;
+  }
+  return presses;
+}
+
 }  // namespace plena

@@ -71,4 +71,9 @@ std::expected<std::vector<KeyPress>, std::string> parse_typed_text(std::string_v
 // `minimum_wait` released frames before it.
 std::vector<KeyPress> hold_keys(std::span<const KeyPress> presses, std::uint32_t frames, std::uint32_t minimum_wait);
 
+// The presses for a typist paced by whoever reads the keyboard, which counts no frames before
+// a key: every wait goes, but a key repeated straight after itself waits one frame, since the
+// typist takes entries of one combination without a wait for one key held longer.
+std::vector<KeyPress> plain_presses(std::vector<KeyPress> presses);
+
 }  // namespace plena

@@ -24,4 +24,11 @@ void key_set_to_rows(const KeySet& keys, const KeyboardLayout& layout, std::span
   }
 }
 
+void key_names_to_rows(std::span<const std::string_view> names, const KeyboardLayout& layout,
+                       std::span<std::uint8_t, 16> rows) noexcept {
+  KeySet keys{};
+  for (const std::string_view name : names) press_key_name(keys, layout, name);
+  key_set_to_rows(keys, layout, rows);
+}
+
 }  // namespace plena::sdk

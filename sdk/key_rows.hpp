@@ -18,4 +18,9 @@ void press_key_name(KeySet& keys, const KeyboardLayout& layout, std::string_view
 // Rewrites the rows: every key of the set sets bit (its column) of rows[its row].
 void key_set_to_rows(const KeySet& keys, const KeyboardLayout& layout, std::span<std::uint8_t, 16> rows) noexcept;
 
+// Rewrites the rows with the named keys alone: the keys a typist holds, apart from a host's
+// or a joystick's on the same matrix.
+void key_names_to_rows(std::span<const std::string_view> names, const KeyboardLayout& layout,
+                       std::span<std::uint8_t, 16> rows) noexcept;
+
 }  // namespace plena::sdk

@@ -638,7 +638,7 @@ std::string SpectrumCoreMachine::typing_status() const {
     status = &program_status;
   }
   if (!basic_job) {
-    text_status = plena::text_status(start_up, typist, keyboard, machine.tape.playing || disk_busy());
+    text_status = plena::text_status(start_up, typist, keyboard, machine.tape.playing || disk_controller_busy());
     status = &text_status;
   }
   // Details hold bytes of the user's text: a stray byte must not stop the status answering.

@@ -18,7 +18,12 @@ namespace plena::cores::spectrum {
 void SpectrumCoreMachine::typing_reset() { release_keys(); }
 
 void SpectrumCoreMachine::start_typing(const std::vector<KeyPress>& keys, bool from_disk) {
-  start_up.start_boot(typist, keys, TypistStart::when_ready);
+  // Boot keys go as a typed text's do, each once the ROM asks for it: its start takes as
+  // long as it takes (the +3 finding its drives), and a count of frames would guess it.
+  std::vector<TextKey> text;
+  text.reserve(keys.size());
+  for (const KeyPress& key : keys) text.push_back(TextKey{key.keys, false});
+  start_up.start_boot(typist, text_typer.start(std::move(text)), TypistStart::when_ready);
   boot_from_disk = from_disk;
 }
 

@@ -34,8 +34,6 @@ constexpr std::array<BootKeyword, 13> statement_keywords{{
 }};
 
 constexpr std::size_t quoted_bytes = 8;
-constexpr std::uint32_t first_wait = 8;
-constexpr std::uint32_t same_keys_wait = 5;
 
 }  // namespace
 
@@ -84,12 +82,10 @@ std::expected<std::vector<KeyPress>, std::string> parse_spectrum_boot_keys(std::
     statement_start = rest.front() == ':';
     ++position;
   }
+  // Plain presses: each goes when the ROM asks for it.
   std::vector<KeyPress> presses;
   presses.reserve(combos.size());
-  for (std::size_t i = 0; i < combos.size(); ++i) {
-    const std::uint32_t wait = i == 0 ? first_wait : combos[i] == combos[i - 1] ? same_keys_wait : 0;
-    presses.push_back(KeyPress{combos[i], wait});
-  }
+  for (const KeyCombo& keys : combos) presses.push_back(KeyPress{keys, 0});
   return presses;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "sdk/cpu_reports.hpp"
+#include "sdk/key_rows.hpp"
 #include "sdk/messages.hpp"
 
 namespace plena::cores::spectrum {
@@ -60,24 +61,18 @@ void SpectrumCoreMachine::reset(std::uint32_t kind) {
   release_keys();
 }
 
-void SpectrumCoreMachine::typist_step() {
-  // Boot keys go once a keyboard scan found none held (a typed text has its own steps).
-  const bool ready = start_up.ready(machine.ula.rows_read_last == 0xFF, keys_awaited());
-  const KeyCombo keys = typist.next_frame(ready);
-  held_keys = {keys.key1, keys.key2};
-}
-
 plena::KeyboardFacts SpectrumCoreMachine::keyboard_facts(const SpectrumTyperInput& input) const {
-  plena::KeyboardFacts keyboard;
-  keyboard.rom_waits = input.key_awaited;
+  plena::KeyboardFacts facts;
+  facts.rom_waits = input.key_awaited;
   // A tape playing feeds a loader, the ROM's or one in RAM reading the port for its edges,
   // and the ROM's loader waits for its tape even with none playing: a key pressed then
   // breaks the load or is lost, and the program loaded reads the keys after it. A disk
   // controller at a command works for the DOS, which reads no keys between its commands.
-  keyboard.busy = machine.tape.playing || machine.ula.tape_loader_read_last || disk_controller_busy();
-  keyboard.program_read = plena::whole_rows(machine.ula.program_rows_last, 8, 0x1F);
-  for (std::size_t row = 0; row < 8; ++row) keyboard.held[row] = machine.rows[row] & 0x1F;
-  return keyboard;
+  facts.busy = machine.tape.playing || machine.ula.tape_loader_read_last || disk_controller_busy();
+  facts.program_read = plena::whole_rows(machine.ula.program_rows_last, 8, 0x1F);
+  // The typist's own keys, apart from a host's or a joystick's on the same matrix.
+  if (keyboard != nullptr) sdk::key_names_to_rows(held_keys, *keyboard, facts.held);
+  return facts;
 }
 
 bool SpectrumCoreMachine::disk_controller_busy() const {
@@ -125,19 +120,17 @@ void SpectrumCoreMachine::run_frame() {
   if (pending_program) {
     follow_pending_program();
   }
-  // The watch costs its reads a compare, so it stands only while a typed text waits.
-  machine.watch_last_key(!basic_typer.active() && start_up.typing_text(typist));
+  // The watch costs its reads a compare, so it stands only while typed keys wait.
+  machine.watch_last_key(!basic_typer.active() && !typist.idle());
   if (basic_typer.active()) {
     const KeyCombo keys = basic_typer.step(typer_input());
     held_keys = {keys.key1, keys.key2};
     apply_input();
-  } else if (start_up.typing_text(typist)) {
+  } else if (!typist.idle()) {
+    // A text and the boot keys alike go as whoever reads the keyboard asks for them.
     const SpectrumTyperInput typed = typer_input();
     const KeyCombo keys = text_typer.step(typed, typist, keyboard_facts(typed));
     held_keys = {keys.key1, keys.key2};
-    apply_input();
-  } else if (!typist.idle()) {
-    typist_step();
     apply_input();
   } else if (!held_keys[0].empty() || !held_keys[1].empty()) {
     held_keys = {};
@@ -154,7 +147,7 @@ void SpectrumCoreMachine::run_frame() {
   trdos_start = false;
   // A machine reading its disk (TR-DOS searching for "boot") is still starting.
   if (start_up.starting) {
-    start_up.count_frame(!disk_busy());
+    start_up.count_frame(!disk_controller_busy());
     start_up.watch(keys_awaited(), start_up_limit);
   }
   fast_report.update(host, fast_state());

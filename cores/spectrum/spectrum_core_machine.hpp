@@ -151,7 +151,9 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   bool start_menu_shown() const;
   // A prompt or the start menu takes keys: the machine is done starting.
   bool keys_awaited() const;
-  // The disk interface is reading or writing a disk (its motor on and a recent access).
+  // The disk interface is reading or writing a disk (its motor on and a recent access), the
+  // pauses between its commands included: fast loading runs through them. Typing asks the
+  // controller instead, which tells the DOS at work.
   bool disk_busy() const;
   // The disk controller runs a command (or its drives seek) now.
   bool disk_controller_busy() const;
@@ -229,7 +231,6 @@ class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
   sdk::TraceOutput trace_output;
 
  private:
-  void typist_step();
   void start_typing(const std::vector<KeyPress>& keys, bool from_disk);
   sdk::Result<void> load_snapshot(const sdk::ContentView& content, std::string_view extension);
   sdk::Result<void> load_tape(const sdk::ContentView& content, std::string_view extension);

@@ -176,13 +176,8 @@ std::vector<KeyPress> SpectrumTextTyper::start(std::vector<TextKey> keys) {
   keys_ = std::move(keys);
   std::vector<KeyPress> presses;
   presses.reserve(keys_.size());
-  // The typist takes a key repeated without a wait for one key held longer: a repeated
-  // key waits a frame, to be pressed again.
-  for (const TextKey& key : keys_) {
-    const bool again = !presses.empty() && presses.back().keys == key.keys;
-    presses.push_back(KeyPress{key.keys, again ? 1u : 0u});
-  }
-  return presses;
+  for (const TextKey& key : keys_) presses.push_back(KeyPress{key.keys, 0});
+  return plain_presses(std::move(presses));
 }
 
 KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist, plena::KeyboardFacts keyboard) const {

@@ -20,10 +20,8 @@ namespace {
 
 // Who reads, from what the last frame showed: the ROM's key wait (whose routine reads every
 // row each frame, paced by its handshake), or the rows a program read itself (five keys a
-// half-row), or neither (the machine at work).
-void tell_reader(KeyboardFacts& keyboard, bool key_wait, std::uint8_t program_rows,
-                 const std::array<std::uint8_t, 16>& rows) {
-  for (std::size_t row = 0; row < 8; ++row) keyboard.held[row] = rows[row] & 0x1F;
+// half-row), or neither (the machine at work). The keys held are the session's to tell.
+void tell_reader(KeyboardFacts& keyboard, bool key_wait, std::uint8_t program_rows) {
   keyboard.rom_waits = key_wait;
   if (!key_wait) keyboard.program_read = whole_rows(program_rows, 8, 0x1F);
 }
@@ -46,7 +44,7 @@ KeyboardFacts Zx81Machine::keyboard_facts() const {
   keyboard.ready = up && settled && key_wait_last;
   keyboard.busy = tape.playing;
   keyboard.unknown = !rom_holds(rom, 0x04CF, {0xCB, 0x46, 0x28, 0xFC});
-  if (!keyboard.unknown) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
+  if (!keyboard.unknown) tell_reader(keyboard, key_wait_last, rows_read_last);
   return keyboard;
 }
 
@@ -106,7 +104,7 @@ KeyboardFacts AceMachine::keyboard_facts() const {
   keyboard.ready = up && (read_memory(flags) & 0x01) != 0;
   keyboard.busy = tape.playing;
   keyboard.unknown = !rom_holds(rom, 0x059B, {0xCB, 0x6E, 0x28, 0xFC});
-  if (!keyboard.unknown) tell_reader(keyboard, key_wait_last, rows_read_last, rows);
+  if (!keyboard.unknown) tell_reader(keyboard, key_wait_last, rows_read_last);
   return keyboard;
 }
 

@@ -6,6 +6,7 @@
 
 #include "cores/zx81_ace/zx81_ace_messages.hpp"
 #include "devices/typing_status.hpp"
+#include "sdk/key_rows.hpp"
 
 namespace plena::cores::zx81_ace {
 
@@ -115,8 +116,11 @@ void ModelSession<Model>::feed_typist() {
   }
   // A waiting text has only the start to wait for. Then whoever reads the keyboard paces
   // each key: the ROM's own key variables, or a program's reads of the keys.
-  typing_keys =
-      typist.next_frame(start_up.ready(machine->key_wait_last, machine->key_wait_last), machine->keyboard_facts());
+  KeyboardFacts facts = machine->keyboard_facts();
+  // The typist's own keys held during the frame just run, apart from a host's or a joystick's.
+  const std::array<std::string_view, 2> held{typing_keys.key1, typing_keys.key2};
+  sdk::key_names_to_rows(held, *keyboard_layout, facts.held);
+  typing_keys = typist.next_frame(start_up.ready(machine->key_wait_last, machine->key_wait_last), facts);
   apply_input();
 }
 

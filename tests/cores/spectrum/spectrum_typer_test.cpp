@@ -365,7 +365,7 @@ TEST(SpectrumBootKeys, LoadCommandWithRepeatedKeys) {
   const auto keys = parse_spectrum_boot_keys("LOAD \"\"\n");
   ASSERT_TRUE(keys) << keys.error();
   EXPECT_EQ(*keys, (std::vector<KeyPress>{
-                       {{"j", ""}, 8}, {{"symbol_shift", "p"}, 0}, {{"symbol_shift", "p"}, 5}, {{"enter", ""}, 0}}));
+                       {{"j", ""}, 0}, {{"symbol_shift", "p"}, 0}, {{"symbol_shift", "p"}, 0}, {{"enter", ""}, 0}}));
   const auto code = parse_spectrum_boot_keys("LOAD \"\" CODE:RUN\n");
   ASSERT_TRUE(code) << code.error();
   ASSERT_EQ(code->size(), 9u);
