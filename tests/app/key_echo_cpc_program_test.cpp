@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +18,16 @@
 #include <fmt/format.h>
 
 #include "cores/cpc/key_echo.hpp"
+#include "cores/cpc/tape_record.hpp"
 #include "media/dsk_fixture.hpp"
+#include "media/tzx_file.hpp"
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
 #include "support/screen_run.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "support/typing_seeds.hpp"
+#include "support/z80_assembler.hpp"
 
 namespace {
 
@@ -150,6 +154,87 @@ TEST(CpcKeyEchoProgram, AProgramRunFromDiskThatLoadsAFileEchoesEveryKey) {
         [&](const std::filesystem::path& bios) { return plena::cores::cpc::test::echo_glyphs(model, bios); });
     if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model.id << " ROMs";
     expect_echoed(*result, "RUN\"ECHO", text);
+  }
+}
+
+// A .cdt holding one binary file in one block, as the firmware saves it: its header record,
+// then its data record.
+std::vector<std::uint8_t> cpc_tape(std::string_view name, std::uint16_t address, std::span<const std::uint8_t> code) {
+  std::vector<std::uint8_t> header(64, 0);
+  std::copy(name.begin(), name.end(), header.begin());
+  const auto word = [&](std::size_t at, std::size_t value) {
+    header[at] = static_cast<std::uint8_t>(value);
+    header[at + 1] = static_cast<std::uint8_t>(value >> 8);
+  };
+  header[16] = 1;     // the block's number
+  header[17] = 0xFF;  // the last block
+  header[18] = 2;     // binary
+  word(19, code.size());
+  word(21, address);
+  header[23] = 0xFF;  // the first block
+  word(24, code.size());
+  word(26, address);  // where it starts
+  const std::vector<plena::media::DataBlock> blocks = {plena::cores::cpc::encode_tape_record(0x2C, header),
+                                                       plena::cores::cpc::encode_tape_record(0x16, code)};
+  return plena::media::write_cpc_tzx({}, blocks).value_or(std::vector<std::uint8_t>{});
+}
+
+// Machine code at 0x4000 that prints '>' and then each character KM READ CHAR takes from the
+// firmware's key buffer, after `wait_frames` frames (MC WAIT FLYBACK) with no read at all.
+std::vector<std::uint8_t> read_char_echo(unsigned wait_frames) {
+  const auto image = plena::test::assemble_z80(fmt::format(R"(
+        org 0x4000
+        ld a,'>'
+        call 0xbb5a
+        ld b,{}
+wait:   push bc
+        call 0xbd19
+        pop bc
+        djnz wait
+next:   call 0xbb09
+        jr nc,next
+        call 0xbb5a
+        jr next
+)",
+                                                           wait_frames));
+  if (!image) return {};
+  return {image->begin() + 0x4000, image->end()};
+}
+
+// A program loaded from tape by RUN"! that echoes the keys it asks the firmware for gets the
+// first key typed after its load, whether it asks at once or two seconds later: the
+// firmware's own look for ESC while the tape plays is not a program reading the keys. Each
+// seed picks the model, and the 6128s are told |TAPE first.
+TEST(CpcKeyEchoProgram, AProgramLoadedFromTapeEchoesEveryKeyFromTheFirst) {
+  const EchoModel cpc_464_plus{"cpc-464-plus", {"plus_en.bin", "cpc6128.rom"}, "cpc6128.rom"};
+  const std::vector<const EchoModel*> models = {&cpc_464, &cpc_6128, &cpc_464_plus, &cpc_6128_plus};
+  const std::string_view alphabet = "abcwxyzABCWXYZ0129 ;:,.";
+  for (const std::uint32_t seed : plena::test::typing_seeds({1, 2, 3, 4})) {
+    const EchoModel& model = *models[seed % models.size()];
+    const unsigned wait_frames = seed % 2 == 0 ? 100 : 1;
+    const std::string text = doubled_text(seed, alphabet, 30);
+    SCOPED_TRACE(fmt::format("{}, {} frames before the first read, seed {}: {}", model.id, wait_frames, seed, text));
+    const std::vector<std::uint8_t> code = read_char_echo(wait_frames);
+    if (code.empty()) PLENA_SKIP_ABSENT() << "pasmo is not installed";
+    plena::test::TempDir root;
+    const std::vector<std::uint8_t> tape = cpc_tape("ECHO", 0x4000, code);
+    const std::string to_tape =
+        model.id == std::string_view("cpc-6128") || model.id == std::string_view("cpc-6128-plus") ? "|TAPE\n" : "";
+    const auto result = plena::test::screen_run(
+        root, model.roms, {model.id, root.write("echo.cdt", tape).string(), "-ab", to_tape + "RUN\"!\n" + text},
+        1200 + static_cast<int>(text.size()) * 15, plena::cores::cpc::test::mode_1_capture,
+        [&](const std::filesystem::path& bios) { return plena::cores::cpc::test::echo_glyphs(model, bios); });
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model.id << " ROMs";
+    // The program starts on a cleared screen, its '>' in the top left corner.
+    constexpr std::size_t columns = plena::cores::cpc::test::echo_columns;
+    std::string shown;
+    for (const std::string& row : result->screen)
+      shown += row + std::string(columns - std::min(row.size(), columns), ' ');
+    ASSERT_EQ(shown.substr(0, 1), ">") << plena::test::joined(result->screen);
+    const std::string printed = shown.substr(1, text.size());
+    EXPECT_EQ(result->code, 0) << result->err;
+    EXPECT_EQ(printed, text) << plena::test::joined(result->screen);
+    EXPECT_EQ(plena::test::keys_reported_unread(result->err), plena::test::keys_missed(text, printed)) << result->err;
   }
 }
 
