@@ -164,9 +164,9 @@ KeyboardFacts CpcCoreMachine::keyboard_facts() const {
   for (std::size_t row = 0; row < m.keys_tested_last_frame.size(); ++row) {
     facts.program_read[row] = static_cast<std::uint8_t>(rows[row] | m.keys_tested_last_frame[row]);
   }
-  // A firmware of its own (a game cartridge): nothing tells who reads the keys but a program
-  // seen reading the rows.
-  facts.unknown = m.key_count_address == 0 && m.program_rows_last_frame == 0;
+  // A firmware of its own (a game cartridge), whose key buffer was not found: nothing tells
+  // who reads the keys, on any frame.
+  facts.unknown = m.key_count_address == 0;
   // The typist's keys, as the matrix holds them (before a host's or a joystick's).
   if (keyboard_layout != nullptr) {
     sdk::KeySet held{};

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,66 @@ Bytes system_cartridge(const std::string& source) {
   Bytes bytes = one_bank(source);
   bytes.resize(0x20000, 0xFF);
   return bytes;
+}
+
+// A cartridge of its own (no firmware's key buffer to find) that copies a routine into RAM
+// reading every row through the PPI about every four frames: who reads the keys is never
+// told, on the frames the routine read as on the others, since the cartridge's own routine
+// is not known.
+TEST(CpcPlusCartridge, AFirmwareOfItsOwnNeverTellsWhoReadsTheKeys) {
+  if (!std::filesystem::exists("/usr/bin/pasmo")) PLENA_SKIP_ABSENT() << "pasmo absent";
+  const Bytes bank = one_bank(R"(
+        org 0
+        di
+        ld sp, 0xC000
+        ld hl, routine
+        ld de, 0x4000
+        ld bc, routine_end - routine
+        ldir
+        jp 0x4000
+routine:
+        ld bc, 0xF782
+        out (c), c
+        ld bc, 0xF40E
+        out (c), c
+        ld bc, 0xF6C0
+        out (c), c
+        ld bc, 0xF600
+        out (c), c
+        ld bc, 0xF792
+        out (c), c
+scan:   ld d, 0x40
+row:    ld b, 0xF6
+        out (c), d
+        ld b, 0xF4
+        in a, (c)
+        inc d
+        ld a, d
+        cp 0x4A
+        jr nz, row
+        ld hl, 0x2C00
+pause:  dec hl
+        ld a, h
+        or l
+        jr nz, pause
+        jr scan
+routine_end:
+)");
+  ASSERT_FALSE(bank.empty());
+  RecordingHost host;
+  CoreInstance core(api(), "cpc-6128-plus", host, plena::test::shipped_definition("cpc-6128-plus"));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  ASSERT_EQ(core.load("juego.cpr", test::cpr_file({bank})), PLENA_STATUS_OK) << core.error();
+  core.run_frames(100);
+  ASSERT_EQ(api().type_text(core.get(), "abcdefgh"), PLENA_STATUS_OK) << core.error();
+  int reads = 0;
+  for (int frame = 0; frame < 100; ++frame) {
+    core.run_frames(1);
+    const KeyboardFacts facts = core_of(core).keyboard_facts();
+    if (facts.program_read != KeyBits{}) ++reads;
+    EXPECT_TRUE(facts.unknown) << "frame " << frame;
+  }
+  EXPECT_GE(reads, 20);
 }
 
 TEST(CpcPlusCartridge, TheConsoleShowsPaletteSpriteAndRasterSplit) {
