@@ -2,6 +2,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -143,18 +144,9 @@ sprite:
 )" + sprite;
 }
 
-// A system cartridge that does nothing but scan the keyboard: each row read through the
-// PPI and the AY is folded into 0x8000 + row, so a key once pressed stays marked.
-constexpr const char* scanner_program = R"(
-        org 0
-        di
-        ld sp, 0xC000
-        ld hl, 0x8000
-        ld b, 10
-clear:  ld (hl), 0xFF
-        inc hl
-        djnz clear
-scan:   ld bc, 0xF782
+// The PPI set to drive the AY and its register 14, the keyboard's port, selected for reading.
+constexpr std::string_view keyboard_port_selected = R"(
+        ld bc, 0xF782
         out (c), c
         ld bc, 0xF40E
         out (c), c
@@ -164,6 +156,21 @@ scan:   ld bc, 0xF782
         out (c), c
         ld bc, 0xF792
         out (c), c
+)";
+
+// A system cartridge that does nothing but scan the keyboard: each row read through the
+// PPI and the AY is folded into 0x8000 + row, so a key once pressed stays marked.
+const std::string scanner_program = std::string(R"(
+        org 0
+        di
+        ld sp, 0xC000
+        ld hl, 0x8000
+        ld b, 10
+clear:  ld (hl), 0xFF
+        inc hl
+        djnz clear
+scan:)") + std::string(keyboard_port_selected) +
+                                    R"(
         ld hl, 0x8000
         ld e, 0x40
 row:    ld b, 0xF6
@@ -207,7 +214,7 @@ Bytes system_cartridge(const std::string& source) {
 // is not known.
 TEST(CpcPlusCartridge, AFirmwareOfItsOwnNeverTellsWhoReadsTheKeys) {
   if (!std::filesystem::exists("/usr/bin/pasmo")) PLENA_SKIP_ABSENT() << "pasmo absent";
-  const Bytes bank = one_bank(R"(
+  const Bytes bank = one_bank(std::string(R"(
         org 0
         di
         ld sp, 0xC000
@@ -216,17 +223,8 @@ TEST(CpcPlusCartridge, AFirmwareOfItsOwnNeverTellsWhoReadsTheKeys) {
         ld bc, routine_end - routine
         ldir
         jp 0x4000
-routine:
-        ld bc, 0xF782
-        out (c), c
-        ld bc, 0xF40E
-        out (c), c
-        ld bc, 0xF6C0
-        out (c), c
-        ld bc, 0xF600
-        out (c), c
-        ld bc, 0xF792
-        out (c), c
+routine:)") + std::string(keyboard_port_selected) +
+                              R"(
 scan:   ld d, 0x40
 row:    ld b, 0xF6
         out (c), d
