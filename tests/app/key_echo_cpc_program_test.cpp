@@ -238,6 +238,38 @@ TEST(CpcKeyEchoProgram, AProgramLoadedFromTapeEchoesEveryKeyFromTheFirst) {
   }
 }
 
+// Programs that open a file of their disk on every pass of their loop and test for the A key
+// with INKEY(n) between two opens get every A typed: the disk is at work only while its
+// controller is at a command, however often the program comes back to it, and also when the
+// program looks for the key only for a fifth of a second after each open.
+TEST(CpcKeyEchoProgram, AProgramReadingItsDiskOnEveryPassGetsTheKeys) {
+  struct Case {
+    const char* name;
+    std::string program;
+  };
+  const std::vector<Case> cases = {
+      {"a key tested once a pass",
+       "10 IF INKEY(69)=0 THEN PRINT \"a\";:WHILE INKEY(69)=0:WEND\r\n20 OPENIN \"D\":CLOSEIN:GOTO 10\r\n"},
+      {"a key tested for a fifth of a second after each open",
+       "10 OPENIN \"D\":CLOSEIN:t=TIME\r\n20 IF INKEY(69)=0 THEN PRINT \"a\";:WHILE INKEY(69)=0:WEND\r\n"
+       "30 IF TIME-t<60 THEN 20 ELSE 10\r\n"},
+  };
+  for (const Case& c : cases) {
+    const auto disk = plena::media::test::cpc_data_disk({{"ECHO    BAS", c.program}, {"D          ", "data\x1a"}});
+    for (const EchoModel* model : {&cpc_6128, &cpc_6128_plus}) {
+      SCOPED_TRACE(fmt::format("{} on the {}", c.name, model->id));
+      const std::string text = "aaaaaa";
+      plena::test::TempDir root;
+      const auto result = plena::test::screen_run(
+          root, model->roms, {model->id, root.write("echo.dsk", disk).string(), "-ab", "RUN\"ECHO\n" + text}, 3000,
+          plena::cores::cpc::test::mode_1_capture,
+          [&](const std::filesystem::path& bios) { return plena::cores::cpc::test::echo_glyphs(*model, bios); });
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model->id << " ROMs";
+      expect_echoed(*result, "RUN\"ECHO", text);
+    }
+  }
+}
+
 // A BASIC loop testing 78 keys in turn with INKEY(n), two thirds of a second a pass, gets
 // every key typed, capitals and shifted symbols among them: a key stays down until a pass
 // has tested it and up until a pass has seen it up. Each seed picks the model.
