@@ -289,6 +289,47 @@ TEST(CpcKeyEchoProgram, ALoopTestingEveryKeyInTurnGetsEachKeyTyped) {
   }
 }
 
+// Readers whose pass over the keys is slow, and the plain loop on the 464 fed doubled keys:
+// a key stays down until a pass found it and up until a pass found it up, however long the
+// pass, and the count names exactly the keys the program missed. Each seed picks the model
+// where the reader does not name one; seed 0 is a reader's own text.
+TEST(CpcKeyEchoProgram, SlowPassesOverEveryKeyGetEachKeyTyped) {
+  namespace echo = plena::cores::cpc::test;
+  struct Reader {
+    const char* name;
+    std::string program;
+    const EchoModel* model;  // none: each seed picks one
+    int frames_per_key;
+    std::string text = {};  // typed before the seeds' texts, where given
+  };
+  const std::vector<Reader> readers = {
+      {"INKEY(n) over 78 keys, FOR d=1 TO 9 before each (1.2 s a pass)", echo::every_key_loop_program(0, 9), nullptr,
+       200},
+      {"INKEY(n) over 78 keys, FOR d=1 TO 25 before each (2.8 s a pass)", echo::every_key_loop_program(0, 25), nullptr,
+       450},
+      {"KM TEST KEY over 78 keys, two flybacks after each (1.5 s a pass)",
+       echo::poked_code_program(echo::key_test_loop_code, ""), nullptr, 250},
+      {"INKEY(n) over 78 keys on the 464 (0.7 s a pass)", echo::every_key_loop_program(0), &cpc_464, 120, "rqqvv44s"},
+  };
+  const std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789!#$%&()*+-=/?@[]<>;:,.";
+  const std::vector<const EchoModel*> models = {&cpc_464, &cpc_6128, &cpc_6128_plus};
+  for (const Reader& reader : readers) {
+    if (reader.program.empty()) PLENA_SKIP_ABSENT() << "pasmo is not installed";
+    std::vector<std::uint32_t> seeds = plena::test::typing_seeds({1, 2});
+    if (!reader.text.empty()) seeds.insert(seeds.begin(), 0);
+    for (const std::uint32_t seed : seeds) {
+      const EchoModel& model = reader.model != nullptr ? *reader.model : *models[seed % models.size()];
+      const std::string text = seed == 0 ? reader.text : doubled_text(seed, alphabet, 14);
+      SCOPED_TRACE(fmt::format("{} on the {}, seed {}: {}", reader.name, model.id, seed, text));
+      plena::test::TempDir root;
+      const auto result =
+          run_typed(root, model, reader.program + text, 3000 + static_cast<int>(text.size()) * reader.frames_per_key);
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model.id << " ROMs";
+      expect_echoed(*result, "RUN", text);
+    }
+  }
+}
+
 // A run that ends with keys still waiting says why, as every family does: a snapshot that
 // sits with the interrupts off never brings the firmware to its prompt, and nothing there
 // reads the keyboard.
