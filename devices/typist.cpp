@@ -163,10 +163,22 @@ Typist::Frame Typist::judge(const KeyboardFacts& facts) {
   return frame;
 }
 
+std::uint32_t Typist::pace() const noexcept {
+  const std::uint32_t longest_pass = longest_pass_seconds * frames_per_second_;
+  std::uint32_t pace = pass_pace_.value();
+  // A key the program read and has not come back to yet shows a loop at least that long: a
+  // BASIC loop testing one key after another, whose first pass is under way, reads the shift
+  // keys with every test but comes back to the others only once round.
+  for (const std::uint32_t last : last_read_) {
+    if (last != 0 && now_ - last <= longest_pass) pace = std::max(pace, now_ - last);
+  }
+  return pace;
+}
+
 std::uint32_t Typist::patience() const noexcept {
   const std::uint32_t longest = person_longest_frames(frames_per_second_);
   const std::uint32_t longest_pass = longest_pass_seconds * frames_per_second_;
-  const std::uint32_t pace = pass_pace_.value();
+  const std::uint32_t pace = this->pace();
   // Until the program was seen to come back to a key, its pass may be as long as any.
   if (pace == 0) return longest_pass;
   // A pass varies with what the program does on its way (a BASIC loop printing or not): a
@@ -176,7 +188,7 @@ std::uint32_t Typist::patience() const noexcept {
 }
 
 std::uint32_t Typist::shift_patience() const noexcept {
-  const std::uint32_t pace = pass_pace_.value();
+  const std::uint32_t pace = this->pace();
   return pace == 0 ? 1 : std::min(pace + 1, patience());
 }
 

@@ -174,7 +174,7 @@ class Typist {
   std::uint64_t keys_unread() const noexcept { return keys_unread_; }
   // The frames a program takes to come back to a key it read, the longest over its recent
   // passes (0 before any).
-  std::uint32_t program_pass() const noexcept { return pass_pace_.value(); }
+  std::uint32_t program_pass() const noexcept { return pace(); }
   // The 1-based line of the text the key at `step` belongs to: one more than the presses of
   // the Enter key before it (a key held several frames is one press).
   std::uint64_t line_at_step(std::string_view enter_key) const;
@@ -214,6 +214,9 @@ class Typist {
   // or trails it until the program saw it, for at most one of its passes.
   std::uint32_t patience() const noexcept;
   std::uint32_t shift_patience() const noexcept;
+  // The program's pass: the longest of its recent passes, or longer while a key it read is
+  // still to come round again.
+  std::uint32_t pace() const noexcept;
   void begin_stage(PressStage stage);
   // Past the key held (and its copies); false when that was the last and the text ended.
   bool pass_key();

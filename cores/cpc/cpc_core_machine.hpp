@@ -134,6 +134,9 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   KeyboardFacts keyboard_facts() const;
   // The firmware has taken the keys held: two scans saw them, or it filed and read them.
   bool typed_taken() const;
+  // The disk controller at a command or a drive seeking, as its main status shows.
+  bool disk_controller_busy() const;
+  // The drive's motor on and its last access less than half a second ago.
   bool disk_at_work() const;
   // A lock key pressed before the typist's key while the firmware's CAPS LOCK or SHIFT LOCK
   // would change that key's character; the typist's key waits behind it.

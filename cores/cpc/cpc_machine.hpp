@@ -172,10 +172,14 @@ class CpcMachine {
   std::uint16_t key_test_entry = 0;
   bool key_test_valid = false;
   // The test answers with the states of SHIFT and CTRL (keys 21 and 23) beside its key's:
-  // it reads those too.
+  // it reads those too. A program and BASIC come in through the jumpblock, whose far call
+  // leaves its own return into RAM on the stack; the firmware's own tests (its tape routines
+  // looking for ESC) call the routine straight from the lower ROM, and read for no program.
   void note_key_test() {
     const auto key = static_cast<std::uint8_t>(cpu.af >> 8);
     if (key >= 80) return;
+    const auto back = static_cast<std::uint16_t>(peek(cpu.sp) | peek(static_cast<std::uint16_t>(cpu.sp + 1)) << 8);
+    if (back <= 0x3FFF) return;
     const std::uint32_t scans = keyboard_scans - keys_map_scan;
     const auto shown = [&](std::size_t row, std::uint8_t bits) {
       const std::uint8_t now = scans >= 2 ? bits : scans == 1 ? static_cast<std::uint8_t>(bits & key_matrix[row]) : 0;

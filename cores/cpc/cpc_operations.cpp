@@ -155,8 +155,9 @@ KeyboardFacts CpcCoreMachine::keyboard_facts() const {
   // snapshot that stopped both is not one.)
   facts.rom_waits = polled_last_frame && m.rows_scanned_last_frame != 0;
   // A tape or a disk at work comes back to the key manager once done, and a key pressed
-  // meanwhile would break a load or go by unscanned.
-  facts.busy = m.tape_motor_running() || disk_at_work();
+  // meanwhile would break a load or go by unscanned. The disk controller tells: at a
+  // command, or a drive seeking.
+  facts.busy = m.tape_motor_running() || disk_controller_busy();
   // Machine code reads whole rows through the PPI; a program asking the firmware for single
   // keys (KM TEST KEY, behind BASIC's INKEY(n)) reads those keys in the key map the scan
   // fills, once that map shows the keys now held.
@@ -164,9 +165,9 @@ KeyboardFacts CpcCoreMachine::keyboard_facts() const {
   for (std::size_t row = 0; row < m.keys_tested_last_frame.size(); ++row) {
     facts.program_read[row] = static_cast<std::uint8_t>(rows[row] | m.keys_tested_last_frame[row]);
   }
-  // A firmware of its own (a game cartridge): nothing tells who reads the keys but a program
-  // seen reading the rows.
-  facts.unknown = m.key_count_address == 0 && m.program_rows_last_frame == 0;
+  // A firmware of its own (a game cartridge), whose key buffer was not found: nothing tells
+  // who reads the keys, on any frame.
+  facts.unknown = m.key_count_address == 0;
   // The typist's keys, as the matrix holds them (before a host's or a joystick's).
   if (keyboard_layout != nullptr) {
     sdk::KeySet held{};
@@ -184,6 +185,12 @@ KeyboardFacts CpcCoreMachine::keyboard_facts() const {
 
 bool CpcCoreMachine::typed_taken() const {
   return typed_scans >= scans_to_take || (typed_filed > 0 && machine->keys_buffered() == 0);
+}
+
+bool CpcCoreMachine::disk_controller_busy() const {
+  if (!machine->fdc) return false;
+  const auto& status = machine->fdc->fdc.main_status;
+  return status.has(devices::Upd765::MainStatus::cb) || (status.bits & 0x0F) != 0;
 }
 
 bool CpcCoreMachine::disk_at_work() const {

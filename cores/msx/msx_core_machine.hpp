@@ -134,12 +134,9 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
   std::array<std::string_view, 2> typed_keys{};
   // The BIOS key buffer's put pointer when the typed keys went down.
   std::uint16_t typed_put = 0;
-  // The BIOS interrupt count after the last frame, and the frames since it last moved.
+  // The BIOS interrupt count after the last frame, and whether it moved during that frame.
   std::uint16_t last_jiffy = 0;
-  std::uint32_t silent_frames = 0;
-  // Six seconds: a BIOS interrupt silent this long is not the keyboard's (a game runs its
-  // own routine, or keeps the interrupts off), and the typed keys go by their frame counts.
-  static constexpr std::uint32_t interrupt_silence_limit = 300;
+  bool interrupt_counted = false;
   // The key buffer's pointers after the last frame, and whether a key was taken from the
   // buffer during it.
   std::uint16_t last_put = 0;

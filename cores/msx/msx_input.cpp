@@ -146,16 +146,18 @@ KeyboardFacts MsxCoreMachine::keyboard_facts() const {
   // keeps it empty or took a key from it during the frame, or the BIOS came to its input
   // hook: a program that reads the rows itself leaves the keys the BIOS filed there.
   const bool in_buffer = in_key_buffer(put) && in_key_buffer(get);
-  facts.rom_waits = prompted || (in_buffer && silent_frames == 0 && (put == get || get_moved));
+  facts.rom_waits = prompted || (in_buffer && interrupt_counted && (put == get || get_moved));
   // A tape or a disk at work: the BIOS comes back to its buffer once done, and the tape
   // routines read the rows only for STOP.
   facts.busy = m.tape.playing || (m.disk != nullptr && m.disk->motor_on());
   // Rows read through the PPI outside the BIOS's scan: by the program's own routine or
   // through SNSMAT.
   facts.program_read = plena::whole_rows(m.program_rows_read_last, scanned_row_count);
-  // Where the pointers lie outside the buffer or the interrupt has stopped counting (a game
-  // with its own keyboard routine that reads nothing yet), the state tells nothing.
-  facts.unknown = (!in_buffer || silent_frames >= interrupt_silence_limit) && m.program_rows_read_last == 0;
+  // Every MSX BIOS keeps its keyboard's variables at the same addresses: only a main ROM that
+  // is none leaves nobody telling who reads. With one, a frame where neither the BIOS nor a
+  // program read the keys (a game between two of its reads, its interrupts off) is a frame
+  // nothing read.
+  facts.unknown = !m.bios_known;
   if (keyboard != nullptr) {
     sdk::KeySet held{};
     for (std::string_view name : typed_keys) sdk::press_key_name(held, *keyboard, name);
@@ -191,12 +193,8 @@ void MsxCoreMachine::typist_step() {
 void MsxCoreMachine::watch_keyboard() {
   const MsxMachine& m = *machine;
   const std::uint16_t count = word_at(m, jiffy);
-  if (count != last_jiffy) {
-    last_jiffy = count;
-    silent_frames = 0;
-  } else if (silent_frames < interrupt_silence_limit) {
-    ++silent_frames;
-  }
+  interrupt_counted = count != last_jiffy;
+  last_jiffy = count;
   // Only a get pointer that moves past waiting keys is a key taken: the BIOS also sets it
   // when it starts or empties the buffer.
   const std::uint16_t put = word_at(m, put_pointer);

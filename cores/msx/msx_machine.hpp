@@ -188,6 +188,9 @@ class MsxMachine {
   bool tape_fast_load = true;
   std::array<TapeHook, 6> tape_hooks{};
   bool any_tape_hook = false;
+  // The main ROM opens with an MSX BIOS's jump table (CHGET's entry a jump), so its keyboard
+  // variables are the known ones.
+  bool bios_known = false;
   // The lowest hook address and how far the highest lies above it: the per-instruction
   // test is one subtraction and one compare.
   std::uint16_t hook_first = 0;

@@ -252,7 +252,11 @@ bool MsxMachine::load_rom(std::size_t index, std::span<const std::uint8_t> image
     std::copy(image.begin(), image.end(), first);
   }
   if (region.kind == MsxRegionKind::rom && region.slot == 0 && region.expanded == 0 && region.start == 0) {
-    find_tape_hooks(std::span<const std::uint8_t>(&*first, room));
+    const std::span<const std::uint8_t> bios(&*first, room);
+    find_tape_hooks(bios);
+    constexpr std::size_t chget = 0x009F;
+    constexpr std::uint8_t jp = 0xC3;
+    bios_known = bios.size() > chget && bios[chget] == jp;
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +18,16 @@
 #include <fmt/format.h>
 
 #include "cores/cpc/key_echo.hpp"
+#include "cores/cpc/tape_record.hpp"
 #include "media/dsk_fixture.hpp"
+#include "media/tzx_file.hpp"
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
 #include "support/screen_run.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "support/typing_seeds.hpp"
+#include "support/z80_assembler.hpp"
 
 namespace {
 
@@ -153,6 +157,119 @@ TEST(CpcKeyEchoProgram, AProgramRunFromDiskThatLoadsAFileEchoesEveryKey) {
   }
 }
 
+// A .cdt holding one binary file in one block, as the firmware saves it: its header record,
+// then its data record.
+std::vector<std::uint8_t> cpc_tape(std::string_view name, std::uint16_t address, std::span<const std::uint8_t> code) {
+  std::vector<std::uint8_t> header(64, 0);
+  std::copy(name.begin(), name.end(), header.begin());
+  const auto word = [&](std::size_t at, std::size_t value) {
+    header[at] = static_cast<std::uint8_t>(value);
+    header[at + 1] = static_cast<std::uint8_t>(value >> 8);
+  };
+  header[16] = 1;     // the block's number
+  header[17] = 0xFF;  // the last block
+  header[18] = 2;     // binary
+  word(19, code.size());
+  word(21, address);
+  header[23] = 0xFF;  // the first block
+  word(24, code.size());
+  word(26, address);  // where it starts
+  const std::vector<plena::media::DataBlock> blocks = {plena::cores::cpc::encode_tape_record(0x2C, header),
+                                                       plena::cores::cpc::encode_tape_record(0x16, code)};
+  return plena::media::write_cpc_tzx({}, blocks).value_or(std::vector<std::uint8_t>{});
+}
+
+// Machine code at 0x4000 that prints '>' and then each character KM READ CHAR takes from the
+// firmware's key buffer, after `wait_frames` frames (MC WAIT FLYBACK) with no read at all.
+std::vector<std::uint8_t> read_char_echo(unsigned wait_frames) {
+  const auto image = plena::test::assemble_z80(fmt::format(R"(
+        org 0x4000
+        ld a,'>'
+        call 0xbb5a
+        ld b,{}
+wait:   push bc
+        call 0xbd19
+        pop bc
+        djnz wait
+next:   call 0xbb09
+        jr nc,next
+        call 0xbb5a
+        jr next
+)",
+                                                           wait_frames));
+  if (!image) return {};
+  return {image->begin() + 0x4000, image->end()};
+}
+
+// A program loaded from tape by RUN"! that echoes the keys it asks the firmware for gets the
+// first key typed after its load, whether it asks at once or two seconds later: the
+// firmware's own look for ESC while the tape plays is not a program reading the keys. Each
+// seed picks the model, and the 6128s are told |TAPE first.
+TEST(CpcKeyEchoProgram, AProgramLoadedFromTapeEchoesEveryKeyFromTheFirst) {
+  const EchoModel cpc_464_plus{"cpc-464-plus", {"plus_en.bin", "cpc6128.rom"}, "cpc6128.rom"};
+  const std::vector<const EchoModel*> models = {&cpc_464, &cpc_6128, &cpc_464_plus, &cpc_6128_plus};
+  const std::string_view alphabet = "abcwxyzABCWXYZ0129 ;:,.";
+  for (const std::uint32_t seed : plena::test::typing_seeds({1, 2, 3, 4})) {
+    const EchoModel& model = *models[seed % models.size()];
+    const unsigned wait_frames = seed % 2 == 0 ? 100 : 1;
+    const std::string text = doubled_text(seed, alphabet, 30);
+    SCOPED_TRACE(fmt::format("{}, {} frames before the first read, seed {}: {}", model.id, wait_frames, seed, text));
+    const std::vector<std::uint8_t> code = read_char_echo(wait_frames);
+    if (code.empty()) PLENA_SKIP_ABSENT() << "pasmo is not installed";
+    plena::test::TempDir root;
+    const std::vector<std::uint8_t> tape = cpc_tape("ECHO", 0x4000, code);
+    const std::string to_tape =
+        model.id == std::string_view("cpc-6128") || model.id == std::string_view("cpc-6128-plus") ? "|TAPE\n" : "";
+    const auto result = plena::test::screen_run(
+        root, model.roms, {model.id, root.write("echo.cdt", tape).string(), "-ab", to_tape + "RUN\"!\n" + text},
+        1200 + static_cast<int>(text.size()) * 15, plena::cores::cpc::test::mode_1_capture,
+        [&](const std::filesystem::path& bios) { return plena::cores::cpc::test::echo_glyphs(model, bios); });
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model.id << " ROMs";
+    // The program starts on a cleared screen, its '>' in the top left corner.
+    constexpr std::size_t columns = plena::cores::cpc::test::echo_columns;
+    std::string shown;
+    for (const std::string& row : result->screen)
+      shown += row + std::string(columns - std::min(row.size(), columns), ' ');
+    ASSERT_EQ(shown.substr(0, 1), ">") << plena::test::joined(result->screen);
+    const std::string printed = shown.substr(1, text.size());
+    EXPECT_EQ(result->code, 0) << result->err;
+    EXPECT_EQ(printed, text) << plena::test::joined(result->screen);
+    EXPECT_EQ(plena::test::keys_reported_unread(result->err), plena::test::keys_missed(text, printed)) << result->err;
+  }
+}
+
+// Programs that open a file of their disk on every pass of their loop and test for the A key
+// with INKEY(n) between two opens get every A typed: the disk is at work only while its
+// controller is at a command, however often the program comes back to it, and also when the
+// program looks for the key only for a fifth of a second after each open.
+TEST(CpcKeyEchoProgram, AProgramReadingItsDiskOnEveryPassGetsTheKeys) {
+  struct Case {
+    const char* name;
+    std::string program;
+  };
+  const std::vector<Case> cases = {
+      {"a key tested once a pass",
+       "10 IF INKEY(69)=0 THEN PRINT \"a\";:WHILE INKEY(69)=0:WEND\r\n20 OPENIN \"D\":CLOSEIN:GOTO 10\r\n"},
+      {"a key tested for a fifth of a second after each open",
+       "10 OPENIN \"D\":CLOSEIN:t=TIME\r\n20 IF INKEY(69)=0 THEN PRINT \"a\";:WHILE INKEY(69)=0:WEND\r\n"
+       "30 IF TIME-t<60 THEN 20 ELSE 10\r\n"},
+  };
+  for (const Case& c : cases) {
+    const auto disk = plena::media::test::cpc_data_disk({{"ECHO    BAS", c.program}, {"D          ", "data\x1a"}});
+    for (const EchoModel* model : {&cpc_6128, &cpc_6128_plus}) {
+      SCOPED_TRACE(fmt::format("{} on the {}", c.name, model->id));
+      const std::string text = "aaaaaa";
+      plena::test::TempDir root;
+      const auto result = plena::test::screen_run(
+          root, model->roms, {model->id, root.write("echo.dsk", disk).string(), "-ab", "RUN\"ECHO\n" + text}, 3000,
+          plena::cores::cpc::test::mode_1_capture,
+          [&](const std::filesystem::path& bios) { return plena::cores::cpc::test::echo_glyphs(*model, bios); });
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model->id << " ROMs";
+      expect_echoed(*result, "RUN\"ECHO", text);
+    }
+  }
+}
+
 // A BASIC loop testing 78 keys in turn with INKEY(n), two thirds of a second a pass, gets
 // every key typed, capitals and shifted symbols among them: a key stays down until a pass
 // has tested it and up until a pass has seen it up. Each seed picks the model.
@@ -169,6 +286,47 @@ TEST(CpcKeyEchoProgram, ALoopTestingEveryKeyInTurnGetsEachKeyTyped) {
     const auto result = run_typed(root, model, typed, 3000 + static_cast<int>(text.size()) * 120);
     if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model.id << " ROMs";
     expect_echoed(*result, "RUN", text);
+  }
+}
+
+// Readers whose pass over the keys is slow, and the plain loop on the 464 fed doubled keys:
+// a key stays down until a pass found it and up until a pass found it up, however long the
+// pass, and the count names exactly the keys the program missed. Each seed picks the model
+// where the reader does not name one; seed 0 is a reader's own text.
+TEST(CpcKeyEchoProgram, SlowPassesOverEveryKeyGetEachKeyTyped) {
+  namespace echo = plena::cores::cpc::test;
+  struct Reader {
+    const char* name;
+    std::string program;
+    const EchoModel* model;  // none: each seed picks one
+    int frames_per_key;
+    std::string text = {};  // typed before the seeds' texts, where given
+  };
+  const std::vector<Reader> readers = {
+      {"INKEY(n) over 78 keys, FOR d=1 TO 9 before each (1.2 s a pass)", echo::every_key_loop_program(0, 9), nullptr,
+       200},
+      {"INKEY(n) over 78 keys, FOR d=1 TO 25 before each (2.8 s a pass)", echo::every_key_loop_program(0, 25), nullptr,
+       450},
+      {"KM TEST KEY over 78 keys, two flybacks after each (1.5 s a pass)",
+       echo::poked_code_program(echo::key_test_loop_code, ""), nullptr, 250},
+      {"INKEY(n) over 78 keys on the 464 (0.7 s a pass)", echo::every_key_loop_program(0), &cpc_464, 120, "rqqvv44s"},
+  };
+  const std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789!#$%&()*+-=/?@[]<>;:,.";
+  const std::vector<const EchoModel*> models = {&cpc_464, &cpc_6128, &cpc_6128_plus};
+  for (const Reader& reader : readers) {
+    if (reader.program.empty()) PLENA_SKIP_ABSENT() << "pasmo is not installed";
+    std::vector<std::uint32_t> seeds = plena::test::typing_seeds({1, 2});
+    if (!reader.text.empty()) seeds.insert(seeds.begin(), 0);
+    for (const std::uint32_t seed : seeds) {
+      const EchoModel& model = reader.model != nullptr ? *reader.model : *models[seed % models.size()];
+      const std::string text = seed == 0 ? reader.text : doubled_text(seed, alphabet, 14);
+      SCOPED_TRACE(fmt::format("{} on the {}, seed {}: {}", reader.name, model.id, seed, text));
+      plena::test::TempDir root;
+      const auto result =
+          run_typed(root, model, reader.program + text, 3000 + static_cast<int>(text.size()) * reader.frames_per_key);
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model.id << " ROMs";
+      expect_echoed(*result, "RUN", text);
+    }
   }
 }
 

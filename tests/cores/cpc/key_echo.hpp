@@ -116,18 +116,23 @@ inline std::string basic_echo_program(std::size_t) {
   return "10 k$=INKEY$:IF k$=\"\" THEN 10\n20 PRINT k$;:GOTO 10\nRUN\n";
 }
 
-// BASIC lines that poke the echo code at 0x9000 from hex strings and call it for `count`
-// keys; empty without pasmo.
-inline std::string code_echo_program(std::size_t count) {
-  const auto image = plena::test::assemble_z80(echo_code);
+// BASIC lines that poke `code` (assembled at 0x9000) from hex strings and call it; empty
+// without pasmo.
+inline std::string poked_code_program(std::string_view code, std::string_view call_arguments) {
+  const auto image = plena::test::assemble_z80(code);
   if (!image) return {};
   std::string hex;
   for (auto at = image->begin() + 0x9000; at != image->end(); ++at) hex += fmt::format("{:02x}", *at);
   const std::size_t half = hex.size() / 2;
   return fmt::format(
       "10 a$=\"{}\"\n20 a$=a$+\"{}\"\n30 FOR i=0 TO {}:POKE &9000+i,VAL(\"&\"+MID$(a$,2*i+1,2)):NEXT:CALL "
-      "&9000,{}\nRUN\n",
-      hex.substr(0, half), hex.substr(half), hex.size() / 2 - 1, count);
+      "&9000{}\nRUN\n",
+      hex.substr(0, half), hex.substr(half), hex.size() / 2 - 1, call_arguments);
+}
+
+// The echo code, called for `count` keys.
+inline std::string code_echo_program(std::size_t count) {
+  return poked_code_program(echo_code, fmt::format(",{}", count));
 }
 
 // The key numbers of a, b, ... z, 0 ... 9 and the space, and three function keys never
@@ -176,22 +181,74 @@ inline std::string key_table(bool shifted) {
 
 // A BASIC loop over all 80 key numbers but SHIFT's and CTRL's, 78 keys a pass as a game
 // that reads the whole keyboard does, each tested with INKEY(n) (a pass takes about two
-// thirds of a second): it prints the last key found down, as SHIFT showed it, and waits for
-// that key up.
-inline std::string every_key_loop_program(std::size_t) {
+// thirds of a second, more with `delay` turns of an empty FOR loop before each test): it
+// prints the last key found down, as SHIFT showed it, and waits for that key up.
+inline std::string every_key_loop_program(std::size_t, unsigned delay = 0) {
+  const std::string pause = delay == 0 ? "" : fmt::format("FOR d=1 TO {}:NEXT:", delay);
   return fmt::format(
       "10 k$=\"\":FOR i=0 TO 79:IF i<>21 AND i<>23 THEN k$=k$+CHR$(i+32)\n"
       "11 NEXT\n"
       "12 c$=\"{}\"\n"
       "13 s$=\"{}\"\n"
-      "20 j=-1:FOR i=1 TO 78:n=ASC(MID$(k$,i,1))-32:t=INKEY(n):IF t<>-1 THEN j=n:u=t\n"
+      "20 j=-1:FOR i=1 TO 78:{}n=ASC(MID$(k$,i,1))-32:t=INKEY(n):IF t<>-1 THEN j=n:u=t\n"
       "30 NEXT:IF j<0 THEN 20\n"
       "40 IF u AND 32 THEN PRINT MID$(s$,j+1,1); ELSE PRINT MID$(c$,j+1,1);\n"
       "50 IF INKEY(j)<>-1 THEN 50\n"
       "60 GOTO 20\n"
       "RUN\n",
-      key_table(false), key_table(true));
+      key_table(false), key_table(true), pause);
 }
+
+// Machine code at 0x9000 doing what the loop above does through KM TEST KEY, waiting for two
+// frame flybacks after each key it tests (a pass takes about a second and a half), and
+// printing the key found through KM GET TRANSLATE or KM GET SHIFT.
+inline constexpr std::string_view key_test_loop_code = R"(
+        org 0x9000
+pass:   ld d,0xff
+        ld b,0
+key:    ld a,b
+        cp 21
+        jr z,skip
+        cp 23
+        jr z,skip
+        push bc
+        push de
+        call 0xbb1e
+        ld a,c
+        pop de
+        pop bc
+        jr z,up
+        ld d,b
+        ld e,a
+up:     push bc
+        push de
+        call 0xbd19
+        call 0xbd19
+        pop de
+        pop bc
+skip:   inc b
+        ld a,b
+        cp 80
+        jr nz,key
+        ld a,d
+        inc a
+        jr z,pass
+        ld a,d
+        bit 5,e
+        jr nz,shifted
+        call 0xbb2a
+        jr show
+shifted:
+        call 0xbb30
+show:   call 0xbb5a
+release:
+        ld a,d
+        push de
+        call 0xbb1e
+        pop de
+        jr nz,release
+        jr pass
+)";
 
 struct EchoProgram {
   const char* name;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -142,18 +144,9 @@ sprite:
 )" + sprite;
 }
 
-// A system cartridge that does nothing but scan the keyboard: each row read through the
-// PPI and the AY is folded into 0x8000 + row, so a key once pressed stays marked.
-constexpr const char* scanner_program = R"(
-        org 0
-        di
-        ld sp, 0xC000
-        ld hl, 0x8000
-        ld b, 10
-clear:  ld (hl), 0xFF
-        inc hl
-        djnz clear
-scan:   ld bc, 0xF782
+// The PPI set to drive the AY and its register 14, the keyboard's port, selected for reading.
+constexpr std::string_view keyboard_port_selected = R"(
+        ld bc, 0xF782
         out (c), c
         ld bc, 0xF40E
         out (c), c
@@ -163,6 +156,21 @@ scan:   ld bc, 0xF782
         out (c), c
         ld bc, 0xF792
         out (c), c
+)";
+
+// A system cartridge that does nothing but scan the keyboard: each row read through the
+// PPI and the AY is folded into 0x8000 + row, so a key once pressed stays marked.
+const std::string scanner_program = std::string(R"(
+        org 0
+        di
+        ld sp, 0xC000
+        ld hl, 0x8000
+        ld b, 10
+clear:  ld (hl), 0xFF
+        inc hl
+        djnz clear
+scan:)") + std::string(keyboard_port_selected) +
+                                    R"(
         ld hl, 0x8000
         ld e, 0x40
 row:    ld b, 0xF6
@@ -198,6 +206,57 @@ Bytes system_cartridge(const std::string& source) {
   Bytes bytes = one_bank(source);
   bytes.resize(0x20000, 0xFF);
   return bytes;
+}
+
+// A cartridge of its own (no firmware's key buffer to find) that copies a routine into RAM
+// reading every row through the PPI about every four frames: who reads the keys is never
+// told, on the frames the routine read as on the others, since the cartridge's own routine
+// is not known.
+TEST(CpcPlusCartridge, AFirmwareOfItsOwnNeverTellsWhoReadsTheKeys) {
+  if (!std::filesystem::exists("/usr/bin/pasmo")) PLENA_SKIP_ABSENT() << "pasmo absent";
+  const Bytes bank = one_bank(std::string(R"(
+        org 0
+        di
+        ld sp, 0xC000
+        ld hl, routine
+        ld de, 0x4000
+        ld bc, routine_end - routine
+        ldir
+        jp 0x4000
+routine:)") + std::string(keyboard_port_selected) +
+                              R"(
+scan:   ld d, 0x40
+row:    ld b, 0xF6
+        out (c), d
+        ld b, 0xF4
+        in a, (c)
+        inc d
+        ld a, d
+        cp 0x4A
+        jr nz, row
+        ld hl, 0x2C00
+pause:  dec hl
+        ld a, h
+        or l
+        jr nz, pause
+        jr scan
+routine_end:
+)");
+  ASSERT_FALSE(bank.empty());
+  RecordingHost host;
+  CoreInstance core(api(), "cpc-6128-plus", host, plena::test::shipped_definition("cpc-6128-plus"));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  ASSERT_EQ(core.load("juego.cpr", test::cpr_file({bank})), PLENA_STATUS_OK) << core.error();
+  core.run_frames(100);
+  ASSERT_EQ(api().type_text(core.get(), "abcdefgh"), PLENA_STATUS_OK) << core.error();
+  int reads = 0;
+  for (int frame = 0; frame < 100; ++frame) {
+    core.run_frames(1);
+    const KeyboardFacts facts = core_of(core).keyboard_facts();
+    if (facts.program_read != KeyBits{}) ++reads;
+    EXPECT_TRUE(facts.unknown) << "frame " << frame;
+  }
+  EXPECT_GE(reads, 20);
 }
 
 TEST(CpcPlusCartridge, TheConsoleShowsPaletteSpriteAndRasterSplit) {

@@ -27,7 +27,7 @@
 
 namespace plena::cores::msx::test {
 
-enum class RowReading { ppi_interrupts_off, snsmat_interrupts_on, ppi_shift_first, bios_chget };
+enum class RowReading { ppi_interrupts_off, snsmat_interrupts_on, ppi_shift_first, bios_chget, ppi_every_few_frames };
 
 inline const char* reading_name(RowReading reading) {
   switch (reading) {
@@ -35,6 +35,7 @@ inline const char* reading_name(RowReading reading) {
     case RowReading::snsmat_interrupts_on: return "SNSMAT, interrupts on";
     case RowReading::ppi_shift_first: return "PPI, interrupts off, SHIFT's row first";
     case RowReading::bios_chget: return "the BIOS's CHGET, as BASIC's INKEY$ and INPUT take keys";
+    case RowReading::ppi_every_few_frames: return "PPI, interrupts off, every few frames";
   }
   return "";
 }
@@ -125,11 +126,16 @@ keep:
 
 // The cartridge's Z80 source: a key counts once, on the scan that first finds it down;
 // SHIFT counts as held when that scan finds it down too, or when read first, before the
-// rows, finds it down.
-inline std::string echo_source(const KeyboardLayout& layout, RowReading reading) {
+// rows, finds it down. Read every few frames, a scan waits for the VDP's frame flag
+// `pause_frames` times first.
+inline std::string echo_source(const KeyboardLayout& layout, RowReading reading, unsigned pause_frames) {
   if (reading == RowReading::bios_chget) return chget_echo_source();
   const bool ppi = reading != RowReading::snsmat_interrupts_on;
   const bool shift_first = reading == RowReading::ppi_shift_first;
+  const std::string pause =
+      reading == RowReading::ppi_every_few_frames
+          ? fmt::format("  ld b,{}\nframe:\n  in a,(99h)\n  and 80h\n  jr z,frame\n  djnz frame\n", pause_frames)
+          : "";
   const std::string read_row = ppi ? "  in a,(0AAh)\n  and 0F0h\n  or c\n  out (0AAh),a\n  in a,(0A9h)\n"
                                    : "  push bc\n  push hl\n  ld a,c\n  call 0141h\n  pop hl\n  pop bc\n";
   return fmt::format(
@@ -148,7 +154,7 @@ clear:
   djnz clear
 {interrupts}
 scan:
-{shift_before}  ld hl,cur
+{pause}{shift_before}  ld hl,cur
   ld c,0
 row:
 {read_row}  ld (hl),a
@@ -220,15 +226,16 @@ table:
 {table})",
       fmt::arg("rows", static_cast<int>(layout.rows)), fmt::arg("start", echo_start()),
       fmt::arg("show", echo_character), fmt::arg("interrupts", ppi ? "  di" : "  ei"), fmt::arg("read_row", read_row),
-      fmt::arg("after_write", ppi ? "" : "  ei"), fmt::arg("table", echo_table(layout)),
+      fmt::arg("pause", pause), fmt::arg("after_write", ppi ? "" : "  ei"), fmt::arg("table", echo_table(layout)),
       fmt::arg("shift_before", shift_first ? "  ld c,6\n" + read_row + "  cpl\n  and 1\n  ld (shift),a\n" : ""),
       fmt::arg("shift_after", shift_first ? "" : "  ld a,(cur+6)\n  cpl\n  and 1\n  ld (shift),a\n"));
 }
 
 // The 16 KB cartridge image, or the assembler's complaint.
 inline std::expected<std::vector<std::uint8_t>, std::string> echo_cartridge(const KeyboardLayout& layout,
-                                                                            RowReading reading) {
-  auto image = plena::test::assemble_z80(echo_source(layout, reading));
+                                                                            RowReading reading,
+                                                                            unsigned pause_frames = 4) {
+  auto image = plena::test::assemble_z80(echo_source(layout, reading, pause_frames));
   if (!image) return std::unexpected(image.error());
   std::vector<std::uint8_t> rom(image->begin() + std::min<std::size_t>(image->size(), 0x4000), image->end());
   rom.resize(0x4000, 0xFF);
@@ -236,9 +243,11 @@ inline std::expected<std::vector<std::uint8_t>, std::string> echo_cartridge(cons
 }
 
 // The cartridge for a shipped model's keyboard.
-inline std::expected<std::vector<std::uint8_t>, std::string> echo_cartridge(const char* model, RowReading reading) {
+inline std::expected<std::vector<std::uint8_t>, std::string> echo_cartridge(const char* model, RowReading reading,
+                                                                            unsigned pause_frames = 4) {
   const nlohmann::json& definition = plena::test::shipped_definition(model);
-  return echo_cartridge(*find_keyboard_layout(definition["input"]["keyboard"].get<std::string>()), reading);
+  return echo_cartridge(*find_keyboard_layout(definition["input"]["keyboard"].get<std::string>()), reading,
+                        pause_frames);
 }
 
 // What the cartridge echoes for a typed text.

@@ -155,10 +155,11 @@ TEST(MsxTyping, RandomTextsAreStoredAsTyped) {
   }
 }
 
-// A cartridge that turns the interrupts off for good (a game with its own keyboard routine)
-// leaves the BIOS variables standing still: its keys go by their frame counts, and the text
-// ends although no scan ever took them.
-TEST(MsxTyping, AMachineWhoseInterruptStoppedTakesTheKeysByTheirFrameCounts) {
+// A cartridge that turns the interrupts off for good and reads no key leaves a text waiting,
+// as on the other families: a C-BIOS is a BIOS whose keyboard is known, so frames where
+// nothing read are no frames to type by counts. The status says the machine never came to
+// its prompt.
+TEST(MsxTyping, AMachineThatReadsNoKeyLeavesTheTextWaiting) {
   RecordingHost host;
   if (!test::add_cbios(host, Cbios::msx1)) PLENA_SKIP_ABSENT() << "cbios is not installed";
   CoreInstance core(api(), "msx-cf3000", host, test::cbios_definition(Cbios::msx1));
@@ -168,11 +169,12 @@ TEST(MsxTyping, AMachineWhoseInterruptStoppedTakesTheKeysByTheirFrameCounts) {
   cartridge.resize(0x4000, 0xFF);
   ASSERT_EQ(core.load("juego.rom", cartridge), PLENA_STATUS_OK) << core.error();
   ASSERT_EQ(api().type_text(core.get(), "run\n"), PLENA_STATUS_OK) << core.error();
-  for (int frame = 0; frame < 2000 && core.text(api().typing_status).find("\"running\"") != std::string::npos;
-       ++frame) {
-    core.run_frames(1);
-  }
-  EXPECT_NE(core.text(api().typing_status).find("\"done\""), std::string::npos);
+  core.run_frames(2000);
+  const std::string status = core.text(api().typing_status);
+  EXPECT_NE(status.find("\"running\""), std::string::npos) << status;
+  EXPECT_NE(status.find("not_at_prompt"), std::string::npos) << status;
+  const std::array<std::uint8_t, 16> none{};
+  EXPECT_EQ(machine_of(core.get()).machine->rows, none) << "no key went down";
 }
 
 }  // namespace
