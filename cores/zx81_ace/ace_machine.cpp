@@ -70,11 +70,18 @@ template <bool Watched>
 void AceMachine::run_frame() {
   frame_done = false;
   catch_up_video(cpu.tstates);
-  chips::run_watched(last_key_watched, [this]<bool Watched>() {
-    do {
-      step_once<Watched>();
-    } while (!frame_done);
-  });
+  if (last_key_watched) {
+    run_frame_steps<true>();
+  } else {
+    run_frame_steps<false>();
+  }
+}
+
+template <bool Watched>
+void AceMachine::run_frame_steps() {
+  do {
+    step_once<Watched>();
+  } while (!frame_done);
 }
 
 void AceMachine::run_ticks(std::uint64_t ticks) {

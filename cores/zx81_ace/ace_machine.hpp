@@ -181,6 +181,8 @@ class AceMachine {
   chips::Z80<AceBus>& plain_cpu() { return cpu; }
   template <bool Watched>
   void step_once();
+  template <bool Watched>
+  void run_frame_steps();
   void save_trap();
   void load_trap();
   void push_word(std::uint16_t value);

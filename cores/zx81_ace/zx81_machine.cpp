@@ -55,12 +55,19 @@ void Zx81Machine::run_frame() {
   frame_done = false;
   // The line fields may have been set from outside since the last run.
   update_line_event();
-  chips::run_watched(last_key_watched, [this]<bool Watched>() {
-    do {
-      step_once<Watched>();
-      if (cpu.tstates - frame_start > longest_frame) end_frame(cpu.tstates);
-    } while (!frame_done);
-  });
+  if (last_key_watched) {
+    run_frame_steps<true>();
+  } else {
+    run_frame_steps<false>();
+  }
+}
+
+template <bool Watched>
+void Zx81Machine::run_frame_steps() {
+  do {
+    step_once<Watched>();
+    if (cpu.tstates - frame_start > longest_frame) end_frame(cpu.tstates);
+  } while (!frame_done);
 }
 
 void Zx81Machine::run_ticks(std::uint64_t ticks) {

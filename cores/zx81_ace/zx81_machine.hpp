@@ -194,6 +194,8 @@ class Zx81Machine {
   chips::Z80<Zx81Bus>& plain_cpu() { return cpu; }
   template <bool Watched>
   void step_once();
+  template <bool Watched>
+  void run_frame_steps();
 };
 
 inline chips::Z80BusRead Zx81Machine::fetch_opcode(std::uint16_t address, std::uint16_t refresh, std::uint64_t t) {
