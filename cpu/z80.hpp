@@ -12,29 +12,47 @@ namespace plena::chips {
 
 enum class Z80IndexRegister : std::uint8_t { hl, ix, iy };
 
+// Everything a Z80 holds apart from its bus.
+struct Z80State : Z80Registers {
+  bool cmos = false;
+  std::uint64_t tstates = 0;
+  Z80IndexRegister index_register = Z80IndexRegister::hl;
+  std::uint8_t prev_q = 0;
+  bool int_line = false;
+  bool nmi_pending = false;
+  Z80TraceHook trace_hook = nullptr;
+  void* trace_user = nullptr;
+};
+
 // One Z80 over a machine bus. Every bus operation is resolved at compile time; a bus whose
 // operations return constant zero waits reduces each cycle to an addition to `tstates`.
-template <Z80Bus Bus>
-class Z80 : public Z80Registers {
+//
+// Base holds the state. A machine whose bus watches something only at times builds the CPU
+// a second time over the first, `Z80<WatchingBus, Z80<Bus>>`: both run on the one state, the
+// object steps over the watching bus and its base, the same object as a `Z80<Bus>`, over
+// the plain one, so the watch costs nothing while it is off.
+template <Z80Bus Bus, class Base = Z80State>
+class Z80 : public Base {
  public:
   using u8 = std::uint8_t;
   using u16 = std::uint16_t;
   using u32 = std::uint32_t;
   using u64 = std::uint64_t;
+  using Base::af, Base::bc, Base::de, Base::hl, Base::ix, Base::iy, Base::sp, Base::pc, Base::wz, Base::af2, Base::bc2,
+      Base::de2, Base::hl2, Base::i, Base::r, Base::im, Base::iff1, Base::iff2, Base::halted, Base::after_ei,
+      Base::after_ld_a_ir, Base::q, Base::prefix;
+  using Base::cmos, Base::tstates, Base::index_register, Base::prev_q, Base::int_line, Base::nmi_pending,
+      Base::trace_hook, Base::trace_user;
 
-  explicit Z80(Bus& bus_ref) : bus(bus_ref) { power_on(); }
+  // The base's own arguments follow the bus: the plain bus when the base is a Z80 too.
+  template <class... BaseArguments>
+  explicit Z80(Bus& bus_ref, BaseArguments&... base_arguments) : Base(base_arguments...), bus(bus_ref) {
+    power_on();
+  }
   Z80(const Z80&) = delete;
   Z80& operator=(const Z80&) = delete;
 
   Bus& bus;
-  bool cmos = false;
-  u64 tstates = 0;
-  Z80IndexRegister index_register = Z80IndexRegister::hl;
-  u8 prev_q = 0;
-  bool int_line = false;
-  bool nmi_pending = false;
-  Z80TraceHook trace_hook = nullptr;
-  void* trace_user = nullptr;
 
   Z80Registers& registers() { return *this; }
   const Z80Registers& registers() const { return *this; }
@@ -248,8 +266,19 @@ class Z80 : public Z80Registers {
   PLENA_Z80_INLINE void execute_main(u8 opcode);
 };
 
-template <Z80Bus Bus>
-void Z80<Bus>::accept_nmi() {
+// Runs run.operator()<true>() when `watched`, else run.operator()<false>(): a machine's run
+// loop compiled once over each of its two buses.
+template <class Run>
+PLENA_Z80_INLINE void run_watched(bool watched, Run&& run) {
+  if (watched) {
+    run.template operator()<true>();
+  } else {
+    run.template operator()<false>();
+  }
+}
+
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::accept_nmi() {
   nmi_pending = false;
   halted = false;
   // NMOS parts latch P/V late: an interrupt right after LD A,I/R reads IFF2 as already cleared.
@@ -263,8 +292,8 @@ void Z80<Bus>::accept_nmi() {
   pc = wz = 0x0066;
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::accept_interrupt() {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::accept_interrupt() {
   halted = false;
   if (!cmos && after_ld_a_ir) af &= static_cast<u16>(~z80_flags::PV);
   after_ei = after_ld_a_ir = false;
@@ -285,15 +314,15 @@ void Z80<Bus>::accept_interrupt() {
   }
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::halt_cycle() {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::halt_cycle() {
   const u16 ir = refresh_address();
   increment_r();
   tstates += bus.halt_cycle(pc, ir, tstates) + 4;
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::step() {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::step() {
   // One combined test keeps the common case (nothing pending, not halted, no trace) short.
   if ((prefix | static_cast<u8>(nmi_pending) | static_cast<u8>(halted) | static_cast<u8>(int_line & iff1) |
        static_cast<u8>(trace_hook != nullptr)) != 0) [[unlikely]] {
@@ -331,8 +360,8 @@ void Z80<Bus>::step() {
   execute_main<0>(fetch_opcode());
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::execute(u8 opcode) {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::execute(u8 opcode) {
   switch (index_register) {
     case Z80IndexRegister::hl: execute_main<0>(opcode); break;
     case Z80IndexRegister::ix: execute_main<1>(opcode); break;

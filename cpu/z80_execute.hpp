@@ -21,9 +21,9 @@ PLENA_Z80_INLINE void z80_dispatch(std::uint8_t opcode, Body&& body) {
 #undef PLENA_Z80_CASE
 }
 
-template <Z80Bus Bus>
+template <Z80Bus Bus, class Base>
 template <unsigned Op, int Ix>
-void Z80<Bus>::op() {
+void Z80<Bus, Base>::op() {
   using namespace z80_flags;
   constexpr unsigned x = Op >> 6;
   constexpr unsigned y = (Op >> 3) & 7;
@@ -213,15 +213,15 @@ void Z80<Bus>::op() {
   }
 }
 
-template <Z80Bus Bus>
+template <Z80Bus Bus, class Base>
 template <int Ix>
-void Z80<Bus>::execute_main(u8 opcode) {
+void Z80<Bus, Base>::execute_main(u8 opcode) {
   z80_dispatch(opcode, [this]<unsigned N>() PLENA_Z80_LAMBDA_INLINE { op<N, Ix>(); });
 }
 
-template <Z80Bus Bus>
+template <Z80Bus Bus, class Base>
 template <unsigned Op>
-void Z80<Bus>::op_cb() {
+void Z80<Bus, Base>::op_cb() {
   constexpr unsigned x = Op >> 6;
   constexpr unsigned y = (Op >> 3) & 7;
   constexpr unsigned z = Op & 7;
@@ -242,13 +242,13 @@ void Z80<Bus>::op_cb() {
   }
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::execute_cb(u8 opcode) {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::execute_cb(u8 opcode) {
   z80_dispatch(opcode, [this]<unsigned N>() PLENA_Z80_LAMBDA_INLINE { op_cb<N>(); });
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::set8_runtime(unsigned z, u8 v) {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::set8_runtime(unsigned z, u8 v) {
   switch (z) {
     case 0: set8<0, 0>(v); break;
     case 1: set8<1, 0>(v); break;
@@ -263,9 +263,9 @@ void Z80<Bus>::set8_runtime(unsigned z, u8 v) {
 
 // DD CB e op / FD CB e op: op is read as data, not fetched, and the result of a rotate, RES or
 // SET also lands in r[z] (the real H and L).
-template <Z80Bus Bus>
+template <Z80Bus Bus, class Base>
 template <int Ix>
-void Z80<Bus>::index_cb() {
+void Z80<Bus, Base>::index_cb() {
   const auto e = static_cast<std::int8_t>(read_byte(pc++));
   const u8 opcode = read_byte(pc);
   internal(pc, 2);
@@ -286,9 +286,9 @@ void Z80<Bus>::index_cb() {
   if (z != 6) set8_runtime(z, res);
 }
 
-template <Z80Bus Bus>
+template <Z80Bus Bus, class Base>
 template <unsigned Y, unsigned Group>
-void Z80<Bus>::block() {
+void Z80<Bus, Base>::block() {
   using namespace z80_flags;
   constexpr int d = (Y & 1) != 0 ? -1 : 1;
   constexpr bool repeat = Y >= 6;
@@ -370,9 +370,9 @@ void Z80<Bus>::block() {
   }
 }
 
-template <Z80Bus Bus>
+template <Z80Bus Bus, class Base>
 template <unsigned Op>
-void Z80<Bus>::op_ed() {
+void Z80<Bus, Base>::op_ed() {
   using namespace z80_flags;
   constexpr unsigned x = Op >> 6;
   constexpr unsigned y = (Op >> 3) & 7;
@@ -450,8 +450,8 @@ void Z80<Bus>::op_ed() {
   }
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::execute_ed(u8 opcode) {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::execute_ed(u8 opcode) {
   z80_dispatch(opcode, [this]<unsigned N>() PLENA_Z80_LAMBDA_INLINE { op_ed<N>(); });
 }
 

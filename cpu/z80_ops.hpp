@@ -4,8 +4,8 @@
 
 namespace plena::chips {
 
-template <Z80Bus Bus>
-std::uint16_t Z80<Bus>::alu8(unsigned operation, u8 v) {
+template <Z80Bus Bus, class Base>
+std::uint16_t Z80<Bus, Base>::alu8(unsigned operation, u8 v) {
   using namespace z80_flags;
   const unsigned a = reg_a();
   const unsigned carry = reg_f() & C;
@@ -52,8 +52,8 @@ std::uint16_t Z80<Bus>::alu8(unsigned operation, u8 v) {
   return af;
 }
 
-template <Z80Bus Bus>
-std::uint8_t Z80<Bus>::rotate_shift(unsigned group, unsigned y, u8 v) {
+template <Z80Bus Bus, class Base>
+std::uint8_t Z80<Bus, Base>::rotate_shift(unsigned group, unsigned y, u8 v) {
   using namespace z80_flags;
   if (group == 2) return static_cast<u8>(v & ~(1u << y));
   if (group == 3) return static_cast<u8>(v | (1u << y));
@@ -76,9 +76,9 @@ std::uint8_t Z80<Bus>::rotate_shift(unsigned group, unsigned y, u8 v) {
   return static_cast<u8>(res);
 }
 
-template <Z80Bus Bus>
+template <Z80Bus Bus, class Base>
 template <int Ix>
-std::uint16_t Z80<Bus>::index_address() {
+std::uint16_t Z80<Bus, Base>::index_address() {
   if constexpr (Ix == 0) {
     return hl;
   } else {
@@ -90,24 +90,24 @@ std::uint16_t Z80<Bus>::index_address() {
   }
 }
 
-template <Z80Bus Bus>
-std::uint8_t Z80<Bus>::inc8(u8 v) {
+template <Z80Bus Bus, class Base>
+std::uint8_t Z80<Bus, Base>::inc8(u8 v) {
   using namespace z80_flags;
   const u8 res = static_cast<u8>(v + 1);
   set_flags(static_cast<u8>((reg_f() & C) | SZ53[res] | ((res & 0x0F) == 0 ? H : 0) | (v == 0x7F ? PV : 0)));
   return res;
 }
 
-template <Z80Bus Bus>
-std::uint8_t Z80<Bus>::dec8(u8 v) {
+template <Z80Bus Bus, class Base>
+std::uint8_t Z80<Bus, Base>::dec8(u8 v) {
   using namespace z80_flags;
   const u8 res = static_cast<u8>(v - 1);
   set_flags(static_cast<u8>((reg_f() & C) | SZ53[res] | N | ((v & 0x0F) == 0 ? H : 0) | (v == 0x80 ? PV : 0)));
   return res;
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::add16(u16& target, u16 v) {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::add16(u16& target, u16 v) {
   using namespace z80_flags;
   const unsigned a = target;
   const unsigned res = a + v;
@@ -116,8 +116,8 @@ void Z80<Bus>::add16(u16& target, u16 v) {
   target = static_cast<u16>(res);
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::adc16(u16 v) {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::adc16(u16 v) {
   using namespace z80_flags;
   const unsigned a = hl;
   const unsigned res = a + v + (reg_f() & C);
@@ -127,8 +127,8 @@ void Z80<Bus>::adc16(u16 v) {
   hl = static_cast<u16>(res);
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::sbc16(u16 v) {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::sbc16(u16 v) {
   using namespace z80_flags;
   const unsigned a = hl;
   const unsigned res = a - v - (reg_f() & C);
@@ -138,8 +138,8 @@ void Z80<Bus>::sbc16(u16 v) {
   hl = static_cast<u16>(res);
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::daa() {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::daa() {
   using namespace z80_flags;
   const u8 a = reg_a();
   const u8 f = reg_f();
@@ -155,17 +155,17 @@ void Z80<Bus>::daa() {
   set_flags(static_cast<u8>(SZ53P[res] | ((a ^ res) & H) | (f & N) | carry));
 }
 
-template <Z80Bus Bus>
-void Z80<Bus>::bit_test(unsigned y, u8 v, u8 bits53) {
+template <Z80Bus Bus, class Base>
+void Z80<Bus, Base>::bit_test(unsigned y, u8 v, u8 bits53) {
   using namespace z80_flags;
   const unsigned t = v & (1u << y);
   set_flags(static_cast<u8>((reg_f() & C) | H | (t == 0 ? (Z | PV) : 0) | (t & S) | (bits53 & F53)));
 }
 
 // RLCA, RRCA, RLA, RRA, DAA, CPL, SCF, CCF.
-template <Z80Bus Bus>
+template <Z80Bus Bus, class Base>
 template <unsigned Y>
-void Z80<Bus>::accumulator_op() {
+void Z80<Bus, Base>::accumulator_op() {
   using namespace z80_flags;
   const u8 a = reg_a();
   const u8 f = reg_f();

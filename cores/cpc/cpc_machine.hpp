@@ -192,9 +192,14 @@ class CpcMachine {
   // a write costs what it did without one. The counts above move only while watched.
   void watch_keys(bool on) {
     keys_watched = on && key_count_address != 0;
+    watched_key_count = keys_watched ? key_count_address - 2U : no_address;
     special_writes = asic_page_mapped || keys_watched;
   }
   bool keys_watched = false;
+  // The address of the key buffer's used count while keys are watched, else none: one
+  // compare for the watched write.
+  static constexpr std::uint32_t no_address = 0x10000;
+  std::uint32_t watched_key_count = no_address;
   // A write that needs more than a store in RAM: the ASIC page mapped, or the key buffer
   // watched. One flag keeps the common write to a single test.
   bool special_writes = false;
@@ -202,7 +207,7 @@ class CpcMachine {
   // buffer takes its used count (kept one up) down to 0 and back; filing a key takes it to
   // 2 or more.
   void watch_key_buffer(std::uint16_t address, std::uint8_t value) {
-    if (keys_watched && address == key_count_address - 2) [[unlikely]] {
+    if (address == watched_key_count) [[unlikely]] {
       if (value == 0) {
         ++key_buffer_polls;
         ++polls_since_filed;

@@ -69,6 +69,7 @@ bool CpcMachine::load_rom(std::span<const std::uint8_t> lower, std::span<const s
   }
   key_count_address = find_key_count(lower);
   shift_lock_address = find_shift_lock(lower);
+  watch_keys(keys_watched);
   return true;
 }
 
@@ -88,6 +89,7 @@ bool CpcMachine::load_rom(std::span<const std::uint8_t> cartridge) {
   const auto firmware = cartridge.first(std::min<std::size_t>(cartridge.size(), bank));
   key_count_address = find_key_count(firmware);
   shift_lock_address = find_shift_lock(firmware);
+  watch_keys(keys_watched);
   return true;
 }
 

@@ -17,15 +17,17 @@ void CpcMachine::run() {
     video_owed = true;
     catch_up_video_events(video_due);
   }
-  if (tape_supported && gate_array.lower_rom_enabled && cpu.pc <= 0x3FFF && cpu.prefix == 0 &&
-      ((read_trap_valid && cpu.pc == read_trap) || (write_trap_valid && cpu.pc == write_trap))) {
-    // A record can land on the screen: the picture must have been drawn up to here first.
-    settle_video();
-    if (serve_read_trap() || serve_write_trap()) return;
-  }
-  if (keys_watched && key_test_valid && cpu.pc == key_test_entry && gate_array.lower_rom_enabled && cpu.prefix == 0)
-      [[unlikely]] {
-    note_key_test();
+  // The cassette routines and KM TEST KEY are all in the lower ROM: a step elsewhere pays
+  // one test for the three.
+  if (cpu.pc <= 0x3FFF && gate_array.lower_rom_enabled && cpu.prefix == 0) {
+    if (tape_supported && ((read_trap_valid && cpu.pc == read_trap) || (write_trap_valid && cpu.pc == write_trap)))
+        [[unlikely]] {
+      // A record can land on the screen: the picture must have been drawn up to here first.
+      settle_video();
+      if (serve_read_trap() || serve_write_trap()) return;
+    }
+    if (keys_watched && key_test_valid && cpu.pc == key_test_entry) [[unlikely]]
+      note_key_test();
   }
   cpu.int_line = gate_array.interrupt_pending || (has_asic && asic.dma_int_pending != 0);
   cpu.step();

@@ -80,6 +80,15 @@ std::array<std::uint8_t, window_size> code_window(const SpectrumMachine& m, std:
 void SpectrumMachine::step(std::uint64_t limit) {
   const std::uint64_t length = ula.frame_length;
   const std::uint64_t end = std::min(limit, length);
+  chips::run_watched(last_key_watched, [&]<bool Watched>() { step_until<Watched>(end); });
+  if (cpu.tstates >= length) {
+    end_frame();
+  }
+}
+
+template <bool Watched>
+void SpectrumMachine::step_until(std::uint64_t end) {
+  chips::Z80<SpectrumBus>& plain_cpu = cpu;
   while (cpu.tstates < end) {
     if (pc_watch[cpu.pc >> 8] != 0) [[unlikely]] {
       if ((pc_watch[cpu.pc >> 8] & watch_trdos_switch) != 0) {
@@ -101,14 +110,15 @@ void SpectrumMachine::step(std::uint64_t limit) {
       }
     }
     cpu.int_line = cpu.tstates < ula.model.int_length;
-    cpu.step();
+    if constexpr (Watched) {
+      cpu.step();
+    } else {
+      plain_cpu.step();
+    }
     if (fixup_pending) [[unlikely]] {
       fixup_pending = false;
       apply_fixup();
     }
-  }
-  if (cpu.tstates >= length) {
-    end_frame();
   }
 }
 
@@ -445,5 +455,6 @@ void SpectrumMachine::end_frame() {
 namespace plena::chips {
 
 template class Z80<cores::spectrum::SpectrumBus>;
+template class Z80<cores::spectrum::SpectrumWatchingBus, Z80<cores::spectrum::SpectrumBus>>;
 
 }  // namespace plena::chips

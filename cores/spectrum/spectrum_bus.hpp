@@ -25,20 +25,12 @@ struct SpectrumBus {
   const std::uint8_t* delays = nullptr;
   std::uint64_t delay_count = 0;
   Uspeech* uspeech = nullptr;
-  // The ROM's LAST_K, where the frame interrupt leaves the last key it decoded: a program
-  // reading it is a program reading the keyboard. Watched only while typed keys wait.
-  static constexpr std::uint16_t last_key = 0x5C08;
-  bool last_key_watched = false;
-  // Reads below these addresses leave the plain page lookup: the uSpeech overlay over the
-  // ROM, and for data reads the watched variable too. One compare is all other reads pay;
-  // set_slow_reads keeps both in step with the fields they stand for.
+  // Reads below this address leave the plain page lookup: the uSpeech overlay over the ROM.
+  // One compare is all other reads pay; set_slow_reads keeps it in step with the fields it
+  // stands for.
   std::uint16_t fetch_slow_below = 0;
-  std::uint16_t read_slow_below = 0;
 
-  void set_slow_reads() {
-    fetch_slow_below = uspeech != nullptr && !slot0_writable ? 0x4000 : 0;
-    read_slow_below = last_key_watched ? static_cast<std::uint16_t>(last_key + 1) : fetch_slow_below;
-  }
+  void set_slow_reads() { fetch_slow_below = uspeech != nullptr && !slot0_writable ? 0x4000 : 0; }
 
   std::uint32_t delay_at(std::uint64_t t) const { return t < delay_count ? delays[t] : 0; }
   std::uint32_t delay(std::uint16_t address, std::uint64_t t) const {
@@ -58,10 +50,6 @@ struct SpectrumBus {
   }
   Read read_memory(std::uint16_t address, std::uint64_t t) {
     const std::uint32_t wait = delay(address, t);
-    if (address >= read_slow_below) [[likely]] {
-      return {page[address >> 14][address & 0x3FFF], wait};
-    }
-    if (address == last_key && last_key_watched) note_last_key_read();
     return {read_byte(address, t + wait), wait};
   }
   std::uint32_t write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t);
@@ -85,7 +73,6 @@ struct SpectrumBus {
   std::uint32_t halt_cycle(std::uint16_t pc, std::uint16_t, std::uint64_t t) const { return delay(pc, t); }
 
  private:
-  [[gnu::cold]] void note_last_key_read();
   std::uint8_t read_overlay(std::uint16_t address, std::uint64_t t) {
     if (address == 0x0038) {
       uspeech->paged = !uspeech->paged;
@@ -101,6 +88,23 @@ struct SpectrumBus {
   }
 };
 
+// The bus while typed keys wait. The ROM's LAST_K is where the frame interrupt leaves the
+// last key it decoded: a program reading it is a program reading the keyboard.
+struct SpectrumWatchingBus : SpectrumBus {
+  static constexpr std::uint16_t last_key = 0x5C08;
+
+  Read read_memory(std::uint16_t address, std::uint64_t t) {
+    if (address == last_key) [[unlikely]] {
+      note_last_key_read();
+    }
+    return SpectrumBus::read_memory(address, t);
+  }
+
+ private:
+  [[gnu::cold]] void note_last_key_read();
+};
+
 static_assert(chips::Z80Bus<SpectrumBus>);
+static_assert(chips::Z80Bus<SpectrumWatchingBus>);
 
 }  // namespace plena::cores::spectrum

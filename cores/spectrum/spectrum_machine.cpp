@@ -42,7 +42,7 @@ SpectrumMachine::SpectrumMachine(const SpectrumConfig& config)
                          (config.ula_model->lines + 1)),
       cpu_clock_hz(config.cpu_clock_hz),
       sample_rate(config.sample_rate),
-      cpu(bus) {
+      cpu(bus, bus) {
   tape.clock_hz = config.cpu_clock_hz;
   // The ULA's delay at every T-state of a frame, plus room for an instruction that runs
   // past the frame's end.

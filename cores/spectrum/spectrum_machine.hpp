@@ -107,12 +107,9 @@ class SpectrumMachine {
   std::uint8_t peek(std::uint16_t address) const { return bus.page[address >> 14][address & 0x3FFF]; }
   // The keyboard read under way is a program's own (INKEY$, a game), not one of the ROM's.
   bool program_reads_keys() const;
-  // While typed keys wait, a program reading LAST_K counts as reading the keyboard.
-  void watch_last_key(bool on) {
-    if (bus.last_key_watched == on) return;
-    bus.last_key_watched = on;
-    bus.set_slow_reads();
-  }
+  // While typed keys wait, a program reading LAST_K counts as reading the keyboard: the
+  // steps run on the watching bus, the others on the plain one.
+  void watch_last_key(bool on) { last_key_watched = on; }
   // The ROM's tape loader reads the port now.
   bool rom_tape_loader_reads() const;
   void note_last_key_read();
@@ -186,8 +183,10 @@ class SpectrumMachine {
   std::uint64_t audio_frame_cycles;
   std::uint32_t cpu_clock_hz;
   std::uint32_t sample_rate;
-  SpectrumBus bus;
-  chips::Z80<SpectrumBus> cpu;
+  SpectrumWatchingBus bus;
+  // As a chips::Z80<SpectrumBus>, the same CPU without the watch.
+  chips::Z80<SpectrumWatchingBus, chips::Z80<SpectrumBus>> cpu;
+  bool last_key_watched = false;
   TapePlayer tape;
   std::vector<RecordedBlock> recorded_blocks;
   bool tape_written = false;
@@ -212,6 +211,9 @@ class SpectrumMachine {
   std::uint64_t frame_start = 0;
 
  private:
+  // Steps until `end` on the watching bus or the plain one.
+  template <bool Watched>
+  void step_until(std::uint64_t end);
   std::span<std::uint8_t> page_span(std::uint64_t position) { return {memory.data() + position * 0x4000, 0x4000}; }
   void map(unsigned slot, std::uint64_t offset, bool writable, bool contended);
   void map_ram(unsigned slot, std::uint32_t bank);
@@ -232,7 +234,7 @@ class SpectrumMachine {
 inline std::uint32_t SpectrumBus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
   return machine->write_memory(address, value, t);
 }
-inline void SpectrumBus::note_last_key_read() { machine->note_last_key_read(); }
+inline void SpectrumWatchingBus::note_last_key_read() { machine->note_last_key_read(); }
 inline SpectrumBus::Read SpectrumBus::read_port(std::uint16_t port, std::uint64_t t) {
   return machine->read_port(port, t);
 }
@@ -265,5 +267,6 @@ namespace plena::chips {
 // The CPU on this machine's bus is compiled once, beside the frame loop that runs it
 // (frame_step.cpp), not again in every file that steps it.
 extern template class Z80<cores::spectrum::SpectrumBus>;
+extern template class Z80<cores::spectrum::SpectrumWatchingBus, Z80<cores::spectrum::SpectrumBus>>;
 
 }  // namespace plena::chips

@@ -50,6 +50,7 @@ AceMachine::AceMachine(const AceConfig& config)
 
 // The picture is caught up after every step, and once when a run begins, so a step starts
 // with it current.
+template <bool Watched>
 [[gnu::always_inline]] inline void AceMachine::step_once() {
   const std::uint64_t t = cpu.tstates;
   cpu.int_line = int_window(t);
@@ -58,22 +59,37 @@ AceMachine::AceMachine(const AceConfig& config)
       pc >= 0x059B && pc <= 0x18A7 && (pc == 0x059B || pc == 0x1820 || pc == 0x1892 || pc == 0x18A7)) [[unlikely]] {
     if (!(cpu.int_line && cpu.iff1 && !cpu.after_ei) && cpu.prefix == 0 && !cpu.halted) tape_traps(pc);
   }
-  cpu.step();
+  if constexpr (Watched) {
+    cpu.step();
+  } else {
+    plain_cpu().step();
+  }
   catch_up_video(cpu.tstates);
 }
 
 void AceMachine::run_frame() {
   frame_done = false;
   catch_up_video(cpu.tstates);
+  if (last_key_watched) {
+    run_frame_steps<true>();
+  } else {
+    run_frame_steps<false>();
+  }
+}
+
+template <bool Watched>
+void AceMachine::run_frame_steps() {
   do {
-    step_once();
+    step_once<Watched>();
   } while (!frame_done);
 }
 
 void AceMachine::run_ticks(std::uint64_t ticks) {
   const std::uint64_t end = cpu.tstates + ticks;
   catch_up_video(cpu.tstates);
-  while (cpu.tstates < end) step_once();
+  chips::run_watched(last_key_watched, [&]<bool Watched>() {
+    while (cpu.tstates < end) step_once<Watched>();
+  });
 }
 
 bool AceMachine::at_prompt() const {
@@ -83,10 +99,9 @@ bool AceMachine::at_prompt() const {
 bool AceMachine::run_until_prompt(std::uint64_t frames) {
   const std::uint64_t end = cpu.tstates + frames * frame_tstates;
   catch_up_video(cpu.tstates);
-  while (cpu.tstates < end) {
-    if (at_prompt()) return true;
-    step_once();
-  }
+  chips::run_watched(last_key_watched, [&]<bool Watched>() {
+    while (cpu.tstates < end && !at_prompt()) step_once<Watched>();
+  });
   return at_prompt();
 }
 

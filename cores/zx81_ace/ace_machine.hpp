@@ -23,9 +23,6 @@ class AceMachine;
 // reach the machine.
 struct AceBus {
   AceMachine* machine;
-  // Data reads of the key variable are told to the machine while this is on (typed keys
-  // wait): a read of another address pays one compare with a constant.
-  bool last_key_watched = false;
 
   chips::Z80BusRead fetch_opcode(std::uint16_t address, std::uint16_t, std::uint64_t) const;
   chips::Z80BusRead read_memory(std::uint16_t address, std::uint64_t) const;
@@ -36,6 +33,11 @@ struct AceBus {
   chips::Z80BusRead acknowledge_interrupt(std::uint16_t, std::uint64_t) const { return {0xFF, 0}; }
   std::uint32_t acknowledge_nmi(std::uint16_t, std::uint16_t, std::uint64_t) const { return 0; }
   std::uint32_t halt_cycle(std::uint16_t, std::uint16_t, std::uint64_t) const { return 0; }
+};
+
+// The bus while typed keys wait: data reads of the key variable are told to the machine too.
+struct AceWatchingBus : AceBus {
+  chips::Z80BusRead read_memory(std::uint16_t address, std::uint64_t t) const;
 };
 
 // A block the save trap put on the tape, for the session to write into the tape file.
@@ -103,8 +105,9 @@ class AceMachine {
   void note_keyboard_read(std::uint8_t mask);
   // LASTK, where the frame interrupt's scan leaves the key it saw (and a countdown beside).
   static constexpr std::uint16_t last_key = 0x3C26;
-  // While typed keys wait, a program reading LASTK counts as reading the keyboard.
-  void watch_last_key(bool on) { bus.last_key_watched = on; }
+  // While typed keys wait, a program reading LASTK counts as reading the keyboard: the
+  // frames run on the watching bus, the others on the plain one.
+  void watch_last_key(bool on) { last_key_watched = on; }
   // Counts the read of LASTK under way as a read of every row when a program made it.
   [[gnu::cold]] void note_last_key_read();
   void write_port(std::uint64_t t);
@@ -143,8 +146,10 @@ class AceMachine {
   std::array<std::uint8_t, 16> rows{};
   std::vector<std::uint32_t> draw_buffer;
   std::vector<std::uint32_t> shown_buffer;
-  AceBus bus{this};
-  chips::Z80<AceBus> cpu{bus};
+  AceWatchingBus bus{{this}};
+  // As a chips::Z80<AceBus>, the same CPU without the watch (plain_cpu).
+  chips::Z80<AceWatchingBus, chips::Z80<AceBus>> cpu{bus, bus};
+  bool last_key_watched = false;
   TapePlayer tape;
   LevelSampler sound;
   bool fast_load = true;
@@ -173,7 +178,11 @@ class AceMachine {
     return static_cast<std::int16_t>((speaker ? 8192 : 0) + (tape_sound && tape.playing && ear ? 4096 : 0));
   }
   void sync_tape_slow(std::uint64_t t);
+  chips::Z80<AceBus>& plain_cpu() { return cpu; }
+  template <bool Watched>
   void step_once();
+  template <bool Watched>
+  void run_frame_steps();
   void save_trap();
   void load_trap();
   void push_word(std::uint16_t value);
@@ -183,10 +192,13 @@ inline chips::Z80BusRead AceBus::fetch_opcode(std::uint16_t address, std::uint16
   return {machine->read_memory(address), 0};
 }
 inline chips::Z80BusRead AceBus::read_memory(std::uint16_t address, std::uint64_t) const {
-  // Programs read the key's own byte; the byte after it is read with it or not at all.
-  if (address == AceMachine::last_key && last_key_watched) [[unlikely]]
-    machine->note_last_key_read();
   return {machine->read_memory(address), 0};
+}
+inline chips::Z80BusRead AceWatchingBus::read_memory(std::uint16_t address, std::uint64_t t) const {
+  // Programs read the key's own byte; the byte after it is read with it or not at all.
+  if (address == AceMachine::last_key) [[unlikely]]
+    machine->note_last_key_read();
+  return AceBus::read_memory(address, t);
 }
 inline std::uint32_t AceBus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t t) const {
   machine->catch_up_video(t);
@@ -203,5 +215,6 @@ inline std::uint32_t AceBus::write_port(std::uint16_t port, std::uint8_t, std::u
 }
 
 static_assert(chips::Z80Bus<AceBus>);
+static_assert(chips::Z80Bus<AceWatchingBus>);
 
 }  // namespace plena::cores::zx81_ace

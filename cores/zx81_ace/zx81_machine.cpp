@@ -29,6 +29,7 @@ Zx81Machine::Zx81Machine(const Zx81Config& config)
   tape.clock_hz = clock_hz;
 }
 
+template <bool Watched>
 [[gnu::always_inline]] inline void Zx81Machine::step_once() {
   const std::uint64_t t = cpu.tstates;
   catch_up_lines(t);
@@ -42,7 +43,11 @@ Zx81Machine::Zx81Machine(const Zx81Config& config)
     // The address first: it rules out nearly every step at once.
     if (!(cpu.int_line && cpu.iff1 && !cpu.after_ei) && cpu.prefix == 0 && !cpu.halted) tape_trap(pc);
   }
-  cpu.step();
+  if constexpr (Watched) {
+    cpu.step();
+  } else {
+    plain_cpu().step();
+  }
   cpu.int_line = int_line;
 }
 
@@ -50,8 +55,17 @@ void Zx81Machine::run_frame() {
   frame_done = false;
   // The line fields may have been set from outside since the last run.
   update_line_event();
+  if (last_key_watched) {
+    run_frame_steps<true>();
+  } else {
+    run_frame_steps<false>();
+  }
+}
+
+template <bool Watched>
+void Zx81Machine::run_frame_steps() {
   do {
-    step_once();
+    step_once<Watched>();
     if (cpu.tstates - frame_start > longest_frame) end_frame(cpu.tstates);
   } while (!frame_done);
 }
@@ -59,7 +73,9 @@ void Zx81Machine::run_frame() {
 void Zx81Machine::run_ticks(std::uint64_t ticks) {
   const std::uint64_t end = cpu.tstates + ticks;
   update_line_event();
-  while (cpu.tstates < end) step_once();
+  chips::run_watched(last_key_watched, [&]<bool Watched>() {
+    while (cpu.tstates < end) step_once<Watched>();
+  });
 }
 
 void Zx81Machine::reset() {

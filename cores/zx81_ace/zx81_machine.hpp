@@ -20,9 +20,6 @@ class Zx81Machine;
 // them) passes through the machine's opcode fetch, which is where the picture is made.
 struct Zx81Bus {
   Zx81Machine* machine;
-  // Data reads of the key variable are told to the machine while this is on (typed keys
-  // wait): a read of another address pays one compare with a constant.
-  bool last_key_watched = false;
 
   chips::Z80BusRead fetch_opcode(std::uint16_t address, std::uint16_t refresh, std::uint64_t t);
   chips::Z80BusRead read_memory(std::uint16_t address, std::uint64_t t) const;
@@ -34,6 +31,11 @@ struct Zx81Bus {
   // The CPU adds 5: the M1 cycle's 4 and one more.
   std::uint32_t acknowledge_nmi(std::uint16_t pc, std::uint16_t refresh, std::uint64_t t);
   std::uint32_t halt_cycle(std::uint16_t pc, std::uint16_t refresh, std::uint64_t t);
+};
+
+// The bus while typed keys wait: data reads of the key variable are told to the machine too.
+struct Zx81WatchingBus : Zx81Bus {
+  chips::Z80BusRead read_memory(std::uint16_t address, std::uint64_t t) const;
 };
 
 // The ZX81: a Z80 at 3.25 MHz whose own opcode fetches make the picture. A fetch above
@@ -74,8 +76,9 @@ class Zx81Machine {
   void note_keyboard_read(std::uint8_t mask);
   // LAST_K, where the picture's scan leaves the keys it saw each frame.
   static constexpr std::uint16_t last_key = 0x4025;
-  // While typed keys wait, a program reading LAST_K counts as reading the keyboard.
-  void watch_last_key(bool on) { bus.last_key_watched = on; }
+  // While typed keys wait, a program reading LAST_K counts as reading the keyboard: the
+  // frames run on the watching bus, the others on the plain one.
+  void watch_last_key(bool on) { last_key_watched = on; }
   // Counts the read of LAST_K under way as a read of every row when a program made it.
   [[gnu::cold]] void note_last_key_read();
   void write_port(std::uint16_t port, std::uint64_t t);
@@ -123,8 +126,10 @@ class Zx81Machine {
   std::array<std::uint8_t, 16> rows{};
   std::vector<std::uint32_t> draw_buffer;
   std::vector<std::uint32_t> shown_buffer;
-  Zx81Bus bus{this};
-  chips::Z80<Zx81Bus> cpu{bus};
+  Zx81WatchingBus bus{{this}};
+  // As a chips::Z80<Zx81Bus>, the same CPU without the watch (plain_cpu).
+  chips::Z80<Zx81WatchingBus, chips::Z80<Zx81Bus>> cpu{bus, bus};
+  bool last_key_watched = false;
   TapePlayer tape;
   LevelSampler sound;
   bool fast_load = true;
@@ -186,7 +191,11 @@ class Zx81Machine {
   void catch_up_lines_slow(std::uint64_t t);
   void begin_line(std::uint64_t s);
   void byte_trap();
+  chips::Z80<Zx81Bus>& plain_cpu() { return cpu; }
+  template <bool Watched>
   void step_once();
+  template <bool Watched>
+  void run_frame_steps();
 };
 
 inline chips::Z80BusRead Zx81Machine::fetch_opcode(std::uint16_t address, std::uint16_t refresh, std::uint64_t t) {
@@ -209,10 +218,13 @@ inline chips::Z80BusRead Zx81Bus::fetch_opcode(std::uint16_t address, std::uint1
   return machine->fetch_opcode(address, refresh, t);
 }
 inline chips::Z80BusRead Zx81Bus::read_memory(std::uint16_t address, std::uint64_t) const {
-  // Programs read the key's own byte; the byte after it is read with it or not at all.
-  if (address == Zx81Machine::last_key && last_key_watched) [[unlikely]]
-    machine->note_last_key_read();
   return {machine->read_memory(address), 0};
+}
+inline chips::Z80BusRead Zx81WatchingBus::read_memory(std::uint16_t address, std::uint64_t t) const {
+  // Programs read the key's own byte; the byte after it is read with it or not at all.
+  if (address == Zx81Machine::last_key) [[unlikely]]
+    machine->note_last_key_read();
+  return Zx81Bus::read_memory(address, t);
 }
 inline std::uint32_t Zx81Bus::write_memory(std::uint16_t address, std::uint8_t value, std::uint64_t) const {
   machine->write_memory(address, value);
@@ -234,5 +246,6 @@ inline std::uint32_t Zx81Bus::halt_cycle(std::uint16_t pc, std::uint16_t refresh
 }
 
 static_assert(chips::Z80Bus<Zx81Bus>);
+static_assert(chips::Z80Bus<Zx81WatchingBus>);
 
 }  // namespace plena::cores::zx81_ace
