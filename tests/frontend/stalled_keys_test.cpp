@@ -55,6 +55,19 @@ struct StallCase {
 
 void PrintTo(const StallCase& c, std::ostream* out) { *out << c.machine; }
 
+const StallCase spectrum_48k_case{
+    "zx-spectrum-48k", {"spectrum.rom"}, plena_core_entry_spectrum, Reading::spectrum, "Sinclair Research"};
+const StallCase zx81_case{"zx81", {"zx81b.rom"}, plena_core_entry_zx81_ace, Reading::zx81, "K"};
+const StallCase jupiter_ace_case{"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, plena_core_entry_zx81_ace, Reading::ace, "."};
+const StallCase cpc_6128_case{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, plena_core_entry_cpc, Reading::cpc, "Ready"};
+
+std::string stall_case_name(const testing::TestParamInfo<StallCase>& info) {
+  std::string name;
+  for (const char c : std::string_view(info.param.machine))
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
 class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterface<StallCase> {
  protected:
   void start() {
@@ -190,6 +203,13 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
     app.run_pass();
   }
 
+  // The ROM reading the keyboard a while, then the machine paused.
+  void ready_and_paused() {
+    ASSERT_TRUE(ready()) << screen_now();
+    run_machine_frames(app, 25);
+    ASSERT_NO_FATAL_FAILURE(pause());
+  }
+
   // The machine paused, as the Pause key pauses it.
   void pause() {
     app.run_hotkey(config::HotkeyAction::pause);
@@ -228,6 +248,16 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
     ASSERT_TRUE(held());
   }
 
+  // Runs until the machine shows `expected` (or a while longer); what it shows then.
+  std::string typed_when(const std::string& expected) {
+    std::string typed;
+    for (int check = 0; check < 10 && typed != expected; ++check) {
+      run_frames(10);
+      typed = typed_now();
+    }
+    return typed;
+  }
+
   void xdotool(const std::string& action) {
     const auto id = SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()),
                                           SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
@@ -250,11 +280,9 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
 TEST_P(StalledWindowKeys, ATapInTheStallThatLetsTheKeyBeforeGoIsTakenToo) {
   ASSERT_NO_FATAL_FAILURE(start());
   if (IsSkipped()) return;
-  ASSERT_TRUE(ready()) << screen_now();
-  run_machine_frames(app, 25);
   // The machine runs the frames the test counts out, and stands still during each stall as
   // it does when the whole process is stopped.
-  ASSERT_NO_FATAL_FAILURE(pause());
+  ASSERT_NO_FATAL_FAILURE(ready_and_paused());
 
   std::string expected;
   for (char first = '1'; first <= '8'; ++first) {
@@ -268,12 +296,7 @@ TEST_P(StalledWindowKeys, ATapInTheStallThatLetsTheKeyBeforeGoIsTakenToo) {
     stall_with_tap(first, second);
     ASSERT_NO_FATAL_FAILURE(run_frames(20));
   }
-  std::string typed;
-  for (int check = 0; check < 10 && typed != expected; ++check) {
-    ASSERT_NO_FATAL_FAILURE(run_frames(10));
-    typed = typed_now();
-  }
-  EXPECT_EQ(typed, expected) << screen_now();
+  EXPECT_EQ(typed_when(expected), expected) << screen_now();
 }
 
 // The window's keys at a person's pace, counted in the machine's frames.
@@ -294,16 +317,6 @@ class PacedWindowKeys : public StalledWindowKeys {
     app.run_pass();
     ASSERT_EQ(SDL_GetKeyboardState(nullptr)[scancode], down);
   }
-
-  // Runs until the machine shows `expected` (or a while longer); what it shows then.
-  std::string typed_when(const std::string& expected) {
-    std::string typed;
-    for (int check = 0; check < 10 && typed != expected; ++check) {
-      run_frames(10);
-      typed = typed_now();
-    }
-    return typed;
-  }
 };
 
 // Digits tapped as a typist taps them, each held 40 to 120 ms with 20 to 60 ms before the
@@ -312,9 +325,7 @@ class PacedWindowKeys : public StalledWindowKeys {
 TEST_P(PacedWindowKeys, KeysAtATypistsPaceAllArriveInOrder) {
   ASSERT_NO_FATAL_FAILURE(start());
   if (IsSkipped()) return;
-  ASSERT_TRUE(ready()) << screen_now();
-  run_machine_frames(app, 25);
-  ASSERT_NO_FATAL_FAILURE(pause());
+  ASSERT_NO_FATAL_FAILURE(ready_and_paused());
 
   const std::string text = "1123345567788";
   constexpr std::uint64_t holds[] = {2, 4, 6, 3, 5};
@@ -328,20 +339,9 @@ TEST_P(PacedWindowKeys, KeysAtATypistsPaceAllArriveInOrder) {
   EXPECT_EQ(typed_when(text), text) << screen_now();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keyboards, PacedWindowKeys,
-    testing::Values(
-        StallCase{
-            "zx-spectrum-48k", {"spectrum.rom"}, plena_core_entry_spectrum, Reading::spectrum, "Sinclair Research"},
-        StallCase{"zx81", {"zx81b.rom"}, plena_core_entry_zx81_ace, Reading::zx81, "K"},
-        StallCase{"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, plena_core_entry_zx81_ace, Reading::ace, "."},
-        StallCase{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, plena_core_entry_cpc, Reading::cpc, "Ready"}),
-    [](const testing::TestParamInfo<StallCase>& info) {
-      std::string name;
-      for (const char c : std::string_view(info.param.machine))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Keyboards, PacedWindowKeys,
+                         testing::Values(spectrum_48k_case, zx81_case, jupiter_ace_case, cpc_6128_case),
+                         stall_case_name);
 
 // A tap the window has seen go down, then a window that stalls while the machine runs far
 // ahead of the host's clock (as one catching up does, here a run of frames without sound):
@@ -350,9 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(PacedWindowKeys, ATapWhileTheMachineRunsAheadIsOneKey) {
   ASSERT_NO_FATAL_FAILURE(start());
   if (IsSkipped()) return;
-  ASSERT_TRUE(ready()) << screen_now();
-  run_machine_frames(app, 25);
-  ASSERT_NO_FATAL_FAILURE(pause());
+  ASSERT_NO_FATAL_FAILURE(ready_and_paused());
 
   const auto key_at = [&](bool down, std::uint64_t at_ns) {
     if (x11) {
@@ -416,27 +414,12 @@ TEST_P(SymbolWindowKeys, CharacterModeTypesTheExtendedModeSymbols) {
   EXPECT_NE(screen_now().find(line), std::string::npos) << screen_now();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keyboards, SymbolWindowKeys,
-    testing::Values(StallCase{
-        "zx-spectrum-48k", {"spectrum.rom"}, plena_core_entry_spectrum, Reading::spectrum, "Sinclair Research"}),
-    [](const testing::TestParamInfo<StallCase>&) { return std::string("zx_spectrum_48k"); });
+INSTANTIATE_TEST_SUITE_P(Keyboards, SymbolWindowKeys, testing::Values(spectrum_48k_case), stall_case_name);
 
-INSTANTIATE_TEST_SUITE_P(
-    Keyboards, StalledWindowKeys,
-    testing::Values(
-        StallCase{
-            "zx-spectrum-48k", {"spectrum.rom"}, plena_core_entry_spectrum, Reading::spectrum, "Sinclair Research"},
-        StallCase{"zx81", {"zx81b.rom"}, plena_core_entry_zx81_ace, Reading::zx81, "K"},
-        StallCase{"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, plena_core_entry_zx81_ace, Reading::ace, "."},
-        StallCase{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, plena_core_entry_cpc, Reading::cpc, "Ready"},
-        StallCase{"msx-vg8020", {}, plena_core_entry_msx, Reading::msx_echo, ""}),
-    [](const testing::TestParamInfo<StallCase>& info) {
-      std::string name;
-      for (const char c : std::string_view(info.param.machine))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Keyboards, StalledWindowKeys,
+                         testing::Values(spectrum_48k_case, zx81_case, jupiter_ace_case, cpc_6128_case,
+                                         StallCase{"msx-vg8020", {}, plena_core_entry_msx, Reading::msx_echo, ""}),
+                         stall_case_name);
 
 }  // namespace
 }  // namespace plena::frontend
