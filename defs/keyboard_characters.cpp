@@ -124,6 +124,18 @@ constexpr std::array<LayoutCharacter, 5> editing(std::string_view shift, std::st
 }
 }  // namespace
 
+// The symbols printed under the Spectrum's keys, each symbol shift with its key in E mode.
+constexpr std::array<LayoutCharacter, 8> zx_spectrum_extended_characters{{
+    {U'~', "symbol_shift", "a"},
+    {U'\\', "symbol_shift", "d"},
+    {U'{', "symbol_shift", "f"},
+    {U'}', "symbol_shift", "g"},
+    {U'|', "symbol_shift", "s"},
+    {U']', "symbol_shift", "u"},
+    {U'[', "symbol_shift", "y"},
+    {U'\u00A9', "symbol_shift", "p"},
+}};
+
 constexpr std::array<LayoutCharacter, 5> zx_spectrum_editing_keys = editing("caps_shift", "0", "8", "5", "7", "6");
 constexpr std::array<LayoutCharacter, 5> zx81_editing_keys = editing("shift", "0", "8", "5", "7", "6");
 constexpr std::array<LayoutCharacter, 5> jupiter_ace_editing_keys = editing("shift", "0", "8", "5", "6", "7");

@@ -11,7 +11,8 @@ namespace {
 namespace t = keyboard_tables;
 
 constexpr std::array<KeyboardLayout, 7> layouts{{
-    {"zx-spectrum", 8, 5, t::zx_spectrum_keys, t::zx_spectrum_characters, t::zx_spectrum_editing_keys},
+    {"zx-spectrum", 8, 5, t::zx_spectrum_keys, t::zx_spectrum_characters, t::zx_spectrum_editing_keys,
+     t::zx_spectrum_extended_characters},
     {"zx81", 8, 5, t::zx81_keys, t::zx81_characters, t::zx81_editing_keys},
     {"jupiter-ace", 8, 5, t::jupiter_ace_keys, t::jupiter_ace_characters, t::jupiter_ace_editing_keys},
     {"amstrad-cpc", 10, 8, t::amstrad_cpc_keys, t::amstrad_cpc_characters, t::amstrad_cpc_editing_keys},

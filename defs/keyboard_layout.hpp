@@ -41,6 +41,9 @@ struct KeyboardLayout {
   // The editing keys a typed text names by the control characters above. Apart from the
   // characters: a program's text never holds them.
   std::span<const LayoutCharacter> editing_keys;
+  // Characters typed in the keyboard's extended mode (the Spectrum's E mode): each entry's
+  // keys once the machine's editor is in that mode.
+  std::span<const LayoutCharacter> extended_characters = {};
 };
 
 // Built-in layouts: zx-spectrum, zx81, jupiter-ace, amstrad-cpc, gx4000, msx-int,

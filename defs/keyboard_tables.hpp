@@ -24,6 +24,7 @@ extern const std::array<LayoutCharacter, 96> amstrad_cpc_characters;
 extern const std::array<LayoutCharacter, 96> msx_int_characters;
 extern const std::array<LayoutCharacter, 96> msx_jp_characters;
 
+extern const std::array<LayoutCharacter, 8> zx_spectrum_extended_characters;
 extern const std::array<LayoutCharacter, 5> zx_spectrum_editing_keys;
 extern const std::array<LayoutCharacter, 5> zx81_editing_keys;
 extern const std::array<LayoutCharacter, 5> jupiter_ace_editing_keys;

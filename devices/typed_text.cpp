@@ -93,6 +93,15 @@ const LayoutCharacter* find_layout_character(const KeyboardLayout& layout, char3
   return nullptr;
 }
 
+bool typed_by_machine(const KeyboardLayout& layout, char32_t code_point) {
+  return find_layout_character(layout, code_point) != nullptr || find_extended_character(layout, code_point) != nullptr;
+}
+
+const LayoutCharacter* find_extended_character(const KeyboardLayout& layout, char32_t code_point) {
+  const auto found = std::ranges::find(layout.extended_characters, code_point, &LayoutCharacter::code_point);
+  return found != layout.extended_characters.end() ? &*found : nullptr;
+}
+
 const LayoutCharacter* find_editing_key(const KeyboardLayout& layout, char32_t code_point) {
   const auto found = std::ranges::find(layout.editing_keys, code_point, &LayoutCharacter::code_point);
   return found != layout.editing_keys.end() ? &*found : nullptr;

@@ -51,6 +51,13 @@ struct KeySequence {
 // The first entry of the layout's character table for the code point, or null.
 const LayoutCharacter* find_layout_character(const KeyboardLayout& layout, char32_t code_point);
 
+// The layout's entry for a character typed in its extended mode, or null.
+const LayoutCharacter* find_extended_character(const KeyboardLayout& layout, char32_t code_point);
+
+// Whether the machine's typing of a text types the character: from the layout's character
+// table or in its extended mode.
+bool typed_by_machine(const KeyboardLayout& layout, char32_t code_point);
+
 // The layout's editing key for a control character (`typed_delete`, the cursor keys), or null.
 const LayoutCharacter* find_editing_key(const KeyboardLayout& layout, char32_t code_point);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ranges>
 
 namespace plena::frontend {
@@ -136,19 +137,25 @@ void Gamepads::poll(std::vector<config::GamepadSample>& samples) const {
 KeyTiming key_timing(std::string_view keyboard_layout) noexcept {
   // The ZX81 takes a key once two frames running have read it, and the next only after
   // four frames without a key (its debounce): a quicker second key is lost.
-  if (keyboard_layout == "zx81") return {3, 5};
+  if (keyboard_layout == "zx81") return {3, 5, 5};
   // The CPC's firmware reads the keys every frame, but takes the same key again only once
   // two of its scans have seen it up.
-  if (keyboard_layout == "amstrad-cpc") return {3, 3};
+  if (keyboard_layout == "amstrad-cpc") return {3, 3, 3};
   // The MSX BIOS reads the key matrix on every third frame's interrupt.
-  if (keyboard_layout.starts_with("msx")) return {4, 4};
-  // The Spectrum's ROM takes a key seen in one frame; the Jupiter Ace's only reliably once
-  // it has read it over three, and a new one once it has seen the one before let go.
-  return {3, 1};
+  if (keyboard_layout.starts_with("msx")) return {4, 4, 4};
+  // The Spectrum's ROM takes a new key seen in one frame, but the same key again only once
+  // the countdown of its key set has run out, some frames after the key went up.
+  if (keyboard_layout == "zx-spectrum") return {3, 1, 5};
+  // The Jupiter Ace's ROM takes a key only reliably once it has read it over three frames,
+  // and a new one once it has seen the one before let go.
+  return {3, 1, 1};
 }
 
 void PortWriter::reset_ports(std::size_t port_count) {
   forget_taps();
+  up_from_ = {};
+  last_up_from_ = 0;
+  held_scancode_.reset();
   last_keyboard_keys.reset();
   last_joystick_bits.assign(port_count, all_ones);
   pointer_port_states.assign(port_count, config::PointerAccumulator{});
@@ -161,14 +168,10 @@ void PortWriter::key_pressed(std::uint16_t scancode, std::uint8_t modifiers, std
 }
 
 bool PortWriter::key_released(std::uint16_t scancode, std::uint64_t at_ns) {
-  constexpr std::uint64_t frame_ns = 20'000'000;  // a frame of a 50 Hz machine
   for (auto tap = taps.rbegin(); tap != taps.rend(); ++tap) {
     if (tap->scancode != scancode || tap->released) continue;
     tap->released = true;
-    if (tap->pressed_ns != 0 && at_ns > tap->pressed_ns) {
-      const std::uint64_t frames = (at_ns - tap->pressed_ns + frame_ns - 1) / frame_ns;
-      tap->held_frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, longest_tap_frames));
-    }
+    tap->released_ns = at_ns;
     return true;
   }
   return false;
@@ -247,32 +250,85 @@ void PortWriter::hand_over_taps(std::uint32_t port, const InputPassSources& s, I
   };
   // The whole press goes at once, each part with the frames it lasts: the emulation thread
   // counts them off, so a pass that comes late cannot stretch a tap into a held key. A key
-  // still down is held on by the keyboard state after its shortest press.
+  // still down is held on by the keyboard state after its shortest press, for no more of
+  // the machine's frames than the person holds it.
   const std::lock_guard lock(mutex);
+  // A held tap lasts the frames the person held it, at the machine's pace.
+  const auto tap_frames = [&](const KeyTap& tap) {
+    std::uint64_t frames = 0;
+    if (tap.pressed_ns != 0 && tap.released_ns > tap.pressed_ns) {
+      const auto frame = static_cast<std::uint64_t>(block.frame_ns);
+      frames = frame > 0 ? (tap.released_ns - tap.pressed_ns + frame - 1) / frame : longest_tap_frames;
+    }
+    return std::max(timing.hold_frames,
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, longest_tap_frames)));
+  };
   // A key the machine holds may have been let go in the same late pass as these presses:
-  // it is up for the gap before them, as it is after a tap. Going straight from one key
-  // to the next, a ROM that takes a new key only once it has seen the one before up (the
-  // ZX81's debounce, the Ace's) would never take it. That includes a key let go and
-  // pressed again.
-  const plena_input_state before = machine_state(keys_before(0));
-  const plena_input_state& shown = block.latest_state(port);
-  const bool let_go = std::ranges::any_of(std::views::iota(std::size_t{0}, std::size(before.keys)),
-                                          [&](std::size_t i) { return (shown.keys[i] & ~before.keys[i]) != 0; });
-  if (let_go) block.queue_timed(port, before, std::max<std::uint32_t>(timing.gap_frames, 1));
+  // it goes up before them, for the gap its ROM needs.
+  queue_state(port, machine_state(keys_before(0)), 1, false, block);
   for (std::size_t n = 0; n < taps.size(); ++n) {
     const KeyTap& tap = taps[n];
     if (!tap.released) {
-      block.queue_timed(port, keys_holding(n), timing.hold_frames);
+      // Held on by the keyboard state after its press, for as long as the host holds it.
+      block.start_hold(static_cast<std::int64_t>(tap.pressed_ns != 0 ? tap.pressed_ns : seen_ns_),
+                       static_cast<std::int64_t>(seen_ns_), timing.hold_frames);
+      held_scancode_ = tap.scancode;
+      queue_state(port, keys_holding(n), timing.hold_frames, true, block);
       continue;
     }
-    block.queue_timed(port, keys_holding(n), std::max(timing.hold_frames, tap.held_frames));
-    // Every tapped key stays up for the gap, also one pressed meanwhile.
-    if (timing.gap_frames > 0) block.queue_timed(port, machine_state(keys_before(n + 1)), timing.gap_frames);
+    queue_state(port, keys_holding(n), tap_frames(tap), false, block);
+    // Every tapped key goes up after it, also one pressed meanwhile; the next press waits
+    // for the gap.
+    queue_state(port, machine_state(keys_before(n + 1)), 1, false, block);
     const bool pressed_again = std::any_of(taps.begin() + static_cast<std::ptrdiff_t>(n) + 1, taps.end(),
                                            [&](const KeyTap& t) { return t.scancode == tap.scancode; });
     if (!pressed_again) finished_taps.push_back(tap.scancode);
   }
   taps.clear();
+}
+
+void PortWriter::note_let_go(const plena_input_state& from, const plena_input_state& to, std::uint64_t at) {
+  for (std::size_t byte = 0; byte < std::size(from.keys); ++byte) {
+    const auto gone = static_cast<std::uint8_t>(from.keys[byte] & ~to.keys[byte]);
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((gone >> bit & 1) == 0) continue;
+      up_from_[byte * 8 + bit] = at + 1;
+      last_up_from_ = at + 1;
+    }
+  }
+}
+
+void PortWriter::queue_state(std::uint32_t port, const plena_input_state& state, std::uint32_t frames, bool starts_hold,
+                             InputBlock& block) {
+  const plena_input_state shown = block.latest_state(port);
+  std::uint64_t start = block.timed_end();
+  // The keys let go go up first, with the keys kept.
+  plena_input_state kept = shown;
+  for (std::size_t byte = 0; byte < std::size(kept.keys); ++byte) kept.keys[byte] &= state.keys[byte];
+  const bool lets_go = std::memcmp(kept.keys, shown.keys, sizeof(kept.keys)) != 0;
+  if (lets_go) note_let_go(shown, kept, start);
+  // A key goes down only once every key let go has been up for the gap, and the same key
+  // for the repeat gap.
+  std::uint64_t ready = start;
+  for (std::size_t byte = 0; byte < std::size(state.keys); ++byte) {
+    const auto pressed = static_cast<std::uint8_t>(state.keys[byte] & ~kept.keys[byte]);
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((pressed >> bit & 1) == 0) continue;
+      if (last_up_from_ != 0) ready = std::max(ready, last_up_from_ - 1 + timing.gap_frames);
+      if (const std::uint64_t up = up_from_[byte * 8 + bit]; up != 0)
+        ready = std::max(ready, up - 1 + std::max(timing.gap_frames, timing.repeat_gap_frames));
+    }
+  }
+  if (ready > start || (lets_go && ready == start && std::memcmp(kept.keys, state.keys, sizeof(kept.keys)) != 0)) {
+    // At least one frame with the keys let go up, before a key goes down.
+    const auto wait = static_cast<std::uint32_t>(std::max<std::uint64_t>(ready - start, 1));
+    block.queue_timed(port, kept, wait);
+    start += wait;
+  } else if (std::memcmp(shown.keys, state.keys, sizeof(state.keys)) == 0 && !starts_hold) {
+    // Nothing changes: the port goes on showing what it shows.
+    return;
+  }
+  block.queue_timed(port, state, frames, starts_hold);
 }
 
 void PortWriter::keyboard_pass(const InputPassSources& s, InputBlock& block, std::mutex& mutex) {
@@ -289,14 +345,30 @@ void PortWriter::keyboard_pass(const InputPassSources& s, InputBlock& block, std
   } else if (!s.capturing && s.resolved_pad_keys != nullptr) {
     keys = config::PadKeyMap::pressed_keys(*s.resolved_pad_keys, gamepad_samples);
   }
+  if (port <= 3 && s.keyboard_map != nullptr) follow_hold(s.keyboard, block, mutex);
   if (last_keyboard_keys && *last_keyboard_keys == keys) return;
   if (port <= 3) {
     plena_input_state state{};
     std::copy(keys.begin(), keys.end(), state.keys);
     std::lock_guard lock(mutex);
+    // A key let go here is up from the frame the port's own state comes back.
+    note_let_go(block.latest_state(port), state, block.timed_end());
     block.set_port(port, state);
   }
   last_keyboard_keys = keys;
+}
+
+void PortWriter::follow_hold(std::span<const bool> keyboard, InputBlock& block, std::mutex& mutex) {
+  if (!held_scancode_) return;
+  const std::lock_guard lock(mutex);
+  if (!block.hold.active) {
+    held_scancode_.reset();
+  } else if (held(keyboard, *held_scancode_)) {
+    block.hold.seen_ns = std::max(block.hold.seen_ns, static_cast<std::int64_t>(seen_ns_));
+  } else {
+    block.hold.active = false;
+    held_scancode_.reset();
+  }
 }
 
 void PortWriter::pass(const InputPassSources& s, InputBlock& block, std::mutex& mutex) {

@@ -133,18 +133,21 @@ struct KeyTap {
   // The modifier keys held at the press (as `held_modifier_keys` gives them): the machine
   // gets them with the key, however soon the host lets them go.
   std::uint8_t modifiers = 0;
-  // When the host pressed it (SDL's event time, ns), and the frames the person held it as
-  // the release's time tells: a busy host may hand the press and the release over in one
-  // pass, and the machine still gets the key for as long as it was down.
+  // When the host pressed it and let it go (SDL's event times, ns; 0 unknown): a busy host
+  // may hand the press and the release over in one pass, and the machine still gets the
+  // key for as many of its frames as it was down.
   std::uint64_t pressed_ns = 0;
-  std::uint32_t held_frames = 0;
+  std::uint64_t released_ns = 0;
 };
 
 // How long the machine's keyboard holds a tapped key, and how long every tapped key stays up
 // before the next, in frames: as long as the machine's ROM needs to read one press as one.
+// The same key pressed again waits `repeat_gap_frames` up, which a ROM that takes a new key
+// at once may still need to see the key go.
 struct KeyTiming {
   std::uint32_t hold_frames = 3;
   std::uint32_t gap_frames = 1;
+  std::uint32_t repeat_gap_frames = 1;
 };
 // A held tap lasts no longer than this, below the shortest delay after which a machine's
 // ROM repeats a held key: a host that stalled must not make a key repeat.
@@ -168,6 +171,9 @@ class PortWriter {
   // A key release; true when its press waits for the next pass, which then hands the
   // machine the whole press (and lists it in `finished_taps`).
   bool key_released(std::uint16_t scancode, std::uint64_t at_ns = 0);
+  // The host time (SDL's, ns) of the keyboard state the next pass reads: the person held
+  // every key down in it until then.
+  void keys_seen_at(std::uint64_t at_ns) noexcept { seen_ns_ = at_ns; }
   void forget_taps();
   // Every port is written again at the next pass.
   void forget_written();
@@ -198,10 +204,27 @@ class PortWriter {
   config::MachineKeySet machine_keys(const InputPassSources& sources,
                                      const std::array<bool, keyboard_state_limit>& state) const;
   void hand_over_taps(std::uint32_t port, const InputPassSources& sources, InputBlock& block, std::mutex& mutex);
+  // Queues `state` for `frames` frames after what the port shows, first keeping every key
+  // let go up for as long as the machine's ROM needs before a key goes down; notes from
+  // which frame each key is up. The caller holds the input mutex.
+  void queue_state(std::uint32_t port, const plena_input_state& state, std::uint32_t frames, bool starts_hold,
+                   InputBlock& block);
+  // Notes the keys `from` has and `to` lacks as up from frame `at`.
+  void note_let_go(const plena_input_state& from, const plena_input_state& to, std::uint64_t at);
+  // Follows the key the person holds: the machine may go on holding it while the host still
+  // does, up to the time this pass's keyboard state was read.
+  void follow_hold(std::span<const bool> keyboard, InputBlock& block, std::mutex& mutex);
   void keyboard_pass(const InputPassSources& sources, InputBlock& block, std::mutex& mutex);
   void pointer_port(std::size_t i, std::uint8_t kind, std::uint8_t logical, std::span<const bool> keys,
                     const InputPassSources& sources, InputBlock& block, std::mutex& mutex);
   std::array<bool, keyboard_state_limit> joystick_keyboard_{};
+  // Per machine key, one past the machine's frame from which it is up, and the last such of
+  // any key; 0 while none was let go.
+  std::array<std::uint64_t, sizeof(plena_input_state::keys) * 8> up_from_{};
+  std::uint64_t last_up_from_ = 0;
+  std::uint64_t seen_ns_ = 0;
+  // The host key whose press started the block's hold, while it lasts.
+  std::optional<std::uint16_t> held_scancode_;
 };
 
 }  // namespace plena::frontend

@@ -54,6 +54,8 @@ class InputRouter {
     machine_.key_pressed(scancode, modifiers, at_ns);
   }
   bool key_released(std::uint16_t scancode, std::uint64_t at_ns = 0) { return machine_.key_released(scancode, at_ns); }
+  // The host time (SDL's, ns) up to which the next pass's keyboard state has the host's events.
+  void keys_seen_at(std::uint64_t at_ns) noexcept { machine_.keys_seen_at(at_ns); }
 
   // A tapped key other than a modifier still waits to be handed to the machine: a typing job
   // handed over now would take the keyboard from it. (The frames of a tap handed over are

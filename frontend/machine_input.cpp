@@ -257,9 +257,10 @@ std::optional<std::string> MachineInput::queued_text(const SDL_KeyboardEvent& ke
   if (!keyboard_layout_ || control_combination(key.mod)) return std::nullopt;
   const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
   const char32_t character = enter ? U'\n' : typed_character(key.scancode, key.mod);
-  // A key without a character (the cursor keys, DELETE, BREAK) or one the machine lacks is
-  // pressed on the machine's keyboard.
-  if (character == 0 || find_layout_character(*keyboard_layout_, character) == nullptr) return std::nullopt;
+  // A key without a character (the cursor keys, DELETE, BREAK) or one the machine's typing
+  // lacks is pressed on the machine's keyboard. The typing takes what it types from a text
+  // (the Spectrum's extended mode symbols too).
+  if (character == 0 || !typed_by_machine(*keyboard_layout_, character)) return std::nullopt;
   return utf8_text(character);
 }
 

@@ -73,6 +73,9 @@ class MachineInput {
   // its release.
   void key_repeated(const SDL_KeyboardEvent& key);
   void key_up(std::uint16_t scancode, std::uint64_t at_ns = 0);
+  // The host time (SDL's, ns) before the window last took the host's events: the keyboard
+  // state the next update reads holds every key down that long at least.
+  void keys_seen_at(std::uint64_t at_ns) noexcept { router_.keys_seen_at(at_ns); }
   // One input pass into the session's ports, and the typing queue's text handed to the
   // session's typing once its job before has ended; `window_active` says whether the
   // window has the focus, for letting the captured mouse go.

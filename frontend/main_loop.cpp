@@ -31,6 +31,7 @@ bool idle() {
 PassOutcome WindowApp::run_pass() {
   PassOutcome outcome;
   if (TerminateRequests::requested()) pace_.stop();
+  machine_input_.keys_seen_at(SDL_GetTicksNS());
   SDL_Event host_event;
   while (SDL_PollEvent(&host_event)) {
     // Any key press or click is the user's next action: an error shown before it has been seen.

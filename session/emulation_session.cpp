@@ -158,6 +158,7 @@ void EmulationSession::run_loop(const std::stop_token& stop) {
     return;
   }
 
+  publish_frame_pace();
   bool running = true;
   while (running) {
     if (stop.stop_requested()) break;
@@ -174,6 +175,11 @@ void EmulationSession::run_loop(const std::stop_token& stop) {
         running = handle_command(host, *command);
         sync_media_and_status(host);
       }
+      continue;
+    }
+    if (key_hold_waits()) {
+      // The window has not yet seen the person hold the key that long.
+      commands.wait(1);
       continue;
     }
     run_one_frame(host, stop);
@@ -548,6 +554,18 @@ void EmulationSession::push_audio(const CoreHost& host, const std::stop_token& s
   } else if (pushed->overrun) {
     post(events::AudioOverrun{pushed->dropped});
   }
+}
+
+void EmulationSession::publish_frame_pace() {
+  const double hz = config_.definition->refresh_hz;
+  const double period = hz > 0.0 ? 1e9 / hz : static_cast<double>(default_frame_period_ns);
+  const std::lock_guard lock(input_mutex);
+  input_block.frame_ns = speed_ == 0 ? 0 : static_cast<int64_t>(period / speed_);
+}
+
+bool EmulationSession::key_hold_waits() {
+  const std::lock_guard lock(input_mutex);
+  return input_block.hold_waits();
 }
 
 void EmulationSession::pace(CoreHost& host, const std::stop_token& stop) {

@@ -69,6 +69,10 @@ class alignas(64) EmulationSession {
   void run_loop(const std::stop_token& stop);
   bool start_machine(CoreHost& host);
   void run_one_frame(CoreHost& host, const std::stop_token& stop);
+  // The machine's frame at the speed chosen, for the window's keys; and whether a key the
+  // person holds has had as many frames as the window has seen it held.
+  void publish_frame_pace();
+  bool key_hold_waits();
   // An option the definition declares but the core cannot set while it runs: one that is
   // applied to the definition when the machine is built.
   bool chosen_at_start(CoreHost& host, const std::string& id) const;

@@ -4,7 +4,14 @@
 
 namespace plena {
 
-bool InputBlock::queue_timed(uint32_t port, const plena_input_state& state, uint32_t frames) {
+bool KeyHold::reached(int64_t frame_ns) const noexcept {
+  if (!active || !counting || frame_ns <= 0) return false;
+  const int64_t held_ns = std::max<int64_t>(seen_ns - pressed_ns, 0);
+  const uint64_t allowed = static_cast<uint64_t>(held_ns / frame_ns) + slack_frames;
+  return frames >= std::max<uint64_t>(allowed, least_frames);
+}
+
+bool InputBlock::queue_timed(uint32_t port, const plena_input_state& state, uint32_t frames, bool starts_hold) {
   port &= 3;
   frames = std::max<uint32_t>(frames, 1);
   if (!timed_active) {
@@ -14,11 +21,19 @@ bool InputBlock::queue_timed(uint32_t port, const plena_input_state& state, uint
     timed_active = true;
     timed_port = port;
     timed_frames_left = frames;
+    if (starts_hold) hold.counting = true;
     return true;
   }
   if (port != timed_port || timed.size() >= timed_limit) return false;
-  timed.push_back(TimedPortState{state, frames});
+  timed.push_back(TimedPortState{state, frames, starts_hold});
   return true;
+}
+
+uint64_t InputBlock::timed_end() const noexcept {
+  if (!timed_active) return frames_taken;
+  uint64_t end = frames_taken + timed_frames_left;
+  for (const TimedPortState& next : timed) end += next.frames;
+  return end;
 }
 
 InputBlock take_input(InputBlock& block, std::mutex& mutex) {
@@ -29,6 +44,8 @@ InputBlock take_input(InputBlock& block, std::mutex& mutex) {
   taken.motion = block.motion;
   block.changed = {};
   block.motion = {};
+  ++block.frames_taken;
+  if (block.hold.active && block.hold.counting) ++block.hold.frames;
   // The state taken now runs this frame; the next frame gets the next timed state, or the
   // port's own state once none waits.
   if (block.timed_active && --block.timed_frames_left == 0) {
@@ -39,6 +56,7 @@ InputBlock take_input(InputBlock& block, std::mutex& mutex) {
     } else {
       block.ports[port] = block.timed.front().state;
       block.timed_frames_left = block.timed.front().frames;
+      if (block.timed.front().starts_hold) block.hold.counting = true;
       block.timed.erase(block.timed.begin());
     }
     block.changed[port] = 1;

@@ -67,6 +67,7 @@ bool EmulationSession::on(CoreHost&, commands::SetSpeed& command) {
   speed_ = command.speed;
   pace_frames_ = 0;
   pace_start_ns_ = steady_now_ns();
+  publish_frame_pace();
   return true;
 }
 

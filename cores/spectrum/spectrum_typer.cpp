@@ -77,19 +77,10 @@ std::string_view plain_key(char c) {
 
 KeyCombo symbol_shifted(std::string_view key) { return KeyCombo{"symbol_shift", key}; }
 
-// The characters typed in E mode as symbol shift with a key.
+// The key typed with symbol shift in E mode for a character (0x7F: the copyright sign).
 std::string_view e_mode_symbol_key(std::uint8_t value) {
-  switch (value) {
-    case '~': return "a";
-    case '\\': return "d";
-    case '{': return "f";
-    case '}': return "g";
-    case '|': return "s";
-    case ']': return "u";
-    case '[': return "y";
-    case 0x7F: return "p";
-    default: return {};
-  }
+  const LayoutCharacter* entry = find_extended_character(spectrum_layout(), value == 0x7F ? U'\u00A9' : value);
+  return entry != nullptr ? entry->second_key : std::string_view();
 }
 
 KeyCombo graphics_character_keys(std::uint8_t value) {

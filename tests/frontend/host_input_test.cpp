@@ -383,12 +383,14 @@ TEST(HostInput, AKeyLetGoInTheSamePassAsThePressAfterItIsUpForTheGapFirst) {
               gap + std::string(hold.size(), 'q') + gap + "--")
         << name;
 
-    // P held, let go and pressed again before the next pass: a second press.
+    // P held, let go and pressed again before the next pass: a second press, after the gap
+    // the ROM needs to see the same key go.
     hold_p();
     EXPECT_FALSE(input.key_released(SDL_SCANCODE_P, at + 400'000'000));
     input.key_pressed(SDL_SCANCODE_P, 0, at + 460'000'000);
     machine.pass();
-    EXPECT_EQ(frames(static_cast<int>(gap.size() + hold.size() + 5)), gap + hold + "ppppp") << name;
+    const std::string repeat_gap(std::max(input.timing.gap_frames, input.timing.repeat_gap_frames), '-');
+    EXPECT_EQ(frames(static_cast<int>(repeat_gap.size() + hold.size() + 5)), repeat_gap + hold + "ppppp") << name;
 
     // Q pressed while P is held on: nothing was let go, P stays down with it.
     input.key_pressed(SDL_SCANCODE_Q, 0, at + 600'000'000);

@@ -1,12 +1,16 @@
 // The window's input owner on its own, without a window or a session.
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cores/spectrum/spectrum_typer.hpp"
 #include "defs/ui_language.hpp"
+#include "devices/typed_text.hpp"
 #include "frontend/machine_input.hpp"
 #include "frontend/recording_services.hpp"
+#include "frontend/window_keys.hpp"
 #include "sdk/plena_core.h"
 
 namespace plena::frontend {
@@ -76,6 +80,49 @@ TEST_F(MachineInputTest, PortsTheMachineReports) {
   EXPECT_FALSE(input.keyboard_port());
   EXPECT_FALSE(input.has_keyboard_map());
   EXPECT_EQ(input.input_settings(false).layout, nullptr);
+}
+
+// Character mode hands the machine's typing every character a typed text (-ab) types: on
+// each keyboard, characters drawn from a seed are typed by character on a PC keyboard, and
+// each one the text's conversion to keys takes must go to the typing queue.
+TEST_F(MachineInputTest, CharacterModeTypesEveryCharacterATypedTextTypes) {
+  const InputDeviceInfo keyboard{PLENA_INPUT_KEYBOARD, "keyboard", "Keyboard"};
+  for (const char* name : {"zx-spectrum", "zx81", "jupiter-ace", "amstrad-cpc", "msx-int", "msx-jp"}) {
+    const KeyboardLayout& layout = *find_keyboard_layout(name);
+    const auto typed_text_types = [&](char c) {
+      const std::string text(1, c);
+      if (std::string_view(name) == "zx-spectrum") {
+        const cores::spectrum::TextKeys keys = cores::spectrum::spectrum_text_keys(text);
+        return keys.skipped == 0 && !keys.keys.empty();
+      }
+      const KeySequence keys = text_to_keys(text, layout);
+      return keys.skipped == 0 && !keys.keys.empty();
+    };
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+      MachineInput machine{preferences, logger, window};
+      machine.take_definition({{"input", {{"keyboard", name}}}});
+      machine.take_ports(std::span(&keyboard, 1));
+      machine.set_keyboard_by_character(true);
+      std::mt19937 draw(seed);
+      std::uniform_int_distribution<int> printable(0x20, 0x7E);
+      for (int n = 0; n < 16; ++n) {
+        const char c = static_cast<char>(printable(draw));
+        const auto [scancode, shifted] = pc_key(c);
+        SDL_KeyboardEvent key{};
+        key.type = SDL_EVENT_KEY_DOWN;
+        key.scancode = scancode;
+        key.mod = shifted ? SDL_KMOD_LSHIFT : SDL_KMOD_NONE;
+        key.key = SDL_GetKeyFromScancode(scancode, key.mod, false);
+        key.down = true;
+        const std::uint64_t before = machine.typing_queued();
+        machine.key_down(key);
+        machine.key_up(static_cast<std::uint16_t>(scancode));
+        if (typed_text_types(c)) {
+          EXPECT_EQ(machine.typing_queued(), before + 1) << name << ", seed " << seed << ": '" << c << "'";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

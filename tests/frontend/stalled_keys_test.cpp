@@ -55,6 +55,19 @@ struct StallCase {
 
 void PrintTo(const StallCase& c, std::ostream* out) { *out << c.machine; }
 
+const StallCase spectrum_48k_case{
+    "zx-spectrum-48k", {"spectrum.rom"}, plena_core_entry_spectrum, Reading::spectrum, "Sinclair Research"};
+const StallCase zx81_case{"zx81", {"zx81b.rom"}, plena_core_entry_zx81_ace, Reading::zx81, "K"};
+const StallCase jupiter_ace_case{"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, plena_core_entry_zx81_ace, Reading::ace, "."};
+const StallCase cpc_6128_case{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, plena_core_entry_cpc, Reading::cpc, "Ready"};
+
+std::string stall_case_name(const testing::TestParamInfo<StallCase>& info) {
+  std::string name;
+  for (const char c : std::string_view(info.param.machine))
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
 class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterface<StallCase> {
  protected:
   void start() {
@@ -190,6 +203,13 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
     app.run_pass();
   }
 
+  // The ROM reading the keyboard a while, then the machine paused.
+  void ready_and_paused() {
+    ASSERT_TRUE(ready()) << screen_now();
+    run_machine_frames(app, 25);
+    ASSERT_NO_FATAL_FAILURE(pause());
+  }
+
   // The machine paused, as the Pause key pauses it.
   void pause() {
     app.run_hotkey(config::HotkeyAction::pause);
@@ -228,6 +248,16 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
     ASSERT_TRUE(held());
   }
 
+  // Runs until the machine shows `expected` (or a while longer); what it shows then.
+  std::string typed_when(const std::string& expected) {
+    std::string typed;
+    for (int check = 0; check < 10 && typed != expected; ++check) {
+      run_frames(10);
+      typed = typed_now();
+    }
+    return typed;
+  }
+
   void xdotool(const std::string& action) {
     const auto id = SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()),
                                           SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
@@ -250,11 +280,9 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
 TEST_P(StalledWindowKeys, ATapInTheStallThatLetsTheKeyBeforeGoIsTakenToo) {
   ASSERT_NO_FATAL_FAILURE(start());
   if (IsSkipped()) return;
-  ASSERT_TRUE(ready()) << screen_now();
-  run_machine_frames(app, 25);
   // The machine runs the frames the test counts out, and stands still during each stall as
   // it does when the whole process is stopped.
-  ASSERT_NO_FATAL_FAILURE(pause());
+  ASSERT_NO_FATAL_FAILURE(ready_and_paused());
 
   std::string expected;
   for (char first = '1'; first <= '8'; ++first) {
@@ -268,29 +296,130 @@ TEST_P(StalledWindowKeys, ATapInTheStallThatLetsTheKeyBeforeGoIsTakenToo) {
     stall_with_tap(first, second);
     ASSERT_NO_FATAL_FAILURE(run_frames(20));
   }
-  std::string typed;
-  for (int check = 0; check < 10 && typed != expected; ++check) {
-    ASSERT_NO_FATAL_FAILURE(run_frames(10));
-    typed = typed_now();
-  }
-  EXPECT_EQ(typed, expected) << screen_now();
+  EXPECT_EQ(typed_when(expected), expected) << screen_now();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keyboards, StalledWindowKeys,
-    testing::Values(
-        StallCase{
-            "zx-spectrum-48k", {"spectrum.rom"}, plena_core_entry_spectrum, Reading::spectrum, "Sinclair Research"},
-        StallCase{"zx81", {"zx81b.rom"}, plena_core_entry_zx81_ace, Reading::zx81, "K"},
-        StallCase{"jupiter-ace", {"rom-a.z1", "rom-b.z2"}, plena_core_entry_zx81_ace, Reading::ace, "."},
-        StallCase{"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, plena_core_entry_cpc, Reading::cpc, "Ready"},
-        StallCase{"msx-vg8020", {}, plena_core_entry_msx, Reading::msx_echo, ""}),
-    [](const testing::TestParamInfo<StallCase>& info) {
-      std::string name;
-      for (const char c : std::string_view(info.param.machine))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+// The window's keys at a person's pace, counted in the machine's frames.
+class PacedWindowKeys : public StalledWindowKeys {
+ protected:
+  static SDL_Scancode digit_scancode(char digit) {
+    return digit == '0' ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (digit - '1'));
+  }
+
+  // The key goes down or up, and the window's passes go on until its event came.
+  void key_event_in(char digit, bool down) {
+    digit_key(digit, down);
+    const SDL_Scancode scancode = digit_scancode(digit);
+    for (int pass = 0; pass < 1000 && SDL_GetKeyboardState(nullptr)[scancode] != down; ++pass) {
+      app.run_pass();
+      SDL_Delay(1);
+    }
+    app.run_pass();
+    ASSERT_EQ(SDL_GetKeyboardState(nullptr)[scancode], down);
+  }
+};
+
+// Digits tapped as a typist taps them, each held 40 to 120 ms with 20 to 60 ms before the
+// next, the same key twice running among them: the ROM takes every one, in order, though
+// the person's gap is shorter than the one its keyboard routine needs.
+TEST_P(PacedWindowKeys, KeysAtATypistsPaceAllArriveInOrder) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(ready_and_paused());
+
+  const std::string text = "1123345567788";
+  constexpr std::uint64_t holds[] = {2, 4, 6, 3, 5};
+  constexpr std::uint64_t gaps[] = {2, 1, 3};
+  for (std::size_t n = 0; n < text.size(); ++n) {
+    ASSERT_NO_FATAL_FAILURE(key_event_in(text[n], true));
+    ASSERT_NO_FATAL_FAILURE(run_frames(holds[n % std::size(holds)]));
+    ASSERT_NO_FATAL_FAILURE(key_event_in(text[n], false));
+    ASSERT_NO_FATAL_FAILURE(run_frames(gaps[n % std::size(gaps)]));
+  }
+  EXPECT_EQ(typed_when(text), text) << screen_now();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, PacedWindowKeys,
+                         testing::Values(spectrum_48k_case, zx81_case, jupiter_ace_case, cpc_6128_case),
+                         stall_case_name);
+
+// A tap the window has seen go down, then a window that stalls while the machine runs far
+// ahead of the host's clock (as one catching up does, here a run of frames without sound):
+// the person let the key go 80 ms after the press, and the machine holds it no longer, so
+// the ROM types the key once instead of repeating it.
+TEST_P(PacedWindowKeys, ATapWhileTheMachineRunsAheadIsOneKey) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(ready_and_paused());
+
+  const auto key_at = [&](bool down, std::uint64_t at_ns) {
+    if (x11) {
+      digit_key('1', down);
+      return;
+    }
+    const_cast<bool*>(SDL_GetKeyboardState(nullptr))[SDL_SCANCODE_1] = down;
+    SDL_Event event{};
+    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    event.key.timestamp = at_ns;
+    event.key.windowID = SDL_GetWindowID(app.host_window().window());
+    event.key.scancode = SDL_SCANCODE_1;
+    event.key.key = SDLK_1;
+    event.key.down = down;
+    ASSERT_TRUE(SDL_PushEvent(&event));
+  };
+  const std::uint64_t pressed = SDL_GetTicksNS();
+  key_at(true, pressed);
+  for (int pass = 0; pass < 1000 && !SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_1]; ++pass) {
+    app.run_pass();
+    SDL_Delay(1);
+  }
+  app.run_pass();
+  // The window stalls: no pass while the machine runs 200 frames as fast as it can, the key
+  // coming up 80 ms into the stall.
+  const auto frame_now = [&] { return app.running_session()->frame_buffers.front_frame().frame; };
+  const std::uint64_t until = frame_now() + 200;
+  ASSERT_TRUE(app.running_session()->send(commands::RunFrames{200, true, std::nullopt}, 1000));
+  SDL_Delay(80);
+  key_at(false, pressed + 80'000'000);
+  SDL_Delay(1500);
+  for (int pass = 0; pass < 10000 && frame_now() < until && !app.run_error(); ++pass) {
+    app.run_pass();
+    SDL_Delay(1);
+  }
+  ASSERT_GE(frame_now(), until);
+  ASSERT_NO_FATAL_FAILURE(run_frames(50));
+  EXPECT_EQ(typed_now(), "1") << screen_now();
+}
+
+// The Spectrum's keyboard by character: the symbols its E mode types go to the machine's
+// typing as a typed text's do, and the line keeps them.
+class SymbolWindowKeys : public PacedWindowKeys {};
+
+TEST_P(SymbolWindowKeys, CharacterModeTypesTheExtendedModeSymbols) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  ASSERT_TRUE(ready()) << screen_now();
+  UiRequests by_character;
+  by_character.keyboard_by_character = true;
+  app.apply_ui_requests(by_character);
+  ASSERT_TRUE(app.machine_input().keyboard_by_character());
+  run_machine_frames(app, 25);
+
+  // E in keyword mode is REM, as a person types it.
+  type_quickly(app, "10eA[]{~\\|}B\n");
+  // The listing marks the current line with > after its number.
+  const std::string line = "10>REM A[]{~\\|}B";
+  EXPECT_TRUE(typing_ends(app, 3000)) << "characters left in the queue: " << app.machine_input().typing_queued();
+  run_machine_frames(app, 50);
+  EXPECT_NE(screen_now().find(line), std::string::npos) << screen_now();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, SymbolWindowKeys, testing::Values(spectrum_48k_case), stall_case_name);
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, StalledWindowKeys,
+                         testing::Values(spectrum_48k_case, zx81_case, jupiter_ace_case, cpc_6128_case,
+                                         StallCase{"msx-vg8020", {}, plena_core_entry_msx, Reading::msx_echo, ""}),
+                         stall_case_name);
 
 }  // namespace
 }  // namespace plena::frontend

@@ -767,6 +767,17 @@ class WindowTypingMenu : public WindowTyping {
 };
 
 TEST_P(WindowTypingMenu, LinesTypedRightBehindTheMenuChoiceAreAllStored) { type_after(0); }
+
+// The symbols a 48K types in its E mode, typed by character into the 128 editor, as a typed
+// text types them.
+TEST_P(WindowTypingMenu, TheExtendedModeSymbolsAreStored) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  type_quickly(app, "\x1f\n");
+  run_machine_frames(app, 150);
+  type_quickly(app, "10 REM A[]{~\\|}B\n");
+  EXPECT_EQ(program_when_typed("10 REMA[]{~\\|}B"), "10 REMA[]{~\\|}B");
+}
 TEST_P(WindowTypingMenu, LinesTypedOnceTheEditorIsUpAreAllStored) { type_after(150); }
 
 INSTANTIATE_TEST_SUITE_P(Machines, WindowTypingMenu,
