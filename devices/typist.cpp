@@ -448,6 +448,22 @@ void Typist::stop() {
   unseen_up_ = {};
 }
 
+// The press under way, as versions 4 and 5 keep it.
+template <class Io, class Self>
+void Typist::walk_press(Io& io, Self& t) {
+  io.field("state", t.pending_state_);
+  io.field("step", t.pending_step_);
+  io.field("delay", t.delay_);
+  io.field("stage", t.stage_);
+  io.field("frames", t.frames_);
+  io.field("clock", t.clock_);
+  io.field("press_keys", t.press_keys_);
+  io.field("shift_keys", t.shift_keys_);
+  io.field("seen", t.seen_);
+  io.field("unseen_up", t.unseen_up_);
+  io.field("keys_unread", t.keys_unread_);
+}
+
 // The state and step travel in pending_*, which resume_after_load checks against the list.
 // The program's pace travels too, so that a run saved and loaded mid-text presses on the
 // same frames as one never saved.
@@ -456,17 +472,7 @@ void Typist::walk(Io& io, Self& self) {
   self.pending_state_ = static_cast<std::uint8_t>(self.state_);
   self.pending_step_ = self.step_;
   io.block(block_name, state_version, self, [](auto& io, auto& t) {
-    io.field("state", t.pending_state_);
-    io.field("step", t.pending_step_);
-    io.field("delay", t.delay_);
-    io.field("stage", t.stage_);
-    io.field("frames", t.frames_);
-    io.field("clock", t.clock_);
-    io.field("press_keys", t.press_keys_);
-    io.field("shift_keys", t.shift_keys_);
-    io.field("seen", t.seen_);
-    io.field("unseen_up", t.unseen_up_);
-    io.field("keys_unread", t.keys_unread_);
+    walk_press(io, t);
     io.field("read_gap", t.read_gap_);
     io.field("gap_pace", t.gap_pace_.current);
     io.field("gap_pace_before", t.gap_pace_.before);
@@ -484,17 +490,7 @@ void Typist::walk(Io& io, Self& self) {
 template <class Io, class Self>
 void Typist::walk_version_4(Io& io, Self& self) {
   io.block(block_name, version_4, self, [](auto& io, auto& t) {
-    io.field("state", t.pending_state_);
-    io.field("step", t.pending_step_);
-    io.field("delay", t.delay_);
-    io.field("stage", t.stage_);
-    io.field("frames", t.frames_);
-    io.field("clock", t.clock_);
-    io.field("press_keys", t.press_keys_);
-    io.field("shift_keys", t.shift_keys_);
-    io.field("seen", t.seen_);
-    io.field("unseen_up", t.unseen_up_);
-    io.field("keys_unread", t.keys_unread_);
+    walk_press(io, t);
     io.field("pass", t.pass_pace_.current);
   });
 }

@@ -186,6 +186,8 @@ class Typist {
   static void walk_version_3(Io& io, Self& self);
   template <class Io, class Self>
   static void walk_version_4(Io& io, Self& self);
+  template <class Io, class Self>
+  static void walk_press(Io& io, Self& self);
 
   // The frame as the rules see it: who read, and whether the ROM's routine did its part.
   struct Frame {

@@ -470,6 +470,14 @@ std::string printed(const std::vector<std::string>& screen, std::size_t length) 
   return text;
 }
 
+// The run ended well with `text` printed from the top of the screen, every key read.
+void expect_echoed(const std::optional<Outcome>& result, const std::string& text) {
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->code, 0) << result->err;
+  EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
+  EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+}
+
 // A BASIC program loaded by inject, run with RUN, then fed the rest of the text.
 std::vector<std::string> basic_program(const plena::test::TempDir& root, const std::string& program,
                                        const std::string& typed) {
@@ -969,10 +977,7 @@ TEST(SpectrumKeyEcho, AReaderOfOneRowAFrameSeesEveryPressAndRelease) {
     if (!file) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs, or pasmo";
     const auto result =
         run(root, "zx-spectrum-48k", {file->string(), "-ab", text}, 300 + static_cast<int>(text.size()) * 40);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->code, 0) << result->err;
-    EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
-    EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+    expect_echoed(result, text);
   }
 }
 
@@ -996,10 +1001,7 @@ TEST(SpectrumKeyEcho, AnAnyKeyReaderLoadedFromTapeGetsTheKeysTypedAfterTheLoad) 
     plena::test::TempDir root;
     const auto result = run(root, "zx-spectrum-48k", {tape->string(), "-ab", "j\"\"\\n" + text},
                             700 + static_cast<int>(text.size()) * 30);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->code, 0) << result->err;
-    EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
-    EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+    expect_echoed(result, text);
   }
 }
 
@@ -1180,10 +1182,7 @@ TEST(SpectrumKeyEcho, AChordReadOneRowAFrameIsSeenWhole) {
       const std::string& text = texts[i];
       SCOPED_TRACE(fmt::format("{}, text {} (seed 1 on after the first): {}", model.id, i, text));
       const auto result = run_tape(model, *tape, text, 900 + 50 * static_cast<int>(text.size()));
-      ASSERT_TRUE(result);
-      EXPECT_EQ(result->code, 0) << result->err;
-      EXPECT_EQ(printed(result->screen, text.size()), text) << plena::test::joined(result->screen);
-      EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+      expect_echoed(result, text);
     }
   }
 }
