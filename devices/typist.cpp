@@ -399,13 +399,9 @@ KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
 }
 
 KeyCombo Typist::rom_takes_over(const Frame& frame) {
-  if (stage_ == PressStage::let_go) {
-    // The keys are up already: the routine sees them so before its first key.
-    begin_stage(PressStage::handed_up);
-    return next_shaken(frame);
-  }
-  // Down for the program: the routine holds on to it as to any key handed to it.
-  begin_stage(PressStage::handed);
+  // Keys let go for the program are up already: the routine sees them so before its first
+  // key. Keys down for it are held on to as any key handed to the routine.
+  begin_stage(stage_ == PressStage::let_go ? PressStage::handed_up : PressStage::handed);
   return next_shaken(frame);
 }
 

@@ -963,6 +963,15 @@ std::optional<std::filesystem::path> code_tape(const plena::test::TempDir& root,
   return root.write(name + "-code.tap", tap);
 }
 
+// An echo program of `kind` at 32768 on a tape that LOAD "" loads and runs, named `name`,
+// the 48K's ROM put in `data`'s bios; none without the ROM, pasmo or zmakebas.
+std::optional<std::filesystem::path> echo_tape(const plena::test::TempDir& data, Echo kind, const std::string& name) {
+  if (!plena::test::copy_testdata_roms(data / "bios", {"spectrum.rom"})) return std::nullopt;
+  const auto code = echo_cartridge(rom_glyphs(data / "bios/spectrum.rom"), kind, 32768);
+  if (!code) return std::nullopt;
+  return code_tape(data, *code, name);
+}
+
 // A program reading one half-row a frame sees every press go down and come up in its own
 // reads: a letter typed twice is printed twice, a capital with its shift, and the run counts
 // no key unread that the program printed. A failure names its seed.
@@ -988,13 +997,8 @@ TEST(SpectrumKeyEcho, AnAnyKeyReaderLoadedFromTapeGetsTheKeysTypedAfterTheLoad) 
   std::vector<std::string> texts = {"ab"};
   for (const std::uint32_t seed : plena::test::typing_seeds({1, 2})) texts.push_back(doubled_letters(seed, 12));
   plena::test::TempDir data;
-  if (!plena::test::copy_testdata_roms(data / "bios", {"spectrum.rom"})) {
-    PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
-  }
-  const auto code = echo_cartridge(rom_glyphs(data / "bios/spectrum.rom"), Echo::any_key_every_6, 32768);
-  if (!code) PLENA_SKIP_ABSENT() << "pasmo is missing";
-  const auto tape = code_tape(data, *code, "anypoll");
-  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  const auto tape = echo_tape(data, Echo::any_key_every_6, "anypoll");
+  if (!tape) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs, or pasmo or zmakebas";
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::string& text = texts[i];
     SCOPED_TRACE(fmt::format("text {} (seeds from 1 after the first): {}", i, text));
@@ -1170,13 +1174,8 @@ TEST(SpectrumKeyEcho, AChordReadOneRowAFrameIsSeenWhole) {
     texts.push_back(generated(random, from, 12));
   }
   plena::test::TempDir data;
-  if (!plena::test::copy_testdata_roms(data / "bios", {"spectrum.rom"})) {
-    PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
-  }
-  const auto code = echo_cartridge(rom_glyphs(data / "bios/spectrum.rom"), Echo::row_a_frame_shifts, 32768);
-  if (!code) PLENA_SKIP_ABSENT() << "pasmo is missing";
-  const auto tape = code_tape(data, *code, "filas");
-  if (!tape) PLENA_SKIP_ABSENT() << "zmakebas is missing";
+  const auto tape = echo_tape(data, Echo::row_a_frame_shifts, "filas");
+  if (!tape) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs, or pasmo or zmakebas";
   for (const TapeModel& model : tape_models) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       const std::string& text = texts[i];
