@@ -147,6 +147,7 @@ Typist::Frame Typist::judge(const KeyboardFacts& facts) {
   frame.ready = facts.ready;
   frame.taken = facts.taken;
   frame.released = facts.released;
+  frame.mode_keys = facts.mode_keys;
   if (facts.unknown) {
     frame.reader = KeyReader::counts;
   } else if (facts.rom_waits) {
@@ -216,13 +217,19 @@ KeyCombo Typist::next_frame(bool ready, const KeyboardFacts& facts) {
     case PressStage::let_go: return let_go(frame, facts);
     case PressStage::free:
     case PressStage::handed:
-    case PressStage::handed_up: break;
+    case PressStage::handed_up:
+    case PressStage::mode: break;
   }
   switch (frame.reader) {
     case KeyReader::program:
-      if (stage_ == PressStage::handed) {
+      if (stage_ == PressStage::handed || stage_ == PressStage::mode) {
         // The routine took the key just before the program began to read: it was typed.
         if (frame.taken) return next_shaken(frame);
+        // A program reads the keys, not the routine's mode: its key goes as for a program.
+        if (stage_ == PressStage::mode) {
+          begin_stage(PressStage::free);
+          return {};
+        }
         begin_stage(PressStage::held);
         return keys_[step_].keys;
       }
@@ -230,7 +237,7 @@ KeyCombo Typist::next_frame(bool ready, const KeyboardFacts& facts) {
       return press_for_program(frame);
     case KeyReader::busy:
       // A key the routine took just as it went to work counts as typed; any other waits.
-      if (stage_ == PressStage::handed && frame.taken) return next_shaken(frame);
+      if ((stage_ == PressStage::handed || stage_ == PressStage::mode) && frame.taken) return next_shaken(frame);
       if (delay_ > 0) --delay_;
       return {};
     case KeyReader::rom: return next_shaken(frame);
@@ -261,15 +268,14 @@ bool Typist::pass_key() {
 }
 
 KeyCombo Typist::next_shaken(const Frame& frame) {
+  if (stage_ == PressStage::mode) return hand_mode(frame);
   if (stage_ == PressStage::handed) {
     if (!frame.taken) {
       // A routine that waits for keys but never takes one (its scan never runs, as with the
       // interrupts left on a handler that does nothing) is let go like a program that does
       // not read the key, and counted.
       if (++frames_ < 2 * person_longest_frames(frames_per_second_)) return keys_[step_].keys;
-      ++keys_unread_;
-      if (pass_key()) begin_stage(PressStage::free);
-      return {};
+      return give_up();
     }
     if (pass_key()) begin_stage(PressStage::handed_up);
     return {};
@@ -285,8 +291,34 @@ KeyCombo Typist::next_shaken(const Frame& frame) {
     begin_stage(PressStage::free);
   }
   if (delay_ > 0 || (!frame.ready && !stalled)) return {};
+  return hand_over(frame);
+}
+
+KeyCombo Typist::hand_over(const Frame& frame) {
+  if (frame.mode_keys != KeyCombo{}) {
+    begin_stage(PressStage::mode);
+    return frame.mode_keys;
+  }
   begin_stage(PressStage::handed);
   return keys_[step_].keys;
+}
+
+KeyCombo Typist::hand_mode(const Frame& frame) {
+  // Taken, or the machine is in the mode already: the key itself follows once the routine
+  // saw the mode's keys up, the mode asked again then (a lock key may need another).
+  if (frame.taken || frame.mode_keys == KeyCombo{}) {
+    begin_stage(PressStage::handed_up);
+    return {};
+  }
+  if (++frames_ < 2 * person_longest_frames(frames_per_second_)) return frame.mode_keys;
+  // Without its mode the key would not come out as written: it is given up as one not taken.
+  return give_up();
+}
+
+KeyCombo Typist::give_up() {
+  ++keys_unread_;
+  if (pass_key()) begin_stage(PressStage::free);
+  return {};
 }
 
 // Free, for a program that reads the keys now (asked before every press): the next key goes
@@ -422,8 +454,8 @@ KeyBits whole_rows(std::uint16_t rows_mask, std::size_t rows, std::uint8_t key_b
 }
 
 bool Typist::holding() const noexcept {
-  return state_ == TypistState::typing &&
-         (stage_ == PressStage::handed || stage_ == PressStage::held || stage_ == PressStage::leading);
+  return state_ == TypistState::typing && (stage_ == PressStage::handed || stage_ == PressStage::held ||
+                                           stage_ == PressStage::leading || stage_ == PressStage::mode);
 }
 
 std::uint64_t Typist::line_at_step(std::string_view enter_key) const {
@@ -537,7 +569,7 @@ void Typist::load_state(sdk::StateReader& reader) {
     walk(io, *this);
     pace_loaded_ = !reader.failed();
   }
-  if (std::to_underlying(stage_) > std::to_underlying(PressStage::trailing)) stage_ = PressStage::free;
+  if (std::to_underlying(stage_) > std::to_underlying(PressStage::mode)) stage_ = PressStage::free;
 }
 
 void Typist::resume_after_load() {

@@ -55,6 +55,10 @@ struct KeyboardFacts {
   KeyBits program_read{};
   // The keys the typist held during that frame, mapped onto the family's matrix.
   KeyBits held{};
+  // The keys that put the machine in the mode the key at the typist's step() needs (the
+  // Spectrum's EXTEND, a CPC lock key), none when it is in that mode already; told where the
+  // ROM's routine reads the key, whose mode decides its character.
+  KeyCombo mode_keys{};
 };
 
 // Every key of the first `rows` rows whose bit is set in `rows_mask` (one bit a row from the
@@ -87,6 +91,7 @@ enum class PressStage : std::uint8_t {
   let_go = 4,     // up for a program until it read it up a person's gap
   leading = 5,    // the shift key alone, the frame before its key
   trailing = 6,   // the shift key alone, the frame after its key
+  mode = 7,       // the keys that put the machine in its key's mode, held for the ROM's routine
 };
 
 // The longest of the values noted over the last one or two windows of `window` frames: a
@@ -125,7 +130,10 @@ class Typist {
   // The same, paced by whoever reads the keyboard, as the facts of the frame just run show
   // it (reader()). For the ROM's routine a key is pressed only when the routine is ready
   // for it, held until taken and left up until the release was seen; a key the routine does
-  // not take in a second is let go and counted (keys_unread). The routine takes over at once
+  // not take in a second is let go and counted (keys_unread). A key whose mode the machine
+  // is not in (facts.mode_keys) goes after a press of that mode's keys, handed over the same
+  // way but no key of the text (step and the count stay), and the mode asked again before the
+  // key itself goes; a mode never taken gives its key up, counted. The routine takes over at once
   // when it asks for keys in the middle of a press made for a program. For a program, as a
   // person presses, each key a press the program sees go down and come up in its own reads:
   // no key goes down while the machine is at work or nothing reads; the shift key of a
@@ -156,6 +164,10 @@ class Typist {
   bool idle() const noexcept { return state_ == TypistState::idle; }
   std::uint64_t step() const noexcept { return step_; }
   std::uint64_t size() const noexcept { return keys_.size(); }
+  // The keys of the list at step(), none while idle: the families read the mode it needs.
+  KeyCombo keys_at_step() const noexcept {
+    return state_ != TypistState::idle && step_ < keys_.size() ? keys_[step_].keys : KeyCombo{};
+  }
   // Who read the keyboard on the last frame a key still waited (counts before any): a
   // program while it comes back to the keys at its own pace; busy also while nothing reads.
   KeyReader reader() const noexcept { return reader_; }
@@ -195,6 +207,7 @@ class Typist {
     bool ready = false;
     bool taken = false;
     bool released = false;
+    KeyCombo mode_keys;
   };
   Frame judge(const KeyboardFacts& facts);
   void note_reads(const KeyBits& read);
@@ -203,6 +216,12 @@ class Typist {
   bool under_way(bool ready);
   KeyCombo advance();
   KeyCombo next_shaken(const Frame& frame);
+  // Hands the routine the keys of the mode the key needs first, if any, else the key.
+  KeyCombo hand_over(const Frame& frame);
+  // The mode's keys held for the routine until it takes them or the mode is reached.
+  KeyCombo hand_mode(const Frame& frame);
+  // Lets go of a key the routine never took, counted, and goes on with the next.
+  KeyCombo give_up();
   // One step for each stage of a program's press.
   KeyCombo press_for_program(const Frame& frame);
   KeyCombo lead(const Frame& frame, const KeyboardFacts& facts);

@@ -37,7 +37,6 @@ void CpcCoreMachine::drop_typing() {
   answer_tape_prompt = false;
   tape_prompt_frames = 0;
   typing_keys = {};
-  lock_step = LockStep::none;
 }
 
 void CpcCoreMachine::reset(std::uint32_t kind) {
@@ -145,7 +144,6 @@ void CpcCoreMachine::type_boot_keys(std::vector<KeyPress> steps) {
   drop_typing();
   start_up.start_boot(typist, std::move(steps), TypistStart::when_ready);
   typing_keys = {};
-  lock_step = LockStep::none;
   apply_input();
 }
 

@@ -138,14 +138,6 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   bool disk_controller_busy() const;
   // The drive's motor on and its last access less than half a second ago.
   bool disk_at_work() const;
-  // A lock key pressed before the typist's key while the firmware's CAPS LOCK or SHIFT LOCK
-  // would change that key's character; the typist's key waits behind it.
-  enum class LockStep : std::uint8_t { none, pressing, releasing };
-  LockStep lock_step = LockStep::none;
-  KeyCombo lock_keys;
-  // The keys to hold for the typist's `wanted` this frame, a lock key first where needed;
-  // `taken` tells that the firmware has taken the keys held.
-  KeyCombo through_locks(const KeyCombo& wanted, bool taken);
   std::vector<std::uint64_t> port_buttons;
   const KeyboardLayout* keyboard_layout = nullptr;
   sdk::KeySet host_keys{};

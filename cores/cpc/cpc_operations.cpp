@@ -71,7 +71,6 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
     if (cartridge_name.empty()) keys = with_menu_keys(std::move(keys));
   }
   start_up.start_text(typist, std::move(keys), wait);
-  lock_step = LockStep::none;
   apply_input();
   return {};
 }
@@ -83,7 +82,6 @@ std::string CpcCoreMachine::typing_status() const {
 void CpcCoreMachine::typing_stop() {
   start_up.stop_text(typist);
   typing_keys = {};
-  lock_step = LockStep::none;
   apply_input();
 }
 
@@ -92,7 +90,6 @@ void CpcCoreMachine::run_frame() {
   const bool scanned = m.frame_count >= first_ready_frame && m.rows_scanned_last_frame == all_rows;
   start_up.watch(scanned, start_up_limit);
   if (typist.idle()) {
-    lock_step = LockStep::none;
     if (!typing_keys.key1.empty() || !typing_keys.key2.empty()) {
       typing_keys = {};
       apply_input();
@@ -101,15 +98,8 @@ void CpcCoreMachine::run_frame() {
     // A waiting text has only the start to wait for. Then the firmware's keyboard scans pace
     // each key the key manager asks for: it files a key the first scan sees down, if its key
     // buffer has room, and counts a key up only after two scans saw it up; one more scan
-    // covers a scan that ran across the change. A lock key pressed first holds the typist's
-    // key back until it is its turn.
-    const KeyboardFacts facts = keyboard_facts();
-    KeyCombo keys = typist.next_frame(start_up.ready(scanned, scanned), facts);
-    if (typist.reader() == KeyReader::rom && keys != KeyCombo{}) {
-      keys = through_locks(keys, typed_taken());
-    } else {
-      lock_step = LockStep::none;
-    }
+    // covers a scan that ran across the change.
+    const KeyCombo keys = typist.next_frame(start_up.ready(scanned, scanned), keyboard_facts());
     if (keys != typing_keys) {
       typed_scans = typed_polls = typed_filed = 0;
       m.keys_map_scan = m.keyboard_scans;
@@ -177,9 +167,11 @@ KeyboardFacts CpcCoreMachine::keyboard_facts() const {
   }
   // The key manager's handshake. A key filed and read already is taken: the Plus menu starts
   // BASIC on its key at once, and a key still held then would reach BASIC too.
-  facts.taken = lock_step == LockStep::none && typed_taken();
+  facts.taken = typed_taken();
   facts.released = typed_scans >= scans_to_release;
   facts.ready = facts.released && m.keys_buffered() == 0 && typed_polls > 0;
+  // The key manager reads a key through its locks: a lock in the way is toggled first.
+  if (facts.rom_waits) facts.mode_keys = lock_in_the_way(typist.keys_at_step(), m.key_locks());
   return facts;
 }
 
@@ -199,30 +191,6 @@ bool CpcCoreMachine::disk_at_work() const {
   const devices::Upd765Interface& disk = *m.fdc;
   const bool motor = disk.drive_a.motor_on || (disk.drive_b && disk.drive_b->motor_on);
   return motor && disk.accessed && m.cpu.tstates < disk.last_access_at + disk_busy_tstates;
-}
-
-KeyCombo CpcCoreMachine::through_locks(const KeyCombo& wanted, bool taken) {
-  const CpcMachine& m = *machine;
-  switch (lock_step) {
-    case LockStep::pressing:
-      if (!taken) return lock_keys;
-      lock_step = LockStep::releasing;
-      return {};
-    case LockStep::releasing:
-      // The lock changes when the firmware reads the key, before it asks for the next.
-      if (typed_scans < scans_to_release || m.keys_buffered() != 0 || m.polls_since_filed == 0) return {};
-      lock_step = LockStep::none;
-      break;
-    case LockStep::none:
-      // A key already down stays as it went down.
-      if (typing_keys != KeyCombo{}) return wanted;
-      break;
-  }
-  const KeyCombo lock = lock_in_the_way(wanted, m.key_locks());
-  if (lock == KeyCombo{}) return wanted;
-  lock_step = LockStep::pressing;
-  lock_keys = lock;
-  return lock;
 }
 
 void CpcCoreMachine::answer_prompt() {

@@ -180,14 +180,10 @@ KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist
   if (!keyboard.rom_waits) return typist.next_frame(true, keyboard);
   const TextKey& wanted = keys_[next];
   const std::string_view last_main = next > 0 ? keys_[next - 1].keys.main_key() : std::string_view();
-  // The ROM leaves E mode by itself after one key; a key that needs it goes in after EXTEND,
-  // pressed here for the one frame its scan takes, outside the typist's list.
-  if (wanted.extended && input.mode != mode_extended && !typist.holding()) {
-    keyboard.ready = false;
-    const KeyCombo none = typist.next_frame(true, keyboard);
-    return key_may_go(input, extend_keys, last_main) ? extend_keys : none;
-  }
-  keyboard.ready = key_may_go(input, wanted.keys, last_main);
+  // The ROM leaves E mode by itself after one key: a key that needs it goes in after EXTEND.
+  if (wanted.extended && input.mode != mode_extended) keyboard.mode_keys = extend_keys;
+  const KeyCombo& going = keyboard.mode_keys == KeyCombo{} ? wanted.keys : keyboard.mode_keys;
+  keyboard.ready = key_may_go(input, going, last_main);
   return typist.next_frame(true, keyboard);
 }
 
@@ -242,13 +238,7 @@ void SpectrumTyper::fail(TypingStatus status) {
 }
 
 KeyCombo SpectrumTyper::step(const SpectrumTyperInput& input) {
-  if (!presser_.idle()) {
-    // The key is let go once a scan found it down.
-    plena::KeyboardFacts keyboard;
-    keyboard.rom_waits = true;
-    keyboard.taken = key_seen_held(input);
-    return presser_.next_frame(true, keyboard);
-  }
+  if (presser_.holding()) return pressing(input);
   switch (phase_) {
     case SpectrumTyperPhase::typing: return typing(input);
     case SpectrumTyperPhase::checking: return checking(input);
@@ -269,10 +259,12 @@ KeyCombo SpectrumTyper::typing(const SpectrumTyperInput& input) {
   if (input.menu_shown) {
     const bool on_basic = input.menu_item == 1;
     const KeyCombo keys = on_basic ? enter_keys : cursor_down_keys;
-    if (!ready_for_key(input, keys)) return {};
-    menu_enter_ = on_basic;
-    editor128_ = true;
-    return press_and_watch(keys, false);
+    const KeyCombo held = press_and_watch(keys, false, input);
+    if (held != KeyCombo{}) {
+      menu_enter_ = on_basic;
+      editor128_ = true;
+    }
+    return held;
   }
   if (awaiting_prompt_) {
     if (!input.at_prompt) return {};
@@ -291,15 +283,14 @@ KeyCombo SpectrumTyper::typing(const SpectrumTyperInput& input) {
       if (advance) ++cell_index_;
       return {};
     }
-    if (!ready_for_key(input, keys)) return {};
-    return press_and_watch(keys, advance);
+    return press_and_watch(keys, advance, input);
   }
   const KeyCombo keys = input.mode == mode_graphics   ? graphics_keys
                         : input.mode == mode_extended ? extend_keys
                                                       : enter_keys;
-  if (!ready_for_key(input, keys)) return {};
-  enter_pressed_ = keys == enter_keys;
-  return press_and_watch(keys, false);
+  const KeyCombo held = press_and_watch(keys, false, input);
+  if (held != KeyCombo{}) enter_pressed_ = keys == enter_keys;
+  return held;
 }
 
 KeyCombo SpectrumTyper::effect_watch(const SpectrumTyperInput& input) {
@@ -395,34 +386,41 @@ KeyCombo SpectrumTyper::erasing(const SpectrumTyperInput& input) {
            : input.cursor < input.line_length ? cursor_right_keys
                                               : delete_keys;
   }
-  if (!ready_for_key(input, keys)) return {};
-  if (editor128_) --(right_presses_left_ > 0 ? right_presses_left_ : delete_presses_left_);
-  return press(keys);
-}
-
-bool SpectrumTyper::ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next) const {
-  return presser_.idle() && key_may_go(input, next, last_main_key_);
+  const KeyCombo held = press(keys, input);
+  if (held != KeyCombo{} && editor128_) --(right_presses_left_ > 0 ? right_presses_left_ : delete_presses_left_);
+  return held;
 }
 
 bool SpectrumTyper::rom_waits(const SpectrumTyperInput& input) {
   return input.key_awaited && (input.flags & flags_key_pending) == 0;
 }
 
-KeyCombo SpectrumTyper::press(KeyCombo keys) {
-  // The caller saw the routine ready for it: the typist presses it this frame.
-  last_main_key_ = keys.main_key();
+KeyCombo SpectrumTyper::press(KeyCombo keys, const SpectrumTyperInput& input) {
+  // The key is chosen again on every frame until the routine is ready for it, since what the
+  // editor shows may still change until then.
   presser_.start({KeyPress{keys, 0}}, TypistStart::now);
+  const KeyCombo held = pressing(input);
+  if (held != KeyCombo{}) last_main_key_ = keys.main_key();
+  return held;
+}
+
+KeyCombo SpectrumTyper::pressing(const SpectrumTyperInput& input) {
+  // The ROM's handshake: the key goes once the routine would take it (last_main_key_ is the
+  // key before it until it went) and is let go once a scan found it down.
   plena::KeyboardFacts keyboard;
   keyboard.rom_waits = true;
-  keyboard.ready = true;
+  keyboard.ready = key_may_go(input, presser_.keys_at_step(), last_main_key_);
+  keyboard.taken = key_seen_held(input);
   return presser_.next_frame(true, keyboard);
 }
 
-KeyCombo SpectrumTyper::press_and_watch(KeyCombo keys, bool advance) {
-  press(keys);
-  awaiting_effect_ = true;
-  advance_on_effect_ = advance;
-  return keys;
+KeyCombo SpectrumTyper::press_and_watch(KeyCombo keys, bool advance, const SpectrumTyperInput& input) {
+  const KeyCombo held = press(keys, input);
+  if (held != KeyCombo{}) {
+    awaiting_effect_ = true;
+    advance_on_effect_ = advance;
+  }
+  return held;
 }
 
 std::pair<KeyCombo, bool> SpectrumTyper::choose_keys(TokenCell cell, const SpectrumTyperInput& input) const {

@@ -74,8 +74,9 @@ TextKeys spectrum_text_keys(std::string_view text);
 // paced by whoever reads the keyboard (the facts of `keyboard`, the ROM's handshake filled in
 // here). For the
 // ROM's key wait a key goes once the routine has a key set free for it, is held until its
-// scan registered it and released until the scan saw it up, with EXTEND first where a key
-// needs E mode; for a program each key is pressed as a person would.
+// scan registered it and released until the scan saw it up, after EXTEND (told to the typist
+// as the mode's keys) where a key needs E mode; for a program each key is pressed as a person
+// would.
 class SpectrumTextTyper {
  public:
   // The keys for the typist, which takes them over.
@@ -130,11 +131,14 @@ class SpectrumTyper {
   // Whether a typed line is checked against the program area once entered.
   static bool compared(const TypedLine& line);
   void start_erasing();
-  bool ready_for_key(const SpectrumTyperInput& input, const KeyCombo& next) const;
   // The ROM took every key and waits for the next.
   static bool rom_waits(const SpectrumTyperInput& input);
-  KeyCombo press(KeyCombo keys);
-  KeyCombo press_and_watch(KeyCombo keys, bool advance);
+  // Offers the key to the presser, which presses it once the ROM's handshake tells the
+  // routine ready for it; none held until then.
+  KeyCombo press(KeyCombo keys, const SpectrumTyperInput& input);
+  KeyCombo press_and_watch(KeyCombo keys, bool advance, const SpectrumTyperInput& input);
+  // Feeds the presser the facts of the frame.
+  KeyCombo pressing(const SpectrumTyperInput& input);
   std::pair<KeyCombo, bool> choose_keys(TokenCell cell, const SpectrumTyperInput& input) const;
   void prepare_line(const SpectrumTyperInput& input);
   void next_line();
@@ -156,8 +160,8 @@ class SpectrumTyper {
   bool machine_idle_ = false;
   bool awaiting_prompt_ = false;
   bool prompt_reached_ = false;
-  // pressing: each key goes through a typist of its own, paced by the ROM's routine (held
-  // until a scan registered it); the job's state is not saved, nor is this.
+  // pressing: each key goes through a typist of its own, paced by the ROM's handshake (ready
+  // for it, then held until a scan registered it); the job's state is not saved, nor is this.
   Typist presser_;
   std::string_view last_main_key_;
   bool awaiting_effect_ = false;

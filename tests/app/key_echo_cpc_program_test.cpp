@@ -289,6 +289,28 @@ TEST(CpcKeyEchoProgram, ALoopTestingEveryKeyInTurnGetsEachKeyTyped) {
   }
 }
 
+// CAPS LOCK and SHIFT LOCK on before the text, as a program left them, and an INKEY$ echo
+// that looks for a key only now and then: small letters, capitals and digits come out as
+// typed, each lock toggled first as a press of its own, held until the firmware took it and
+// let go until it read it, however long the program takes to read; no key counts unread.
+TEST(CpcKeyEchoProgram, MixedCaseTypedWithTheLocksOnComesOutAsTyped) {
+  const std::string_view alphabet = "abcxyzABCXYZ0189";
+  const std::vector<std::pair<const EchoModel*, std::string>> models = {{&cpc_464, "&B4E7"}, {&cpc_6128, "&B631"}};
+  for (const std::uint32_t seed : plena::test::typing_seeds({1, 2, 3, 4})) {
+    const auto& [model, locks] = models[seed % models.size()];
+    const std::string text = doubled_text(seed, alphabet, 24);
+    const std::string delay = std::to_string(seed * 20);
+    SCOPED_TRACE(fmt::format("{}, seed {}: {}", model->id, seed, text));
+    plena::test::TempDir root;
+    const std::string typed = "POKE " + locks + "," + (seed % 2 == 0 ? "255" : "0") + ":POKE " + locks +
+                              "+1,255\n10 k$=INKEY$:IF k$=\"\" THEN FOR d=1 TO " + delay +
+                              ":NEXT:GOTO 10\n20 PRINT k$;:GOTO 10\nRUN\n" + text;
+    const auto result = run_typed(root, *model, typed, 2500 + static_cast<int>(text.size()) * 60);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model->id << " ROMs";
+    expect_echoed(*result, "RUN", text);
+  }
+}
+
 // Readers whose pass over the keys is slow, and the plain loop on the 464 fed doubled keys:
 // a key stays down until a pass found it and up until a pass found it up, however long the
 // pass, and the count names exactly the keys the program missed. Each seed picks the model

@@ -272,6 +272,76 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
   EXPECT_EQ(routine.taken, "abc");
 }
 
+// A routine that reads a capital only in its mode, which the key "m" turns on for one key
+// (as the Spectrum's EXTEND): the mode's keys are a press of their own, handed over as any
+// key, and the mode is asked again before the key itself.
+struct ModalRoutine {
+  FakeRoutine keys;
+  bool in_mode = false;
+  KeyCombo wanted;
+
+  KeyboardFacts show() const {
+    KeyboardFacts keyboard = keys.show();
+    const bool capital = !wanted.key1.empty() && std::isupper(static_cast<unsigned char>(wanted.key1[0]));
+    if (capital && !in_mode) keyboard.mode_keys = KeyCombo{"m", {}};
+    return keyboard;
+  }
+  void run(const KeyCombo& held) {
+    const std::size_t before = keys.taken.size();
+    keys.run(held);
+    if (keys.taken.size() == before) return;
+    in_mode = held.key1 == "m";
+  }
+};
+
+TEST(TypistHandshake, TheModesKeysGoFirstAsAPressOfTheirOwn) {
+  const std::vector<KeyPress> keys = {press("a", 0), press("B", 0), press("C", 0), press("d", 0)};
+  const auto type = [&](Typist& typist, ModalRoutine& routine, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+      routine.wanted = typist.keys_at_step();
+      const KeyCombo held = typist.next_frame(true, routine.show());
+      out += held.main_key().empty() ? std::string(".") : std::string(held.main_key());
+      routine.run(held);
+    }
+    return out;
+  };
+  Typist typist;
+  typist.start(keys, TypistStart::now);
+  ModalRoutine routine;
+  EXPECT_EQ(type(typist, routine, 24), "aa..mm..BB..mm..CC..dd..");
+  EXPECT_EQ(routine.keys.taken, "amBmCd");
+  EXPECT_TRUE(typist.idle());
+  EXPECT_EQ(typist.keys_unread(), 0u);
+
+  // A state saved while the mode's keys are held resumes them, the step still at its key.
+  Typist before;
+  before.start(keys, TypistStart::now);
+  ModalRoutine first;
+  first.keys.take_after = 3;
+  EXPECT_EQ(type(before, first, 6), "aaa..m");
+  EXPECT_EQ(before.stage(), PressStage::mode);
+  EXPECT_EQ(before.step(), 1u);
+  const auto bytes = saved(before);
+  Typist again;
+  again.start(keys, TypistStart::now);
+  sdk::StateReader reader(bytes);
+  again.load_state(reader);
+  ASSERT_TRUE(reader.finish().has_value());
+  again.resume_after_load();
+  ModalRoutine second = first;
+  EXPECT_EQ(type(again, second, 24), type(before, first, 24));
+  EXPECT_EQ(second.keys.taken, "amBmCd");
+
+  // A mode the routine never takes gives its key up, counted, and the text goes on.
+  Typist stuck;
+  stuck.start({press("B", 0), press("d", 0)}, TypistStart::now);
+  ModalRoutine deaf;
+  deaf.keys.take_after = 100000;
+  EXPECT_EQ(type(stuck, deaf, 53), std::string(50, 'm') + "..d");
+  EXPECT_EQ(stuck.keys_unread(), 1u);
+}
+
 // A keyboard of five keys a row as the Spectrum's: a to z from the first row, the shift key
 // alone on the seventh.
 std::pair<std::size_t, std::uint8_t> key_place(std::string_view key) {

@@ -2,6 +2,7 @@
 // the states a load must refuse or bound.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -320,6 +321,36 @@ TEST(SpectrumState, TypingIntoAProgramGoesOnAtItsPaceAfterALoad) {
     const auto straight = frames_crc(core, 400);
     ASSERT_EQ(load(core, saved), PLENA_STATUS_OK) << core.error();
     EXPECT_EQ(frames_crc(core, 400), straight);
+  }
+}
+
+// A state saved while EXTEND is held for a key of the text that needs E mode, or just after,
+// and loaded after the machine ran on, types the rest on the same frames as the run never
+// saved.
+TEST(SpectrumState, AStateSavedAroundAnExtendPressTypesOnTheSame) {
+  auto run = start(models()[0]);
+  if (!run) PLENA_SKIP_ABSENT() << "test data absent";
+  SpectrumCore& core = *run->core;
+  core.run_frames(150);
+  ASSERT_EQ(core.api().type_text(core.get(), "p\"a[\\|~{}]\"\n"), PLENA_STATUS_OK) << core.error();
+  const Bytes typed = state_of(core);
+  const std::array<std::string_view, 2> extend{"caps_shift", "symbol_shift"};
+  std::vector<int> extend_frames;
+  for (int frame = 1; frame <= 400; ++frame) {
+    core.run_frames(1);
+    if (core.machine().held_keys == extend) extend_frames.push_back(frame);
+  }
+  ASSERT_GE(extend_frames.size(), 6u);
+  for (const int at : extend_frames) {
+    for (const int after : {0, 1}) {
+      SCOPED_TRACE(at + after);
+      ASSERT_EQ(load(core, typed), PLENA_STATUS_OK) << core.error();
+      core.run_frames(at + after);
+      const Bytes saved = state_of(core);
+      const auto straight = frames_crc(core, 300);
+      ASSERT_EQ(load(core, saved), PLENA_STATUS_OK) << core.error();
+      EXPECT_EQ(frames_crc(core, 300), straight);
+    }
   }
 }
 
