@@ -68,6 +68,17 @@ std::vector<std::uint8_t> saved(Typist& typist) {
   return bytes ? *bytes : std::vector<std::uint8_t>{};
 }
 
+// A typist holding `keys` that took back the state saved in `bytes`.
+Typist reloaded(const std::vector<std::uint8_t>& bytes, const std::vector<KeyPress>& keys) {
+  Typist again;
+  again.start(keys, TypistStart::now);
+  sdk::StateReader reader(bytes);
+  again.load_state(reader);
+  EXPECT_TRUE(reader.finish().has_value());
+  again.resume_after_load();
+  return again;
+}
+
 TEST(Typist, StateBlockResumesOnlyOnTheSameList) {
   std::vector<KeyPress> seven;
   for (int i = 0; i < 9; ++i) seven.push_back(press("a", 1));
@@ -262,12 +273,7 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
   const auto bytes = saved(typist);
   ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 8 + 4 + 24 + 8 + 512);
 
-  Typist again;
-  again.start(keys, TypistStart::now);
-  sdk::StateReader reader(bytes);
-  again.load_state(reader);
-  ASSERT_TRUE(reader.finish().has_value());
-  again.resume_after_load();
+  Typist again = reloaded(bytes, keys);
   EXPECT_EQ(held_keys(again, routine, 8), "bb..ccc.");
   EXPECT_EQ(routine.taken, "abc");
 }
@@ -323,12 +329,7 @@ TEST(TypistHandshake, TheModesKeysGoFirstAsAPressOfTheirOwn) {
   EXPECT_EQ(before.stage(), PressStage::mode);
   EXPECT_EQ(before.step(), 1u);
   const auto bytes = saved(before);
-  Typist again;
-  again.start(keys, TypistStart::now);
-  sdk::StateReader reader(bytes);
-  again.load_state(reader);
-  ASSERT_TRUE(reader.finish().has_value());
-  again.resume_after_load();
+  Typist again = reloaded(bytes, keys);
   ModalRoutine second = first;
   EXPECT_EQ(type(again, second, 24), type(before, first, 24));
   EXPECT_EQ(second.keys.taken, "amBmCd");
@@ -804,12 +805,7 @@ TEST(TypistPerson, AStateSavedDuringAPressResumesItAndTheOlderVersionReads) {
   for (int i = 0; i < 40; ++i) program.run(typist.next_frame(true, program.show()));
   ASSERT_EQ(typist.keys_unread(), 1u);
   const auto bytes = saved(typist);
-  Typist again;
-  again.start(keys, TypistStart::now);
-  sdk::StateReader reader(bytes);
-  again.load_state(reader);
-  ASSERT_TRUE(reader.finish().has_value());
-  again.resume_after_load();
+  Typist again = reloaded(bytes, keys);
   EXPECT_EQ(again.step(), typist.step());
   EXPECT_EQ(again.stage(), typist.stage());
   EXPECT_EQ(again.keys_unread(), 1u);
