@@ -95,12 +95,7 @@ TEST(Typist, StateBlockResumesOnlyOnTheSameList) {
   EXPECT_EQ(bytes[13], 2);  // typing
   EXPECT_EQ(bytes[14], 7);  // step, least significant byte first
 
-  Typist same;
-  same.start(seven, TypistStart::now);
-  sdk::StateReader reader(bytes);
-  same.load_state(reader);
-  ASSERT_TRUE(reader.finish().has_value());
-  same.resume_after_load();
+  Typist same = reloaded(bytes, seven);
   EXPECT_EQ(same.state(), TypistState::typing);
   EXPECT_EQ(same.step(), 7u);
 
