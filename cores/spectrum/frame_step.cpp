@@ -80,7 +80,13 @@ std::array<std::uint8_t, window_size> code_window(const SpectrumMachine& m, std:
 void SpectrumMachine::step(std::uint64_t limit) {
   const std::uint64_t length = ula.frame_length;
   const std::uint64_t end = std::min(limit, length);
-  chips::run_watched(last_key_watched, [&]<bool Watched>() { step_until<Watched>(end); });
+  while (cpu.tstates < end) {
+    if ((pc_watch[cpu.pc >> 8] & watch_key_reads) != 0) {
+      step_until<true>(end);
+    } else {
+      step_until<false>(end);
+    }
+  }
   if (cpu.tstates >= length) {
     end_frame();
   }
@@ -89,8 +95,13 @@ void SpectrumMachine::step(std::uint64_t limit) {
 template <bool Watched>
 void SpectrumMachine::step_until(std::uint64_t end) {
   chips::Z80<SpectrumBus>& plain_cpu = cpu;
+  // What a page with nothing else to watch holds on this bus.
+  constexpr std::uint8_t usual = Watched ? watch_key_reads : 0;
   while (cpu.tstates < end) {
-    if (pc_watch[cpu.pc >> 8] != 0) [[unlikely]] {
+    if (const std::uint8_t watch = pc_watch[cpu.pc >> 8]; watch != usual) [[unlikely]] {
+      if ((watch & watch_key_reads) != usual) {
+        return;  // the other bus steps here
+      }
       if ((pc_watch[cpu.pc >> 8] & watch_trdos_switch) != 0) {
         beta->paged = !beta->paged;
         apply_paging();

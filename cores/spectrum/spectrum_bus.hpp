@@ -48,7 +48,9 @@ struct SpectrumBus {
     const std::uint32_t wait = delay(address, t);
     return {read_byte(address, t + wait), wait};
   }
-  Read read_memory(std::uint16_t address, std::uint64_t t) {
+  // Inlined into every instruction of both step loops: one call left in a loop costs more
+  // than the read.
+  [[gnu::always_inline]] Read read_memory(std::uint16_t address, std::uint64_t t) {
     const std::uint32_t wait = delay(address, t);
     return {read_byte(address, t + wait), wait};
   }

@@ -165,20 +165,27 @@ void SpectrumMachine::apply_paging() {
 }
 
 void SpectrumMachine::watch_pc_pages() {
+  const bool key_reads = last_key_watched && !cartridge;
   pc_watch.fill(0);
+  if (key_reads) {
+    std::fill(pc_watch.begin() + 0x3F, pc_watch.end(), watch_key_reads);
+  }
   if (fdc && paging_scheme == PagingScheme::plus3 && (paging2 & 1) != 0 &&
       (fdc->drive_a.boot_sector_read || (fdc->drive_b && fdc->drive_b->boot_sector_read))) {
-    pc_watch[boot_entry >> 8] = watch_boot_entry;
+    pc_watch[boot_entry >> 8] |= watch_boot_entry;
   }
   if (cartridge || paged_basic_rom() != tape_rom) {
     return;
   }
   if (beta && beta->paged) {
-    std::fill(pc_watch.begin() + 0x40, pc_watch.end(), watch_trdos_switch);
+    for (auto page = pc_watch.begin() + 0x40; page != pc_watch.end(); ++page) *page |= watch_trdos_switch;
     return;
   }
   pc_watch[save_routine >> 8] |= watch_rom_trap;
   pc_watch[load_routine >> 8] |= watch_rom_trap;
+  if (key_reads) {
+    pc_watch[basic_peek_read >> 8] |= watch_key_reads;
+  }
   if (beta) {
     pc_watch[0x3D] |= watch_trdos_switch;
   }

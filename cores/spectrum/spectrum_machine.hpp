@@ -108,8 +108,12 @@ class SpectrumMachine {
   // The keyboard read under way is a program's own (INKEY$, a game), not one of the ROM's.
   bool program_reads_keys() const;
   // While typed keys wait, a program reading LAST_K counts as reading the keyboard: the
-  // steps run on the watching bus, the others on the plain one.
-  void watch_last_key(bool on) { last_key_watched = on; }
+  // steps that may make such a read run on the watching bus, the others on the plain one.
+  void watch_last_key(bool on) {
+    if (last_key_watched == on) return;
+    last_key_watched = on;
+    watch_pc_pages();
+  }
   // The ROM's tape loader reads the port now.
   bool rom_tape_loader_reads() const;
   void note_last_key_read();
@@ -156,6 +160,13 @@ class SpectrumMachine {
   // all four slots: the page is watched in that paging once a drive has read a boot sector.
   static constexpr std::uint16_t boot_entry = 0xFE10;
   static constexpr std::uint8_t watch_boot_entry = 4;
+  // While LAST_K is watched: the pages where a read of it may count as a program's
+  // (note_last_key_read), code in RAM and BASIC's PEEK; instructions elsewhere read it only
+  // for the ROM, and step on the plain bus. The page before RAM holds the ROM's last
+  // instructions, whose operands may lie at 0x4000.
+  static constexpr std::uint8_t watch_key_reads = 8;
+  // BASIC's PEEK reads with its LD A,(BC) here.
+  static constexpr std::uint16_t basic_peek_read = 0x34AF;
   std::array<std::uint8_t, 256> pc_watch{};
   std::array<PortInput, 4> port_inputs{};
   std::uint64_t port_input_count = 0;
@@ -211,7 +222,8 @@ class SpectrumMachine {
   std::uint64_t frame_start = 0;
 
  private:
-  // Steps until `end` on the watching bus or the plain one.
+  // Steps until `end` on the watching bus or the plain one, and returns early where the
+  // PC reaches a page for the other (watch_key_reads).
   template <bool Watched>
   void step_until(std::uint64_t end);
   std::span<std::uint8_t> page_span(std::uint64_t position) { return {memory.data() + position * 0x4000, 0x4000}; }

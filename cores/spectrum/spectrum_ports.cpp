@@ -104,11 +104,10 @@ void SpectrumMachine::note_last_key_read() {
   // The frame interrupt's scan refreshes LAST_K only with the interrupts on. BASIC reads it
   // through PEEK (the PC past its LD A,(BC) at 0x34AF); the ROM's other reads are its own
   // key waits. Code in RAM reads for itself; a cartridge's machine has no such scan.
-  constexpr std::uint16_t peek_read = 0x34AF;
   constexpr std::uint8_t ld_a_bc = 0x0A;
   if (!cpu.iff1 || cartridge) return;
-  const bool basic_peek =
-      cpu.pc == peek_read + 1 && (pc_watch[load_routine >> 8] & watch_rom_trap) != 0 && peek(peek_read) == ld_a_bc;
+  const bool basic_peek = cpu.pc == basic_peek_read + 1 && (pc_watch[load_routine >> 8] & watch_rom_trap) != 0 &&
+                          peek(basic_peek_read) == ld_a_bc;
   if (cpu.pc >= 0x4000 || basic_peek) ula.note_program_rows(0xFF);
 }
 
