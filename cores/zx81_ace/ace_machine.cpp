@@ -48,48 +48,91 @@ AceMachine::AceMachine(const AceConfig& config)
   tape.clock_hz = clock_hz;
 }
 
+namespace {
+
+// An instruction reads with the PC at most this far past its start: ED, an opcode and an
+// address (an index prefix is a step of its own).
+constexpr std::uint16_t read_reach = 4;
+
+}  // namespace
+
+constinit const std::array<std::uint8_t, 0x10000> AceMachine::pc_watch = [] {
+  std::array<std::uint8_t, 0x10000> watch{};
+  for (const std::uint16_t trap : tape_trap_pcs) watch[trap] |= watch_tape_trap;
+  for (std::size_t pc = rom_end - read_reach; pc < watch.size(); ++pc) watch[pc] |= watch_key_reads;
+  for (const std::uint16_t after : {after_fetch_byte, after_fetch_word}) {
+    for (std::uint16_t pc = after - read_reach; pc < after; ++pc) watch[pc] |= watch_key_reads;
+  }
+  return watch;
+}();
+
 // The picture is caught up after every step, and once when a run begins, so a step starts
 // with it current.
-template <bool Watched>
-[[gnu::always_inline]] inline void AceMachine::step_once() {
+template <AceMachine::Steps Run>
+[[gnu::always_inline]] inline bool AceMachine::step_once() {
   const std::uint64_t t = cpu.tstates;
   cpu.int_line = int_window(t);
-  // The address first: it rules out nearly every step at once.
-  if (const std::uint16_t pc = cpu.pc;
-      pc >= 0x059B && pc <= 0x18A7 && (pc == 0x059B || pc == 0x1820 || pc == 0x1892 || pc == 0x18A7)) [[unlikely]] {
+  const std::uint16_t pc = cpu.pc;
+  // What an instruction with nothing else to watch finds on this bus.
+  constexpr std::uint8_t usual = Run == Steps::watching ? watch_key_reads : 0;
+  // Unwatched, the instructions that may read LASTK are like any other.
+  constexpr std::uint8_t mask = Run == Steps::unwatched ? watch_tape_trap : 0xFF;
+  if (const std::uint8_t watch = pc_watch[pc] & mask; watch != usual) [[unlikely]] {
+    if ((watch & watch_key_reads) != usual) return false;
     if (!(cpu.int_line && cpu.iff1 && !cpu.after_ei) && cpu.prefix == 0 && !cpu.halted) tape_traps(pc);
   }
-  if constexpr (Watched) {
+  if constexpr (Run == Steps::watching) {
     cpu.step();
   } else {
     plain_cpu().step();
   }
   catch_up_video(cpu.tstates);
+  return true;
 }
 
 void AceMachine::run_frame() {
   frame_done = false;
   catch_up_video(cpu.tstates);
-  if (last_key_watched) {
-    run_frame_steps<true>();
-  } else {
-    run_frame_steps<false>();
+  if (!last_key_watched) {
+    run_frame_steps<Steps::unwatched>();
+    return;
   }
+  do {
+    if ((pc_watch[cpu.pc] & watch_key_reads) != 0) {
+      run_frame_steps<Steps::watching>();
+    } else {
+      run_frame_steps<Steps::plain>();
+    }
+  } while (!frame_done);
 }
 
-template <bool Watched>
+template <AceMachine::Steps Run>
 void AceMachine::run_frame_steps() {
   do {
-    step_once<Watched>();
+    if (!step_once<Run>()) return;
   } while (!frame_done);
+}
+
+template <class Done>
+void AceMachine::run_steps(Done done) {
+  while (!done()) {
+    if (!last_key_watched) {
+      while (step_once<Steps::unwatched>() && !done()) {
+      }
+    } else if ((pc_watch[cpu.pc] & watch_key_reads) != 0) {
+      while (step_once<Steps::watching>() && !done()) {
+      }
+    } else {
+      while (step_once<Steps::plain>() && !done()) {
+      }
+    }
+  }
 }
 
 void AceMachine::run_ticks(std::uint64_t ticks) {
   const std::uint64_t end = cpu.tstates + ticks;
   catch_up_video(cpu.tstates);
-  chips::run_watched(last_key_watched, [&]<bool Watched>() {
-    while (cpu.tstates < end) step_once<Watched>();
-  });
+  run_steps([&] { return cpu.tstates >= end; });
 }
 
 bool AceMachine::at_prompt() const {
@@ -99,9 +142,7 @@ bool AceMachine::at_prompt() const {
 bool AceMachine::run_until_prompt(std::uint64_t frames) {
   const std::uint64_t end = cpu.tstates + frames * frame_tstates;
   catch_up_video(cpu.tstates);
-  chips::run_watched(last_key_watched, [&]<bool Watched>() {
-    while (cpu.tstates < end && !at_prompt()) step_once<Watched>();
-  });
+  run_steps([&] { return cpu.tstates >= end || at_prompt(); });
   return at_prompt();
 }
 

@@ -106,10 +106,15 @@ class AceMachine {
   // LASTK, where the frame interrupt's scan leaves the key it saw (and a countdown beside).
   static constexpr std::uint16_t last_key = 0x3C26;
   // While typed keys wait, a program reading LASTK counts as reading the keyboard: the
-  // frames run on the watching bus, the others on the plain one.
+  // steps that may make such a read run on the watching bus, the others on the plain one.
   void watch_last_key(bool on) { last_key_watched = on; }
   // Counts the read of LASTK under way as a read of every row when a program made it.
   [[gnu::cold]] void note_last_key_read();
+  // Code from here on runs outside the ROM: a read of LASTK it makes is a program's.
+  static constexpr std::uint16_t rom_end = 0x2000;
+  // Where FORTH's C@ and @ have read: the PC past their reads.
+  static constexpr std::uint16_t after_fetch_byte = 0x089A;
+  static constexpr std::uint16_t after_fetch_word = 0x08B8;
   void write_port(std::uint64_t t);
 
   void catch_up_video(std::uint64_t t) {
@@ -179,10 +184,26 @@ class AceMachine {
   }
   void sync_tape_slow(std::uint64_t t);
   chips::Z80<AceBus>& plain_cpu() { return cpu; }
-  template <bool Watched>
-  void step_once();
-  template <bool Watched>
+  // How a run of steps goes: all on the plain bus while LASTK is not watched; while it is,
+  // those that may read it for a program (note_last_key_read) on the watching bus and the
+  // others on the plain one, each run ending where the PC asks for the other bus.
+  enum class Steps : std::uint8_t { unwatched, plain, watching };
+  // The step looks up every instruction's address in pc_watch before it runs: the tape traps
+  // (tape_traps), and the instructions that may read LASTK for a program, code past the ROM
+  // (and the ROM's last instructions, which may read past it) and those just before C@'s
+  // and @'s reads.
+  static constexpr std::array<std::uint16_t, 4> tape_trap_pcs{0x059B, 0x1820, 0x1892, 0x18A7};
+  static constexpr std::uint8_t watch_tape_trap = 1;
+  static constexpr std::uint8_t watch_key_reads = 2;
+  static const std::array<std::uint8_t, 0x10000> pc_watch;
+  // One step, or false without one where the PC asks for the other bus.
+  template <Steps Run>
+  bool step_once();
+  template <Steps Run>
   void run_frame_steps();
+  // Steps until `done()` holds.
+  template <class Done>
+  void run_steps(Done done);
   void save_trap();
   void load_trap();
   void push_word(std::uint16_t value);

@@ -112,10 +112,8 @@ void AceMachine::note_last_key_read() {
   // The frame interrupt refreshes LASTK only with the interrupts on. FORTH reads it through
   // C@ and @ (the PC past their reads at 0x0899 and 0x08B7); the ROM's other reads are its
   // own scan and key waits.
-  constexpr std::uint16_t after_fetch_byte = 0x089A;
-  constexpr std::uint16_t after_fetch_word = 0x08B8;
   const std::uint16_t pc = cpu.pc;
-  if (cpu.iff1 && (pc >= 0x2000 || pc == after_fetch_byte || pc == after_fetch_word)) rows_read = 0xFF;
+  if (cpu.iff1 && (pc >= rom_end || pc == after_fetch_byte || pc == after_fetch_word)) rows_read = 0xFF;
 }
 
 void AceMachine::note_keyboard_read(std::uint8_t mask) {

@@ -446,6 +446,11 @@ std::optional<Run> ace_last_key_echo(const plena::test::TempDir& root, const std
   return ace_word_echo(root, "15398 C@", text);
 }
 
+// The same reading LASTK and the countdown beside it with @, keeping the key's byte.
+std::optional<Run> ace_last_key_word_echo(const plena::test::TempDir& root, const std::string& text) {
+  return ace_word_echo(root, "15398 @ 255 AND", text);
+}
+
 // Ace machine code with the interrupts on, waiting on LASTK as the word above does; it
 // writes the keys on the screen's third row.
 std::optional<Run> ace_code_last_key_echo(const plena::test::TempDir& root, const std::string& text) {
@@ -486,6 +491,8 @@ const std::vector<EchoCase>& echo_cases() {
       {"ZX81 machine code waiting on LAST_K", zx81_last_key_echo,
        "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$:?()><=+-*/;,.\"", as_typed, 0, 32},
       {"Ace FORTH reading LASTK with C@", ace_last_key_echo,
+       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()*+-/:;<=>?@[]^_{}|~", as_typed},
+      {"Ace FORTH reading LASTK with @", ace_last_key_word_echo,
        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()*+-/:;<=>?@[]^_{}|~", as_typed},
       {"Ace machine code waiting on LASTK", ace_code_last_key_echo,
        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()*+-/:;<=>?@[]^_{}|~", as_typed, 2},
