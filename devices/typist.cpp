@@ -543,11 +543,7 @@ void Typist::save_state(sdk::StateWriter& writer) {
 
 void Typist::load_state(sdk::StateReader& reader) {
   sdk::StateLoad io(reader);
-  // The block starts with its name's length, the name and the version, least significant
-  // byte first.
-  const auto head = reader.remaining();
-  const std::size_t at = 1 + block_name.size();
-  const int version = head.size() >= at + 2 ? head[at] | head[at + 1] << 8 : state_version;
+  const std::uint16_t version = reader.next_version(block_name).value_or(state_version);
   pace_loaded_ = false;
   if (version == version_3) {
     walk_version_3(io, *this);

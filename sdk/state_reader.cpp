@@ -23,6 +23,13 @@ void StateReader::field_missing(std::string_view field) {
   }
 }
 
+std::optional<std::uint16_t> StateReader::next_version(std::string_view name) const noexcept {
+  const std::span<const std::uint8_t> head = remaining();
+  if (head.empty() || head[0] != name.size() || head.size() < 1 + name.size() + 2) return std::nullopt;
+  if (!std::equal(name.begin(), name.end(), head.begin() + 1)) return std::nullopt;
+  return load_u16_le(head.data() + 1 + name.size());
+}
+
 void StateReader::advance(std::size_t count) noexcept { position_ += std::min(count, data_.size() - position_); }
 
 void StateReader::begin_block(std::string_view name, std::uint16_t version) {

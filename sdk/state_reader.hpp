@@ -19,6 +19,9 @@ class StateReader {
   explicit StateReader(std::span<const std::uint8_t> data) noexcept : data_(data) {}
 
   void begin_block(std::string_view name, std::uint16_t version);
+  // The version of the next block when it bears this name, for a reader that still takes
+  // older versions; nothing otherwise, and begin_block then tells what is wrong.
+  std::optional<std::uint16_t> next_version(std::string_view name) const noexcept;
   void end_block();
 
   void read_u8(std::string_view field, std::uint8_t& out);

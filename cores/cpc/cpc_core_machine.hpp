@@ -158,9 +158,6 @@ class CpcCoreMachine : public sdk::MediaUnits<CpcCoreMachine> {
   sdk::Result<void> refuse_content(const sdk::ContentView& content, std::string_view extension);
 };
 
-// The machine's part of an instance's state blocks.
-void write_machine_state(CpcMachine& machine, sdk::StateWriter& writer);
-void read_state(CpcMachine& machine, sdk::StateReader& reader);
 void trace_hook(void* user, const chips::Z80Registers* registers, std::uint64_t tstates);
 
 }  // namespace plena::cores::cpc

@@ -140,11 +140,11 @@ class CpcMachine {
   std::uint16_t rows_scanned = 0;
   std::uint16_t rows_scanned_last_frame = 0;
   // The rows read by a program of its own, outside the firmware in the lower ROM, this frame
-  // and the last; counted for the typing only, so not part of the saved state.
+  // and the last; counted for the typing only.
   std::uint16_t program_rows = 0;
   std::uint16_t program_rows_last_frame = 0;
   // Whole keyboard scans, every row read in order from the first: the pace typing keeps.
-  // Counted for differences only, so not part of the saved state.
+  // Counted for differences only.
   std::uint32_t keyboard_scans = 0;
   std::uint16_t scan_rows = 0;
   // The firmware's count of keys in its key buffer, found in the lower ROM; 0 for none.
@@ -164,7 +164,7 @@ class CpcMachine {
   // are watched, and only where the firmware's key map shows the key as it is now. Its scan
   // takes a key as down when this scan or the last found it down: a key held shows in the
   // map after one whole scan since the keys last changed (keys_map_scan: the scan count
-  // then), a key let go after two. Not saved.
+  // then), a key let go after two.
   std::array<std::uint8_t, 10> keys_tested{};
   std::array<std::uint8_t, 10> keys_tested_last_frame{};
   std::uint32_t keys_map_scan = 0;

@@ -1,4 +1,5 @@
 #include "cores/cpc/cpc_core_machine.hpp"
+#include "defs/keyboard_layout.hpp"
 #include "sdk/z80_state.hpp"
 
 // The state blocks of a CPC: the machine's own members, then the chips' blocks in the
@@ -8,7 +9,9 @@ namespace plena::cores::cpc {
 
 namespace {
 
-constexpr std::uint16_t cpc_version = 3;
+constexpr std::uint16_t cpc_version = 4;
+// Version 3 kept no typing handshake.
+constexpr std::uint16_t cpc_version_3 = 3;
 constexpr std::uint16_t gate_array_version = 1;
 constexpr std::uint16_t asic_version = 1;
 constexpr std::uint16_t crtc_version = 2;
@@ -35,8 +38,66 @@ constexpr auto cpc_fields = [](auto& io, auto& m) {
   io.field("loop_read_counter", m.loop_read_counter);
   io.field("loop_read_level", m.loop_read_level);
   io.field("line_x0", m.line_start_x);
-  io.field("ram", m.ram());
 };
+
+// A key the typist holds, by its place in the layout (0 for none): the names view the
+// layout's own tables.
+template <class Io>
+void held_key(Io& io, std::string_view name, const KeyboardLayout* layout, std::string_view& key) {
+  std::size_t number = 0;
+  if (layout != nullptr && !key.empty()) {
+    number = find_key_index(*layout, key).value_or(SIZE_MAX) + 1;
+  }
+  std::uint8_t stored = number <= UINT8_MAX ? static_cast<std::uint8_t>(number) : 0;
+  io.field(name, stored);
+  if constexpr (Io::loading) {
+    const bool known = layout != nullptr && stored != 0 && stored <= layout->keys.size();
+    key = known ? layout->keys[stored - 1U].name : std::string_view{};
+  }
+}
+
+// The typing's handshake with the firmware: the keys held, the scans, asks for a key and
+// filings since they last changed, and what the frame just run showed the typist. A run
+// saved and loaded mid-text presses on the same frames as one never saved.
+constexpr auto typing_fields = [](auto& io, auto& c) {
+  CpcMachine& m = *c.machine;
+  held_key(io, "typing_key1", c.keyboard_layout, c.typing_keys.key1);
+  held_key(io, "typing_key2", c.keyboard_layout, c.typing_keys.key2);
+  io.field("typed_scans", c.typed_scans);
+  io.field("typed_polls", c.typed_polls);
+  io.field("typed_filed", c.typed_filed);
+  io.field("polled_last_frame", c.polled_last_frame);
+  io.field("answer_prompt", c.answer_tape_prompt);
+  io.field("prompt_frames", c.tape_prompt_frames);
+  io.field("keys_watched", m.keys_watched);
+  io.field("scans", m.keyboard_scans);
+  io.field("scan_rows", m.scan_rows);
+  io.field("keys_map_scan", m.keys_map_scan);
+  io.field("program_rows", m.program_rows);
+  io.field("program_rows_last", m.program_rows_last_frame);
+  io.field("keys_tested", m.keys_tested);
+  io.field("keys_tested_last", m.keys_tested_last_frame);
+  io.field("key_polls", m.key_buffer_polls);
+  io.field("polls_since_filed", m.polls_since_filed);
+  io.field("keys_filed", m.keys_filed);
+};
+
+// What a state of version 3 leaves of the handshake: nothing held and nothing seen yet, so
+// that the typist starts its key over from the next scan.
+void forget_typing(CpcCoreMachine& c) {
+  CpcMachine& m = *c.machine;
+  c.typing_keys = {};
+  c.typed_scans = c.typed_polls = c.typed_filed = 0;
+  c.polled_last_frame = false;
+  c.answer_tape_prompt = false;
+  c.tape_prompt_frames = 0;
+  m.scan_rows = 0;
+  m.keys_map_scan = m.keyboard_scans;
+  m.program_rows = m.program_rows_last_frame = 0;
+  m.keys_tested.fill(0);
+  m.keys_tested_last_frame.fill(0);
+  m.polls_since_filed = 0;
+}
 
 constexpr auto gate_array_fields = [](auto& io, auto& ga) {
   io.field("selected", ga.pen);
@@ -85,10 +146,27 @@ constexpr auto crtc_fields = [](auto& io, auto& crtc) {
   io.field("raster_offset", crtc.vscroll);
 };
 
-// The machine's own members, then the chips' blocks in the order the machine holds them.
+// The machine's own members and the typing's, then the chips' blocks in the order the
+// machine holds them.
 template <class Io>
-void walk(Io& io, CpcMachine& m) {
-  io.block("cpc", cpc_version, m, cpc_fields);
+void walk(Io& io, CpcCoreMachine& c) {
+  CpcMachine& m = *c.machine;
+  bool older = false;
+  if constexpr (Io::loading) older = io.reader().next_version("cpc") == cpc_version_3;
+  if (older) {
+    io.block("cpc", cpc_version_3, m, [](auto& io, auto& m) {
+      cpc_fields(io, m);
+      io.field("ram", m.ram());
+    });
+    forget_typing(c);
+  } else {
+    // The RAM ends the block, as it ends every family's machine block.
+    io.block("cpc", cpc_version, c, [](auto& io, auto& c) {
+      cpc_fields(io, *c.machine);
+      typing_fields(io, c);
+      io.field("ram", c.machine->ram());
+    });
+  }
   sdk::z80_block(io, m.cpu);
   io.block("gate-array", gate_array_version, m.gate_array, gate_array_fields);
   if (m.has_asic) {
@@ -109,23 +187,15 @@ void walk(Io& io, CpcMachine& m) {
 
 }  // namespace
 
-void write_machine_state(CpcMachine& m, sdk::StateWriter& out) {
-  sdk::StateSave io(out);
-  walk(io, m);
-}
-
-void read_state(CpcMachine& m, sdk::StateReader& in) {
-  sdk::StateLoad io(in);
-  walk(io, m);
-}
-
 void CpcCoreMachine::save_state(sdk::StateWriter& writer) {
-  write_machine_state(*machine, writer);
+  sdk::StateSave io(writer);
+  walk(io, *this);
   typist.save_state(writer);
 }
 
 void CpcCoreMachine::load_state(sdk::StateReader& reader) {
-  read_state(*machine, reader);
+  sdk::StateLoad io(reader);
+  walk(io, *this);
   typist.load_state(reader);
 }
 

@@ -95,6 +95,8 @@ void CpcMachine::after_load() {
   vsync_blank = std::min<std::uint8_t>(vsync_blank, 26);
   rows_scanned &= 0x3FF;
   rows_scanned_last_frame &= 0x3FF;
+  scan_rows &= 0x3FF;
+  watch_keys(keys_watched);
 }
 
 }  // namespace plena::cores::cpc

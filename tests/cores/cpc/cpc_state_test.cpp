@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "cores/cpc/core_fixture.hpp"
+#include "cores/cpc/screen_text.hpp"
 #include "util/crc32.hpp"
+#include "util/file_io.hpp"
 
 namespace plena::cores::cpc {
 namespace {
@@ -91,6 +93,108 @@ TEST(CpcState, EveryModelRunsOnFromItsState) {
   }
 }
 
+// Runs the instance to each frame after `typed` and saves there: the run loaded from that
+// state shows the same pictures and sound as the one that went straight on.
+void expect_same_after_loads(CoreInstance& core, const Bytes& typed, const std::vector<int>& frames) {
+  for (const int at : frames) {
+    SCOPED_TRACE(at);
+    ASSERT_EQ(load(core, typed), PLENA_STATUS_OK) << core.error();
+    core.run_frames(at);
+    const Bytes saved = save(core);
+    const auto straight = run_crcs(core, 400);
+    ASSERT_EQ(load(core, saved), PLENA_STATUS_OK) << core.error();
+    EXPECT_EQ(run_crcs(core, 400), straight);
+  }
+}
+
+// A state saved anywhere in a typed text, and loaded after the machine ran on, types the
+// rest on the same frames as the run never saved: a text given at the prompt, and one given
+// at power-on that waits for the firmware.
+TEST(CpcState, TypingGoesOnAtItsPaceAfterALoad) {
+  struct Case {
+    const char* id;
+    int given_at;
+  };
+  for (const Case& row : {Case{"cpc-464", 100}, Case{"cpc-6128", 100}, Case{"cpc-6128", 0}}) {
+    SCOPED_TRACE(testing::Message() << row.id << " given at " << row.given_at);
+    RecordingHost host;
+    if (!add_real_roms(host, row.id)) continue;  // that model's ROMs are absent
+    CoreInstance core(api(), row.id, host, plena::test::shipped_definition(row.id));
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    core.run_frames(row.given_at);
+    ASSERT_EQ(api().type_text(core.get(), "10 PRINT \"Hola\";2*21\nRUN\n"), PLENA_STATUS_OK) << core.error();
+    expect_same_after_loads(core, save(core), {1, 2, 3, 5, 8, 13, 34, 60, 90, 110});
+  }
+}
+
+// A state saved while a lock key is pressed for the text (CAPS LOCK on before small letters,
+// SHIFT LOCK before a digit), or just after, and loaded after the machine ran on, types the
+// rest on the same frames as the run never saved.
+TEST(CpcState, AStateSavedAroundALockPressTypesOnTheSame) {
+  for (const char* id : {"cpc-464", "cpc-6128"}) {
+    SCOPED_TRACE(id);
+    RecordingHost host;
+    if (!add_real_roms(host, id)) continue;  // that model's ROMs are absent
+    CoreInstance core(api(), id, host, plena::test::shipped_definition(id));
+    ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+    core.run_frames(100);
+    const std::string locks = id == std::string_view("cpc-464") ? "&B4E7" : "&B631";
+    const std::string text = "POKE " + locks + ",255:POKE " + locks + "+1,255\nPRINT \"aB1c\"\n";
+    ASSERT_EQ(api().type_text(core.get(), text.c_str()), PLENA_STATUS_OK) << core.error();
+    const Bytes typed = save(core);
+    std::vector<int> around_locks;
+    for (int frame = 1; frame <= 900; ++frame) {
+      core.run_frames(1);
+      const KeyCombo held = core_of(core).typing_keys;
+      if (held.key1 != "caps_lock" && held.key2 != "caps_lock") continue;
+      for (const int after : {0, 1, 3}) around_locks.push_back(frame + after);
+    }
+    ASSERT_GE(around_locks.size(), 6u);
+    expect_same_after_loads(core, typed, around_locks);
+  }
+}
+
+// The state as version 3 of the machine's block wrote it: the same fields, without the
+// typing handshake's 67 bytes before the RAM that ends the block (a whole number of 64 KiB
+// banks).
+Bytes as_version_3(const Bytes& state) {
+  constexpr std::size_t handshake = 67;
+  const Block block = blocks_of(state).front();
+  const std::size_t ram = block.size / 0x10000 * 0x10000;
+  const auto ram_start = state.begin() + static_cast<std::ptrdiff_t>(block.payload + block.size - ram);
+  Bytes old(state.begin(), ram_start - handshake);
+  old.insert(old.end(), ram_start, state.end());
+  old[1 + 3] = 3;
+  const std::size_t size = block.size - handshake;
+  for (int b = 0; b < 4; ++b) old[block.payload - 4 + b] = static_cast<std::uint8_t>(size >> (8 * b));
+  return old;
+}
+
+// A state of version 3 kept no typing handshake: loaded mid-text, the typist starts over the
+// key it held and the text ends typed whole.
+TEST(CpcState, AnOlderStateLoadedMidTextTypesTheRest) {
+  RecordingHost host;
+  if (!add_real_roms(host, "cpc-464")) PLENA_SKIP_ABSENT() << "cpc464.rom absent";
+  CoreInstance core(api(), "cpc-464", host, plena::test::shipped_definition("cpc-464"));
+  ASSERT_EQ(core.status(), PLENA_STATUS_OK) << core.error();
+  const auto rom = read_file(*plena::test::testdata_file("roms/cpc464.rom"), 0x8000);
+  ASSERT_TRUE(rom.has_value());
+  core.run_frames(100);
+  ASSERT_EQ(api().type_text(core.get(), "print 6*7\n"), PLENA_STATUS_OK) << core.error();
+  const Bytes typed = save(core);
+  for (const int at : {1, 4, 9, 17, 30}) {
+    SCOPED_TRACE(at);
+    ASSERT_EQ(load(core, typed), PLENA_STATUS_OK) << core.error();
+    core.run_frames(at);
+    ASSERT_EQ(load(core, as_version_3(save(core))), PLENA_STATUS_OK) << core.error();
+    core.run_frames(120);
+    EXPECT_EQ(nlohmann::json::parse(core.text(api().typing_status))["outcome"], "done");
+    const auto lines = test::screen_text(*core_of(core).machine, *rom);
+    EXPECT_TRUE(test::shows(lines, "print 6*7"));
+    EXPECT_TRUE(test::shows(lines, " 42"));
+  }
+}
+
 TEST(CpcState, BlocksFollowTheMachine) {
   RecordingHost host;
   CoreInstance plus(api(), "cpc-6128-plus", host, plena::test::shipped_definition("cpc-6128-plus"));
@@ -149,7 +253,7 @@ TEST(CpcState, RefusedStatesLeaveTheMachineAsItWas) {
   Bytes old_version = before;
   old_version[1 + 3] = 2;
   EXPECT_EQ(load(cpc, old_version), PLENA_STATUS_STATE_INCOMPATIBLE);
-  EXPECT_EQ(cpc.error(), "estado incompatible: bloque 'cpc' version 2 (este programa usa la 3)");
+  EXPECT_EQ(cpc.error(), "estado incompatible: bloque 'cpc' version 2 (este programa usa la 4)");
 }
 
 TEST(CpcState, TraceLinesComeWithoutTheirLineFeed) {
