@@ -3,8 +3,7 @@
 namespace plena::sdk {
 
 Field<std::vector<KeyPress>> read_boot_keys(const nlohmann::json& document, std::string_view pointer,
-                                            const KeyboardLayout& layout, std::uint32_t hold_frames,
-                                            std::uint32_t minimum_wait) {
+                                            const KeyboardLayout& layout) {
   auto text = read_text(document, pointer);
   if (!text) {
     return std::unexpected(std::move(text.error()));
@@ -12,11 +11,11 @@ Field<std::vector<KeyPress>> read_boot_keys(const nlohmann::json& document, std:
   if (!text->has_value()) {
     return std::vector<KeyPress>();
   }
-  const auto presses = parse_typed_text(**text, layout, {});
+  auto presses = parse_typed_text(**text, layout, {});
   if (!presses) {
     return std::unexpected(definition_error(pointer, presses.error()));
   }
-  return hold_keys(*presses, hold_frames, minimum_wait);
+  return std::move(*presses);
 }
 
 }  // namespace plena::sdk
