@@ -13,9 +13,10 @@
 // beside the devices, above the core SDK, so the reader is defined here.
 namespace plena::sdk {
 
-// The optional text at the pointer as key presses, one entry a press as a typed text's;
-// an empty sequence when the text is absent.
+// The optional text at the pointer as key presses, each held `hold_frames` frames after at
+// least `minimum_wait` released frames; an empty sequence when the text is absent.
 Field<std::vector<KeyPress>> read_boot_keys(const nlohmann::json& document, std::string_view pointer,
-                                            const KeyboardLayout& layout);
+                                            const KeyboardLayout& layout, std::uint32_t hold_frames,
+                                            std::uint32_t minimum_wait);
 
 }  // namespace plena::sdk

@@ -18,6 +18,10 @@ namespace plena {
 // report and can be stopped; boot keys may speed a load up instead.
 enum class TypingOrigin : std::uint8_t { boot_keys = 0, text = 1 };
 
+// Keys pressed while the ROM still sets itself up are never read: the first key of a text
+// given during the start waits at least this many released frames after it.
+inline constexpr std::uint32_t start_up_settle_frames = 8;
+
 // A machine that has read none of the keys waiting for this many frames in a row (ten
 // seconds at 50 Hz) has stopped taking them: a listing or a load between two keys is
 // shorter, or shows itself busy only for a while.
@@ -71,10 +75,13 @@ struct StartUpTyping {
 
   bool typing_text(const Typist& typist) const { return !typist.idle() && origin == TypingOrigin::text; }
 
-  // A new job replaces the one the typist held; a text waits for the machine to end its
-  // start when `wait`.
+  static void settle(std::vector<KeyPress>& keys) {
+    if (!keys.empty()) keys.front().wait = std::max(keys.front().wait, start_up_settle_frames);
+  }
+
+  // A new job replaces the one the typist held; a text waits for the machine when `wait`.
   void start_text(Typist& typist, std::vector<KeyPress> keys, bool wait) {
-    typist.start(std::move(keys), wait ? TypistStart::after_start_up : TypistStart::now);
+    typist.start(std::move(keys), wait ? TypistStart::when_ready : TypistStart::now);
     origin = TypingOrigin::text;
     text_outcome = TypingOutcome::done;
   }

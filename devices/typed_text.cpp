@@ -1,6 +1,7 @@
 #include "devices/typed_text.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -12,6 +13,13 @@ namespace plena {
 namespace {
 
 constexpr char32_t replacement_character = 0xFFFD;
+constexpr char32_t line_feed = 10;
+constexpr std::uint32_t first_press_wait = 8;
+// Released frames before a press: long after Enter, while the machine runs the line;
+// longer for a repeated key, which the keyboard scan must see released.
+constexpr std::uint32_t wait_after_enter = 50;
+constexpr std::uint32_t wait_same_key = 6;
+constexpr std::uint32_t wait_other_key = 3;
 
 // Decodes one UTF-8 sequence; a cut or broken one is U+FFFD. Overlong forms pass.
 std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t position) {
@@ -43,6 +51,36 @@ std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t posit
   }
   return {code, length};
 }
+
+// Gives each press its wait from the combination pressed before it.
+class WaitRule {
+ public:
+  explicit WaitRule(const KeyboardLayout& layout) {
+    if (const LayoutCharacter* enter = find_layout_character(layout, line_feed)) {
+      enter_key_ = enter->first_key;
+    }
+  }
+
+  KeyPress next(const KeyCombo& keys) {
+    std::uint32_t wait = 0;
+    if (previous_) {
+      const std::string_view before = previous_->main_key();
+      if (!enter_key_.empty() && before == enter_key_) {
+        wait = wait_after_enter;
+      } else if (before == keys.main_key()) {
+        wait = wait_same_key;
+      } else {
+        wait = wait_other_key;
+      }
+    }
+    previous_ = keys;
+    return KeyPress{keys, wait};
+  }
+
+ private:
+  std::string_view enter_key_;
+  std::optional<KeyCombo> previous_;
+};
 
 }  // namespace
 
@@ -97,10 +135,11 @@ KeyMatch match_key_token(std::string_view text, std::size_t position, const Keyb
 
 KeySequence text_to_keys(std::string_view text, const KeyboardLayout& layout) {
   KeySequence sequence;
+  WaitRule waits(layout);
   for (std::size_t position = 0; position < text.size();) {
     const KeyMatch match = match_key_token(text, position, layout);
     if (match.found) {
-      sequence.keys.push_back(KeyPress{match.keys, 0});
+      sequence.keys.push_back(waits.next(match.keys));
     } else if (!match.skip) {
       ++sequence.skipped;
     }
@@ -112,6 +151,7 @@ KeySequence text_to_keys(std::string_view text, const KeyboardLayout& layout) {
 std::expected<std::vector<KeyPress>, std::string> parse_typed_text(std::string_view text, const KeyboardLayout& layout,
                                                                    std::span<const KeyToken> tokens) {
   std::vector<KeyPress> presses;
+  WaitRule waits(layout);
   std::size_t position = 0;
   while (position < text.size()) {
     const std::string_view rest = text.substr(position);
@@ -119,7 +159,7 @@ std::expected<std::vector<KeyPress>, std::string> parse_typed_text(std::string_v
       return !candidate.text.empty() && rest.starts_with(candidate.text);
     });
     if (token != tokens.end()) {
-      presses.push_back(KeyPress{token->keys, 0});
+      presses.push_back(waits.next(token->keys));
       position += token->text.size();
       continue;
     }
@@ -129,9 +169,32 @@ std::expected<std::vector<KeyPress>, std::string> parse_typed_text(std::string_v
         return std::unexpected(
             fmt::format(fmt::runtime(devices_msg::cannot_type), text.substr(position, match.consumed)));
       }
-      presses.push_back(KeyPress{match.keys, 0});
+      presses.push_back(waits.next(match.keys));
     }
     position += match.consumed;
+  }
+  if (!presses.empty()) {
+    presses.front().wait = first_press_wait;
+  }
+  return presses;
+}
+
+std::vector<KeyPress> hold_keys(std::span<const KeyPress> presses, std::uint32_t frames, std::uint32_t minimum_wait) {
+  const std::uint32_t copies = std::max<std::uint32_t>(frames, 1);
+  std::vector<KeyPress> held;
+  held.reserve(static_cast<std::size_t>(copies) * presses.size());
+  for (const KeyPress& press : presses) {
+    held.push_back(KeyPress{press.keys, std::max(press.wait, minimum_wait)});
+    for (std::uint32_t i = 1; i < copies; ++i) {
+      held.push_back(KeyPress{press.keys, 0});
+    }
+  }
+  return held;
+}
+
+std::vector<KeyPress> plain_presses(std::vector<KeyPress> presses) {
+  for (std::size_t i = 0; i < presses.size(); ++i) {
+    presses[i].wait = i > 0 && presses[i].keys == presses[i - 1].keys ? 1 : 0;
   }
   return presses;
 }

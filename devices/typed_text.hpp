@@ -20,8 +20,8 @@ struct KeyCombo {
   bool operator==(const KeyCombo&) const = default;
 };
 
-// One press of a typed sequence: at least `wait` frames with every typed key up before it
-// (none unless asked), then the combination pressed for as long as the typist holds a key.
+// One item of a typed sequence: frames with every typed key released, then one frame with
+// the combination pressed.
 struct KeyPress {
   KeyCombo keys;
   std::uint32_t wait = 0;
@@ -66,12 +66,21 @@ const LayoutCharacter* find_editing_key(const KeyboardLayout& layout, char32_t c
 KeyMatch match_key_token(std::string_view text, std::size_t position, const KeyboardLayout& layout);
 
 // Lenient conversion for text a user types: characters without a key are counted, not
-// refused.
+// refused. The first press does not wait.
 KeySequence text_to_keys(std::string_view text, const KeyboardLayout& layout);
 
 // Strict conversion of a text into key presses: the first character without a key fails
-// the whole text with "no se puede tipear '{}'".
+// the whole text with "no se puede tipear '{}'". The first press waits 8 frames.
 std::expected<std::vector<KeyPress>, std::string> parse_typed_text(std::string_view text, const KeyboardLayout& layout,
                                                                    std::span<const KeyToken> tokens);
+
+// Each press held for `frames` consecutive frames (0 counts as 1), with at least
+// `minimum_wait` released frames before it.
+std::vector<KeyPress> hold_keys(std::span<const KeyPress> presses, std::uint32_t frames, std::uint32_t minimum_wait);
+
+// The presses for a typist paced by whoever reads the keyboard, which counts no frames before
+// a key: every wait goes, but a key repeated straight after itself waits one frame, since the
+// typist takes entries of one combination without a wait for one key held longer.
+std::vector<KeyPress> plain_presses(std::vector<KeyPress> presses);
 
 }  // namespace plena

@@ -7,8 +7,7 @@ namespace plena {
 
 namespace {
 
-constexpr std::uint16_t state_version = 6;
-constexpr std::uint16_t version_5 = 5;
+constexpr std::uint16_t state_version = 5;
 constexpr std::uint16_t version_4 = 4;
 constexpr std::uint16_t version_3 = 3;
 constexpr std::string_view block_name = "typist";
@@ -50,8 +49,6 @@ void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
   step_ = 0;
   begin_stage(PressStage::free);
   unseen_up_ = {};
-  given_up_ = {};
-  ending_ = false;
   reader_ = KeyReader::counts;
   asked_ = false;
   unread_ = 0;
@@ -65,9 +62,6 @@ void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
     delay_ = 0;
     state_ = TypistState::idle;
     return;
-  }
-  if (when == TypistStart::after_start_up) {
-    keys_.front().wait = std::max(keys_.front().wait, start_up_settle_frames);
   }
   delay_ = keys_.front().wait;
   state_ = when == TypistStart::now ? TypistState::typing : TypistState::waiting_for_machine;
@@ -94,6 +88,18 @@ bool Typist::under_way(bool ready) {
     begin_stage(PressStage::free);
   }
   return true;
+}
+
+KeyCombo Typist::advance() {
+  const KeyCombo keys = keys_[step_].keys;
+  ++step_;
+  if (step_ < keys_.size()) {
+    delay_ = keys_[step_].wait;
+  } else {
+    // Idle as after stop, so that a state saved now reads back the same.
+    stop();
+  }
+  return keys;
 }
 
 void Typist::note_reads(const KeyBits& read) {
@@ -209,7 +215,6 @@ KeyCombo Typist::next_frame(bool ready, const KeyboardFacts& facts) {
     case PressStage::held: return hold(facts);
     case PressStage::trailing: return trail(facts);
     case PressStage::let_go: return let_go(frame, facts);
-    case PressStage::counted: return press_counted();
     case PressStage::free:
     case PressStage::handed:
     case PressStage::handed_up:
@@ -243,31 +248,17 @@ KeyCombo Typist::next_frame(bool ready, const KeyboardFacts& facts) {
     --delay_;
     return {};
   }
-  begin_stage(PressStage::counted);
-  frames_ = 1;
-  return keys_[step_].keys;
-}
-
-// Where nothing tells who reads, a key is held as a person holds one, long enough for any
-// ROM's scan to see it, and let go as long (or its own wait, if longer), so that a key
-// typed twice is seen twice.
-KeyCombo Typist::press_counted() {
-  const std::uint32_t press = person_press_frames(frames_per_second_);
-  if (frames_ < press) {
-    ++frames_;
-    return keys_[step_].keys;
-  }
-  if (!pass_key()) return {};
-  begin_stage(PressStage::free);
-  // This frame is the first up.
-  delay_ = std::max(delay_, press) - 1;
-  return {};
+  return advance();
 }
 
 bool Typist::pass_key() {
-  ++step_;
+  const KeyCombo keys = keys_[step_].keys;
+  // The frames a list holds one key for are that one press.
+  do {
+    ++step_;
+  } while (step_ < keys_.size() && keys_[step_].wait == 0 && keys_[step_].keys == keys);
   // The last key ends the text once taken: an ENTER may start a load that never shows it up
-  // again. Idle as after stop, so that a state saved now reads back the same.
+  // again.
   if (step_ >= keys_.size()) {
     stop();
     return false;
@@ -343,7 +334,6 @@ KeyCombo Typist::press_for_program(const Frame& frame) {
   if (frame.reader == KeyReader::program && read_gap_ == 0 && reading_run_ < press) return {};
   const KeyCombo keys = keys_[step_].keys;
   begin_stage(PressStage::free);
-  given_up_ = {};
   if (shifted(keys)) {
     begin_stage(PressStage::leading);
     return KeyCombo{keys.key1, {}};
@@ -389,10 +379,7 @@ KeyCombo Typist::hold(const KeyboardFacts& facts) {
   // release no read saw) was never seen going down: a person would go on with the next.
   const KeyBits main = without(press_keys_, shift_keys_);
   const bool merged = any_key(both(main, unseen_up_));
-  if (!any_key(both(main, seen_)) || merged) {
-    ++keys_unread_;
-    if (!merged) given_up_ = main;
-  }
+  if (!any_key(both(main, seen_)) || merged) ++keys_unread_;
   // Only the keys it read down need be seen up again.
   const KeyBits going = both(press_keys_, seen_);
   const KeyBits shift = shift_keys_;
@@ -402,19 +389,10 @@ KeyCombo Typist::hold(const KeyboardFacts& facts) {
     shift_keys_ = shift;
     return KeyCombo{keys.key1, {}};
   }
-  if (!pass_let_go(going, {})) return {};
+  if (!pass_key()) return {};
   begin_stage(PressStage::let_go);
   press_keys_ = going;
   return {};
-}
-
-bool Typist::pass_let_go(const KeyBits& going, const KeyBits& up) {
-  if (!any_key(given_up_) || step_ + 1 < keys_.size()) return pass_key();
-  ending_ = true;
-  begin_stage(PressStage::let_go);
-  press_keys_ = going;
-  seen_ = up;
-  return false;
 }
 
 // The shift stays down alone until the program's reads saw the key up, so that it never
@@ -422,40 +400,27 @@ bool Typist::pass_let_go(const KeyBits& going, const KeyBits& up) {
 KeyCombo Typist::trail(const KeyboardFacts& facts) {
   const KeyCombo keys = keys_[step_].keys;
   ++frames_;
-  note_late_read(facts);
   const KeyBits main = without(press_keys_, shift_keys_);
   add(seen_, both(without(facts.program_read, facts.held), main));
   const bool seen_up = !any_key(without(main, seen_));
   if (!seen_up && frames_ < shift_patience()) return KeyCombo{keys.key1, {}};
   const KeyBits going = press_keys_;
   const KeyBits up = seen_;
-  if (!pass_let_go(going, up)) return {};
+  if (!pass_key()) return {};
   begin_stage(PressStage::let_go);
   press_keys_ = going;
   seen_ = up;
   return {};
 }
 
-void Typist::note_late_read(const KeyboardFacts& facts) {
-  if (!any_key(both(facts.read_after_release, given_up_)) || keys_unread_ == 0) return;
-  --keys_unread_;
-  given_up_ = {};
-}
-
 KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
   ++frames_;
-  note_late_read(facts);
   add(seen_, both(without(facts.program_read, facts.held), press_keys_));
   const bool covered = !any_key(without(press_keys_, seen_));
   if (covered) ++clock_;
   const std::uint32_t gap = person_press_frames(frames_per_second_);
   if (covered ? clock_ < gap : frames_ < patience()) {
     if (delay_ > 0) --delay_;
-    return {};
-  }
-  if (ending_) {
-    ending_ = false;
-    pass_key();
     return {};
   }
   // A release no read saw merges the next press of the same key into this one.
@@ -466,11 +431,6 @@ KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
 }
 
 KeyCombo Typist::rom_takes_over(const Frame& frame) {
-  if (ending_) {
-    ending_ = false;
-    pass_key();
-    return {};
-  }
   // Keys let go for the program are up already: the routine sees them so before its first
   // key. Keys down for it are held on to as any key handed to the routine.
   begin_stage(stage_ == PressStage::let_go ? PressStage::handed_up : PressStage::handed);
@@ -494,15 +454,16 @@ KeyBits whole_rows(std::uint16_t rows_mask, std::size_t rows, std::uint8_t key_b
 }
 
 bool Typist::holding() const noexcept {
-  return state_ == TypistState::typing &&
-         (stage_ == PressStage::handed || stage_ == PressStage::held || stage_ == PressStage::leading ||
-          stage_ == PressStage::mode || stage_ == PressStage::counted);
+  return state_ == TypistState::typing && (stage_ == PressStage::handed || stage_ == PressStage::held ||
+                                           stage_ == PressStage::leading || stage_ == PressStage::mode);
 }
 
 std::uint64_t Typist::line_at_step(std::string_view enter_key) const {
   std::uint64_t line = 1;
   for (std::uint64_t i = 0; i < step_ && i < keys_.size(); ++i) {
-    if (keys_[i].keys.main_key() == enter_key) ++line;
+    const KeyPress& press = keys_[i];
+    const bool copy = i > 0 && press.wait == 0 && keys_[i - 1].keys == press.keys;
+    if (!copy && press.keys.main_key() == enter_key) ++line;
   }
   return line;
 }
@@ -513,11 +474,9 @@ void Typist::stop() {
   delay_ = 0;
   begin_stage(PressStage::free);
   unseen_up_ = {};
-  given_up_ = {};
-  ending_ = false;
 }
 
-// The press under way, as versions 4 to 6 keep it.
+// The press under way, as versions 4 and 5 keep it.
 template <class Io, class Self>
 void Typist::walk_press(Io& io, Self& t) {
   io.field("state", t.pending_state_);
@@ -536,13 +495,11 @@ void Typist::walk_press(Io& io, Self& t) {
 // The state and step travel in pending_*, which resume_after_load checks against the list.
 // The program's pace travels too, so that a run saved and loaded mid-text presses on the
 // same frames as one never saved.
-// Version 6 is version 5 with a press of its own where nothing tells who reads, every entry
-// of the list one press, and the keys of a press given up that a late read may still find.
 template <class Io, class Self>
-void Typist::walk(Io& io, Self& self, std::uint16_t version) {
+void Typist::walk(Io& io, Self& self) {
   self.pending_state_ = static_cast<std::uint8_t>(self.state_);
   self.pending_step_ = self.step_;
-  io.block(block_name, version, self, [version](auto& io, auto& t) {
+  io.block(block_name, state_version, self, [](auto& io, auto& t) {
     walk_press(io, t);
     io.field("read_gap", t.read_gap_);
     io.field("gap_pace", t.gap_pace_.current);
@@ -554,10 +511,6 @@ void Typist::walk(Io& io, Self& self, std::uint16_t version) {
     io.field("reading_run", t.reading_run_);
     io.field("now", t.now_);
     io.field("last_read", t.last_read_);
-    if (version >= state_version) {
-      io.field("given_up", t.given_up_);
-      io.field("ending", t.ending_);
-    }
   });
 }
 
@@ -585,15 +538,13 @@ void Typist::walk_version_3(Io& io, Self& self) {
 
 void Typist::save_state(sdk::StateWriter& writer) {
   sdk::StateSave io(writer);
-  walk(io, *this, state_version);
+  walk(io, *this);
 }
 
 void Typist::load_state(sdk::StateReader& reader) {
   sdk::StateLoad io(reader);
   const std::uint16_t version = reader.next_version(block_name).value_or(state_version);
   pace_loaded_ = false;
-  given_up_ = {};
-  ending_ = false;
   if (version == version_3) {
     walk_version_3(io, *this);
     if (reader.failed()) return;
@@ -611,11 +562,10 @@ void Typist::load_state(sdk::StateReader& reader) {
   if (version == version_4) {
     walk_version_4(io, *this);
   } else {
-    walk(io, *this, version == version_5 ? version_5 : state_version);
+    walk(io, *this);
     pace_loaded_ = !reader.failed();
   }
-  const PressStage last = version == state_version ? PressStage::counted : PressStage::mode;
-  if (std::to_underlying(stage_) > std::to_underlying(last)) stage_ = PressStage::free;
+  if (std::to_underlying(stage_) > std::to_underlying(PressStage::mode)) stage_ = PressStage::free;
 }
 
 void Typist::resume_after_load() {

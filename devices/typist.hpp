@@ -12,16 +12,12 @@
 namespace plena {
 
 enum class TypistState : std::uint8_t { idle = 0, waiting_for_machine = 1, typing = 2 };
-// When a list's keys begin: at once, once the machine is ready for keys, or once a machine
-// still setting itself up is ready, its first key start_up_settle_frames later, since keys
-// pressed while its ROM still sets itself up are never read.
-enum class TypistStart : std::uint8_t { when_ready = 0, now = 1, after_start_up = 2 };
-inline constexpr std::uint32_t start_up_settle_frames = 8;
+enum class TypistStart : std::uint8_t { when_ready = 0, now = 1 };
 
 // Who reads the keyboard between two frames, as the machine's own state shows it.
 enum class KeyReader : std::uint8_t {
-  // Nothing tells (a ROM whose keyboard routine is not known): frame counts pace the keys,
-  // each held a person's press and let go as long, or its wait if longer.
+  // Nothing tells (a ROM whose keyboard routine is not known): the list's frame counts pace
+  // the keys.
   counts = 0,
   // The ROM's keyboard routine asks for keys: each is handed over and seen taken.
   rom = 1,
@@ -57,9 +53,6 @@ struct KeyboardFacts {
   // row's key bits; a read of the key variable (LAST_K, LASTK) sets every key; a single-key
   // test (the firmware's KM TEST KEY, BASIC's INKEY(n)) sets that key's bit.
   KeyBits program_read{};
-  // Keys a program's reads found down although the typist had let them go: a key map its ROM
-  // keeps (the CPC firmware's) shows a key down until its scans saw it up.
-  KeyBits read_after_release{};
   // The keys the typist held during that frame, mapped onto the family's matrix.
   KeyBits held{};
   // The keys that put the machine in the mode the key at the typist's step() needs (the
@@ -99,7 +92,6 @@ enum class PressStage : std::uint8_t {
   leading = 5,    // the shift key alone, the frame before its key
   trailing = 6,   // the shift key alone, the frame after its key
   mode = 7,       // the keys that put the machine in its key's mode, held for the ROM's routine
-  counted = 8,    // down a person's press where nothing tells who reads
 };
 
 // The longest of the values noted over the last one or two windows of `window` frames: a
@@ -124,13 +116,11 @@ struct RecentLongest {
 // frame. Each family core owns one and steps it once per frame before the frame runs.
 class Typist {
  public:
-  // Takes the list over and arms the typist; an empty list leaves it idle. Each entry is one
-  // press, a key repeated straight after itself two: the typist decides how long each is
-  // held and let go.
+  // Takes the list over and arms the typist; an empty list leaves it idle.
   void start(std::vector<KeyPress> keys, TypistStart when);
 
-  // The keys to hold during this frame, none while released, paced by frame counts alone.
-  // `ready` is the family's test that its machine waits for keys.
+  // The keys to hold during this frame, none while released, paced by the list's frame
+  // counts alone. `ready` is the family's test that its machine waits for keys.
   KeyCombo next_frame(bool ready) {
     KeyboardFacts facts;
     facts.unknown = true;
@@ -154,9 +144,9 @@ class Typist {
   // counted from the frame its reads covered them up. A key the program does not read is let
   // go after a person's longest press, or after one of its passes where it comes back to the
   // keys more slowly (the longest of its recent passes, up to three seconds), counted and
-  // the text goes on; a release it never saw is given up as long. Where nothing tells who
-  // reads, each key is held a person's press and let go as long. A press's wait stays the
-  // least number of frames with the keys up before it.
+  // the text goes on; a release it never saw is given up as long. A press's wait stays the
+  // least number of frames with the keys up before it; repeated entries of one combination
+  // without a wait (a key held several frames) are one press.
   KeyCombo next_frame(bool ready, const KeyboardFacts& facts);
 
   void stop();
@@ -164,7 +154,7 @@ class Typist {
   // The machine's frame rate, which times a person's press (50 until set).
   void set_frames_per_second(std::uint32_t rate) noexcept { frames_per_second_ = rate; }
 
-  // Block "typist" version 6 (versions 3 to 5 are still read); the key list itself is not saved, so
+  // Block "typist" version 5 (versions 3 and 4 are still read); the key list itself is not saved, so
   // a saved position is taken back by resume_after_load only while the same list is held.
   void save_state(sdk::StateWriter& writer);
   void load_state(sdk::StateReader& reader);
@@ -198,12 +188,12 @@ class Typist {
   // passes (0 before any).
   std::uint32_t program_pass() const noexcept { return pace(); }
   // The 1-based line of the text the key at `step` belongs to: one more than the presses of
-  // the Enter key before it.
+  // the Enter key before it (a key held several frames is one press).
   std::uint64_t line_at_step(std::string_view enter_key) const;
 
  private:
   template <class Io, class Self>
-  static void walk(Io& io, Self& self, std::uint16_t version);
+  static void walk(Io& io, Self& self);
   template <class Io, class Self>
   static void walk_version_3(Io& io, Self& self);
   template <class Io, class Self>
@@ -224,6 +214,7 @@ class Typist {
   // Leaves the wait for the machine once it is ready; false while the typist has no key to
   // press this frame on that account (idle, or still waiting).
   bool under_way(bool ready);
+  KeyCombo advance();
   KeyCombo next_shaken(const Frame& frame);
   // Hands the routine the keys of the mode the key needs first, if any, else the key.
   KeyCombo hand_over(const Frame& frame);
@@ -231,13 +222,10 @@ class Typist {
   KeyCombo hand_mode(const Frame& frame);
   // Lets go of a key the routine never took, counted, and goes on with the next.
   KeyCombo give_up();
-  // A press paced by frame counts alone.
-  KeyCombo press_counted();
   // One step for each stage of a program's press.
   KeyCombo press_for_program(const Frame& frame);
   KeyCombo lead(const Frame& frame, const KeyboardFacts& facts);
   KeyCombo hold(const KeyboardFacts& facts);
-  void note_late_read(const KeyboardFacts& facts);
   KeyCombo trail(const KeyboardFacts& facts);
   // The ROM's routine asks for keys while a key of a program's press is down or let go: it
   // takes over at once.
@@ -251,11 +239,8 @@ class Typist {
   // still to come round again.
   std::uint32_t pace() const noexcept;
   void begin_stage(PressStage stage);
-  // Past the key held; false when that was the last and the text ended.
+  // Past the key held (and its copies); false when that was the last and the text ended.
   bool pass_key();
-  // Past a key let go (`going`: its keys a read saw down, `up`: those seen up since); false
-  // when the text ended, or waits a let-go gap for a late read of its last key given up.
-  bool pass_let_go(const KeyBits& going, const KeyBits& up);
 
   std::vector<KeyPress> keys_;
   TypistState state_ = TypistState::idle;
@@ -273,12 +258,6 @@ class Typist {
   KeyBits shift_keys_{};
   KeyBits seen_{};
   KeyBits unseen_up_{};
-  // The main keys of the last press let go unread and counted: a read that finds one down
-  // while the ROM's key map still shows it so saw the press after all.
-  KeyBits given_up_{};
-  // The last key was given up: the text ends only after its let-go gap, in which a late read
-  // may still find it.
-  bool ending_ = false;
   KeyReader reader_ = KeyReader::counts;
   bool asked_ = false;
   std::uint32_t unread_ = 0;

@@ -142,7 +142,7 @@ std::vector<KeyPress> CpcCoreMachine::with_menu_keys(std::vector<KeyPress> steps
 
 void CpcCoreMachine::type_boot_keys(std::vector<KeyPress> steps) {
   drop_typing();
-  start_up.start_boot(typist, std::move(steps), TypistStart::after_start_up);
+  start_up.start_boot(typist, std::move(steps), TypistStart::when_ready);
   typing_keys = {};
   apply_input();
 }

@@ -168,12 +168,6 @@ class CpcMachine {
   std::array<std::uint8_t, 10> keys_tested{};
   std::array<std::uint8_t, 10> keys_tested_last_frame{};
   std::uint32_t keys_map_scan = 0;
-  // The keys held before they last changed, and the keys tested that the map still showed
-  // down from then though let go since (this frame and the last): a program that tests a key
-  // in the two scans after its release finds it down.
-  std::array<std::uint8_t, 16> keys_before_change{};
-  std::array<std::uint8_t, 10> keys_tested_late{};
-  std::array<std::uint8_t, 10> keys_tested_late_last_frame{};
   // Where the firmware's jumpblock sends KM TEST KEY, read from it each frame.
   std::uint16_t key_test_entry = 0;
   bool key_test_valid = false;
@@ -190,10 +184,6 @@ class CpcMachine {
     const auto shown = [&](std::size_t row, std::uint8_t bits) {
       const std::uint8_t now = scans >= 2 ? bits : scans == 1 ? static_cast<std::uint8_t>(bits & key_matrix[row]) : 0;
       keys_tested[row] = static_cast<std::uint8_t>(keys_tested[row] | now);
-      if (scans < 2) {
-        const auto late = static_cast<std::uint8_t>(bits & keys_before_change[row] & ~key_matrix[row]);
-        keys_tested_late[row] = static_cast<std::uint8_t>(keys_tested_late[row] | late);
-      }
     };
     shown(key >> 3, static_cast<std::uint8_t>(1u << (key & 7)));
     shown(2, 0xA0);

@@ -61,9 +61,15 @@ sdk::Result<void> CpcCoreMachine::type_text(std::string_view text) {
   const bool boot_waiting =
       start_up.origin == TypingOrigin::boot_keys && typist.state() == TypistState::waiting_for_machine;
   const bool wait = start_up.starting || boot_waiting;
+  // The firmware's scans pace the keys; the frame counts only keep a repeated key apart
+  // from one held.
   std::vector<KeyPress> keys = std::move(sequence.keys);
-  // The Plus starts in its system cartridge's menu, which the text passes as boot keys do.
-  if (wait && cartridge_name.empty()) keys = with_menu_keys(std::move(keys));
+  for (KeyPress& key : keys) key.wait = 1;
+  if (wait) {
+    StartUpTyping::settle(keys);
+    // The Plus starts in its system cartridge's menu, which the text passes as boot keys do.
+    if (cartridge_name.empty()) keys = with_menu_keys(std::move(keys));
+  }
   start_up.start_text(typist, std::move(keys), wait);
   apply_input();
   return {};
@@ -97,7 +103,6 @@ void CpcCoreMachine::run_frame() {
     if (keys != typing_keys) {
       typed_scans = typed_polls = typed_filed = 0;
       m.keys_map_scan = m.keyboard_scans;
-      m.keys_before_change = m.key_matrix;
     }
     typing_keys = keys;
     apply_input();
@@ -149,7 +154,6 @@ KeyboardFacts CpcCoreMachine::keyboard_facts() const {
   const KeyBits rows = plena::whole_rows(m.program_rows_last_frame, 10);
   for (std::size_t row = 0; row < m.keys_tested_last_frame.size(); ++row) {
     facts.program_read[row] = static_cast<std::uint8_t>(rows[row] | m.keys_tested_last_frame[row]);
-    facts.read_after_release[row] = m.keys_tested_late_last_frame[row];
   }
   // A firmware of its own (a game cartridge), whose key buffer was not found: nothing tells
   // who reads the keys, on any frame.

@@ -299,7 +299,7 @@ Field<void> read_boot(const json& document, CpcConfig& config) {
   if (!disk) {
     return pass(disk);
   }
-  auto cpm = sdk::read_boot_keys(document, "/boot/disk/cpm", layout);
+  auto cpm = sdk::read_boot_keys(document, "/boot/disk/cpm", layout, 2, 2);
   if (!cpm) {
     return pass(cpm);
   }

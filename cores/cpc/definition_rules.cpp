@@ -37,7 +37,11 @@ std::expected<std::vector<KeyPress>, std::string> split_boot_keys(std::string_vi
       {"{f8}", {"f8", {}}},
       {"{f9}", {"f9", {}}},
   }};
-  return parse_typed_text(text, layout, function_keys);
+  auto parsed = parse_typed_text(text, layout, function_keys);
+  if (!parsed) {
+    return std::unexpected(std::move(parsed.error()));
+  }
+  return hold_keys(*parsed, 2, 2);
 }
 
 }  // namespace plena::cores::cpc

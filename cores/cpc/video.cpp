@@ -291,8 +291,6 @@ void CpcMachine::end_frame(std::uint64_t t) {
   program_rows = 0;
   keys_tested_last_frame = keys_tested;
   keys_tested.fill(0);
-  keys_tested_late_last_frame = keys_tested_late;
-  keys_tested_late.fill(0);
   refresh_traps();
   ++frame_count;
   frame_done = true;

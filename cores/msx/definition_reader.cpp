@@ -401,7 +401,7 @@ std::expected<std::vector<KeyLine>, std::string> split_text_lines(std::string_vi
     if (!presses) {
       return std::unexpected(std::move(presses.error()));
     }
-    lines.push_back(std::move(*presses));
+    lines.push_back(hold_keys(*presses, 3, 3));
     text.remove_prefix(end);
   }
   return lines;

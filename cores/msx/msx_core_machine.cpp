@@ -76,9 +76,7 @@ void MsxCoreMachine::run_frame() {
   start_up.watch(machine->prompts > 0 || program_reads_keys(), start_up_limit);
   if (typist.idle() && boot_next < boot_lines.size() && machine->prompts > boot_prompts) {
     boot_prompts = machine->prompts;
-    // A start-up line goes at a new prompt, its first key a moment after the prompt as a
-    // text's given while the machine starts.
-    start_up.start_boot(typist, boot_lines[boot_next], TypistStart::after_start_up);
+    start_up.start_boot(typist, boot_lines[boot_next], TypistStart::now);
     ++boot_next;
   }
   if (!typist.idle()) {

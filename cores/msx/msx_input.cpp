@@ -11,6 +11,10 @@ namespace plena::cores::msx {
 
 namespace {
 
+// Typed text holds each key for 3 frames with at least 3 released frames before it.
+constexpr std::uint32_t typed_hold_frames = 3;
+constexpr std::uint32_t typed_min_wait = 3;
+
 // The BIOS system variables its keyboard interrupt and CHGET share, at the same addresses
 // in every MSX BIOS: the rows the last scan read (NEWKEY, a bit 0 for a key down), the key
 // buffer with its put and get pointers, the CAPS lock and the interrupt count (JIFFY).
@@ -108,7 +112,7 @@ sdk::Result<void> MsxCoreMachine::type_text(std::string_view text) {
   // before then are lost.
   boot_lines.clear();
   boot_next = 0;
-  start_up.start_text(typist, std::move(sequence.keys), start_up.starting);
+  start_up.start_text(typist, hold_keys(sequence.keys, typed_hold_frames, typed_min_wait), start_up.starting);
   return {};
 }
 

@@ -168,7 +168,7 @@ std::vector<KeyPress> SpectrumTextTyper::start(std::vector<TextKey> keys) {
   std::vector<KeyPress> presses;
   presses.reserve(keys_.size());
   for (const TextKey& key : keys_) presses.push_back(KeyPress{key.keys, 0});
-  return presses;
+  return plain_presses(std::move(presses));
 }
 
 KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist, plena::KeyboardFacts keyboard) const {

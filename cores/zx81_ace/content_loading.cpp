@@ -89,7 +89,7 @@ sdk::Result<void> ModelSession<Model>::load_tape(const sdk::ContentView& content
   machine->reset();
   start_up.restart();
   insert_tape_blocks(std::move(blocks), content, extension);
-  start_up.start_boot(typist, std::move(keys), TypistStart::after_start_up);
+  start_up.start_boot(typist, std::move(keys), TypistStart::when_ready);
   typing_keys = {};
   apply_input();
   return {};

@@ -101,7 +101,9 @@ std::expected<std::vector<KeyPress>, std::string> parse_key_names(std::string_vi
   std::string filled(text);
   constexpr std::string_view token = "{name}";
   if (const auto at = filled.find(token); at != std::string::npos) filled.replace(at, token.size(), name);
-  return parse_typed_text(filled, layout, {});
+  auto keys = parse_typed_text(filled, layout, {});
+  if (!keys) return std::unexpected(std::move(keys.error()));
+  return hold_keys(*keys, 4, 3);
 }
 
 std::expected<void, std::string> check_zx81_definition(const Zx81Config& config) {
@@ -158,7 +160,7 @@ sdk::Field<Zx81Config> read_zx81_definition(const json& document) {
   config.tape_extensions = std::move(extensions->tape);
   config.other_extensions = std::move(extensions->other);
 
-  auto keys = sdk::read_boot_keys(document, "/boot/tape/keys", *config.keyboard_layout);
+  auto keys = sdk::read_boot_keys(document, "/boot/tape/keys", *config.keyboard_layout, 3, 6);
   if (!keys) return std::unexpected(keys.error());
   config.boot_tape_keys = std::move(*keys);
   return config;
@@ -205,7 +207,7 @@ sdk::Field<AceConfig> read_ace_definition(const json& document) {
     }
     config.boot_tape_text = std::move(**text);
   }
-  auto keys = sdk::read_boot_keys(document, "/boot/snapshot/keys", *config.keyboard_layout);
+  auto keys = sdk::read_boot_keys(document, "/boot/snapshot/keys", *config.keyboard_layout, 4, 3);
   if (!keys) return std::unexpected(keys.error());
   config.boot_snapshot_keys = std::move(*keys);
   return config;

@@ -77,9 +77,14 @@ sdk::Result<void> ModelSession<Model>::type_text(std::string_view text) {
   if (sequence.skipped > 0) {
     log_warning(host, fmt::format(msg::characters_skipped, sequence.skipped, Model::display_name));
   }
+  // The ROM's key variables pace the keys; the frame counts only keep a repeated key apart
+  // from one held.
+  std::vector<KeyPress> keys = std::move(sequence.keys);
+  for (KeyPress& key : keys) key.wait = 1;
   // Keys pressed before the ROM first waits for one are never read: a text given while the
   // machine starts waits for that moment, as boot keys do (and takes their place).
-  start_up.start_text(typist, std::move(sequence.keys), start_up.starting);
+  if (start_up.starting) StartUpTyping::settle(keys);
+  start_up.start_text(typist, std::move(keys), start_up.starting);
   // The keys held so far belong to the job this one replaces.
   typing_keys = {};
   apply_input();

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "cores/cpc/key_echo.hpp"
 #include "cores/cpc/tape_record.hpp"
@@ -239,62 +238,6 @@ TEST(CpcKeyEchoProgram, AProgramLoadedFromTapeEchoesEveryKeyFromTheFirst) {
   }
 }
 
-// A BASIC program that tests the A key once every three seconds and ends when it finds it
-// down: the key is given up after the longest pass waited for, and where the program's test
-// falls just after its release, the firmware's key map still shows it down (a key let go
-// shows up only after two of its scans) and the program ends. The count tells whether it
-// found the key, the text's last.
-TEST(CpcKeyEchoProgram, AKeyFoundInTheKeyMapJustAfterItWasGivenUpIsNotCounted) {
-  struct Case {
-    int delay;
-    bool found;
-  };
-  for (const Case c : {Case{2906, true}, Case{2943, false}}) {
-    SCOPED_TRACE(fmt::format("FOR d=1 TO {}", c.delay));
-    plena::test::TempDir root;
-    const std::string program = fmt::format(
-        "5 MODE 1\n10 IF INKEY(69)<>-1 THEN PRINT \"FOUND\":END\n20 FOR d=1 TO {}:NEXT:GOTO 10\nRUN\na", c.delay);
-    const auto result = run_typed(root, cpc_6128, program, 4000);
-    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the cpc-6128 ROMs";
-    EXPECT_EQ(result->code, 0) << result->err;
-    const std::string screen = plena::test::joined(result->screen);
-    EXPECT_EQ(screen.find("FOUND") != std::string::npos, c.found) << screen;
-    EXPECT_EQ(plena::test::keys_reported_unread(result->err), c.found ? 0u : 1u) << result->err;
-  }
-}
-
-// Boot keys go the road of a typed text: a tape loaded with the model's boot keys and the
-// same tape with those keys given as the text to type load on the same frames, to the same
-// picture and the same sound.
-TEST(CpcKeyEchoProgram, BootKeysAndTheSameTextTypedLoadOnTheSameFrames) {
-  const std::vector<std::uint8_t> code = read_char_echo(1);
-  if (code.empty()) PLENA_SKIP_ABSENT() << "pasmo is not installed";
-  struct Case {
-    const EchoModel* model;
-    std::string boot_keys;
-  };
-  for (const Case& c : {Case{&cpc_464, "run\"\n\n"}, Case{&cpc_6128, "|tape\nrun\"\n\n"}}) {
-    SCOPED_TRACE(c.model->id);
-    plena::test::TempDir root;
-    if (!plena::test::copy_testdata_roms(root / "bios", c.model->roms)) {
-      PLENA_SKIP_ABSENT() << "test data absent: the " << c.model->id << " ROMs";
-    }
-    const std::string tape = root.write("echo.cdt", cpc_tape("ECHO", 0x4000, code)).string();
-    std::vector<nlohmann::json> captures;
-    for (const bool typed : {false, true}) {
-      std::vector<std::string> args{c.model->id, tape};
-      if (typed) args.insert(args.end(), {"-ab", c.boot_keys});
-      const std::string output = (root / (typed ? "typed" : "boot")).string();
-      args.insert(args.end(), {"-headless", "-frames", "1500", "-output", output, "-datadir", root.path().string()});
-      const auto run = plena::test::run_executable(PLENUMBRA_EXE, args);
-      ASSERT_EQ(run.code, 0) << run.err;
-      captures.push_back(nlohmann::json::parse(plena::test::read_text(output + ".json")));
-    }
-    EXPECT_EQ(captures[0]["video_crc32"], captures[1]["video_crc32"]);
-    EXPECT_EQ(captures[0]["audio_crc32"], captures[1]["audio_crc32"]);
-  }
-}
-
 // Programs that open a file of their disk on every pass of their loop and test for the A key
 // with INKEY(n) between two opens get every A typed: the disk is at work only while its
 // controller is at a command, however often the program comes back to it, and also when the
@@ -389,8 +332,6 @@ TEST(CpcKeyEchoProgram, SlowPassesOverEveryKeyGetEachKeyTyped) {
       {"KM TEST KEY over 78 keys, two flybacks after each (1.5 s a pass)",
        echo::poked_code_program(echo::key_test_loop_code, ""), nullptr, 250},
       {"INKEY(n) over 78 keys on the 464 (0.7 s a pass)", echo::every_key_loop_program(0), &cpc_464, 120, "rqqvv44s"},
-      {"INKEY(n) over 78 keys on the 6128 Plus (0.7 s a pass)", echo::every_key_loop_program(0), &cpc_6128_plus, 120,
-       "rqqv"},
   };
   const std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789!#$%&()*+-=/?@[]<>;:,.";
   const std::vector<const EchoModel*> models = {&cpc_464, &cpc_6128, &cpc_6128_plus};

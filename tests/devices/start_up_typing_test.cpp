@@ -26,15 +26,13 @@ TEST(StartUpTyping, ATextGivenDuringTheStartWaitsForItsEndOrTheLimit) {
   for (const Case c : {Case{true, 1 + start_up_settle_frames}, Case{false, 4 + start_up_settle_frames}}) {
     StartUpTyping gate;
     Typist typist;
-    gate.start_text(typist, {press("a", 0)}, gate.starting);
+    std::vector<KeyPress> keys{press("a", 0)};
+    StartUpTyping::settle(keys);
+    gate.start_text(typist, std::move(keys), gate.starting);
     EXPECT_EQ(gate.outcome(typist), TypingOutcome::running);
     std::uint32_t frames = 1;
     while (frame(gate, typist, false, c.reads_keys).empty() && frames < 50) ++frames;
     EXPECT_EQ(frames, c.frames_to_first_key) << c.reads_keys;
-    // Held a person's press where nothing tells who reads.
-    for (std::uint32_t i = 1; i < person_press_frames(50); ++i)
-      EXPECT_EQ(frame(gate, typist, false, c.reads_keys), "a");
-    EXPECT_EQ(frame(gate, typist, false, c.reads_keys), "");
     EXPECT_EQ(gate.outcome(typist), TypingOutcome::done);
   }
 }

@@ -28,14 +28,12 @@ std::vector<KeyPress> typed(std::string_view text, std::span<const KeyToken> tok
   return presses ? *presses : std::vector<KeyPress>{};
 }
 
-// Each character is one press and asks no wait: the typist paces the keys for whoever reads
-// them. A key typed twice is two entries.
-TEST(ParseTypedText, EachCharacterIsOnePress) {
+TEST(ParseTypedText, WaitsFollowThePreviousKey) {
   EXPECT_EQ(typed(""), std::vector<KeyPress>{});
-  EXPECT_EQ(typed("ab"), (std::vector<KeyPress>{press("a", 0), press("b", 0)}));
-  EXPECT_EQ(typed("aA"), (std::vector<KeyPress>{press("a", 0), press("caps_shift", 0, "a")}));
-  EXPECT_EQ(typed("a\nb"), (std::vector<KeyPress>{press("a", 0), press("enter", 0), press("b", 0)}));
-  EXPECT_EQ(typed("\n\n"), (std::vector<KeyPress>{press("enter", 0), press("enter", 0)}));
+  EXPECT_EQ(typed("ab"), (std::vector<KeyPress>{press("a", 8), press("b", 3)}));
+  EXPECT_EQ(typed("aA"), (std::vector<KeyPress>{press("a", 8), press("caps_shift", 6, "a")}));
+  EXPECT_EQ(typed("a\nb"), (std::vector<KeyPress>{press("a", 8), press("enter", 3), press("b", 50)}));
+  EXPECT_EQ(typed("\n\n"), (std::vector<KeyPress>{press("enter", 8), press("enter", 50)}));
 }
 
 TEST(ParseTypedText, ControlCharacters) {
@@ -47,7 +45,7 @@ TEST(ParseTypedText, ControlCharacters) {
 TEST(ParseTypedText, TokensComeBeforeCharacters) {
   const std::array<KeyToken, 2> tokens{{{"{down}", {"caps_shift", "6"}}, {"{up}", {"caps_shift", "7"}}}};
   EXPECT_EQ(typed("{down}{down}", tokens),
-            (std::vector<KeyPress>{press("caps_shift", 0, "6"), press("caps_shift", 0, "6")}));
+            (std::vector<KeyPress>{press("caps_shift", 8, "6"), press("caps_shift", 6, "6")}));
   const auto plain = parse_typed_text("{down}", spectrum(), {});
   ASSERT_FALSE(plain);
   EXPECT_EQ(plain.error(), "no se puede tipear '{'");
@@ -72,24 +70,24 @@ TEST(ParseTypedText, TheFirstCharacterWithoutAKeyFails) {
   }
 }
 
-TEST(TextToKeys, LenientOnePressACharacter) {
+TEST(TextToKeys, LenientWithWaitsFromTheLastKeyTyped) {
   const struct {
     std::string text;
     std::vector<KeyPress> keys;
     std::uint64_t skipped;
   } cases[] = {
       {"", {}, 0},
-      {"aA", {press("a", 0), press("caps_shift", 0, "a")}, 0},
-      {"a\nb", {press("a", 0), press("enter", 0), press("b", 0)}, 0},
-      {"\n\n", {press("enter", 0), press("enter", 0)}, 0},
-      {"a\r\nb", {press("a", 0), press("enter", 0), press("b", 0)}, 0},
+      {"aA", {press("a", 0), press("caps_shift", 6, "a")}, 0},
+      {"a\nb", {press("a", 0), press("enter", 3), press("b", 50)}, 0},
+      {"\n\n", {press("enter", 0), press("enter", 50)}, 0},
+      {"a\r\nb", {press("a", 0), press("enter", 3), press("b", 50)}, 0},
       {"\r", {}, 0},
-      // The character without a key is counted once.
+      // The character without a key is counted once and leaves the wait rule alone.
       {"a\xc3\xb1"
        "a",
-       {press("a", 0), press("a", 0)},
+       {press("a", 0), press("a", 6)},
        1},
-      {"ab\xc3", {press("a", 0), press("b", 0)}, 1},
+      {"ab\xc3", {press("a", 0), press("b", 3)}, 1},
       {"\x80\xff", {}, 2},
   };
   for (const auto& c : cases) {
@@ -107,19 +105,19 @@ TEST(TextToKeys, ControlCharactersNameTheEditingKeys) {
     std::vector<KeyPress> keys;
   } cases[] = {
       {"zx-spectrum",
-       {press("a", 0), press("caps_shift", 0, "0"), press("caps_shift", 0, "5"), press("caps_shift", 0, "8"),
-        press("caps_shift", 0, "7"), press("caps_shift", 0, "6")}},
+       {press("a", 0), press("caps_shift", 3, "0"), press("caps_shift", 3, "5"), press("caps_shift", 3, "8"),
+        press("caps_shift", 3, "7"), press("caps_shift", 3, "6")}},
       {"zx81",
-       {press("a", 0), press("shift", 0, "0"), press("shift", 0, "5"), press("shift", 0, "8"), press("shift", 0, "7"),
-        press("shift", 0, "6")}},
+       {press("a", 0), press("shift", 3, "0"), press("shift", 3, "5"), press("shift", 3, "8"), press("shift", 3, "7"),
+        press("shift", 3, "6")}},
       {"jupiter-ace",
-       {press("a", 0), press("shift", 0, "0"), press("shift", 0, "5"), press("shift", 0, "8"), press("shift", 0, "6"),
-        press("shift", 0, "7")}},
+       {press("a", 0), press("shift", 3, "0"), press("shift", 3, "5"), press("shift", 3, "8"), press("shift", 3, "6"),
+        press("shift", 3, "7")}},
       {"amstrad-cpc",
-       {press("a", 0), press("del", 0), press("cursor_left", 0), press("cursor_right", 0), press("cursor_up", 0),
-        press("cursor_down", 0)}},
+       {press("a", 0), press("del", 3), press("cursor_left", 3), press("cursor_right", 3), press("cursor_up", 3),
+        press("cursor_down", 3)}},
       {"msx-jp",
-       {press("a", 0), press("bs", 0), press("left", 0), press("right", 0), press("up", 0), press("down", 0)}},
+       {press("a", 0), press("bs", 3), press("left", 3), press("right", 3), press("up", 3), press("down", 3)}},
       {"gx4000", {}},
   };
   for (const auto& c : cases) {
@@ -142,27 +140,33 @@ TEST(MatchKeyToken, MultiByteCharacters) {
   EXPECT_EQ(pound.consumed, 2u);
 }
 
-// Boot keys go the road of a typed text: one entry a press, no copies for a hold.
-TEST(ReadBootKeys, ReadsAndConvertsOneEntryAPress) {
+TEST(HoldKeys, RepeatsEachPressAndRaisesItsWait) {
+  const std::vector<KeyPress> presses{press("a", 3), press("b", 9)};
+  EXPECT_EQ(hold_keys(presses, 3, 6), (std::vector<KeyPress>{press("a", 6), press("a", 0), press("a", 0), press("b", 9),
+                                                             press("b", 0), press("b", 0)}));
+  EXPECT_EQ(hold_keys(presses, 0, 6), (std::vector<KeyPress>{press("a", 6), press("b", 9)}));
+}
+
+TEST(ReadBootKeys, ReadsConvertsAndHolds) {
   using nlohmann::json;
   const KeyboardLayout& zx81 = *find_keyboard_layout("zx81");
   const json document = json::parse(R"({"boot":{"tape":{"keys":"j\n"}},"bad":{"keys":"j\u00f1"},"odd":{"keys":3}})");
 
-  const auto keys = sdk::read_boot_keys(document, "/boot/tape/keys", zx81);
+  const auto keys = sdk::read_boot_keys(document, "/boot/tape/keys", zx81, 3, 6);
   ASSERT_TRUE(keys);
-  EXPECT_EQ(*keys, (std::vector<KeyPress>{press("j", 0), press("enter", 0)}));
-  EXPECT_EQ(*keys, text_to_keys("j\n", zx81).keys);
+  EXPECT_EQ(*keys, (std::vector<KeyPress>{press("j", 8), press("j", 0), press("j", 0), press("enter", 6),
+                                          press("enter", 0), press("enter", 0)}));
 
-  const auto absent = sdk::read_boot_keys(document, "/boot/snapshot/keys", zx81);
+  const auto absent = sdk::read_boot_keys(document, "/boot/snapshot/keys", zx81, 3, 6);
   ASSERT_TRUE(absent);
   EXPECT_TRUE(absent->empty());
 
-  const auto bad = sdk::read_boot_keys(document, "/bad/keys", zx81);
+  const auto bad = sdk::read_boot_keys(document, "/bad/keys", zx81, 3, 6);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().code, PLENA_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(bad.error().message, "definicion: /bad/keys: no se puede tipear '\xc3\xb1'");
 
-  const auto odd = sdk::read_boot_keys(document, "/odd/keys", zx81);
+  const auto odd = sdk::read_boot_keys(document, "/odd/keys", zx81, 3, 6);
   ASSERT_FALSE(odd);
   EXPECT_EQ(odd.error().message, "definicion: /odd/keys: debe ser un texto");
 }

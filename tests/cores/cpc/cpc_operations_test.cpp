@@ -159,8 +159,7 @@ TEST(CpcOperations, TypingReportsItsOutcome) {
             PLENA_STATUS_OK);
   EXPECT_EQ(cpc.host.warnings, std::vector<std::string>{"type_text: se saltearon 1 caracteres que el CPC no tiene"});
   EXPECT_EQ(status(), "running");
-  // Nothing tells who reads: each key is held a person's press and let go as long.
-  cpc.core.run_frames(30);
+  cpc.core.run_frames(20);
   EXPECT_EQ(status(), "done");
   ASSERT_EQ(api().type_text(cpc.core.get(), "abc"), PLENA_STATUS_OK);
   cpc.core.run_frames(3);
@@ -174,23 +173,6 @@ TEST(CpcOperations, TypingReportsItsOutcome) {
   EXPECT_FALSE(core_of(cpc.core).typist.idle());
   ASSERT_EQ(api().reset(cpc.core.get(), 0), PLENA_STATUS_OK);
   EXPECT_TRUE(core_of(cpc.core).typist.idle());
-}
-
-// Where nothing tells who reads (blank ROMs, no firmware's key buffer to watch), each key
-// typed is held a person's press and let go as long: a key typed twice is two presses.
-TEST(CpcOperations, WithoutAKnownFirmwareEachKeyIsHeldAPersonsPress) {
-  Blank6128 cpc;
-  cpc.core.run_frames(CpcCoreMachine::start_up_limit + 1);
-  ASSERT_EQ(api().type_text(cpc.core.get(), "aab"), PLENA_STATUS_OK);
-  std::string held;
-  for (int frame = 0; frame < 50; ++frame) {
-    cpc.core.run_frames(1);
-    const std::string_view key = core_of(cpc.core).typing_keys.main_key();
-    held += key.empty() ? std::string(".") : std::string(key);
-  }
-  const std::size_t first = held.find_first_not_of('.');
-  ASSERT_NE(first, std::string::npos) << held;
-  EXPECT_EQ(held.substr(first, 26), "aaaaa.....aaaaa.....bbbbb.") << held;
 }
 
 // A second text replaces the first mid-key; the key being held must outlive the list it

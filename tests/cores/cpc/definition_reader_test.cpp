@@ -35,12 +35,12 @@ TEST(CpcDefinitionReader, ShippedDefinitionsGiveTheirRecords) {
   const std::vector<std::string> tape{"cdt", "tzx"};
   const std::vector<std::string> dsk{"dsk"};
   const std::vector<std::string> cpr{"cpr"};
-  // Every typed character is one press: "run\"\n\n" is 6 characters, 6 presses.
+  // Every typed character is held for 2 frames: "run\"\n\n" is 6 characters, 12 presses.
   const std::vector<ShippedRow> rows = {
-      {"cpc-464", false, 0, 1, false, 0, 0, tape, {}, {}, 6, 0, "", 0, 0},
-      {"cpc-6128", false, 1, 1, true, 2, 80, tape, dsk, {}, 12, 5, "run\"{name}\n", 0, 0},
-      {"cpc-464-plus", true, 0, 3, false, 0, 0, tape, {}, cpr, 6, 0, "", 1, 50},
-      {"cpc-6128-plus", true, 1, 3, true, 2, 80, tape, dsk, cpr, 12, 5, "run\"{name}\n", 1, 50},
+      {"cpc-464", false, 0, 1, false, 0, 0, tape, {}, {}, 12, 0, "", 0, 0},
+      {"cpc-6128", false, 1, 1, true, 2, 80, tape, dsk, {}, 24, 10, "run\"{name}\n", 0, 0},
+      {"cpc-464-plus", true, 0, 3, false, 0, 0, tape, {}, cpr, 12, 0, "", 2, 50},
+      {"cpc-6128-plus", true, 1, 3, true, 2, 80, tape, dsk, cpr, 24, 10, "run\"{name}\n", 2, 50},
       {"gx4000", true, 0, 3, false, 0, 0, {}, {}, cpr, 0, 0, "", 0, 0},
   };
   for (const ShippedRow& row : rows) {
@@ -75,14 +75,15 @@ TEST(CpcDefinitionReader, ShippedDefinitionsGiveTheirRecords) {
   }
 }
 
-// The menu's key is one press, paced by the typist like any other.
-TEST(CpcDefinitionReader, PlusMenuKeysPressF1Once) {
+TEST(CpcDefinitionReader, PlusMenuKeysPressF1TwoFramesAfterTheWait) {
   auto read = read_definition(shipped_definition("cpc-6128-plus"));
   ASSERT_TRUE(read.has_value()) << read.error().message;
   const auto& keys = read->menu_boot_keys;
-  ASSERT_EQ(keys.size(), 1u);
+  ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys[0].keys.key1, "f1");
-  EXPECT_EQ(keys[0].wait, 0u);
+  EXPECT_GE(keys[0].wait, 2u);
+  EXPECT_EQ(keys[1].keys.key1, "f1");
+  EXPECT_EQ(keys[1].wait, 0u);
   EXPECT_EQ(read->cartridge_size, 0x20000u);
 }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/typed_text.hpp"
 #include "support/shipped_definition.hpp"
 
 namespace plena::cores::msx {
@@ -219,7 +218,7 @@ TEST(MsxDefinitionReader, ShippedDefinitionsGiveTheirRecords) {
     EXPECT_TRUE(c.tape_fast_load && c.tape_auto_play && c.tape_sound && c.disk_fast_load);
     // "CLOAD", "RUN", each line with its line feed.
     ASSERT_EQ(c.boot_tape_basic.size(), 2u);
-    EXPECT_EQ(c.boot_tape_basic[0].size(), 6u);
+    EXPECT_EQ(c.boot_tape_basic[0].size(), 18u);
     ASSERT_EQ(c.boot_tape_ascii.size(), 1u);
     ASSERT_EQ(c.boot_tape_binary.size(), 1u);
     EXPECT_EQ(c.boot_disk_basic, row.disk_boot ? "RUN\"{name}\n" : "");
@@ -374,16 +373,21 @@ TEST(MsxDefinitionReader, CartridgeExtensionsNeedASlot) {
   EXPECT_EQ(read->unsupported_extensions, (std::vector<std::string>{"rom", "mx1", "mx2"}));
 }
 
-// Each line is the presses of a typed text, one entry a character: the typist paces them.
-TEST(MsxDefinitionReader, SplitTextLinesGivesOnePressACharacter) {
+TEST(MsxDefinitionReader, SplitTextLinesHoldsEachPress) {
   const KeyboardLayout* layout = find_keyboard_layout("msx-int");
   ASSERT_NE(layout, nullptr);
   const auto lines = split_text_lines("CLOAD\nRUN\n", *layout);
   ASSERT_TRUE(lines.has_value()) << lines.error();
   ASSERT_EQ(lines->size(), 2u);
-  EXPECT_EQ((*lines)[0], text_to_keys("CLOAD\n", *layout).keys);
-  EXPECT_EQ((*lines)[1], text_to_keys("RUN\n", *layout).keys);
-  EXPECT_EQ((*lines)[1].back().keys.main_key(), "return");
+  EXPECT_EQ((*lines)[0].size(), 18u);
+  EXPECT_EQ((*lines)[1].size(), 12u);
+  for (const KeyLine& line : *lines) {
+    EXPECT_EQ(line[0].wait, 8u);
+    EXPECT_EQ(line[1].wait, 0u);
+    EXPECT_EQ(line[2].wait, 0u);
+    EXPECT_GE(line[3].wait, 3u);
+    EXPECT_EQ(line.back().keys.main_key(), "return");
+  }
   EXPECT_TRUE(split_text_lines("", *layout)->empty());
   const auto last = split_text_lines("RUN", *layout);
   ASSERT_TRUE(last.has_value());

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "data/embedded_data.hpp"
-#include "devices/typed_text.hpp"
 
 namespace plena::cores::zx81_ace {
 namespace {
@@ -45,8 +44,11 @@ TEST(Zx81DefinitionTest, CompiledDefinitionGivesItsSettings) {
   EXPECT_TRUE(config->other_extensions.empty());
   // The host gets back the definition's display aspect: pixel aspect x width / height.
   EXPECT_NEAR(config->aspect_ratio * 352.0 / 288.0, 1.3162, 1e-9);
-  // j"" and Enter, one press each as a typed text's: the typist paces them.
-  EXPECT_EQ(config->boot_tape_keys, text_to_keys("j\"\"\n", *config->keyboard_layout).keys);
+  // j"" and Enter, each press held three frames after at least six released ones.
+  ASSERT_EQ(config->boot_tape_keys.size(), 12U);
+  EXPECT_EQ(config->boot_tape_keys[0].wait, 8U);
+  EXPECT_EQ(config->boot_tape_keys[1].wait, 0U);
+  EXPECT_EQ(config->boot_tape_keys[3].wait, 6U);
   EXPECT_EQ(config->input_map.joysticks.size(), 1U);
 }
 
@@ -136,9 +138,9 @@ TEST(AceDefinitionTest, CompiledDefinitionGivesItsSettings) {
   EXPECT_EQ(config->ace_extensions, (std::vector<std::string>{"ace"}));
   EXPECT_TRUE(config->other_extensions.empty());
   EXPECT_EQ(config->boot_tape_text, "load {name}\n");
-  // Enter, one press.
-  ASSERT_EQ(config->boot_snapshot_keys.size(), 1U);
-  EXPECT_EQ(config->boot_snapshot_keys[0].wait, 0U);
+  // Enter, held four frames after at least three released ones.
+  ASSERT_EQ(config->boot_snapshot_keys.size(), 4U);
+  EXPECT_EQ(config->boot_snapshot_keys[0].wait, 8U);
 
   for (auto [size, pack] : {std::pair{"0x0400", 0}, {"0x4400", 0x4000}, {"0xC400", 0xC000}}) {
     const auto sized = read_ace_definition(patched(ace(), {{"/memory/1/size", size}}));
@@ -175,12 +177,12 @@ TEST(AceDefinitionTest, KeyNamesFillTheFirstToken) {
   ASSERT_NE(layout, nullptr);
   const auto once = parse_key_names("load {name}\n", "ab", *layout);
   ASSERT_TRUE(once);
-  // l o a d space a b Enter, one press each.
-  EXPECT_EQ(once->size(), 8U);
+  // l o a d space a b Enter, each held four frames.
+  EXPECT_EQ(once->size(), 8U * 4U);
   // Only the first token takes the name; the second is typed as it stands.
   const auto twice = parse_key_names("{name}{name}", "b", *layout);
   ASSERT_TRUE(twice);
-  EXPECT_EQ(twice->size(), 7U);
+  EXPECT_EQ(twice->size(), 7U * 4U);
   EXPECT_EQ((*twice)[0].keys.main_key(), "b");
   const auto untypable = parse_key_names("{name}", "\u00e9", *layout);
   ASSERT_FALSE(untypable);

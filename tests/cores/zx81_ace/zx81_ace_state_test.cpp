@@ -46,10 +46,10 @@ TEST(Zx81AceStateTest, SizesOfEachModel) {
     const char* ram;
     std::size_t size;
   };
-  const Row rows[] = {{"zx81", "0x4000", 17365},
-                      {"zx81", "0x0400", 2005},
-                      {"jupiter-ace", "0x8400", 36754},
-                      {"jupiter-ace", "0x0400", 3986}};
+  const Row rows[] = {{"zx81", "0x4000", 17348},
+                      {"zx81", "0x0400", 1988},
+                      {"jupiter-ace", "0x8400", 36737},
+                      {"jupiter-ace", "0x0400", 3969}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.id) + " " + row.ram);
     RecordingHost host;
