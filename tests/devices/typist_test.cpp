@@ -29,28 +29,11 @@ std::string frames(Typist& typist, int count, const std::vector<bool>& ready = {
   return out;
 }
 
-// Where nothing tells who reads, each entry is one press held a person's press and let go
-// as long, or its own wait if longer: a key typed twice comes up between its two presses.
-TEST(Typist, PressesEachKeyAPersonsPressAndLetsItGoAsLong) {
-  struct Case {
-    std::uint32_t rate;
-    std::vector<KeyPress> keys;
-    std::string pattern;
-  };
-  const std::vector<Case> cases = {
-      {50, {press("a", 0), press("b", 2), press("c", 0)}, "aaaaa.....bbbbb.....ccccc"},
-      {50, {press("a", 0), press("b", 7), press("b", 0)}, "aaaaa.......bbbbb.....bbbbb"},
-      {60, {press("a", 0), press("a", 0)}, "aaaaaa......aaaaaa"},
-  };
-  for (const Case& c : cases) {
-    Typist typist;
-    typist.set_frames_per_second(c.rate);
-    typist.start(c.keys, TypistStart::now);
-    EXPECT_EQ(frames(typist, static_cast<int>(c.pattern.size()) + 2), c.pattern + "..") << c.pattern;
-    EXPECT_TRUE(typist.idle());
-  }
-
+TEST(Typist, PressesEachKeyAfterItsReleasedFrames) {
   Typist typist;
+  typist.start({press("a", 0), press("b", 2), press("c", 0)}, TypistStart::now);
+  EXPECT_EQ(frames(typist, 6), "a..bc.");
+  EXPECT_TRUE(typist.idle());
 
   typist.start({}, TypistStart::now);
   EXPECT_TRUE(typist.idle());
@@ -61,10 +44,10 @@ TEST(Typist, WaitsForTheMachineThenCountsTheReadyFrameAsReleased) {
   Typist typist;
   typist.start({press("a", 2), press("b", 0)}, TypistStart::when_ready);
   EXPECT_EQ(typist.state(), TypistState::waiting_for_machine);
-  EXPECT_EQ(frames(typist, 20, {false, false, false, true}), ".....aaaaa.....bbbbb");
+  EXPECT_EQ(frames(typist, 7, {false, false, false, true}), ".....ab");
 
   typist.start({press("a", 0)}, TypistStart::when_ready);
-  EXPECT_EQ(frames(typist, 6, {true}), "aaaaa.");
+  EXPECT_EQ(frames(typist, 2, {true}), "a.");
 }
 
 TEST(Typist, StopReleasesAtOnce) {
@@ -101,15 +84,14 @@ TEST(Typist, StateBlockResumesOnlyOnTheSameList) {
   for (int i = 0; i < 9; ++i) seven.push_back(press("a", 1));
   Typist typing;
   typing.start(seven, TypistStart::now);
-  frames(typing, 67);  // seven presses done, each after a frame up, five down and five up
+  frames(typing, 14);  // seven presses done
   ASSERT_EQ(typing.step(), 7u);
   const auto bytes = saved(typing);
   // name length, "typist", version, size, then state, step, delay, stage, frames, clock,
   // four key sets, keys unread and the program's pace: the gap since its last read, the two
-  // paces, its reading run, the typist's frame count, the frame each key was last read and
-  // the keys of a press given up, and whether the text ends after its last key let go
-  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 8 + 4 + 24 + 8 + 512 + 16 + 1);
-  EXPECT_EQ(bytes[7], 6);   // version
+  // paces, its reading run, the typist's frame count and the frame each key was last read
+  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 8 + 4 + 24 + 8 + 512);
+  EXPECT_EQ(bytes[7], 5);   // version
   EXPECT_EQ(bytes[13], 2);  // typing
   EXPECT_EQ(bytes[14], 7);  // step, least significant byte first
 
@@ -228,8 +210,8 @@ TEST(TypistHandshake, EachKeyWaitsForTheRoutineHoldsUntilTakenAndIsSeenUp) {
       {"longer wait", {2, 1, 1}, {press("a", 0), press("b", 4)}, 10, "aa....bb.."},
       // A busy machine (a disk at work) holds the typing up as long as it is busy.
       {"busy", {2, 2, 1, 40}, {press("a", 0), press("b", 0)}, 48, std::string(40, '.') + "aa..bb.."},
-      // Each entry is one press: a key typed again goes down again once seen up.
-      {"key typed again", {}, {press("a", 0), press("a", 0), press("b", 0)}, 12, "aa..aa..bb.."},
+      // The frames a list holds one key for are one press.
+      {"held copies", {}, {press("a", 0), press("a", 0), press("a", 0), press("b", 0)}, 8, "aa..bb.."},
   };
   for (const Case& c : cases) {
     Typist typist;
@@ -270,11 +252,9 @@ TEST(TypistHandshake, WithoutTheMachineTheFrameCountsHold) {
   Typist typist;
   typist.start({press("a", 0), press("b", 2), press("b", 0)}, TypistStart::now);
   std::string out;
-  for (int i = 0; i < 26; ++i) {
-    const std::string_view key = typist.next_frame(true, KeyboardFacts{.unknown = true}).main_key();
-    out += key.empty() ? std::string(".") : std::string(key);
-  }
-  EXPECT_EQ(out, "aaaaa.....bbbbb.....bbbbb.");
+  for (int i = 0; i < 6; ++i)
+    out += std::string(typist.next_frame(true, KeyboardFacts{.unknown = true}).main_key().empty() ? "." : "k");
+  EXPECT_EQ(out, "k..kk.");
 }
 
 // A state saved while a key is held resumes holding it, in the same block as before.
@@ -286,7 +266,7 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
   routine.take_after = 3;
   EXPECT_EQ(held_keys(typist, routine, 6), "aaa..b");
   const auto bytes = saved(typist);
-  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 8 + 4 + 24 + 8 + 512 + 16 + 1);
+  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 8 + 4 + 24 + 8 + 512);
 
   Typist again = reloaded(bytes, keys);
   EXPECT_EQ(held_keys(again, routine, 8), "bb..ccc.");
@@ -376,8 +356,8 @@ KeyBits held_bits(const KeyCombo& keys) {
   return bits;
 }
 
-// The presses of a text of letters, one entry each as the families' lists have it: a capital
-// with the shift key, a letter typed again with no wait of its own.
+// The presses of a text of letters: a capital with the shift key, a letter typed again after
+// a frame's wait (as the families' lists have it).
 std::vector<KeyPress> letter_presses(const std::string& text) {
   static const std::string names = "abcdefghijklmnopqrstuvwxyz";
   std::vector<KeyPress> presses;
@@ -385,7 +365,8 @@ std::vector<KeyPress> letter_presses(const std::string& text) {
     const bool capital = c >= 'A' && c <= 'Z';
     const std::string_view key(&names[static_cast<std::size_t>((capital ? c - 'A' : c - 'a'))], 1);
     const KeyCombo keys = capital ? KeyCombo{"shift", key} : KeyCombo{key, {}};
-    presses.push_back(KeyPress{keys, 0});
+    const bool again = !presses.empty() && presses.back().keys.main_key() == key;
+    presses.push_back(KeyPress{keys, again ? 1u : 0u});
   }
   return presses;
 }
@@ -655,34 +636,6 @@ TEST(TypistPerson, AKeyIsGivenUpAfterOneOfTheProgramsPasses) {
   EXPECT_GE(typist.program_pass(), 37u);
 }
 
-// A key given up unread that the program's test then finds down, in the two scans after its
-// release where the ROM's key map still shows it so, was read after all: it is not counted.
-TEST(TypistPerson, AKeyGivenUpThatAReadFindsAfterItsReleaseIsNotCounted) {
-  // The last key of a text too: the text ends after its let-go gap.
-  for (const std::string text : {"ab", "a"}) {
-    for (const bool found_late : {false, true}) {
-      SCOPED_TRACE(fmt::format("{}, a {}", text, found_late ? "found after its release" : "never found"));
-      Typist typist;
-      typist.start(letter_presses(text), TypistStart::now);
-      // The program tests z alone every frame: it never finds a or b while they are held.
-      KeyBits z{};
-      z[key_place("z").first] = key_place("z").second;
-      KeyCombo before;
-      KeyCombo last;
-      for (int frame = 0; frame < 400 && !typist.idle(); ++frame) {
-        KeyboardFacts facts;
-        facts.program_read = z;
-        facts.held = held_bits(last);
-        if (found_late && before.main_key() == "a" && last == KeyCombo{}) facts.read_after_release = held_bits(before);
-        before = last;
-        last = typist.next_frame(true, facts);
-      }
-      EXPECT_TRUE(typist.idle());
-      EXPECT_EQ(typist.keys_unread(), text.size() - (found_late ? 1u : 0u));
-    }
-  }
-}
-
 // No key goes down while the machine is busy: not the first of a text, nor one right after a
 // release; a press under way ends by its own frames, and the text goes on after.
 TEST(TypistPerson, NoKeyGoesDownWhileTheMachineIsBusy) {
@@ -771,13 +724,7 @@ TEST(TypistPerson, AStateLoadedMidTextPressesOnTheSameFrames) {
     first.start(keys, TypistStart::now);
     SyntheticProgram reader{Reading::slow_look_fast_release};
     std::string out = frames_of(first, reader, at);
-    const auto bytes = saved(first);
-    Typist second;
-    second.start(keys, TypistStart::now);
-    sdk::StateReader state(bytes);
-    second.load_state(state);
-    ASSERT_TRUE(state.finish().has_value());
-    second.resume_after_load();
+    Typist second = reloaded(saved(first), keys);
     out += frames_of(second, reader, 1200 - at);
     EXPECT_EQ(out, whole);
   }
@@ -891,21 +838,23 @@ TEST(TypistPerson, AKeyTheRoutineTookAsAProgramBeganCountsAsTyped) {
 // key that waits, which a run ending with keys waiting reports.
 TEST(TypistPerson, TellsWhetherAndSinceWhenTheMachineReadsTheKeys) {
   Typist typist;
-  typist.start({press("a", 0), press("enter", 0), press("enter", 0), press("b", 0)}, TypistStart::now);
+  typist.start({press("a", 0), press("enter", 0), press("enter", 0), press("enter", 1), press("b", 0)},
+               TypistStart::now);
   KeyboardFacts busy;
   busy.busy = true;
   for (int i = 0; i < 5; ++i) typist.next_frame(true, busy);
   EXPECT_FALSE(typist.keys_asked());
   EXPECT_EQ(typist.unread_frames(), 5u);
-  typist.start({press("a", 0), press("enter", 0), press("enter", 0), press("b", 0)}, TypistStart::now);
+  typist.start({press("a", 0), press("enter", 0), press("enter", 0), press("enter", 1), press("b", 0)},
+               TypistStart::now);
   KeyboardFacts rom = ready_rom();
   rom.taken = true;
   EXPECT_EQ(typist.line_at_step("enter"), 1u);
-  // a, then enter twice: b is on line 3.
-  while (!typist.idle() && typist.step() < 3) typist.next_frame(true, rom);
+  // a, then enter held two frames (one press), then enter again: b is on line 3.
+  while (!typist.idle() && typist.step() < 4) typist.next_frame(true, rom);
   EXPECT_TRUE(typist.keys_asked());
   EXPECT_EQ(typist.unread_frames(), 0u);
-  EXPECT_EQ(typist.step(), 3u);
+  EXPECT_EQ(typist.step(), 4u);
   EXPECT_EQ(typist.line_at_step("enter"), 3u);
 }
 
