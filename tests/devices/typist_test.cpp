@@ -806,12 +806,7 @@ TEST(TypistPerson, AStateSavedDuringAPressResumesItAndTheOlderVersionReads) {
   // seen.
   std::vector<std::uint8_t> older{6, 't', 'y', 'p', 'i', 's', 't', 3, 0, 22, 0, 0, 0, 2, 1, 0, 0, 0,
                                   0, 0,   0,   0,   0,   0,   0,   0, 3, 0,  0, 0, 2, 0, 0, 0, 1};
-  Typist old;
-  old.start(keys, TypistStart::now);
-  sdk::StateReader old_reader(older);
-  old.load_state(old_reader);
-  ASSERT_TRUE(old_reader.finish().has_value());
-  old.resume_after_load();
+  Typist old = reloaded(older, keys);
   EXPECT_EQ(old.step(), 1u);
   EXPECT_EQ(old.stage(), PressStage::held);
 }
