@@ -299,7 +299,7 @@ TEST(CpcKeyEchoProgram, MixedCaseTypedWithTheLocksOnComesOutAsTyped) {
   for (const std::uint32_t seed : plena::test::typing_seeds({1, 2, 3, 4})) {
     const auto& [model, locks] = models[seed % models.size()];
     const std::string text = doubled_text(seed, alphabet, 24);
-    const std::string delay = std::to_string(seed * 150);
+    const std::string delay = std::to_string(((seed - 1) % 4 + 1) * 150);
     SCOPED_TRACE(fmt::format("{}, seed {}: {}", model->id, seed, text));
     plena::test::TempDir root;
     const std::string typed = "POKE " + locks + "," + (seed % 2 == 0 ? "255" : "0") + ":POKE " + locks +
