@@ -109,14 +109,17 @@ void SpectrumMachine::step_until(std::uint64_t end) {
       if ((pc_watch[cpu.pc >> 8] & watch_boot_entry) != 0 && cpu.pc == boot_entry) {
         boot_entered();
       }
-      if ((cpu.pc == save_routine || cpu.pc == load_routine || cpu.pc == load_end_routine) &&
+      if ((cpu.pc == save_routine || cpu.pc == load_routine || cpu.pc == load_end_routine ||
+           cpu.pc == save_break_test) &&
           (pc_watch[cpu.pc >> 8] & watch_rom_trap) != 0) {
         if (cpu.pc == save_routine) {
           save_trap();
         } else if (cpu.pc == load_routine) {
           load_trap();
-        } else {
+        } else if (cpu.pc == load_end_routine) {
           load_end_trap();
+        } else if (save_break_waits(end)) {
+          continue;
         }
       }
     }
@@ -156,6 +159,9 @@ void SpectrumMachine::save_trap() {
   }
   data.push_back(checksum);
   media::DataBlock block = media::spectrum_rom_block(std::move(data), saved_block_pause_ms);
+  // The block's own time on tape, its closing pause apart (the ROM does not wait for it).
+  const std::uint64_t block_ms = describe_tape_block(block).ms - block.pause_ms;
+  save_break_due = now() + block_ms * cpu_clock_hz / 1000;
   if (!tape.inserted) {
     load_tape_blocks({});
     tape_created = true;
@@ -164,6 +170,19 @@ void SpectrumMachine::save_trap() {
   recorded_blocks.push_back(RecordedBlock{std::move(block)});
   tape_written = true;
   cpu.pc = save_return;
+}
+
+bool SpectrumMachine::save_break_waits(std::uint64_t end) {
+  constexpr std::uint8_t ld_a_n = 0x3E;
+  constexpr std::uint8_t space_row = 0x7F;
+  constexpr std::uint8_t space_key = 0x01;
+  if (save_break_due == 0) return false;
+  if (now() >= save_break_due || peek(save_break_test) != ld_a_n || (keys_down(space_row) & space_key) == 0) {
+    save_break_due = 0;
+    return false;
+  }
+  cpu.tstates = std::min(end, save_break_due - frame_start);
+  return true;
 }
 
 void SpectrumMachine::start_tape() {

@@ -245,10 +245,12 @@ void SpectrumMachine::power_on() {
   loader_last_read = 0;
   loader_last_b = 0;
   clear_loader_state();
+  save_break_due = 0;
 }
 
 void SpectrumMachine::reset() {
   cpu.reset();
+  save_break_due = 0;
   if (paging_scheme != PagingScheme::none) {
     if (screen_offset == ram_offset + 7 * page_size) {
       ula.catch_up(cpu.tstates);

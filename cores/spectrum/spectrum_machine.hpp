@@ -75,6 +75,9 @@ class SpectrumMachine {
   void end_frame();
   // The ROM traps, taken before the instruction at 0x04D0 or 0x056B.
   void save_trap();
+  // The ROM's BREAK test after a trapped save, reached before `end`: true when it waits on,
+  // the time up to `end` spent.
+  bool save_break_waits(std::uint64_t end);
   void load_trap();
   void load_end_trap();
   // The boot sector a +3 drive read last starts to run.
@@ -154,6 +157,8 @@ class SpectrumMachine {
   static constexpr std::uint16_t save_routine = 0x04D0;
   static constexpr std::uint16_t load_routine = 0x056B;
   static constexpr std::uint16_t load_end_routine = 0x053F;
+  // SA/LD-RET's BREAK test (LD A,0x7F; IN A,(0xFE)): SPACE down there ends a save with a BREAK.
+  static constexpr std::uint16_t save_break_test = 0x054A;
   static constexpr std::uint8_t watch_rom_trap = 1;      // the tape routines, TR-DOS out
   static constexpr std::uint8_t watch_trdos_switch = 2;  // TR-DOS pages in (0x3Dxx) or out (0x4000 up)
   // The +3 runs a disk's boot sector from 0xFE10, 16 bytes into where it read it, with RAM in
@@ -218,6 +223,11 @@ class SpectrumMachine {
   bool fixup_long = false;
   std::uint8_t fixup_level = 0;
   bool fixup_pending = false;
+  // The trapped save takes no time, but a person's press that started it (SPACE at "Start
+  // tape, then press any key.") would still be down at the ROM's BREAK test, where on a real
+  // tape it was let go during the block. Until this time (absolute), when the block would
+  // have ended, the test waits while SPACE is down; 0 when no trapped save awaits its test.
+  std::uint64_t save_break_due = 0;
   std::uint64_t frame = 0;
   std::uint64_t frame_start = 0;
 
@@ -235,6 +245,8 @@ class SpectrumMachine {
   void clear_loader_state();
   void apply_fixup();
   std::uint8_t read_ula_port(std::uint16_t port, std::uint64_t t);
+  // The keys down in the half rows a port read with this high byte selects.
+  std::uint8_t keys_down(std::uint8_t high) const;
   bool gun_light(std::uint64_t t, int mode);
 
   std::vector<std::uint8_t> delay_table_;

@@ -111,6 +111,17 @@ void SpectrumMachine::note_last_key_read() {
   if (cpu.pc >= 0x4000 || basic_peek) ula.note_program_rows(0xFF);
 }
 
+std::uint8_t SpectrumMachine::keys_down(std::uint8_t high) const {
+  std::uint8_t keys = 0;
+  const unsigned row_count = keyboard != nullptr ? keyboard->rows : 8;
+  for (unsigned row = 0; row < row_count && row < 8; ++row) {
+    if ((high & (1u << row)) == 0) {
+      keys |= rows[row];
+    }
+  }
+  return keys;
+}
+
 std::uint8_t SpectrumMachine::read_ula_port(std::uint16_t port, std::uint64_t t) {
   if (tape.inserted) {
     detect_loader(t);
@@ -123,14 +134,7 @@ std::uint8_t SpectrumMachine::read_ula_port(std::uint16_t port, std::uint64_t t)
   } else if (rom_tape_loader_reads()) {
     ula.note_tape_loader_read();
   }
-  std::uint8_t keys = 0;
-  const unsigned row_count = keyboard != nullptr ? keyboard->rows : 8;
-  for (unsigned row = 0; row < row_count && row < 8; ++row) {
-    if ((high & (1u << row)) == 0) {
-      keys |= rows[row];
-    }
-  }
-  std::uint8_t value = static_cast<std::uint8_t>(~keys | 0xE0);
+  std::uint8_t value = static_cast<std::uint8_t>(~keys_down(high) | 0xE0);
   value &= ula.ear_default;
   if (ula.tape_level != 0) {
     value ^= 0x40;

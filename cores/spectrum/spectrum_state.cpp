@@ -11,11 +11,15 @@ namespace plena::cores::spectrum {
 
 namespace {
 
-constexpr std::uint16_t spectrum_version = 9;
+constexpr std::uint16_t spectrum_version = 10;
+// Version 9 has no wait of the BREAK test after a trapped save: none is due after its load.
+constexpr std::uint16_t spectrum_version_9 = 9;
 constexpr std::uint16_t ula_version = 2;
 constexpr std::uint16_t keyboard_version = 1;
 constexpr std::uint16_t mouse_version = 1;
 
+// The RAM stays the block's last field, after the wait of the BREAK test from version 10 on.
+template <bool WithSaveBreak>
 constexpr auto machine_fields = [](auto& io, auto& m) {
   io.field("frame", m.frame);
   io.field("frame_start", m.frame_start);
@@ -30,6 +34,7 @@ constexpr auto machine_fields = [](auto& io, auto& m) {
   io.field("accel_pc", m.accel_pc);
   io.field("accel_armed", m.accel_armed);
   io.field("accel_edges", m.accel_edges);
+  if constexpr (WithSaveBreak) io.field("save_break_due", m.save_break_due);
   io.field("ram", m.ram());
 };
 
@@ -52,8 +57,12 @@ constexpr auto mouse_fields = [](auto& io, auto& m) {
 };
 
 template <class Io>
-void walk(Io& io, SpectrumMachine& m) {
-  io.block("spectrum", spectrum_version, m, machine_fields);
+void walk(Io& io, SpectrumMachine& m, std::uint16_t version = spectrum_version) {
+  if (version == spectrum_version_9) {
+    io.block("spectrum", version, m, machine_fields<false>);
+  } else {
+    io.block("spectrum", spectrum_version, m, machine_fields<true>);
+  }
   sdk::z80_block(io, m.cpu);
   io.block("ula", ula_version, m.ula, ula_fields);
   io.part(m.ula.sampler);
@@ -87,7 +96,9 @@ void write_state(SpectrumMachine& m, sdk::StateWriter& w) {
 
 void read_state(SpectrumMachine& m, sdk::StateReader& r) {
   sdk::StateLoad io(r);
-  walk(io, m);
+  const std::uint16_t version = r.next_version("spectrum").value_or(spectrum_version);
+  walk(io, m, version);
+  if (version == spectrum_version_9) m.save_break_due = 0;
 }
 
 void SpectrumCoreMachine::save_state(sdk::StateWriter& writer) {
