@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ const Model models[] = {
     {"zx-spectrum-plus2a", "RUN", "", ""}, {"zx-spectrum-plus3", "RUN", "SAVE \"t:\": ", "LOAD \"t:\": "},
     {"pentagon-128k", "RUN", "", ""},      {"scorpion-zs256", "RUN", "", ""},
 };
+
+// Named by its machine in a failure, not by its bytes.
+void PrintTo(const Model& model, std::ostream* out) { *out << model.machine; }
 
 // A kind of save: line 100 saves, and a fresh run's line 10 (with `again`, RUN typed once
 // more after it) loads it back and shows `shown`.

@@ -4,6 +4,7 @@
 // its instant save would give.
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct SaveCase {
   bool by_character;
   int hold;
 };
+
+// Named by its machine in a failure, not by its bytes.
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.machine; }
 
 class TapeSaveWindow : public WindowAppTest, public testing::WithParamInterface<SaveCase> {
  protected:
