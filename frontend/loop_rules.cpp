@@ -34,9 +34,10 @@ bool FrameSkip::skip_new_frame(const AudioFill& audio, bool unthrottled) {
 }
 
 void FrameRate::count(std::uint64_t frame, std::int64_t now_ns) noexcept {
-  if (frame < frame_) {
+  if (frame < frame_ || restarting_) {
     frame_ = frame;
     time_ns_ = now_ns;
+    restarting_ = false;
     return;
   }
   const std::int64_t elapsed = now_ns - time_ns_;

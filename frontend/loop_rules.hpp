@@ -38,11 +38,18 @@ class FrameRate {
   // machine, a state loaded) starts the measure again.
   void count(std::uint64_t frame, std::int64_t now_ns) noexcept;
   double value() const noexcept { return fps_; }
+  // Forgets the figure: the next count starts a new measure, and the value is 0 until that
+  // measure has lasted its interval.
+  void restart() noexcept {
+    fps_ = 0;
+    restarting_ = true;
+  }
 
  private:
   double fps_ = 0;
   std::uint64_t frame_ = 0;
   std::int64_t time_ns_ = 0;
+  bool restarting_ = false;
 };
 
 }  // namespace plena::frontend

@@ -5,7 +5,14 @@
 namespace plena::frontend {
 
 void MachinePace::change_speed(std::uint32_t speed) {
-  if (services_.post(commands::SetSpeed{speed})) speed_ = speed;
+  if (!services_.post(commands::SetSpeed{speed})) return;
+  if (speed != speed_) normal_rate_.restart();
+  speed_ = speed;
+}
+
+double MachinePace::normal_speed_share(double rate_hz) const noexcept {
+  if (speed_ != 1 || unthrottled_ || paused_ || !(rate_hz > 0)) return 0;
+  return normal_rate_.value() / rate_hz;
 }
 
 void MachinePace::start_turbo() {

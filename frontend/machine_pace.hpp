@@ -39,10 +39,17 @@ class MachinePace {
   void machine_started() noexcept {
     paused_ = false;
     unthrottled_ = false;
+    normal_rate_.restart();
   }
   // The session's word on its pause and on its free run.
-  void set_paused(bool paused) noexcept { paused_ = paused; }
-  void set_unthrottled(bool unthrottled) noexcept { unthrottled_ = unthrottled; }
+  void set_paused(bool paused) noexcept {
+    if (paused != paused_) normal_rate_.restart();
+    paused_ = paused;
+  }
+  void set_unthrottled(bool unthrottled) noexcept {
+    if (unthrottled != unthrottled_) normal_rate_.restart();
+    unthrottled_ = unthrottled;
+  }
   void stop() noexcept { running_ = false; }
   void reach_frame_limit() noexcept { frame_limit_reached_ = true; }
 
@@ -66,7 +73,14 @@ class MachinePace {
   // Whether the drawing of a new frame is given up so that the sound can catch up.
   bool skip_new_frame(const AudioFill& audio) { return frame_skip_.skip_new_frame(audio, unthrottled_); }
   // The frame the window shows, at steady time `now_ns`.
-  void count_frame(std::uint64_t frame, std::int64_t now_ns) noexcept { frame_rate_.count(frame, now_ns); }
+  void count_frame(std::uint64_t frame, std::int64_t now_ns) noexcept {
+    frame_rate_.count(frame, now_ns);
+    normal_rate_.count(frame, now_ns);
+  }
+  // The frames the machine really ran at normal speed, as a share of its own rate `rate_hz`
+  // (1 when it keeps it), measured only since the last change of speed, pause or free run:
+  // 0 until such a measure has lasted a second, and at any other speed.
+  double normal_speed_share(double rate_hz) const noexcept;
 
  private:
   WindowServices& services_;
@@ -80,6 +94,7 @@ class MachinePace {
   bool frame_limit_reached_ = false;
   FrameSkip frame_skip_;
   FrameRate frame_rate_;
+  FrameRate normal_rate_;
 };
 
 }  // namespace plena::frontend

@@ -59,6 +59,9 @@ UiModel WindowApp::build_ui_model() const {
   model.max_scale = host_window_.max_scale();
   model.speed = pace_.speed();
   model.fast_loading = pace_.fast_loading();
+  if (content_run.current().definition) {
+    model.speed_share = pace_.normal_speed_share(content_run.current().definition->refresh_hz);
+  }
   if (content_run.current().definition) model.machine_name = machine_display_name(*content_run.current().definition);
   model.content_name = shown_content_name(content_run.current(), session.get());
   model.status_message = status_line.text();

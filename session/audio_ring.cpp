@@ -29,7 +29,13 @@ AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_w
   if (channels_ == 0 || samples.empty()) return {};
   const uint64_t n = samples.size();
   const uint64_t limit = std::max(target_fill_, n);
-  if (dropping_ && fill() < limit / 2) dropping_ = false;
+  if (dropping_) {
+    if (stop.stop_requested()) return {n, false};
+    // Writing even the room under the limit would keep a reader that came back at the
+    // limit for good: the ring would never drain, and the writer would never wait again.
+    if (fill() >= limit / 2) return {n, true};
+    dropping_ = false;
+  }
 
   uint64_t left = n;
   uint64_t done = 0;
@@ -61,7 +67,7 @@ AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_w
         if (left == 0) return {};
       }
     }
-    if (dropping_ || tries >= max_waits) {
+    if (tries >= max_waits) {
       dropping_ = true;
       return {left, true};
     }

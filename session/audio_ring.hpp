@@ -42,10 +42,10 @@ class AudioRing {
 
   // Producer: appends one frame's samples (a whole number of sample frames). While the
   // ring holds its limit it calls wait (about 1 ms) up to max_waits times, then drops
-  // the rest and reports an overrun; after an overrun it drops at once until the ring
-  // has drained below half its limit. A stop request drops the rest silently. Without a
-  // wait function each wait lasts until the reader frees room or 1 ms of steady time
-  // has passed.
+  // the rest and reports an overrun; after an overrun it drops whole frames at once, as
+  // overruns, until the ring has drained below half its limit. A stop request drops the
+  // rest silently. Without a wait function each wait lasts until the reader frees room or
+  // 1 ms of steady time has passed.
   AudioPushResult push(std::span<const int16_t> samples, uint32_t max_waits, std::stop_token stop,
                        const std::function<void()>& wait = {});
 

@@ -546,14 +546,29 @@ bool EmulationSession::fetch_and_publish(const CoreHost& host) {
   return true;
 }
 
-void EmulationSession::push_audio(const CoreHost& host, const std::stop_token& stop) {
+bool EmulationSession::push_audio(const CoreHost& host, const std::stop_token& stop) {
   const auto waits = static_cast<uint32_t>(std::min<uint64_t>(config_.audio_full_waits, UINT32_MAX));
   auto pushed = plena::push_audio(host, audio_ring, waits, stop, {});
   if (!pushed) {
     report_error(std::move(pushed.error()));
-  } else if (pushed->overrun) {
-    post(events::AudioOverrun{pushed->dropped});
+    return false;
   }
+  if (pushed->overrun) post(events::AudioOverrun{pushed->dropped});
+  return pushed->overrun;
+}
+
+void EmulationSession::pace_without_sound() {
+  ++pace_frames_;
+  const uint64_t target = pace_target_ns(config_.definition->refresh_hz, pace_frames_, 1);
+  const int64_t now = steady_now_ns();
+  // A frame held up for longer than one sleep (by the waits for room before the overrun, or
+  // by a busy host) starts the count again: catching up would be running free.
+  if (target == 0 || now - pace_start_ns_ > static_cast<int64_t>(target) + longest_pace_sleep_ns) {
+    pace_frames_ = 0;
+    pace_start_ns_ = now;
+    return;
+  }
+  sleep_steady_ns(pace_delay_ns(target, now - pace_start_ns_));
 }
 
 void EmulationSession::publish_frame_pace() {
@@ -581,7 +596,15 @@ void EmulationSession::pace(CoreHost& host, const std::stop_token& stop) {
   }
   if (!unthrottled) {
     fetch_and_publish(host);
-    if (!run_skip_audio_ && audio_ring.channels() != 0) push_audio(host, stop);
+    if (run_skip_audio_ || audio_ring.channels() == 0) return;
+    if (push_audio(host, stop)) {
+      // While the ring drops, nobody reading it paces the machine any more (the sound device
+      // stalled, or reads too slowly): the wall clock does, at the machine's own rate.
+      pace_without_sound();
+    } else {
+      pace_frames_ = 0;
+      pace_start_ns_ = steady_now_ns();
+    }
     return;
   }
   const int64_t now = steady_now_ns();

@@ -94,7 +94,10 @@ class alignas(64) EmulationSession {
   void pace(CoreHost& host, const std::stop_token& stop);
   bool fetch_and_publish(const CoreHost& host);
   bool fetch_video(const CoreHost& host, VideoFrame& frame);
-  void push_audio(const CoreHost& host, const std::stop_token& stop);
+  // True when the ring dropped the frame's sound (an overrun).
+  bool push_audio(const CoreHost& host, const std::stop_token& stop);
+  // One frame at the machine's own rate by the wall clock, for frames whose sound was dropped.
+  void pace_without_sound();
   static void forward_trace(void* user, const char* text, std::size_t length) noexcept;
 
   void report_error(SessionError error);

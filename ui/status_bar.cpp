@@ -25,7 +25,11 @@ std::string tape_text(const TapeView& tape) {
   return format_text(ui_text(UiText::status_tape), block, tape.block_count, ui_text(state));
 }
 
-bool speed_shown(const UiModel& model) { return model.speed != 1 || model.fast_loading; }
+bool speed_shown(const UiModel& model) { return model.speed != 1 || model.fast_loading || off_pace(model.speed_share); }
+
+std::string speed_text(const UiModel& model) {
+  return format_fast_loading(model.speed, model.fast_loading, model.speed_share);
+}
 
 bool keyboard_shown(const UiModel& model) { return model.can_type && model.machine_keyboard; }
 
@@ -52,8 +56,7 @@ std::vector<StatusPart> build_status_parts(const UiModel& model) {
     if (drive.loaded && drive.spinning) parts.push_back({format_drive_activity(drive), icon_drive, true, false});
   }
   const bool speed_icon = speed_shown(model);
-  parts.push_back({format_fast_loading(model.speed, model.fast_loading), speed_icon ? icon_speed : std::uint8_t{0},
-                   speed_icon, false});
+  parts.push_back({speed_text(model), speed_icon ? icon_speed : std::uint8_t{0}, speed_icon, false});
   if (model.paused) parts.push_back({std::string(ui_text(UiText::status_paused)), icon_pause, true, false});
   if (model.typing_queued > 0) parts.push_back({typing_queue_text(model), icon_keyboard, true, false});
   if (keyboard_shown(model))
@@ -101,7 +104,7 @@ std::vector<std::string> status_line_text(const UiModel& model) {
   for (const auto& drive : model.drives) {
     if (drive.loaded && drive.spinning) activity.push_back(format_drive_activity(drive));
   }
-  if (speed_shown(model)) activity.push_back(format_fast_loading(model.speed, model.fast_loading));
+  if (speed_shown(model)) activity.push_back(speed_text(model));
   if (model.paused) activity.emplace_back(ui_text(UiText::status_paused));
   if (model.typing_queued > 0) activity.push_back(typing_queue_text(model));
   if (keyboard_shown(model)) activity.emplace_back(ui_text(UiText::status_machine_keyboard));

@@ -77,6 +77,9 @@ struct UiModel {
   std::int32_t max_scale = 1;  // the largest zoom that fits the screen
   std::uint32_t speed = 1;     // 1 normal, 0 unlimited
   bool fast_loading = false;
+  // At normal speed, the frames the machine really ran as a share of its own rate (1 keeps
+  // it); 0 while not measured.
+  double speed_share = 0;
   std::string machine_name;  // empty without a machine
   std::string content_name;
   std::string status_message;

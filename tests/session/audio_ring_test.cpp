@@ -67,7 +67,9 @@ TEST(AudioRing, OverrunAfterTheWaitsThenDropsAtOnce) {
   EXPECT_EQ(wait.calls, 0);
 }
 
-TEST(AudioRing, DroppingEndsOnceTheRingDrainsBelowHalfTheLimit) {
+// While dropping, even the room under the limit stays free: the reader drains the ring
+// to below half before the writer waits for room again.
+TEST(AudioRing, DroppingDropsWholeFramesUntilTheRingDrainsBelowHalfTheLimit) {
   auto ring = std::make_unique<AudioRing>();
   ring->set_format(1000, 1, 100);  // target 100
   CountingWait wait;
@@ -80,13 +82,47 @@ TEST(AudioRing, DroppingEndsOnceTheRingDrainsBelowHalfTheLimit) {
   std::vector<int16_t> out(50);
   ASSERT_EQ(ring->read(out), 50u);  // fill 50: not below half of 100
   r = ring->push(ramp(10), 3, stop.get_token(), wait.fn());
-  EXPECT_EQ(r.dropped, 0u);  // room under the limit is used even while dropping
+  EXPECT_TRUE(r.overrun);
+  EXPECT_EQ(r.dropped, 10u);
+  EXPECT_EQ(ring->fill(), 50u);
+  EXPECT_EQ(wait.calls, 3);
   EXPECT_TRUE(ring->dropping());
 
-  ASSERT_EQ(ring->read(out), 50u);  // fill 10
+  ASSERT_EQ(ring->read(std::span(out).first(1)), 1u);  // fill 49
   r = ring->push(ramp(10), 3, stop.get_token(), wait.fn());
+  EXPECT_FALSE(r.overrun);
   EXPECT_EQ(r.dropped, 0u);
+  EXPECT_EQ(ring->fill(), 59u);
   EXPECT_FALSE(ring->dropping());
+}
+
+// A reader back at its pace after a stall, and a writer that has stopped waiting and
+// offers two frames for every frame read: the ring drains, and within the frames that
+// half the limit holds the writer is paced by the ring again.
+TEST(AudioRing, AReaderBackAfterAStallDrainsTheRingOfAWriterThatDrops) {
+  auto ring = std::make_unique<AudioRing>();
+  ring->set_format(44100, 1, 150);  // target 6615, half 3307
+  const auto frame = ramp(882);
+  CountingWait wait;
+  std::stop_source stop;
+  while (!ring->dropping()) ring->push(frame, 10, stop.get_token(), wait.fn());
+  ASSERT_EQ(ring->fill(), 6615u);
+
+  std::vector<int16_t> out(882);
+  int rounds = 0;
+  while (ring->dropping() && rounds < 20) {
+    ++rounds;
+    ASSERT_EQ(ring->read(out), 882u);
+    for (int offer = 0; offer < 2 && ring->dropping(); ++offer) ring->push(frame, 10, stop.get_token(), wait.fn());
+  }
+  EXPECT_FALSE(ring->dropping()) << "the fill stayed at " << ring->fill();
+  EXPECT_EQ(rounds, 4);  // 6615 - 4 x 882 = 3087, below half
+  wait.calls = 0;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(ring->push(frame, 10, stop.get_token(), wait.fn()).overrun) << i;
+  EXPECT_EQ(wait.calls, 0);
+  EXPECT_EQ(ring->fill(), 6615u);
+  EXPECT_TRUE(ring->push(frame, 10, stop.get_token(), wait.fn()).overrun);
+  EXPECT_EQ(wait.calls, 10);
 }
 
 TEST(AudioRing, FrameLargerThanTheTargetGoesWholeIntoAnEmptyRing) {

@@ -172,6 +172,36 @@ TEST_F(BarsTest, StatusTapeAndSpeedParts) {
   }
 }
 
+// At normal speed the part says what the machine really runs at once the measure strays
+// from its rate, on the bar and on the indicator line; within a few hundredths it is "100%".
+TEST_F(BarsTest, TheSpeedPartFollowsTheMeasuredShareOfTheMachinesRate) {
+  const struct {
+    std::uint32_t speed;
+    bool fast;
+    double share;
+    const char* part;
+    std::vector<std::string> line;
+  } cases[] = {
+      {1, false, 0.0, "100%", {}},
+      {1, false, 1.0, "100%", {}},
+      {1, false, 1.04, "100%", {}},
+      {1, false, 0.96, "100%", {}},
+      {1, false, 80.3, "8030% #18", {"8030%"}},
+      {1, false, 0.5, "50% #18", {"50%"}},
+      {1, true, 80.3, "fast loading #18", {"fast loading"}},
+      {2, false, 80.3, "2x #18", {"2x"}},
+  };
+  for (const auto& c : cases) {
+    auto model = no_machine_model();
+    model.preferences.show_fps = false;
+    model.speed = c.speed;
+    model.fast_loading = c.fast;
+    model.speed_share = c.share;
+    EXPECT_EQ(describe(build_status_parts(model)), std::string("no file *\n") + c.part + "\n") << c.share;
+    EXPECT_EQ(status_line_text(model), c.line) << c.share;
+  }
+}
+
 TEST_F(BarsTest, IndicatorLinesShowOnlyActivityAndTheFreshMessage) {
   auto model = no_machine_model();
   EXPECT_TRUE(status_line_text(model).empty());
