@@ -39,10 +39,13 @@ class MachinePace {
   void machine_started() noexcept {
     paused_ = false;
     unthrottled_ = false;
+    fast_load_news_.forget();
   }
   // The session's word on its pause and on its free run.
   void set_paused(bool paused) noexcept { paused_ = paused; }
   void set_unthrottled(bool unthrottled) noexcept { unthrottled_ = unthrottled; }
+  // Whether the load the machine runs free for (`loading`) from `now_ns` is one not told yet.
+  bool fast_load_is_news(bool loading, std::int64_t now_ns) noexcept { return fast_load_news_.follow(loading, now_ns); }
   void stop() noexcept { running_ = false; }
   void reach_frame_limit() noexcept { frame_limit_reached_ = true; }
 
@@ -80,6 +83,7 @@ class MachinePace {
   bool frame_limit_reached_ = false;
   FrameSkip frame_skip_;
   FrameRate frame_rate_;
+  FastLoadNews fast_load_news_;
 };
 
 }  // namespace plena::frontend
