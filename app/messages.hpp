@@ -25,7 +25,7 @@ inline constexpr std::string_view needs_headless = "-{} solo vale con -headless"
 inline constexpr std::string_view output_needs_headless =
     "-output solo vale con -headless (con ventana, la captura es la de -capturefinal)";
 inline constexpr std::string_view rewind_needs_headless =
-    "-rewind solo vale con -headless (con ventana, se elige en el menu Control, Rebobinar)";
+    "-rewind solo vale con -headless (con ventana, se activa en Control > Permitir retroceder)";
 inline constexpr std::string_view capturefinal_needs_window =
     "-capturefinal solo vale con ventana (sin ventana, la captura es la de -output)";
 inline constexpr std::string_view crt_needs_window =

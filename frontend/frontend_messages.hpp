@@ -20,8 +20,7 @@ inline constexpr std::string_view capture_written = "captura final: {} cuadros, 
 inline constexpr std::string_view window_with_chrome = "ventana: video {} con menus de Windows, dibujante {}";
 inline constexpr std::string_view window_plain = "ventana: video {}, dibujante {}";
 inline constexpr std::string_view crt_full_missing =
-    "efecto CRT: el camino completo (programa grafico) todavia no esta compilado (docs/BITACORA.md); se usa el "
-    "camino de reserva";
+    "efecto CRT: el camino completo (programa grafico) todavia no esta compilado; se usa el camino de reserva";
 inline constexpr std::string_view audio_opened = "audio: {} Hz, {} canales, controlador {}";
 inline constexpr std::string_view no_sound = "sin sonido: {}";
 inline constexpr std::string_view too_many_channels = "sin sonido: {} canales";

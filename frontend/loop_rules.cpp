@@ -47,4 +47,14 @@ void FrameRate::count(std::uint64_t frame, std::int64_t now_ns) noexcept {
   time_ns_ = now_ns;
 }
 
+bool FastLoadNews::follow(bool free, std::int64_t now_ns) noexcept {
+  if (free == free_) return false;
+  free_ = free;
+  if (!free) {
+    ended_ns_ = now_ns;
+    return false;
+  }
+  return !ended_ns_ || now_ns - *ended_ns_ >= same_load_ns;
+}
+
 }  // namespace plena::frontend

@@ -52,4 +52,21 @@ class FrameRate {
   bool restarting_ = false;
 };
 
+// Whether a free run of the machine is a load not told yet. One load runs free in several
+// stretches (a tape's blocks, the typing that starts it), with short ones at the machine's
+// own pace between them: a stretch that starts within `same_load_ns` of the end of the
+// one before goes on with the same load.
+class FastLoadNews {
+ public:
+  static constexpr std::int64_t same_load_ns = 6'000'000'000;
+  // The machine runs free (or not) from `now_ns`: true only when a free run starts a new load.
+  bool follow(bool free, std::int64_t now_ns) noexcept;
+  // A new machine: its first free run is news.
+  void forget() noexcept { *this = {}; }
+
+ private:
+  bool free_ = false;
+  std::optional<std::int64_t> ended_ns_;
+};
+
 }  // namespace plena::frontend

@@ -40,6 +40,7 @@ class MachinePace {
     paused_ = false;
     unthrottled_ = false;
     normal_rate_.restart();
+    fast_load_news_.forget();
   }
   // The session's word on its pause and on its free run.
   void set_paused(bool paused) noexcept {
@@ -50,6 +51,8 @@ class MachinePace {
     if (unthrottled != unthrottled_) normal_rate_.restart();
     unthrottled_ = unthrottled;
   }
+  // Whether the load the machine runs free for (`loading`) from `now_ns` is one not told yet.
+  bool fast_load_is_news(bool loading, std::int64_t now_ns) noexcept { return fast_load_news_.follow(loading, now_ns); }
   void stop() noexcept { running_ = false; }
   void reach_frame_limit() noexcept { frame_limit_reached_ = true; }
 
@@ -95,6 +98,7 @@ class MachinePace {
   FrameSkip frame_skip_;
   FrameRate frame_rate_;
   FrameRate normal_rate_;
+  FastLoadNews fast_load_news_;
 };
 
 }  // namespace plena::frontend

@@ -37,6 +37,10 @@ void WindowApp::show_machine_report(std::string text) {
 
 void WindowApp::show_status_logged_as(std::string text, std::string_view logged, bool machine_report) {
   logger.info("{}", logged);
+  show_logged_status(std::move(text), machine_report);
+}
+
+void WindowApp::show_logged_status(std::string text, bool machine_report) {
   // An error stays until the user has acted; what the machine reports meanwhile on its own
   // (fast loading, a medium written back) goes to the log only, or the error would be
   // gone unseen.

@@ -20,6 +20,19 @@ AudioFill audio_fill(const AudioOutput& audio, bool has_session) {
   return AudioFill{audio.stream_open, audio.target_samples, audio.fill_level()};
 }
 
+// Disks turning and no tape: the machine runs free for a save or a catalogue as much as
+// for a load, and nothing here tells them apart, so the free run is no news of a load (the
+// bar's speed part still shows it).
+bool only_disks_at_work(const std::vector<MediaUnitInfo>& units) {
+  bool disk = false;
+  for (const MediaUnitInfo& unit : units) {
+    if (unit.active == 0) continue;
+    if (unit.kind != PLENA_MEDIA_DISK) return false;
+    disk = true;
+  }
+  return disk;
+}
+
 // Nothing new came: a short sleep keeps the loop from spinning.
 bool idle() {
   SDL_Delay(1);
@@ -127,17 +140,22 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           machine_input_.device_option_set(payload.id);
         } else if constexpr (std::is_same_v<Event, events::ThrottleChanged>) {
           pace_.set_unthrottled(payload.unthrottled);
-          if (pace_.fast_loading()) {
+          const bool loading = pace_.fast_loading() && !(session && only_disks_at_work(session->media_snapshot()));
+          if (pace_.fast_load_is_news(loading, steady_ns())) {
             show_machine_report(UiText::fast_loading);
+          } else if (loading) {
+            show_logged_status(current_ui_string(UiText::fast_loading), true);
           } else if (status_line.text() == current_ui_text(UiText::fast_loading)) {
             status_line.clear();
           }
         } else if constexpr (std::is_same_v<Event, events::MediumWrittenBack>) {
-          show_machine_report(UiText::written_back, file_name_text(payload.path));
+          // The session has logged the write, once however often the drive saves.
+          show_logged_status(format_text(current_ui_text(UiText::written_back), file_name_text(payload.path)), true);
         } else if constexpr (std::is_same_v<Event, events::MediumSavedAs>) {
           switch (payload.outcome) {
             case events::SaveAsOutcome::saved:
-              show_status(format_text(current_ui_text(UiText::saved_as), file_name_text(payload.path)));
+              // The session has logged the copy with its medium and its whole path.
+              show_logged_status(format_text(current_ui_text(UiText::saved_as), file_name_text(payload.path)), false);
               break;
             case events::SaveAsOutcome::original_file:
               show_error(std::string(current_ui_text(UiText::original_file)));

@@ -217,7 +217,7 @@ void WindowApp::apply_dialog_results() {
   }
   if (dialog_error) {
     logger.log(LogLevel::warn, fmt::runtime(msg::file_dialog_failed), *dialog_error);
-    show_error(format_text(current_ui_text(UiText::dialog_failed), *dialog_error));
+    show_logged_error(format_text(current_ui_text(UiText::dialog_failed), *dialog_error));
   }
   if (path) apply_picked_file(*path, purpose, index);
   if (auto choice = answers.take_machine_choice()) {

@@ -115,6 +115,9 @@ class WindowApp : private WindowServices {
     show_status_logged_as(format_text(current_ui_text(text), arguments...),
                           format_text(ui_text_cell(text, UiLanguage::es), arguments...), true);
   }
+  // What is in the log already, in the session's own words (a medium written back, one
+  // saved as): the bar only, so that the console says it once.
+  void show_logged_status(std::string text, bool machine_report);
   // A failure or refusal: shown as a status message that stays past its six seconds until
   // the user's next key press or click, so that it is not missed.
   void show_error(std::string text) final;

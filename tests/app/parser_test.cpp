@@ -54,7 +54,7 @@ TEST(ParseCommandLine, Errors) {
       {{"-input_file", "x", "-stop_after_load", "2"}, "-input_file solo vale con -headless"},
       // Options the run would not use, named with what to use instead.
       {{"-output", "o"}, "-output solo vale con -headless (con ventana, la captura es la de -capturefinal)"},
-      {{"-rewind"}, "-rewind solo vale con -headless (con ventana, se elige en el menu Control, Rebobinar)"},
+      {{"-rewind"}, "-rewind solo vale con -headless (con ventana, se activa en Control > Permitir retroceder)"},
       {{"-headless", "-crt", "full"},
        "-crt solo vale con ventana (sin ventana, la captura es el cuadro de la maquina, sin efecto de TV)"},
       {{"-frameblend", "-headless"},

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "cores/zx81_ace/zx81_program_lines.hpp"
 #include "frontend/window_app_fixture.hpp"
+#include "media/dsk.hpp"
 #include "support/testdata.hpp"
 
 namespace plena::frontend {
@@ -80,8 +82,8 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
   const std::string reason = app.status().text().substr(prefix.size());
   EXPECT_FALSE(reason.empty());
   const auto logged = log_lines();
-  EXPECT_NE(std::find(logged.begin(), logged.end(), "aviso: no se pudo abrir el dialogo de archivos: " + reason),
-            logged.end());
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), "aviso: no se pudo abrir el dialogo de archivos: " + reason), 1);
+  for (const std::string& line : logged) EXPECT_EQ(line.find(prefix), std::string::npos) << "said twice: " << line;
 
   // The save dialogs and the other purposes fail the same way.
   for (const FileDialogPurpose purpose :
@@ -134,6 +136,113 @@ TEST_F(ReportingApp, ReportsOnTheBarAreLoggedInSpanish) {
     EXPECT_EQ(line.find("state saved"), std::string::npos) << line;
     EXPECT_EQ(line.find("maximum speed"), std::string::npos) << line;
   }
+}
+
+// How often the log says a line that holds `part`.
+std::ptrdiff_t said(const std::vector<std::string>& lines, std::string_view part) {
+  return std::ranges::count_if(lines, [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+// A real machine and what its content does in the window.
+class MachineReportsApp : public ReportingApp {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
+    set_current_ui_language(UiLanguage::en);
+  }
+
+  void start(const char* machine, const std::filesystem::path& content, std::string typed = {}) {
+    SessionSetup made = setup(machine, content);
+    made.config.type_text = std::move(typed);
+    ASSERT_TRUE(app.start_machine(std::move(made), false).has_value());
+    app.open_interface();
+  }
+
+  // Passes until the machine has run at its own pace for two seconds after `done` held,
+  // noting every message the bar showed meanwhile.
+  bool settle_after(const std::function<bool()>& done, int frames) {
+    int still = 0;
+    return frames_until(
+        app,
+        [&] {
+          shown.insert(app.status().text());
+          still = done() && !app.pace().unthrottled() ? still + 1 : 0;
+          return still >= 100;
+        },
+        frames);
+  }
+
+  std::set<std::string> shown;
+};
+
+// A save and a catalogue on a +3 or CPC disk: the machine runs free while its disk works,
+// but loads nothing, so nothing says it loads; the disk written back is said once on the
+// console (the session's line) however often the drive saves, and so is its copy saved as
+// another file.
+TEST_F(MachineReportsApp, ADiskSaveAndCatalogueAreToldOnceAndNotAsALoad) {
+  const struct {
+    const char* machine;
+    std::vector<const char*> roms;
+    std::uint8_t first_sector;
+    const char* typed;
+  } machines[] = {
+      {"zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}, 0x01, "\x1f\nSAVE \"x\"\nCAT\n"},
+      {"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, 0xC1, "save\"x\"\ncat\n"},
+  };
+  for (const auto& [machine, roms, first_sector, typed] : machines) {
+    SCOPED_TRACE(machine);
+    if (!test::copy_testdata_roms(root / "bios", roms)) PLENA_SKIP_ABSENT() << "test data absent: " << roms[0];
+    const auto disk = media::new_formatted_disk({1, 40, 9, first_sector, 2, 0x52, 0xE5, {}});
+    ASSERT_TRUE(disk.has_value());
+    const std::string name = std::string(machine) + ".dsk";
+    start(machine, root.write(name, std::vector<unsigned char>(disk->begin(), disk->end())), typed);
+    {
+      const std::lock_guard lock(lines_mutex);
+      lines.clear();
+    }
+    shown.clear();
+    ASSERT_TRUE(settle_after([&] { return said(log_lines(), ": lo escrito quedo en ") > 0; }, 5000))
+        << app.status().text();
+
+    std::string copy;
+    for (const std::string& text : shown) {
+      if (text.starts_with("what was written is saved in ")) copy = text;
+    }
+    EXPECT_NE(copy, "") << "the bar never said the disk was written back";
+    EXPECT_FALSE(shown.contains("loading at maximum speed"));
+    std::vector<std::string> logged = log_lines();
+    EXPECT_EQ(said(logged, name + ": lo escrito quedo en "), 1);
+    EXPECT_EQ(said(logged, "lo grabado se guarda en"), 0);
+    EXPECT_EQ(said(logged, "velocidad máxima"), 0);
+
+    const std::vector<MediaUnitInfo> units = app.running_session()->media_snapshot();
+    const auto drive = std::ranges::find(units, std::uint32_t{PLENA_MEDIA_DISK}, &MediaUnitInfo::kind);
+    ASSERT_NE(drive, units.end());
+    const std::string target = (root / "en.dsk").string();
+    hooks.file_dialog = [target](std::unique_ptr<FileDialogRequest> request, SDL_Window*, bool) {
+      const char* const files[] = {target.c_str(), nullptr};
+      file_dialog_callback(request.release(), files, 0);
+    };
+    app.open_file_dialog(FileDialogPurpose::SaveMedium, static_cast<std::uint64_t>(drive - units.begin()));
+    ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == "saved as en.dsk"; })) << app.status().text();
+    logged = log_lines();
+    EXPECT_EQ(said(logged, "en.dsk"), 1);
+    EXPECT_EQ(said(logged, name + ": guardado como "), 1);
+    std::filesystem::remove(root / "en.dsk");
+  }
+}
+
+// A tape loaded at full speed runs free in several stretches (the typed LOAD, each block):
+// one load, said once on the bar and on the console.
+TEST_F(MachineReportsApp, ATapeLoadAtFullSpeedIsSaidOnce) {
+  PLENA_REQUIRE_TESTDATA(tape, "programs/stime.tap");
+  if (!test::copy_testdata_roms(root / "bios", {"spectrum.rom"}))
+    PLENA_SKIP_ABSENT() << "test data absent: spectrum.rom";
+  std::filesystem::copy_file(tape, root / "stime.tap");
+  start("zx-spectrum-48k", root / "stime.tap");
+  ASSERT_TRUE(settle_after([&] { return said(log_lines(), "velocidad máxima") > 0; }, 5000)) << app.status().text();
+  EXPECT_TRUE(shown.contains("loading at maximum speed"));
+  EXPECT_EQ(said(log_lines(), "cargando a velocidad máxima"), 1);
 }
 
 // A sound device that stops taking the machine's sound makes the session drop it, with an
