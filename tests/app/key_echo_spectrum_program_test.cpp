@@ -1270,25 +1270,51 @@ TEST(SpectrumKeyEcho, AChordFollowsTheProgramsPaceAsAPlainKey) {
   }
 }
 
-// A BASIC loop whose delay grows with each pass that found no key, back to none after a key
-// (whose release it waits for), gets every key typed at the pace it has then, a chord first,
-// last or doubled as a plain key, none counted unread; delays growing by 10 and by 25 turns of
-// a FOR loop a pass. A failure names its seed.
-TEST(SpectrumKeyEcho, ABasicLoopGrowingSlowerEachPassGetsEveryChord) {
-  const std::vector<std::string> texts = chord_texts({";ab", "aab", "a;b", "ab;", "A;;bBB"}, 10);
+// BASIC loops and chords, each loop printing > and then each key it reads: one whose delay
+// grows with each pass that found no key, back to none after a key (whose release it waits
+// for), by 10 and by 25 turns of a FOR loop a pass, gets every key typed at the pace it has
+// then, a chord first, last or doubled as a plain key, none counted unread; one that looks
+// every 3.2 s, longer than a key waits, has keys given up and counted, chords as plain keys,
+// and the text ends. A failure names its seed.
+TEST(SpectrumKeyEcho, ABasicLoopGrowingSlowerOrSlowerThanAKeyWaitsTakesChordsAsPlainKeys) {
+  struct Loop {
+    std::string name;
+    std::string program;
+    bool gets_every_key;
+    int frames_per_key;
+  };
+  std::vector<Loop> loops;
   for (const int growth : {10, 25}) {
-    const std::string program = fmt::format(
-        "10 PRINT \">\";: LET d=0\n20 LET k$=INKEY$: IF k$=\"\" THEN LET d=d+{}: FOR j=1 TO d: NEXT j: GO TO 20\n"
-        "30 PRINT k$;: LET d=0\n40 IF INKEY$<>\"\" THEN GO TO 40\n50 GO TO 20\n",
-        growth);
+    loops.push_back(
+        {fmt::format("growing by {}", growth),
+         fmt::format("10 PRINT \">\";: LET d=0\n20 LET k$=INKEY$: IF k$=\"\" THEN LET d=d+{}: FOR j=1 TO d: "
+                     "NEXT j: GO TO 20\n30 PRINT k$;: LET d=0\n40 IF INKEY$<>\"\" THEN GO TO 40\n50 GO TO 20\n",
+                     growth),
+         true, 100});
+  }
+  loops.push_back({"a look every 3.2 s",
+                   "5 PRINT \">\";\n10 LET k$=INKEY$: IF k$=\"\" THEN FOR i=1 TO 800: NEXT i: GO TO 10\n20 PRINT k$;\n"
+                   "30 IF INKEY$<>\"\" THEN GO TO 30\n40 GO TO 10\n",
+                   false, 200});
+  const std::vector<std::string> texts = chord_texts({";ab", "aab", "a;b", "ab;", "A;;bBB", "aBc", "a+c"}, 10);
+  for (const Loop& loop : loops) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       const std::string& text = texts[i];
-      SCOPED_TRACE(fmt::format("growing by {}, text {} (seed 1 on after the fifth): {}", growth, i, text));
+      SCOPED_TRACE(fmt::format("{}, text {} (seed 1 on after the seventh): {}", loop.name, i, text));
       plena::test::TempDir root;
-      const auto result =
-          run(root, "zx-spectrum-48k", basic_program(root, program, text), 600 + 100 * static_cast<int>(text.size()));
+      const auto result = run(root, "zx-spectrum-48k", basic_program(root, loop.program, text),
+                              600 + loop.frames_per_key * static_cast<int>(text.size()));
       if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
-      expect_echoed(result, ">" + text);
+      const std::string expected = ">" + text;
+      if (loop.gets_every_key) {
+        expect_echoed(result, expected);
+        continue;
+      }
+      EXPECT_EQ(result->code, 0) << result->err;
+      const std::string shown = printed(result->screen, expected.size());
+      EXPECT_EQ(plena::test::keys_reported_unread(result->err), plena::test::keys_missed(expected, shown))
+          << result->err << "\n"
+          << plena::test::joined(result->screen);
     }
   }
 }

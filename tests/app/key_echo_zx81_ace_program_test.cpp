@@ -642,6 +642,12 @@ std::string doubled_letters(std::uint32_t seed, std::size_t length) {
   return text;
 }
 
+// The Ace's words `words` typed, then `name` run after CLS with `text` typed to it.
+std::optional<Run> run_ace_word(const plena::test::TempDir& root, std::string_view words, std::string_view name,
+                                const std::string& text) {
+  return run(root, true, {"-ab", fmt::format("{}\\nCLS {}\\n{}", words, name, text)}, frames_for(text, 150));
+}
+
 // One pace per program: a loop that looks for a key only now and then (a delay between its
 // looks) and then waits on every pass for the key's release gets every key typed at the pace
 // of its slow look, none counted unread: ZX81 BASIC with a FOR loop, FORTH on the Ace with a
@@ -672,14 +678,11 @@ TEST(KeyEchoProgram, ALoopWithASlowLookAndAFastReleaseWaitGetsEveryKey) {
     for (const bool ace : {false, true}) {
       SCOPED_TRACE(fmt::format("{}, text {} (seed 1 on after the first): {}", ace ? "Ace" : "ZX81", i, text));
       plena::test::TempDir root;
-      const auto result =
-          ace ? run(root, true,
-                    {"-ab",
-                     ": W 0 DO LOOP ; : R6 BEGIN BEGIN 6000 W INKEY ?DUP UNTIL DUP EMIT BEGIN INKEY 0= UNTIL "
-                     "13 = UNTIL ;\\nCLS R6\\n" +
-                         text},
-                    frames_for(text, 150))
-              : run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 120));
+      const auto result = ace ? run_ace_word(root,
+                                             ": W 0 DO LOOP ; : R6 BEGIN BEGIN 6000 W INKEY ?DUP UNTIL DUP EMIT "
+                                             "BEGIN INKEY 0= UNTIL 13 = UNTIL ;",
+                                             "R6", text)
+                              : run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 120));
       if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
       EXPECT_EQ(result->code, 0) << result->err;
       // The Ace shows the word it runs before the keys.
@@ -737,15 +740,11 @@ TEST(KeyEchoProgram, ALoopGrowingSlowerEachPassGetsEveryChord) {
       SCOPED_TRACE(
           fmt::format("{}, text {} (seed 1 on after the fixed ones): {}", machine.ace ? "Ace" : "ZX81", i, text));
       plena::test::TempDir root;
-      const auto result =
-          machine.ace
-              ? run(root, true,
-                    {"-ab",
-                     ": W 0 DO LOOP ; : G 0 BEGIN BEGIN 300 + DUP W INKEY ?DUP UNTIL EMIT DROP 0 BEGIN INKEY 0= "
-                     "UNTIL 0 UNTIL ;\\nCLS G\\n" +
-                         text},
-                    frames_for(text, 150))
-              : run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 150));
+      const auto result = machine.ace ? run_ace_word(root,
+                                                     ": W 0 DO LOOP ; : G 0 BEGIN BEGIN 300 + DUP W INKEY ?DUP UNTIL "
+                                                     "EMIT DROP 0 BEGIN INKEY 0= UNTIL 0 UNTIL ;",
+                                                     "G", text)
+                                      : run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 150));
       if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
       EXPECT_EQ(result->code, 0) << result->err;
       // The Ace shows the word it runs before the keys.
