@@ -154,6 +154,7 @@ Typist::Frame Typist::judge(const KeyboardFacts& facts) {
     frame.reader = KeyReader::rom;
   } else if (facts.busy) {
     frame.reader = KeyReader::busy;
+    frame.working = true;
   } else if (read_gap_ == 0 || read_gap_ < std::max(gap_pace_.value(), 1u)) {
     // It read this frame, or comes back at its pace.
     frame.reader = KeyReader::program;
@@ -344,12 +345,15 @@ KeyCombo Typist::press_for_program(const Frame& frame) {
 
 // The frames just run held the shift alone: it stays alone until the program's reads saw it
 // down (a program that reads a row a frame finds the shift with its key only once it saw the
-// shift), for at most one of its passes. Asked before the key goes down: a machine that went
-// to work meanwhile gets the shift let go, and the combination starts again once it reads.
+// shift), for at most one of its passes, between the program's looks as during them. Asked
+// before the key goes down: a machine that went to work meanwhile gets the shift let go, and
+// the shift goes down again once it reads, the frames it waited still counted, so that a
+// machine at work now and then holds the combination up no longer than a key. A shift no read
+// found in the time any key waits is given up with its key and counted, as that key would be.
 KeyCombo Typist::lead(const Frame& frame, const KeyboardFacts& facts) {
   const KeyCombo keys = keys_[step_].keys;
-  if (frame.reader != KeyReader::program) {
-    begin_stage(PressStage::free);
+  if (frame.working) {
+    seen_ = {};
     return {};
   }
   ++frames_;
@@ -357,6 +361,12 @@ KeyCombo Typist::lead(const Frame& frame, const KeyboardFacts& facts) {
   add(seen_, both(facts.program_read, facts.held));
   const bool seen = any_key(shift_keys_) && !any_key(without(shift_keys_, seen_));
   if (!seen && frames_ < shift_patience()) return KeyCombo{keys.key1, {}};
+  if (!seen && frames_ >= patience()) {
+    ++keys_unread_;
+    if (!pass_key()) return {};
+    begin_stage(PressStage::let_go);
+    return {};
+  }
   const KeyBits shift = shift_keys_;
   begin_stage(PressStage::held);
   shift_keys_ = shift;

@@ -204,6 +204,8 @@ class Typist {
   // The frame as the rules see it: who read, and whether the ROM's routine did its part.
   struct Frame {
     KeyReader reader = KeyReader::counts;
+    // The machine is at work (the family told so), not merely between a program's looks.
+    bool working = false;
     bool ready = false;
     bool taken = false;
     bool released = false;

@@ -313,8 +313,10 @@ TEST(CpcKeyEchoProgram, MixedCaseTypedWithTheLocksOnComesOutAsTyped) {
 
 // Readers whose pass over the keys is slow, and the plain loop on the 464 fed doubled keys:
 // a key stays down until a pass found it and up until a pass found it up, however long the
-// pass, and the count names exactly the keys the program missed. Each seed picks the model
-// where the reader does not name one; seed 0 is a reader's own text.
+// pass, and the count names exactly the keys the program missed. A pass longer than the three
+// seconds a key waits has keys given up, a capital as a plain key, and the text still ends.
+// Each seed picks the model where the reader does not name one; seed 0 is a reader's own
+// text.
 TEST(CpcKeyEchoProgram, SlowPassesOverEveryKeyGetEachKeyTyped) {
   namespace echo = plena::cores::cpc::test;
   struct Reader {
@@ -323,6 +325,7 @@ TEST(CpcKeyEchoProgram, SlowPassesOverEveryKeyGetEachKeyTyped) {
     const EchoModel* model;  // none: each seed picks one
     int frames_per_key;
     std::string text = {};  // typed before the seeds' texts, where given
+    bool gets_every_key = true;
   };
   const std::vector<Reader> readers = {
       {"INKEY(n) over 78 keys, FOR d=1 TO 9 before each (1.2 s a pass)", echo::every_key_loop_program(0, 9), nullptr,
@@ -332,6 +335,12 @@ TEST(CpcKeyEchoProgram, SlowPassesOverEveryKeyGetEachKeyTyped) {
       {"KM TEST KEY over 78 keys, two flybacks after each (1.5 s a pass)",
        echo::poked_code_program(echo::key_test_loop_code, ""), nullptr, 250},
       {"INKEY(n) over 78 keys on the 464 (0.7 s a pass)", echo::every_key_loop_program(0), &cpc_464, 120, "rqqvv44s"},
+      // Slower than a key waits: a look at Q, A, O and P every 3 s and more, no release wait.
+      {"INKEY(n) of QAOP after FOR d=1 TO 3000 (over 3 s a pass)",
+       "10 DIM n(3):n(0)=67:n(1)=69:n(2)=34:n(3)=27:c$=\"qaop\":s$=\"QAOP\"\n20 FOR d=1 TO 3000:NEXT\n"
+       "30 FOR i=0 TO 3:t=INKEY(n(i)):IF t=0 THEN PRINT MID$(c$,i+1,1);\n"
+       "40 IF t=32 THEN PRINT MID$(s$,i+1,1);\n50 NEXT:GOTO 20\nRUN\n",
+       nullptr, 450, "qaopQAOPqqaa", false},
   };
   const std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789!#$%&()*+-=/?@[]<>;:,.";
   const std::vector<const EchoModel*> models = {&cpc_464, &cpc_6128, &cpc_6128_plus};
@@ -347,7 +356,15 @@ TEST(CpcKeyEchoProgram, SlowPassesOverEveryKeyGetEachKeyTyped) {
       const auto result =
           run_typed(root, model, reader.program + text, 3000 + static_cast<int>(text.size()) * reader.frames_per_key);
       if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << model.id << " ROMs";
-      expect_echoed(*result, "RUN", text);
+      if (reader.gets_every_key) {
+        expect_echoed(*result, "RUN", text);
+        continue;
+      }
+      EXPECT_EQ(result->code, 0) << result->err;
+      const std::string printed = echo::printed_after(result->screen, "RUN", text.size());
+      EXPECT_EQ(plena::test::keys_reported_unread(result->err), plena::test::keys_missed(text, printed))
+          << result->err << "\n"
+          << plena::test::joined(result->screen);
     }
   }
 }

@@ -80,6 +80,12 @@ enum class Echo {
   // The same, with the shifts as its own last reads of their half-rows found them: a symbol
   // where SYMBOL SHIFT was down, a capital where CAPS SHIFT was.
   row_a_frame_shifts,
+  // Waits 200 frames (4 s, longer than a key waits) between looks, each decoding the key down
+  // with its shifts, as shifts_first does.
+  look_every_4s,
+  // Waits a frame longer before each look than before the last, from 11 frames: looks until
+  // every key is up, then until a key is down, which it decodes with its shifts.
+  growing_look,
 };
 
 std::string db_list(std::string_view bytes) {
@@ -229,6 +235,8 @@ nnext:  inc e
     case Echo::shifts_first:
     case Echo::any_key_later:
     case Echo::any_key_every_6:
+    case Echo::look_every_4s:
+    case Echo::growing_look:
       // `decode` reads CAPS SHIFT, then SYMBOL SHIFT, then every row for another key.
       return std::string(kind == Echo::shifts_first    ? R"(
 next:   call anykey
@@ -237,6 +245,32 @@ down:   call decode
         jr z,down
         call put
         jr next
+)"
+                         : kind == Echo::look_every_4s ? R"(
+next:   ld b,200
+wait:   halt
+        djnz wait
+        call decode
+        call nz,put
+        jr next
+)"
+                         : kind == Echo::growing_look  ? R"(
+        ld a,10
+        ld (gap),a
+next:   call look
+        call anykey
+        jr nz,next
+down:   call look
+        call decode
+        jr z,down
+        call put
+        jr next
+look:   ld hl,gap
+        inc (hl)
+        ld b,(hl)
+lwait:  halt
+        djnz lwait
+        ret
 )"
                          : kind == Echo::any_key_later ? R"(
 next:   call anykey
@@ -361,7 +395,8 @@ std::optional<std::vector<std::uint8_t>> echo_cartridge(const std::vector<std::u
   const bool im2 = origin == 0 &&
                    (kind == Echo::rows_then_caps_im2 || kind == Echo::row_a_frame || kind == Echo::row_a_frame_shifts);
   // Loaded in RAM, a reader that waits for each frame keeps the ROM's interrupt.
-  const bool frames = kind == Echo::row_a_frame || kind == Echo::row_a_frame_shifts;
+  const bool frames = kind == Echo::row_a_frame || kind == Echo::row_a_frame_shifts || kind == Echo::look_every_4s ||
+                      kind == Echo::growing_look;
   const std::string interrupts = im2 ? "ld a,0x3E\n        ld i,a\n        im 2\n        ei" : frames ? "ei" : "di";
   // The cartridge's interrupt vectors, and the byte that fills it to 16K.
   const std::string tail = origin != 0 ? std::string() : R"(
@@ -376,6 +411,7 @@ std::optional<std::vector<std::uint8_t>> echo_cartridge(const std::vector<std::u
   auto image = plena::test::assemble_z80(fmt::format(R"(
 cur     equ 0xFE00
 rows    equ 0xFE10
+gap     equ 0xFE20
         org {}
         di
         ld sp,0xFF00
@@ -1182,6 +1218,103 @@ TEST(SpectrumKeyEcho, AChordReadOneRowAFrameIsSeenWhole) {
       SCOPED_TRACE(fmt::format("{}, text {} (seed 1 on after the first): {}", model.id, i, text));
       const auto result = run_tape(model, *tape, text, 900 + 50 * static_cast<int>(text.size()));
       expect_echoed(result, text);
+    }
+  }
+}
+
+// Texts with a chord first, last and doubled, then one generated from `seed` for each seed
+// (letters, capitals, digits and symbols typed with SYMBOL SHIFT), whose index past the fixed
+// ones a failure names.
+std::vector<std::string> chord_texts(std::vector<std::string> texts, std::size_t length) {
+  const std::string_view from = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:;=+-*/,.\"";
+  for (const std::uint32_t seed : plena::test::typing_seeds({1})) {
+    std::mt19937 random(seed);
+    texts.push_back(generated(random, from, length));
+  }
+  return texts;
+}
+
+// A chord is one press in every rule a plain key follows, whatever the program's pace. Machine
+// code that looks at the keys every 4 s, longer than a key waits, reads none: every key is
+// given up and counted, a chord as a plain key, and the text ends. Machine code that waits a
+// frame longer before each look than before the last gets every key, chords first, last and
+// doubled among them. Each run's count is the keys its program missed. A failure names its
+// seed.
+TEST(SpectrumKeyEcho, AChordFollowsTheProgramsPaceAsAPlainKey) {
+  struct Reader {
+    const char* name;
+    Echo kind;
+    bool reads;  // whether it reads the keys at all in the time a key waits
+    int frames_per_key;
+  };
+  const std::vector<Reader> readers = {
+      {"a look every 4 s", Echo::look_every_4s, false, 210},
+      {"a look a frame later each pass", Echo::growing_look, true, 150},
+  };
+  const std::vector<std::string> texts = chord_texts({"ab+d", "abcd", "Aab", "abC", "a;;BBc"}, 10);
+  plena::test::TempDir data;
+  for (const Reader& reader : readers) {
+    const auto tape = echo_tape(data, reader.kind, reader.reads ? "crece" : "lento");
+    if (!tape) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs, or pasmo or zmakebas";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[i];
+      SCOPED_TRACE(fmt::format("{}, text {} (seed 1 on after the fifth): {}", reader.name, i, text));
+      const auto result =
+          run_tape(tape_models[0], *tape, text, 900 + reader.frames_per_key * static_cast<int>(text.size()));
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->code, 0) << result->err;
+      const std::string shown = printed(result->screen, text.size());
+      EXPECT_EQ(shown, reader.reads ? text : std::string(text.size(), ' ')) << plena::test::joined(result->screen);
+      EXPECT_EQ(plena::test::keys_reported_unread(result->err), plena::test::keys_missed(text, shown)) << result->err;
+    }
+  }
+}
+
+// BASIC loops and chords, each loop printing > and then each key it reads: one whose delay
+// grows with each pass that found no key, back to none after a key (whose release it waits
+// for), by 10 and by 25 turns of a FOR loop a pass, gets every key typed at the pace it has
+// then, a chord first, last or doubled as a plain key, none counted unread; one that looks
+// every 3.2 s, longer than a key waits, has keys given up and counted, chords as plain keys,
+// and the text ends. A failure names its seed.
+TEST(SpectrumKeyEcho, ABasicLoopGrowingSlowerOrSlowerThanAKeyWaitsTakesChordsAsPlainKeys) {
+  struct Loop {
+    std::string name;
+    std::string program;
+    bool gets_every_key;
+    int frames_per_key;
+  };
+  std::vector<Loop> loops;
+  for (const int growth : {10, 25}) {
+    loops.push_back(
+        {fmt::format("growing by {}", growth),
+         fmt::format("10 PRINT \">\";: LET d=0\n20 LET k$=INKEY$: IF k$=\"\" THEN LET d=d+{}: FOR j=1 TO d: "
+                     "NEXT j: GO TO 20\n30 PRINT k$;: LET d=0\n40 IF INKEY$<>\"\" THEN GO TO 40\n50 GO TO 20\n",
+                     growth),
+         true, 100});
+  }
+  loops.push_back({"a look every 3.2 s",
+                   "5 PRINT \">\";\n10 LET k$=INKEY$: IF k$=\"\" THEN FOR i=1 TO 800: NEXT i: GO TO 10\n20 PRINT k$;\n"
+                   "30 IF INKEY$<>\"\" THEN GO TO 30\n40 GO TO 10\n",
+                   false, 200});
+  const std::vector<std::string> texts = chord_texts({";ab", "aab", "a;b", "ab;", "A;;bBB", "aBc", "a+c"}, 10);
+  for (const Loop& loop : loops) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[i];
+      SCOPED_TRACE(fmt::format("{}, text {} (seed 1 on after the seventh): {}", loop.name, i, text));
+      plena::test::TempDir root;
+      const auto result = run(root, "zx-spectrum-48k", basic_program(root, loop.program, text),
+                              600 + loop.frames_per_key * static_cast<int>(text.size()));
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+      const std::string expected = ">" + text;
+      if (loop.gets_every_key) {
+        expect_echoed(result, expected);
+        continue;
+      }
+      EXPECT_EQ(result->code, 0) << result->err;
+      const std::string shown = printed(result->screen, expected.size());
+      EXPECT_EQ(plena::test::keys_reported_unread(result->err), plena::test::keys_missed(expected, shown))
+          << result->err << "\n"
+          << plena::test::joined(result->screen);
     }
   }
 }

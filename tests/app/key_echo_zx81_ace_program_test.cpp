@@ -642,6 +642,12 @@ std::string doubled_letters(std::uint32_t seed, std::size_t length) {
   return text;
 }
 
+// The Ace's words `words` typed, then `name` run after CLS with `text` typed to it.
+std::optional<Run> run_ace_word(const plena::test::TempDir& root, std::string_view words, std::string_view name,
+                                const std::string& text) {
+  return run(root, true, {"-ab", fmt::format("{}\\nCLS {}\\n{}", words, name, text)}, frames_for(text, 150));
+}
+
 // One pace per program: a loop that looks for a key only now and then (a delay between its
 // looks) and then waits on every pass for the key's release gets every key typed at the pace
 // of its slow look, none counted unread: ZX81 BASIC with a FOR loop, FORTH on the Ace with a
@@ -672,20 +678,81 @@ TEST(KeyEchoProgram, ALoopWithASlowLookAndAFastReleaseWaitGetsEveryKey) {
     for (const bool ace : {false, true}) {
       SCOPED_TRACE(fmt::format("{}, text {} (seed 1 on after the first): {}", ace ? "Ace" : "ZX81", i, text));
       plena::test::TempDir root;
-      const auto result =
-          ace ? run(root, true,
-                    {"-ab",
-                     ": W 0 DO LOOP ; : R6 BEGIN BEGIN 6000 W INKEY ?DUP UNTIL DUP EMIT BEGIN INKEY 0= UNTIL "
-                     "13 = UNTIL ;\\nCLS R6\\n" +
-                         text},
-                    frames_for(text, 150))
-              : run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 120));
+      const auto result = ace ? run_ace_word(root,
+                                             ": W 0 DO LOOP ; : R6 BEGIN BEGIN 6000 W INKEY ?DUP UNTIL DUP EMIT "
+                                             "BEGIN INKEY 0= UNTIL 13 = UNTIL ;",
+                                             "R6", text)
+                              : run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 120));
       if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
       EXPECT_EQ(result->code, 0) << result->err;
       // The Ace shows the word it runs before the keys.
       const std::string expected = ace ? "R6 " + text : in_capitals(text);
       EXPECT_EQ(printed(result->screen, expected.size()), expected) << plena::test::joined(result->screen);
       EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+    }
+  }
+}
+
+// A loop whose delay grows with each pass that found no key, back to none after a key (whose
+// release it waits for), gets every key typed at the pace it has then, a chord first or last
+// as a plain key (on the Ace doubled too), none counted unread: ZX81 BASIC with a FOR loop
+// growing by 5 turns a pass, FORTH on the Ace with a DO loop growing by 300. A failure names
+// its seed.
+TEST(KeyEchoProgram, ALoopGrowingSlowerEachPassGetsEveryChord) {
+  const Zx81Bytes k_string = zx81::zx81_chars("K$");
+  const Zx81Bytes i_name = zx81::zx81_chars("I");
+  const std::vector<Zx81Bytes> lines = {
+      zx81::zx81_line(10, {{token::let}, zx81::zx81_chars("D="), zx81::zx81_number(0)}),
+      zx81::zx81_line(20, {{token::let}, k_string, {token::equals, token::inkey}}),
+      zx81::zx81_line(30, {{token::if_},
+                           k_string,
+                           {token::not_equal, token::quote, token::quote, token::then, token::go_to},
+                           zx81::zx81_number(70)}),
+      zx81::zx81_line(40, {{token::let}, zx81::zx81_chars("D=D+"), zx81::zx81_number(5)}),
+      zx81::zx81_line(
+          50, {{token::for_}, i_name, {token::equals}, zx81::zx81_number(1), {token::to}, zx81::zx81_chars("D")}),
+      zx81::zx81_line(55, {{token::next}, i_name}),
+      zx81::zx81_line(60, {{token::go_to}, zx81::zx81_number(20)}),
+      zx81::zx81_line(70, {{token::print}, k_string, {token::semicolon}}),
+      zx81::zx81_line(80, {{token::let}, zx81::zx81_chars("D="), zx81::zx81_number(0)}),
+      zx81::zx81_line(
+          90, {{token::if_, token::inkey, token::not_equal, token::quote, token::quote, token::then, token::go_to},
+               zx81::zx81_number(90)}),
+      zx81::zx81_line(100, {{token::go_to}, zx81::zx81_number(20)}),
+  };
+  struct Machine {
+    bool ace;
+    std::vector<std::string> texts;
+    std::string_view from;  // the seeds' texts
+  };
+  const std::vector<Machine> machines = {
+      {false, {"$AB", "AB$", "A$B)C"}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$()+-=\""},
+      {true, {"Aab", "abC", "aBBc", "A;;b"}, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789;:+-=*"},
+  };
+  for (const Machine& machine : machines) {
+    std::vector<std::string> texts = machine.texts;
+    for (const std::uint32_t seed : plena::test::typing_seeds({1})) {
+      std::mt19937 random(seed);
+      texts.push_back(generated(random, machine.from, 10));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[i];
+      SCOPED_TRACE(
+          fmt::format("{}, text {} (seed 1 on after the fixed ones): {}", machine.ace ? "Ace" : "ZX81", i, text));
+      plena::test::TempDir root;
+      const auto result = machine.ace ? run_ace_word(root,
+                                                     ": W 0 DO LOOP ; : G 0 BEGIN BEGIN 300 + DUP W INKEY ?DUP UNTIL "
+                                                     "EMIT DROP 0 BEGIN INKEY 0= UNTIL 0 UNTIL ;",
+                                                     "G", text)
+                                      : run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 150));
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
+      EXPECT_EQ(result->code, 0) << result->err;
+      // The Ace shows the word it runs before the keys.
+      const std::string expected = machine.ace ? "G " + text : text;
+      const std::string shown = printed(result->screen, expected.size());
+      EXPECT_EQ(shown, expected) << plena::test::joined(result->screen);
+      EXPECT_EQ(plena::test::keys_reported_unread(result->err), plena::test::keys_missed(expected, shown))
+          << result->err;
     }
   }
 }

@@ -383,6 +383,14 @@ enum class Reading {
   // The slow pass, then the key it found alone, every frame, until it is up again (a BASIC
   // loop of INKEY(n) that waits for the key's release).
   slow_pass_fast_release,
+  // A look at every row every 200 frames: more than the three seconds a key waits.
+  look_every_200,
+  // A look at every row, the gap between looks growing a frame each pass from 10 (machine
+  // code whose wait grows).
+  growing_look,
+  // A look at every row, the gap growing three frames each look that found nothing and back to
+  // two after a key, whose release it waits for every frame (a BASIC loop whose delay grows).
+  growing_look_fast_release,
 };
 
 // A program reading the keys as `reading` says, busy (reading nothing) over [busy_from,
@@ -407,6 +415,9 @@ struct SyntheticProgram {
   // waits for every key up (slow_look_fast_release).
   int release_key = -1;
   bool release_wait = false;
+  // The growing looks: the frame of the next and the gap before the one after.
+  int next_look = 0;
+  int look_gap = 10;
 
   KeyboardFacts show() const { return facts; }
 
@@ -418,6 +429,13 @@ struct SyntheticProgram {
       case Reading::every_frame: read = all; break;
       case Reading::slow_look_fast_release:
         if (release_wait || frame % 58 == 0) read = all;
+        break;
+      case Reading::look_every_200:
+        if (frame % 200 == 0) read = all;
+        break;
+      case Reading::growing_look:
+      case Reading::growing_look_fast_release:
+        if (release_wait || frame == next_look) read = all;
         break;
       case Reading::slow_pass_fast_release:
         if (release_key >= 0) {
@@ -467,9 +485,25 @@ struct SyntheticProgram {
         const std::string before = seen;
         edges(read, held);
         follow_release(read, held, seen.size() > before.size());
+        grow_looks();
       }
     }
     ++frame;
+  }
+
+  void grow_looks() {
+    if (reading == Reading::growing_look && frame == next_look) {
+      next_look = frame + look_gap;
+      ++look_gap;
+    } else if (reading == Reading::growing_look_fast_release) {
+      if (release_wait) {
+        look_gap = 2;
+        next_look = frame + 1;
+      } else if (frame == next_look) {
+        next_look = frame + look_gap;
+        look_gap += 3;
+      }
+    }
   }
 
   void edges(const KeyBits& read, const KeyBits& held) {
@@ -489,7 +523,7 @@ struct SyntheticProgram {
   // The loops that wait for a key's release: they read it (or every key) each frame from
   // the frame they found it until they find it up.
   void follow_release(const KeyBits& read, const KeyBits& held, bool found) {
-    if (reading == Reading::slow_look_fast_release) {
+    if (reading == Reading::slow_look_fast_release || reading == Reading::growing_look_fast_release) {
       bool down = false;
       for (std::size_t row = 0; row < 6; ++row) down = down || (read[row] & held[row]) != 0;
       release_wait = down;
@@ -566,11 +600,18 @@ TEST(TypistPerson, EachReaderSeesEveryKeyGoDownAndComeUpInItsOwnReads) {
       // One pace per program: the slow look decides, not the fast wait for the release.
       {"a look every 58 frames, the release every frame", Reading::slow_look_fast_release, true},
       {"a pass of 37 frames, the release every frame", Reading::slow_pass_fast_release, false},
+      // A pace that grows pass by pass is followed, for a chord as for a plain key.
+      {"a look whose gap grows a frame a pass", Reading::growing_look, true},
+      {"a look whose gap grows each pass until a key, the release every frame", Reading::growing_look_fast_release,
+       true},
   };
+  // Chords first, last and doubled, then texts from seeds.
+  std::vector<std::string> texts = {"AbC", "AAbBB", "aBBc"};
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) texts.push_back(letters_text(seed, 24));
   for (const Case& c : cases) {
-    for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
-      const std::string text = letters_text(seed, 24);
-      SCOPED_TRACE(fmt::format("{}, seed {}: {}", c.name, seed, text));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[i];
+      SCOPED_TRACE(fmt::format("{}, text {} (seeds 1 to 4 after the third): {}", c.name, i, text));
       Typist typist;
       typist.start(letter_presses(text), TypistStart::now);
       SyntheticProgram program{c.reading};
@@ -621,6 +662,24 @@ TEST(TypistPerson, KeysNothingReadsAreLetGoAndCountedExactly) {
       typist.start(letter_presses("x"), TypistStart::now);
       EXPECT_EQ(typist.keys_unread(), 0u);
     }
+  }
+}
+
+// A program that looks at the keys less often than a key waits (every 4 s) reads none of
+// them: each is given up after the three seconds, a chord as a plain key, and counted; the text
+// ends.
+TEST(TypistPerson, KeysOfAProgramSlowerThanAKeyWaitsAreGivenUpChordsAlike) {
+  std::vector<std::string> texts = {"Ab", "aB", "AAb", "aBBc", "ABCD"};
+  for (const std::uint32_t seed : {1u, 2u}) texts.push_back(letters_text(seed, 8));
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Typist typist;
+    typist.start(letter_presses(text), TypistStart::now);
+    SyntheticProgram program{Reading::look_every_200};
+    run_text(typist, program, 200 * static_cast<int>(text.size()) + 400);
+    EXPECT_TRUE(typist.idle());
+    EXPECT_EQ(program.seen, "");
+    EXPECT_EQ(typist.keys_unread(), text.size());
   }
 }
 
