@@ -210,7 +210,7 @@ KeyCombo Typist::next_frame(bool ready, const KeyboardFacts& facts) {
   // A press begun for a program ends by its own frames and the program's reads: the finger
   // does not wait for the machine to change its mind, unless the ROM's routine asks for keys
   // again (the program handed back to it), which takes the key at once.
-  if (frame.reader == KeyReader::rom && pressing_for_program(stage_)) return rom_takes_over(frame);
+  if (frame.reader == KeyReader::rom && pressing_for_program(stage_)) return rom_takes_over(frame, facts);
   switch (stage_) {
     case PressStage::leading: return lead(frame, facts);
     case PressStage::held: return hold(facts);
@@ -440,10 +440,25 @@ KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
   return next;
 }
 
-KeyCombo Typist::rom_takes_over(const Frame& frame) {
-  // Keys let go for the program are up already: the routine sees them so before its first
-  // key. Keys down for it are held on to as any key handed to the routine.
-  begin_stage(stage_ == PressStage::let_go ? PressStage::handed_up : PressStage::handed);
+KeyCombo Typist::rom_takes_over(const Frame& frame, const KeyboardFacts& facts) {
+  // A key the program saw go down, up to the frame it handed back, was its key (its shift
+  // may still trail it): the routine gets it not a second time, but sees every key up before
+  // its first. Keys let go for the program are up already the same way. A key down that the
+  // program never saw is held on to as any key handed to the routine.
+  bool read_down = stage_ == PressStage::trailing;
+  if (stage_ == PressStage::held) {
+    KeyBits press = press_keys_;
+    add(press, facts.held);
+    KeyBits seen = seen_;
+    add(seen, both(facts.program_read, facts.held));
+    read_down = any_key(both(without(press, shift_keys_), seen));
+  }
+  if (read_down) {
+    if (!pass_key()) return {};
+    begin_stage(PressStage::handed_up);
+  } else {
+    begin_stage(stage_ == PressStage::let_go ? PressStage::handed_up : PressStage::handed);
+  }
   return next_shaken(frame);
 }
 

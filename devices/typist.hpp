@@ -231,7 +231,7 @@ class Typist {
   KeyCombo trail(const KeyboardFacts& facts);
   // The ROM's routine asks for keys while a key of a program's press is down or let go: it
   // takes over at once.
-  KeyCombo rom_takes_over(const Frame& frame);
+  KeyCombo rom_takes_over(const Frame& frame, const KeyboardFacts& facts);
   KeyCombo let_go(const Frame& frame, const KeyboardFacts& facts);
   // The frames after which a key or a release no read met is given up; a shift leads its key
   // or trails it until the program saw it, for at most one of its passes.

@@ -20,10 +20,12 @@ namespace {
 
 // Who reads, from what the last frame showed: the ROM's key wait (whose routine reads every
 // row each frame, paced by its handshake), or the rows a program read itself (five keys a
-// half-row), or neither (the machine at work). The keys held are the session's to tell.
+// half-row), or neither (the machine at work). A program that handed back to the ROM in the
+// frame read its rows before: whether it saw its key go down tells whose key that was. The
+// keys held are the session's to tell.
 void tell_reader(KeyboardFacts& keyboard, bool key_wait, std::uint8_t program_rows) {
   keyboard.rom_waits = key_wait;
-  if (!key_wait) keyboard.program_read = whole_rows(program_rows, 8, 0x1F);
+  keyboard.program_read = whole_rows(program_rows, 8, 0x1F);
 }
 
 }  // namespace
@@ -75,6 +77,11 @@ void Zx81Machine::note_keyboard_read(std::uint8_t mask) {
     return static_cast<std::uint16_t>(read_memory(at) | read_memory(static_cast<std::uint16_t>(at + 1)) << 8);
   };
   if (word(cpu.sp) != picture_scan) {
+    // The routine reads the SHIFT row first for its other four keys and again last for SHIFT
+    // alone (0x02D4, once the row select has come round): a key of that row found down only
+    // by the last read is one the program never saw, as when the read straddles a frame.
+    constexpr std::uint16_t last_row_read = 0x02D4;
+    if (mask == 0x01 && pc >= last_row_read) return;
     rows_read |= mask;
     return;
   }

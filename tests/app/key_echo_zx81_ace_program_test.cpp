@@ -648,13 +648,11 @@ std::optional<Run> run_ace_word(const plena::test::TempDir& root, std::string_vi
   return run(root, true, {"-ab", fmt::format("{}\\nCLS {}\\n{}", words, name, text)}, frames_for(text, 150));
 }
 
-// One pace per program: a loop that looks for a key only now and then (a delay between its
-// looks) and then waits on every pass for the key's release gets every key typed at the pace
-// of its slow look, none counted unread: ZX81 BASIC with a FOR loop, FORTH on the Ace with a
-// DO loop. A failure names its seed.
-TEST(KeyEchoProgram, ALoopWithASlowLookAndAFastReleaseWaitGetsEveryKey) {
-  std::vector<std::string> texts = {"abcdefghijklmnop"};
-  for (const std::uint32_t seed : plena::test::typing_seeds({1})) texts.push_back(doubled_letters(seed, 10));
+// ZX81 BASIC that looks for a key only now and then and waits on every pass for its release:
+// 10 LET K$=INKEY$ / 20 IF K$<>"" THEN GOTO 60 / 30 FOR I=1 TO <delay> / 40 NEXT I /
+// 50 GOTO 10 / 60 PRINT K$; / 70 IF INKEY$<>"" THEN GOTO 70 / 80 GOTO 10.
+std::optional<Run> zx81_slow_look_echo(const plena::test::TempDir& root, const std::string& text, std::uint32_t delay,
+                                       int frames_per_key) {
   const Zx81Bytes k_string = zx81::zx81_chars("K$");
   const Zx81Bytes i_name = zx81::zx81_chars("I");
   const std::vector<Zx81Bytes> lines = {
@@ -664,7 +662,7 @@ TEST(KeyEchoProgram, ALoopWithASlowLookAndAFastReleaseWaitGetsEveryKey) {
                            {token::not_equal, token::quote, token::quote, token::then, token::go_to},
                            zx81::zx81_number(60)}),
       zx81::zx81_line(
-          30, {{token::for_}, i_name, {token::equals}, zx81::zx81_number(1), {token::to}, zx81::zx81_number(40)}),
+          30, {{token::for_}, i_name, {token::equals}, zx81::zx81_number(1), {token::to}, zx81::zx81_number(delay)}),
       zx81::zx81_line(40, {{token::next}, i_name}),
       zx81::zx81_line(50, {{token::go_to}, zx81::zx81_number(10)}),
       zx81::zx81_line(60, {{token::print}, k_string, {token::semicolon}}),
@@ -673,6 +671,16 @@ TEST(KeyEchoProgram, ALoopWithASlowLookAndAFastReleaseWaitGetsEveryKey) {
                zx81::zx81_number(70)}),
       zx81::zx81_line(80, {{token::go_to}, zx81::zx81_number(10)}),
   };
+  return run_zx81_program(root, lines, "r\\n" + text, frames_for(text, frames_per_key));
+}
+
+// One pace per program: a loop that looks for a key only now and then (a delay between its
+// looks) and then waits on every pass for the key's release gets every key typed at the pace
+// of its slow look, none counted unread: ZX81 BASIC with a FOR loop, FORTH on the Ace with a
+// DO loop. A failure names its seed.
+TEST(KeyEchoProgram, ALoopWithASlowLookAndAFastReleaseWaitGetsEveryKey) {
+  std::vector<std::string> texts = {"abcdefghijklmnop"};
+  for (const std::uint32_t seed : plena::test::typing_seeds({1})) texts.push_back(doubled_letters(seed, 10));
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::string& text = texts[i];
     for (const bool ace : {false, true}) {
@@ -682,7 +690,7 @@ TEST(KeyEchoProgram, ALoopWithASlowLookAndAFastReleaseWaitGetsEveryKey) {
                                              ": W 0 DO LOOP ; : R6 BEGIN BEGIN 6000 W INKEY ?DUP UNTIL DUP EMIT "
                                              "BEGIN INKEY 0= UNTIL 13 = UNTIL ;",
                                              "R6", text)
-                              : run_zx81_program(root, lines, "r\\n" + text, frames_for(text, 120));
+                              : zx81_slow_look_echo(root, text, 40, 120);
       if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
       EXPECT_EQ(result->code, 0) << result->err;
       // The Ace shows the word it runs before the keys.
@@ -754,6 +762,99 @@ TEST(KeyEchoProgram, ALoopGrowingSlowerEachPassGetsEveryChord) {
       EXPECT_EQ(plena::test::keys_reported_unread(result->err), plena::test::keys_missed(expected, shown))
           << result->err;
     }
+  }
+}
+
+// The ZX81's symbols, each on a key with SHIFT, some typed twice in a row, from `seed`.
+std::string doubled_symbols(std::uint32_t seed, std::size_t length) {
+  constexpr std::string_view symbols = "$:?()><=+-*/;,\"";
+  std::mt19937 random(seed);
+  std::string text;
+  while (text.size() < length) {
+    text += random() % 3 == 0 ? static_cast<char>('A' + random() % 26) : symbols[random() % symbols.size()];
+    if (random() % 3 == 0) text += text.back();
+  }
+  return text;
+}
+
+// The ZX81's shifted symbols typed twice in a row, or one after another, reach an INKEY$ echo
+// that waits a while between its looks and every frame for the release, whatever its delay:
+// each a press of SHIFT and its key that the program sees go down and come up, none lost and
+// the count of keys nothing read true. A failure names its seed.
+TEST(KeyEchoProgram, ShiftedKeysTypedTwiceReachAZx81Echo) {
+  struct Text {
+    std::string text;
+    std::uint32_t delay;
+  };
+  std::vector<Text> texts = {{"ZZ,,+N//$", 10}, {":?:?:?AB", 10}, {"3YY<155\"(ULMCPEOQP??Y:", 25}};
+  for (const std::uint32_t seed : plena::test::typing_seeds({1, 2})) {
+    texts.push_back({doubled_symbols(seed, 14), 5 + seed * 7 % 50});
+  }
+  for (const Text& t : texts) {
+    SCOPED_TRACE(fmt::format("FOR to {}: {}", t.delay, t.text));
+    plena::test::TempDir root;
+    const auto result = zx81_slow_look_echo(root, t.text, t.delay, 150);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ZX81 ROM";
+    EXPECT_EQ(result->code, 0) << result->err;
+    const std::string shown = printed(result->screen, t.text.size());
+    EXPECT_EQ(shown, t.text) << plena::test::joined(result->screen);
+    EXPECT_EQ(plena::test::keys_reported_unread(result->err), plena::test::keys_missed(t.text, shown)) << result->err;
+  }
+}
+
+// A program that reads two keys itself, each down and then up, and returns to the editor: the
+// ROM takes the line typed after at once, whole, none of its keys lost or typed twice and
+// none counted unread, whether the program's last key was a plain one or a chord, and with an
+// ENTER before the line. ZX81 BASIC from a .p: 10 PRINT ">"; / 20 LET K$=INKEY$ /
+// 21 IF K$="" THEN GOTO 20 / 22 PRINT K$; / 23 IF INKEY$<>"" THEN GOTO 23, and lines 30 to 33
+// the same; the Ace: a word reading two keys with INKEY the same way.
+TEST(KeyEchoProgram, AProgramHandingBackToTheEditorLeavesItTheKeys) {
+  struct Case {
+    bool ace;
+    std::string keys;  // what the program reads
+    std::string line;  // then typed to the editor
+  };
+  const std::vector<Case> cases = {
+      {false, "AB", "p6*7\\n"},    {false, "A$", "p6*7\\n"},    {false, "A*", "p6*7\\n"},
+      {false, "AB", "\\np6*7\\n"}, {false, ",/", "\\np6*7\\n"}, {true, "ab", "6 7 * .\\n"},
+      {true, "aB", "6 7 * .\\n"},  {true, "a+", "6 7 * .\\n"},  {true, "A:", "6 7 * .\\n"},
+  };
+  const Zx81Bytes k_string = zx81::zx81_chars("K$");
+  const auto read_key = [&](std::uint16_t first) {
+    return std::vector<Zx81Bytes>{
+        zx81::zx81_line(first, {{token::let}, k_string, {token::equals, token::inkey}}),
+        zx81::zx81_line(first + 1, {{token::if_},
+                                    k_string,
+                                    {token::equals, token::quote, token::quote, token::then, token::go_to},
+                                    zx81::zx81_number(first)}),
+        zx81::zx81_line(first + 2, {{token::print}, k_string, {token::semicolon}}),
+        zx81::zx81_line(first + 3, {{token::if_, token::inkey, token::not_equal, token::quote, token::quote,
+                                     token::then, token::go_to},
+                                    zx81::zx81_number(first + 3)}),
+    };
+  };
+  std::vector<Zx81Bytes> lines = {
+      zx81::zx81_line(10, {{token::print, token::quote}, zx81::zx81_chars(">"), {token::quote, token::semicolon}})};
+  for (const std::uint16_t first : {20, 30}) {
+    const std::vector<Zx81Bytes> read = read_key(first);
+    lines.insert(lines.end(), read.begin(), read.end());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{}: {} then {}", c.ace ? "Ace" : "ZX81", c.keys, c.line));
+    plena::test::TempDir root;
+    const auto result =
+        c.ace ? run(root, true,
+                    {"-ab", ": T CLS .\" >\" 2 0 DO BEGIN INKEY ?DUP UNTIL EMIT BEGIN INKEY 0= UNTIL LOOP ;\\nT\\n" +
+                                c.keys + c.line},
+                    1200)
+              : run_zx81_program(root, lines, "r\\n" + c.keys + c.line, 1500);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    if (c.ace) {
+      EXPECT_TRUE(plena::test::shows(result->screen, ">" + c.keys + " OK")) << plena::test::joined(result->screen);
+    }
+    EXPECT_TRUE(plena::test::shows(result->screen, "42")) << plena::test::joined(result->screen);
+    EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
   }
 }
 

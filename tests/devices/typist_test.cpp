@@ -725,36 +725,50 @@ TEST(TypistPerson, APressWaitsAsLongAsItsWait) {
   }
 }
 
-// A program that read a key itself and handed back to the ROM's routine: the routine takes
-// the next keys at once, and none of them counts unread.
+// A program that read a key itself and handed back to the ROM's routine, once it saw the key
+// down or once it saw it up again (with a chord's shift still trailing): the routine takes
+// the next keys at once, not the program's key a second time, and none of them counts unread.
 TEST(TypistPerson, TheRomTakesOverAtOnceWhenTheProgramHandsBack) {
-  for (const std::string text : {"abcd", "aBcD", "abbc"}) {
-    SCOPED_TRACE(text);
-    struct HandBack {
-      SyntheticProgram program;
-      FakeRoutine routine;
-      bool rom = false;
-      KeyboardFacts show() const { return rom ? routine.show() : program.show(); }
-      void run(const KeyCombo& keys) {
-        if (rom) {
-          routine.run(keys);
-          return;
+  for (const bool waits_up : {true, false}) {
+    for (const std::string text : {"abcd", "aBcD", "abbc", "Abcd", "ABcd", "aacd"}) {
+      SCOPED_TRACE(fmt::format("{}, back once it saw the key {}", text, waits_up ? "up" : "down"));
+      struct HandBack {
+        bool waits_up;
+        SyntheticProgram program;
+        FakeRoutine routine;
+        bool rom = false;
+        // The frame the program handed back in shows its reads beside the routine's wait.
+        bool handing = false;
+        KeyboardFacts show() const {
+          if (!rom) return program.show();
+          KeyboardFacts facts = routine.show();
+          if (handing) {
+            facts.program_read = program.show().program_read;
+            facts.held = program.show().held;
+          }
+          return facts;
         }
-        program.run(keys);
-        // Once it saw its key go down and come up, the program returns to the ROM.
-        rom = !program.seen.empty() && !program.down_seen[0];
-      }
-    } machine;
-    Typist typist;
-    typist.start(letter_presses(text), TypistStart::now);
-    int frames = 0;
-    for (; frames < 400 && !typist.idle(); ++frames) machine.run(typist.next_frame(true, machine.show()));
-    EXPECT_EQ(machine.program.seen, "a");
-    std::string rest = text.substr(1);
-    for (char& c : rest) c = static_cast<char>(std::tolower(c));
-    EXPECT_EQ(machine.routine.taken, rest);
-    EXPECT_EQ(typist.keys_unread(), 0u);
-    EXPECT_LT(frames, 60);
+        void run(const KeyCombo& keys) {
+          handing = false;
+          if (rom) {
+            routine.run(keys);
+            return;
+          }
+          program.run(keys);
+          rom = handing = !program.seen.empty() && (!waits_up || !program.down_seen[0]);
+        }
+      } machine{waits_up};
+      Typist typist;
+      typist.start(letter_presses(text), TypistStart::now);
+      int frames = 0;
+      for (; frames < 400 && !typist.idle(); ++frames) machine.run(typist.next_frame(true, machine.show()));
+      EXPECT_EQ(machine.program.seen, text.substr(0, 1));
+      std::string rest = text.substr(1);
+      for (char& c : rest) c = static_cast<char>(std::tolower(c));
+      EXPECT_EQ(machine.routine.taken, rest);
+      EXPECT_EQ(typist.keys_unread(), 0u);
+      EXPECT_LT(frames, 60);
+    }
   }
 }
 
