@@ -1,5 +1,5 @@
 #include "cores/cpc/cpc_core_machine.hpp"
-#include "defs/keyboard_layout.hpp"
+#include "sdk/held_key_field.hpp"
 #include "sdk/z80_state.hpp"
 
 // The state blocks of a CPC: the machine's own members, then the chips' blocks in the
@@ -40,29 +40,13 @@ constexpr auto cpc_fields = [](auto& io, auto& m) {
   io.field("line_x0", m.line_start_x);
 };
 
-// A key the typist holds, by its place in the layout (0 for none): the names view the
-// layout's own tables.
-template <class Io>
-void held_key(Io& io, std::string_view name, const KeyboardLayout* layout, std::string_view& key) {
-  std::size_t number = 0;
-  if (layout != nullptr && !key.empty()) {
-    number = find_key_index(*layout, key).value_or(SIZE_MAX) + 1;
-  }
-  std::uint8_t stored = number <= UINT8_MAX ? static_cast<std::uint8_t>(number) : 0;
-  io.field(name, stored);
-  if constexpr (Io::loading) {
-    const bool known = layout != nullptr && stored != 0 && stored <= layout->keys.size();
-    key = known ? layout->keys[stored - 1U].name : std::string_view{};
-  }
-}
-
 // The typing's handshake with the firmware: the keys held, the scans, asks for a key and
 // filings since they last changed, and what the frame just run showed the typist. A run
 // saved and loaded mid-text presses on the same frames as one never saved.
 constexpr auto typing_fields = [](auto& io, auto& c) {
   CpcMachine& m = *c.machine;
-  held_key(io, "typing_key1", c.keyboard_layout, c.typing_keys.key1);
-  held_key(io, "typing_key2", c.keyboard_layout, c.typing_keys.key2);
+  sdk::held_key(io, "typing_key1", c.keyboard_layout, c.typing_keys.key1);
+  sdk::held_key(io, "typing_key2", c.keyboard_layout, c.typing_keys.key2);
   io.field("typed_scans", c.typed_scans);
   io.field("typed_polls", c.typed_polls);
   io.field("typed_filed", c.typed_filed);

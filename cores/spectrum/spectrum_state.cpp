@@ -1,6 +1,7 @@
 #include "cores/spectrum/spectrum_state.hpp"
 
 #include "cores/spectrum/spectrum_core_machine.hpp"
+#include "sdk/held_key_field.hpp"
 #include "sdk/z80_state.hpp"
 
 // The state sequence: the machine's own blocks, then each fitted device's, then the typist.
@@ -14,8 +15,12 @@ namespace {
 constexpr std::uint16_t spectrum_version = 10;
 // Version 9 has no wait of the BREAK test after a trapped save: none is due after its load.
 constexpr std::uint16_t spectrum_version_9 = 9;
-constexpr std::uint16_t ula_version = 2;
-constexpr std::uint16_t keyboard_version = 1;
+constexpr std::uint16_t ula_version = 3;
+constexpr std::uint16_t keyboard_version = 2;
+// Versions 2 of the ULA and 1 of the keyboard kept neither what the frame just run read of
+// the keyboard nor the keys the typist held over it.
+constexpr std::uint16_t ula_version_2 = 2;
+constexpr std::uint16_t keyboard_version_1 = 1;
 constexpr std::uint16_t mouse_version = 1;
 
 // The RAM stays the block's last field, after the wait of the BREAK test from version 10 on.
@@ -49,7 +54,22 @@ constexpr auto ula_fields = [](auto& io, auto& ula) {
   io.field("rows_read_last", ula.rows_read_last);
 };
 
+// What the frame just run showed the typist of the keyboard's readers, so that a run saved
+// and loaded mid-text presses on the same frames as one never saved.
+constexpr auto ula_read_fields = [](auto& io, auto& ula) {
+  ula_fields(io, ula);
+  io.field("program_rows_last", ula.program_rows_last);
+  io.field("tape_loader_read_last", ula.tape_loader_read_last);
+};
+
 constexpr auto keyboard_fields = [](auto& io, auto& m) { io.field("rows", m.rows); };
+
+// The matrix and the keys the typist held over the frame just run, which it goes on from.
+constexpr auto typed_keyboard_fields = [](auto& io, auto& c) {
+  keyboard_fields(io, c.machine);
+  sdk::held_key(io, "typed_key1", c.keyboard, c.held_keys[0]);
+  sdk::held_key(io, "typed_key2", c.keyboard, c.held_keys[1]);
+};
 
 constexpr auto mouse_fields = [](auto& io, auto& m) {
   io.field("x", m.mouse_x);
@@ -57,19 +77,35 @@ constexpr auto mouse_fields = [](auto& io, auto& m) {
 };
 
 template <class Io>
-void walk(Io& io, SpectrumMachine& m, std::uint16_t version = spectrum_version) {
+void walk(Io& io, SpectrumCoreMachine& c, std::uint16_t version = spectrum_version) {
+  SpectrumMachine& m = c.machine;
   if (version == spectrum_version_9) {
     io.block("spectrum", version, m, machine_fields<false>);
   } else {
     io.block("spectrum", spectrum_version, m, machine_fields<true>);
   }
   sdk::z80_block(io, m.cpu);
-  io.block("ula", ula_version, m.ula, ula_fields);
+  bool older_ula = false;
+  if constexpr (Io::loading) older_ula = io.reader().next_version("ula") == ula_version_2;
+  if (older_ula) {
+    io.block("ula", ula_version_2, m.ula, ula_fields);
+    m.ula.program_rows_last = 0;
+    m.ula.tape_loader_read_last = false;
+  } else {
+    io.block("ula", ula_version, m.ula, ula_read_fields);
+  }
   io.part(m.ula.sampler);
   if (m.ay) {
     io.part(*m.ay);
   }
-  io.block("keyboard", keyboard_version, m, keyboard_fields);
+  bool older_keyboard = false;
+  if constexpr (Io::loading) older_keyboard = io.reader().next_version("keyboard") == keyboard_version_1;
+  if (older_keyboard) {
+    io.block("keyboard", keyboard_version_1, m, keyboard_fields);
+    c.held_keys = {};
+  } else {
+    io.block("keyboard", keyboard_version, c, typed_keyboard_fields);
+  }
   io.block("kempston_mouse", mouse_version, m, mouse_fields);
   io.part(m.tape);
   if (m.fdc) {
@@ -89,25 +125,25 @@ void walk(Io& io, SpectrumMachine& m, std::uint16_t version = spectrum_version) 
 
 }  // namespace
 
-void write_state(SpectrumMachine& m, sdk::StateWriter& w) {
+void write_state(SpectrumCoreMachine& c, sdk::StateWriter& w) {
   sdk::StateSave io(w);
-  walk(io, m);
+  walk(io, c);
 }
 
-void read_state(SpectrumMachine& m, sdk::StateReader& r) {
+void read_state(SpectrumCoreMachine& c, sdk::StateReader& r) {
   sdk::StateLoad io(r);
   const std::uint16_t version = r.next_version("spectrum").value_or(spectrum_version);
-  walk(io, m, version);
-  if (version == spectrum_version_9) m.save_break_due = 0;
+  walk(io, c, version);
+  if (version == spectrum_version_9) c.machine.save_break_due = 0;
 }
 
 void SpectrumCoreMachine::save_state(sdk::StateWriter& writer) {
-  write_state(machine, writer);
+  write_state(*this, writer);
   typist.save_state(writer);
 }
 
 void SpectrumCoreMachine::load_state(sdk::StateReader& reader) {
-  read_state(machine, reader);
+  read_state(*this, reader);
   typist.load_state(reader);
 }
 

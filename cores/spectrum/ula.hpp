@@ -75,11 +75,12 @@ class Ula {
   std::uint8_t rows_read = 0;
   std::uint8_t rows_read_last = 0;
   // The half-rows a program read itself, not the ROM's own scans (SpectrumMachine tells),
-  // in this frame and the last. Not saved: a state loaded shows a frame without reads.
+  // in this frame and the last; a state keeps the last, which the typist goes on from.
   std::uint8_t program_rows = 0;
   std::uint8_t program_rows_last = 0;
   // The ROM's tape loader (LD-BYTES) read the port for its edges, in this frame and the last:
-  // it waits for a tape, playing or not, and a key would break the load. Not saved.
+  // it waits for a tape, playing or not, and a key would break the load. A state keeps the
+  // last, as it keeps the program's reads.
   bool tape_loader_read = false;
   bool tape_loader_read_last = false;
 
