@@ -91,10 +91,15 @@ bool something_not_folder(const fs::path& path) {
   return !ec && fs::exists(status) && !fs::is_directory(status) && !fs::is_symlink(status);
 }
 
-std::error_code folder_unlistable(const fs::path& folder) {
+std::error_code folder_unreadable(const fs::path& folder) {
   std::error_code ec;
   const fs::directory_iterator listing(long_path_form(folder), ec);
   if (ec == std::errc::no_such_file_or_directory) return {};
+  if (ec) return ec;
+#ifndef _WIN32
+  // One that may be listed but not entered gives names whose files cannot be opened.
+  static_cast<void>(fs::status(folder / ".", ec));
+#endif
   return ec;
 }
 

@@ -31,9 +31,9 @@ bool link_to_no_folder(const std::filesystem::path& path);
 // A name that is there but is no folder nor a link: a file, a device, a pipe.
 bool something_not_folder(const std::filesystem::path& path);
 
-// Why a folder that is there cannot be listed (no permission to read it); none when it can
-// be, or when nothing is there.
-std::error_code folder_unlistable(const std::filesystem::path& folder);
+// Why a folder that is there cannot be read: no permission to list it, or to enter it and
+// open what it lists. None when it can be, or when nothing is there.
+std::error_code folder_unreadable(const std::filesystem::path& folder);
 
 // Joins the five folder names; creates and tests nothing.
 UserFolders user_folders(const std::filesystem::path& data_root);

@@ -74,7 +74,7 @@ int run_second_stage(const Options& options, Logger& logger, std::ostream& out) 
     return exit_file_unusable;
   }
   // One that may not be read would have every ROM reported missing too.
-  if (const std::error_code why = folder_unlistable(folders.bios)) {
+  if (const std::error_code why = folder_unreadable(folders.bios)) {
     logger.error(msg::bios_unreadable, path_message_text(folders.bios), system_reason_text(why));
     return exit_file_unusable;
   }

@@ -83,4 +83,8 @@ std::expected<AceSnapshot, std::string> read_ace_snapshot(std::span<const std::u
   return snap;
 }
 
+std::uint32_t ace_snapshot_ram_end(const AceSnapshot& snapshot) {
+  return snapshot.registers && snapshot.ram_top > 0x8000 ? snapshot.ram_top : 0x8000;
+}
+
 }  // namespace plena::media

@@ -24,4 +24,8 @@ struct AceSnapshot {
 
 std::expected<AceSnapshot, std::string> read_ace_snapshot(std::span<const std::uint8_t> file);
 
+// The first address above the RAM a machine needs to take the snapshot: its stated top when
+// its registers are stored and the top lies above 0x8000, where the image ends; else 0x8000.
+std::uint32_t ace_snapshot_ram_end(const AceSnapshot& snapshot);
+
 }  // namespace plena::media

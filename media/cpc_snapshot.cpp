@@ -169,6 +169,8 @@ std::string_view cpc_snapshot_machine(const CpcSnapshot& snapshot) {
     case 6: model = "gx4000"; break;
     default: break;
   }
+  // No model has more than 128 KB.
+  if (snapshot.ram.size() > 0x20000) return {};
   if (snapshot.ram.size() > 0x10000) {
     if (model == "cpc-464") model = "cpc-6128";
     if (model == "cpc-464-plus") model = "cpc-6128-plus";

@@ -43,7 +43,8 @@ struct CpcSnapshot {
 std::expected<CpcSnapshot, std::string> read_cpc_sna(std::span<const std::uint8_t> file);
 
 // The machine a snapshot was taken on, by the reader's model code; 128 KB of RAM lifts a
-// 464 to a 6128. The family's core and the launcher's hint both name this one.
+// 464 to a 6128, and more than that is no model's (empty). The family's core and the
+// launcher's hint both name this one.
 std::string_view cpc_snapshot_machine(const CpcSnapshot& snapshot);
 
 // Expands a packed MEMn chunk (E5 n v runs, E5 00 a single E5) and appends exactly

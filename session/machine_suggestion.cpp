@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "defs/media_kinds.hpp"
+#include "media/ace_snapshot.hpp"
 #include "media/cpc_snapshot.hpp"
 #include "media/dsk.hpp"
 #include "media/dsk_kind.hpp"
@@ -13,6 +14,7 @@
 #include "media/snapshot_formats.hpp"
 #include "media/spectrum_model.hpp"
 #include "media/tap_kind.hpp"
+#include "sdk/rom_images.hpp"
 #include "util/file_name.hpp"
 
 namespace plena {
@@ -43,6 +45,23 @@ bool sniff_accepts(std::string_view core, std::string_view extension, std::span<
     if (extension == "sna") return !has_at(bytes, 0, "MV - SNA");
     if (extension == "rom") return !has_msx_rom_header(bytes);
     if (extension == "tap") return media::sniff_tap_kind(bytes) != 2;
+  }
+  return true;
+}
+
+// Whether the machine's RAM, as its definition gives it, holds what a snapshot needs: an Ace
+// snapshot's memory up to its top, a CPC snapshot's whole RAM. A machine is only named for
+// a file it runs as it is, not after a larger RAM pack is chosen.
+bool ram_holds(const MachineDefinition& definition, std::string_view extension, std::span<const std::uint8_t> bytes) {
+  const auto ram = sdk::read_memory_regions(definition.document, "ram");
+  if (!ram) return true;
+  if (definition.core == "zx81-ace" && extension == "ace") {
+    const auto snapshot = media::read_ace_snapshot(bytes);
+    return !snapshot || ram->start + ram->size >= media::ace_snapshot_ram_end(*snapshot);
+  }
+  if (definition.core == "amstrad-cpc" && extension == "sna") {
+    const auto snapshot = media::read_cpc_sna(bytes);
+    return !snapshot || snapshot->ram.size() <= ram->size;
   }
   return true;
 }
@@ -94,7 +113,7 @@ std::optional<std::string> suggest_machine_candidates(std::span<const MachineDef
   for (const auto& definition : catalogue) {
     if (definition.id == running.id || definition.hidden || !usable(definition)) continue;
     if (!content_matches_core(extension, bytes, definition) ||
-        !media::family_reads(definition.core, extension, bytes)) {
+        !media::family_reads(definition.core, extension, bytes) || !ram_holds(definition, extension, bytes)) {
       continue;
     }
     candidates.push_back(&definition);

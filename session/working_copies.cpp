@@ -37,17 +37,27 @@ bool lexically_same(const fs::path& a, const fs::path& b) {
   if (ec) abs_b = b;
   return abs_a.lexically_normal() == abs_b.lexically_normal();
 }
+
+// "{stem} [{crc:08x}]{.extension}" from one file name; an escaped one has its CRC in braces.
+std::string copy_name_of(std::string_view last, bool escaped, uint32_t crc, uint32_t copy_number) {
+  const auto dot = last.rfind('.');
+  const bool has_extension = dot != std::string_view::npos && dot != 0;
+  const std::string_view stem = has_extension ? last.substr(0, dot) : last;
+  const std::string_view extension = has_extension ? last.substr(dot) : std::string_view();
+  const std::string check = escaped ? fmt::format("{{{:08x}}}", crc) : fmt::format("[{:08x}]", crc);
+  const std::string added = copy_number <= 1 ? " " + check : fmt::format(" {} ({})", check, copy_number);
+  return fitted_file_name(stem, added + std::string(extension), working_copy_name_limit);
+}
+
 }  // namespace
 
 std::string working_copy_file_name(std::string_view medium_name, uint32_t crc, uint32_t copy_number) {
-  const std::string last = last_path_component(medium_name);
-  const auto dot = last.rfind('.');
-  const bool has_extension = dot != std::string::npos && dot != 0;
-  const std::string_view stem = has_extension ? std::string_view(last).substr(0, dot) : std::string_view(last);
-  const std::string_view extension = has_extension ? std::string_view(last).substr(dot) : std::string_view();
-  const std::string added =
-      copy_number <= 1 ? fmt::format(" [{:08x}]", crc) : fmt::format(" [{:08x}] ({})", crc, copy_number);
-  return fitted_file_name(stem, added + std::string(extension), working_copy_name_limit);
+  return copy_name_of(last_path_component(medium_name), false, crc, copy_number);
+}
+
+std::string loose_copy_file_name(const fs::path& file_name, uint32_t crc, uint32_t copy_number) {
+  const EscapedFileName name = escaped_file_name(file_name);
+  return copy_name_of(name.text, name.escaped, crc, copy_number);
 }
 
 fs::path sav_path_of(const fs::path& copy) {
@@ -144,9 +154,13 @@ std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content
     }
   }
   const uint32_t crc = crc32_of(content.bytes);
+  // A loose file's copy is named after its own file name: its printed name may stand for
+  // bytes that are not text, and a '\' in it is part of the name where it separates nothing.
+  const bool loose = !content.path.empty() && content.name == path_message_text(content.path.filename());
   fs::path copy;
   for (uint32_t number = 1;; ++number) {
-    const auto file_name = wide(working_copy_file_name(content.name, crc, number));
+    const auto file_name = wide(loose ? loose_copy_file_name(content.path.filename(), crc, number)
+                                      : working_copy_file_name(content.name, crc, number));
     if (!file_name) {
       return std::unexpected(FileError{FileErrorKind::missing, fmt::format(messages::invalid_name, content.name)});
     }

@@ -88,6 +88,11 @@ std::filesystem::path lock_path_of(const std::filesystem::path& copy);
 // copy, is cut and marked with a check value of the whole (the extension stays).
 std::string working_copy_file_name(std::string_view medium_name, uint32_t crc, uint32_t copy_number = 1);
 
+// The same from a loose file's own name, of which every character is part ('\' too where
+// it separates nothing). A name that is not UTF-8 is written as escaped_file_name writes
+// it, with its CRC-32 in braces: the copy's name is then no other file's copy's name.
+std::string loose_copy_file_name(const std::filesystem::path& file_name, uint32_t crc, uint32_t copy_number = 1);
+
 // The path with its extension replaced by ".sav" (appended when it has none).
 std::filesystem::path sav_path_of(const std::filesystem::path& copy);
 

@@ -8,6 +8,9 @@
 #include "util/ascii.hpp"
 #include "util/crc32.hpp"
 #include "util/text_decode.hpp"
+#ifdef _WIN32
+#include "util/wide_text.hpp"
+#endif
 
 namespace plena {
 
@@ -52,6 +55,49 @@ std::string content_file_name(std::string_view name) {
   }
   if (text.empty() || text == "." || text == "..") return std::string(no_content_file_name);
   return text;
+}
+
+EscapedFileName escaped_file_name(const std::filesystem::path& name) {
+  const auto& native = name.native();
+#ifdef _WIN32
+  // Each unit that is half of no pair; once there is one, each '%' as well.
+  const auto write = [&native](bool percent) {
+    EscapedFileName out;
+    for (std::size_t at = 0; at < native.size(); ++at) {
+      const wchar_t unit = native[at];
+      const bool pair = unit >= 0xD800 && unit <= 0xDBFF && at + 1 < native.size() && native[at + 1] >= 0xDC00 &&
+                        native[at + 1] <= 0xDFFF;
+      const bool lone = !pair && unit >= 0xD800 && unit <= 0xDFFF;
+      if (lone) {
+        out.text += fmt::format("%{:04X}", static_cast<unsigned>(unit));
+        out.escaped = true;
+      } else if (percent && unit == L'%') {
+        out.text += "%25";
+      } else {
+        out.text += to_utf8(std::wstring_view(native).substr(at, pair ? 2 : 1));
+        if (pair) ++at;
+      }
+    }
+    return out;
+  };
+  const EscapedFileName plain = write(false);
+  return plain.escaped ? write(true) : plain;
+#else
+  if (is_valid_utf8(native)) return {native, false};
+  std::string text;
+  std::string_view rest = native;
+  while (!rest.empty()) {
+    const std::size_t length = utf8_sequence_length(rest);
+    if (length == 0 || rest.front() == '%') {
+      text += fmt::format("%{:02X}", static_cast<unsigned char>(rest.front()));
+      rest.remove_prefix(1);
+    } else {
+      text += rest.substr(0, length);
+      rest.remove_prefix(length);
+    }
+  }
+  return {std::move(text), true};
+#endif
 }
 
 namespace {

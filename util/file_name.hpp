@@ -27,6 +27,17 @@ inline constexpr std::string_view no_content_file_name = "sin-contenido";
 // `no_content_file_name`.
 std::string content_file_name(std::string_view name);
 
+// A file name of the system's own form as UTF-8 text that stands for it alone, for the
+// names of files made after it. A name that is UTF-8 is itself; in one that is not, each
+// '%' and each byte that starts no character (on Windows, each lone half of a UTF-16
+// pair) is written as '%' and its value in hexadecimal ("%25", "%F1", "%D800"), and
+// `escaped` is set.
+struct EscapedFileName {
+  std::string text;
+  bool escaped = false;
+};
+EscapedFileName escaped_file_name(const std::filesystem::path& name);
+
 // The longest file name, in the system's units (bytes here, UTF-16 units on Windows),
 // that the common file systems take.
 inline constexpr std::size_t max_file_name_length = 255;

@@ -8,6 +8,7 @@
 #include "media/cpc_boot_program.hpp"
 #include "media/cpc_snapshot.hpp"
 #include "media/disk_formats.hpp"
+#include "media/dsk_kind.hpp"
 #include "media/family_readers.hpp"
 #include "media/media_lookup.hpp"
 #include "media/tape_formats.hpp"
@@ -65,8 +66,9 @@ sdk::Result<void> CpcCoreMachine::load_snapshot(const sdk::ContentView& content)
   }
   const bool plus = snapshot->model >= 4 || snapshot->asic_state.has_value();
   const std::string_view model = named_model(snapshot->model);
-  const bool suits = plus == machine->has_asic && (model.empty() || model == machine_id) &&
-                     snapshot->ram.size() <= machine->ram_size();
+  // A model with more RAM than it came with is the larger model it then matches.
+  const bool own_model = model.empty() || model == machine_id || media::cpc_snapshot_machine(*snapshot) == machine_id;
+  const bool suits = plus == machine->has_asic && own_model && snapshot->ram.size() <= machine->ram_size();
   if (!suits) {
     return std::unexpected(check_snapshot_model(content));
   }
@@ -143,8 +145,10 @@ sdk::Result<void> CpcCoreMachine::refuse_content(const sdk::ContentView& content
     return media::report_wrong_machine(host, model, fmt::format(fmt::runtime(message), content.name, model));
   };
   if (extension == "dsk" && !machine->fdc && sdk::kind_fits(content, PLENA_MEDIA_DISK)) {
-    return std::unexpected(
-        other_model(machine->has_asic && has_tape ? "cpc-6128-plus" : "cpc-6128", msg::disk_needs_drive));
+    // The machine the launcher names from any other: the 6128 for a CPC disk, the +3 for one
+    // whose sectors are numbered as the +3 numbers them.
+    return std::unexpected(other_model(media::dsk_has_cpc_sectors(content.bytes) ? "cpc-6128" : "zx-spectrum-plus3",
+                                       msg::disk_needs_drive));
   }
   if (!has_tape && sdk::kind_fits(content, PLENA_MEDIA_TAPE) && (extension == "cdt" || extension == "tzx")) {
     return std::unexpected(other_model("cpc-464", msg::tape_needs_recorder));

@@ -104,7 +104,7 @@ sdk::CoreError CpcCoreMachine::check_snapshot_model(const sdk::ContentView& cont
   if (model == "gx4000") {
     return error(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::snapshot_gx4000, content.name));
   }
-  if (model == machine_id) {
+  if (model.empty() || model == machine_id) {
     return error(PLENA_STATUS_MEDIA_UNSUPPORTED, fmt::format(msg::snapshot_more_ram, content.name));
   }
   plena_machine_hint hint{model.data(), model.size()};

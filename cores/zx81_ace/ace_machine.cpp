@@ -192,8 +192,7 @@ void AceMachine::after_load() {
 
 std::expected<void, std::string> AceMachine::check_snapshot_pack(const media::AceSnapshot& snapshot,
                                                                  std::uint64_t ram_size) {
-  const std::uint64_t needed =
-      snapshot.registers && snapshot.ram_top > 0x8000 ? static_cast<std::uint64_t>(snapshot.ram_top) : 0x8000;
+  const std::uint64_t needed = media::ace_snapshot_ram_end(snapshot);
   if (0x3C00 + ram_size < needed) {
     return std::unexpected(
         fmt::format(fmt::runtime(msg::snapshot_needs_pack), (needed - 0x4000) / 1024, (ram_size - 1024) / 1024));

@@ -6,12 +6,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "support/run_executable.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
+#include "util/crc32.hpp"
 #include "util/text_decode.hpp"
 
 namespace {
@@ -24,9 +28,9 @@ class FileNames : public ::testing::Test {
   bool add_roms(const fs::path& bios, const std::vector<const char*>& names) {
     return plena::test::copy_testdata_roms(bios, names);
   }
-  Outcome run(std::vector<std::string> args, const fs::path& root) {
+  Outcome run(std::vector<std::string> args, const fs::path& root, int frames = 2) {
     return plena::test::run_executable(PLENUMBRA_EXE,
-                                       plena::test::headless_run_arguments(std::move(args), 2, root, "captura"));
+                                       plena::test::headless_run_arguments(std::move(args), frames, root, "captura"));
   }
   void write(const fs::path& path, std::string_view bytes) {
     fs::create_directories(path.parent_path());
@@ -46,25 +50,44 @@ TEST_F(FileNames, ARomFolderThatIsAFileEndsTheRun) {
 }
 
 // A ROM folder that may not be read would have every ROM reported missing too: the run says
-// it cannot read it, with the system's reason. Root reads any folder through its right to
-// pass over permissions: as root the program is started without that right.
+// it cannot read it, with the system's reason, whether it may be neither listed nor
+// entered, listed but not entered, or entered but not listed; a command that checks the
+// ROMs says the same. Root reads any folder through its right to pass over permissions: as
+// root the program is started without that right.
 TEST_F(FileNames, ARomFolderThatCannotBeReadEndsTheRun) {
   const fs::path root = dir / "Y";
-  fs::create_directories(root / "bios");
-  fs::permissions(root / "bios", fs::perms::none);
-  std::vector<std::string> args{"zx-spectrum-48k", "-headless", "-datadir", root.string()};
-  std::string program = PLENUMBRA_EXE;
-  if (::geteuid() == 0) {
-    if (!fs::exists("/usr/bin/setpriv")) PLENA_SKIP_ABSENT() << "setpriv absent: root reads any folder";
-    args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", program});
-    program = "/usr/bin/setpriv";
+  write(root / "bios" / "spectrum.rom", "x");
+  const struct {
+    fs::perms mode;
+    const char* what;
+  } modes[] = {
+      {fs::perms::none, "neither listed nor entered"},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+       "listed, not entered"},
+      {fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+       "entered, not listed"},
+  };
+  const std::vector<std::vector<std::string>> commands{{"zx-spectrum-48k", "-headless"},
+                                                       {"-verifyroms", "zx-spectrum-48k"}};
+  for (const auto& m : modes) {
+    for (std::vector<std::string> args : commands) {
+      SCOPED_TRACE(std::string(m.what) + ": " + args[0]);
+      args.insert(args.end(), {"-datadir", root.string()});
+      std::string program = PLENUMBRA_EXE;
+      if (::geteuid() == 0) {
+        if (!fs::exists("/usr/bin/setpriv")) PLENA_SKIP_ABSENT() << "setpriv absent: root reads any folder";
+        args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", program});
+        program = "/usr/bin/setpriv";
+      }
+      fs::permissions(root / "bios", m.mode);
+      const Outcome o = plena::test::run_executable(program, args);
+      fs::permissions(root / "bios", fs::perms::owner_all);
+      if (o.err.starts_with("setpriv:")) PLENA_SKIP_ABSENT() << o.err;
+      EXPECT_EQ(o.code, 2) << o.err;
+      EXPECT_EQ(o.err,
+                "error: no se puede leer la carpeta de las ROMs: " + (root / "bios").string() + ": permiso denegado\n");
+    }
   }
-  const Outcome o = plena::test::run_executable(program, args);
-  fs::permissions(root / "bios", fs::perms::owner_all);
-  if (o.err.starts_with("setpriv:")) PLENA_SKIP_ABSENT() << o.err;
-  EXPECT_EQ(o.code, 2) << o.err;
-  EXPECT_EQ(o.err,
-            "error: no se puede leer la carpeta de las ROMs: " + (root / "bios").string() + ": permiso denegado\n");
 }
 
 // A broken container named in Latin-1 is warned about under its escaped name, at the
@@ -122,6 +145,53 @@ TEST_F(FileNames, PathsOnTheCommandLineThatAreNotUtf8AreOpenedAsGiven) {
   EXPECT_EQ(missing.code, 2) << missing.err;
   EXPECT_TRUE(plena::is_valid_utf8(missing.err)) << missing.err;
   EXPECT_NE(missing.err.find("otra\\xf1.tap"), std::string::npos) << missing.err;
+}
+
+// What a machine saves to a tape goes to a working copy named after the file's own name,
+// not after its printed one: files whose printed names end alike ("a\\xf1b.tap" and
+// "xf1b.tap", "back\\slash.tap" and "slash.tap"), with the same bytes, each keep what was
+// saved to them, and only a file run again starts from its own copy.
+TEST_F(FileNames, EachFileSavedToHasAWorkingCopyOfItsOwnName) {
+  const fs::path root = dir / "raiz";
+  if (!add_roms(root / "bios", {"spectrum.rom"})) PLENA_SKIP_ABSENT() << "test data absent: the 48K ROM";
+  // A header and 16 bytes of code, as SAVE "juego" CODE writes them.
+  const std::string tape = std::string("\x13\x00\x00\x03juego     \x10\x00\x00\x80\x00\x80\x41", 21) +
+                           std::string("\x12\x00\xff", 3) + std::string(16, '\xc9') + '\xff';
+  const std::string crc = fmt::format(
+      "{:08x}", plena::crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(tape.data()), tape.size())));
+  write(dir / "p.bas", "10 PRINT 1\n");
+  const auto save_to = [&](const std::string& name) {
+    const Outcome o = run({"zx-spectrum-48k", (dir / name).string(), "-basic_file", (dir / "p.bas").string(),
+                           "-basic_method", "inject", "-ab", "s\"x\"\\n \\n", "-loglevel", "info"},
+                          root, 3000);
+    EXPECT_EQ(o.code, 0) << o.err;
+    return o.err;
+  };
+  const struct {
+    std::string file;
+    std::string copy;
+  } cases[] = {
+      {"a\xf1"
+       "b.tap",
+       "a%F1b {" + crc + "}.tap"},
+      {"xf1b.tap", "xf1b [" + crc + "].tap"},
+      {"back\\slash.tap", "back\\slash [" + crc + "].tap"},
+      {"slash.tap", "slash [" + crc + "].tap"},
+      {"a\xc3\xb1o.tap", "a\xc3\xb1o [" + crc + "].tap"},
+  };
+  const fs::path saves = root / "saves" / "zx-spectrum-48k";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    write(dir / c.file, tape);
+    const std::string err = save_to(c.file);
+    EXPECT_EQ(err.find("se abre su copia de trabajo"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_regular_file(saves / c.copy)) << err;
+  }
+  std::size_t copies = 0;
+  for (const auto& entry : fs::directory_iterator(saves)) copies += entry.path().extension() == ".tap";
+  EXPECT_EQ(copies, std::size(cases));
+  const std::string again = save_to(cases[0].file);
+  EXPECT_NE(again.find("a\\xf1b.tap: se abre su copia de trabajo"), std::string::npos) << again;
 }
 
 // A text that names no file is still refused when it is not UTF-8, as any unknown one, its

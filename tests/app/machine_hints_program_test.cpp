@@ -4,9 +4,11 @@
 // machine named; a few whole runs show what the program says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <map>
 #include <random>
@@ -32,6 +34,7 @@
 #include "support/shipped_definition.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
+#include "tests/cores/spectrum/snapshot_files.hpp"
 
 namespace {
 
@@ -101,6 +104,28 @@ Bytes ace_tap() {
 // An Ace snapshot of the 35K machine: RAM up to 0xC000, zero registers, the end marker.
 Bytes ace_snapshot() { return Bytes(0x80, 0) + Bytes{0x00, 0xC0} + Bytes{0xED, 0x00}; }
 
+// One that needs the 48 KB RAM pack: its RAM reaches the top of the memory (stored as 0).
+Bytes ace_snapshot_51k() { return Bytes(0x80, 0) + Bytes{0x00, 0x00} + Bytes{0xED, 0x00}; }
+
+// A snapshot of the 128K, its eight banks zeroed: .z80, .szx, and .sna with its paging byte.
+plena::cores::spectrum::test::SnapshotSource spectrum_128k_source() {
+  plena::cores::spectrum::test::SnapshotSource source;
+  source.is_128k = true;
+  source.registers.sp = 0x8000;
+  for (Bytes& bank : source.banks) bank.assign(0x4000, 0);
+  return source;
+}
+
+Bytes spectrum_128k_z80() { return plena::cores::spectrum::test::z80_file(spectrum_128k_source()); }
+
+Bytes spectrum_128k_szx() { return plena::cores::spectrum::test::szx_file(2, spectrum_128k_source(), 8); }
+
+Bytes spectrum_128k_sna() {
+  Bytes bytes(49179 + 4 + 5 * 0x4000, 0);
+  bytes[24] = 0x80;
+  return bytes;
+}
+
 // A 48K .sna whose stack, at 0x8000, holds where it goes on.
 Bytes spectrum_sna() {
   Bytes bytes(49179, 0);
@@ -139,11 +164,11 @@ Bytes cpc_sna() {
 
 // A snapshot of the third version: its RAM and the model it was taken on, by the file's
 // code (2 the 6128, 4 the 6128 Plus, 6 the GX4000).
-Bytes cpc_model_sna(std::uint8_t model, std::uint8_t kilobytes) {
+Bytes cpc_model_sna(std::uint8_t model, std::uint16_t kilobytes) {
   Bytes bytes(0x100 + kilobytes * std::size_t{1024}, 0);
   std::copy_n("MV - SNA", 8, bytes.begin());
   bytes[0x10] = 3;
-  bytes[0x6B] = kilobytes;
+  put16(bytes, 0x6B, kilobytes);
   bytes[0x6D] = model;
   return bytes;
 }
@@ -453,6 +478,77 @@ TEST_F(MachineHintRuns, ASnapshotNamesTheModelItStatesLooseOrInAnArchive) {
             << o.err;
         const Outcome named = run({c.named, file.string()});
         EXPECT_EQ(named.code, 0) << named.err;
+      }
+    }
+  }
+}
+
+// The machine a file names is the same from every machine that refuses it, wherever the
+// file is: loose, in a .zip or in a .7z; and the machine named runs it as it is. A disk of
+// the +3 is the +3's, also from a CPC whose drive reads any .dsk; a CPC data disk the 6128's,
+// also from the 464 Plus; a snapshot names a machine with memory enough for it, or none.
+TEST_F(MachineHintRuns, EveryOtherMachineNamesTheSameOneAndItRunsTheFile) {
+  if (!add_roms({"spectrum.rom", "zx128_0.rom", "zx128_1.rom", "zxp2_0.rom", "zxp2_1.rom", "40092.ic7", "40093.ic8",
+                 "128p-0.rom", "trd503.rom", "scorp294.rom", "zx81b.rom", "rom-a.z1", "rom-b.z2", "cpc464.rom",
+                 "cpc6128.rom", "cpcados.rom", "plus_en.bin"})) {
+    PLENA_SKIP_ABSENT() << "test data absent: the boot ROMs";
+  }
+  if (!fs::exists("/usr/bin/7z")) PLENA_SKIP_ABSENT() << "7z absent";
+  plena::media::NewDiskFormat cpc_format;
+  cpc_format.first_sector = 0xC1;
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string named;  // empty: none
+  } cases[] = {
+      {"plus3.dsk", *plena::media::new_formatted_disk({}), "zx-spectrum-plus3"},
+      {"cpc.dsk", *plena::media::new_formatted_disk(cpc_format), "cpc-6128"},
+      {"grande.ace", ace_snapshot_51k(), ""},
+      {"juego.ace", ace_snapshot(), "jupiter-ace"},
+      {"s128.z80", spectrum_128k_z80(), "zx-spectrum-128k"},
+      {"s128.sna", spectrum_128k_sna(), "zx-spectrum-128k"},
+      {"s128.szx", spectrum_128k_szx(), "zx-spectrum-128k"},
+      {"c464-128k.sna", cpc_model_sna(0, 128), "cpc-6128"},  // a 464 with 128 KB: a 6128's memory
+      {"c192k.sna", cpc_model_sna(2, 192), ""},              // no model has that much
+  };
+  // Every machine of the catalogue that starts with the ROMs of the test data.
+  const std::vector<std::string> machines{
+      "zx-spectrum-48k",   "zx-spectrum-128k", "zx-spectrum-plus2", "zx-spectrum-plus2a",
+      "zx-spectrum-plus3", "pentagon-128k",    "scorpion-zs256",    "zx81",
+      "jupiter-ace",       "cpc-464",          "cpc-464-plus",      "cpc-6128",
+      "cpc-6128-plus",     "gx4000",           "test-pattern"};
+  // The first run writes the ROM index, which the runs side by side then only read.
+  run({"test-pattern"});
+  const std::string hint = "para abrirlo, elija la maquina ";
+  for (const auto& c : cases) {
+    const fs::path loose = dir.write(c.name, std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
+    const auto zip = plena::test::make_zip({{c.name, c.bytes}}).bytes;
+    const fs::path zipped = dir.write(std::string(c.name) + ".zip", std::vector<unsigned char>(zip.begin(), zip.end()));
+    const fs::path seven = dir / (std::string(c.name) + ".7z");
+    ASSERT_TRUE(plena::test::run_quiet("/usr/bin/7z a -bd -y " + plena::test::quoted(seven) + " " +
+                                       plena::test::quoted(loose)));
+    for (const fs::path& file : {loose, zipped, seven}) {
+      // Four runs at a time: a refusal writes nothing.
+      for (std::size_t first = 0; first < machines.size(); first += 4) {
+        const std::size_t end = std::min(first + 4, machines.size());
+        std::vector<std::future<Outcome>> batch;
+        for (std::size_t i = first; i < end; ++i) {
+          batch.push_back(std::async(std::launch::async, [&, i] { return run({machines[i], file.string()}); }));
+        }
+        for (std::size_t i = first; i < end; ++i) {
+          const Outcome o = batch[i - first].get();
+          SCOPED_TRACE(file.filename().string() + " on " + machines[i]);
+          if (o.code == 0) continue;  // the machine takes it
+          EXPECT_EQ(o.code, 3) << o.err;
+          const auto at = o.err.find(hint);
+          const auto from = at + hint.size();
+          const std::string named = at == std::string::npos ? "" : o.err.substr(from, o.err.find(' ', from) - from);
+          EXPECT_EQ(named, c.named) << o.err;
+        }
+      }
+      if (!c.named.empty()) {
+        const Outcome o = run({c.named, file.string()});
+        EXPECT_EQ(o.code, 0) << file.filename().string() << " on " << c.named << ": " << o.err;
       }
     }
   }

@@ -41,6 +41,8 @@ std::vector<MachineDefinition> catalogue() {
   list.push_back(machine("plus-3", "sinclair-spectrum",
                          kinds({{"disk", {"dsk"}}, {"tape", {"tap"}}, {"snapshot", {"sna", "z80"}}})));
   list.push_back(machine("ace", "zx81-ace", kinds({{"tape", {"tap"}}, {"snapshot", {"ace"}}})));
+  // RAM from 0x3C00 to 0xC000: the 32 KB pack.
+  list.back().document["memory"] = json::array({{{"region", "ram"}, {"start", "0x3C00"}, {"size", "0x8400"}}});
   list.push_back(machine("cpc-6128-plus", "amstrad-cpc",
                          kinds({{"cartridge", {"cpr"}}, {"disk", {"dsk"}}, {"tape", {"cdt"}}, {"snapshot", {"sna"}}})));
   list.push_back(
@@ -54,6 +56,15 @@ std::vector<MachineDefinition> catalogue() {
 Bytes text_bytes(std::string_view text, std::size_t size = 0) {
   Bytes bytes(text.begin(), text.end());
   if (bytes.size() < size) bytes.resize(size, 0);
+  return bytes;
+}
+
+// An Ace snapshot of zeros but the high byte of its RAM's top (0 for 0x10000), then its
+// end marker.
+Bytes ace_snapshot(std::uint8_t top_high) {
+  Bytes bytes(0x81, 0);
+  bytes.push_back(top_high);
+  bytes.insert(bytes.end(), {0xED, 0x00});
   return bytes;
 }
 
@@ -162,7 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         SuggestionCase{"NoReaderNoMachine", "ace", "a.wav", Bytes(64, 0x80), std::nullopt},
         // The Ace's snapshot reader and the Interface 2's size rule decide as they do in the
         // machines: a snapshot without its end marker, an empty or oversized cartridge, none.
-        SuggestionCase{"AceSnapshotOnSpectrum", "spec-48", "a.ace", Bytes{0x00, 0xED, 0x00}, "ace"},
+        SuggestionCase{"AceSnapshotOnSpectrum", "spec-48", "a.ace", ace_snapshot(0xC0), "ace"},
+        // One whose RAM reaches past the Ace's as it starts is no machine's as it is.
+        SuggestionCase{"AceSnapshotBeyondTheAcesRam", "spec-48", "a.ace", ace_snapshot(0x00), std::nullopt},
         SuggestionCase{"AceSnapshotWithoutEnd", "spec-48", "a.ace", Bytes(64, 0), std::nullopt},
         SuggestionCase{"EmptySpectrumCartridge", "msx", "if2.rom", Bytes{}, std::nullopt},
         SuggestionCase{"OversizedSpectrumCartridge", "msx", "if2.rom", Bytes(0x4001, 0xF3), std::nullopt},

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "util/crc32.hpp"
+#include "util/path_text.hpp"
 
 #include "support/temp_dir.hpp"
 #include "tests/session/media_fixture.hpp"
@@ -29,6 +31,60 @@ TEST(WorkingCopyName, UsesTheLastComponentTheCrcAndTheExtension) {
   for (const auto& [name, expected] : cases) EXPECT_EQ(working_copy_file_name(name, 0x1A2B3C4D), expected) << name;
   EXPECT_EQ(working_copy_file_name("juego.dsk", 0xABC, 2), "juego [00000abc] (2).dsk");
 }
+
+// A loose file's copy keeps its whole file name: a '\' is part of a name here, and a
+// name that is not UTF-8 has its stray bytes and its '%' written as "%XX" and its CRC in
+// braces, so that no valid name's copy has its name.
+TEST(WorkingCopyName, ALooseFileIsNamedAfterItsOwnFileName) {
+  const std::vector<std::pair<std::string, const char*>> cases{
+      {"a\xc3\xb1o.tap", "a\xc3\xb1o [1a2b3c4d].tap"},
+      {"100%.tap", "100% [1a2b3c4d].tap"},
+#ifndef _WIN32
+      {"back\\slash.tap", "back\\slash [1a2b3c4d].tap"},
+      {"C:juego.tap", "C:juego [1a2b3c4d].tap"},
+      {"a\xf1"
+       "b.tap",
+       "a%F1b {1a2b3c4d}.tap"},
+      {"100%\xff.tap", "100%25%FF {1a2b3c4d}.tap"},
+      {"\xf1.t\xf1p", "%F1 {1a2b3c4d}.t%F1p"},
+      {".\xf1", ".%F1 {1a2b3c4d}"},
+#endif
+  };
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(loose_copy_file_name(fs::path(name), 0x1A2B3C4D), expected) << name;
+  }
+#ifndef _WIN32
+  EXPECT_EQ(loose_copy_file_name(fs::path("a\xf1"
+                                          "b.dsk"),
+                                 0xABC, 2),
+            "a%F1b {00000abc} (2).dsk");
+#endif
+}
+
+#ifndef _WIN32
+// Files whose printed names end alike, with the same bytes, each get a copy of their own:
+// what one of them wrote is never where another starts from.
+TEST(WorkingCopies, LooseFilesGetCopiesOfTheirOwnWholeNames) {
+  test::TempDir dir;
+  WorkingCopies copies(dir / "saves");
+  const std::vector<std::string> names{
+      "a\xf1"
+      "b.tap",
+      "xf1b.tap", "back\\slash.tap", "slash.tap"};
+  std::set<fs::path> made;
+  for (const std::string& name : names) {
+    const fs::path original = dir.write(name, "ORIGINAL");
+    Content content{1, path_message_text(original.filename()), bytes_of("ORIGINAL"), original};
+    ASSERT_EQ(copies.open_working_copy(content), false) << name;
+    const auto copy = copies.copy_of_opened(content.name);
+    ASSERT_TRUE(copy) << name;
+    EXPECT_EQ(copy->filename(), loose_copy_file_name(name, crc32_of(bytes_of("ORIGINAL")))) << name;
+    made.insert(*copy);
+    dir.write(copy->lexically_relative(dir.path()), "ESCRITO POR " + name);
+  }
+  EXPECT_EQ(made.size(), names.size());
+}
+#endif
 
 TEST(WorkingCopies, SameOriginalGetsTheSameCopyAndItsBytesOnceWritten) {
   test::TempDir dir;
