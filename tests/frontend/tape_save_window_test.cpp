@@ -88,12 +88,16 @@ TEST_P(TapeSaveWindow, SpaceAtThePromptSavesTheWholeProgram) {
   // The header, the ROM's second between the blocks and the data, all saved at once.
   EXPECT_TRUE(shows_within("0 OK", 250)) << "the save did not end well";
   EXPECT_FALSE(shows("BREAK"));
-  // The tape holds the loaded program's two blocks and the saved program's two.
+  // The tape holds the loaded program's two blocks and the saved program's two, as the
+  // window's view of the media, refreshed every few frames, soon shows.
   std::uint64_t blocks = 0;
-  for (const MediaUnitInfo& unit : app.running_session()->media_snapshot()) {
-    if (unit.kind == PLENA_MEDIA_TAPE) blocks = unit.length;
-  }
-  EXPECT_EQ(blocks, 4u);
+  const auto tape_blocks = [&] {
+    for (const MediaUnitInfo& unit : app.running_session()->media_snapshot()) {
+      if (unit.kind == PLENA_MEDIA_TAPE) blocks = unit.length;
+    }
+    return blocks == 4;
+  };
+  EXPECT_TRUE(frames_until(app, tape_blocks, 30)) << blocks << " blocks on the tape";
 }
 
 const std::vector<const char*> rom_48 = {"spectrum.rom"};
