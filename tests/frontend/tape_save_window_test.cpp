@@ -10,11 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "cores/spectrum/screen_text.hpp"
+#include "frontend/spectrum_screen.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "frontend/window_keys.hpp"
 #include "support/run_executable.hpp"
-#include "support/state_blocks.hpp"
 #include "support/testdata.hpp"
 #include "util/file_io.hpp"
 
@@ -34,19 +33,8 @@ void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.machine; }
 
 class TapeSaveWindow : public WindowAppTest, public testing::WithParamInterface<SaveCase> {
  protected:
-  // The text on the screen as a saved state holds it: the machine block ends with its RAM,
-  // whose last 48 KB begin with the screen on every model.
-  std::vector<std::string> screen_now() {
-    const auto state = saved_state_now(app, root.path() / fmt::format("ram{}.state", ++saves));
-    if (!state) return {};
-    std::vector<std::uint8_t> ram = test::block_tail(state->state, "spectrum", 0xC000);
-    if (ram.empty()) return {};
-    ram.resize(6912);
-    return cores::spectrum::test::screen_text(ram, rom);
-  }
-
   bool shows(const std::string& text) {
-    for (const std::string& line : screen_now()) {
+    for (const std::string& line : spectrum_screen_lines(app, rom)) {
       if (line.find(text) != std::string::npos) return true;
     }
     return false;
@@ -64,7 +52,6 @@ class TapeSaveWindow : public WindowAppTest, public testing::WithParamInterface<
   WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
                 hooks.window_hooks()};
   std::vector<std::uint8_t> rom;
-  int saves = 0;
 };
 
 TEST_P(TapeSaveWindow, SpaceAtThePromptSavesTheWholeProgram) {
@@ -101,12 +88,16 @@ TEST_P(TapeSaveWindow, SpaceAtThePromptSavesTheWholeProgram) {
   // The header, the ROM's second between the blocks and the data, all saved at once.
   EXPECT_TRUE(shows_within("0 OK", 250)) << "the save did not end well";
   EXPECT_FALSE(shows("BREAK"));
-  // The tape holds the loaded program's two blocks and the saved program's two.
+  // The tape holds the loaded program's two blocks and the saved program's two, as the
+  // window's view of the media, refreshed every few frames, soon shows.
   std::uint64_t blocks = 0;
-  for (const MediaUnitInfo& unit : app.running_session()->media_snapshot()) {
-    if (unit.kind == PLENA_MEDIA_TAPE) blocks = unit.length;
-  }
-  EXPECT_EQ(blocks, 4u);
+  const auto tape_blocks = [&] {
+    for (const MediaUnitInfo& unit : app.running_session()->media_snapshot()) {
+      if (unit.kind == PLENA_MEDIA_TAPE) blocks = unit.length;
+    }
+    return blocks == 4;
+  };
+  EXPECT_TRUE(frames_until(app, tape_blocks, 30)) << blocks << " blocks on the tape";
 }
 
 const std::vector<const char*> rom_48 = {"spectrum.rom"};
