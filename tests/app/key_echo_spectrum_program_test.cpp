@@ -23,6 +23,7 @@
 #include "support/capture_text.hpp"
 #include "support/run_executable.hpp"
 #include "support/screen_run.hpp"
+#include "support/spectrum_tapes.hpp"
 #include "support/temp_dir.hpp"
 #include "support/testdata.hpp"
 #include "support/typing_seeds.hpp"
@@ -33,7 +34,11 @@ namespace {
 const plena::test::TextScreen spectrum_screen{48, 48, 32, 24, 1};
 
 using Outcome = plena::test::ScreenRun;
+using plena::test::code_tape;
 using plena::test::file_bytes;
+using plena::test::flagged;
+using plena::test::little_endian;
+using plena::test::zmakebas_tape;
 
 // The ROM's character set, 8 bytes a character from code 0x20 up; empty without it.
 std::vector<std::uint8_t> rom_glyphs(const std::filesystem::path& rom) {
@@ -521,21 +526,6 @@ std::vector<std::string> basic_program(const plena::test::TempDir& root, const s
           "r\\n" + typed};
 }
 
-// A tape of one BASIC program made by zmakebas under `name`, run from `autostart` once
-// loaded when given; none without zmakebas.
-std::optional<std::filesystem::path> zmakebas_tape(const plena::test::TempDir& root, std::string_view program,
-                                                   const std::string& name, const std::string& autostart = {}) {
-  if (!std::filesystem::exists("/usr/bin/zmakebas")) return std::nullopt;
-  const auto source = root.write(name + ".bas", program);
-  const auto tape = root / (name + ".tap");
-  std::vector<std::string> arguments{"-n", name, "-o", tape.string()};
-  if (!autostart.empty()) arguments.insert(arguments.end(), {"-a", autostart});
-  arguments.push_back(source.string());
-  const auto made = plena::test::run_executable("/usr/bin/zmakebas", arguments);
-  if (made.code != 0) return std::nullopt;
-  return tape;
-}
-
 constexpr std::string_view inkey_program = "10 IF INKEY$=\"\" THEN GO TO 10\n20 PRINT \"KEY\"\n";
 
 // The cases: whatever reads the keyboard gets the keys typed, and keys wait for a
@@ -727,25 +717,11 @@ namespace {
 
 // TZX blocks for a tape the test builds: standard-speed blocks (ID 0x10) hold what the ROM
 // loads, a turbo block (ID 0x11) what the loader in RAM reads with its own timings.
-void little_endian(std::vector<std::uint8_t>& out, std::uint32_t value, unsigned bytes) {
-  for (unsigned i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 void standard_block(std::vector<std::uint8_t>& tzx, std::span<const std::uint8_t> block) {
   tzx.push_back(0x10);
   little_endian(tzx, 1000, 2);
   little_endian(tzx, static_cast<std::uint32_t>(block.size()), 2);
   tzx.insert(tzx.end(), block.begin(), block.end());
-}
-
-// A block as the ROM saves it: the flag, the bytes and their parity.
-std::vector<std::uint8_t> flagged(std::uint8_t flag, std::span<const std::uint8_t> bytes) {
-  std::vector<std::uint8_t> block{flag};
-  block.insert(block.end(), bytes.begin(), bytes.end());
-  std::uint8_t parity = 0;
-  for (const std::uint8_t byte : block) parity ^= byte;
-  block.push_back(parity);
-  return block;
 }
 
 // The turbo loader's timings in T-states, which the ROM's loader does not read.
@@ -979,24 +955,6 @@ std::optional<Outcome> run_tape(const TapeModel& model, const std::filesystem::p
   return plena::test::screen_run(root, every_rom, {model.id, tape.string(), "-ab", model.load + text}, frames,
                                  spectrum_screen,
                                  [](const std::filesystem::path& bios) { return rom_glyphs(bios / "spectrum.rom"); });
-}
-
-// A tape of a BASIC loader that loads `code` at 32768 and runs it, the ROM's own blocks as a
-// TAP; none without zmakebas.
-std::optional<std::filesystem::path> code_tape(const plena::test::TempDir& root, const std::vector<std::uint8_t>& code,
-                                               const std::string& name) {
-  const auto basic = zmakebas_tape(root, "10 LOAD \"\" CODE : RANDOMIZE USR 32768\n", name, "10");
-  if (!basic) return std::nullopt;
-  std::vector<std::uint8_t> tap = file_bytes(*basic);
-  std::vector<std::uint8_t> header{3, 'e', 'c', 'o', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  little_endian(header, static_cast<std::uint32_t>(code.size()), 2);
-  little_endian(header, 32768, 2);
-  little_endian(header, 32768, 2);
-  for (const auto& block : {flagged(0x00, header), flagged(0xFF, code)}) {
-    little_endian(tap, static_cast<std::uint32_t>(block.size()), 2);
-    tap.insert(tap.end(), block.begin(), block.end());
-  }
-  return root.write(name + "-code.tap", tap);
 }
 
 // An echo program of `kind` at 32768 on a tape that LOAD "" loads and runs, named `name`,

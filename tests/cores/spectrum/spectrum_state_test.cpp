@@ -324,6 +324,56 @@ TEST(SpectrumState, TypingIntoAProgramGoesOnAtItsPaceAfterALoad) {
   }
 }
 
+// A state saved while the typist holds a key for a program, or on a frame the program read
+// the keyboard, and loaded where the machine holds no key or another and read otherwise, goes
+// on from the press and the reads it was saved with: the same frames as the run never saved.
+TEST(SpectrumState, AStateSavedMidPressGoesOnFromItsOwnPressAndReads) {
+  auto run = start(models()[0]);
+  if (!run) PLENA_SKIP_ABSENT() << "test data absent";
+  SpectrumCore& core = *run->core;
+  core.run_frames(150);
+  const std::string program =
+      "10 LET a$=INKEY$: IF a$=\"\" THEN FOR i=1 TO 50: NEXT i: GO TO 10\n20 PRINT a$;\n"
+      "30 IF INKEY$<>\"\" THEN GO TO 30\n40 GO TO 10\n";
+  ASSERT_EQ(core.api().basic_load(core.get(), program.c_str(), R"({"method":"inject"})"), PLENA_STATUS_OK)
+      << core.error();
+  const auto& machine = core.machine();
+  for (int frame = 0; frame < 200 && machine.basic_typer.active(); ++frame) core.run_frames(1);
+  ASSERT_FALSE(machine.basic_typer.active());
+  ASSERT_EQ(core.api().type_text(core.get(), "r\nabcdefgh"), PLENA_STATUS_OK) << core.error();
+  const Bytes typed = state_of(core);
+  // Frames ending with a key held, and frames the program read with none held.
+  std::vector<int> held_frames;
+  std::vector<int> read_frames;
+  for (int frame = 1; frame <= 400; ++frame) {
+    core.run_frames(1);
+    const bool held = !machine.held_keys[0].empty();
+    if (held && held_frames.size() < 4) held_frames.push_back(frame);
+    if (!held && machine.machine.ula.program_rows_last != 0 && read_frames.size() < 4) read_frames.push_back(frame);
+  }
+  ASSERT_EQ(held_frames.size(), 4u);
+  ASSERT_EQ(read_frames.size(), 4u);
+  for (const auto& frames : {held_frames, read_frames}) {
+    for (const int at : frames) {
+      SCOPED_TRACE(at);
+      ASSERT_EQ(load(core, typed), PLENA_STATUS_OK) << core.error();
+      core.run_frames(at);
+      const Bytes saved = state_of(core);
+      const auto saved_held = machine.held_keys;
+      const std::uint8_t saved_reads = machine.machine.ula.program_rows_last;
+      const auto straight = frames_crc(core, 300);
+      const auto same = [&] {
+        return (!saved_held[0].empty() && machine.held_keys == saved_held) ||
+               (saved_reads != 0 && machine.machine.ula.program_rows_last == saved_reads);
+      };
+      for (int frame = 0; frame < 500 && same(); ++frame) core.run_frames(1);
+      ASSERT_FALSE(same());
+      ASSERT_EQ(load(core, saved), PLENA_STATUS_OK) << core.error();
+      EXPECT_EQ(frames_crc(core, 300), straight);
+    }
+  }
+}
+
 // A state saved while EXTEND is held for a key of the text that needs E mode, or just after,
 // and loaded after the machine ran on, types the rest on the same frames as the run never
 // saved.
