@@ -440,6 +440,18 @@ class MachineHintRuns : public ::testing::Test {
   bool add_roms(const std::vector<const char*>& names) {
     return plena::test::copy_testdata_roms(dir / "root" / "bios", names);
   }
+  // The file loose, in a .zip and in a .7z; nothing when the .7z cannot be made.
+  std::vector<fs::path> loose_and_archived(const std::string& name, const Bytes& bytes) {
+    const fs::path loose = dir.write(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    const auto zip = plena::test::make_zip({{name, bytes}}).bytes;
+    const fs::path zipped = dir.write(name + ".zip", std::vector<unsigned char>(zip.begin(), zip.end()));
+    const fs::path seven = dir / (name + ".7z");
+    if (!plena::test::run_quiet("/usr/bin/7z a -bd -y " + plena::test::quoted(seven) + " " +
+                                plena::test::quoted(loose))) {
+      return {};
+    }
+    return {loose, zipped, seven};
+  }
   plena::test::TempDir dir;
 };
 
@@ -460,13 +472,9 @@ TEST_F(MachineHintRuns, ASnapshotNamesTheModelItStatesLooseOrInAnArchive) {
       {"consola.sna", cpc_model_sna(6, 64), ""},
   };
   for (const auto& c : cases) {
-    const fs::path loose = dir.write(c.name, std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
-    const auto zip = plena::test::make_zip({{c.name, c.bytes}}).bytes;
-    const fs::path zipped = dir.write(std::string(c.name) + ".zip", std::vector<unsigned char>(zip.begin(), zip.end()));
-    const fs::path seven = dir / (std::string(c.name) + ".7z");
-    ASSERT_TRUE(plena::test::run_quiet("/usr/bin/7z a -bd -y " + plena::test::quoted(seven) + " " +
-                                       plena::test::quoted(loose)));
-    for (const fs::path& file : {loose, zipped, seven}) {
+    const std::vector<fs::path> files = loose_and_archived(c.name, c.bytes);
+    ASSERT_EQ(files.size(), 3u) << c.name;
+    for (const fs::path& file : files) {
       SCOPED_TRACE(file.filename().string());
       const Outcome o = run({"gx4000", file.string()});
       EXPECT_EQ(o.code, 3) << o.err;
@@ -521,13 +529,9 @@ TEST_F(MachineHintRuns, EveryOtherMachineNamesTheSameOneAndItRunsTheFile) {
   run({"test-pattern"});
   const std::string hint = "para abrirlo, elija la maquina ";
   for (const auto& c : cases) {
-    const fs::path loose = dir.write(c.name, std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
-    const auto zip = plena::test::make_zip({{c.name, c.bytes}}).bytes;
-    const fs::path zipped = dir.write(std::string(c.name) + ".zip", std::vector<unsigned char>(zip.begin(), zip.end()));
-    const fs::path seven = dir / (std::string(c.name) + ".7z");
-    ASSERT_TRUE(plena::test::run_quiet("/usr/bin/7z a -bd -y " + plena::test::quoted(seven) + " " +
-                                       plena::test::quoted(loose)));
-    for (const fs::path& file : {loose, zipped, seven}) {
+    const std::vector<fs::path> files = loose_and_archived(c.name, c.bytes);
+    ASSERT_EQ(files.size(), 3u) << c.name;
+    for (const fs::path& file : files) {
       // Four runs at a time: a refusal writes nothing.
       for (std::size_t first = 0; first < machines.size(); first += 4) {
         const std::size_t end = std::min(first + 4, machines.size());
