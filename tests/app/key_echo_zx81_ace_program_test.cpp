@@ -807,17 +807,20 @@ TEST(KeyEchoProgram, ShiftedKeysTypedTwiceReachAZx81Echo) {
 // none counted unread, whether the program's last key was a plain one or a chord, and with an
 // ENTER before the line. ZX81 BASIC from a .p: 10 PRINT ">"; / 20 LET K$=INKEY$ /
 // 21 IF K$="" THEN GOTO 20 / 22 PRINT K$; / 23 IF INKEY$<>"" THEN GOTO 23, and lines 30 to 33
-// the same; the Ace: a word reading two keys with INKEY the same way.
+// the same (or without line 33, stopping with its last key still down); the Ace: a word
+// reading two keys with INKEY the same way.
 TEST(KeyEchoProgram, AProgramHandingBackToTheEditorLeavesItTheKeys) {
   struct Case {
     bool ace;
-    std::string keys;  // what the program reads
-    std::string line;  // then typed to the editor
+    std::string keys;     // what the program reads
+    std::string line;     // then typed to the editor
+    bool last_up = true;  // the ZX81 program waits for its last key up before it stops
   };
   const std::vector<Case> cases = {
-      {false, "AB", "p6*7\\n"},    {false, "A$", "p6*7\\n"},    {false, "A*", "p6*7\\n"},
-      {false, "AB", "\\np6*7\\n"}, {false, ",/", "\\np6*7\\n"}, {true, "ab", "6 7 * .\\n"},
-      {true, "aB", "6 7 * .\\n"},  {true, "a+", "6 7 * .\\n"},  {true, "A:", "6 7 * .\\n"},
+      {false, "AB", "p6*7\\n"},        {false, "A$", "p6*7\\n"},    {false, "A*", "p6*7\\n"},
+      {false, "AB", "\\np6*7\\n"},     {false, ",/", "\\np6*7\\n"}, {false, "AB", "p6*7\\n", false},
+      {false, "A$", "p6*7\\n", false}, {true, "ab", "6 7 * .\\n"},  {true, "aB", "6 7 * .\\n"},
+      {true, "a+", "6 7 * .\\n"},      {true, "A:", "6 7 * .\\n"},
   };
   const Zx81Bytes k_string = zx81::zx81_chars("K$");
   const auto read_key = [&](std::uint16_t first) {
@@ -847,7 +850,8 @@ TEST(KeyEchoProgram, AProgramHandingBackToTheEditorLeavesItTheKeys) {
                     {"-ab", ": T CLS .\" >\" 2 0 DO BEGIN INKEY ?DUP UNTIL EMIT BEGIN INKEY 0= UNTIL LOOP ;\\nT\\n" +
                                 c.keys + c.line},
                     1200)
-              : run_zx81_program(root, lines, "r\\n" + c.keys + c.line, 1500);
+              : run_zx81_program(root, c.last_up ? lines : std::vector<Zx81Bytes>(lines.begin(), lines.end() - 1),
+                                 "r\\n" + c.keys + c.line, 1500);
     if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
     EXPECT_EQ(result->code, 0) << result->err;
     if (c.ace) {
