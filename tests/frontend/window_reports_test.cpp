@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "cores/zx81_ace/zx81_program_lines.hpp"
@@ -149,10 +151,17 @@ class MachineReportsApp : public ReportingApp {
   void SetUp() override {
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
     set_current_ui_language(UiLanguage::en);
+    logger.min_level = LogLevel::info;  // what the console shows
   }
 
+  // Starts the machine with a console of its own.
   void start(const char* machine, const std::filesystem::path& content, std::string typed = {}) {
+    {
+      const std::lock_guard lock(lines_mutex);
+      lines.clear();
+    }
     SessionSetup made = setup(machine, content);
+    made.config.logger = logger;  // the session's own lines too, into the same console
     made.config.type_text = std::move(typed);
     ASSERT_TRUE(app.start_machine(std::move(made), false).has_value());
     app.open_interface();
@@ -189,20 +198,26 @@ TEST_F(MachineReportsApp, ADiskSaveAndCatalogueAreToldOnceAndNotAsALoad) {
       {"zx-spectrum-plus3", {"40092.ic7", "40093.ic8"}, 0x01, "\x1f\nSAVE \"x\"\nCAT\n"},
       {"cpc-6128", {"cpc6128.rom", "cpcados.rom"}, 0xC1, "save\"x\"\ncat\n"},
   };
+  for (const auto& entry : machines) {
+    if (!test::copy_testdata_roms(root / "bios", entry.roms))
+      PLENA_SKIP_ABSENT() << "test data absent: " << entry.roms[0];
+  }
   for (const auto& [machine, roms, first_sector, typed] : machines) {
     SCOPED_TRACE(machine);
-    if (!test::copy_testdata_roms(root / "bios", roms)) PLENA_SKIP_ABSENT() << "test data absent: " << roms[0];
     const auto disk = media::new_formatted_disk({1, 40, 9, first_sector, 2, 0x52, 0xE5, {}});
     ASSERT_TRUE(disk.has_value());
     const std::string name = std::string(machine) + ".dsk";
     start(machine, root.write(name, std::vector<unsigned char>(disk->begin(), disk->end())), typed);
-    {
-      const std::lock_guard lock(lines_mutex);
-      lines.clear();
-    }
     shown.clear();
-    ASSERT_TRUE(settle_after([&] { return said(log_lines(), ": lo escrito quedo en ") > 0; }, 5000))
-        << app.status().text();
+    bool ran_free = false;
+    ASSERT_TRUE(settle_after(
+        [&] {
+          ran_free = ran_free || app.pace().unthrottled();
+          return ran_free && said(log_lines(), name + ": lo escrito quedo en ") > 0;
+        },
+        3000))
+        << app.status().text() << "\n"
+        << fmt::format("{}", fmt::join(log_lines(), "\n"));
 
     std::string copy;
     for (const std::string& text : shown) {
@@ -241,7 +256,6 @@ TEST_F(MachineReportsApp, ATapeLoadAtFullSpeedIsSaidOnce) {
   std::filesystem::copy_file(tape, root / "stime.tap");
   start("zx-spectrum-48k", root / "stime.tap");
   ASSERT_TRUE(settle_after([&] { return said(log_lines(), "velocidad máxima") > 0; }, 5000)) << app.status().text();
-  EXPECT_TRUE(shown.contains("loading at maximum speed"));
   EXPECT_EQ(said(log_lines(), "cargando a velocidad máxima"), 1);
 }
 

@@ -26,13 +26,21 @@ std::string without_mnemonic(std::string_view label) {
   return plain;
 }
 
+// An item's label as a text names it: without its access key, and without the dots of an
+// item that opens a window, which a sentence may leave out.
+std::string named_label(std::string_view label) {
+  std::string plain = without_mnemonic(label);
+  if (plain.ends_with("...")) plain.resize(plain.size() - 3);
+  return plain;
+}
+
 // The longest item of `items` whose label `text` starts with, or none.
 const MenuItem* item_at(const std::vector<MenuItem>& items, std::string_view text) {
   const MenuItem* found = nullptr;
   for (const MenuItem& item : items) {
-    const std::string label = without_mnemonic(item.label);
+    const std::string label = named_label(item.label);
     if (item.type != MenuItemType::separator && !label.empty() && text.starts_with(label) &&
-        (found == nullptr || label.size() > without_mnemonic(found->label).size())) {
+        (found == nullptr || label.size() > named_label(found->label).size())) {
       found = &item;
     }
   }
@@ -55,8 +63,9 @@ std::vector<std::string> menu_paths(std::string_view text, const MenuModel& menu
           path += " > ?" + std::string(rest.substr(0, rest.find_first_of(",.)\n")));
           break;
         }
-        path += " > " + without_mnemonic(item->label);
-        rest.remove_prefix(without_mnemonic(item->label).size());
+        path += " > " + named_label(item->label);
+        rest.remove_prefix(named_label(item->label).size());
+        if (rest.starts_with("...")) rest.remove_prefix(3);
         if (!rest.starts_with(" > ")) break;
         rest.remove_prefix(3);
         items = &item->children;
@@ -130,7 +139,7 @@ TEST_F(NamedPlaces, DocumentsNamedAreInTheTree) {
   for (const std::filesystem::path& source : sources) {
     const std::string text = source_text(std::filesystem::relative(source, root).string().c_str());
     for (auto at = text.find("docs/"); at != std::string::npos; at = text.find("docs/", at + 1)) {
-      std::string document = text.substr(at, text.find_first_of(" );,`]\n\"", at) - at);
+      std::string document = text.substr(at, text.find_first_of(" );,`]\n\"\\", at) - at);
       if (document.ends_with('.')) document.pop_back();
       EXPECT_TRUE(std::filesystem::exists(root / document)) << source << " names " << document;
       ++named;
