@@ -68,5 +68,21 @@ TEST(LoopRules, FrameRateOverAtLeastASecondRestartsWhenTheFrameGoesBack) {
   EXPECT_DOUBLE_EQ(rate.value(), 50.0);
 }
 
+// The stretches of one load (its blocks, the typing before them) are one piece of news; a
+// load that starts long after the last one ended, or on a new machine, is news again.
+TEST(LoopRules, FreeRunsCloseTogetherAreOneLoad) {
+  constexpr std::int64_t second = 1'000'000'000;
+  FastLoadNews news;
+  EXPECT_TRUE(news.follow(true, 0));
+  EXPECT_FALSE(news.follow(true, second)) << "still the same run";
+  EXPECT_FALSE(news.follow(false, 2 * second));
+  EXPECT_FALSE(news.follow(true, 3 * second)) << "the next block of the same load";
+  EXPECT_FALSE(news.follow(false, 4 * second));
+  EXPECT_TRUE(news.follow(true, 4 * second + FastLoadNews::same_load_ns)) << "a new load";
+  news.follow(false, 20 * second);
+  news.forget();
+  EXPECT_TRUE(news.follow(true, 21 * second)) << "a new machine's first load";
+}
+
 }  // namespace
 }  // namespace plena::frontend
