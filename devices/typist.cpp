@@ -143,6 +143,10 @@ void Typist::note_reads(const KeyBits& read) {
 
 Typist::Frame Typist::judge(const KeyboardFacts& facts) {
   note_reads(facts.program_read);
+  // Once the ROM's routine asks for keys and no program reads them, the program's gaps tell
+  // nothing more: the frames after, until a program reads again, are the ROM's (the editor
+  // busy with the key it took), and its wait is no gap of the program's.
+  if (facts.rom_waits && !any_key(facts.program_read)) read_gap_ = UINT32_MAX;
   Frame frame;
   frame.ready = facts.ready;
   frame.taken = facts.taken;

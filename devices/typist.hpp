@@ -136,7 +136,8 @@ class Typist {
   // key itself goes; a mode never taken gives its key up, counted. The routine takes over at once
   // when it asks for keys in the middle of a press made for a program. For a program, as a
   // person presses, each key a press the program sees go down and come up in its own reads:
-  // no key goes down while the machine is at work or nothing reads; the shift key of a
+  // no key goes down while the machine is at work or nothing reads (after the ROM's routine
+  // asked for keys, until a program reads them again); the shift key of a
   // combination goes down first and stays alone until the program saw it, every key of the
   // combination must be seen down while all are down, and the shift stays down alone until
   // the program saw the key up; the keys stay down a person's press counted from the frame

@@ -46,8 +46,9 @@ std::optional<Run> run(const plena::test::TempDir& root, bool ace, std::vector<s
 
 // A ZX81 program loaded from a .p file by the text's LOAD "", then the rest of the text.
 std::optional<Run> run_zx81_program(const plena::test::TempDir& root, const std::vector<Zx81Bytes>& lines,
-                                    const std::string& typed, int frames) {
-  const Zx81Bytes file = zx81::zx81_program_file_with(lines);
+                                    const std::string& typed, int frames, bool self_starting = false) {
+  const Zx81Bytes file =
+      self_starting ? zx81::zx81_self_starting_file(lines) : zx81::zx81_program_file_with(lines);
   if (file.empty()) return std::nullopt;
   const auto program = root.write("programa.p", std::vector<unsigned char>(file.begin(), file.end()));
   return run(root, false, {program.string(), "-ab", "j\"\"\\n" + typed}, frames);
@@ -804,56 +805,94 @@ TEST(KeyEchoProgram, ShiftedKeysTypedTwiceReachAZx81Echo) {
 
 // A program that reads two keys itself, each down and then up, and returns to the editor: the
 // ROM takes the line typed after at once, whole, none of its keys lost or typed twice and
-// none counted unread, whether the program's last key was a plain one or a chord, and with an
-// ENTER before the line. ZX81 BASIC from a .p: 10 PRINT ">"; / 20 LET K$=INKEY$ /
-// 21 IF K$="" THEN GOTO 20 / 22 PRINT K$; / 23 IF INKEY$<>"" THEN GOTO 23, and lines 30 to 33
-// the same (or without line 33, stopping with its last key still down); the Ace: a word
-// reading two keys with INKEY the same way.
+// none counted unread, whether the program's last key was a plain one or a chord, with an
+// ENTER before the line, and whether the program looked at the keys every frame or came back
+// to them slowly (the editor, busy with each key it takes, is no program between its looks).
+// ZX81 BASIC from a .p, run by RUN or starting by itself once loaded: 10 PRINT ">"; /
+// 20 LET K$=INKEY$ / 21 IF K$="" THEN GOTO 20 / (22 FOR I=1 TO 10 / 23 NEXT I /) 24 PRINT K$; /
+// 25 IF INKEY$<>"" THEN GOTO 25, and lines 30 to 35 the same (or without line 35, stopping
+// with its last key still down); the Ace: a word reading two keys with INKEY the same way,
+// with or without a count to 1000 after each.
 TEST(KeyEchoProgram, AProgramHandingBackToTheEditorLeavesItTheKeys) {
   struct Case {
     bool ace;
-    std::string keys;     // what the program reads
-    std::string line;     // then typed to the editor
-    bool last_up = true;  // the ZX81 program waits for its last key up before it stops
+    std::string keys;            // what the program reads
+    std::string line;            // then typed to the editor
+    bool last_up = true;         // the ZX81 program waits for its last key up before it stops
+    bool slow = false;           // a delay after each key read
+    bool self_starting = false;  // the ZX81 program starts once loaded, with no RUN typed
   };
   const std::vector<Case> cases = {
-      {false, "AB", "p6*7\\n"},        {false, "A$", "p6*7\\n"},    {false, "A*", "p6*7\\n"},
-      {false, "AB", "\\np6*7\\n"},     {false, ",/", "\\np6*7\\n"}, {false, "AB", "p6*7\\n", false},
-      {false, "A$", "p6*7\\n", false}, {true, "ab", "6 7 * .\\n"},  {true, "aB", "6 7 * .\\n"},
-      {true, "a+", "6 7 * .\\n"},      {true, "A:", "6 7 * .\\n"},
+      {false, "AB", "p6*7\\n"},
+      {false, "A$", "p6*7\\n"},
+      {false, "A*", "p6*7\\n"},
+      {false, "AB", "\\np6*7\\n"},
+      {false, ",/", "\\np6*7\\n"},
+      {false, "AB", "p6*7\\n", false},
+      {false, "A$", "p6*7\\n", false},
+      {false, "AB", "p6*7\\n", true, true},
+      {false, "A$", "p6*7\\n", true, true},
+      {false, "AB", "\\np6*7\\n", true, true},
+      {false, ",/", "p6*7\\n", false, true},
+      {false, "AB", "p6*7\\n", true, false, true},
+      {false, "AB", "p6*7\\n", true, true, true},
+      {false, "AB", "\\np6*7\\n", true, true, true},
+      {false, "A$", "p6*7\\n", false, true, true},
+      {true, "ab", "6 7 * .\\n"},
+      {true, "aB", "6 7 * .\\n"},
+      {true, "a+", "6 7 * .\\n"},
+      {true, "A:", "6 7 * .\\n"},
+      {true, "ab", "6 7 * .\\n", true, true},
+      {true, "aB", "6 7 * .\\n", true, true},
+      {true, "A:", "6 7 * .\\n", true, true},
   };
   const Zx81Bytes k_string = zx81::zx81_chars("K$");
-  const auto read_key = [&](std::uint16_t first) {
-    return std::vector<Zx81Bytes>{
+  const Zx81Bytes i_name = zx81::zx81_chars("I");
+  const auto read_key = [&](std::uint16_t first, bool slow, bool wait_up) {
+    std::vector<Zx81Bytes> read = {
         zx81::zx81_line(first, {{token::let}, k_string, {token::equals, token::inkey}}),
         zx81::zx81_line(first + 1, {{token::if_},
                                     k_string,
                                     {token::equals, token::quote, token::quote, token::then, token::go_to},
                                     zx81::zx81_number(first)}),
-        zx81::zx81_line(first + 2, {{token::print}, k_string, {token::semicolon}}),
-        zx81::zx81_line(first + 3, {{token::if_, token::inkey, token::not_equal, token::quote, token::quote,
-                                     token::then, token::go_to},
-                                    zx81::zx81_number(first + 3)}),
     };
+    if (slow) {
+      read.push_back(zx81::zx81_line(
+          first + 2, {{token::for_}, i_name, {token::equals}, zx81::zx81_number(1), {token::to}, zx81::zx81_number(10)}));
+      read.push_back(zx81::zx81_line(first + 3, {{token::next}, i_name}));
+    }
+    read.push_back(zx81::zx81_line(first + 4, {{token::print}, k_string, {token::semicolon}}));
+    if (wait_up) {
+      read.push_back(zx81::zx81_line(first + 5, {{token::if_, token::inkey, token::not_equal, token::quote,
+                                                  token::quote, token::then, token::go_to},
+                                                 zx81::zx81_number(first + 5)}));
+    }
+    return read;
   };
-  std::vector<Zx81Bytes> lines = {
-      zx81::zx81_line(10, {{token::print, token::quote}, zx81::zx81_chars(">"), {token::quote, token::semicolon}})};
-  for (const std::uint16_t first : {20, 30}) {
-    const std::vector<Zx81Bytes> read = read_key(first);
-    lines.insert(lines.end(), read.begin(), read.end());
-  }
   for (const Case& c : cases) {
-    SCOPED_TRACE(fmt::format("{}: {} then {}", c.ace ? "Ace" : "ZX81", c.keys, c.line));
+    SCOPED_TRACE(fmt::format("{}: {} then {}{}{}", c.ace ? "Ace" : "ZX81", c.keys, c.line, c.slow ? ", slow" : "",
+                             c.self_starting ? ", starting by itself" : ""));
     plena::test::TempDir root;
-    const auto result =
-        c.ace ? run(root, true,
-                    {"-ab", ": T CLS .\" >\" 2 0 DO BEGIN INKEY ?DUP UNTIL EMIT BEGIN INKEY 0= UNTIL LOOP ;\\nT\\n" +
-                                c.keys + c.line},
-                    1200)
-              : run_zx81_program(root, c.last_up ? lines : std::vector<Zx81Bytes>(lines.begin(), lines.end() - 1),
-                                 "r\\n" + c.keys + c.line, 1500);
+    std::optional<plena::test::ScreenRun> result;
+    if (c.ace) {
+      const std::string delay = c.slow ? "1000 0 DO LOOP " : "";
+      result = run(root, true,
+                   {"-ab", ": T CLS .\" >\" 2 0 DO BEGIN INKEY ?DUP UNTIL EMIT " + delay +
+                               "BEGIN INKEY 0= UNTIL LOOP ;\\nT\\n" + c.keys + c.line},
+                   1200);
+    } else {
+      std::vector<Zx81Bytes> lines = {zx81::zx81_line(
+          10, {{token::print, token::quote}, zx81::zx81_chars(">"), {token::quote, token::semicolon}})};
+      for (const std::uint16_t first : {20, 30}) {
+        const std::vector<Zx81Bytes> read = read_key(first, c.slow, first == 20 || c.last_up);
+        lines.insert(lines.end(), read.begin(), read.end());
+      }
+      result = run_zx81_program(root, lines, (c.self_starting ? "" : "r\\n") + c.keys + c.line, 1500,
+                                c.self_starting);
+    }
     if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
     EXPECT_EQ(result->code, 0) << result->err;
+    // The ZX81 clears the screen for the line's answer: its program's echo is gone by then.
     if (c.ace) {
       EXPECT_TRUE(plena::test::shows(result->screen, ">" + c.keys + " OK")) << plena::test::joined(result->screen);
     }

@@ -772,6 +772,75 @@ TEST(TypistPerson, TheRomTakesOverAtOnceWhenTheProgramHandsBack) {
   }
 }
 
+// An editor that works a few frames on each key it takes, away from its key wait, and
+// debounces: a key that goes down before its last one's debounce ran out is never taken, and
+// the debounce stays up while any key is held (the ZX81's).
+struct DebouncedEditor {
+  int work = 0;
+  int debounce = 0;
+  int held = 0;
+  bool too_soon = false;
+  std::string taken;
+
+  KeyboardFacts show() const {
+    KeyboardFacts facts;
+    facts.rom_waits = work == 0;
+    facts.taken = debounce > 0;
+    facts.released = held == 0 && !too_soon;
+    facts.ready = facts.released && debounce == 0 && work == 0;
+    return facts;
+  }
+  void run(const KeyCombo& keys) {
+    if (work > 0) --work;
+    if (keys.main_key().empty()) {
+      held = 0;
+      too_soon = false;
+      if (debounce > 0) --debounce;
+      return;
+    }
+    if (debounce > 0 || too_soon) {
+      too_soon = true;
+      return;
+    }
+    if (++held == 2) {
+      taken += std::string(keys.main_key());
+      debounce = 3;
+      work = 4;
+    }
+  }
+};
+
+// A program coming back to the keys slowly hands back to an editor that works a few frames on
+// each key it takes: those frames are the editor's, not the program's between two looks, so
+// no key goes down in them to be lost to the debounce or counted as taken.
+TEST(TypistPerson, TheEditorAtWorkAfterAProgramGetsNoKeyMeantForTheProgram) {
+  for (const std::string text : {"abcd", "aBcd", "abbc", "Abcd"}) {
+    SCOPED_TRACE(text);
+    struct HandBack {
+      SyntheticProgram program{Reading::slow_look_fast_release};
+      DebouncedEditor editor;
+      bool editing = false;
+      KeyboardFacts show() const { return editing ? editor.show() : program.show(); }
+      void run(const KeyCombo& keys) {
+        if (editing) {
+          editor.run(keys);
+          return;
+        }
+        program.run(keys);
+        editing = !program.seen.empty() && !program.release_wait;
+      }
+    } machine;
+    Typist typist;
+    typist.start(letter_presses(text), TypistStart::now);
+    for (int frame = 0; frame < 1000 && !typist.idle(); ++frame) machine.run(typist.next_frame(true, machine.show()));
+    EXPECT_EQ(machine.program.seen, text.substr(0, 1));
+    std::string rest = text.substr(1);
+    for (char& c : rest) c = static_cast<char>(std::tolower(c));
+    EXPECT_EQ(machine.editor.taken, rest);
+    EXPECT_EQ(typist.keys_unread(), 0u);
+  }
+}
+
 // A run saved and loaded in the middle of a text presses on the same frames as one never
 // saved: the program's pace travels with the state.
 TEST(TypistPerson, AStateLoadedMidTextPressesOnTheSameFrames) {

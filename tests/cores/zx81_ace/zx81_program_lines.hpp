@@ -31,6 +31,8 @@ inline constexpr std::uint8_t to = 0xDF;
 inline constexpr std::uint8_t next = 0xF3;
 inline constexpr std::uint8_t let = 0xF1;
 inline constexpr std::uint8_t print = 0xF5;
+inline constexpr std::uint8_t save = 0xF8;
+inline constexpr std::uint8_t cls = 0xFB;
 inline constexpr std::uint8_t rand = 0xF9;
 inline constexpr std::uint8_t if_ = 0xFA;
 inline constexpr std::uint8_t rem = 0xEA;
@@ -96,6 +98,22 @@ inline Zx81Bytes zx81_program_file_with(const std::vector<Zx81Bytes>& lines) {
     file[at + 1] = static_cast<std::uint8_t>(moved >> 8);
   }
   file.insert(file.begin() + (prog - base), program.begin(), program.end());
+  return file;
+}
+
+// The .p file a program makes of itself with its first line SAVE "P": once loaded by LOAD "",
+// the ROM goes on with the line after it (NXTLIN), so the program starts by itself. It clears
+// the screen first, the print position being where the editor left it.
+inline Zx81Bytes zx81_self_starting_file(const std::vector<Zx81Bytes>& lines) {
+  const Zx81Bytes save = zx81_line(1, {{zx81_token::save, zx81_token::quote}, zx81_chars("P"), {zx81_token::quote}});
+  std::vector<Zx81Bytes> numbered = {save, zx81_line(2, {{zx81_token::cls}})};
+  numbered.insert(numbered.end(), lines.begin(), lines.end());
+  Zx81Bytes file = zx81_program_file_with(numbered);
+  if (file.empty()) return file;
+  constexpr std::size_t next_line = 0x4029 - 0x4009;
+  const auto after_save = static_cast<std::uint16_t>(0x407D + save.size());
+  file[next_line] = static_cast<std::uint8_t>(after_save);
+  file[next_line + 1] = static_cast<std::uint8_t>(after_save >> 8);
   return file;
 }
 
