@@ -186,8 +186,6 @@ void AceMachine::after_load() {
   }
   tape.stop_at_rom_blocks = fast_load && auto_play;
   cpu.int_line = int_window(t);
-  // Not in the state: the first frame after a load counts the reads afresh.
-  rows_read = rows_read_last = 0;
 }
 
 std::expected<void, std::string> AceMachine::check_snapshot_pack(const media::AceSnapshot& snapshot,

@@ -1,4 +1,5 @@
 #include "cores/zx81_ace/zx81_ace_core_machine.hpp"
+#include "sdk/held_key_field.hpp"
 #include "sdk/z80_state.hpp"
 
 // The six blocks of a saved session: the machine's own, "z80", "keyboard", "tape",
@@ -8,7 +9,10 @@ namespace plena::cores::zx81_ace {
 namespace {
 
 constexpr std::uint16_t machine_version = 1;
-constexpr std::uint16_t keyboard_version = 1;
+// Version 2 of the Ace's block keeps what a program read of the keys over the frame just run.
+constexpr std::uint16_t ace_version = 2;
+// Version 2 keeps the keys the typist held over the frame just run, which it goes on from.
+constexpr std::uint16_t keyboard_version = 2;
 
 template <class Io>
 void machine_block(Io& io, Zx81Machine& m) {
@@ -44,9 +48,7 @@ void machine_block(Io& io, Zx81Machine& m) {
   });
 }
 
-template <class Io>
-void machine_block(Io& io, AceMachine& m) {
-  io.block("ace", machine_version, m, [](auto& io, auto& m) {
+constexpr auto ace_fields = [](auto& io, auto& m) {
     io.field("frame", m.frame);
     io.field("frame_start", m.frame_start);
     io.field("next_line", m.next_line);
@@ -58,17 +60,47 @@ void machine_block(Io& io, AceMachine& m) {
     io.field("video", m.video);
     io.field("charset", m.charset);
     io.field("ram", m.ram);
-  });
+};
+
+constexpr auto ace_read_fields = [](auto& io, auto& m) {
+  ace_fields(io, m);
+  io.field("rows_read", m.rows_read);
+  io.field("rows_read_last", m.rows_read_last);
+};
+
+template <class Io>
+void machine_block(Io& io, AceMachine& m) {
+  bool older = false;
+  if constexpr (Io::loading) older = io.reader().next_version("ace") == machine_version;
+  if (older) {
+    io.block("ace", machine_version, m, ace_fields);
+    m.rows_read = 0;
+    m.rows_read_last = 0;
+  } else {
+    io.block("ace", ace_version, m, ace_read_fields);
+  }
 }
 
-template <class Io, class Machine>
-void walk(Io& io, Machine& m, Typist& typist) {
+template <class Io, class Session>
+void walk(Io& io, Session& session) {
+  auto& m = *session.machine;
   machine_block(io, m);
   sdk::z80_block(io, m.cpu);
-  io.block("keyboard", keyboard_version, m, [](auto& io, auto& m) { io.field("rows", m.rows); });
+  bool older = false;
+  if constexpr (Io::loading) older = io.reader().next_version("keyboard") == 1;
+  if (older) {
+    io.block("keyboard", 1, m, [](auto& io, auto& m) { io.field("rows", m.rows); });
+    session.typing_keys = {};
+  } else {
+    io.block("keyboard", keyboard_version, session, [](auto& io, auto& s) {
+      io.field("rows", s.machine->rows);
+      sdk::held_key(io, "typed_key1", s.keyboard_layout, s.typing_keys.key1);
+      sdk::held_key(io, "typed_key2", s.keyboard_layout, s.typing_keys.key2);
+    });
+  }
   io.part(m.tape);
   io.part(m.sound);
-  io.part(typist);
+  io.part(session.typist);
 }
 
 }  // namespace
@@ -76,13 +108,13 @@ void walk(Io& io, Machine& m, Typist& typist) {
 template <class Model>
 void ModelSession<Model>::save_state(sdk::StateWriter& writer) {
   sdk::StateSave io(writer);
-  walk(io, *machine, typist);
+  walk(io, *this);
 }
 
 template <class Model>
 void ModelSession<Model>::load_state(sdk::StateReader& reader) {
   sdk::StateLoad io(reader);
-  walk(io, *machine, typist);
+  walk(io, *this);
 }
 
 template <class Model>

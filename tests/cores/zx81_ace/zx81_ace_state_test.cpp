@@ -8,6 +8,7 @@
 #include "cores/zx81_ace/zx81_ace_core.hpp"
 #include "cores/zx81_ace/zx81_ace_core_machine.hpp"
 #include "cores/zx81_ace/zx81_ace_family.hpp"
+#include "cores/zx81_ace/zx81_program_lines.hpp"
 #include "media/peer_tools.hpp"
 #include "util/crc32.hpp"
 
@@ -46,10 +47,10 @@ TEST(Zx81AceStateTest, SizesOfEachModel) {
     const char* ram;
     std::size_t size;
   };
-  const Row rows[] = {{"zx81", "0x4000", 17348},
-                      {"zx81", "0x0400", 1988},
-                      {"jupiter-ace", "0x8400", 36737},
-                      {"jupiter-ace", "0x0400", 3969}};
+  const Row rows[] = {{"zx81", "0x4000", 17350},
+                      {"zx81", "0x0400", 1990},
+                      {"jupiter-ace", "0x8400", 36741},
+                      {"jupiter-ace", "0x0400", 3973}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.id) + " " + row.ram);
     RecordingHost host;
@@ -82,6 +83,66 @@ TEST(Zx81AceStateTest, ALoadedStateReplaysTheSameFrames) {
       second.push_back(picture_crc(core));
     }
     EXPECT_EQ(first, second);
+  }
+}
+
+// The pictures of the next `count` frames, folded into one sum.
+std::uint32_t frames_crc(const Zx81AceCore& core, int count) {
+  std::uint32_t sum = 0;
+  for (int i = 0; i < count; ++i) {
+    core.api().run_frame(core.get());
+    sum = sum * 31 + picture_crc(core);
+  }
+  return sum;
+}
+
+// A state saved on any frame while text is typed into a program reading the keys, and loaded
+// after the run went on (the typist holding other keys, the program having read otherwise),
+// types the rest on the same frames as the run never saved: the keys the typist held over the
+// frame just run and what the program read over it travel with the state.
+TEST(Zx81AceStateTest, AStateSavedMidTextGoesOnFromItsOwnPressAndReads) {
+  namespace token = zx81_token;
+  const Zx81Bytes k_string = zx81_chars("K$");
+  const std::vector<Zx81Bytes> echo = {
+      zx81_line(10, {{token::let}, k_string, {token::equals, token::inkey}}),
+      zx81_line(20, {{token::if_}, k_string, {token::equals, token::quote, token::quote, token::then, token::go_to},
+                     zx81_number(10)}),
+      zx81_line(30, {{token::print}, k_string, {token::semicolon}}),
+      zx81_line(40, {{token::if_, token::inkey, token::not_equal, token::quote, token::quote, token::then,
+                      token::go_to},
+                     zx81_number(40)}),
+      zx81_line(50, {{token::go_to}, zx81_number(10)}),
+  };
+  for (const char* id : {"zx81", "jupiter-ace"}) {
+    SCOPED_TRACE(id);
+    const bool ace = std::string_view(id) == "jupiter-ace";
+    RecordingHost host;
+    if (!add_real_roms(host, id)) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
+    Zx81AceCore core(id, host);
+    core.run_frames(100);
+    if (ace) {
+      ASSERT_EQ(core.type(": T 20 0 DO BEGIN INKEY ?DUP UNTIL EMIT BEGIN INKEY 0= UNTIL LOOP ;\nT\n"),
+                PLENA_STATUS_OK);
+    } else {
+      const Zx81Bytes file = zx81_program_file_with(echo);
+      ASSERT_FALSE(file.empty());
+      ASSERT_EQ(core.insert("eco.p", file), PLENA_STATUS_OK) << core.error();
+      ASSERT_EQ(core.type("j\"\"\nr\n"), PLENA_STATUS_OK);
+    }
+    core.run_until_typed(3000);
+    ASSERT_EQ(core.type(ace ? "abAcdBef" : "ABC$DE,F"), PLENA_STATUS_OK);
+    const auto typed = state_of(core);
+    for (int at = 1; at <= 90; at += 2) {
+      SCOPED_TRACE(at);
+      ASSERT_EQ(load(core, typed), PLENA_STATUS_OK) << core.error();
+      core.run_frames(at);
+      const auto saved = state_of(core);
+      const std::uint32_t straight = frames_crc(core, 250);
+      ASSERT_EQ(load(core, typed), PLENA_STATUS_OK) << core.error();
+      core.run_frames(at + 7);
+      ASSERT_EQ(load(core, saved), PLENA_STATUS_OK) << core.error();
+      EXPECT_EQ(frames_crc(core, 250), straight);
+    }
   }
 }
 
@@ -185,7 +246,9 @@ TEST(Zx81AceStateTest, TheFuzzSeedsLoadIntoTheirMachines) {
     ASSERT_EQ(load(core, seed), PLENA_STATUS_OK) << core.error();
     EXPECT_GT(core.registers()["frame"], 0);
     core.run_frames(20);
-    EXPECT_EQ(state_of(core).size(), seed.size());
+    // Saved again, in the current version, it is the size of any state of that machine.
+    Zx81AceCore fresh(row.id, host, with_ram(row.id, row.ram));
+    EXPECT_EQ(state_of(core).size(), state_of(fresh).size());
   }
 }
 
