@@ -166,8 +166,11 @@ class MsxCoreMachine : public sdk::MediaUnits<MsxCoreMachine> {
   // Counts the frames the BIOS interrupt has not run in, and sees whether a key was taken
   // from its buffer.
   void watch_keyboard();
-  // Forgets who read the keyboard: after a reset, a new cartridge or a loaded state.
+  // Forgets who read the keyboard: after a reset or a new cartridge.
   void forget_readers();
+  // The BIOS's keyboard variables as the frame just run left them, read back from memory
+  // (after a loaded state, whose flags say the rest).
+  void read_key_pointers();
   // A program has read the rows itself during the last frame.
   bool program_reads_keys() const noexcept { return machine->program_rows_read_last != 0; }
   void clear_cartridges();

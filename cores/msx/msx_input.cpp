@@ -208,10 +208,15 @@ void MsxCoreMachine::watch_keyboard() {
 
 void MsxCoreMachine::forget_readers() {
   get_moved = false;
+  prompted = false;
+  read_key_pointers();
+}
+
+void MsxCoreMachine::read_key_pointers() {
+  last_jiffy = word_at(*machine, jiffy);
   last_put = word_at(*machine, put_pointer);
   last_get = word_at(*machine, get_pointer);
   last_prompts = machine->prompts;
-  prompted = false;
 }
 
 }  // namespace plena::cores::msx

@@ -5,6 +5,7 @@
 #include "cores/msx/msx_core_machine.hpp"
 #include "cores/msx/msx_family.hpp"
 #include "sdk/core_adapter.hpp"
+#include "sdk/held_key_field.hpp"
 #include "sdk/z80_state.hpp"
 
 // The state sequence of an MSX: the machine's own block and the CPU, the video chip, the
@@ -122,13 +123,47 @@ sdk::Result<std::vector<std::uint8_t>> state_blob(MsxCoreMachine& core) {
   return sdk::CoreAdapter<MsxFamily>::serialise(core);
 }
 
+namespace {
+
+constexpr std::uint16_t typing_version = 1;
+
+// What the frame just run showed the typist, which it goes on from: the keys it held, the
+// key buffer's put pointer when they went down, the rows a program read and what the BIOS
+// did (its interrupt counted, a key taken from its buffer, its input hook reached), so that
+// a run saved and loaded mid-text presses on the same frames as one never saved.
+template <class Io>
+void typing_block(Io& io, MsxCoreMachine& c) {
+  io.block("msx-typing", typing_version, c, [](auto& io, auto& c) {
+    sdk::held_key(io, "typed_key1", c.keyboard, c.typed_keys[0]);
+    sdk::held_key(io, "typed_key2", c.keyboard, c.typed_keys[1]);
+    io.field("typed_put", c.typed_put);
+    io.field("program_rows_read_last", c.machine->program_rows_read_last);
+    io.field("interrupt_counted", c.interrupt_counted);
+    io.field("get_moved", c.get_moved);
+    io.field("prompted", c.prompted);
+  });
+}
+
+}  // namespace
+
 void MsxCoreMachine::save_state(sdk::StateWriter& writer) {
   write_state(*machine, writer);
+  sdk::StateSave io(writer);
+  typing_block(io, *this);
   typist.save_state(writer);
 }
 
 void MsxCoreMachine::load_state(sdk::StateReader& reader) {
   read_state(*machine, reader);
+  if (reader.next_version("msx-typing")) {
+    sdk::StateLoad io(reader);
+    typing_block(io, *this);
+  } else {
+    // An older state kept none of it: the first frame after the load counts afresh.
+    typed_keys = {};
+    machine->program_rows_read_last = 0;
+    interrupt_counted = get_moved = prompted = false;
+  }
   typist.load_state(reader);
 }
 
@@ -136,7 +171,7 @@ void MsxCoreMachine::after_load_state() {
   machine->after_load();
   typist.resume_after_load();
   start_up.after_load(typist);
-  forget_readers();
+  read_key_pointers();
   // The boot lines belong to the content this instance started, not to the loaded machine.
   boot_lines.clear();
   boot_next = 0;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.hpp"
+#include "cores/msx/cbios_machines.hpp"
+#include "cores/msx/key_echo.hpp"
 #include "cores/msx/machine_fixture.hpp"
 #include "cores/msx/msx_state.hpp"
 #include "cores/msx/state_fixture.hpp"
@@ -135,12 +137,12 @@ TEST(MsxState, BlocksFollowTheMachineAndItsCartridges) {
     return out;
   };
   Shape empty = shape(save(msx1));
-  ASSERT_EQ(empty.size(), 13u);
+  ASSERT_EQ(empty.size(), 14u);
   std::vector<std::string> names;
   for (const auto& [name, size] : empty) names.push_back(name);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"msx", "z80", "tms9918", "i8255", "ay-sound", "ay-psg", "beeper", "keyboard",
-                                      "tape", "beeper", "msx-cartridge", "msx-cartridge", "typist"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"msx", "z80", "tms9918", "i8255", "ay-sound", "ay-psg", "beeper",
+                                             "keyboard", "tape", "beeper", "msx-cartridge", "msx-cartridge",
+                                             "msx-typing", "typist"}));
   EXPECT_EQ(empty[0].second, 68u + 65536);
   EXPECT_EQ(empty[1].second, 45u);
   EXPECT_EQ(empty[2].second, 16430u);
@@ -151,7 +153,7 @@ TEST(MsxState, BlocksFollowTheMachineAndItsCartridges) {
   insert(msx1, 0, MapperKind::konami_scc, Bytes(0x20000, 0xFF));
   insert(msx1, 1, MapperKind::ascii8_sram8, Bytes(0x20000, 0xFF));
   const Shape loaded = shape(save(msx1));
-  ASSERT_EQ(loaded.size(), 14u);
+  ASSERT_EQ(loaded.size(), 15u);
   EXPECT_EQ(loaded[10], (std::pair<std::string, std::size_t>{"msx-cartridge", 55}));
   EXPECT_EQ(loaded[11], (std::pair<std::string, std::size_t>{"scc", 250}));
   EXPECT_EQ(loaded[12], (std::pair<std::string, std::size_t>{"msx-cartridge", 55 + 8192}));
@@ -163,7 +165,7 @@ TEST(MsxState, BlocksFollowTheMachineAndItsCartridges) {
   EXPECT_EQ(state_block(state, "v9938").size, 131277u);
   EXPECT_EQ(state_block(state, "tms9918").payload, 0u);
   const auto blocks = state_blocks(state);
-  ASSERT_EQ(blocks.size(), 14u);
+  ASSERT_EQ(blocks.size(), 15u);
   EXPECT_EQ(blocks[12].name, "rp5c01");
   EXPECT_EQ(blocks[12].size, 78u);
 }
@@ -387,6 +389,57 @@ TEST(MsxState, AStateSavedWhileTypingLoadsWithTheTypistIdle) {
   ASSERT_EQ(load(other, state), PLENA_STATUS_OK) << other.error();
   EXPECT_TRUE(machine_of(other.get()).typist.idle());
   EXPECT_EQ(machine_of(other.get()).machine->rows, (std::array<std::uint8_t, 16>{}));
+}
+
+// A state saved on any frame while text is typed into a cartridge reading the keys, and loaded
+// after the run went on (the typist holding other keys, the program having read otherwise),
+// types the rest on the same frames as the run never saved: the keys the typist held over the
+// frame just run, what the program read over it and what the BIOS did with its key buffer
+// travel with the state.
+TEST(MsxState, AStateSavedMidTextGoesOnFromItsOwnPressAndReads) {
+  const char* model = "msx-vg8020";
+  const nlohmann::json& definition = plena::test::shipped_definition(model);
+  for (const test::RowReading reading :
+       {test::RowReading::ppi_every_few_frames, test::RowReading::snsmat_interrupts_on, test::RowReading::bios_chget}) {
+    SCOPED_TRACE(test::reading_name(reading));
+    RecordingHost host;
+    if (!test::add_cbios_stand_ins(host, definition)) PLENA_SKIP_ABSENT() << "cbios is not installed";
+    const auto cartridge = test::echo_cartridge(model, reading);
+    if (!cartridge) PLENA_SKIP_ABSENT() << cartridge.error();
+    CoreInstance core(api(), model, host, definition);
+    ASSERT_EQ(core.load("eco.rom", *cartridge), PLENA_STATUS_OK) << core.error();
+    core.run_frames(150);
+    ASSERT_EQ(api().type_text(core.get(), "abAcdBef"), PLENA_STATUS_OK) << core.error();
+    const Bytes typed = save(core);
+    const auto frames_crc = [&core](int count) {
+      std::uint32_t sum = 0;
+      for (int i = 0; i < count; ++i) {
+        core.run_frames(1);
+        plena_video_frame video{};
+        api().video(core.get(), &video);
+        sum = sum * 31 + crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(video.pixels),
+                                            std::size_t{video.pitch} * video.height));
+      }
+      return sum;
+    };
+    for (int at = 1; at <= 90; at += 2) {
+      SCOPED_TRACE(at);
+      ASSERT_EQ(load(core, typed), PLENA_STATUS_OK) << core.error();
+      core.run_frames(at);
+      const Bytes saved = save(core);
+      const std::uint32_t straight = frames_crc(250);
+      ASSERT_EQ(load(core, typed), PLENA_STATUS_OK) << core.error();
+      core.run_frames(at + 7);
+      ASSERT_EQ(load(core, saved), PLENA_STATUS_OK) << core.error();
+      EXPECT_EQ(frames_crc(250), straight);
+    }
+    // A state of before that block, the same without it, still loads and the text goes on.
+    const auto block = state_block(typed, "msx-typing");
+    Bytes older(typed.begin(), typed.begin() + static_cast<std::ptrdiff_t>(block.header));
+    older.insert(older.end(), typed.begin() + static_cast<std::ptrdiff_t>(block.payload + block.size), typed.end());
+    ASSERT_EQ(load(core, older), PLENA_STATUS_OK) << core.error();
+    EXPECT_FALSE(machine_of(core.get()).typist.idle());
+  }
 }
 
 TEST(MsxState, ATapePositionPastTheTapeRewindsIt) {
