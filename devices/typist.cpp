@@ -363,8 +363,13 @@ KeyCombo Typist::lead(const Frame& frame, const KeyboardFacts& facts) {
   ++frames_;
   add(shift_keys_, facts.held);
   add(seen_, both(facts.program_read, facts.held));
+  // A program that looked at the shift while it was let go for the machine's work and never
+  // while it was down would take the key without it, as another character: the shift waits
+  // for it as long as any key waits (clock_ counts those looks in this stage).
+  if (any_key(both(facts.program_read, without(shift_keys_, facts.held)))) ++clock_;
   const bool seen = any_key(shift_keys_) && !any_key(without(shift_keys_, seen_));
-  if (!seen && frames_ < shift_patience()) return KeyCombo{keys.key1, {}};
+  const bool looked_up = clock_ > 0;
+  if (!seen && (frames_ < shift_patience() || (looked_up && frames_ < patience()))) return KeyCombo{keys.key1, {}};
   if (!seen && frames_ >= patience()) {
     ++keys_unread_;
     if (!pass_key()) return {};

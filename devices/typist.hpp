@@ -251,7 +251,7 @@ class Typist {
   std::uint32_t delay_ = 0;
   PressStage stage_ = PressStage::free;
   // Frames the stage has lasted, and those since the program's reads covered its keys (0
-  // while they have not).
+  // while they have not; while the shift leads, the program's looks at it while it was up).
   std::uint32_t frames_ = 0;
   std::uint32_t clock_ = 0;
   // The keys of the press under way (the shift among them), the shift alone, the keys of it a

@@ -402,6 +402,9 @@ struct SyntheticProgram {
   std::string ignores;
   int busy_from = -1;
   int busy_to = -1;
+  // Also busy one frame in every `busy_period`, at `busy_phase` (none while 0).
+  int busy_period = 0;
+  int busy_phase = 0;
 
   int frame = 0;
   KeyboardFacts facts;
@@ -474,7 +477,7 @@ struct SyntheticProgram {
     held_before = held;
     facts = {};
     facts.held = held;
-    const bool busy = frame >= busy_from && frame < busy_to;
+    const bool busy = (frame >= busy_from && frame < busy_to) || (busy_period > 0 && frame % busy_period == busy_phase);
     facts.busy = busy;
     if (!busy) {
       const KeyBits read = reads();
@@ -708,6 +711,34 @@ TEST(TypistPerson, NoKeyGoesDownWhileTheMachineIsBusy) {
     for (const int down : program.downs) EXPECT_FALSE(down > busy_from && down < busy_from + 40) << down;
     EXPECT_EQ(program.seen, "AbCd");
     EXPECT_EQ(typist.keys_unread(), 0u);
+  }
+}
+
+// A machine at work now and then during a chord lets its shift go, and the chord goes on where
+// it was once the program reads again, the frames it waited still counted: a reader of one row
+// a frame whose look at the shift's row always follows such a frame never finds the shift, and
+// the chord is given up and counted as a key would be, the text going on after it; one whose
+// work falls elsewhere gets every chord whole.
+TEST(TypistPerson, AChordInterruptedByAMachineAtWorkGoesOnWhereItWas) {
+  for (const int phase : {5, 2}) {
+    SCOPED_TRACE(fmt::format("at work at frame {} of every 8", phase));
+    const bool hidden = phase == 5;  // the shift's row is read at frame 6 of every 8
+    for (const std::string text : {"aBc", "ABcD", "aBBc"}) {
+      SCOPED_TRACE(text);
+      Typist typist;
+      typist.start(letter_presses(text), TypistStart::now);
+      SyntheticProgram program{Reading::row_a_frame};
+      program.busy_period = 8;
+      program.busy_phase = phase;
+      run_text(typist, program, 4000);
+      EXPECT_TRUE(typist.idle());
+      std::string plain;
+      for (const char c : text) {
+        if (c >= 'a') plain += c;
+      }
+      EXPECT_EQ(program.seen, hidden ? plain : text);
+      EXPECT_EQ(typist.keys_unread(), hidden ? text.size() - plain.size() : 0u);
+    }
   }
 }
 
