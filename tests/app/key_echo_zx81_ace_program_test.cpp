@@ -821,8 +821,10 @@ TEST(KeyEchoProgram, AProgramHandingBackToTheEditorLeavesItTheKeys) {
     bool last_up = true;         // the ZX81 program waits for its last key up before it stops
     bool slow = false;           // a delay after each key read
     bool self_starting = false;  // the ZX81 program starts once loaded, with no RUN typed
+    std::string answer = "42";   // what the line prints
+    std::uint32_t seed = 0;      // the seed that made the case, 0 for none
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {false, "AB", "p6*7\\n"},
       {false, "A$", "p6*7\\n"},
       {false, "A*", "p6*7\\n"},
@@ -846,6 +848,26 @@ TEST(KeyEchoProgram, AProgramHandingBackToTheEditorLeavesItTheKeys) {
       {true, "aB", "6 7 * .\\n", true, true},
       {true, "A:", "6 7 * .\\n", true, true},
   };
+  // Seeded cases: two keys of letters, capitals and shifted symbols, a product of two digits
+  // typed after them (with an ENTER before it or not), slow or not, on each machine. A failure
+  // names its seed; PLENUMBRA_TYPING_SEEDS=<n> runs n more.
+  for (const std::uint32_t seed : plena::test::typing_seeds({1})) {
+    std::mt19937 random(seed);
+    const auto pick = [&random](std::string_view from) { return from[random() % from.size()]; };
+    const auto digit = [&random] { return static_cast<int>(2 + random() % 8); };
+    const int a = digit();
+    const int b = digit();
+    const bool enter = random() % 2 == 0;
+    const bool slow = random() % 2 == 0;
+    const bool last_up = random() % 3 != 0;
+    const bool self_starting = random() % 2 == 0;
+    const std::string zx81_keys = {pick("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), pick("ABZ$,/*:?()<>.;-+=")};
+    const std::string ace_keys = {pick("abcdefghijklmnopqrstuvwxyz"), pick("abzABZ+:;*")};
+    cases.push_back({false, zx81_keys, fmt::format("{}p{}*{}\\n", enter ? "\\n" : "", a, b), last_up, slow,
+                     self_starting, std::to_string(a * b), seed});
+    cases.push_back(
+        {true, ace_keys, fmt::format("{} {} * .\\n", a, b), true, slow, false, std::to_string(a * b), seed});
+  }
   const Zx81Bytes k_string = zx81::zx81_chars("K$");
   const Zx81Bytes i_name = zx81::zx81_chars("I");
   const auto read_key = [&](std::uint16_t first, bool slow, bool wait_up) {
@@ -870,8 +892,9 @@ TEST(KeyEchoProgram, AProgramHandingBackToTheEditorLeavesItTheKeys) {
     return read;
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(fmt::format("{}: {} then {}{}{}", c.ace ? "Ace" : "ZX81", c.keys, c.line, c.slow ? ", slow" : "",
-                             c.self_starting ? ", starting by itself" : ""));
+    SCOPED_TRACE(fmt::format("{}: {} then {}{}{}{}{}", c.ace ? "Ace" : "ZX81", c.keys, c.line, c.slow ? ", slow" : "",
+                             c.self_starting ? ", starting by itself" : "", c.last_up ? "" : ", last key down",
+                             c.seed != 0 ? fmt::format(", seed {}", c.seed) : ""));
     plena::test::TempDir root;
     std::optional<plena::test::ScreenRun> result;
     if (c.ace) {
@@ -896,7 +919,12 @@ TEST(KeyEchoProgram, AProgramHandingBackToTheEditorLeavesItTheKeys) {
     if (c.ace) {
       EXPECT_TRUE(plena::test::shows(result->screen, ">" + c.keys + " OK")) << plena::test::joined(result->screen);
     }
-    EXPECT_TRUE(plena::test::shows(result->screen, "42")) << plena::test::joined(result->screen);
+    // The answer alone on the ZX81's cleared screen, after the line on the Ace's.
+    const std::string line = c.line.substr(0, c.line.size() - 2);
+    const bool answered = c.ace ? plena::test::shows(result->screen, line + " " + c.answer)
+                                : !result->screen.empty() && (result->screen[0] == c.answer ||
+                                                              result->screen[0].starts_with(c.answer + " "));
+    EXPECT_TRUE(answered) << plena::test::joined(result->screen);
     EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
   }
 }
