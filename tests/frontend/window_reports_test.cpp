@@ -255,7 +255,14 @@ TEST_F(MachineReportsApp, ATapeLoadAtFullSpeedIsSaidOnce) {
     PLENA_SKIP_ABSENT() << "test data absent: spectrum.rom";
   std::filesystem::copy_file(tape, root / "stime.tap");
   start("zx-spectrum-48k", root / "stime.tap");
-  ASSERT_TRUE(settle_after([&] { return said(log_lines(), "velocidad máxima") > 0; }, 5000)) << app.status().text();
+  // Until the tape stopped at its last block (the pause after the data), every stretch of the
+  // load run.
+  const auto played = [&] {
+    const auto tape = app.build_ui_model().tape;
+    return tape && tape->block_count > 0 && tape->block + 1 >= tape->block_count && !tape->playing;
+  };
+  ASSERT_TRUE(settle_after([&] { return said(log_lines(), "velocidad máxima") > 0 && played(); }, 5000))
+      << app.status().text();
   EXPECT_EQ(said(log_lines(), "cargando a velocidad máxima"), 1);
 }
 
