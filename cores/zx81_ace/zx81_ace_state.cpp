@@ -49,17 +49,17 @@ void machine_block(Io& io, Zx81Machine& m) {
 }
 
 constexpr auto ace_fields = [](auto& io, auto& m) {
-    io.field("frame", m.frame);
-    io.field("frame_start", m.frame_start);
-    io.field("next_line", m.next_line);
-    io.field("speaker", m.speaker);
-    io.field("ear", m.ear);
-    io.field("key_wait", m.key_wait);
-    io.field("key_wait_last", m.key_wait_last);
-    io.field("tape_modified", m.tape_modified);
-    io.field("video", m.video);
-    io.field("charset", m.charset);
-    io.field("ram", m.ram);
+  io.field("frame", m.frame);
+  io.field("frame_start", m.frame_start);
+  io.field("next_line", m.next_line);
+  io.field("speaker", m.speaker);
+  io.field("ear", m.ear);
+  io.field("key_wait", m.key_wait);
+  io.field("key_wait_last", m.key_wait_last);
+  io.field("tape_modified", m.tape_modified);
+  io.field("video", m.video);
+  io.field("charset", m.charset);
+  io.field("ram", m.ram);
 };
 
 constexpr auto ace_read_fields = [](auto& io, auto& m) {

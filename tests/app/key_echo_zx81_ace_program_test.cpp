@@ -47,8 +47,7 @@ std::optional<Run> run(const plena::test::TempDir& root, bool ace, std::vector<s
 // A ZX81 program loaded from a .p file by the text's LOAD "", then the rest of the text.
 std::optional<Run> run_zx81_program(const plena::test::TempDir& root, const std::vector<Zx81Bytes>& lines,
                                     const std::string& typed, int frames, bool self_starting = false) {
-  const Zx81Bytes file =
-      self_starting ? zx81::zx81_self_starting_file(lines) : zx81::zx81_program_file_with(lines);
+  const Zx81Bytes file = self_starting ? zx81::zx81_self_starting_file(lines) : zx81::zx81_program_file_with(lines);
   if (file.empty()) return std::nullopt;
   const auto program = root.write("programa.p", std::vector<unsigned char>(file.begin(), file.end()));
   return run(root, false, {program.string(), "-ab", "j\"\"\\n" + typed}, frames);
@@ -880,7 +879,8 @@ TEST(KeyEchoProgram, AProgramHandingBackToTheEditorLeavesItTheKeys) {
     };
     if (slow) {
       read.push_back(zx81::zx81_line(
-          first + 2, {{token::for_}, i_name, {token::equals}, zx81::zx81_number(1), {token::to}, zx81::zx81_number(10)}));
+          first + 2,
+          {{token::for_}, i_name, {token::equals}, zx81::zx81_number(1), {token::to}, zx81::zx81_number(10)}));
       read.push_back(zx81::zx81_line(first + 3, {{token::next}, i_name}));
     }
     read.push_back(zx81::zx81_line(first + 4, {{token::print}, k_string, {token::semicolon}}));
@@ -904,14 +904,13 @@ TEST(KeyEchoProgram, AProgramHandingBackToTheEditorLeavesItTheKeys) {
                                "BEGIN INKEY 0= UNTIL LOOP ;\\nT\\n" + c.keys + c.line},
                    1200);
     } else {
-      std::vector<Zx81Bytes> lines = {zx81::zx81_line(
-          10, {{token::print, token::quote}, zx81::zx81_chars(">"), {token::quote, token::semicolon}})};
+      std::vector<Zx81Bytes> lines = {
+          zx81::zx81_line(10, {{token::print, token::quote}, zx81::zx81_chars(">"), {token::quote, token::semicolon}})};
       for (const std::uint16_t first : {20, 30}) {
         const std::vector<Zx81Bytes> read = read_key(first, c.slow, first == 20 || c.last_up);
         lines.insert(lines.end(), read.begin(), read.end());
       }
-      result = run_zx81_program(root, lines, (c.self_starting ? "" : "r\\n") + c.keys + c.line, 1500,
-                                c.self_starting);
+      result = run_zx81_program(root, lines, (c.self_starting ? "" : "r\\n") + c.keys + c.line, 1500, c.self_starting);
     }
     if (!result) PLENA_SKIP_ABSENT() << "test data absent: the ROMs";
     EXPECT_EQ(result->code, 0) << result->err;
@@ -922,8 +921,8 @@ TEST(KeyEchoProgram, AProgramHandingBackToTheEditorLeavesItTheKeys) {
     // The answer alone on the ZX81's cleared screen, after the line on the Ace's.
     const std::string line = c.line.substr(0, c.line.size() - 2);
     const bool answered = c.ace ? plena::test::shows(result->screen, line + " " + c.answer)
-                                : !result->screen.empty() && (result->screen[0] == c.answer ||
-                                                              result->screen[0].starts_with(c.answer + " "));
+                                : !result->screen.empty() &&
+                                      (result->screen[0] == c.answer || result->screen[0].starts_with(c.answer + " "));
     EXPECT_TRUE(answered) << plena::test::joined(result->screen);
     EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
   }

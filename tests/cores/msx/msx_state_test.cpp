@@ -140,9 +140,9 @@ TEST(MsxState, BlocksFollowTheMachineAndItsCartridges) {
   ASSERT_EQ(empty.size(), 14u);
   std::vector<std::string> names;
   for (const auto& [name, size] : empty) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"msx", "z80", "tms9918", "i8255", "ay-sound", "ay-psg", "beeper",
-                                             "keyboard", "tape", "beeper", "msx-cartridge", "msx-cartridge",
-                                             "msx-typing", "typist"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"msx", "z80", "tms9918", "i8255", "ay-sound", "ay-psg", "beeper", "keyboard",
+                                      "tape", "beeper", "msx-cartridge", "msx-cartridge", "msx-typing", "typist"}));
   EXPECT_EQ(empty[0].second, 68u + 65536);
   EXPECT_EQ(empty[1].second, 45u);
   EXPECT_EQ(empty[2].second, 16430u);

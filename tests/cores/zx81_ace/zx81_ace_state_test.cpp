@@ -105,12 +105,14 @@ TEST(Zx81AceStateTest, AStateSavedMidTextGoesOnFromItsOwnPressAndReads) {
   const Zx81Bytes k_string = zx81_chars("K$");
   const std::vector<Zx81Bytes> echo = {
       zx81_line(10, {{token::let}, k_string, {token::equals, token::inkey}}),
-      zx81_line(20, {{token::if_}, k_string, {token::equals, token::quote, token::quote, token::then, token::go_to},
+      zx81_line(20, {{token::if_},
+                     k_string,
+                     {token::equals, token::quote, token::quote, token::then, token::go_to},
                      zx81_number(10)}),
       zx81_line(30, {{token::print}, k_string, {token::semicolon}}),
-      zx81_line(40, {{token::if_, token::inkey, token::not_equal, token::quote, token::quote, token::then,
-                      token::go_to},
-                     zx81_number(40)}),
+      zx81_line(40,
+                {{token::if_, token::inkey, token::not_equal, token::quote, token::quote, token::then, token::go_to},
+                 zx81_number(40)}),
       zx81_line(50, {{token::go_to}, zx81_number(10)}),
   };
   for (const char* id : {"zx81", "jupiter-ace"}) {
@@ -121,8 +123,7 @@ TEST(Zx81AceStateTest, AStateSavedMidTextGoesOnFromItsOwnPressAndReads) {
     Zx81AceCore core(id, host);
     core.run_frames(100);
     if (ace) {
-      ASSERT_EQ(core.type(": T 20 0 DO BEGIN INKEY ?DUP UNTIL EMIT BEGIN INKEY 0= UNTIL LOOP ;\nT\n"),
-                PLENA_STATUS_OK);
+      ASSERT_EQ(core.type(": T 20 0 DO BEGIN INKEY ?DUP UNTIL EMIT BEGIN INKEY 0= UNTIL LOOP ;\nT\n"), PLENA_STATUS_OK);
     } else {
       const Zx81Bytes file = zx81_program_file_with(echo);
       ASSERT_FALSE(file.empty());
