@@ -92,6 +92,10 @@ class StateSave {
     part.save_state(writer_);
   }
 
+  // Whether the state holds this block next in that older version: never when saving, which
+  // writes the current one.
+  bool older_block_next(std::string_view, std::uint16_t) const noexcept { return false; }
+
   StateWriter& writer() noexcept { return writer_; }
 
  private:
@@ -186,6 +190,11 @@ class StateLoad {
   template <class Part>
   void part(Part& part) {
     part.load_state(reader_);
+  }
+
+  // Whether the state holds this block next in that older version, to be read in its fields.
+  bool older_block_next(std::string_view name, std::uint16_t version) const noexcept {
+    return reader_.next_version(name) == version;
   }
 
   StateReader& reader() noexcept { return reader_; }

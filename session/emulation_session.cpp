@@ -557,15 +557,19 @@ bool EmulationSession::push_audio(const CoreHost& host, const std::stop_token& s
   return pushed->overrun;
 }
 
-void EmulationSession::pace_without_sound() {
+void EmulationSession::restart_pace() noexcept {
+  pace_frames_ = 0;
+  pace_start_ns_ = steady_now_ns();
+}
+
+void EmulationSession::pace_by_clock(uint32_t speed, bool late_restarts) {
   ++pace_frames_;
-  const uint64_t target = pace_target_ns(config_.definition->refresh_hz, pace_frames_, 1);
+  const uint64_t target = pace_target_ns(config_.definition->refresh_hz, pace_frames_, speed);
   const int64_t now = steady_now_ns();
   // A frame held up for longer than one sleep (by the waits for room before the overrun, or
   // by a busy host) starts the count again: catching up would be running free.
-  if (target == 0 || now - pace_start_ns_ > static_cast<int64_t>(target) + longest_pace_sleep_ns) {
-    pace_frames_ = 0;
-    pace_start_ns_ = now;
+  if (late_restarts && (target == 0 || now - pace_start_ns_ > static_cast<int64_t>(target) + longest_pace_sleep_ns)) {
+    restart_pace();
     return;
   }
   sleep_steady_ns(pace_delay_ns(target, now - pace_start_ns_));
@@ -600,10 +604,9 @@ void EmulationSession::pace(CoreHost& host, const std::stop_token& stop) {
     if (push_audio(host, stop)) {
       // While the ring drops, nobody reading it paces the machine any more (the sound device
       // stalled, or reads too slowly): the wall clock does, at the machine's own rate.
-      pace_without_sound();
+      pace_by_clock(1, true);
     } else {
-      pace_frames_ = 0;
-      pace_start_ns_ = steady_now_ns();
+      restart_pace();
     }
     return;
   }
@@ -613,13 +616,10 @@ void EmulationSession::pace(CoreHost& host, const std::stop_token& stop) {
     fetch_and_publish(host);
   }
   if (speed_ < 2 || fast_loading) {
-    pace_frames_ = 0;
-    pace_start_ns_ = steady_now_ns();
+    restart_pace();
     return;
   }
-  ++pace_frames_;
-  const uint64_t target = pace_target_ns(config_.definition->refresh_hz, pace_frames_, speed_);
-  sleep_steady_ns(pace_delay_ns(target, steady_now_ns() - pace_start_ns_));
+  pace_by_clock(speed_, false);
 }
 
 }  // namespace plena

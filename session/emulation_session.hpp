@@ -96,8 +96,12 @@ class alignas(64) EmulationSession {
   bool fetch_video(const CoreHost& host, VideoFrame& frame);
   // True when the ring dropped the frame's sound (an overrun).
   bool push_audio(const CoreHost& host, const std::stop_token& stop);
-  // One frame at the machine's own rate by the wall clock, for frames whose sound was dropped.
-  void pace_without_sound();
+  // One frame at `speed` times the machine's rate by the wall clock: at a higher speed, and at
+  // its own rate for frames whose sound was dropped, where a frame held up past one sleep
+  // (`late_restarts`) starts the count again rather than catch up.
+  void pace_by_clock(uint32_t speed, bool late_restarts);
+  // The clock's count starts again from now (the sound or a free run paces the frame).
+  void restart_pace() noexcept;
   static void forward_trace(void* user, const char* text, std::size_t length) noexcept;
 
   void report_error(SessionError error);

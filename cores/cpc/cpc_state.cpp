@@ -135,9 +135,7 @@ constexpr auto crtc_fields = [](auto& io, auto& crtc) {
 template <class Io>
 void walk(Io& io, CpcCoreMachine& c) {
   CpcMachine& m = *c.machine;
-  bool older = false;
-  if constexpr (Io::loading) older = io.reader().next_version("cpc") == cpc_version_3;
-  if (older) {
+  if (io.older_block_next("cpc", cpc_version_3)) {
     io.block("cpc", cpc_version_3, m, [](auto& io, auto& m) {
       cpc_fields(io, m);
       io.field("ram", m.ram());

@@ -85,9 +85,7 @@ void walk(Io& io, SpectrumCoreMachine& c, std::uint16_t version = spectrum_versi
     io.block("spectrum", spectrum_version, m, machine_fields<true>);
   }
   sdk::z80_block(io, m.cpu);
-  bool older_ula = false;
-  if constexpr (Io::loading) older_ula = io.reader().next_version("ula") == ula_version_2;
-  if (older_ula) {
+  if (io.older_block_next("ula", ula_version_2)) {
     io.block("ula", ula_version_2, m.ula, ula_fields);
     m.ula.program_rows_last = 0;
     m.ula.tape_loader_read_last = false;
@@ -98,9 +96,7 @@ void walk(Io& io, SpectrumCoreMachine& c, std::uint16_t version = spectrum_versi
   if (m.ay) {
     io.part(*m.ay);
   }
-  bool older_keyboard = false;
-  if constexpr (Io::loading) older_keyboard = io.reader().next_version("keyboard") == keyboard_version_1;
-  if (older_keyboard) {
+  if (io.older_block_next("keyboard", keyboard_version_1)) {
     io.block("keyboard", keyboard_version_1, m, keyboard_fields);
     c.held_keys = {};
   } else {

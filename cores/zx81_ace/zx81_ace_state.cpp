@@ -8,15 +8,17 @@ namespace plena::cores::zx81_ace {
 
 namespace {
 
-constexpr std::uint16_t machine_version = 1;
+constexpr std::uint16_t zx81_version = 1;
 // Version 2 of the Ace's block keeps what a program read of the keys over the frame just run.
 constexpr std::uint16_t ace_version = 2;
+constexpr std::uint16_t ace_version_1 = 1;
 // Version 2 keeps the keys the typist held over the frame just run, which it goes on from.
 constexpr std::uint16_t keyboard_version = 2;
+constexpr std::uint16_t keyboard_version_1 = 1;
 
 template <class Io>
 void machine_block(Io& io, Zx81Machine& m) {
-  io.block("zx81", machine_version, m, [](auto& io, auto& m) {
+  io.block("zx81", zx81_version, m, [](auto& io, auto& m) {
     io.field("frame", m.frame);
     io.field("frame_start", m.frame_start);
     io.field("nmi_generator", m.nmi_generator);
@@ -70,10 +72,8 @@ constexpr auto ace_read_fields = [](auto& io, auto& m) {
 
 template <class Io>
 void machine_block(Io& io, AceMachine& m) {
-  bool older = false;
-  if constexpr (Io::loading) older = io.reader().next_version("ace") == machine_version;
-  if (older) {
-    io.block("ace", machine_version, m, ace_fields);
+  if (io.older_block_next("ace", ace_version_1)) {
+    io.block("ace", ace_version_1, m, ace_fields);
     m.rows_read = 0;
     m.rows_read_last = 0;
   } else {
@@ -86,10 +86,8 @@ void walk(Io& io, Session& session) {
   auto& m = *session.machine;
   machine_block(io, m);
   sdk::z80_block(io, m.cpu);
-  bool older = false;
-  if constexpr (Io::loading) older = io.reader().next_version("keyboard") == 1;
-  if (older) {
-    io.block("keyboard", 1, m, [](auto& io, auto& m) { io.field("rows", m.rows); });
+  if (io.older_block_next("keyboard", keyboard_version_1)) {
+    io.block("keyboard", keyboard_version_1, m, [](auto& io, auto& m) { io.field("rows", m.rows); });
     session.typing_keys = {};
   } else {
     io.block("keyboard", keyboard_version, session, [](auto& io, auto& s) {
