@@ -18,6 +18,15 @@ constexpr std::uint8_t load_end_opcode = 0xF5;
 constexpr std::uint16_t save_return = 0x053E;
 constexpr std::uint16_t load_return = 0x05E2;
 constexpr std::uint16_t saved_block_pause_ms = 1000;
+// What SA-BYTES leaves at its RET after a good save, once the parity byte is out: A and F of
+// its last INC A of D (0xFF), with the carry of its last BREAK test (SPACE up); B counted
+// down by its closing delay, C the border and MIC value it pulsed with; DE counted past zero;
+// HL the parity, cleared by its own byte; AF' as the leader tone and sync pulses left it.
+constexpr std::uint16_t saved_af = 0x0051;
+constexpr std::uint16_t saved_bc = 0x000E;
+constexpr std::uint16_t saved_de = 0xFFFF;
+constexpr std::uint16_t saved_hl = 0x0000;
+constexpr std::uint16_t saved_af2 = 0x0DBA;
 // What LD-BYTES leaves in BC and AF' when it returns.
 constexpr std::uint16_t loaded_bc = 0xB001;
 constexpr std::uint16_t loaded_af2 = 0x0145;
@@ -169,15 +178,23 @@ void SpectrumMachine::save_trap() {
   tape.append_block(block);
   recorded_blocks.push_back(RecordedBlock{std::move(block)});
   tape_written = true;
+  // IX passes the flag, the data and the parity byte after the routine's own DEC IX. The DI
+  // the routine starts with holds until the EI of SA/LD-RET, as on the machine.
+  cpu.ix = static_cast<std::uint16_t>(cpu.ix + cpu.de + 1);
+  cpu.af = saved_af;
+  cpu.bc = saved_bc;
+  cpu.de = saved_de;
+  cpu.hl = saved_hl;
+  cpu.af2 = saved_af2;
+  cpu.iff1 = cpu.iff2 = false;
   cpu.pc = save_return;
 }
 
 bool SpectrumMachine::save_break_waits(std::uint64_t end) {
   constexpr std::uint8_t ld_a_n = 0x3E;
-  constexpr std::uint8_t space_row = 0x7F;
-  constexpr std::uint8_t space_key = 0x01;
+  constexpr std::uint8_t all_rows = 0x00;
   if (save_break_due == 0) return false;
-  if (now() >= save_break_due || peek(save_break_test) != ld_a_n || (keys_down(space_row) & space_key) == 0) {
+  if (now() >= save_break_due || peek(save_break_test) != ld_a_n || keys_down(all_rows) == 0) {
     save_break_due = 0;
     return false;
   }

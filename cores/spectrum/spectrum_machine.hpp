@@ -223,10 +223,12 @@ class SpectrumMachine {
   bool fixup_long = false;
   std::uint8_t fixup_level = 0;
   bool fixup_pending = false;
-  // The trapped save takes no time, but a person's press that started it (SPACE at "Start
+  // The trapped save takes no time, but a person's press that started it (a key at "Start
   // tape, then press any key.") would still be down at the ROM's BREAK test, where on a real
-  // tape it was let go during the block. Until this time (absolute), when the block would
-  // have ended, the test waits while SPACE is down; 0 when no trapped save awaits its test.
+  // tape it was let go during the block, while the ROM read no keys. Until this time
+  // (absolute), when the block would have ended, the test waits while any key is down: SPACE
+  // held past it breaks, another key repeats after it as the ROM's scan finds it again. 0
+  // when no trapped save awaits its test.
   std::uint64_t save_break_due = 0;
   std::uint64_t frame = 0;
   std::uint64_t frame_start = 0;

@@ -33,7 +33,9 @@ std::uint32_t SpectrumMachine::write_port(std::uint16_t port, std::uint8_t value
     apply_paging();
   }
   if (scheme_plus && (port & 0xF002) == 0x1000) {
-    if (!locked) {
+    // The Scorpion's lock holds port 0x7FFD alone: its 48 ROM pages the service ROM through
+    // 0x1FFD to report every error, with the lock set since the 48 BASIC was chosen.
+    if (!locked || paging_scheme == PagingScheme::scorpion) {
       paging2 = value;
       apply_paging();
       if (fdc) {

@@ -1,6 +1,12 @@
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "cores/spectrum/machine_fixture.hpp"
+#include "media/peer_tools.hpp"
+#include "support/testdata.hpp"
 
 namespace plena::cores::spectrum {
 namespace {
@@ -108,6 +114,86 @@ TEST(SpectrumTraps, SaveWithoutATapeRecordsStandardBlocks) {
   EXPECT_TRUE(f.machine->tape_created);
   EXPECT_TRUE(f.machine->tape_written);
   EXPECT_EQ(f.machine->tape.blocks.size(), 2u);
+}
+
+// The 48K ROM's own SA-BYTES, copied to 0x84C2 with its absolute jumps moved along, runs
+// there with no trap, through the whole leader, bytes and delays: what it leaves in every
+// register (R apart, which counts the routine's own instructions) is what a trapped save
+// must leave, for a header and a data block, whatever the caller's carry and registers.
+TEST(SpectrumTraps, ATrappedSaveLeavesWhatTheRomsOwnRoutineLeaves) {
+  PLENA_REQUIRE_TESTDATA(rom_file, "roms/spectrum.rom");
+  const std::vector<std::uint8_t> rom = plena::test::read_bytes(rom_file);
+  ASSERT_EQ(rom.size(), 0x4000u);
+  constexpr std::uint16_t copy_offset = 0x8000;
+  constexpr std::uint16_t routine = 0x04C2;
+  constexpr std::uint16_t routine_end = 0x0556;
+  // The operands of LD HL,SA/LD-RET and of the JP and JP cc in the routine.
+  constexpr std::array<std::uint16_t, 6> absolute_operands{0x04C3, 0x04E6, 0x04FC, 0x050C, 0x0528, 0x0538};
+  // Where the caller's CALL returns to: JR -2.
+  constexpr std::uint16_t caller_return = 0x9000;
+  struct Block {
+    std::uint8_t flag;
+    std::uint16_t length;
+  };
+  // What the caller finds: AF, BC, DE, HL, IX, IY, SP, the second set, IFF1 and IFF2, and the
+  // blocks the trap recorded.
+  struct Exit {
+    std::array<std::uint16_t, 13> registers;
+    std::size_t blocks;
+  };
+  const auto save = [&](const Block& block, std::uint16_t entry) {
+    auto machine = make_machine("zx-spectrum-48k");
+    std::copy(rom.begin(), rom.end(), machine->rom_bank(0).begin());
+    for (std::uint16_t at = routine; at < routine_end; ++at) {
+      machine->write_memory(static_cast<std::uint16_t>(at + copy_offset), rom[at], 0);
+    }
+    for (const std::uint16_t operand : absolute_operands) {
+      machine->write_memory(static_cast<std::uint16_t>(operand + copy_offset + 1), rom[operand + 1] + 0x80, 0);
+    }
+    machine->write_memory(caller_return, 0x18, 0);
+    machine->write_memory(caller_return + 1, 0xFE, 0);
+    for (std::uint16_t i = 0; i < block.length; ++i) {
+      machine->write_memory(static_cast<std::uint16_t>(0xA000 + i), static_cast<std::uint8_t>(i * 7 + 3), 0);
+    }
+    auto& cpu = machine->cpu;
+    machine->write_memory(0xFEFE, caller_return & 0xFF, 0);
+    machine->write_memory(0xFEFF, caller_return >> 8, 0);
+    cpu.sp = 0xFEFE;
+    cpu.af = static_cast<std::uint16_t>(block.flag << 8 | 0x00);  // carry clear
+    cpu.bc = 0x1234;
+    cpu.de = block.length;
+    cpu.hl = 0x5678;
+    cpu.ix = 0xA000;
+    cpu.iy = 0x5C3A;
+    cpu.af2 = 0x9ABC;
+    cpu.bc2 = 0x1111;
+    cpu.de2 = 0x2222;
+    cpu.hl2 = 0x3333;
+    cpu.iff1 = cpu.iff2 = false;
+    cpu.im = 1;
+    cpu.pc = entry;
+    // Far past the longest of these blocks on tape (about 7 s).
+    const std::uint64_t frames = 1000;
+    while (cpu.pc != caller_return && machine->frame < frames) {
+      machine->step(std::min<std::uint64_t>(cpu.tstates + 1, machine->frame_length()));
+    }
+    EXPECT_EQ(cpu.pc, caller_return);
+    return Exit{{cpu.af, cpu.bc, cpu.de, cpu.hl, cpu.ix, cpu.iy, cpu.sp, cpu.af2, cpu.bc2, cpu.de2, cpu.hl2, cpu.iff1,
+                 cpu.iff2},
+                machine->recorded_blocks.size()};
+  };
+  for (const Block& block : {Block{0x00, 17}, Block{0xFF, 100}, Block{0xFF, 0}}) {
+    SCOPED_TRACE(fmt::format("flag {:02X}, {} bytes", block.flag, block.length));
+    const Exit real = save(block, routine + copy_offset);
+    const Exit trapped = save(block, routine);
+    EXPECT_EQ(real.blocks, 0u);
+    EXPECT_EQ(trapped.blocks, 1u);
+    EXPECT_EQ(real.registers[0] & 0x01, 0x01) << "no carry from the ROM";
+    for (std::size_t i = 0; i < real.registers.size(); ++i) {
+      EXPECT_EQ(trapped.registers[i], real.registers[i])
+          << fmt::format("register {}: {:04X} for {:04X}", i, trapped.registers[i], real.registers[i]);
+    }
+  }
 }
 
 TEST(SpectrumTraps, NoTrapWithACartridge) {

@@ -57,17 +57,30 @@ TEST(SpectrumMachine, Plus3RomNumberAndContention) {
   EXPECT_FALSE(machine->page_contended[3]);  // bank 3
 }
 
-TEST(SpectrumMachine, LockBitHoldsBothPorts) {
-  auto machine = make_machine("zx-spectrum-plus2a");
-  machine->write_port(0x7FFD, 0x20, 0);
-  machine->write_port(0x7FFD, 0x07, 0);
-  machine->write_port(0x1FFD, 0x01, 0);
-  EXPECT_EQ(machine->paging, 0x20);
-  EXPECT_EQ(machine->paging2, 0);
-  EXPECT_EQ(ram_bank_at(*machine, 3), 0);
-  machine->reset();
-  machine->write_port(0x7FFD, 0x07, 0);
-  EXPECT_EQ(ram_bank_at(*machine, 3), 7);
+// The lock bit of port 0x7FFD holds that port on both machines; on the +2A/+3 it also holds
+// port 0x1FFD, while the Scorpion's 48 ROM goes on paging its service ROM through 0x1FFD.
+TEST(SpectrumMachine, LockBitHoldsThePortsOfItsMachine) {
+  struct Row {
+    const char* machine;
+    bool second_port_locked;
+  };
+  for (const Row& row :
+       {Row{"zx-spectrum-plus2a", true}, Row{"zx-spectrum-plus3", true}, Row{"scorpion-zs256", false}}) {
+    SCOPED_TRACE(row.machine);
+    auto machine = make_machine(row.machine);
+    machine->write_port(0x7FFD, 0x30, 0);
+    machine->write_port(0x7FFD, 0x07, 0);
+    EXPECT_EQ(machine->paging, 0x30);
+    EXPECT_EQ(ram_bank_at(*machine, 3), 0);
+    machine->write_port(0x1FFD, 0x02, 0);
+    EXPECT_EQ(machine->paging2, row.second_port_locked ? 0 : 2);
+    EXPECT_EQ(machine->paged_basic_rom(), row.second_port_locked ? 1u : 2u);
+    machine->write_port(0x1FFD, 0x00, 0);
+    EXPECT_EQ(machine->paged_basic_rom(), 1u);
+    machine->reset();
+    machine->write_port(0x7FFD, 0x07, 0);
+    EXPECT_EQ(ram_bank_at(*machine, 3), 7);
+  }
 }
 
 TEST(SpectrumMachine, WritesBeyondThe16KAreLost) {
