@@ -1,13 +1,20 @@
 // A program saving to tape in the window, answered at "Start tape, then press any key." with
 // the PC's space bar, by position (held a person's moment) or by character: the machine
 // saves the whole program and shows "0 OK", never the BREAK a key still down at the end of
-// its instant save would give.
+// its instant save would give. Another key held by position for two seconds, which on the
+// machine comes up while the header is written, leaves the report there: the ROM's key
+// repeat never types it into the editor. On the X server of the xvfb run the held key is a
+// real one from xdotool; on the other drivers it is held in SDL's keyboard state as a back
+// end holds it.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "frontend/spectrum_screen.hpp"
@@ -23,9 +30,10 @@ namespace {
 struct SaveCase {
   const char* machine;
   std::vector<const char*> roms;
-  // The window's keyboard by character (else by position, the space bar held `hold` frames).
+  // The window's keyboard by character (else by position, `key` held `hold` frames).
   bool by_character;
   int hold;
+  SDL_Scancode key = SDL_SCANCODE_SPACE;
 };
 
 // Named by its machine in a failure, not by its bytes.
@@ -49,12 +57,32 @@ class TapeSaveWindow : public WindowAppTest, public testing::WithParamInterface<
     return false;
   }
 
+  // A person's key going down or up on the host's keyboard, by position.
+  void key(SDL_Scancode scancode, bool down) {
+    const char* driver = std::getenv("SDL_VIDEO_DRIVER");
+    if (driver != nullptr && std::string_view(driver) == "x11" && std::getenv("DISPLAY") != nullptr) {
+      const auto id = SDL_GetNumberProperty(SDL_GetWindowProperties(app.host_window().window()),
+                                            SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+      ASSERT_NE(id, 0);
+      const std::string name = scancode == SDL_SCANCODE_SPACE    ? "space"
+                               : scancode == SDL_SCANCODE_RETURN ? "Return"
+                                                                 : SDL_GetScancodeName(scancode);
+      const std::string command =
+          fmt::format("xdotool windowfocus --sync {} {} {}", id, down ? "keydown" : "keyup", name);
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      return;
+    }
+    // SDL's back end keeps the key in its keyboard state before it sends the event.
+    const_cast<bool*>(SDL_GetKeyboardState(nullptr))[scancode] = down;
+    push_key(app, scancode, SDL_KMOD_NONE, down);
+  }
+
   WindowApp app{launcher, std::nullopt, WindowOptions{"Plenumbra", {}, {}, false, "0.1.0", {}, false}, logger,
                 hooks.window_hooks()};
   std::vector<std::uint8_t> rom;
 };
 
-TEST_P(TapeSaveWindow, SpaceAtThePromptSavesTheWholeProgram) {
+TEST_P(TapeSaveWindow, AKeyAtThePromptSavesTheWholeProgram) {
   const SaveCase& c = GetParam();
   std::filesystem::create_directories(root.path() / "bios");
   for (const char* name : c.roms) {
@@ -81,13 +109,18 @@ TEST_P(TapeSaveWindow, SpaceAtThePromptSavesTheWholeProgram) {
   if (c.by_character) {
     tap_key(app, SDL_SCANCODE_SPACE);
   } else {
-    push_key(app, SDL_SCANCODE_SPACE, SDL_KMOD_NONE, true);
+    ASSERT_NO_FATAL_FAILURE(key(c.key, true));
     run_machine_frames(app, c.hold);
-    push_key(app, SDL_SCANCODE_SPACE, SDL_KMOD_NONE, false);
+    ASSERT_NO_FATAL_FAILURE(key(c.key, false));
   }
   // The header, the ROM's second between the blocks and the data, all saved at once.
   EXPECT_TRUE(shows_within("0 OK", 250)) << "the save did not end well";
   EXPECT_FALSE(shows("BREAK"));
+  // No key typed after the save takes the report away.
+  run_machine_frames(app, 50);
+  std::string screen;
+  for (const std::string& line : spectrum_screen_lines(app, rom)) screen += line + "\n";
+  EXPECT_TRUE(shows("0 OK")) << "a key reached the editor after the save:\n" << screen;
   // The tape holds the loaded program's two blocks and the saved program's two, as the
   // window's view of the media, refreshed every few frames, soon shows.
   std::uint64_t blocks = 0;
@@ -107,13 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, TapeSaveWindow,
     testing::Values(SaveCase{"zx-spectrum-48k", rom_48, false, 2}, SaveCase{"zx-spectrum-48k", rom_48, false, 25},
                     SaveCase{"zx-spectrum-48k", rom_48, true, 0}, SaveCase{"zx-spectrum-128k", roms_128, false, 5},
-                    SaveCase{"zx-spectrum-128k", roms_128, true, 0}),
+                    SaveCase{"zx-spectrum-128k", roms_128, true, 0},
+                    SaveCase{"zx-spectrum-48k", rom_48, false, 100, SDL_SCANCODE_X},
+                    SaveCase{"zx-spectrum-128k", roms_128, false, 100, SDL_SCANCODE_RETURN}),
     [](const auto& info) {
       std::string name = info.param.machine;
       for (char& ch : name) {
         if (ch == '-') ch = '_';
       }
-      return name + (info.param.by_character ? "_by_character" : fmt::format("_held_{}", info.param.hold));
+      if (info.param.by_character) return name + "_by_character";
+      const std::string key = info.param.key == SDL_SCANCODE_SPACE ? "" : SDL_GetScancodeName(info.param.key);
+      return name + (key.empty() ? "" : "_" + key) + fmt::format("_held_{}", info.param.hold);
     });
 
 }  // namespace
