@@ -66,6 +66,9 @@ inline constexpr std::string_view cache_entry_range = "entrada fuera de rango";
 inline constexpr std::string_view bios_variant_chosen = "bios: {} con la variante {}";
 inline constexpr std::string_view bios_missing_head = "BIOS faltante para {}:";
 inline constexpr std::string_view bios_missing_item = " {} (CRC32 {:08x}, {} bytes);";
+// The file is there under the entry's name, holding something else.
+inline constexpr std::string_view bios_other_crc_item = " {}: {};";
+inline constexpr std::string_view bios_other_crc = "bios/{} está, pero su CRC es {:08x} y se espera {:08x}";
 inline constexpr std::string_view bios_missing_advice =
     ". Copie la ROM en la carpeta bios/ (cualquier nombre, suelta o en .zip/.7z).";
 inline constexpr std::string_view bios_missing_variants = " Sirve cualquiera de las variantes completa ({}).";

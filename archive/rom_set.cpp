@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "archive/messages.hpp"
+#include "util/ascii.hpp"
 
 namespace plena::archive {
 namespace {
@@ -23,11 +24,16 @@ std::vector<const BiosEntry*> best_variant(const RomSets& sets, MissingOf missin
   return best.value_or(std::vector<const BiosEntry*>{});
 }
 
-std::string missing_message(std::string_view machine_id, const RomSets& sets,
+std::string missing_message(std::string_view machine_id, const BiosIndex& index, const RomSets& sets,
                             const std::vector<const BiosEntry*>& missing) {
   std::string text = fmt::format(fmt::runtime(msg::bios_missing_head), machine_id);
-  for (const BiosEntry* entry : missing)
-    text += fmt::format(fmt::runtime(msg::bios_missing_item), entry->name, entry->crc32, entry->size);
+  for (const BiosEntry* entry : missing) {
+    if (const auto found = rom_with_other_crc(index, *entry)) {
+      text += fmt::format(fmt::runtime(msg::bios_other_crc_item), entry->name, other_crc_text(*found, *entry));
+    } else {
+      text += fmt::format(fmt::runtime(msg::bios_missing_item), entry->name, entry->crc32, entry->size);
+    }
+  }
   text.pop_back();
   text += msg::bios_missing_advice;
   if (sets.variants.size() >= 2) {
@@ -75,7 +81,7 @@ std::expected<std::vector<RomImage>, std::string> resolve_bios(std::string_view 
   missing.insert(missing.end(), best.begin(), best.end());
 
   if (missing.empty()) return images;
-  return std::unexpected(missing_message(machine_id, sets, missing));
+  return std::unexpected(missing_message(machine_id, index, sets, missing));
 }
 
 std::expected<std::vector<RomImage>, std::string> resolve_bios(const MachineDefinition& definition,
@@ -108,6 +114,32 @@ std::vector<const BiosEntry*> missing_bios_files(std::span<const BiosEntry> bios
 
 std::vector<const BiosEntry*> missing_bios_files(const MachineDefinition& definition, const BiosIndex& index) {
   return missing_bios_files(definition.bios, index);
+}
+
+std::optional<MismatchedRom> rom_with_other_crc(const BiosIndex& index, const BiosEntry& entry) {
+  const std::string wanted = ascii_lower(entry.name);
+  const auto last_component = [](std::string_view path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  };
+  for (const BiosIndexFile& file : index.files) {
+    for (std::uint32_t m = 0; m < file.members.size(); ++m) {
+      const std::string& member = file.members[m];
+      if (ascii_lower(last_component(member.empty() ? file.path : member)) != wanted) continue;
+      // The whole member is the widest range read from its start.
+      const BiosIndexEntry* whole = nullptr;
+      for (const BiosIndexEntry& range : file.entries) {
+        if (range.member == m && range.offset == 0 && (whole == nullptr || range.size > whole->size)) whole = &range;
+      }
+      if (whole == nullptr) continue;
+      return MismatchedRom{member.empty() ? file.path : file.path + "/" + member, whole->crc32};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string other_crc_text(const MismatchedRom& found, const BiosEntry& entry) {
+  return fmt::format(fmt::runtime(msg::bios_other_crc), found.place, found.crc32, entry.crc32);
 }
 
 }  // namespace plena::archive

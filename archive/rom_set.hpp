@@ -1,6 +1,7 @@
 #pragma once
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,18 @@ std::expected<std::vector<RomImage>, std::string> resolve_bios(const MachineDefi
 // What the index cannot supply, by the same variant rule, without opening any file.
 std::vector<const BiosEntry*> missing_bios_files(std::span<const BiosEntry> bios, const BiosIndex& index);
 std::vector<const BiosEntry*> missing_bios_files(const MachineDefinition& definition, const BiosIndex& index);
+
+// A file under the bios folder (loose, or a member of an archive) that bears an entry's
+// name, in any case, though it is not the image: told as there with another CRC, where
+// "missing" would send the user looking for a file already in the folder.
+struct MismatchedRom {
+  std::string place;  // "name.rom", or "set.zip/name.rom" for a member
+  std::uint32_t crc32 = 0;
+};
+std::optional<MismatchedRom> rom_with_other_crc(const BiosIndex& index, const BiosEntry& entry);
+
+// "bios/{place} está, pero su CRC es {crc} y se espera {entry's}"
+std::string other_crc_text(const MismatchedRom& found, const BiosEntry& entry);
 
 // The required entries of the list that the index has no candidate for, in list order.
 std::vector<const BiosEntry*> find_missing_files(const BiosIndex& index, std::span<const BiosEntry* const> entries);

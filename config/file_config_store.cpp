@@ -7,6 +7,7 @@
 #include "config/config_messages.hpp"
 #include "util/file_io.hpp"
 #include "util/json_depth.hpp"
+#include "util/json_syntax.hpp"
 #include "util/path_text.hpp"
 
 namespace plena::config {
@@ -73,7 +74,7 @@ std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path
   }
   auto document = nlohmann::json::parse(text, nullptr, false, false);
   if (!document.is_object()) {
-    error = msg::config_json_invalid;
+    error = placed_json_fault(msg::config_json_invalid, text);
     return std::nullopt;
   }
   const auto version = document.find("schema_version");

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "util/json_depth.hpp"
+#include "util/json_syntax.hpp"
 
 namespace plena {
 
@@ -27,7 +28,7 @@ DefinitionDocuments read_definition_documents(std::span<const TextFile> files, s
     }
     nlohmann::json document = nlohmann::json::parse(file.text, nullptr, false, false);
     if (document.is_discarded()) {
-      issues.push_back({file.path, "", "JSON invalido"});
+      issues.push_back({file.path, "", placed_json_fault("JSON invalido", file.text)});
       continue;
     }
     if (!document.is_object()) {

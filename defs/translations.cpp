@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "util/json_syntax.hpp"
 #include "util/path_text.hpp"
 
 namespace plena {
@@ -22,7 +23,9 @@ DefinitionIssue issue(const std::filesystem::path& path, std::string pointer, st
 std::expected<TranslationTable, DefinitionIssue> read_translations(const std::filesystem::path& path,
                                                                    std::string_view text) {
   const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-  if (!document.is_object()) return std::unexpected(issue(path, "", "no es un objeto JSON valido"));
+  if (!document.is_object()) {
+    return std::unexpected(issue(path, "", placed_json_fault("no es un objeto JSON valido", text)));
+  }
 
   const auto version = document.find("schema_version");
   if (version == document.end() || !version->is_number_integer() || *version != 1) {

@@ -146,6 +146,10 @@ void AudioOutput::open(AudioRing& new_ring, std::uint32_t sample_rate, std::uint
   target_samples = target;
   close();
   callback_state.reset(ring, sample_rate, channels);
+  if (driver_failed) {
+    drain.start(ring, sample_rate, channels, steady_ns());
+    return;
+  }
   bool opened = false;
   if (channels > max_stream_channels) {
     logger.log(LogLevel::warn, fmt::runtime(msg::too_many_channels), channels);

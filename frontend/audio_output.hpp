@@ -97,6 +97,9 @@ class AudioOutput {
   std::uint64_t target_samples = 0;
   bool sound_output_tv = false;
   AudioRing* ring = nullptr;
+  // The host's sound driver did not start (said once, when it failed): every machine runs
+  // silent, and no start says it again.
+  bool driver_failed = false;
 };
 
 }  // namespace plena::frontend

@@ -15,7 +15,8 @@ namespace plena::frontend {
 
 namespace {
 
-constexpr SDL_InitFlags sdl_subsystems = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD;
+// Sound is started on its own: a window whose sound driver cannot start still opens, silent.
+constexpr SDL_InitFlags sdl_subsystems = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD;
 
 }  // namespace
 
@@ -50,6 +51,7 @@ WindowApp::~WindowApp() {
   session.reset();
   host_window_.close();
   machine_input_.close_gamepads();
+  if (owns_audio && !owns_sdl) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (owns_sdl) SDL_Quit();
   // The launcher may go right after its window (a test's does); the table must not be
   // read through this pointer once it has.
@@ -66,6 +68,14 @@ std::expected<void, WindowError> WindowApp::run() {
     if (!SDL_Init(sdl_subsystems))
       return std::unexpected(window_error(std::string(msg::sdl_init_failed) + SDL_GetError()));
     owns_sdl = true;
+  }
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO)) {
+      owns_audio = true;
+    } else {
+      audio.driver_failed = true;
+      logger.log(LogLevel::warn, fmt::runtime(msg::no_sound), SDL_GetError());
+    }
   }
   if (ran) return std::unexpected(window_error(std::string(msg::already_ran)));
   ran = true;

@@ -276,6 +276,7 @@ class WindowApp : private WindowServices {
   std::function<void(std::string_view)> trace_writer;
   bool ran = false;
   bool owns_sdl = false;
+  bool owns_audio = false;
 };
 
 }  // namespace plena::frontend

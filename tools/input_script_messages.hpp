@@ -12,7 +12,7 @@ inline constexpr std::string_view frame_missing = "falta frame (numero de cuadro
 inline constexpr std::string_view frame_not_number = "frame tiene que ser un numero de cuadro, desde 0";
 inline constexpr std::string_view frame_not_whole = "frame tiene que ser un numero entero (numero de cuadro, desde 0)";
 inline constexpr std::string_view frame_out_of_range = "frame fuera de rango: va de 0 a 18446744073709551615";
-inline constexpr std::string_view port_missing = "falta port (puerto del contrato)";
+inline constexpr std::string_view port_missing = "falta port (numero de puerto, desde 0)";
 inline constexpr std::string_view port_not_number = "port tiene que ser un numero de puerto, desde 0";
 inline constexpr std::string_view port_not_whole = "port tiene que ser un numero entero (numero de puerto, desde 0)";
 inline constexpr std::string_view port_out_of_range = "port fuera de rango: va de 0 a 4294967295";
@@ -24,6 +24,7 @@ inline constexpr std::string_view buttons_not_whole = "buttons tiene que ser un 
 inline constexpr std::string_view buttons_out_of_range = "buttons fuera de rango: va de 0 a 4294967295";
 inline constexpr std::string_view axes_invalid = "axes tiene que ser una lista de hasta {} numeros";
 inline constexpr std::string_view axis_range = "cada eje va de -32768 a 32767";
+inline constexpr std::string_view axis_not_whole = "cada eje tiene que ser un numero entero, de -32768 a 32767";
 inline constexpr std::string_view keys_invalid = "keys tiene que ser una lista de nombres de teclas";
 inline constexpr std::string_view key_unknown = "tecla desconocida: {}";
 

@@ -10,6 +10,7 @@
 
 #include "tools/input_script_messages.hpp"
 #include "util/json_depth.hpp"
+#include "util/json_syntax.hpp"
 #include "util/user_text.hpp"
 
 namespace plena::cli {
@@ -75,18 +76,24 @@ std::expected<std::uint64_t, std::string_view> whole_member(const json& object, 
   }
 }
 
-std::optional<std::int16_t> axis_value(const json& value) {
+// A fraction is told as one, even in range; a whole value past 16 bits by its range.
+std::expected<std::int16_t, std::string_view> axis_value(const json& value) {
   if (value.is_number_unsigned()) {
     const auto v = value.get<std::uint64_t>();
-    if (v > 32767) return std::nullopt;
+    if (v > 32767) return std::unexpected(text::axis_range);
     return static_cast<std::int16_t>(v);
   }
   if (value.is_number_integer()) {
     const auto v = value.get<std::int64_t>();
-    if (v < -32768 || v > 32767) return std::nullopt;
+    if (v < -32768 || v > 32767) return std::unexpected(text::axis_range);
     return static_cast<std::int16_t>(v);
   }
-  return std::nullopt;
+  if (value.is_number_float()) {
+    const double v = value.get<double>();
+    const bool whole = v == std::floor(v);
+    return std::unexpected(whole && (v < -32768.0 || v > 32767.0) ? text::axis_range : text::axis_not_whole);
+  }
+  return std::unexpected(text::axis_not_whole);
 }
 
 std::expected<void, std::string> read_axes(const json& input, std::uint64_t index, plena_input_state& state) {
@@ -98,7 +105,7 @@ std::expected<void, std::string> read_axes(const json& input, std::uint64_t inde
   std::array<std::int16_t, max_axes> axes{};
   for (std::size_t i = 0; i < it->size(); ++i) {
     const auto value = axis_value((*it)[i]);
-    if (!value) return std::unexpected(input_script_error(index, text::axis_range));
+    if (!value) return std::unexpected(input_script_error(index, value.error()));
     axes[i] = *value;
   }
   // The script may name four axis slots, but a port's state carries only the first two
@@ -210,6 +217,7 @@ std::expected<InputScript, std::string> read_input_script(std::string_view scrip
                                                           std::optional<std::uint64_t> frames) {
   // Refused before parsing: the options below are copied, and a copy recurses per level.
   if (!json_depth_within(script_text)) return std::unexpected(json_too_deep_text());
+  if (const auto syntax = json_object_syntax_error(script_text)) return std::unexpected(json_syntax_text(*syntax));
   const json document = json::parse(script_text, nullptr, false);
   if (!document.is_object()) return std::unexpected(std::string(text::not_an_object));
 

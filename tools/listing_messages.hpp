@@ -29,6 +29,8 @@ inline constexpr char roms_variant[] = "  (variante {})";
 
 inline constexpr char verify_complete[] = "{}: correcto\n";
 inline constexpr char verify_missing[] = "{}: {} ({} bytes, CRC32 {:08x}) - NO ENCONTRADA\n";
+// The machine, the ROM's name and size, then where it is and which CRC it has.
+inline constexpr char verify_other_crc[] = "{}: {} ({} bytes) - {}\n";
 inline constexpr char verify_incomplete[] = "{}: INCOMPLETO\n";
 inline constexpr char verify_summary[] = "\n{} maquinas con ROMs de arranque: {} correctas, {} incompletas.\n";
 

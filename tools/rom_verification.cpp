@@ -29,7 +29,12 @@ int verify_roms(std::span<const MachineDefinition> catalogue, const archive::Bio
       continue;
     }
     for (const BiosEntry* entry : missing) {
-      out << fmt::format(msg::verify_missing, definition->id, entry->name, entry->size, entry->crc32);
+      if (const auto found = archive::rom_with_other_crc(bios_index, *entry)) {
+        out << fmt::format(msg::verify_other_crc, definition->id, entry->name, entry->size,
+                           archive::other_crc_text(*found, *entry));
+      } else {
+        out << fmt::format(msg::verify_missing, definition->id, entry->name, entry->size, entry->crc32);
+      }
     }
     out << fmt::format(msg::verify_incomplete, definition->id);
   }

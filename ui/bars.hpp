@@ -35,6 +35,8 @@ struct StatusPart {
   std::uint8_t icon = 0;
   bool has_icon = false;
   bool fills = false;
+  // A message of the moment, not the standing name of the machine and its file.
+  bool message = false;
 
   bool operator==(const StatusPart&) const = default;
 };

@@ -42,14 +42,15 @@ std::string typing_queue_text(const UiModel& model) {
 std::vector<StatusPart> build_status_parts(const UiModel& model) {
   std::vector<StatusPart> parts;
   std::string main;
-  if (fresh_message(model)) {
+  const bool message = fresh_message(model);
+  if (message) {
     main = model.status_message;
   } else {
     main = model.machine_name;
     if (!main.empty()) main += " - ";
     main += model.content_name.empty() ? std::string(ui_text(UiText::status_no_file)) : model.content_name;
   }
-  parts.push_back({std::move(main), 0, false, true});
+  parts.push_back({std::move(main), 0, false, true, message});
 
   if (model.tape && model.tape->loaded) parts.push_back({tape_text(*model.tape), icon_tape, true, false});
   for (const auto& drive : model.drives) {

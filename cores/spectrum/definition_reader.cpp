@@ -599,6 +599,9 @@ Field<SpectrumConfig> read_definition(const json& document) {
       return pass(read);
     }
   }
+  if (auto refused = light_gun_clash(config.input)) {
+    return refuse("/input/joysticks", *refused);
+  }
   if (auto read = read_boot(document, "tape", config.tape_fast_load, config.tape_boot_keys); !read) {
     return pass(read);
   }

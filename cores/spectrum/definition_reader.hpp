@@ -39,4 +39,9 @@ Field<std::vector<std::string>> read_rom_name(const nlohmann::json& params, std:
 // Whether the values read fit together; the reason without pointer or prefix when not.
 std::optional<std::string> check_definition(const SpectrumConfig& config);
 
+// Whether two ports hold light guns read on one connection (two Kempston ones, two on the
+// EAR...): the reason, naming the later of the two ports, or for `port` (from 0) when it
+// is one of them.
+std::optional<std::string> light_gun_clash(const sdk::InputMap& input, std::optional<std::size_t> port = std::nullopt);
+
 }  // namespace plena::cores::spectrum

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "cores/spectrum/definition_reader.hpp"
+#include "cores/spectrum/spectrum_machine.hpp"
 #include "cores/spectrum/spectrum_messages.hpp"
 #include "cores/spectrum/ula.hpp"
 
@@ -75,6 +76,48 @@ std::optional<std::string> check_definition(const SpectrumConfig& config) {
     const bool cylinders = config.fdc->drive_b_cylinders == 40 || config.fdc->drive_b_cylinders == 80;
     if (!sides || !cylinders) {
       return std::string(msg::drive_b_geometry);
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The lines a gun is read on: the Kempston port (the Defender decodes it too), one of the
+// Interface 2 sockets, the EAR input or the 128's AUX socket.
+std::string_view gun_connection(LightGunKind kind) {
+  switch (kind) {
+    case LightGunKind::gunstick:
+    case LightGunKind::defender: return msg::connection_kempston;
+    case LightGunKind::gunstick_sinclair1: return msg::connection_sinclair1;
+    case LightGunKind::gunstick_sinclair2: return msg::connection_sinclair2;
+    case LightGunKind::magnum: return msg::connection_ear;
+    case LightGunKind::magnum_aux: return msg::connection_aux;
+  }
+  return msg::connection_kempston;
+}
+
+}  // namespace
+
+std::optional<std::string> light_gun_clash(const sdk::InputMap& input, std::optional<std::size_t> port) {
+  const auto& ports = input.joysticks;
+  const auto connection = [&](std::size_t at) -> std::optional<std::string_view> {
+    if (ports[at] == nullptr) return std::nullopt;
+    const auto kind = light_gun_kind_of(ports[at]->id);
+    if (!kind) return std::nullopt;
+    return gun_connection(*kind);
+  };
+  for (std::size_t later = 1; later < ports.size(); ++later) {
+    const auto shared = connection(later);
+    if (!shared) continue;
+    for (std::size_t earlier = 0; earlier < later; ++earlier) {
+      if (connection(earlier) != shared) continue;
+      // The port just set is the one refused; the other keeps its gun.
+      const bool swap = port && *port == earlier;
+      const std::size_t refused = swap ? earlier : later;
+      const std::size_t kept = swap ? later : earlier;
+      return fmt::format(msg::light_guns_share, refused + 1, ports[refused]->label, ports[kept]->label, kept + 1,
+                         *shared);
     }
   }
   return std::nullopt;

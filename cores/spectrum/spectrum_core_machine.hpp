@@ -50,8 +50,6 @@ struct TyperObservation {
   bool editor_byte_valid = false;
 };
 
-std::optional<LightGunKind> light_gun_kind_of(std::string_view id);
-
 // The per-instance object of the Spectrum core.
 class SpectrumCoreMachine : public sdk::MediaUnits<SpectrumCoreMachine> {
  public:

@@ -55,7 +55,7 @@ void SpectrumCoreMachine::apply_input() {
   bool mouse = false;
   std::uint8_t left = 0;
   std::uint8_t right = 0;
-  bool gun = false;
+  std::uint64_t gun_count = 0;
   for (std::size_t port = 0; port < input.joysticks.size(); ++port) {
     const JoystickDevice* device = input.joysticks[port];
     if (device == nullptr) {
@@ -84,14 +84,13 @@ void SpectrumCoreMachine::apply_input() {
           mouse = true;
           left |= (buttons >> 4) & 1;
           right |= (buttons >> 5) & 1;
-        } else if (auto kind = light_gun_kind_of(device->id); kind && !gun) {
-          gun = true;
-          machine.gun_kind = *kind;
-          machine.gun_port_mask = device->port_mask;
-          machine.gun_port_value = device->port_match;
-          machine.gun_x = port_positions[port].first;
-          machine.gun_y = port_positions[port].second;
-          machine.gun_trigger = ((buttons >> 4) & 1) != 0;
+        } else if (auto kind = light_gun_kind_of(device->id); kind && gun_count < machine.guns.size()) {
+          machine.guns[gun_count++] = LightGun{*kind,
+                                               device->port_mask,
+                                               device->port_match,
+                                               port_positions[port].first,
+                                               port_positions[port].second,
+                                               ((buttons >> 4) & 1) != 0};
         }
         break;
     }
@@ -107,7 +106,7 @@ void SpectrumCoreMachine::apply_input() {
   }
   machine.mouse_present = mouse;
   machine.mouse_buttons = static_cast<std::uint8_t>(~((left << 1) | right));
-  machine.gun_present = gun;
+  machine.gun_count = gun_count;
 }
 
 }  // namespace plena::cores::spectrum

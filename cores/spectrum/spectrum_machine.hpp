@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cores/spectrum/beta128.hpp"
@@ -29,6 +30,19 @@ enum class LightGunKind : std::uint8_t {
   magnum = 3,
   magnum_aux = 4,
   defender = 5
+};
+
+// The gun a joystick table's device id names; any other id is no gun.
+std::optional<LightGunKind> light_gun_kind_of(std::string_view id);
+
+// A light gun on one joystick port: where it aims (image pixels) and its trigger.
+struct LightGun {
+  LightGunKind kind = LightGunKind::gunstick;
+  std::uint16_t port_mask = 0;
+  std::uint16_t port_value = 0;
+  std::int32_t x = -1;
+  std::int32_t y = -1;
+  bool trigger = false;
 };
 
 // A joystick read on a port: a read whose address satisfies (port AND mask) = value sees bits.
@@ -179,13 +193,10 @@ class SpectrumMachine {
   std::uint8_t mouse_y = 0;
   std::uint8_t mouse_buttons = 0xFF;
   bool mouse_present = false;
-  LightGunKind gun_kind = LightGunKind::gunstick;
-  std::uint16_t gun_port_mask = 0;
-  std::uint16_t gun_port_value = 0;
-  std::int32_t gun_x = -1;
-  std::int32_t gun_y = -1;
-  bool gun_trigger = false;
-  bool gun_present = false;
+  // One per port that holds a gun, in port order; no two share a connection (the options
+  // and the definition rules refuse it), so each is read on its own.
+  std::array<LightGun, 4> guns{};
+  std::uint64_t gun_count = 0;
   Ula ula;
   bool has_ay = false;
   std::optional<AySound> ay;
@@ -249,7 +260,7 @@ class SpectrumMachine {
   std::uint8_t read_ula_port(std::uint16_t port, std::uint64_t t);
   // The keys down in the half rows a port read with this high byte selects.
   std::uint8_t keys_down(std::uint8_t high) const;
-  bool gun_light(std::uint64_t t, int mode);
+  bool gun_light(const LightGun& gun, std::uint64_t t, int mode);
 
   std::vector<std::uint8_t> delay_table_;
   // How the sound chip is built; power on builds it afresh.

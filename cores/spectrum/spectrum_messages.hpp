@@ -117,3 +117,18 @@ inline constexpr T sign_before_name_128k =
     "nombre; con -basic_method inject se carga tal cual)";
 
 }  // namespace plena::cores::spectrum::msg
+
+namespace plena::cores::spectrum::msg {
+
+// Two light guns on one connection: the machine reads them on the same lines and cannot
+// tell which one shot. The port, the gun refused, the other gun, its port, the connection.
+inline constexpr T light_guns_share =
+    "joystick{}: {} y {} (puerto {}) se leerian los dos por {}, y la maquina no distingue dos pistolas en una misma "
+    "conexion; se elige una pistola de otra conexion o \"none\"";
+inline constexpr T connection_kempston = "el puerto Kempston";
+inline constexpr T connection_sinclair1 = "la toma Sinclair 1";
+inline constexpr T connection_sinclair2 = "la toma Sinclair 2";
+inline constexpr T connection_ear = "la entrada EAR";
+inline constexpr T connection_aux = "la toma AUX";
+
+}  // namespace plena::cores::spectrum::msg

@@ -1,3 +1,4 @@
+#include "cores/spectrum/definition_reader.hpp"
 #include "cores/spectrum/spectrum_core_machine.hpp"
 #include "sdk/port_options.hpp"
 
@@ -57,8 +58,13 @@ sdk::Result<void> SpectrumCoreMachine::set_option(std::string_view id, const nlo
     disk_fast_load = *on;
     return {};
   }
+  const std::vector<const JoystickDevice*> before = input.joysticks;
   if (auto chosen = sdk::set_joystick_option(input, id, value); !chosen) {
     return chosen;
+  }
+  if (auto clash = light_gun_clash(input, sdk::joystick_port_number(id).value_or(1) - 1)) {
+    input.joysticks = before;
+    return std::unexpected(sdk::CoreError{PLENA_STATUS_OPTION_INVALID, std::move(*clash)});
   }
   apply_input();
   return {};

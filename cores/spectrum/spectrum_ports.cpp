@@ -1,3 +1,5 @@
+#include <span>
+
 #include "cores/spectrum/spectrum_machine.hpp"
 
 namespace plena::cores::spectrum {
@@ -74,7 +76,9 @@ std::uint32_t SpectrumMachine::write_port(std::uint16_t port, std::uint8_t value
   return page_contended[port >> 14] ? four_contended(bus, t) : 0;
 }
 
-bool SpectrumMachine::gun_light(std::uint64_t t, int mode) { return ula.light_at(gun_x, gun_y, t, mode); }
+bool SpectrumMachine::gun_light(const LightGun& gun, std::uint64_t t, int mode) {
+  return ula.light_at(gun.x, gun.y, t, mode);
+}
 
 bool SpectrumMachine::program_reads_keys() const {
   // The 48K ROM's KEY-SCAN, called by the frame interrupt's KEYBOARD (returning to 0x02C2) or
@@ -141,17 +145,17 @@ std::uint8_t SpectrumMachine::read_ula_port(std::uint16_t port, std::uint64_t t)
   if (ula.tape_level != 0) {
     value ^= 0x40;
   }
-  if (gun_present) {
-    const bool sinclair1 = gun_kind == LightGunKind::gunstick_sinclair1 && (port & 0x1000) == 0;
-    const bool sinclair2 = gun_kind == LightGunKind::gunstick_sinclair2 && (port & 0x0800) == 0;
-    if ((sinclair1 || sinclair2) && gun_trigger) {
+  for (const LightGun& gun : std::span(guns).first(gun_count)) {
+    const bool sinclair1 = gun.kind == LightGunKind::gunstick_sinclair1 && (port & 0x1000) == 0;
+    const bool sinclair2 = gun.kind == LightGunKind::gunstick_sinclair2 && (port & 0x0800) == 0;
+    if ((sinclair1 || sinclair2) && gun.trigger) {
       value &= static_cast<std::uint8_t>(~0x01);
-      if (gun_light(t, 0)) {
+      if (gun_light(gun, t, 0)) {
         value &= static_cast<std::uint8_t>(~0x04);
       }
-    } else if (gun_kind == LightGunKind::magnum) {
-      const bool light = gun_light(t, 1);
-      value = static_cast<std::uint8_t>((value & ~0x40) | (gun_trigger == light ? 0x40 : 0));
+    } else if (gun.kind == LightGunKind::magnum) {
+      const bool light = gun_light(gun, t, 1);
+      value = static_cast<std::uint8_t>((value & ~0x40) | (gun.trigger == light ? 0x40 : 0));
     }
   }
   return value;
@@ -181,12 +185,13 @@ chips::Z80BusRead SpectrumMachine::read_port(std::uint16_t port, std::uint64_t t
   }
   if (ay && ((port & 0xC002) == 0xC000 || (paging_scheme == PagingScheme::plus3 && (port & 0xC002) == 0x8000))) {
     std::uint8_t byte = ay->read_register();
-    if ((ay->selected() & 15) == 14 && gun_present && gun_kind == LightGunKind::magnum_aux) {
+    for (const LightGun& gun : std::span(guns).first(gun_count)) {
+      if ((ay->selected() & 15) != 14 || gun.kind != LightGunKind::magnum_aux) continue;
       byte = 0xFF;
-      if (gun_trigger) {
+      if (gun.trigger) {
         byte &= static_cast<std::uint8_t>(~0x20);
       }
-      if (!gun_light(sample, 1)) {
+      if (!gun_light(gun, sample, 1)) {
         byte &= static_cast<std::uint8_t>(~0x10);
       }
     }
@@ -249,22 +254,22 @@ chips::Z80BusRead SpectrumMachine::read_port(std::uint16_t port, std::uint64_t t
       matched = true;
     }
   }
-  if (gun_present && (gun_kind == LightGunKind::gunstick || gun_kind == LightGunKind::defender)) {
-    const bool decoded = (port & gun_port_mask) == gun_port_value;
-    if (gun_kind == LightGunKind::gunstick && (decoded || (port & 0xFF) == 0xDF)) {
+  for (const LightGun& gun : std::span(guns).first(gun_count)) {
+    const bool decoded = (port & gun.port_mask) == gun.port_value;
+    if (gun.kind == LightGunKind::gunstick && (decoded || (port & 0xFF) == 0xDF)) {
       matched = true;
-      if (gun_trigger) {
+      if (gun.trigger) {
         inputs |= 0x10;
-        if (gun_light(sample, 0)) {
+        if (gun_light(gun, sample, 0)) {
           inputs |= 0x04;
         }
       }
-    } else if (gun_kind == LightGunKind::defender && decoded) {
+    } else if (gun.kind == LightGunKind::defender && decoded) {
       matched = true;
-      if (gun_light(sample, 1)) {
+      if (gun_light(gun, sample, 1)) {
         inputs |= 0x10;
       }
-      if (!gun_trigger) {
+      if (!gun.trigger) {
         inputs |= 0x08;
       }
     }

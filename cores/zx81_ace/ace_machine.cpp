@@ -192,8 +192,8 @@ std::expected<void, std::string> AceMachine::check_snapshot_pack(const media::Ac
                                                                  std::uint64_t ram_size) {
   const std::uint64_t needed = media::ace_snapshot_ram_end(snapshot);
   if (0x3C00 + ram_size < needed) {
-    return std::unexpected(
-        fmt::format(fmt::runtime(msg::snapshot_needs_pack), (needed - 0x4000) / 1024, (ram_size - 1024) / 1024));
+    return std::unexpected(fmt::format(fmt::runtime(msg::snapshot_needs_pack), (needed - 0x4000) / 1024,
+                                       (ram_size - 1024) / 1024, (needed - 0x4000) / 1024 + 3));
   }
   return {};
 }

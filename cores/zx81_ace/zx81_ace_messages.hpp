@@ -42,6 +42,10 @@ inline constexpr T no_such_port = "set_input: {} no tiene el puerto {}";
 inline constexpr T only_system_ram = "{} solo tiene la RAM del sistema";
 
 // Snapshots.
-inline constexpr T snapshot_needs_pack = "el snapshot necesita una ampliacion de RAM de {} KB (la maquina tiene {} KB)";
+// The pack needed, the one the machine has, then the whole memory the option names (the
+// Ace's own 3 KB and the pack), as the Hardware window and the option's value name it.
+inline constexpr T snapshot_needs_pack =
+    "el snapshot necesita una ampliacion de RAM de {0} KB (la maquina tiene {1} KB): se elige en Máquina > "
+    "Hardware... > Memoria RAM ({2} KB), o con \"ram\": \"{2}k\" en las opciones de config/jupiter-ace/system.json";
 
 }  // namespace plena::cores::zx81_ace::msg

@@ -147,6 +147,46 @@ TEST_F(BadInputProgram, DeeplyNestedJsonIsRefusedNamingItsFile) {
   }
 }
 
+// A script that is no JSON object is told where it goes wrong, by line and column, and what
+// was expected there; so is anything after the document, a NUL byte as much as a word.
+TEST_F(BadInputProgram, AScriptThatIsNoJsonObjectIsToldWhereAndWhat) {
+  // 600 inputs, one to a line from line 4; the one on line 503 lacks its comma.
+  std::string long_script = "{\n\"schema_version\": 1,\n\"inputs\": [\n";
+  for (int line = 4; line < 604; ++line) {
+    long_script += "  {\"frame\": 0, \"port\": 0, \"buttons\": " + std::to_string(line % 16) + "}";
+    long_script += line == 503 || line == 603 ? "\n" : ",\n";
+  }
+  long_script += "]\n}\n";
+  const std::string valid = "{\"schema_version\": 1,\n \"inputs\": [{\"frame\": 0, \"port\": 0}]}\n";
+  const struct {
+    std::string name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"sin_coma.json", long_script, "linea 504, columna 3: se esperaba ',' o ']', pero hay '{'"},
+      {"cortado.json", valid.substr(0, 40),
+       "linea 2, columna 19: se esperaba '\"' al final de la cadena, pero el texto termina"},
+      {"despues.json", valid + "xyz\n", "linea 3, columna 1: se esperaba el final del texto, pero hay 'xyz'"},
+      {"nulo.json", valid + std::string(1, '\0'),
+       "linea 3, columna 1: se esperaba el final del texto, pero hay un byte nulo"},
+      {"comentario.json", "{\"schema_version\": 1, // version\n \"inputs\": []}",
+       "linea 1, columna 23: se esperaba un nombre entre comillas, pero hay un comentario ('//'), que JSON no admite"},
+      {"nan.json", "{\"schema_version\": 1, \"inputs\": [{\"frame\": 0, \"port\": 0, \"axes\": [NaN]}]}",
+       "linea 1, columna 67: se esperaba un valor, pero hay 'NaN'"},
+      {"utf8.json", "{\"schema_version\": 1, \"inputs\": [], \"nota\": \"a\xff\"}",
+       "linea 1, columna 47: la cadena no es texto UTF-8 valido (byte 0xFF)"},
+      {"uno.json", "1\n", "linea 1, columna 1: se esperaba un objeto JSON ('{'), pero hay '1'"},
+  };
+  for (const auto& c : cases) {
+    const auto path = dir.write(c.name, c.text);
+    const Outcome o = run({"test-pattern", "-input_file", path.string()});
+    EXPECT_EQ(o.code, 2) << c.name << "\n" << o.err;
+    EXPECT_NE(o.err.find("error: -input_file " + path.string() + ": " + c.message + "\n"), std::string::npos)
+        << c.name << "\n"
+        << o.err;
+  }
+}
+
 TEST_F(BadInputProgram, ADeeplyNestedBiosIndexIsRebuilt) {
   if (!add_roms({"zx81b.rom"})) PLENA_SKIP_ABSENT() << "test data absent: zx81b.rom";
   std::string text = "{\"schema_version\":1,\"files\":";

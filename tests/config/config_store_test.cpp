@@ -55,10 +55,11 @@ TEST_F(ConfigStoreFiles, ReadingRefusesWhatIsNotALayer) {
     const char* error;
   };
   const Case cases[] = {
-      {"[]", "JSON invalido"},
-      {"\"x\"", "JSON invalido"},
-      {"{", "JSON invalido"},
-      {"{\"schema_version\":1 /* no */}", "JSON invalido"},
+      {"[]", "JSON invalido: linea 1, columna 1: se esperaba un objeto JSON ('{'), pero hay '['"},
+      {"\"x\"", "JSON invalido: linea 1, columna 1: se esperaba un objeto JSON ('{'), pero hay '\"'"},
+      {"{", "JSON invalido: linea 1, columna 2: se esperaba un nombre entre comillas o '}', pero el texto termina"},
+      {"{\"schema_version\":1 /* no */}",
+       "JSON invalido: linea 1, columna 21: se esperaba ',' o '}', pero hay un comentario ('/*'), que JSON no admite"},
       {"{}", "version de formato no soportada (se espera 1)"},
       {"{\"schema_version\":1.0}", "version de formato no soportada (se espera 1)"},
       {"{\"schema_version\":\"1\"}", "version de formato no soportada (se espera 1)"},

@@ -40,8 +40,9 @@ TEST_F(RealStoreLauncher, ABrokenLayerIsLoggedAndTheRunGoesOn) {
   const auto setup = launcher.make_session_config(request);
   ASSERT_TRUE(setup) << setup.error().message;
   EXPECT_TRUE(setup->option_values.empty());
-  const std::string expected =
-      "aviso: config sistema ignorada (" + (root / "config/test-pattern/system.json").string() + "): JSON invalido";
+  const std::string expected = "aviso: config sistema ignorada (" +
+                               (root / "config/test-pattern/system.json").string() +
+                               "): JSON invalido: linea 1, columna 31: se esperaba un valor, pero el texto termina";
   EXPECT_NE(std::find(log.begin(), log.end(), expected), log.end());
 }
 

@@ -119,7 +119,7 @@ TEST_F(CatalogueFixture, RefusesCyclesDepthAndDuplicateIds) {
   EXPECT_EQ(ids_of(loaded), (std::vector<std::string>{"uno", "dos", "n1", "n2", "n3", "n4"}));
   const std::vector<std::string> texts = {
       "data/machines/uno.json: /id: id repetido (ya definido en data/machines/uno.json)",
-      "data/machines/rota.json: JSON invalido",
+      "data/machines/rota.json: JSON invalido: linea 1, columna 8: se esperaba un valor, pero el texto termina",
       "data/machines/a.json: /extends: herencia circular (a)",
       "data/machines/b.json: /extends: herencia circular (b)",
       "data/machines/n5.json: /extends: mas de 4 niveles de herencia",

@@ -126,8 +126,9 @@ TEST(ReadDefinitionDocuments, RefusesBadFilesAndKeepsTheFirstOfAnId) {
   EXPECT_EQ(loaded.documents.index.at("b"), 1u);
   EXPECT_FALSE(loaded.documents.documents[0].document.contains("name"));
   const std::vector<std::string> texts = {
-      "data/machines/roto.json: JSON invalido",
-      "data/machines/comentario.json: JSON invalido",
+      "data/machines/roto.json: JSON invalido: linea 1, columna 14: se esperaba ',' o '}', pero el texto termina",
+      "data/machines/comentario.json: JSON invalido: linea 1, columna 13: se esperaba el final del texto, pero hay un "
+      "comentario ('//'), que JSON no admite",
       "data/machines/lista.json: debe ser un objeto JSON",
       "data/machines/sin-id.json: /id: campo obligatorio ausente",
       "data/machines/id-numero.json: /id: campo obligatorio ausente",

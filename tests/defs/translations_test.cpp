@@ -39,9 +39,11 @@ struct BadFile {
 TEST(ReadTranslations, RefusesWithTheFirstProblem) {
   const std::string all = R"("en": "a", "de": "a", "fr": "a", "it": "a", "pt": "a")";
   const BadFile cases[] = {
-      {"", "", "no es un objeto JSON valido"},
-      {R"({"schema_version": 1, "texts": {})", "", "no es un objeto JSON valido"},
-      {"[1, 2]", "", "no es un objeto JSON valido"},
+      {"", "",
+       "no es un objeto JSON valido: linea 1, columna 1: se esperaba un objeto JSON ('{'), pero el texto termina"},
+      {R"({"schema_version": 1, "texts": {})", "",
+       "no es un objeto JSON valido: linea 1, columna 34: se esperaba ',' o '}', pero el texto termina"},
+      {"[1, 2]", "", "no es un objeto JSON valido: linea 1, columna 1: se esperaba un objeto JSON ('{'), pero hay '['"},
       {R"({"texts": {}})", "/schema_version", "version de formato no soportada (se espera 1)"},
       {R"({"schema_version": 2, "texts": {}})", "/schema_version", "version de formato no soportada (se espera 1)"},
       {R"({"schema_version": 1.0, "texts": {}})", "/schema_version", "version de formato no soportada (se espera 1)"},

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,24 @@ TEST_F(ListingProgram, UnwritableOutputGives7) {
         << command << ": " << o.err;
   }
   EXPECT_EQ(run({"-systeminfo", "zx81"}, "/dev/full").code, 7);
+}
+
+// A file of the ROM's name that holds something else is told as there, with its CRC-32 and
+// the one expected, by the listing and by a run: the user is not sent looking for it.
+TEST_F(ListingProgram, ARomOfTheRightNameWithAnotherCrcIsToldAsSuch) {
+  for (const std::string name : {"zx81a.rom", "otras/ZX81A.ROM"}) {
+    std::filesystem::remove_all(dir / "root");
+    dir.write("root/bios/" + name, plena::test::with_crc(std::vector<std::uint8_t>(8188, 0x5A), 0x12345678));
+    const std::string told = "bios/" + name + " está, pero su CRC es 12345678 y se espera 4b1dd6eb";
+    const Outcome listed = run({"-verifyroms", "zx81"});
+    EXPECT_EQ(listed.code, 5) << listed.err;
+    EXPECT_EQ(listed.out, "zx81: zx81a.rom (8192 bytes) - " + told +
+                              "\nzx81: INCOMPLETO\n\n1 maquinas con ROMs de arranque: 0 correctas, 1 incompletas.\n");
+    const Outcome ran = run({"zx81", "-headless", "-frames", "2", "-output", (dir / "captura").string()});
+    EXPECT_EQ(ran.code, 5) << ran.err;
+    EXPECT_NE(ran.err.find("BIOS faltante para zx81: zx81a.rom: " + told + "."), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("NO ENCONTRADA"), std::string::npos) << ran.err;
+  }
 }
 
 // An index that places the ROM's file under a wrong CRC-32 does not hide it: the files are

@@ -56,23 +56,45 @@ void keep_out_of_work_area(float top, float bottom) {
   viewport->BuildWorkInsetMax.y += bottom;
 }
 
-// A first part cut at the cells on its right reads in full in a tooltip, wrapped to fit.
-void first_part_tooltip(const StatusPart& part, float left, float top, float clip_right) {
-  const float text_left = left + cell_padding + (part.has_icon ? status_icon_advance : 0.0f);
-  const char* begin = part.text.data();
-  const char* end = begin + part.text.size();
-  if (text_left + ImGui::CalcTextSize(begin, end).x <= clip_right) return;
-  if (!ImGui::IsWindowHovered() ||
-      !ImGui::IsMouseHoveringRect(ImVec2(left, top), ImVec2(clip_right, top + status_bar_height)))
-    return;
+// The widest a wrapped status text may be: some sixty characters, and never past the screen.
+float wrap_width() {
   const auto* viewport = ImGui::GetMainViewport();
   const auto& style = ImGui::GetStyle();
   const float widest = viewport->Size.x - 2 * (style.WindowPadding.x + style.DisplaySafeAreaPadding.x);
-  ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(std::max(1.0f, std::min(widest, tooltip_lines * ImGui::GetFontSize())));
-  ImGui::TextUnformatted(begin, end);
+  return std::max(1.0f, std::min(widest, tooltip_lines * ImGui::GetFontSize()));
+}
+
+void wrapped_text(const std::string& text) {
+  ImGui::PushTextWrapPos(wrap_width());
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();
+}
+
+// A message cut by the cells on its right is shown whole, wrapped, just above the bar
+// while it is on it: its reason is often at the end, and it must be read before it goes.
+void whole_message_above(const StatusPart& part, float left, float top) {
+  ImGui::SetNextWindowPos(ImVec2(left, top), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
+  ImGui::SetNextWindowBgAlpha(0.92f);
+  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                     ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+  if (ImGui::Begin("##status_message", nullptr, flags)) wrapped_text(part.text);
+  ImGui::End();
+}
+
+// Any other first part cut there reads in full in a tooltip, wrapped to fit.
+void first_part_tooltip(const StatusPart& part, float left, float top, float clip_right) {
+  if (!ImGui::IsWindowHovered() ||
+      !ImGui::IsMouseHoveringRect(ImVec2(left, top), ImVec2(clip_right, top + status_bar_height)))
+    return;
+  ImGui::BeginTooltip();
+  wrapped_text(part.text);
   ImGui::EndTooltip();
+}
+
+bool first_part_cut(const StatusPart& part, float left, float clip_right) {
+  const float text_left = left + cell_padding + (part.has_icon ? status_icon_advance : 0.0f);
+  return text_left + ImGui::CalcTextSize(part.text.data(), part.text.data() + part.text.size()).x > clip_right;
 }
 
 }  // namespace
@@ -159,6 +181,8 @@ void draw_status_bar(const std::vector<StatusPart>& parts) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 3));
   keep_out_of_work_area(0.0f, status_bar_height);
+  const float bar_top = viewport->Pos.y + viewport->Size.y - status_bar_height;
+  bool first_cut = false;
   if (ImGui::Begin("##status", nullptr, bar_window_flags)) {
     auto* list = ImGui::GetWindowDrawList();
     const auto border = ImGui::GetColorU32(ImGuiCol_Border);
@@ -185,11 +209,13 @@ void draw_status_bar(const std::vector<StatusPart>& parts) {
         return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x;
       });
       draw_status_cell(list, first, left, y, right - cell_padding, bottom);
-      first_part_tooltip(parts.front(), left, top, right - cell_padding);
+      first_cut = first_part_cut(parts.front(), left, right - cell_padding);
+      if (first_cut && !parts.front().message) first_part_tooltip(parts.front(), left, top, right - cell_padding);
     }
   }
   ImGui::End();
   ImGui::PopStyleVar(2);
+  if (first_cut && parts.front().message) whole_message_above(parts.front(), viewport->Pos.x, bar_top);
 }
 
 }  // namespace plena::frontend

@@ -15,13 +15,17 @@ TEST(AceSnapshotTest, PackCheckAndMemoryImage) {
   snapshot.registers = chips::Z80Registers{};
   snapshot.registers->sp = 0x9000;
   snapshot.registers->pc = 0x1234;
-  EXPECT_EQ(AceMachine::check_snapshot_pack(snapshot, 0x4400).error(),
-            "el snapshot necesita una ampliacion de RAM de 32 KB (la maquina tiene 16 KB)");
+  EXPECT_EQ(
+      AceMachine::check_snapshot_pack(snapshot, 0x4400).error(),
+      "el snapshot necesita una ampliacion de RAM de 32 KB (la maquina tiene 16 KB)"
+      ": se elige en Máquina > Hardware... > Memoria RAM (35 KB), o con \"ram\": \"35k\" en las opciones de config/jupiter-ace/system.json");
   EXPECT_TRUE(AceMachine::check_snapshot_pack(snapshot, 0x8400));
   snapshot.registers.reset();  // without registers the declared top is not looked at
   EXPECT_TRUE(AceMachine::check_snapshot_pack(snapshot, 0x4400));
-  EXPECT_EQ(AceMachine::check_snapshot_pack(snapshot, 0x0400).error(),
-            "el snapshot necesita una ampliacion de RAM de 16 KB (la maquina tiene 0 KB)");
+  EXPECT_EQ(
+      AceMachine::check_snapshot_pack(snapshot, 0x0400).error(),
+      "el snapshot necesita una ampliacion de RAM de 16 KB (la maquina tiene 0 KB)"
+      ": se elige en Máquina > Hardware... > Memoria RAM (19 KB), o con \"ram\": \"19k\" en las opciones de config/jupiter-ace/system.json");
 
   auto m = ace_with_rom({}, 0x4000);
   snapshot.registers = chips::Z80Registers{};

@@ -133,7 +133,10 @@ TEST(Zx81AceContentTest, AnAceSnapshotTooBigForThePackLeavesTheMachine) {
   core.run_frames(5);
   const auto before = core.registers();
   EXPECT_EQ(core.load("big.ace", ace_snapshot_needing_32k()), PLENA_STATUS_MEDIA_UNSUPPORTED);
-  EXPECT_EQ(core.error(), "big.ace: el snapshot necesita una ampliacion de RAM de 32 KB (la maquina tiene 16 KB)");
+  EXPECT_EQ(
+      core.error(),
+      "big.ace: el snapshot necesita una ampliacion de RAM de 32 KB (la maquina tiene 16 KB)"
+      ": se elige en Máquina > Hardware... > Memoria RAM (35 KB), o con \"ram\": \"35k\" en las opciones de config/jupiter-ace/system.json");
   EXPECT_EQ(core.registers(), before);
   EXPECT_EQ(core.load("big.ace", ace_snapshot_needing_32k(), PLENA_MEDIA_TAPE), PLENA_STATUS_MEDIA_UNSUPPORTED);
   EXPECT_EQ(core.error(), "formato 'ace' todavia no soportado por la Jupiter Ace");

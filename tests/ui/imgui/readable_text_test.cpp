@@ -65,34 +65,52 @@ TEST(DrawnText, EveryInterfaceTextHasItsLettersInTheFont) {
   ImGui::SetCurrentContext(previous);
 }
 
-// The bar has room for a few words; the rest of a long message is read by pointing at it.
-TEST(DrawnStatusBar, AMessageCutByTheBarReadsInFullUnderThePointer) {
+// The bar has room for a few words: a longer message shows whole, wrapped, just above the
+// bar while it is on it, without waiting for the pointer; a long file name on the bar reads
+// in full by pointing at it.
+TEST(DrawnStatusBar, AMessageCutByTheBarIsShownWhole) {
   ImGuiDriver driver(ImGuiDriver::Size{544, 484});
   ASSERT_TRUE(driver.ok()) << driver.error();
   UiModel model = scene_model();
   model.status_message =
-      "the BIOS 3000bios.rom of CF-3000 is missing (CRC32 0a1b2c3d): put it in the bios folder. Nothing was "
-      "changed.";
+      "could not open the file dialog: File dialog driver unsupported (supported values for "
+      "SDL_HINT_FILE_DIALOG_DRIVER are 'zenity' and 'portal')";
   model.status_message_fresh = true;
+  for (int i = 0; i < 3; ++i) driver.frame(model);
+  const auto shows_whole = [&](const ImGuiWindow* box) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(driver.ui().context());
+    const ImVec2 wrapped = ImGui::CalcTextSize(model.status_message.c_str(), nullptr, false, box->ContentSize.x);
+    ImGui::SetCurrentContext(previous);
+    EXPECT_GE(box->Pos.x, 0);
+    EXPECT_LE(box->Pos.x + box->Size.x, 544);
+    EXPECT_LE(wrapped.y, box->ContentSize.y + 1) << "the box shows only part of the message";
+  };
+  const ImGuiWindow* box = drawn_window(driver, "##status_message");
+  ASSERT_NE(box, nullptr) << "the cut message is not shown whole";
+  shows_whole(box);
+  EXPECT_LE(box->Pos.y + box->Size.y, 484 - status_bar_height + 0.5f) << "the box covers the bar";
+  EXPECT_EQ(drawn_window(driver, "##Tooltip_00"), nullptr);
+
+  // Gone with the message; a message that fits needs no box.
+  model.status_message_fresh = false;
+  for (int i = 0; i < 3; ++i) driver.frame(model);
+  EXPECT_EQ(drawn_window(driver, "##status_message"), nullptr);
+  model.status_message = "state saved";
+  model.status_message_fresh = true;
+  for (int i = 0; i < 3; ++i) driver.frame(model);
+  EXPECT_EQ(drawn_window(driver, "##status_message"), nullptr);
+
+  model.status_message_fresh = false;
+  model.content_name = std::string(120, 'x') + ".tap";
   for (int i = 0; i < 2; ++i) driver.frame(model);
   EXPECT_EQ(drawn_window(driver, "##Tooltip_00"), nullptr) << "a tooltip before the pointer came";
-
   driver.move_to(100, 484 - status_bar_height / 2);
   for (int i = 0; i < 3; ++i) driver.frame(model);
   const ImGuiWindow* tip = drawn_window(driver, "##Tooltip_00");
-  ASSERT_NE(tip, nullptr) << "no tooltip over the cut message";
+  ASSERT_NE(tip, nullptr) << "no tooltip over the cut name";
   EXPECT_GE(tip->Pos.x, 0);
   EXPECT_LE(tip->Pos.x + tip->Size.x, 544);
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(driver.ui().context());
-  const ImVec2 wrapped = ImGui::CalcTextSize(model.status_message.c_str(), nullptr, false, tip->ContentSize.x);
-  ImGui::SetCurrentContext(previous);
-  EXPECT_LE(wrapped.y, tip->ContentSize.y + 1) << "the tooltip shows only part of the message";
-
-  // A message that fits needs no tooltip.
-  model.status_message = "state saved";
-  for (int i = 0; i < 3; ++i) driver.frame(model);
-  EXPECT_EQ(drawn_window(driver, "##Tooltip_00"), nullptr);
 }
 
 // A message raised from a tool window shows on the status bar, which the window must leave
