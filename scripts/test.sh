@@ -7,7 +7,8 @@ build=${PLENUMBRA_BUILD:-$root/build}
 # shellcheck source=timing.sh
 source "$here/timing.sh"
 timing_begin
-timed set-up bash "$here/setup.sh"
+# A caller that has run the set-up already (CI) says so.
+[ "${PLENUMBRA_SKIP_SETUP:-0}" = 1 ] || timed set-up bash "$here/setup.sh"
 PLENUMBRA_SKIP_SETUP=1 timed build bash "$here/build.sh" "$build"
 cd "$build"
 # The longest entries after the run, passed or not, so that the one that slows CI next, or
