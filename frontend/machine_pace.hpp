@@ -26,6 +26,8 @@ class MachinePace {
   bool paused() const noexcept { return paused_; }
   bool auto_paused() const noexcept { return auto_paused_; }
   bool unthrottled() const noexcept { return unthrottled_; }
+  // The free runs the session told of: one may start and end between two looks at the pace.
+  std::uint64_t free_runs() const noexcept { return free_runs_; }
   // The session runs free because the machine is loading: only at normal speed can that be
   // the reason, since at any other (the turbo key's too) the user asked for it.
   bool fast_loading() const noexcept { return unthrottled_ && speed_ == 1; }
@@ -49,6 +51,7 @@ class MachinePace {
   }
   void set_unthrottled(bool unthrottled) noexcept {
     if (unthrottled != unthrottled_) normal_rate_.restart();
+    if (unthrottled && !unthrottled_) ++free_runs_;
     unthrottled_ = unthrottled;
   }
   // Whether the load the machine runs free for (`loading`) from `now_ns` is one not told yet.
@@ -93,6 +96,7 @@ class MachinePace {
   bool paused_ = false;
   bool auto_paused_ = false;
   bool unthrottled_ = false;
+  std::uint64_t free_runs_ = 0;
   bool running_ = true;
   bool frame_limit_reached_ = false;
   FrameSkip frame_skip_;

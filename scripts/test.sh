@@ -7,7 +7,19 @@ build=${PLENUMBRA_BUILD:-$root/build}
 # shellcheck source=timing.sh
 source "$here/timing.sh"
 timing_begin
-timed set-up bash "$here/setup.sh"
+# A caller that has run the set-up already (CI) says so.
+[ "${PLENUMBRA_SKIP_SETUP:-0}" = 1 ] || timed set-up bash "$here/setup.sh"
 PLENUMBRA_SKIP_SETUP=1 timed build bash "$here/build.sh" "$build"
 cd "$build"
-timed tests ctest --output-on-failure -j "$(nproc)" --timeout 1500 "$@"
+# The longest entries after the run, passed or not, so that the one that slows CI next, or
+# comes near its time-out, shows in CI's own output.
+longest_entries() {
+  local costs=Testing/Temporary/CTestCostData.txt
+  [ -f "$costs" ] || return 0
+  echo "longest test entries (seconds, the mean of the runs in this build folder):" >&2
+  awk '/^---/ { exit } NF == 3 { printf "  %8.1f  %s\n", $3, $1 }' "$costs" | sort -nr | head -n 5 >&2
+}
+status=0
+timed tests ctest --output-on-failure -j "$(nproc)" --timeout 1500 "$@" || status=$?
+longest_entries
+exit $status

@@ -132,7 +132,9 @@ TEST_F(SpectrumKeysApp, HostKeyReachesTheKeyboardPortAndTheRomTypesItsKeyword) {
   ASSERT_NE(app.machine_input().keyboard_layout(), nullptr);
 
   xdotool("keydown p");
-  for (int pass = 0; pass < 4; ++pass) app.run_pass();
+  // The X server hands the key over when it comes to it, which a loaded host delays.
+  ASSERT_TRUE(frames_until(
+      app, [&] { return holds_key(keyboard_port(), "p"); }, 100));
   const plena_input_state held = keyboard_port();
   EXPECT_TRUE(holds_key(held, "p"));
   // IN A,(0xFE) with 0xDF on the high address lines, as the ROM's scan selects the row of P:
@@ -198,7 +200,11 @@ TEST_F(SpectrumKeysApp, KeyTappedWhilePausedIsHeldUntilTheMachineRuns) {
   xdotool("keydown p");
   app.run_pass();
   xdotool("keyup p");
-  for (int pass = 0; pass < 20; ++pass) app.run_pass();
+  // The paused machine takes no frames: the passes go on until the window has the release.
+  for (int pass = 0; pass < 100'000 && SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_P] && !app.run_error(); ++pass)
+    app.run_pass();
+  ASSERT_FALSE(SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_P]) << "the release never reached the window";
+  app.run_pass();
   EXPECT_TRUE(holds_key(keyboard_port(), "p"));
 
   app.run_hotkey(config::HotkeyAction::pause);
@@ -213,8 +219,8 @@ TEST_F(SpectrumKeysApp, AModifierTappedWithAKeyIsHeldWithIt) {
 
   xdotool("key --delay 0 ctrl+b");
   EXPECT_TRUE(wait_for_bottom_line("*", 100)) << (screen_lines().size() == 24 ? screen_lines()[23] : "");
-  for (int pass = 0; pass < 20; ++pass) app.run_pass();
-  EXPECT_EQ(keyboard_port().keys[0], 0);
+  EXPECT_TRUE(frames_until(
+      app, [&] { return keyboard_port().keys[0] == 0; }, 100));
 }
 
 // Alt+F4 on a real X server with no desktop to take it: the run ends as File > Exit ends
@@ -260,7 +266,7 @@ TEST_F(SpectrumKeysApp, KeysTypedWhileABoxIsUpNeverReachTheMachine) {
   confirm_box("Pregunta con teclas", "¿Seguro?", "Sí", "No");
   answered = true;
   person.join();
-  for (int pass = 0; pass < 100; ++pass) app.run_pass();
+  take_frames(app, 100);
   EXPECT_TRUE(wait_for_bottom_line("\u00A9 1982 Sinclair Research Ltd", 50))
       << (screen_lines().size() == 24 ? screen_lines()[23] : "");
   EXPECT_EQ(keyboard_port().keys[0], 0);

@@ -70,6 +70,14 @@ TEST(MachinePace, OnlyAFreeRunAtNormalSpeedIsAFastLoad) {
   EXPECT_FALSE(r.pace.fast_loading());
 }
 
+// Each free run counts once, from its start: told again while running free it is the same.
+TEST(MachinePace, FreeRunsAreCountedEachOnce) {
+  Recorder r;
+  EXPECT_EQ(r.pace.free_runs(), 0u);
+  for (const bool unthrottled : {true, true, false, false, true, false}) r.pace.set_unthrottled(unthrottled);
+  EXPECT_EQ(r.pace.free_runs(), 2u);
+}
+
 // The speed part's figure: the frames really run at normal speed against the machine's
 // rate, over a second measured since the last change of speed, pause or free run, so that
 // neither a fast load nor a pause shows in it afterwards.

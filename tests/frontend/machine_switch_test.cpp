@@ -192,7 +192,7 @@ TEST_F(MachineSwitchApp, RecentFilesHoldOnlyFilesThatOpened) {
   app.apply_dialog_results();
   ASSERT_TRUE(frames_until(
       app, [&] { return questions.size() == 1; }, 200));
-  for (int pass = 0; pass < 10; ++pass) app.run_pass();
+  take_frames(app, 10);
   EXPECT_EQ(running(), "cpc-6128");
   EXPECT_FALSE(listed());
 

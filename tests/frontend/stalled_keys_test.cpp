@@ -213,7 +213,7 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
   // The machine paused, as the Pause key pauses it.
   void pause() {
     app.run_hotkey(config::HotkeyAction::pause);
-    for (int pass = 0; pass < 1000 && !app.pace().paused() && !app.run_error(); ++pass) {
+    for (int pass = 0; pass < 100'000 && !app.pace().paused() && !app.run_error(); ++pass) {
       app.run_pass();
       SDL_Delay(1);
     }
@@ -227,7 +227,7 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
     const auto frame_now = [&] { return app.running_session()->frame_buffers.front_frame().frame; };
     const std::uint64_t until = frame_now() + frames;
     ASSERT_TRUE(app.running_session()->send(commands::RunFrames{frames, true, std::nullopt}, 1000));
-    for (int pass = 0; pass < 10000 && frame_now() < until && !app.run_error(); ++pass) {
+    for (int pass = 0; pass < 100'000 && frame_now() < until && !app.run_error(); ++pass) {
       app.run_pass();
       SDL_Delay(1);
     }
@@ -241,7 +241,7 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
       const plena_input_state& port = app.running_session()->input_block.ports[*app.machine_input().keyboard_port()];
       return std::ranges::any_of(port.keys, [](std::uint8_t bits) { return bits != 0; });
     };
-    for (int pass = 0; pass < 1000 && !held(); ++pass) {
+    for (int pass = 0; pass < 100'000 && !held(); ++pass) {
       app.run_pass();
       SDL_Delay(1);
     }
@@ -310,7 +310,7 @@ class PacedWindowKeys : public StalledWindowKeys {
   void key_event_in(char digit, bool down) {
     digit_key(digit, down);
     const SDL_Scancode scancode = digit_scancode(digit);
-    for (int pass = 0; pass < 1000 && SDL_GetKeyboardState(nullptr)[scancode] != down; ++pass) {
+    for (int pass = 0; pass < 100'000 && SDL_GetKeyboardState(nullptr)[scancode] != down; ++pass) {
       app.run_pass();
       SDL_Delay(1);
     }
@@ -369,7 +369,7 @@ TEST_P(PacedWindowKeys, ATapWhileTheMachineRunsAheadIsOneKey) {
   };
   const std::uint64_t pressed = SDL_GetTicksNS();
   key_at(true, pressed);
-  for (int pass = 0; pass < 1000 && !SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_1]; ++pass) {
+  for (int pass = 0; pass < 100'000 && !SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_1]; ++pass) {
     app.run_pass();
     SDL_Delay(1);
   }
@@ -382,7 +382,7 @@ TEST_P(PacedWindowKeys, ATapWhileTheMachineRunsAheadIsOneKey) {
   SDL_Delay(80);
   key_at(false, pressed + 80'000'000);
   SDL_Delay(1500);
-  for (int pass = 0; pass < 10000 && frame_now() < until && !app.run_error(); ++pass) {
+  for (int pass = 0; pass < 100'000 && frame_now() < until && !app.run_error(); ++pass) {
     app.run_pass();
     SDL_Delay(1);
   }

@@ -35,6 +35,14 @@ inline bool frames_until(WindowApp& app, const std::function<bool()>& done, int 
   return false;
 }
 
+// Passes while the window takes `frames` new frames of the running machine: what a test
+// looks for after them (or makes sure did not happen) has had that much of the machine's own
+// time, however many passes a loaded host runs meanwhile.
+inline void take_frames(WindowApp& app, int frames) {
+  frames_until(
+      app, [] { return false; }, frames);
+}
+
 // What a test answers in place of the person, the desktop and the session's queue. The
 // window's hooks ask these, so a test may change them at any point.
 struct TestHooks {

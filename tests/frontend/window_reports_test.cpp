@@ -107,7 +107,7 @@ TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError)
 
   press(config::HotkeyAction::load_state);
   ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == "slot 3 is empty"; })) << app.status().text();
-  for (int pass = 0; pass < 50; ++pass) app.run_pass();
+  take_frames(app, 50);
   EXPECT_EQ(app.status().text(), "slot 3 is empty");
   EXPECT_FALSE(app.last_session_error().has_value());
   for (const std::string& line : log_lines()) {
@@ -209,12 +209,11 @@ TEST_F(MachineReportsApp, ADiskSaveAndCatalogueAreToldOnceAndNotAsALoad) {
     const std::string name = std::string(machine) + ".dsk";
     start(machine, root.write(name, std::vector<unsigned char>(disk->begin(), disk->end())), typed);
     shown.clear();
-    bool ran_free = false;
+    // Counted, not looked at: on a loaded host a short free run can start and end between
+    // two passes.
+    const std::uint64_t free_runs = app.pace().free_runs();
     ASSERT_TRUE(settle_after(
-        [&] {
-          ran_free = ran_free || app.pace().unthrottled();
-          return ran_free && said(log_lines(), name + ": lo escrito quedo en ") > 0;
-        },
+        [&] { return app.pace().free_runs() > free_runs && said(log_lines(), name + ": lo escrito quedo en ") > 0; },
         3000))
         << app.status().text() << "\n"
         << fmt::format("{}", fmt::join(log_lines(), "\n"));
@@ -293,7 +292,7 @@ TEST_F(ReportingApp, SaveAndLoadAreReportedThroughAFloodOfSoundOverruns) {
 // The block list of a tape arrives while the drawn tape recorder is open: the recorder
 // shows it at once.
 TEST_F(ReportingApp, TapeBlockListReachesTheOpenTapeRecorder) {
-  for (int pass = 0; pass < 5; ++pass) app.run_pass();  // the machine's empty drive is seen
+  take_frames(app, 5);  // the machine's empty drive is seen
   app.interface()->tape_state.open = true;
   MediaBlockInfo header;
   header.kind = MediaBlockKind::data;

@@ -189,18 +189,15 @@ class TextsApp : public WindowAppTest {
     app.open_interface();
   }
 
-  bool passes_until(const std::function<bool()>& done, int limit = 2000) {
-    for (int pass = 0; pass < limit; ++pass) {
-      app.run_pass();
-      if (done()) return true;
-    }
-    return false;
-  }
+  // Passes until `done` holds, or until the window has taken `frames` frames without it.
+  bool passes_until(const std::function<bool()>& done, int frames = 300) { return frames_until(app, done, frames); }
 
-  // Passes until the machine has run `frames` more frames.
+  // Passes until the machine has run `frames` more frames: the window takes at most one of
+  // its frames a pass, so it has by the time the window took as many.
   void run_frames(std::uint64_t frames) {
     const std::uint64_t until = app.running_session()->frame_buffers.front_frame().frame + frames;
-    ASSERT_TRUE(passes_until([&] { return app.running_session()->frame_buffers.front_frame().frame >= until; }, 20000));
+    ASSERT_TRUE(passes_until([&] { return app.running_session()->frame_buffers.front_frame().frame >= until; },
+                             static_cast<int>(frames)));
   }
 
   void key(SDL_Scancode scancode, bool down) {
@@ -289,10 +286,14 @@ TEST_F(TextsApp, ANewDiskIsNamedAndNotReportedAsWritten) {
   // The drive may then spin (and the bar say so), but it reports nothing written.
   const std::string written = "what was written is saved in";
   const std::uint64_t until = app.running_session()->frame_buffers.front_frame().frame + 30;
-  for (int pass = 0; pass < 20000 && app.running_session()->frame_buffers.front_frame().frame < until; ++pass) {
-    app.run_pass();
-    ASSERT_FALSE(app.status().text().starts_with(written)) << app.status().text();
-  }
+  bool reported = false;
+  passes_until(
+      [&] {
+        reported = reported || app.status().text().starts_with(written);
+        return reported || app.running_session()->frame_buffers.front_frame().frame >= until;
+      },
+      30);
+  ASSERT_FALSE(reported) << app.status().text();
 
   inside(app).status().clear();
   const UiModel model = app.build_ui_model();
