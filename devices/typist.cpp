@@ -211,6 +211,12 @@ KeyCombo Typist::next_frame(bool ready, const KeyboardFacts& facts) {
   } else if (unread_ < UINT32_MAX) {
     ++unread_;
   }
+  // A key down that no program saw and no routine took, when the routine forgets what its
+  // scan took, is let go and handed over again once the routine saw it up and would take it.
+  if (facts.forgot && forgotten(facts)) {
+    begin_stage(PressStage::handed_up);
+    return {};
+  }
   // A press begun for a program ends by its own frames and the program's reads: the finger
   // does not wait for the machine to change its mind, unless the ROM's routine asks for keys
   // again (the program handed back to it), which takes the key at once.
@@ -380,11 +386,15 @@ KeyCombo Typist::lead(const Frame& frame, const KeyboardFacts& facts) {
   begin_stage(PressStage::held);
   shift_keys_ = shift;
   press_keys_ = shift;
+  // A shift seen down stays seen while it stays down: a read straddling the frame its key
+  // went down (BASIC's INKEY$ over a frame's end) saw the shift first and the key after, the
+  // whole press.
+  if (seen) seen_ = shift;
   return keys;
 }
 
 // Every key of the press, the shift among them, must be seen down by the program's reads
-// while the whole press is down before its time counts.
+// while the whole press is down (the shift also while it led) before its time counts.
 KeyCombo Typist::hold(const KeyboardFacts& facts) {
   const KeyCombo keys = keys_[step_].keys;
   ++frames_;
@@ -447,6 +457,16 @@ KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
   const KeyCombo next = press_for_program(frame);
   if (stage_ == PressStage::let_go) begin_stage(PressStage::free);
   return next;
+}
+
+bool Typist::forgotten(const KeyboardFacts& facts) const {
+  if (stage_ == PressStage::handed) return true;
+  if (stage_ != PressStage::held) return false;
+  KeyBits press = press_keys_;
+  add(press, facts.held);
+  KeyBits seen = seen_;
+  add(seen, both(facts.program_read, facts.held));
+  return !any_key(both(without(press, shift_keys_), seen));
 }
 
 KeyCombo Typist::rom_takes_over(const Frame& frame, const KeyboardFacts& facts) {

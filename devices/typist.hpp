@@ -39,13 +39,18 @@ struct KeyboardFacts {
   // Nothing tells who reads (a ROM whose routine is not known): frame counts pace the keys.
   bool unknown = false;
   // The ROM's own keyboard routine asks for a key (its key-wait loop, the firmware's or the
-  // BIOS's buffer asked).
+  // BIOS's buffer asked, a program waiting on the word the ROM's frame interrupt leaves when
+  // it took a key).
   bool rom_waits = false;
   // The ROM's handshake: the routine would take a new key now (the last one was seen up and
   // nothing waits before it), has taken the key held, and has seen every key up again.
   bool ready = false;
   bool taken = false;
   bool released = false;
+  // The ROM's routine forgets the key its scan took before anything read it (the Spectrum
+  // 48K's report after a program clears the word that a key waits): a key down now was not
+  // taken.
+  bool forgot = false;
   // At work: a tape playing (whoever drives it), the ROM's tape loader waiting for its tape,
   // a disk at work, the editor busy with a line. No key goes down then.
   bool busy = false;
@@ -233,6 +238,8 @@ class Typist {
   // The ROM's routine asks for keys while a key of a program's press is down or let go: it
   // takes over at once.
   KeyCombo rom_takes_over(const Frame& frame, const KeyboardFacts& facts);
+  // The key down was neither seen by a program nor taken by the routine.
+  bool forgotten(const KeyboardFacts& facts) const;
   KeyCombo let_go(const Frame& frame, const KeyboardFacts& facts);
   // The frames after which a key or a release no read met is given up; a shift leads its key
   // or trails it until the program saw it, for at most one of its passes.

@@ -143,6 +143,7 @@ SpectrumTyperInput SpectrumCoreMachine::typer_input() const {
   in.menu_item = seen.editor_byte;
   in.menu_shown = seen.editor_byte_valid;
   in.key_awaited = rom_awaits_key();
+  in.key_forgotten = rom_forgets_key(machine.cpu.pc, [this](std::uint16_t address) { return machine.peek(address); });
   for (std::uint16_t i = 0; i < in.kstate.size(); ++i) in.kstate[i] = machine.peek(sysvar_kstate + i);
   if (basic_typer.checking_line() && machine.ram_banks != 0 && machine.ram_banks != 4 && machine.ram_banks != 5) {
     in.program = [this]() -> std::optional<std::vector<std::uint8_t>> {

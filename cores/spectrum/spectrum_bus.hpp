@@ -91,19 +91,25 @@ struct SpectrumBus {
 };
 
 // The bus while typed keys wait. The ROM's LAST_K is where the frame interrupt leaves the
-// last key it decoded: a program reading it is a program reading the keyboard.
+// last key it decoded: a program reading it is a program reading the keyboard. FLAGS holds
+// the interrupt's word that a new key waits there (bit 5): a program testing it waits on
+// the interrupt's own handshake.
 struct SpectrumWatchingBus : SpectrumBus {
   static constexpr std::uint16_t last_key = 0x5C08;
+  static constexpr std::uint16_t flags = 0x5C3B;
 
   Read read_memory(std::uint16_t address, std::uint64_t t) {
     if (address == last_key) [[unlikely]] {
       note_last_key_read();
+    } else if (address == flags) [[unlikely]] {
+      note_key_flag_read();
     }
     return SpectrumBus::read_memory(address, t);
   }
 
  private:
   [[gnu::cold]] void note_last_key_read();
+  [[gnu::cold]] void note_key_flag_read();
 };
 
 static_assert(chips::Z80Bus<SpectrumBus>);

@@ -63,13 +63,19 @@ void SpectrumCoreMachine::reset(std::uint32_t kind) {
 
 plena::KeyboardFacts SpectrumCoreMachine::keyboard_facts(const SpectrumTyperInput& input) const {
   plena::KeyboardFacts facts;
-  facts.rom_waits = input.key_awaited;
+  // A program in RAM waiting on FLAGS waits for the keys the ROM's frame interrupt takes, by
+  // the same handshake as the editor.
+  facts.rom_waits = input.key_awaited || machine.ula.interrupt_key_wait_last;
+  facts.forgot = input.key_forgotten;
   // A tape playing feeds a loader, the ROM's or one in RAM reading the port for its edges,
   // and the ROM's loader waits for its tape even with none playing: a key pressed then
   // breaks the load or is lost, and the program loaded reads the keys after it. A disk
   // controller at a command works for the DOS, which reads no keys between its commands.
   facts.busy = machine.tape.playing || machine.ula.tape_loader_read_last || disk_controller_busy();
-  facts.program_read = plena::whole_rows(machine.ula.program_rows_last, 8, 0x1F);
+  // A program waiting on the interrupt reads LAST_K as the handshake's last step, not as a
+  // look at the keyboard of its own.
+  if (!machine.ula.interrupt_key_wait_last)
+    facts.program_read = plena::whole_rows(machine.ula.program_rows_last, 8, 0x1F);
   // The typist's own keys, apart from a host's or a joystick's on the same matrix.
   if (keyboard != nullptr) sdk::key_names_to_rows(held_keys, *keyboard, facts.held);
   return facts;

@@ -134,6 +134,9 @@ class SpectrumMachine {
   // The ROM's tape loader reads the port now.
   bool rom_tape_loader_reads() const;
   void note_last_key_read();
+  // A program in RAM tests FLAGS with the ROM's frame interrupt on (IM 1): it waits for the
+  // keys the interrupt takes.
+  void note_key_flag_read();
   std::span<std::uint8_t> rom_bank(std::uint32_t bank) { return page_span(1 + bank); }
   std::span<std::uint8_t> cartridge_page() { return page_span(rom_banks + 1); }
   std::span<std::uint8_t> trdos_page() { return page_span(rom_banks + 2); }
@@ -272,6 +275,7 @@ inline std::uint32_t SpectrumBus::write_memory(std::uint16_t address, std::uint8
   return machine->write_memory(address, value, t);
 }
 inline void SpectrumWatchingBus::note_last_key_read() { machine->note_last_key_read(); }
+inline void SpectrumWatchingBus::note_key_flag_read() { machine->note_key_flag_read(); }
 inline SpectrumBus::Read SpectrumBus::read_port(std::uint16_t port, std::uint64_t t) {
   return machine->read_port(port, t);
 }

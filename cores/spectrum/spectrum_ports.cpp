@@ -117,6 +117,12 @@ void SpectrumMachine::note_last_key_read() {
   if (cpu.pc >= 0x4000 || basic_peek) ula.note_program_rows(0xFF);
 }
 
+void SpectrumMachine::note_key_flag_read() {
+  // The ROM's own reads of FLAGS serve its editor and its printing; in IM 2 or with the
+  // interrupts off nothing sets the flag for the program.
+  if (cpu.iff1 && cpu.im == 1 && !cartridge && cpu.pc >= 0x4000) ula.note_interrupt_key_wait();
+}
+
 std::uint8_t SpectrumMachine::keys_down(std::uint8_t high) const {
   std::uint8_t keys = 0;
   const unsigned row_count = keyboard != nullptr ? keyboard->rows : 8;

@@ -15,11 +15,12 @@ namespace {
 constexpr std::uint16_t spectrum_version = 10;
 // Version 9 has no wait of the BREAK test after a trapped save: none is due after its load.
 constexpr std::uint16_t spectrum_version_9 = 9;
-constexpr std::uint16_t ula_version = 3;
+constexpr std::uint16_t ula_version = 4;
 constexpr std::uint16_t keyboard_version = 2;
 // Versions 2 of the ULA and 1 of the keyboard kept neither what the frame just run read of
 // the keyboard nor the keys the typist held over it.
 constexpr std::uint16_t ula_version_2 = 2;
+constexpr std::uint16_t ula_version_3 = 3;
 constexpr std::uint16_t keyboard_version_1 = 1;
 constexpr std::uint16_t mouse_version = 1;
 
@@ -56,10 +57,14 @@ constexpr auto ula_fields = [](auto& io, auto& ula) {
 
 // What the frame just run showed the typist of the keyboard's readers, so that a run saved
 // and loaded mid-text presses on the same frames as one never saved.
-constexpr auto ula_read_fields = [](auto& io, auto& ula) {
+constexpr auto ula_read_fields_3 = [](auto& io, auto& ula) {
   ula_fields(io, ula);
   io.field("program_rows_last", ula.program_rows_last);
   io.field("tape_loader_read_last", ula.tape_loader_read_last);
+};
+constexpr auto ula_read_fields = [](auto& io, auto& ula) {
+  ula_read_fields_3(io, ula);
+  io.field("interrupt_key_wait_last", ula.interrupt_key_wait_last);
 };
 
 constexpr auto keyboard_fields = [](auto& io, auto& m) { io.field("rows", m.rows); };
@@ -89,6 +94,10 @@ void walk(Io& io, SpectrumCoreMachine& c, std::uint16_t version = spectrum_versi
     io.block("ula", ula_version_2, m.ula, ula_fields);
     m.ula.program_rows_last = 0;
     m.ula.tape_loader_read_last = false;
+    m.ula.interrupt_key_wait_last = false;
+  } else if (io.older_block_next("ula", ula_version_3)) {
+    io.block("ula", ula_version_3, m.ula, ula_read_fields_3);
+    m.ula.interrupt_key_wait_last = false;
   } else {
     io.block("ula", ula_version, m.ula, ula_read_fields);
   }

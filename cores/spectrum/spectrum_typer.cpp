@@ -1,6 +1,7 @@
 #include "cores/spectrum/spectrum_typer.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <span>
 
 #include "cores/spectrum/basic_text.hpp"
@@ -101,6 +102,20 @@ constexpr std::uint8_t kstate_held = 5;
 
 bool set_free(const SpectrumTyperInput& input, std::size_t set) { return (input.kstate[set * 4] & kstate_free) != 0; }
 
+// The code a key set keeps for a main key, as the ROM's key table gives it: a letter or a
+// digit as its capital character, ENTER, SPACE and SYMBOL SHIFT by theirs; 0 for none.
+std::uint8_t set_code(std::string_view key) {
+  constexpr std::uint8_t enter_code = 0x0D;
+  constexpr std::uint8_t symbol_shift_code = 0x0E;
+  if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key.front())) != 0) {
+    return static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(key.front())));
+  }
+  if (key == "enter") return enter_code;
+  if (key == "space") return ' ';
+  if (key == "symbol_shift") return symbol_shift_code;
+  return 0;
+}
+
 // A scan found a key held: the release is not yet seen.
 bool key_seen_held(const SpectrumTyperInput& input) {
   for (std::size_t set = 0; set < 2; ++set) {
@@ -131,13 +146,26 @@ bool rom_waits_for_key(std::uint16_t pc, std::uint16_t hl, const std::function<s
          holds(key_input_at, key_input_start);
 }
 
-bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, std::string_view last_main_key) {
-  if (!input.key_awaited || (input.flags & flags_key_pending) != 0 || key_seen_held(input)) return false;
+bool rom_forgets_key(std::uint16_t pc, const std::function<std::uint8_t(std::uint16_t)>& peek) {
+  // MAIN-4: HALT, then RES 5,(IY+1).
+  constexpr std::array<std::uint8_t, 5> forget{0x76, 0xFD, 0xCB, 0x01, 0xAE};
+  constexpr std::uint16_t forget_at = 0x1303;
+  if (pc != forget_at && pc != forget_at + 1) return false;
+  for (std::size_t i = 0; i < forget.size(); ++i) {
+    if (peek(static_cast<std::uint16_t>(forget_at + i)) != forget[i]) return false;
+  }
+  return true;
+}
+
+bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, bool waits) {
+  if (!waits || (input.flags & flags_key_pending) != 0 || key_seen_held(input)) return false;
   const int free_sets = static_cast<int>(set_free(input, 0)) + static_cast<int>(set_free(input, 1));
   if (free_sets == 2) return true;
-  // The busy set holds the key pressed last: another key takes the free set, the same key
-  // would be taken for that one still held.
-  return free_sets == 1 && !last_main_key.empty() && next.main_key() != last_main_key;
+  // Another key takes the free set; the key a busy set still holds would be taken for that
+  // one still held, as its repeat.
+  const std::uint8_t code = set_code(next.main_key());
+  const std::size_t busy = set_free(input, 0) ? 1 : 0;
+  return free_sets == 1 && code != 0 && input.kstate[busy * 4] != code;
 }
 
 TextKeys spectrum_text_keys(std::string_view text) {
@@ -179,11 +207,11 @@ KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist
   keyboard.released = !key_seen_held(input);
   if (!keyboard.rom_waits) return typist.next_frame(true, keyboard);
   const TextKey& wanted = keys_[next];
-  const std::string_view last_main = next > 0 ? keys_[next - 1].keys.main_key() : std::string_view();
   // The ROM leaves E mode by itself after one key: a key that needs it goes in after EXTEND.
-  if (wanted.extended && input.mode != mode_extended) keyboard.mode_keys = extend_keys;
+  // Only the editor keeps the mode; a program waiting on the interrupt gets the key's code.
+  if (input.key_awaited && wanted.extended && input.mode != mode_extended) keyboard.mode_keys = extend_keys;
   const KeyCombo& going = keyboard.mode_keys == KeyCombo{} ? wanted.keys : keyboard.mode_keys;
-  keyboard.ready = key_may_go(input, going, last_main);
+  keyboard.ready = key_may_go(input, going, keyboard.rom_waits);
   return typist.next_frame(true, keyboard);
 }
 
@@ -206,7 +234,6 @@ void SpectrumTyper::reset(std::vector<TypedLine> lines, bool basic128_at_start, 
   menu_phase_ = false;
   cell_index_ = 0;
   presser_.stop();
-  last_main_key_ = {};
   cells_.clear();
   if (lines_.empty()) {
     phase_ = SpectrumTyperPhase::inactive;
@@ -399,17 +426,15 @@ KeyCombo SpectrumTyper::press(KeyCombo keys, const SpectrumTyperInput& input) {
   // The key is chosen again on every frame until the routine is ready for it, since what the
   // editor shows may still change until then.
   presser_.start({KeyPress{keys, 0}}, TypistStart::now);
-  const KeyCombo held = pressing(input);
-  if (held != KeyCombo{}) last_main_key_ = keys.main_key();
-  return held;
+  return pressing(input);
 }
 
 KeyCombo SpectrumTyper::pressing(const SpectrumTyperInput& input) {
-  // The ROM's handshake: the key goes once the routine would take it (last_main_key_ is the
-  // key before it until it went) and is let go once a scan found it down.
+  // The ROM's handshake: the key goes once the routine would take it and is let go once a
+  // scan found it down.
   plena::KeyboardFacts keyboard;
   keyboard.rom_waits = true;
-  keyboard.ready = key_may_go(input, presser_.keys_at_step(), last_main_key_);
+  keyboard.ready = key_may_go(input, presser_.keys_at_step(), input.key_awaited);
   keyboard.taken = key_seen_held(input);
   return presser_.next_frame(true, keyboard);
 }

@@ -36,6 +36,9 @@ struct SpectrumTyperInput {
   // The ROM sits in its loop waiting for a key, its edit line drawn: a key scanned now is
   // read in the cursor mode the system variables show, and taken by the editor.
   bool key_awaited = false;
+  // The ROM is about to forget the key its frame interrupt took: the 48K's report, shown when
+  // a program stops, waits for the next frame and resets FLAGS bit 5.
+  bool key_forgotten = false;
   // KSTATE: the keyboard routine's two key sets, each the key's code (0xFF when the set is
   // free), its release countdown, repeat delay and decoded code.
   std::array<std::uint8_t, 8> kstate{0xFF, 0, 0, 0, 0xFF, 0, 0, 0};
@@ -48,11 +51,13 @@ struct SpectrumTyperInput {
 // The ROM waits in its key loop for a key (the 48K editor's, with its edit line drawn, or a
 // 128 editor's), read from the CPU's PC and HL and the memory as paged now.
 bool rom_waits_for_key(std::uint16_t pc, std::uint16_t hl, const std::function<std::uint8_t(std::uint16_t)>& peek);
+// The ROM stands where it forgets the key its interrupt took (key_forgotten).
+bool rom_forgets_key(std::uint16_t pc, const std::function<std::uint8_t(std::uint16_t)>& peek);
 
-// Whether a key may be pressed now: the ROM waits for one, has taken the one before and seen
-// it released, and its keyboard routine has a key set free for this one. `last_main_key` is
-// the main key of the press before (empty when unknown).
-bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, std::string_view last_main_key);
+// Whether a key may be pressed now: the ROM waits for one (`waits`: its editor, or a program
+// waiting on its frame interrupt), has taken the one before and seen it released, and its
+// keyboard routine has a key set free for this one, the other not holding it still.
+bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, bool waits);
 
 // One key of a typed text: `extended` keys are typed with the cursor in E mode.
 struct TextKey {
@@ -163,7 +168,6 @@ class SpectrumTyper {
   // pressing: each key goes through a typist of its own, paced by the ROM's handshake (ready
   // for it, then held until a scan registered it); the job's state is not saved, nor is this.
   Typist presser_;
-  std::string_view last_main_key_;
   bool awaiting_effect_ = false;
   bool advance_on_effect_ = false;
   // line end

@@ -267,6 +267,8 @@ void Ula::end_frame() {
   program_rows = 0;
   tape_loader_read_last = tape_loader_read;
   tape_loader_read = false;
+  interrupt_key_wait_last = interrupt_key_wait;
+  interrupt_key_wait = false;
   sampler.end_frame(frame_length);
 }
 
@@ -283,6 +285,8 @@ void Ula::power_on() {
   program_rows_last = 0;
   tape_loader_read = false;
   tape_loader_read_last = false;
+  interrupt_key_wait = false;
+  interrupt_key_wait_last = false;
   sampler.reset();
   sampler.set_level(0, 384);
   update_due();

@@ -42,6 +42,7 @@ class Ula {
   void note_rows_read(std::uint8_t rows) { rows_read = static_cast<std::uint8_t>(rows_read | rows); }
   void note_program_rows(std::uint8_t rows) { program_rows = static_cast<std::uint8_t>(program_rows | rows); }
   void note_tape_loader_read() { tape_loader_read = true; }
+  void note_interrupt_key_wait() { interrupt_key_wait = true; }
 
   // The T-state at which chunk k is drawn.
   std::uint64_t chunk_time(std::uint32_t k) const {
@@ -83,6 +84,10 @@ class Ula {
   // last, as it keeps the program's reads.
   bool tape_loader_read = false;
   bool tape_loader_read_last = false;
+  // A program waited on the ROM's frame interrupt for a key (it tested FLAGS), in this frame
+  // and the last, which a state keeps too.
+  bool interrupt_key_wait = false;
+  bool interrupt_key_wait_last = false;
 
  private:
   void catch_up_to(std::uint64_t t);

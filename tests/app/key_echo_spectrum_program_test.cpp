@@ -1361,6 +1361,173 @@ up:     xor a
   }
 }
 
+// A BASIC loader that pokes `code` (assembled at 32768) and calls it; none without pasmo.
+std::optional<std::string> machine_code_loader(std::string_view source) {
+  auto code = plena::test::assemble_z80(source);
+  if (!code) return std::nullopt;
+  code->erase(code->begin(), code->begin() + 32768);
+  std::string data;
+  for (const std::uint8_t byte : *code) data += fmt::format("{},", byte);
+  data.pop_back();
+  return fmt::format("10 CLEAR 32767: FOR i=0 TO {}: READ b: POKE 32768+i,b: NEXT i: RANDOMIZE USR 32768\n20 DATA {}\n",
+                     code->size() - 1, data);
+}
+
+// The models a BASIC program is injected into, and what runs it.
+struct BasicModel {
+  const char* id;
+  const char* run;
+};
+const std::vector<BasicModel> basic_models = {
+    {"zx-spectrum-48k", "r\\n"},      {"zx-spectrum-128k", "RUN\\n"},  {"zx-spectrum-plus2", "RUN\\n"},
+    {"zx-spectrum-plus2a", "RUN\\n"}, {"zx-spectrum-plus3", "RUN\\n"}, {"pentagon-128k", "RUN\\n"},
+    {"scorpion-zs256", "RUN\\n"},
+};
+
+// Machine code waiting for keys the ROM's way, with its frame interrupt on: it tests FLAGS
+// bit 5 until the interrupt took a key, resets it and prints LAST_K, in a tight loop or
+// looking after 1, 5 or 50 frames of HALT. It never reads the port. Every model prints each
+// key typed once, in order, none counted unread. A failure names its seed.
+TEST(SpectrumKeyEcho, MachineCodeWaitingOnTheInterruptsFlagGetsEveryKey) {
+  struct Waiter {
+    const char* name;
+    int halts;  // frames between looks, 0 for a tight loop
+  };
+  const std::vector<Waiter> waiters = {{"tight", 0}, {"HALT 1", 1}, {"HALT 5", 5}, {"HALT 50", 50}};
+  constexpr std::string_view from =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !@#$%&'()_<>\";=+-.,*:?/^";
+  std::vector<std::string> texts = {"abC", "aAbbB!!"};
+  for (const std::uint32_t seed : plena::test::typing_seeds({1})) {
+    std::mt19937 random(seed);
+    texts.push_back(generated(random, from, 8));
+  }
+  for (const Waiter& waiter : waiters) {
+    const std::string look = waiter.halts == 0 ? "wait:   bit 5,(iy+1)\n        jr z,wait"
+                                               : fmt::format(R"(wait:   ld b,{}
+halts:  halt
+        djnz halts
+        bit 5,(iy+1)
+        jr z,wait)",
+                                                             waiter.halts);
+    const auto loader = machine_code_loader(fmt::format(R"(
+        org 32768
+        ei
+        ld a,2
+        call 0x1601
+        set 3,(iy+1)
+        ld a,'>'
+        rst 16
+{}
+        res 5,(iy+1)
+        ld a,(23560)
+        rst 16
+        jr wait
+)",
+                                                        look));
+    if (!loader) PLENA_SKIP_ABSENT() << "pasmo is missing";
+    for (const BasicModel& model : basic_models) {
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        SCOPED_TRACE(fmt::format("{}, {}, text {} (seed 1 on after the second): {}", model.id, waiter.name, i, text));
+        plena::test::TempDir root;
+        const auto result = plena::test::screen_run(
+            root, every_rom,
+            {model.id, "-basic_file", root.write("espera.bas", *loader).string(), "-basic_method", "inject", "-ab",
+             model.run + text},
+            700 + (10 + waiter.halts) * static_cast<int>(text.size()), spectrum_screen,
+            [](const std::filesystem::path& bios) { return rom_glyphs(bios / "spectrum.rom"); });
+        if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+        expect_echoed(result, ">" + text);
+      }
+    }
+  }
+}
+
+// Machine code with the ROM's frame interrupt on reads two or three keys by its own port
+// reads, waits for each to come up and then 5 to 140 frames, and returns to the 48K's BASIC,
+// whose report forgets the key its interrupt took meanwhile: the line typed after the
+// program's keys, a chord among them last or not, reaches the editor whole and prints its
+// product, none counted unread. A failure names its seed.
+TEST(SpectrumKeyEcho, AMachineCodeReaderHandingBackToThe48KLeavesTheEditorTheWholeLine) {
+  std::vector<std::string> keys = {"ab", "aB", "abc", "abC", "Abc"};
+  for (const std::uint32_t seed : plena::test::typing_seeds({1})) {
+    std::mt19937 random(seed);
+    keys.push_back(generated(random, "abcdefghijklmnoqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 2 + random() % 2));
+  }
+  for (const int wait : {5, 60, 140}) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string& read = keys[i];
+      const int product = 6 + static_cast<int>(i) % 3;
+      SCOPED_TRACE(fmt::format("{} frames, keys {} (seed 1 on after the fifth): {}", wait, i, read));
+      const auto loader = machine_code_loader(fmt::format(R"(
+        org 32768
+        ei
+        ld c,{}
+key:    xor a
+        in a,(0xFE)
+        cpl
+        and 0x1F
+        jr z,key
+up:     xor a
+        in a,(0xFE)
+        cpl
+        and 0x1F
+        jr nz,up
+        ld b,{}
+frames: halt
+        djnz frames
+        dec c
+        jr nz,key
+        ret
+)",
+                                                          read.size(), wait));
+      if (!loader) PLENA_SKIP_ABSENT() << "pasmo is missing";
+      plena::test::TempDir root;
+      const auto result =
+          run(root, "zx-spectrum-48k", basic_program(root, *loader, fmt::format("{}p{}*7\\n", read, product)),
+              700 + wait * static_cast<int>(read.size()));
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+      EXPECT_EQ(result->code, 0) << result->err;
+      ASSERT_FALSE(result->screen.empty());
+      EXPECT_EQ(result->screen[0], std::to_string(product * 7)) << plena::test::joined(result->screen);
+      EXPECT_EQ(result->err.find("nada leyo"), std::string::npos) << result->err;
+    }
+  }
+}
+
+// A BASIC loop that takes a key with INKEY$ and then works 2.7 s without looking, longer
+// than the key is held, prints each key once on every 128 editor model, the first chord too
+// (its INKEY$ saw the shift and the key on either side of a frame's end); none counted
+// unread. A failure names its seed.
+TEST(SpectrumKeyEcho, ABasicReaderLookingLessOftenThanAKeyIsHeldReadsItOnceOnThe128Editors) {
+  const std::string program =
+      "5 PRINT \">\";\n10 LET n=0\n20 LET k$=INKEY$: IF k$=\"\" THEN GO TO 20\n"
+      "30 PRINT k$;: FOR j=1 TO 400: NEXT j\n50 LET n=n+1: IF n<9 THEN GO TO 20\n";
+  std::vector<std::string> texts = {"AbC", "H!x"};
+  for (const std::uint32_t seed : plena::test::typing_seeds({1})) {
+    std::mt19937 random(seed);
+    // A letter first: the +3 typed a digit at once after RUN starts afresh, a fault of its own.
+    texts.push_back(generated(random, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 1) +
+                    generated(random, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!?:;+-*", 3));
+  }
+  for (const BasicModel& model : basic_models) {
+    if (std::string_view(model.id) == "zx-spectrum-48k") continue;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[i];
+      SCOPED_TRACE(fmt::format("{}, text {} (seed 1 on after the second): {}", model.id, i, text));
+      plena::test::TempDir root;
+      const auto result =
+          plena::test::screen_run(root, every_rom,
+                                  {model.id, "-basic_file", root.write("lento.bas", program).string(), "-basic_method",
+                                   "inject", "-ab", model.run + text},
+                                  500 + 150 * static_cast<int>(text.size()), spectrum_screen,
+                                  [](const std::filesystem::path& bios) { return rom_glyphs(bios / "spectrum.rom"); });
+      if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+      expect_echoed(result, ">" + text);
+    }
+  }
+}
+
 // BASIC's IN reads the keyboard for the program: a loop reading the half-row of A to G with
 // IN 65022, printing the row's value for each key and waiting for it up again, gets every key
 // typed, doubled ones too, none counted unread.

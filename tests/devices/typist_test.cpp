@@ -247,6 +247,27 @@ TEST(TypistHandshake, AKeyNeverTakenIsLetGoAndCounted) {
   EXPECT_EQ(typist.keys_unread(), 2u);
 }
 
+// A routine that forgets the key its scan took before anything read it (the 48K's report
+// after a program) has the key down then let go and handed over again once it saw it up;
+// a key the routine took before is not typed twice.
+TEST(TypistHandshake, AKeyTheRoutineForgetsGoesAgain) {
+  Typist typist;
+  typist.start({press("a", 0), press("b", 0)}, TypistStart::now);
+  FakeRoutine routine;
+  routine.take_after = 3;
+  std::string out = held_keys(typist, routine, 2);
+  // The routine's scan has the key but forgets it: it starts over from the key seen up.
+  routine.held = 0;
+  KeyboardFacts forgot = routine.show();
+  forgot.forgot = true;
+  out += typist.next_frame(true, forgot).main_key().empty() ? "." : "a";
+  routine.run({});
+  out += held_keys(typist, routine, 12);
+  EXPECT_EQ(out, "aa..aaa..bbb.");
+  EXPECT_EQ(routine.taken, "ab");
+  EXPECT_EQ(typist.keys_unread(), 0u);
+}
+
 // Where the machine does not tell (a game), the list's own frame counts pace the keys.
 TEST(TypistHandshake, WithoutTheMachineTheFrameCountsHold) {
   Typist typist;
