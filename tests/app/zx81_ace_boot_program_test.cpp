@@ -133,3 +133,30 @@ TEST(Zx81AceBootProgram, SaveRecordsOntoANewTapeThatLoadsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A snapshot of an Ace with the 48 KB pack (RAMTOP 0x0000 stands for 0x10000) is refused on
+// the machine as it starts, with the 32 KB pack; the refusal says where the pack is chosen,
+// and choosing it there, in the machine's configuration file, runs the snapshot.
+TEST(Zx81AceBootProgram, AnAceSnapshotNeedingALargerPackSaysWhereToChooseIt) {
+  plena::test::TempDir root;
+  if (!copy_roms(root, {"rom-a.z1", "rom-b.z2"})) PLENA_SKIP_ABSENT() << "test data absent: the Ace ROMs";
+  std::vector<unsigned char> snapshot(0x6000 + 2, 0);
+  snapshot[0x6000] = 0xED;  // the end marker after the image
+  const auto file = root.write("grande.ace", snapshot);
+  const std::vector<std::string> args = {"jupiter-ace", file.string(),           "-headless", "-frames",           "5",
+                                         "-output",     (root / "cap").string(), "-datadir",  root.path().string()};
+  const auto refused = plena::test::run_executable(PLENUMBRA_EXE, args);
+  EXPECT_EQ(refused.code, 3) << refused.err;
+  EXPECT_NE(refused.err.find("grande.ace: el snapshot necesita una ampliacion de RAM de 48 KB (la maquina tiene 32 "
+                             "KB): se elige en Máquina > Hardware... > Memoria RAM (51 KB), o con \"ram\": \"51k\" "
+                             "en las opciones de config/jupiter-ace/system.json"),
+            std::string::npos)
+      << refused.err;
+  root.write("config/jupiter-ace/system.json", R"({"schema_version": 1, "options": {"ram": "51k"}})");
+  const auto ran = plena::test::run_executable(PLENUMBRA_EXE, args);
+  EXPECT_EQ(ran.code, 0) << ran.err;
+}
+
+}  // namespace
