@@ -80,7 +80,9 @@ inline constexpr std::string_view app_name = "Plenumbra";
 inline constexpr std::string_view internal_error = "error interno: {}";
 inline constexpr std::string_view internal_error_unknown = "error interno desconocido";
 
-// The short help: 14 lines; its one placeholder is the version.
+// The short help: 14 lines; its one placeholder is the version. It reads no file, so it
+// cannot know whether a copy of the reference travels with the program: it names the
+// reference as the project's.
 inline constexpr std::string_view short_help =
     "Plenumbra {}\n"
     "Emulador de computadoras y consolas.\n"
@@ -95,7 +97,7 @@ inline constexpr std::string_view short_help =
     "Sin argumentos se abre la ventana para elegir la maquina. Con un archivo y sin\n"
     "maquina, se usa la del perfil del juego o la ultima elegida.\n"
     "Ejemplos:  plenumbra spectrum juego.tap      plenumbra juego.z80 -nowindow\n"
-    "Mas informacion en docs/cli.md.\n";
+    "Mas informacion en docs/cli.md del proyecto Plenumbra.\n";
 
 inline constexpr std::string_view version_line = "plenumbra {}\n";
 

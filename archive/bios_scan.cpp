@@ -39,7 +39,8 @@ bool path_less(const fs::path& a, const fs::path& b) {
 }
 
 // Depth first, folders entered where they are met; linked folders are not entered, and
-// one that may not be read is passed over. Nothing when the folder itself is not there.
+// one that may not be read is passed over and told, as a file that may not be read is.
+// Nothing when the folder itself is not there.
 std::optional<std::vector<FolderEntry>> collect_files(const fs::path& folder, const Logger& logger,
                                                       const BiosScanLimits& limits) {
   auto top = list_folder(folder);
@@ -65,7 +66,9 @@ std::optional<std::vector<FolderEntry>> collect_files(const fs::path& folder, co
       auto inner = list_folder(entry.path);
       if (inner) {
         levels.emplace_back(std::move(*inner), 0);
-      } else if (inner.error() != std::errc::permission_denied) {
+      } else if (inner.error() == std::errc::permission_denied) {
+        logger.log(LogLevel::warn, msg::bios_ignored, file_error_text(unreadable_error(entry.path, inner.error())));
+      } else {
         logger.log(LogLevel::warn, msg::bios_walk_failed, path_message_text(folder), inner.error().message());
         return files;
       }

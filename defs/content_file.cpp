@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "util/ascii.hpp"
+#include "util/crc32.hpp"
 #include "util/file_io.hpp"
 #include "util/file_name.hpp"
 #include "util/path_text.hpp"
@@ -128,6 +129,16 @@ std::expected<Content, ContentError> load_archive_member(const ContainerAccess& 
     }
   }
   return std::unexpected(ContentError{2, fmt::format("{}: no tiene {}", path_message_text(entry.path), entry.member)});
+}
+
+bool loose_content(const Content& content) {
+  return !content.path.empty() && content.name == path_message_text(content.path.filename());
+}
+
+std::string content_keep_name(const Content& content) {
+  const std::uint32_t crc = crc32_of(content.bytes);
+  if (loose_content(content)) return content_keep_name(escaped_file_name(content.path.filename()), crc);
+  return content_keep_name(EscapedFileName{last_path_component(content.name), false}, crc);
 }
 
 }  // namespace plena

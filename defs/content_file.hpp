@@ -20,6 +20,15 @@ struct Content {
   std::filesystem::path path;  // the file on disk; the container for a member
 };
 
+// Whether `content` is a loose file, named by its own file name, not a member of a container:
+// its printed name may stand for bytes that are not text, and a '\' in it is part of the
+// name where it separates nothing.
+bool loose_content(const Content& content);
+
+// What the files kept for `content` (its state slots) are named after: a loose file's own
+// name or a member's last component, with the CRC-32 of its bytes where it needs escaping.
+std::string content_keep_name(const Content& content);
+
 // One medium of a list: a loose file (empty `member`) or a member, by its full
 // name with '/' separators, of the container at `path`.
 struct PlaylistEntry {

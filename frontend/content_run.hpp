@@ -24,6 +24,8 @@ struct RunInfo {
   std::optional<Playlist> playlist;
   std::uint64_t playlist_index = 0;
   std::string content_name;
+  // What its state slots are named after (`content_keep_name`); empty without content.
+  std::string keep_name;
   std::optional<std::uint32_t> playlist_unit;
   std::string playlist_name;     // the medium of the current entry, as the drive names it
   bool content_ejected = false;  // the user took the content's medium out of its drive

@@ -1,5 +1,6 @@
 #include "frontend/loop_rules.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 namespace plena::frontend {
@@ -33,18 +34,21 @@ bool FrameSkip::skip_new_frame(const AudioFill& audio, bool unthrottled) {
   return false;
 }
 
-void FrameRate::count(std::uint64_t frame, std::int64_t now_ns) noexcept {
-  if (frame < frame_ || restarting_) {
-    frame_ = frame;
-    time_ns_ = now_ns;
-    restarting_ = false;
-    return;
-  }
-  const std::int64_t elapsed = now_ns - time_ns_;
+void FrameRate::count(std::uint64_t frames, std::int64_t now_ns) noexcept {
+  if (kept_ > 0 && frames < samples_[kept_ - 1].frames) kept_ = 0;
+  if (kept_ > 0 && now_ns - samples_[kept_ - 1].time_ns < sample_ns) return;
+  // Only the newest count at least a second old is needed before the ones of the last second.
+  std::size_t drop = 0;
+  while (drop + 1 < kept_ && now_ns - samples_[drop + 1].time_ns >= interval_ns) ++drop;
+  if (kept_ == samples_.size() && drop == 0) drop = 1;
+  std::copy(samples_.begin() + static_cast<std::ptrdiff_t>(drop), samples_.begin() + static_cast<std::ptrdiff_t>(kept_),
+            samples_.begin());
+  kept_ -= drop;
+  samples_[kept_++] = Sample{frames, now_ns};
+  const Sample& first = samples_[0];
+  const std::int64_t elapsed = now_ns - first.time_ns;
   if (elapsed < interval_ns) return;
-  fps_ = static_cast<double>(frame - frame_) / (static_cast<double>(elapsed) / 1e9);
-  frame_ = frame;
-  time_ns_ = now_ns;
+  fps_ = static_cast<double>(frames - first.frames) / (static_cast<double>(elapsed) / 1e9);
 }
 
 bool FastLoadNews::follow(bool free, std::int64_t now_ns) noexcept {

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -30,26 +32,38 @@ struct FrameSkip {
   bool skip_new_frame(const AudioFill& audio, bool unthrottled);
 };
 
-// The frames per second shown in the interface, measured over at least a second.
+// The frames per second shown in the interface, measured over the last second (from the
+// newest count at least a second old, so a count made after the window was held spans
+// the hold).
 class FrameRate {
  public:
   static constexpr std::int64_t interval_ns = 1'000'000'000;
-  // The session's frame number at steady time `now_ns`; a number that went back (a new
-  // machine, a state loaded) starts the measure again.
-  void count(std::uint64_t frame, std::int64_t now_ns) noexcept;
-  double value() const noexcept { return fps_; }
-  // Forgets the figure: the next count starts a new measure, and the value is 0 until that
-  // measure has lasted its interval.
+  // Counts closer together than this are one: the figure moves ten times a second.
+  static constexpr std::int64_t sample_ns = 100'000'000;
+  // The frames the session has run at steady time `now_ns`; a count that went back (a new
+  // machine) starts the measure again.
+  void count(std::uint64_t frames, std::int64_t now_ns) noexcept;
+  double value() const noexcept { return fps_.value_or(0); }
+  // The rate of the last measure; none until one has lasted its interval. 0 is a measure:
+  // nothing ran.
+  std::optional<double> measured() const noexcept { return fps_; }
+  // Forgets the figure: the next count starts a new measure, and there is no value until
+  // that measure has lasted its interval.
   void restart() noexcept {
-    fps_ = 0;
-    restarting_ = true;
+    fps_.reset();
+    kept_ = 0;
   }
 
  private:
-  double fps_ = 0;
-  std::uint64_t frame_ = 0;
-  std::int64_t time_ns_ = 0;
-  bool restarting_ = false;
+  struct Sample {
+    std::uint64_t frames = 0;
+    std::int64_t time_ns = 0;
+  };
+  // Enough for a second of counts a tenth of a second apart, and the newest before it.
+  static constexpr std::size_t max_samples = interval_ns / sample_ns + 2;
+  std::optional<double> fps_;
+  std::array<Sample, max_samples> samples_{};  // oldest first
+  std::size_t kept_ = 0;
 };
 
 // Whether a free run of the machine is a load not told yet. One load runs free in several

@@ -10,9 +10,10 @@ void MachinePace::change_speed(std::uint32_t speed) {
   speed_ = speed;
 }
 
-double MachinePace::normal_speed_share(double rate_hz) const noexcept {
-  if (speed_ != 1 || unthrottled_ || paused_ || !(rate_hz > 0)) return 0;
-  return normal_rate_.value() / rate_hz;
+std::optional<double> MachinePace::normal_speed_share(double rate_hz) const noexcept {
+  const std::optional<double> rate = normal_rate_.measured();
+  if (speed_ != 1 || unthrottled_ || paused_ || !(rate_hz > 0) || !rate) return std::nullopt;
+  return *rate / rate_hz;
 }
 
 void MachinePace::start_turbo() {

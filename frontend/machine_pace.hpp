@@ -78,15 +78,17 @@ class MachinePace {
 
   // Whether the drawing of a new frame is given up so that the sound can catch up.
   bool skip_new_frame(const AudioFill& audio) { return frame_skip_.skip_new_frame(audio, unthrottled_); }
-  // The frame the window shows, at steady time `now_ns`.
-  void count_frame(std::uint64_t frame, std::int64_t now_ns) noexcept {
-    frame_rate_.count(frame, now_ns);
-    normal_rate_.count(frame, now_ns);
+  // The frames the machine has run (`frames`, its own count, not the number of a frame the
+  // window shows: one taken before the window was held would count after it), at steady
+  // time `now_ns`.
+  void count_frames(std::uint64_t frames, std::int64_t now_ns) noexcept {
+    frame_rate_.count(frames, now_ns);
+    normal_rate_.count(frames, now_ns);
   }
   // The frames the machine really ran at normal speed, as a share of its own rate `rate_hz`
-  // (1 when it keeps it), measured only since the last change of speed, pause or free run:
-  // 0 until such a measure has lasted a second, and at any other speed.
-  double normal_speed_share(double rate_hz) const noexcept;
+  // (1 when it keeps it, 0 when nothing ran), measured only since the last change of speed,
+  // pause or free run: none until such a measure has lasted a second, and at any other speed.
+  std::optional<double> normal_speed_share(double rate_hz) const noexcept;
 
  private:
   WindowServices& services_;

@@ -134,6 +134,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   content_run.current().display_name = std::move(setup.content_name);
   content_run.current().playlist = std::move(setup.content_list);
   content_run.current().content_name = config.initial_content ? config.initial_content->name : std::string();
+  content_run.current().keep_name = config.initial_content ? content_keep_name(*config.initial_content) : std::string();
   if (content_run.current().playlist) content_run.current().playlist_name = content_run.current().content_name;
 
   machine_input_.take_definition(content_run.current().document);
@@ -156,9 +157,16 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
 
   std::optional<events::MachineStarted> started;
   std::optional<WindowError> failure;
+  events_after_start_.clear();
   while (!started && !failure) {
     session->events.wait(50);
     for (SessionEvent& event : session->events.take_all()) {
+      // The machine runs on as soon as it started: what it said since (a free run that began
+      // at once, an error) is no less news for coming in the same batch.
+      if (started) {
+        events_after_start_.push_back(std::move(event));
+        continue;
+      }
       if (auto* machine = std::get_if<events::MachineStarted>(&event)) {
         started = std::move(*machine);
       } else if (auto* error = std::get_if<events::ErrorReported>(&event)) {
@@ -168,7 +176,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
         failure =
             window_error_from_event(SessionError{ErrorKind::internal, std::string(msg::ended_before_machine), {}});
       }
-      if (started || failure) break;
+      if (failure) break;
     }
   }
   if (failure) return std::unexpected(*failure);
@@ -200,7 +208,7 @@ std::expected<void, WindowError> WindowApp::start_machine(SessionSetup setup, bo
   machine_settings_.load_machine_settings();
   if (audio.stream_open) audio.apply_gain(window_settings.preferences().volume, window_settings.preferences().muted);
   if (pace_.speed() != 1) session->send(commands::SetSpeed{pace_.speed()}, 100);
-  slots_.scan(content_run.current().content_name);
+  slots_.scan(content_run.current().keep_name);
   machine_settings_.load_profile_cheats();
   if (host_window_.window()) host_window_.update_title(title_text());
   // Tool windows left open follow the machine that runs now: the Hardware window marks it,

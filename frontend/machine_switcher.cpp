@@ -166,6 +166,7 @@ std::expected<void, WindowError> MachineSwitcher::open_content(const std::filesy
     next.display_name = setup.content_name;
     next.playlist = std::move(setup.content_list);
     next.content_name = setup.config.initial_content->name;
+    next.keep_name = content_keep_name(*setup.config.initial_content);
     if (next.playlist) next.playlist_name = next.content_name;
     content_run_.load(std::move(next));
     services_.post(commands::LoadContent{std::move(*setup.config.initial_content)});

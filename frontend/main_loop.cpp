@@ -20,17 +20,23 @@ AudioFill audio_fill(const AudioOutput& audio, bool has_session) {
   return AudioFill{audio.stream_open, audio.target_samples, audio.fill_level()};
 }
 
-// Disks turning and no tape: the machine runs free for a save or a catalogue as much as
-// for a load, and nothing here tells them apart, so the free run is no news of a load (the
-// bar's speed part still shows it).
+// Disks turning and nothing else moving, or a disk in a drive with no tape anywhere: the
+// machine runs free for a save, a catalogue or its start from the disk (the +3 types its
+// way into its loader before the drive turns) as much as for a load, and nothing here tells
+// them apart, so the free run is no news of a load (the bar's speed part still shows it).
 bool only_disks_at_work(const std::vector<MediaUnitInfo>& units) {
-  bool disk = false;
+  bool disk_turning = false;
+  bool disk_in = false;
+  bool tape_in = false;
   for (const MediaUnitInfo& unit : units) {
-    if (unit.active == 0) continue;
-    if (unit.kind != PLENA_MEDIA_DISK) return false;
-    disk = true;
+    if (unit.active != 0 && unit.kind != PLENA_MEDIA_DISK) return false;
+    if (unit.kind == PLENA_MEDIA_DISK) {
+      disk_turning = disk_turning || unit.active != 0;
+      disk_in = disk_in || unit.loaded != 0;
+    }
+    tape_in = tape_in || (unit.kind == PLENA_MEDIA_TAPE && unit.loaded != 0);
   }
-  return disk;
+  return disk_turning || (disk_in && !tape_in);
 }
 
 // Nothing new came: a short sleep keeps the loop from spinning.
@@ -61,6 +67,7 @@ PassOutcome WindowApp::run_pass() {
   }
   content_run.forget_refusal();
   if (session) {
+    for (SessionEvent& event : std::exchange(events_after_start_, {})) handle_session_event(event);
     for (SessionEvent& event : session->events.take_all()) handle_session_event(event);
   }
   if (!pending_error) {
@@ -120,7 +127,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
             window_settings.save_recent_files(*content_run.current().content_path);
           machine_settings_.load_machine_settings();
           machine_settings_.load_profile_cheats();
-          slots_.scan(content_run.current().content_name);
+          slots_.scan(content_run.current().keep_name);
           host_window_.update_title(title_text());
           show_status(
               format_text(current_ui_text(UiText::content_on_machine), content_run.current().display_name,
@@ -132,7 +139,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
           pace_.set_paused(false);
           host_window_.update_title(title_text());
         } else if constexpr (std::is_same_v<Event, events::StateSaved>) {
-          slots_.scan(content_run.current().content_name);
+          slots_.scan(content_run.current().keep_name);
           show_status(UiText::state_saved);
         } else if constexpr (std::is_same_v<Event, events::StateLoaded>) {
           show_status(UiText::state_loaded);

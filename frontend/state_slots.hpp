@@ -19,16 +19,17 @@ class StateSlots {
   // Out-of-range choices take the nearest slot.
   void choose(std::uint32_t slot);
   int chosen() const { return chosen_; }
-  // The slot's file, named after the content ("sin-contenido" without one).
-  std::filesystem::path path(std::string_view content_name, int slot) const;
+  // The slot's file, named after what the content's files are named after (its
+  // `keep_name`; "sin-contenido" without one).
+  std::filesystem::path path(std::string_view keep_name, int slot) const;
   // Looks at the folder afresh: files may come and go behind the program's back.
-  void scan(std::string_view content_name);
+  void scan(std::string_view keep_name);
   const std::array<bool, state_slot_count>& used() const { return used_; }
 
   // The chosen slot's save and load for the content. The session's answer reports one it
   // took; one it never took is reported here.
-  void save_chosen(WindowServices& services, std::string_view content_name) const;
-  void load_chosen(WindowServices& services, std::string_view content_name);
+  void save_chosen(WindowServices& services, std::string_view keep_name) const;
+  void load_chosen(WindowServices& services, std::string_view keep_name);
 
  private:
   std::filesystem::path folder_;

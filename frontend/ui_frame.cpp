@@ -47,7 +47,7 @@ void WindowApp::run_ui_frame(bool final_capture) {
     }
   }
   host_window_.present();
-  if (session) pace_.count_frame(session->frame_buffers.front_frame().frame, steady_ns());
+  if (session) pace_.count_frames(session->frames_run(), steady_ns());
   in_ui_frame = false;
 }
 

@@ -58,8 +58,8 @@ void WindowApp::carry_out(const UiRequest& request) {
                    machine_settings_.save_sound_output(q.output == 1);
                  },
                  [&](const r::SelectSlot& q) { slots_.choose(q.slot); },
-                 [&](r::SaveState) { slots_.save_chosen(*this, content_name()); },
-                 [&](r::LoadState) { slots_.load_chosen(*this, content_name()); },
+                 [&](r::SaveState) { slots_.save_chosen(*this, content_run.current().keep_name); },
+                 [&](r::LoadState) { slots_.load_chosen(*this, content_run.current().keep_name); },
                  [&](r::SaveStateAs) { open_file_dialog(FileDialogPurpose::SaveStateFile, 0); },
                  [&](r::LoadStateFrom) { open_file_dialog(FileDialogPurpose::LoadStateFile, 0); },
                  [&](r::Screenshot) {

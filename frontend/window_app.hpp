@@ -232,6 +232,9 @@ class WindowApp : private WindowServices {
   std::optional<std::string> settings_unsaved_;
   // The running session has said it ended: stopping it has nothing left to wait for.
   bool session_ended_ = false;
+  // What the session said after its machine started, while the window was still waiting
+  // for that start: the first pass hears it before anything newer.
+  std::vector<SessionEvent> events_after_start_;
   bool in_ui_frame = false;
 
  private:

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "session/queue_clock.hpp"
 
 namespace plena {
 
@@ -24,8 +27,8 @@ uint64_t AudioRing::fill() const {
   return std::min(written - read, audio_ring_samples);
 }
 
-AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_waits, std::stop_token stop,
-                                const std::function<void()>& wait) {
+AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_wait_ms, std::stop_token stop,
+                                const std::function<void()>& wait, const std::function<int64_t()>& clock) {
   if (channels_ == 0 || samples.empty()) return {};
   const uint64_t n = samples.size();
   const uint64_t limit = std::max(target_fill_, n);
@@ -39,7 +42,10 @@ AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_w
 
   uint64_t left = n;
   uint64_t done = 0;
-  uint32_t tries = 0;
+  // The time waited is read on the clock, not counted in waits: a busy host stretches each
+  // wait, and 500 of them could stop the machine for seconds before it goes on by the clock.
+  const auto now = [&clock] { return clock ? clock() : steady_now_ns(); };
+  std::optional<int64_t> full_since;
   for (;;) {
     if (stop.stop_requested()) return {left, false};
     const uint64_t room_ticket = room_.ticket();
@@ -67,7 +73,9 @@ AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_w
         if (left == 0) return {};
       }
     }
-    if (tries >= max_waits) {
+    const int64_t at = now();
+    if (!full_since) full_since = at;
+    if (at - *full_since >= int64_t{max_wait_ms} * 1'000'000) {
       dropping_ = true;
       return {left, true};
     }
@@ -76,7 +84,6 @@ AudioPushResult AudioRing::push(std::span<const int16_t> samples, uint32_t max_w
     } else {
       room_.wait_for(room_ticket, room_wait_ns);
     }
-    ++tries;
   }
 }
 

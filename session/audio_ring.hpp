@@ -12,6 +12,7 @@
 namespace plena {
 
 inline constexpr uint64_t audio_ring_samples = 65536;
+// How long, in milliseconds of steady time, a frame waits for room in a full ring.
 inline constexpr uint32_t default_audio_full_waits = 500;
 
 struct AudioPushResult {
@@ -41,13 +42,14 @@ class AudioRing {
   uint64_t fill() const;
 
   // Producer: appends one frame's samples (a whole number of sample frames). While the
-  // ring holds its limit it calls wait (about 1 ms) up to max_waits times, then drops
-  // the rest and reports an overrun; after an overrun it drops whole frames at once, as
-  // overruns, until the ring has drained below half its limit. A stop request drops the
-  // rest silently. Without a wait function each wait lasts until the reader frees room or
-  // 1 ms of steady time has passed.
-  AudioPushResult push(std::span<const int16_t> samples, uint32_t max_waits, std::stop_token stop,
-                       const std::function<void()>& wait = {});
+  // ring holds its limit it waits for room (each wait about 1 ms) until `max_wait_ms` have
+  // passed on the clock since it found the ring full, then drops the rest and reports an
+  // overrun; after an overrun it drops whole frames at once, as overruns, until the ring
+  // has drained below half its limit. A stop request drops the rest silently. Without a
+  // wait function each wait lasts until the reader frees room or 1 ms of steady time has
+  // passed; without a clock (nanoseconds) the steady clock measures the time.
+  AudioPushResult push(std::span<const int16_t> samples, uint32_t max_wait_ms, std::stop_token stop,
+                       const std::function<void()>& wait = {}, const std::function<int64_t()>& clock = {});
 
   // Consumer: copies out up to out.size() samples and returns how many.
   std::size_t read(std::span<int16_t> out);

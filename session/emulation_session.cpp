@@ -262,6 +262,7 @@ void EmulationSession::run_one_frame(CoreHost& host, const std::stop_token& stop
     return;
   }
   ++frames_run_;
+  frames_run_shared_.store(frames_run_, std::memory_order_relaxed);
   if (rewind_history_) {
     ++rewind_history_->frame_counter;
     if (rewind_history_->frame_counter % rewind_history_->period() == 0) capture_rewind_point(host);
@@ -488,8 +489,12 @@ void EmulationSession::sync_media_and_status(CoreHost& host) {
     listed = host.media_list();
     if (!listed) return;
   }
+  store_media_units(std::move(*listed));
+}
+
+void EmulationSession::store_media_units(std::vector<MediaUnitInfo> units) {
   std::lock_guard lock(media_mutex_);
-  if (!same_units(*listed, media_units_)) media_units_ = std::move(*listed);
+  if (!same_units(units, media_units_)) media_units_ = std::move(units);
 }
 
 void EmulationSession::poll_typing_status(CoreHost& host) {
@@ -547,8 +552,8 @@ bool EmulationSession::fetch_and_publish(const CoreHost& host) {
 }
 
 bool EmulationSession::push_audio(const CoreHost& host, const std::stop_token& stop) {
-  const auto waits = static_cast<uint32_t>(std::min<uint64_t>(config_.audio_full_waits, UINT32_MAX));
-  auto pushed = plena::push_audio(host, audio_ring, waits, stop, {});
+  const auto wait_ms = static_cast<uint32_t>(std::min<uint64_t>(config_.audio_full_waits, UINT32_MAX));
+  auto pushed = plena::push_audio(host, audio_ring, wait_ms, stop, {});
   if (!pushed) {
     report_error(std::move(pushed.error()));
     return false;
@@ -596,6 +601,9 @@ void EmulationSession::pace(CoreHost& host, const std::stop_token& stop) {
   if (unthrottled != unthrottled_) {
     unthrottled_ = unthrottled;
     last_display_ns_ = 0;
+    // The window tells a load from a drive's own work by what the units do as the free run
+    // starts: it reads them as they are now, not as the last round of ten frames left them.
+    if (auto listed = host.media_list()) store_media_units(std::move(*listed));
     post(events::ThrottleChanged{unthrottled});
   }
   if (!unthrottled) {

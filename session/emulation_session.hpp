@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +49,9 @@ class alignas(64) EmulationSession {
   // How many typing commands the machine has taken; once a command is counted, the typing
   // snapshot shows its job (running, or how it ended).
   std::uint64_t typing_jobs_taken() const;
+  // The frames the machine has run so far, read at any time from any thread: the frames
+  // published lag behind it by as long as their reader was held.
+  std::uint64_t frames_run() const noexcept { return frames_run_shared_.load(std::memory_order_relaxed); }
 
  private:
   SessionConfig config_;
@@ -89,6 +93,8 @@ class alignas(64) EmulationSession {
   void apply_script_events(CoreHost& host);
   void run_frames_bookkeeping(CoreHost& host);
   void sync_media_and_status(CoreHost& host);
+  // The units the window reads in the media snapshot.
+  void store_media_units(std::vector<MediaUnitInfo> units);
   void poll_typing_status(CoreHost& host);
   void capture_rewind_point(CoreHost& host);
   void pace(CoreHost& host, const std::stop_token& stop);
@@ -193,6 +199,7 @@ class alignas(64) EmulationSession {
   LoadRule load_rule_;
   bool stop_after_load_ = false;
   uint64_t frames_run_ = 0;
+  std::atomic<uint64_t> frames_run_shared_{0};
   bool unthrottled_ = false;
   // The interface's ports hold a key of a machine keyboard.
   bool keys_held_ = false;

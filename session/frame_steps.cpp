@@ -36,7 +36,7 @@ std::expected<void, SessionError> fetch_video(const CoreHost& host, uint64_t fra
   return {};
 }
 
-std::expected<AudioPushResult, SessionError> push_audio(const CoreHost& host, AudioRing& ring, uint32_t max_waits,
+std::expected<AudioPushResult, SessionError> push_audio(const CoreHost& host, AudioRing& ring, uint32_t max_wait_ms,
                                                         std::stop_token stop, const std::function<void()>& wait) {
   // A core that announced no audio format is never asked for samples.
   if (ring.channels() == 0) return AudioPushResult{};
@@ -50,7 +50,7 @@ std::expected<AudioPushResult, SessionError> push_audio(const CoreHost& host, Au
         SessionError{ErrorKind::internal, fmt::format(host_msg::audio_channels, buffer.channels, ring.channels()), {}});
   }
   const std::size_t count = std::size_t{buffer.frame_count} * buffer.channels;
-  return ring.push(std::span<const int16_t>(buffer.samples, count), max_waits, std::move(stop), wait);
+  return ring.push(std::span<const int16_t>(buffer.samples, count), max_wait_ms, std::move(stop), wait);
 }
 
 std::vector<SessionError> apply_input(const CoreHost& host, InputBlock& block, std::mutex& mutex, bool* keys_held) {

@@ -20,7 +20,7 @@ namespace plena {
 std::expected<void, SessionError> fetch_video(const CoreHost& host, uint64_t frame_number, VideoFrame& out);
 
 // Appends the core's samples of the last frame to the ring (see AudioRing::push).
-std::expected<AudioPushResult, SessionError> push_audio(const CoreHost& host, AudioRing& ring, uint32_t max_waits,
+std::expected<AudioPushResult, SessionError> push_audio(const CoreHost& host, AudioRing& ring, uint32_t max_wait_ms,
                                                         std::stop_token stop, const std::function<void()>& wait);
 
 // Hands the ports the interface changed or moved since the last frame to the core;

@@ -222,6 +222,9 @@ void MediaPersistence::write_pending(bool periodic) {
     std::string error;
     if (!copy) {
       error = fmt::format(messages::no_working_copy, entry.name);
+    } else if (auto refused = refuse_link_to_no_file(*copy); !refused) {
+      // A link to no file is never followed from the saves folder (see open_working_copy).
+      error = file_error_text(refused.error());
     } else if (auto written = write_file(*copy, entry.bytes); !written) {
       error = file_error_text(written.error());
     }

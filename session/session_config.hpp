@@ -44,7 +44,7 @@ struct SessionConfig {
   std::vector<RomImage> rom_images;
   std::vector<std::uint32_t> pixel_formats{PLENA_PIXEL_XRGB8888};
   std::uint32_t audio_latency_ms = 150;
-  std::uint64_t audio_full_waits = 500;
+  std::uint64_t audio_full_waits = 500;  // milliseconds a frame waits for room in a full audio ring
   bool start_paused = false;
   bool fast_load_turbo = false;
   std::optional<Content> initial_content;

@@ -154,9 +154,8 @@ std::expected<bool, FileError> WorkingCopies::open_working_copy(Content& content
     }
   }
   const uint32_t crc = crc32_of(content.bytes);
-  // A loose file's copy is named after its own file name: its printed name may stand for
-  // bytes that are not text, and a '\' in it is part of the name where it separates nothing.
-  const bool loose = !content.path.empty() && content.name == path_message_text(content.path.filename());
+  // A loose file's copy is named after its own file name.
+  const bool loose = loose_content(content);
   fs::path copy;
   for (uint32_t number = 1;; ++number) {
     const auto file_name = wide(loose ? loose_copy_file_name(content.path.filename(), crc, number)

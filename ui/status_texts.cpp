@@ -23,17 +23,17 @@ std::string format_drive_activity(const DriveView& drive) {
   return text;
 }
 
-bool off_pace(double share) {
+bool off_pace(std::optional<double> share) {
   // A measure of about a second counts one frame more or less than the machine ran, and the
   // sound device's clock is not quite the host's: a few hundredths either way are its pace.
   constexpr double tolerance = 0.05;
-  return share > 0 && std::abs(share - 1.0) >= tolerance;
+  return share && std::abs(*share - 1.0) >= tolerance;
 }
 
-std::string format_fast_loading(std::uint32_t speed, bool fast_loading, double share) {
+std::string format_fast_loading(std::uint32_t speed, bool fast_loading, std::optional<double> share) {
   if (speed != 1) return speed_label(speed);
   if (fast_loading) return std::string(ui_text(UiText::status_fast_loading));
-  return off_pace(share) ? fmt::format("{:.0f}%", share * 100.0) : std::string("100%");
+  return off_pace(share) ? fmt::format("{:.0f}%", *share * 100.0) : std::string("100%");
 }
 
 std::string format_age(std::uint64_t seconds) {

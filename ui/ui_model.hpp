@@ -78,8 +78,8 @@ struct UiModel {
   std::uint32_t speed = 1;     // 1 normal, 0 unlimited
   bool fast_loading = false;
   // At normal speed, the frames the machine really ran as a share of its own rate (1 keeps
-  // it); 0 while not measured.
-  double speed_share = 0;
+  // it, 0 when nothing ran); none while not measured.
+  std::optional<double> speed_share;
   std::string machine_name;  // empty without a machine
   std::string content_name;
   std::string status_message;

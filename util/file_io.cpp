@@ -49,6 +49,12 @@ FileError make_file_error(FileErrorKind kind, const std::filesystem::path& path,
   return FileError{kind, std::move(message)};
 }
 
+FileError unreadable_error(const std::filesystem::path& path, std::error_code why) {
+  FileError error = make_file_error(FileErrorKind::unreadable, path, kind_text(FileErrorKind::unreadable));
+  error.reason = system_reason_text(why);
+  return error;
+}
+
 #ifdef _WIN32
 
 // The C runtime's calls under the standard library's stay within 260 characters; the
@@ -199,6 +205,16 @@ fs::path written_file_of(const fs::path& path) {
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
   return path;
+}
+
+std::expected<void, FileError> refuse_link_to_no_file(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec)) || ec) return {};
+  const fs::file_status reached = fs::status(path, ec);
+  if (ec == std::errc::too_many_symbolic_link_levels) return refused_write(path, link_loop_text);
+  if (fs::is_regular_file(reached)) return {};
+  if (!fs::exists(reached)) return refused_write(path, util_msg::target_link_to_nothing);
+  return {};
 }
 
 std::expected<void, FileError> check_write_target(const fs::path& path) {

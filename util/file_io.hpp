@@ -35,6 +35,10 @@ inline constexpr std::uint64_t max_read_size = 536870912;
 
 FileError make_file_error(FileErrorKind kind, const std::filesystem::path& path, std::string_view text);
 
+// What a file or folder that cannot be read is told with: "no se pudo leer: " and the path,
+// and the system's reason `why`.
+FileError unreadable_error(const std::filesystem::path& path, std::error_code why);
+
 std::expected<std::vector<std::uint8_t>, FileError> read_file(const std::filesystem::path& path, std::uint64_t limit);
 
 // Creates the missing parent folders, writes a temporary file beside the target, flushes
@@ -84,6 +88,10 @@ std::filesystem::path written_file_of(const std::filesystem::path& path);
 // which its owner protected; or the nearest folder on the way that exists is a file or
 // one this program may not add to. Nothing when the write may go ahead.
 std::expected<void, FileError> check_write_target(const std::filesystem::path& path);
+
+// A write of `path` refused when `path` is a symbolic link that leads to no file: such a
+// write would make a file wherever the link points. Nothing for any other path.
+std::expected<void, FileError> refuse_link_to_no_file(const std::filesystem::path& path);
 
 // Whether a file name is that of a temporary of a write of `target_name`: this program's
 // shape ("<target>.<id>-<number>.tmp") only, never a file the user named alike.

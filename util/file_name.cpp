@@ -40,6 +40,15 @@ std::string last_path_component(std::string_view name) {
   return std::string(last);
 }
 
+namespace {
+constexpr std::string_view refused_in_names = "/\\:*?\"<>|";
+
+bool refused_in_name(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7f || refused_in_names.find(c) != std::string_view::npos;
+}
+}  // namespace
+
 std::string content_file_name(std::string_view name) {
   std::string text;
   if (is_valid_utf8(name)) {
@@ -48,10 +57,8 @@ std::string content_file_name(std::string_view name) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
     text = last_path_component(decode_text(std::span(bytes, name.size())));
   }
-  constexpr std::string_view refused = "/\\:*?\"<>|";
   for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f || refused.find(c) != std::string_view::npos) c = '_';
+    if (refused_in_name(c)) c = '_';
   }
   if (text.empty() || text == "." || text == "..") return std::string(no_content_file_name);
   return text;
@@ -98,6 +105,22 @@ EscapedFileName escaped_file_name(const std::filesystem::path& name) {
   }
   return {std::move(text), true};
 #endif
+}
+
+std::string content_keep_name(const EscapedFileName& name, std::uint32_t crc) {
+  if (!name.escaped && content_file_name(name.text) == name.text) return name.text;
+  std::string text;
+  for (const char c : name.text) {
+    if (refused_in_name(c) || (!name.escaped && c == '%')) {
+      text += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    } else {
+      text += c;
+    }
+  }
+  const auto dot = text.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot != 0;
+  const std::string check = fmt::format(" {{{:08x}}}", crc);
+  return has_extension ? text.substr(0, dot) + check + text.substr(dot) : text + check;
 }
 
 namespace {

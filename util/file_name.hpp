@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -37,6 +38,15 @@ struct EscapedFileName {
   bool escaped = false;
 };
 EscapedFileName escaped_file_name(const std::filesystem::path& name);
+
+// The name the files kept for one content (its state slots) are named after, from its
+// file name `name` (escaped as above or not) and the CRC-32 of its bytes. A name
+// `content_file_name` keeps as it is stays itself, so that the files of such contents are
+// found under the names they always had. Any other would meet another's once its characters
+// were replaced: each character a file name may not hold (and each '%', where the name was
+// not escaped yet) is written as '%' and its value in hexadecimal, and the CRC goes in braces
+// before the extension ("q%3Fx {4a1b2c3d}.tap"), as in the name of the content's working copy.
+std::string content_keep_name(const EscapedFileName& name, std::uint32_t crc);
 
 // The longest file name, in the system's units (bytes here, UTF-16 units on Windows),
 // that the common file systems take.

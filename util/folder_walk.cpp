@@ -105,6 +105,8 @@ std::expected<std::vector<FolderEntry>, std::error_code> list_folder(const fs::p
     entry.path = it->path();
     std::error_code type_ec;
     const fs::file_status own = it->symlink_status(type_ec);
+    // A folder that may be listed but not entered names its entries and tells nothing of them.
+    if (type_ec == std::errc::permission_denied) return std::unexpected(type_ec);
     entry.is_folder = !type_ec && fs::is_directory(own);
     entry.is_file = !type_ec && it->is_regular_file(type_ec) && !type_ec;
     if (entry.is_file) {

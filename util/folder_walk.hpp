@@ -16,7 +16,8 @@ struct FolderEntry {
   std::int64_t write_ticks = 0;
 };
 
-// The entries of a folder, in the order the system gives them, or why it cannot be listed.
+// The entries of a folder, in the order the system gives them, or why it cannot be listed
+// (one whose entries may be named but not looked at cannot be read: permission denied).
 // On Windows it is listed through the system's own calls in the form that lifts the old
 // limit of 260 characters, which the C runtime's folder listing still has.
 std::expected<std::vector<FolderEntry>, std::error_code> list_folder(const std::filesystem::path& folder);

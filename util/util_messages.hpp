@@ -39,6 +39,7 @@ inline constexpr std::string_view target_device = "es un dispositivo, no un arch
 inline constexpr std::string_view target_socket = "es un socket, no un archivo";
 inline constexpr std::string_view target_not_a_file = "no es un archivo comun";
 inline constexpr std::string_view target_link_loop = "el enlace da vueltas sin llegar a un archivo";
+inline constexpr std::string_view target_link_to_nothing = "es un enlace que no lleva a ningun archivo";
 inline constexpr std::string_view name_too_long = "nombre demasiado largo para el sistema";
 
 }  // namespace plena::util_msg

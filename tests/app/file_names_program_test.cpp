@@ -90,6 +90,43 @@ TEST_F(FileNames, ARomFolderThatCannotBeReadEndsTheRun) {
   }
 }
 
+// A folder inside bios/ that may not be read is passed over and told, as a file there that
+// may not be read is: otherwise the user would see only the ROM it holds reported missing.
+// Neither listed nor entered, listed but not entered, entered but not listed, and entered
+// only by its owner (the program runs as no owner of it: without the right to pass over
+// permissions, where the test runs as root).
+TEST_F(FileNames, AFolderInTheRomFolderThatCannotBeReadIsTold) {
+  const fs::path root = dir / "Y";
+  const fs::path inner = root / "bios" / "sub";
+  if (!add_roms(inner, {"zx81b.rom"})) PLENA_SKIP_ABSENT() << "test data absent: zx81b.rom";
+  const fs::perms modes[] = {
+      fs::perms::none, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+      fs::perms::owner_exec};
+  for (const fs::perms mode : modes) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"zx81", "-headless", "-frames", "2"},
+                                          std::vector<std::string>{"-verifyroms", "zx81"}}) {
+      SCOPED_TRACE(fmt::format("{:o}: {}", static_cast<unsigned>(mode), args[0]));
+      args.insert(args.end(), {"-datadir", root.string()});
+      std::string program = PLENUMBRA_EXE;
+      if (::geteuid() == 0) {
+        if (!fs::exists("/usr/bin/setpriv")) PLENA_SKIP_ABSENT() << "setpriv absent: root reads any folder";
+        args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", program});
+        program = "/usr/bin/setpriv";
+      }
+      fs::remove(root / "config" / "bios-index.json");
+      fs::permissions(inner, mode);
+      const Outcome o = plena::test::run_executable(program, args);
+      fs::permissions(inner, fs::perms::owner_all);
+      if (o.err.starts_with("setpriv:")) PLENA_SKIP_ABSENT() << o.err;
+      EXPECT_NE(o.err.find("aviso: bios: se ignora no se pudo leer: " + inner.string() + ": permiso denegado\n"),
+                std::string::npos)
+          << o.err;
+      EXPECT_NE(o.code, 0) << o.err;  // the ROM in it is missing
+    }
+  }
+}
+
 // A broken container named in Latin-1 is warned about under its escaped name, at the
 // default level and under -verifyroms; a ROM in a Latin-1 subfolder is found there and its
 // debug line names the folder escaped. Every line stays UTF-8.

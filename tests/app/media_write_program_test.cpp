@@ -338,6 +338,26 @@ TEST(MediaWriteProgram, ACopyThatCannotBeWrittenIsToldOnceWithTheReason) {
   EXPECT_TRUE(fs::is_directory(copy / "dentro"));
 }
 
+// A link left in the saves folder where the copy goes, leading to no file, is never written
+// through: the file it names is not made, the link stays, and the loss is told with why.
+TEST(MediaWriteProgram, ALinkToNoFileWhereTheCopyGoesIsLeftAlone) {
+  TempDir dir;
+  std::vector<std::uint8_t> disk;
+  if (!plus3_root(dir, disk)) PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const fs::path copy = dir / "saves" / "zx-spectrum-plus3" / working_copy_name(disk);
+  const fs::path elsewhere = dir / "fuera" / "otro.dsk";
+  fs::create_directories(copy.parent_path());
+  fs::create_symlink(elsewhere, copy);
+  const fs::path script = dir.write("guarda.json", typing_script("10 save \"a\"\nrun\n"));
+  const auto o = plena::test::run_executable(PLENUMBRA_EXE, plus3_run(dir, script, 2000, (dir / "cap").string()));
+  EXPECT_EQ(o.code, 7) << o.err;
+  EXPECT_NE(o.err.find("no se pudo escribir: " + copy.string() + ": es un enlace que no lleva a ningun archivo"),
+            std::string::npos)
+      << o.err;
+  EXPECT_FALSE(fs::exists(dir / "fuera")) << o.err;
+  EXPECT_TRUE(fs::is_symlink(copy));
+}
+
 // The same copy that cannot be written, in the window: the run ends as the headless one
 // does, with 7, and says so (the box at the close cannot show here, without a display).
 TEST(MediaWriteProgram, AWindowRunWhoseDiskWritesAreLostEndsWithSeven) {

@@ -33,7 +33,8 @@ TEST(ShortHelp, FormatTextAndFilledText) {
     EXPECT_EQ(lines[i].rfind("        plenumbra -", 0), 0u) << lines[i];
     EXPECT_EQ(lines[i].find_first_not_of(' ', lines[i].find(' ', 19)), 32u) << lines[i];
   }
-  EXPECT_EQ(lines[13], "Mas informacion en docs/cli.md.");
+  // The reference is named as the project's: no copy of it need be beside the program.
+  EXPECT_EQ(lines[13], "Mas informacion en docs/cli.md del proyecto Plenumbra.");
   EXPECT_EQ(help.back(), '\n');
 }
 

@@ -123,7 +123,7 @@ TEST_F(HotkeyApp, ResetReportsOnlyWhatWasSent) {
 // look as if it had saved.
 TEST_F(HotkeyApp, SlotSaveAndLoadThatCannotBeSentSaySo) {
   inside(app).slots().choose(2);
-  const std::filesystem::path slot_file = app.slots().path(app.content().current().content_name, 2);
+  const std::filesystem::path slot_file = app.slots().path(app.content().current().keep_name, 2);
   std::filesystem::create_directories(slot_file.parent_path());
   std::ofstream(slot_file) << "a state";  // F4 then has something to load
   accept = false;

@@ -54,18 +54,32 @@ TEST(LoopRules, SkipRuleNeedsAThrottledStreamBelowAQuarter) {
   }
 }
 
-TEST(LoopRules, FrameRateOverAtLeastASecondRestartsWhenTheFrameGoesBack) {
+TEST(LoopRules, FrameRateOverTheLastSecondRestartsWhenTheCountGoesBack) {
+  constexpr std::int64_t second = FrameRate::interval_ns;
   FrameRate rate;
   rate.count(100, 0);
-  EXPECT_EQ(rate.value(), 0.0);  // the first second has not passed
-  rate.count(150, FrameRate::interval_ns - 1);
-  EXPECT_EQ(rate.value(), 0.0);
-  rate.count(200, 2 * FrameRate::interval_ns);
-  EXPECT_DOUBLE_EQ(rate.value(), 100.0);  // 200 frames over two seconds
-  rate.count(10, 3 * FrameRate::interval_ns);
-  EXPECT_DOUBLE_EQ(rate.value(), 100.0);  // a new start, not a negative count
-  rate.count(60, 4 * FrameRate::interval_ns);
+  EXPECT_EQ(rate.measured(), std::nullopt);  // the first second has not passed
+  rate.count(150, second - 1);
+  EXPECT_EQ(rate.measured(), std::nullopt);
+  rate.count(200, 2 * second);
+  EXPECT_NEAR(rate.value(), 50.0, 1e-6);  // 50 frames over the last second
+  rate.count(10, 3 * second);
+  EXPECT_NEAR(rate.value(), 50.0, 1e-6);  // a new start, not a negative count
+  rate.count(60, 4 * second);
   EXPECT_DOUBLE_EQ(rate.value(), 50.0);
+  // Counted every 20 ms at 50 frames a second, and then nothing for a second: each tenth of
+  // a second the figure is what ran over the second before it.
+  std::uint64_t frames = 60;
+  std::int64_t now = 4 * second;
+  for (int pass = 0; pass < 100; ++pass) rate.count(++frames, now += second / 50);
+  EXPECT_NEAR(rate.value(), 50.0, 1.0);
+  for (int pass = 0; pass < 50; ++pass) rate.count(frames, now += second / 50);
+  EXPECT_NEAR(rate.value(), 0.0, 1.0);
+  // A count after the window was held five seconds, the machine at its rate all along.
+  frames += 250;
+  rate.count(frames, now += 5 * second);
+  EXPECT_NEAR(rate.value(), 50.0, 1e-6);
+  EXPECT_EQ(rate.measured().has_value(), true);
 }
 
 // The stretches of one load (its blocks, the typing before them) are one piece of news; a

@@ -85,37 +85,40 @@ TEST(MachinePace, TheNormalSpeedShareIsMeasuredSinceTheLastChangeOfPace) {
   constexpr std::int64_t second = FrameRate::interval_ns;
   constexpr double hz = 50.0;
   Recorder r;
-  r.pace.count_frame(0, 0);
-  EXPECT_EQ(r.pace.normal_speed_share(hz), 0.0);  // nothing measured yet
-  r.pace.count_frame(4000, second);
-  EXPECT_DOUBLE_EQ(r.pace.normal_speed_share(hz), 80.0);  // running free at 4000 frames a second
-  EXPECT_EQ(r.pace.normal_speed_share(0.0), 0.0);         // no rate to measure against
+  r.pace.count_frames(0, 0);
+  EXPECT_EQ(r.pace.normal_speed_share(hz), std::nullopt);  // nothing measured yet
+  r.pace.count_frames(4000, second);
+  EXPECT_DOUBLE_EQ(*r.pace.normal_speed_share(hz), 80.0);   // running free at 4000 frames a second
+  EXPECT_EQ(r.pace.normal_speed_share(0.0), std::nullopt);  // no rate to measure against
 
   r.pace.set_paused(true);
-  EXPECT_EQ(r.pace.normal_speed_share(hz), 0.0);
-  r.pace.count_frame(4000, 2 * second);
+  EXPECT_EQ(r.pace.normal_speed_share(hz), std::nullopt);
+  r.pace.count_frames(4000, 2 * second);
   r.pace.set_paused(false);
-  r.pace.count_frame(4000, 3 * second);
-  EXPECT_EQ(r.pace.normal_speed_share(hz), 0.0);  // the pause is no part of the measure
-  r.pace.count_frame(4050, 4 * second);
-  EXPECT_DOUBLE_EQ(r.pace.normal_speed_share(hz), 1.0);
+  r.pace.count_frames(4000, 3 * second);
+  EXPECT_EQ(r.pace.normal_speed_share(hz), std::nullopt);  // the pause is no part of the measure
+  r.pace.count_frames(4050, 4 * second);
+  EXPECT_DOUBLE_EQ(*r.pace.normal_speed_share(hz), 1.0);
 
   r.pace.set_unthrottled(true);  // a fast load
-  r.pace.count_frame(9000, 5 * second);
-  EXPECT_EQ(r.pace.normal_speed_share(hz), 0.0);
+  r.pace.count_frames(9000, 5 * second);
+  EXPECT_EQ(r.pace.normal_speed_share(hz), std::nullopt);
   r.pace.set_unthrottled(false);
-  r.pace.count_frame(9010, 5 * second + 200'000'000);
-  EXPECT_EQ(r.pace.normal_speed_share(hz), 0.0);  // the frames of the load do not count
-  r.pace.count_frame(9060, 6 * second + 200'000'000);
-  EXPECT_DOUBLE_EQ(r.pace.normal_speed_share(hz), 1.0);
+  r.pace.count_frames(9010, 5 * second + 200'000'000);
+  EXPECT_EQ(r.pace.normal_speed_share(hz), std::nullopt);  // the frames of the load do not count
+  r.pace.count_frames(9060, 6 * second + 200'000'000);
+  EXPECT_DOUBLE_EQ(*r.pace.normal_speed_share(hz), 1.0);
 
   r.pace.change_speed(2);
-  EXPECT_EQ(r.pace.normal_speed_share(hz), 0.0);
-  r.pace.count_frame(9160, 7 * second + 200'000'000);
+  EXPECT_EQ(r.pace.normal_speed_share(hz), std::nullopt);
+  r.pace.count_frames(9160, 7 * second + 200'000'000);
   r.pace.change_speed(1);
-  r.pace.count_frame(9160, 7 * second + 200'000'000);
-  r.pace.count_frame(9210, 8 * second + 200'000'000);
-  EXPECT_DOUBLE_EQ(r.pace.normal_speed_share(hz), 1.0);
+  r.pace.count_frames(9160, 7 * second + 200'000'000);
+  r.pace.count_frames(9210, 8 * second + 200'000'000);
+  EXPECT_DOUBLE_EQ(*r.pace.normal_speed_share(hz), 1.0);
+  // A machine that ran nothing for a second is measured at 0, not left unmeasured.
+  r.pace.count_frames(9210, 9 * second + 200'000'000);
+  EXPECT_EQ(r.pace.normal_speed_share(hz), 0.0);
 }
 
 }  // namespace

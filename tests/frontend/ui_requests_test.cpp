@@ -335,7 +335,7 @@ TEST_F(RequestsApp, CheatsWindowAsksForAReportEachTimeItOpens) {
 TEST_F(RequestsApp, FramesPerSecondRestartsWhenTheFrameNumberGoesBack) {
   // Measured last on a machine far into its run, two seconds ago; the running one is at a
   // lower frame number: the measure starts again rather than counting backwards.
-  inside(app).pace().count_frame(1'000'000, steady_ns() - 2 * FrameRate::interval_ns);
+  inside(app).pace().count_frames(1'000'000, steady_ns() - 2 * FrameRate::interval_ns);
   const double before = app.pace().frame_rate().value();
   app.run_ui_frame(false);
   EXPECT_EQ(app.pace().frame_rate().value(), before);

@@ -17,6 +17,7 @@
 #include "cores/zx81_ace/zx81_program_lines.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "media/dsk.hpp"
+#include "support/spectrum_tapes.hpp"
 #include "support/testdata.hpp"
 
 namespace plena::frontend {
@@ -102,7 +103,7 @@ TEST_F(ReportingApp, FileDialogThatCannotOpenSaysWhyOnTheStatusBarAndInTheLog) {
 // item does, and asks the machine for nothing; once the slot holds a state it loads.
 TEST_F(ReportingApp, LoadingAnEmptySlotSaysTheSlotIsEmptyWithoutAnInternalError) {
   inside(app).slots().choose(3);
-  inside(app).slots().scan(app.content().current().content_name);
+  inside(app).slots().scan(app.content().current().keep_name);
   ASSERT_FALSE(app.build_ui_model().slot_used[2]);
 
   press(config::HotkeyAction::load_state);
@@ -263,6 +264,68 @@ TEST_F(MachineReportsApp, ATapeLoadAtFullSpeedIsSaidOnce) {
   ASSERT_TRUE(settle_after([&] { return said(log_lines(), "velocidad máxima") > 0 && played(); }, 5000))
       << app.status().text();
   EXPECT_EQ(said(log_lines(), "cargando a velocidad máxima"), 1);
+}
+
+// A +3 started with a disk and no tape spins its drive at once, and runs free while it does:
+// no load, nothing said of loading. Ten starts, since the drive starts while the window is
+// still being made.
+TEST_F(MachineReportsApp, APlus3StartedWithADiskAloneSaysNothingOfLoading) {
+  if (!test::copy_testdata_roms(root / "bios", {"40092.ic7", "40093.ic8"}))
+    PLENA_SKIP_ABSENT() << "test data absent: +3 ROMs";
+  const auto disk = media::new_formatted_disk({1, 40, 9, 0x01, 2, 0x52, 0xE5, {}});
+  ASSERT_TRUE(disk.has_value());
+  const auto blank = root.write("blank.dsk", std::vector<unsigned char>(disk->begin(), disk->end()));
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    start("zx-spectrum-plus3", blank);
+    shown.clear();
+    // Past the drive's free run at the start (the loader finds no program), and two seconds
+    // at the machine's pace after it.
+    ASSERT_TRUE(settle_after([&] { return app.running_session()->frame_buffers.front_frame().frame > 250; }, 3000))
+        << app.status().text();
+    EXPECT_FALSE(shown.contains("loading at maximum speed"));
+    EXPECT_EQ(said(log_lines(), "velocidad máxima"), 0) << fmt::format("{}", fmt::join(log_lines(), "\n"));
+  }
+}
+
+// A TZX of turbo blocks (the ROM's timings, in blocks of their own kind) and a plain tape: each
+// load that runs free is said once, on every one of ten starts, however soon after the
+// machine's start its free run begins.
+TEST_F(MachineReportsApp, EveryLoadThatRunsFreeIsSaidOnce) {
+  if (!test::copy_testdata_roms(root / "bios", {"spectrum.rom"}))
+    PLENA_SKIP_ABSENT() << "test data absent: spectrum.rom";
+  test::TempDir made;
+  const auto tap = test::zmakebas_tape(made, "10 PRINT \"hola\"\n", "hola", "10");
+  if (!tap) PLENA_SKIP_ABSENT() << "zmakebas absent";
+  const std::vector<std::uint8_t> blocks = test::file_bytes(*tap);
+  std::vector<std::uint8_t> tzx{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+  for (std::size_t at = 0; at + 2 <= blocks.size();) {
+    const std::uint32_t length = blocks[at] | (blocks[at + 1] << 8);
+    const bool header = blocks[at + 2] == 0;
+    tzx.push_back(0x11);  // turbo speed data
+    for (const std::uint32_t pulse : {2168u, 667u, 735u, 855u, 1710u, header ? 8063u : 3223u})
+      test::little_endian(tzx, pulse, 2);
+    tzx.push_back(8);  // every bit of the last byte
+    test::little_endian(tzx, 1000, 2);
+    test::little_endian(tzx, length, 3);
+    tzx.insert(tzx.end(), blocks.begin() + static_cast<std::ptrdiff_t>(at + 2),
+               blocks.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+    at += 2 + length;
+  }
+  const auto turbo = root.write("turbo.tzx", std::vector<unsigned char>(tzx.begin(), tzx.end()));
+  std::filesystem::copy_file(*tap, root / "hola.tap");
+  for (const std::filesystem::path& tape : {turbo, root / "hola.tap"}) {
+    for (int run = 0; run < 10; ++run) {
+      SCOPED_TRACE(fmt::format("{} {}", tape.filename().string(), run));
+      start("zx-spectrum-48k", tape);
+      const auto played = [&] {
+        const auto deck = app.build_ui_model().tape;
+        return deck && deck->block_count > 0 && deck->block + 1 >= deck->block_count && !deck->playing;
+      };
+      ASSERT_TRUE(settle_after(played, 5000)) << app.status().text();
+      EXPECT_EQ(said(log_lines(), "cargando a velocidad máxima"), 1) << fmt::format("{}", fmt::join(log_lines(), "\n"));
+    }
+  }
 }
 
 // A sound device that stops taking the machine's sound makes the session drop it, with an

@@ -195,7 +195,7 @@ TEST_P(WindowStateTyping, AStateSavedAndLoadedMidTextTypesOnTheSameFrames) {
     // F2 after every fourth key stamped, F4 two keys on: each load takes the run back to its
     // save, wherever the typist and the program stood when it came.
     start(*tape, text);
-    const auto slot = app.slots().path(app.content().current().content_name, app.slots().chosen());
+    const auto slot = app.slots().path(app.content().current().keep_name, app.slots().chosen());
     for (std::size_t saved = 2; saved + 2 < text.size(); saved += 4) {
       ASSERT_TRUE(run_until_stamped(saved));
       std::filesystem::remove(slot);

@@ -20,10 +20,19 @@ std::vector<int16_t> ramp(std::size_t n, int16_t first = 0) {
   return v;
 }
 
+// Waits that take no time of their own, each moving a clock of the test's by `step_ns`.
 struct CountingWait {
   int calls = 0;
+  std::int64_t now_ns = 0;
+  std::int64_t step_ns = 1'000'000;
   std::function<void()> fn() {
-    return [this] { ++calls; };
+    return [this] {
+      ++calls;
+      now_ns += step_ns;
+    };
+  }
+  std::function<std::int64_t()> clock() {
+    return [this] { return now_ns; };
   }
 };
 
@@ -46,14 +55,14 @@ TEST(AudioRing, OverrunAfterTheWaitsThenDropsAtOnce) {
   CountingWait wait;
   std::stop_source stop;
   for (int i = 0; i < 7; ++i) {
-    const auto r = ring->push(frame, default_audio_full_waits, stop.get_token(), wait.fn());
+    const auto r = ring->push(frame, default_audio_full_waits, stop.get_token(), wait.fn(), wait.clock());
     EXPECT_EQ(r.dropped, 0u);
     EXPECT_FALSE(r.overrun);
   }
   EXPECT_EQ(ring->fill(), 6174u);
   EXPECT_EQ(wait.calls, 0);
 
-  auto r = ring->push(frame, default_audio_full_waits, stop.get_token(), wait.fn());
+  auto r = ring->push(frame, default_audio_full_waits, stop.get_token(), wait.fn(), wait.clock());
   EXPECT_TRUE(r.overrun);
   EXPECT_EQ(r.dropped, 441u);
   EXPECT_EQ(wait.calls, 500);
@@ -61,10 +70,31 @@ TEST(AudioRing, OverrunAfterTheWaitsThenDropsAtOnce) {
   EXPECT_TRUE(ring->dropping());
 
   wait.calls = 0;
-  r = ring->push(frame, default_audio_full_waits, stop.get_token(), wait.fn());
+  r = ring->push(frame, default_audio_full_waits, stop.get_token(), wait.fn(), wait.clock());
   EXPECT_TRUE(r.overrun);
   EXPECT_EQ(r.dropped, 882u);
   EXPECT_EQ(wait.calls, 0);
+}
+
+// A busy host stretches each wait for room: the frame still gives up after the same time on
+// the clock, not after as many waits, so that the machine goes on by the clock as soon.
+TEST(AudioRing, AFullRingIsWaitedOnForATimeOfTheClockHoweverLongEachWaitTakes) {
+  auto ring = std::make_unique<AudioRing>();
+  ring->set_format(44100, 1, 150);
+  const auto frame = ramp(882);
+  std::stop_source stop;
+  for (const std::int64_t step_ms : {1, 6, 40}) {
+    CountingWait wait;
+    wait.step_ns = step_ms * 1'000'000;
+    ring = std::make_unique<AudioRing>();
+    ring->set_format(44100, 1, 150);
+    while (ring->fill() + frame.size() <= ring->target_fill()) ring->push(frame, 500, stop.get_token());
+    const auto r = ring->push(frame, 500, stop.get_token(), wait.fn(), wait.clock());
+    EXPECT_TRUE(r.overrun) << step_ms;
+    EXPECT_EQ(wait.calls, (500 + step_ms - 1) / step_ms) << step_ms;
+    EXPECT_GE(wait.now_ns, 500'000'000) << step_ms;
+    EXPECT_LT(wait.now_ns, 500'000'000 + wait.step_ns) << step_ms;
+  }
 }
 
 // While dropping, even the room under the limit stays free: the reader drains the ring
@@ -74,14 +104,14 @@ TEST(AudioRing, DroppingDropsWholeFramesUntilTheRingDrainsBelowHalfTheLimit) {
   ring->set_format(1000, 1, 100);  // target 100
   CountingWait wait;
   std::stop_source stop;
-  ring->push(ramp(100), 3, stop.get_token(), wait.fn());
-  auto r = ring->push(ramp(10), 3, stop.get_token(), wait.fn());
+  ring->push(ramp(100), 3, stop.get_token(), wait.fn(), wait.clock());
+  auto r = ring->push(ramp(10), 3, stop.get_token(), wait.fn(), wait.clock());
   EXPECT_TRUE(r.overrun);
   EXPECT_EQ(wait.calls, 3);
 
   std::vector<int16_t> out(50);
   ASSERT_EQ(ring->read(out), 50u);  // fill 50: not below half of 100
-  r = ring->push(ramp(10), 3, stop.get_token(), wait.fn());
+  r = ring->push(ramp(10), 3, stop.get_token(), wait.fn(), wait.clock());
   EXPECT_TRUE(r.overrun);
   EXPECT_EQ(r.dropped, 10u);
   EXPECT_EQ(ring->fill(), 50u);
@@ -89,7 +119,7 @@ TEST(AudioRing, DroppingDropsWholeFramesUntilTheRingDrainsBelowHalfTheLimit) {
   EXPECT_TRUE(ring->dropping());
 
   ASSERT_EQ(ring->read(std::span(out).first(1)), 1u);  // fill 49
-  r = ring->push(ramp(10), 3, stop.get_token(), wait.fn());
+  r = ring->push(ramp(10), 3, stop.get_token(), wait.fn(), wait.clock());
   EXPECT_FALSE(r.overrun);
   EXPECT_EQ(r.dropped, 0u);
   EXPECT_EQ(ring->fill(), 59u);
@@ -105,7 +135,7 @@ TEST(AudioRing, AReaderBackAfterAStallDrainsTheRingOfAWriterThatDrops) {
   const auto frame = ramp(882);
   CountingWait wait;
   std::stop_source stop;
-  while (!ring->dropping()) ring->push(frame, 10, stop.get_token(), wait.fn());
+  while (!ring->dropping()) ring->push(frame, 10, stop.get_token(), wait.fn(), wait.clock());
   ASSERT_EQ(ring->fill(), 6615u);
 
   std::vector<int16_t> out(882);
@@ -113,15 +143,17 @@ TEST(AudioRing, AReaderBackAfterAStallDrainsTheRingOfAWriterThatDrops) {
   while (ring->dropping() && rounds < 20) {
     ++rounds;
     ASSERT_EQ(ring->read(out), 882u);
-    for (int offer = 0; offer < 2 && ring->dropping(); ++offer) ring->push(frame, 10, stop.get_token(), wait.fn());
+    for (int offer = 0; offer < 2 && ring->dropping(); ++offer)
+      ring->push(frame, 10, stop.get_token(), wait.fn(), wait.clock());
   }
   EXPECT_FALSE(ring->dropping()) << "the fill stayed at " << ring->fill();
   EXPECT_EQ(rounds, 4);  // 6615 - 4 x 882 = 3087, below half
   wait.calls = 0;
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(ring->push(frame, 10, stop.get_token(), wait.fn()).overrun) << i;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(ring->push(frame, 10, stop.get_token(), wait.fn(), wait.clock()).overrun) << i;
   EXPECT_EQ(wait.calls, 0);
   EXPECT_EQ(ring->fill(), 6615u);
-  EXPECT_TRUE(ring->push(frame, 10, stop.get_token(), wait.fn()).overrun);
+  EXPECT_TRUE(ring->push(frame, 10, stop.get_token(), wait.fn(), wait.clock()).overrun);
   EXPECT_EQ(wait.calls, 10);
 }
 
@@ -130,7 +162,7 @@ TEST(AudioRing, FrameLargerThanTheTargetGoesWholeIntoAnEmptyRing) {
   ring->set_format(1000, 2, 10);  // target 20
   CountingWait wait;
   std::stop_source stop;
-  const auto r = ring->push(ramp(200), 5, stop.get_token(), wait.fn());
+  const auto r = ring->push(ramp(200), 5, stop.get_token(), wait.fn(), wait.clock());
   EXPECT_EQ(r.dropped, 0u);
   EXPECT_EQ(ring->fill(), 200u);
   EXPECT_EQ(wait.calls, 0);
@@ -141,10 +173,10 @@ TEST(AudioRing, OnlyWholeSampleFramesAreWritten) {
   ring->set_format(1000, 2, 5);  // target 10
   CountingWait wait;
   std::stop_source stop;
-  ring->push(ramp(10), 2, stop.get_token(), wait.fn());
+  ring->push(ramp(10), 2, stop.get_token(), wait.fn(), wait.clock());
   std::vector<int16_t> out(1);
   ASSERT_EQ(ring->read(out), 1u);  // fill 9: one sample of room, half a stereo frame
-  const auto r = ring->push(ramp(4), 2, stop.get_token(), wait.fn());
+  const auto r = ring->push(ramp(4), 2, stop.get_token(), wait.fn(), wait.clock());
   EXPECT_TRUE(r.overrun);
   EXPECT_EQ(r.dropped, 4u);
   EXPECT_EQ(ring->fill(), 9u);
@@ -155,9 +187,9 @@ TEST(AudioRing, StopRequestDropsSilently) {
   ring->set_format(1000, 1, 10);
   std::stop_source stop;
   CountingWait wait;
-  ring->push(ramp(10), 500, stop.get_token(), wait.fn());
+  ring->push(ramp(10), 500, stop.get_token(), wait.fn(), wait.clock());
   stop.request_stop();
-  const auto r = ring->push(ramp(10), 500, stop.get_token(), wait.fn());
+  const auto r = ring->push(ramp(10), 500, stop.get_token(), wait.fn(), wait.clock());
   EXPECT_FALSE(r.overrun);
   EXPECT_EQ(r.dropped, 10u);
   EXPECT_EQ(wait.calls, 0);

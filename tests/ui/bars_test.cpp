@@ -178,11 +178,13 @@ TEST_F(BarsTest, TheSpeedPartFollowsTheMeasuredShareOfTheMachinesRate) {
   const struct {
     std::uint32_t speed;
     bool fast;
-    double share;
+    std::optional<double> share;
     const char* part;
     std::vector<std::string> line;
   } cases[] = {
-      {1, false, 0.0, "100%", {}},
+      {1, false, std::nullopt, "100%", {}},  // not measured yet
+      {1, false, 0.0, "0% #18", {"0%"}},     // nothing ran
+      {1, false, 0.02, "2% #18", {"2%"}},
       {1, false, 1.0, "100%", {}},
       {1, false, 1.04, "100%", {}},
       {1, false, 0.96, "100%", {}},
@@ -197,8 +199,8 @@ TEST_F(BarsTest, TheSpeedPartFollowsTheMeasuredShareOfTheMachinesRate) {
     model.speed = c.speed;
     model.fast_loading = c.fast;
     model.speed_share = c.share;
-    EXPECT_EQ(describe(build_status_parts(model)), std::string("no file *\n") + c.part + "\n") << c.share;
-    EXPECT_EQ(status_line_text(model), c.line) << c.share;
+    EXPECT_EQ(describe(build_status_parts(model)), std::string("no file *\n") + c.part + "\n") << c.part;
+    EXPECT_EQ(status_line_text(model), c.line) << c.part;
   }
 }
 

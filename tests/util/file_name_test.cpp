@@ -65,5 +65,26 @@ TEST(ContentFileName, OneSafeComponentOrTheNoContentName) {
   for (const auto& [name, safe] : cases) EXPECT_EQ(content_file_name(name), safe) << name;
 }
 
+// Names the files of a content keep: as before where nothing needed replacing, else escaped
+// with the content's CRC, so that names once made alike stay apart.
+TEST(ContentKeepName, PlainNamesAsTheyWereOthersEscapedWithTheirCrc) {
+  constexpr std::uint32_t crc = 0x703f2d79;
+  const struct {
+    EscapedFileName name;
+    std::string kept;
+  } cases[] = {
+      {{"plain.sna", false}, "plain.sna"},
+      {{"A\xC3\xB1o 100%.tap", false}, "A\xC3\xB1o 100%.tap"},
+      {{"x\\plain.sna", false}, "x%5Cplain {703f2d79}.sna"},
+      {{"q?x.tap", false}, "q%3Fx {703f2d79}.tap"},
+      {{"q*x.tap", false}, "q%2Ax {703f2d79}.tap"},
+      {{"50%:x", false}, "50%25%3Ax {703f2d79}"},
+      {{"a%F1b.sna", true}, "a%F1b {703f2d79}.sna"},  // a byte that is not text, escaped already
+      {{"a\\xf1b.sna", false}, "a%5Cxf1b {703f2d79}.sna"},
+      {{"xf1b.sna", false}, "xf1b.sna"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(content_keep_name(c.name, crc), c.kept) << c.name.text;
+}
+
 }  // namespace
 }  // namespace plena
