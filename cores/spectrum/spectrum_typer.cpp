@@ -164,22 +164,23 @@ TextKeys spectrum_text_keys(std::string_view text) {
 }
 
 std::vector<KeyPress> SpectrumTextTyper::start(std::vector<TextKey> keys) {
-  keys_ = std::move(keys);
   std::vector<KeyPress> presses;
-  presses.reserve(keys_.size());
-  for (const TextKey& key : keys_) presses.push_back(KeyPress{key.keys, 0});
+  presses.reserve(keys.size());
+  for (const TextKey& key : keys) presses.push_back(KeyPress{key.keys, 0, key.extended});
   return plain_presses(std::move(presses));
 }
 
 KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist, plena::KeyboardFacts keyboard) const {
   const std::uint64_t next = typist.step();
-  if (typist.idle() || next >= keys_.size() || typist.size() != keys_.size()) return {};
+  const std::span<const KeyPress> keys = typist.keys();
+  if (typist.idle()) return {};
   // A scan found the key down: KEYBOARD set its key set and FLAGS bit 5 for the editor.
   keyboard.taken = key_seen_held(input) || (input.flags & flags_key_pending) != 0;
   keyboard.released = !key_seen_held(input);
-  if (!keyboard.rom_waits) return typist.next_frame(true, keyboard);
-  const TextKey& wanted = keys_[next];
-  const std::string_view last_main = next > 0 ? keys_[next - 1].keys.main_key() : std::string_view();
+  // Past the last key, the typist only lets it go.
+  if (!keyboard.rom_waits || next >= keys.size()) return typist.next_frame(true, keyboard);
+  const KeyPress& wanted = keys[next];
+  const std::string_view last_main = next > 0 ? keys[next - 1].keys.main_key() : std::string_view();
   // The ROM leaves E mode by itself after one key: a key that needs it goes in after EXTEND.
   if (wanted.extended && input.mode != mode_extended) keyboard.mode_keys = extend_keys;
   const KeyCombo& going = keyboard.mode_keys == KeyCombo{} ? wanted.keys : keyboard.mode_keys;
