@@ -81,12 +81,13 @@ struct StartUpTyping {
 
   // A new job replaces the one the typist held; a text waits for the machine when `wait`.
   void start_text(Typist& typist, std::vector<KeyPress> keys, bool wait) {
-    typist.start(std::move(keys), wait ? TypistStart::when_ready : TypistStart::now);
+    typist.start(std::move(keys), wait ? TypistStart::when_ready : TypistStart::now,
+                 std::to_underlying(TypingOrigin::text));
     origin = TypingOrigin::text;
     text_outcome = TypingOutcome::done;
   }
   void start_boot(Typist& typist, std::vector<KeyPress> keys, TypistStart when) {
-    typist.start(std::move(keys), when);
+    typist.start(std::move(keys), when, std::to_underlying(TypingOrigin::boot_keys));
     origin = TypingOrigin::boot_keys;
   }
 
@@ -102,10 +103,14 @@ struct StartUpTyping {
   }
 
   // After the typist resumed a loaded position: a text still waiting for the machine was
-  // given while it started; anything else is a machine at work. The origin is not in the
-  // state: it stays the one of the job held, which the typist resumes only with its list.
+  // given while it started; anything else is a machine at work. The job resumed is the one
+  // the state was typing, the typist's list keeping what it is for.
   void after_load(const Typist& typist) {
     restart();
+    if (!typist.idle()) {
+      origin = typist.job() == std::to_underlying(TypingOrigin::text) ? TypingOrigin::text : TypingOrigin::boot_keys;
+      if (origin == TypingOrigin::text) text_outcome = TypingOutcome::done;
+    }
     starting = origin == TypingOrigin::text && typist.state() == TypistState::waiting_for_machine;
   }
 };

@@ -25,6 +25,9 @@ struct KeyCombo {
 struct KeyPress {
   KeyCombo keys;
   std::uint32_t wait = 0;
+  // Typed in the keyboard's extended mode (the Spectrum's E mode), which the machine is put
+  // in before the key.
+  bool extended = false;
   bool operator==(const KeyPress&) const = default;
 };
 

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "sdk/held_key_field.hpp"
+
 namespace plena {
 
 namespace {
 
-constexpr std::uint16_t state_version = 5;
+constexpr std::uint16_t state_version = 6;
+constexpr std::uint16_t version_5 = 5;
 constexpr std::uint16_t version_4 = 4;
 constexpr std::uint16_t version_3 = 3;
 constexpr std::string_view block_name = "typist";
@@ -44,8 +47,9 @@ bool pressing_for_program(PressStage stage) {
 
 }  // namespace
 
-void Typist::start(std::vector<KeyPress> keys, TypistStart when) {
+void Typist::start(std::vector<KeyPress> keys, TypistStart when, std::uint8_t job) {
   keys_ = std::move(keys);
+  job_ = job;
   step_ = 0;
   begin_stage(PressStage::free);
   unseen_up_ = {};
@@ -278,6 +282,18 @@ bool Typist::pass_key() {
   return true;
 }
 
+void Typist::let_go_for_program() {
+  // The last key a program read is let go as any other, and the text ends once the program
+  // saw it up: a key the person held meanwhile then comes down as a press of its own, where
+  // the program's next look finds it, not as the text's last key held on.
+  const KeyCombo keys = keys_[step_].keys;
+  do {
+    ++step_;
+  } while (step_ < keys_.size() && keys_[step_].wait == 0 && keys_[step_].keys == keys);
+  if (step_ < keys_.size()) delay_ = keys_[step_].wait;
+  begin_stage(PressStage::let_go);
+}
+
 KeyCombo Typist::next_shaken(const Frame& frame) {
   if (stage_ == PressStage::mode) return hand_mode(frame);
   if (stage_ == PressStage::handed) {
@@ -378,8 +394,7 @@ KeyCombo Typist::lead(const Frame& frame, const KeyboardFacts& facts) {
   if (!seen && (frames_ < shift_patience() || (looked_up && frames_ < patience()))) return KeyCombo{keys.key1, {}};
   if (!seen && frames_ >= patience()) {
     ++keys_unread_;
-    if (!pass_key()) return {};
-    begin_stage(PressStage::let_go);
+    let_go_for_program();
     return {};
   }
   const KeyBits shift = shift_keys_;
@@ -418,8 +433,7 @@ KeyCombo Typist::hold(const KeyboardFacts& facts) {
     shift_keys_ = shift;
     return KeyCombo{keys.key1, {}};
   }
-  if (!pass_key()) return {};
-  begin_stage(PressStage::let_go);
+  let_go_for_program();
   press_keys_ = going;
   return {};
 }
@@ -435,8 +449,7 @@ KeyCombo Typist::trail(const KeyboardFacts& facts) {
   if (!seen_up && frames_ < shift_patience()) return KeyCombo{keys.key1, {}};
   const KeyBits going = press_keys_;
   const KeyBits up = seen_;
-  if (!pass_key()) return {};
-  begin_stage(PressStage::let_go);
+  let_go_for_program();
   press_keys_ = going;
   seen_ = up;
   return {};
@@ -454,6 +467,10 @@ KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
   }
   // A release no read saw merges the next press of the same key into this one.
   unseen_up_ = without(press_keys_, seen_);
+  if (step_ >= keys_.size()) {
+    stop();
+    return {};
+  }
   const KeyCombo next = press_for_program(frame);
   if (stage_ == PressStage::let_go) begin_stage(PressStage::free);
   return next;
@@ -485,6 +502,10 @@ KeyCombo Typist::rom_takes_over(const Frame& frame, const KeyboardFacts& facts) 
   if (read_down) {
     if (!pass_key()) return {};
     begin_stage(PressStage::handed_up);
+  } else if (stage_ == PressStage::let_go && step_ >= keys_.size()) {
+    // The text's last key, let go for the program: the routine has the keyboard back.
+    stop();
+    return {};
   } else {
     begin_stage(stage_ == PressStage::let_go ? PressStage::handed_up : PressStage::handed);
   }
@@ -546,25 +567,63 @@ void Typist::walk_press(Io& io, Self& t) {
   io.field("keys_unread", t.keys_unread_);
 }
 
-// The state and step travel in pending_*, which resume_after_load checks against the list.
-// The program's pace travels too, so that a run saved and loaded mid-text presses on the
-// same frames as one never saved.
+// The program's pace, as versions 5 and 6 keep it.
 template <class Io, class Self>
-void Typist::walk(Io& io, Self& self) {
+void Typist::walk_pace(Io& io, Self& t) {
+  io.field("read_gap", t.read_gap_);
+  io.field("gap_pace", t.gap_pace_.current);
+  io.field("gap_pace_before", t.gap_pace_.before);
+  io.field("gap_pace_since", t.gap_pace_.since);
+  io.field("pass_pace", t.pass_pace_.current);
+  io.field("pass_pace_before", t.pass_pace_.before);
+  io.field("pass_pace_since", t.pass_pace_.since);
+  io.field("reading_run", t.reading_run_);
+  io.field("now", t.now_);
+  io.field("last_read", t.last_read_);
+}
+
+// The state and step travel in pending_*, and the list with its job in pending_keys_ and
+// pending_job_, which resume_after_load takes over. The program's pace travels too, so that
+// a run saved and loaded mid-text presses on the same frames as one never saved. Only a
+// list being typed is kept: an idle typist's is never typed again.
+template <class Io, class Self>
+void Typist::walk(Io& io, Self& self, const KeyboardLayout* layout) {
   self.pending_state_ = static_cast<std::uint8_t>(self.state_);
   self.pending_step_ = self.step_;
-  io.block(block_name, state_version, self, [](auto& io, auto& t) {
+  io.block(block_name, state_version, self, [layout](auto& io, auto& t) {
     walk_press(io, t);
-    io.field("read_gap", t.read_gap_);
-    io.field("gap_pace", t.gap_pace_.current);
-    io.field("gap_pace_before", t.gap_pace_.before);
-    io.field("gap_pace_since", t.gap_pace_.since);
-    io.field("pass_pace", t.pass_pace_.current);
-    io.field("pass_pace_before", t.pass_pace_.before);
-    io.field("pass_pace_since", t.pass_pace_.since);
-    io.field("reading_run", t.reading_run_);
-    io.field("now", t.now_);
-    io.field("last_read", t.last_read_);
+    walk_pace(io, t);
+    std::uint8_t job = t.job_;
+    io.field("job", job);
+    auto count = static_cast<std::uint32_t>(t.state_ == TypistState::idle ? 0 : t.keys_.size());
+    io.field("key_count", count);
+    if constexpr (Io::loading) {
+      t.pending_job_ = job;
+      t.pending_keys_.clear();
+      // Six bytes a key: a count past what the state holds is not believed before it is read.
+      t.pending_keys_.reserve(std::min<std::size_t>(count, io.reader().remaining().size() / 6));
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      KeyPress press;
+      if constexpr (!Io::loading) press = t.keys_[i];
+      sdk::held_key(io, "key1", layout, press.keys.key1);
+      sdk::held_key(io, "key2", layout, press.keys.key2);
+      io.field("wait", press.wait);
+      io.field("extended", press.extended);
+      if constexpr (Io::loading) {
+        if (io.reader().failed()) break;
+        t.pending_keys_.push_back(press);
+      }
+    }
+  });
+}
+
+// Version 5 kept no list.
+template <class Io, class Self>
+void Typist::walk_version_5(Io& io, Self& self) {
+  io.block(block_name, version_5, self, [](auto& io, auto& t) {
+    walk_press(io, t);
+    walk_pace(io, t);
   });
 }
 
@@ -590,15 +649,16 @@ void Typist::walk_version_3(Io& io, Self& self) {
   });
 }
 
-void Typist::save_state(sdk::StateWriter& writer) {
+void Typist::save_state(sdk::StateWriter& writer, const KeyboardLayout* layout) {
   sdk::StateSave io(writer);
-  walk(io, *this);
+  walk(io, *this, layout);
 }
 
-void Typist::load_state(sdk::StateReader& reader) {
+void Typist::load_state(sdk::StateReader& reader, const KeyboardLayout* layout) {
   sdk::StateLoad io(reader);
   const std::uint16_t version = reader.next_version(block_name).value_or(state_version);
   pace_loaded_ = false;
+  list_loaded_ = false;
   if (version == version_3) {
     walk_version_3(io, *this);
     if (reader.failed()) return;
@@ -615,14 +675,24 @@ void Typist::load_state(sdk::StateReader& reader) {
   }
   if (version == version_4) {
     walk_version_4(io, *this);
-  } else {
-    walk(io, *this);
+  } else if (version == version_5) {
+    walk_version_5(io, *this);
     pace_loaded_ = !reader.failed();
+  } else {
+    walk(io, *this, layout);
+    pace_loaded_ = !reader.failed();
+    list_loaded_ = !reader.failed();
   }
   if (std::to_underlying(stage_) > std::to_underlying(PressStage::mode)) stage_ = PressStage::free;
 }
 
 void Typist::resume_after_load() {
+  if (list_loaded_) {
+    keys_ = std::move(pending_keys_);
+    job_ = pending_job_;
+  }
+  pending_keys_ = {};
+  list_loaded_ = false;
   if (pending_state_ <= static_cast<std::uint8_t>(TypistState::typing) && pending_step_ < keys_.size()) {
     state_ = static_cast<TypistState>(pending_state_);
     step_ = pending_step_;

@@ -121,8 +121,9 @@ struct RecentLongest {
 // frame. Each family core owns one and steps it once per frame before the frame runs.
 class Typist {
  public:
-  // Takes the list over and arms the typist; an empty list leaves it idle.
-  void start(std::vector<KeyPress> keys, TypistStart when);
+  // Takes the list over and arms the typist; an empty list leaves it idle. `job` is what the
+  // list is for, as its owner numbers it, kept with the list in a saved state.
+  void start(std::vector<KeyPress> keys, TypistStart when, std::uint8_t job = 0);
 
   // The keys to hold during this frame, none while released, paced by the list's frame
   // counts alone. `ready` is the family's test that its machine waits for keys.
@@ -160,16 +161,22 @@ class Typist {
   // The machine's frame rate, which times a person's press (50 until set).
   void set_frames_per_second(std::uint32_t rate) noexcept { frames_per_second_ = rate; }
 
-  // Block "typist" version 5 (versions 3 and 4 are still read); the key list itself is not saved, so
-  // a saved position is taken back by resume_after_load only while the same list is held.
-  void save_state(sdk::StateWriter& writer);
-  void load_state(sdk::StateReader& reader);
+  // Block "typist" version 6 (versions 3 to 5 are still read). It keeps the list being typed
+  // with its job, each key by its place in `layout`: a state saved mid-text goes on with the
+  // very keys it was typing, whatever list the typist holds when it is loaded (a typed text
+  // comes one character a job from the window, each job a list of its own). An older
+  // version kept no list, and its position is taken back by resume_after_load only while a
+  // list as long is held.
+  void save_state(sdk::StateWriter& writer, const KeyboardLayout* layout);
+  void load_state(sdk::StateReader& reader, const KeyboardLayout* layout);
   void resume_after_load();
 
   TypistState state() const noexcept { return state_; }
   bool idle() const noexcept { return state_ == TypistState::idle; }
   std::uint64_t step() const noexcept { return step_; }
   std::uint64_t size() const noexcept { return keys_.size(); }
+  std::span<const KeyPress> keys() const noexcept { return keys_; }
+  std::uint8_t job() const noexcept { return job_; }
   // The keys of the list at step(), none while idle: the families read the mode it needs.
   KeyCombo keys_at_step() const noexcept {
     return state_ != TypistState::idle && step_ < keys_.size() ? keys_[step_].keys : KeyCombo{};
@@ -199,7 +206,11 @@ class Typist {
 
  private:
   template <class Io, class Self>
-  static void walk(Io& io, Self& self);
+  static void walk(Io& io, Self& self, const KeyboardLayout* layout);
+  template <class Io, class Self>
+  static void walk_version_5(Io& io, Self& self);
+  template <class Io, class Self>
+  static void walk_pace(Io& io, Self& self);
   template <class Io, class Self>
   static void walk_version_3(Io& io, Self& self);
   template <class Io, class Self>
@@ -251,8 +262,12 @@ class Typist {
   void begin_stage(PressStage stage);
   // Past the key held (and its copies); false when that was the last and the text ended.
   bool pass_key();
+  // Past the key a program read (and its copies), which is let go: a last key too, the text
+  // ending once the program saw it up.
+  void let_go_for_program();
 
   std::vector<KeyPress> keys_;
+  std::uint8_t job_ = 0;
   TypistState state_ = TypistState::idle;
   std::uint64_t step_ = 0;
   std::uint32_t delay_ = 0;
@@ -290,6 +305,10 @@ class Typist {
   std::uint32_t pending_wait_ = 0;
   bool pending_seen_ = false;
   bool pace_loaded_ = false;
+  // The list and job a state of version 6 held, which resume_after_load takes over.
+  std::vector<KeyPress> pending_keys_;
+  std::uint8_t pending_job_ = 0;
+  bool list_loaded_ = false;
 };
 
 }  // namespace plena

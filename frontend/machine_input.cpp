@@ -126,6 +126,8 @@ void MachineInput::forget_machine(SDL_Window* window) {
   forget_ports();
   forget_typing_queue();
   queued_keys_.clear();
+  held_back_.clear();
+  machine_types_text_ = false;
 }
 
 void MachineInput::forget_typing_queue() { typing_queue_.clear(); }
@@ -332,13 +334,36 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
       }
     }
   }
+  const DirectKey direct{scancode, held_modifier_keys(key.mod), typed_character(key.scancode, key.mod),
+                         control_combination(key.mod)};
+  // By position, the machine's typing of a text keeps the host's keys off its keyboard: a
+  // key pressed meanwhile is pressed once the text has ended, after those held back before it.
+  if (!keyboard_by_character_ && !modifier_scancode(scancode) && (machine_types_text_ || !held_back_.empty())) {
+    held_back_.push_back(HeldBackKey{direct, key.timestamp, 0});
+    return;
+  }
+  press_for_machine(direct, key.timestamp);
+}
+
+void MachineInput::press_for_machine(const DirectKey& key, std::uint64_t at_ns) {
   // Position mode reads the keyboard state in the input pass; character mode remembers
   // what the key typed. Either way the press is kept for the machine until it has had a
   // frame, since the state alone misses a key that is up again before the next pass.
-  if (keyboard_by_character_) {
-    host_keyboard_map_->key_event(scancode, typed_character(key.scancode, key.mod), control_combination(key.mod));
+  if (keyboard_by_character_) host_keyboard_map_->key_event(key.scancode, key.character, key.control);
+  if (keyboard_port_) router_.key_pressed(key.scancode, key.modifiers, at_ns);
+}
+
+void MachineInput::release_held_back(bool text_running) {
+  machine_types_text_ = text_running;
+  if (text_running || !host_keyboard_map_) return;
+  // A key let go during the text is pressed for as long as the person held it; one still
+  // down is held from now on, as long as the person holds it.
+  for (const HeldBackKey& held : held_back_) {
+    press_for_machine(held.key, held.released_ns != 0 ? held.pressed_ns : 0);
+    if (held.released_ns != 0 && !router_.key_released(held.key.scancode, held.released_ns))
+      host_keyboard_map_->key_released(held.key.scancode);
   }
-  if (keyboard_port_) router_.key_pressed(scancode, held_modifier_keys(key.mod), key.timestamp);
+  held_back_.clear();
 }
 
 void MachineInput::key_repeated(const SDL_KeyboardEvent& key) {
@@ -349,6 +374,14 @@ void MachineInput::key_repeated(const SDL_KeyboardEvent& key) {
 }
 
 void MachineInput::key_up(std::uint16_t scancode, std::uint64_t at_ns) {
+  const auto held_back = std::ranges::find_if(
+      held_back_, [&](const HeldBackKey& held) { return held.key.scancode == scancode && held.released_ns == 0; });
+  if (held_back != held_back_.end()) {
+    held_back->released_ns = at_ns != 0 ? at_ns : SDL_GetTicksNS();
+    // Known only by its release, the press lasts the least a tap lasts.
+    if (held_back->pressed_ns == 0) held_back->pressed_ns = held_back->released_ns;
+    return;
+  }
   if (const auto queued = std::ranges::find(queued_keys_, scancode, &QueuedKey::scancode);
       queued != queued_keys_.end()) {
     queued_keys_.erase(queued);
@@ -390,13 +423,19 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
   const std::span<const bool> keyboard = state != nullptr && count > 0
                                              ? std::span<const bool>(state, static_cast<std::size_t>(count))
                                              : std::span<const bool>();
-  // A key whose press went to the typing queue is the queue's while it is held.
+  const TypingOutcome outcome = session ? session->typing_snapshot().outcome : TypingOutcome::none;
+  release_held_back(outcome == TypingOutcome::running);
+  // A key whose press went to the typing queue is the queue's while it is held, and one
+  // held back behind the machine's text waits for it.
   std::span<const bool> machine_keyboard = keyboard;
-  if (!queued_keys_.empty() && !keyboard.empty()) {
+  if ((!queued_keys_.empty() || !held_back_.empty()) && !keyboard.empty()) {
     const std::size_t size = std::min(keyboard.size(), keyboard_state_limit);
     std::copy_n(keyboard.begin(), size, queued_keys_state_.begin());
     for (const QueuedKey& queued : queued_keys_) {
       if (queued.scancode < size) queued_keys_state_[queued.scancode] = false;
+    }
+    for (const HeldBackKey& held : held_back_) {
+      if (held.key.scancode < size) queued_keys_state_[held.key.scancode] = false;
     }
     machine_keyboard = std::span<const bool>(queued_keys_state_.data(), size);
   }
@@ -444,7 +483,6 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
     if (session->input_block.timed_pending()) return;
   }
   const std::uint64_t jobs_taken = session->typing_jobs_taken();
-  const TypingOutcome outcome = session->typing_snapshot().outcome;
   auto entry = typing_queue_.take(jobs_taken, outcome);
   if (!entry) return;
   if (const auto* key = std::get_if<DirectKey>(&*entry)) {

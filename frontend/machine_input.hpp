@@ -144,6 +144,11 @@ class MachineInput {
   std::optional<std::string> direct_key_text(const DirectKey& key) const;
   // A key the queue kept for the machine's keyboard, pressed there now.
   void press_direct_key(const DirectKey& key);
+  // A key for the machine's keyboard pressed there, at the host's time `at_ns` (0: unknown).
+  void press_for_machine(const DirectKey& key, std::uint64_t at_ns);
+  // Whether the machine types a text now, as the session shows it; once it has ended, the
+  // keys held back meanwhile are pressed.
+  void release_held_back(bool text_running);
 
   const config::UiPreferences& preferences_;
   Logger& logger_;
@@ -173,6 +178,16 @@ class MachineInput {
   };
   std::vector<QueuedKey> queued_keys_;
   std::array<bool, keyboard_state_limit> queued_keys_state_{};
+  // Keys pressed by position while the machine typed a text (its -ab text, a pasted one), in
+  // order, with the host's times of the press and of the release (0 while still down): the
+  // machine gets each once the text has ended.
+  struct HeldBackKey {
+    DirectKey key;
+    std::uint64_t pressed_ns = 0;
+    std::uint64_t released_ns = 0;
+  };
+  std::vector<HeldBackKey> held_back_;
+  bool machine_types_text_ = false;
 };
 
 }  // namespace plena::frontend

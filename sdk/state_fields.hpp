@@ -86,10 +86,10 @@ class StateSave {
     writer_.end_block();
   }
 
-  // A part that writes its own blocks.
-  template <class Part>
-  void part(Part& part) {
-    part.save_state(writer_);
+  // A part that writes its own blocks, given what else it needs for them.
+  template <class Part, class... Context>
+  void part(Part& part, const Context&... context) {
+    part.save_state(writer_, context...);
   }
 
   // Whether the state holds this block next in that older version: never when saving, which
@@ -187,9 +187,9 @@ class StateLoad {
   }
 
   // A part that reads its own blocks; a trial load walks field lists only.
-  template <class Part>
-  void part(Part& part) {
-    part.load_state(reader_);
+  template <class Part, class... Context>
+  void part(Part& part, const Context&... context) {
+    part.load_state(reader_, context...);
   }
 
   // Whether the state holds this block next in that older version, to be read in its fields.

@@ -172,13 +172,13 @@ void walk(Io& io, CpcCoreMachine& c) {
 void CpcCoreMachine::save_state(sdk::StateWriter& writer) {
   sdk::StateSave io(writer);
   walk(io, *this);
-  typist.save_state(writer);
+  typist.save_state(writer, keyboard_layout);
 }
 
 void CpcCoreMachine::load_state(sdk::StateReader& reader) {
   sdk::StateLoad io(reader);
   walk(io, *this);
-  typist.load_state(reader);
+  typist.load_state(reader, keyboard_layout);
 }
 
 void CpcCoreMachine::after_load_state() {

@@ -150,7 +150,7 @@ void MsxCoreMachine::save_state(sdk::StateWriter& writer) {
   write_state(*machine, writer);
   sdk::StateSave io(writer);
   typing_block(io, *this);
-  typist.save_state(writer);
+  typist.save_state(writer, keyboard);
 }
 
 void MsxCoreMachine::load_state(sdk::StateReader& reader) {
@@ -164,7 +164,7 @@ void MsxCoreMachine::load_state(sdk::StateReader& reader) {
     machine->program_rows_read_last = 0;
     interrupt_counted = get_moved = prompted = false;
   }
-  typist.load_state(reader);
+  typist.load_state(reader, keyboard);
 }
 
 void MsxCoreMachine::after_load_state() {

@@ -144,12 +144,12 @@ void read_state(SpectrumCoreMachine& c, sdk::StateReader& r) {
 
 void SpectrumCoreMachine::save_state(sdk::StateWriter& writer) {
   write_state(*this, writer);
-  typist.save_state(writer);
+  typist.save_state(writer, keyboard);
 }
 
 void SpectrumCoreMachine::load_state(sdk::StateReader& reader) {
   read_state(*this, reader);
-  typist.load_state(reader);
+  typist.load_state(reader, keyboard);
 }
 
 void SpectrumCoreMachine::after_load_state() {

@@ -192,21 +192,22 @@ TextKeys spectrum_text_keys(std::string_view text) {
 }
 
 std::vector<KeyPress> SpectrumTextTyper::start(std::vector<TextKey> keys) {
-  keys_ = std::move(keys);
   std::vector<KeyPress> presses;
-  presses.reserve(keys_.size());
-  for (const TextKey& key : keys_) presses.push_back(KeyPress{key.keys, 0});
+  presses.reserve(keys.size());
+  for (const TextKey& key : keys) presses.push_back(KeyPress{key.keys, 0, key.extended});
   return plain_presses(std::move(presses));
 }
 
 KeyCombo SpectrumTextTyper::step(const SpectrumTyperInput& input, Typist& typist, plena::KeyboardFacts keyboard) const {
   const std::uint64_t next = typist.step();
-  if (typist.idle() || next >= keys_.size() || typist.size() != keys_.size()) return {};
+  const std::span<const KeyPress> keys = typist.keys();
+  if (typist.idle()) return {};
   // A scan found the key down: KEYBOARD set its key set and FLAGS bit 5 for the editor.
   keyboard.taken = key_seen_held(input) || (input.flags & flags_key_pending) != 0;
   keyboard.released = !key_seen_held(input);
-  if (!keyboard.rom_waits) return typist.next_frame(true, keyboard);
-  const TextKey& wanted = keys_[next];
+  // Past the last key, the typist only lets it go.
+  if (!keyboard.rom_waits || next >= keys.size()) return typist.next_frame(true, keyboard);
+  const KeyPress& wanted = keys[next];
   // The ROM leaves E mode by itself after one key: a key that needs it goes in after EXTEND.
   // Only the editor keeps the mode; a program waiting on the interrupt gets the key's code.
   if (input.key_awaited && wanted.extended && input.mode != mode_extended) keyboard.mode_keys = extend_keys;

@@ -84,12 +84,9 @@ TextKeys spectrum_text_keys(std::string_view text);
 // would.
 class SpectrumTextTyper {
  public:
-  // The keys for the typist, which takes them over.
+  // The keys for the typist, which takes them over, those needing E mode marked extended.
   std::vector<KeyPress> start(std::vector<TextKey> keys);
   KeyCombo step(const SpectrumTyperInput& input, Typist& typist, plena::KeyboardFacts keyboard) const;
-
- private:
-  std::vector<TextKey> keys_;
 };
 
 enum class SpectrumTyperPhase : std::uint8_t { inactive = 0, typing = 1, checking = 2, erasing = 3 };

@@ -98,7 +98,7 @@ void walk(Io& io, Session& session) {
   }
   io.part(m.tape);
   io.part(m.sound);
-  io.part(session.typist);
+  io.part(session.typist, session.keyboard_layout);
 }
 
 }  // namespace

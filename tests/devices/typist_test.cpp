@@ -60,9 +60,28 @@ TEST(Typist, StopReleasesAtOnce) {
   EXPECT_EQ(frames(typist, 8), "........");
 }
 
+// Every key name the lists here use (the letters in both cases, the digits and "shift"), as
+// the keys of a layout, for the list a state keeps.
+const KeyboardLayout& test_keys() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all{"shift"};
+    for (char c = 'a'; c <= 'z'; ++c) all.emplace_back(1, c);
+    for (char c = 'A'; c <= 'Z'; ++c) all.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c) all.emplace_back(1, c);
+    return all;
+  }();
+  static const std::vector<LayoutKey> keys = [] {
+    std::vector<LayoutKey> all;
+    for (const std::string& name : names) all.push_back(LayoutKey{name, name, 0, 0});
+    return all;
+  }();
+  static const KeyboardLayout layout{"test", 8, 8, keys, {}, {}};
+  return layout;
+}
+
 std::vector<std::uint8_t> saved(Typist& typist) {
   sdk::StateWriter writer;
-  typist.save_state(writer);
+  typist.save_state(writer, &test_keys());
   auto bytes = writer.finish();
   EXPECT_TRUE(bytes.has_value());
   return bytes ? *bytes : std::vector<std::uint8_t>{};
@@ -73,48 +92,87 @@ Typist reloaded(const std::vector<std::uint8_t>& bytes, const std::vector<KeyPre
   Typist again;
   again.start(keys, TypistStart::now);
   sdk::StateReader reader(bytes);
-  again.load_state(reader);
+  again.load_state(reader, &test_keys());
   EXPECT_TRUE(reader.finish().has_value());
   again.resume_after_load();
   return again;
 }
 
-TEST(Typist, StateBlockResumesOnlyOnTheSameList) {
-  std::vector<KeyPress> seven;
-  for (int i = 0; i < 9; ++i) seven.push_back(press("a", 1));
+// The keys of a text, one press each with a released frame before it; y marked as typed in
+// extended mode.
+std::vector<KeyPress> presses(std::string_view text) {
+  std::vector<KeyPress> keys;
+  for (const char c : text) {
+    const std::string_view name = test_keys().keys[*find_key_index(test_keys(), std::string(1, c))].name;
+    keys.push_back(KeyPress{KeyCombo{name, {}}, 1, c == 'y'});
+  }
+  return keys;
+}
+
+// Block size before the list: name length, "typist", version, size, then state, step,
+// delay, stage, frames, clock, four key sets, keys unread and the program's pace: the gap
+// since its last read, the two paces, its reading run, the typist's frame count and the
+// frame each key was last read.
+constexpr std::size_t fields_before_list = 1u + 6 + 2 + 4 + 13 + 9 + 64 + 8 + 4 + 24 + 8 + 512;
+
+// A state saved while a list is typed goes on with that list, whatever list the typist
+// holds when it is loaded: the window types a text one character a job, and the job held
+// by then is another.
+TEST(Typist, StateBlockResumesTheListItWasTyping) {
   Typist typing;
-  typing.start(seven, TypistStart::now);
+  typing.start(presses("qwertyuio"), TypistStart::now, 1);
   frames(typing, 14);  // seven presses done
   ASSERT_EQ(typing.step(), 7u);
   const auto bytes = saved(typing);
-  // name length, "typist", version, size, then state, step, delay, stage, frames, clock,
-  // four key sets, keys unread and the program's pace: the gap since its last read, the two
-  // paces, its reading run, the typist's frame count and the frame each key was last read
-  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 8 + 4 + 24 + 8 + 512);
-  EXPECT_EQ(bytes[7], 5);   // version
+  // then the job, the count of keys and each key: its two keys' places, its wait, whether
+  // it is typed in extended mode
+  ASSERT_EQ(bytes.size(), fields_before_list + 1 + 4 + 9 * 7);
+  EXPECT_EQ(bytes[7], 6);   // version
   EXPECT_EQ(bytes[13], 2);  // typing
   EXPECT_EQ(bytes[14], 7);  // step, least significant byte first
 
-  Typist same = reloaded(bytes, seven);
-  EXPECT_EQ(same.state(), TypistState::typing);
-  EXPECT_EQ(same.step(), 7u);
+  for (const std::string_view held : {"qwertyuio", "zx", ""}) {
+    SCOPED_TRACE(held);
+    Typist loaded = reloaded(bytes, presses(held));
+    EXPECT_EQ(loaded.state(), TypistState::typing);
+    EXPECT_EQ(loaded.step(), 7u);
+    EXPECT_EQ(loaded.job(), 1);
+    ASSERT_EQ(loaded.keys().size(), 9u);
+    EXPECT_TRUE(loaded.keys()[5].extended);
+    EXPECT_EQ(frames(loaded, 5), ".i.o.");
+    EXPECT_TRUE(loaded.idle());
+  }
 
-  Typist shorter;  // holds 5 keys: step 7 does not fit
-  shorter.start(std::vector<KeyPress>(seven.begin(), seven.begin() + 5), TypistStart::now);
-  sdk::StateReader again(bytes);
-  shorter.load_state(again);
-  shorter.resume_after_load();
-  EXPECT_TRUE(shorter.idle());
-  EXPECT_EQ(shorter.step(), 0u);
+  // Idle, nothing of the list is kept, and the loaded typist stays idle.
+  frames(typing, 4);
+  ASSERT_TRUE(typing.idle());
+  const auto idle = saved(typing);
+  EXPECT_EQ(idle.size(), fields_before_list + 1 + 4);
+  Typist stopped = reloaded(idle, presses("zx"));
+  EXPECT_TRUE(stopped.idle());
+  EXPECT_EQ(frames(stopped, 3), "...");
 
   auto bad_state = bytes;
   bad_state[13] = 3;
-  Typist odd;
-  odd.start(seven, TypistStart::now);
-  sdk::StateReader third(bad_state);
-  odd.load_state(third);
-  odd.resume_after_load();
-  EXPECT_TRUE(odd.idle());
+  EXPECT_TRUE(reloaded(bad_state, presses("qwertyuio")).idle());
+}
+
+// A version 5 block kept no list: its position is taken back only on a list as long.
+TEST(Typist, AnOlderStateResumesOnlyOnAListThatHoldsItsStep) {
+  Typist typing;
+  typing.start(presses("qwertyuio"), TypistStart::now);
+  frames(typing, 14);
+  auto bytes = saved(typing);
+  bytes.resize(fields_before_list);
+  bytes[7] = 5;
+  const std::uint32_t size = static_cast<std::uint32_t>(fields_before_list - 13);
+  for (std::size_t i = 0; i < 4; ++i) bytes[9 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+
+  Typist same = reloaded(bytes, presses("asdfghjkl"));
+  EXPECT_EQ(same.state(), TypistState::typing);
+  EXPECT_EQ(same.step(), 7u);
+  EXPECT_EQ(frames(same, 4), ".k.l");
+  EXPECT_TRUE(reloaded(bytes, presses("asdfg")).idle());
 }
 
 TEST(Typist, ATruncatedBlockNamesTheMissingField) {
@@ -124,7 +182,7 @@ TEST(Typist, ATruncatedBlockNamesTheMissingField) {
   bytes[9] = 11;          // the size as the block now stands
   bytes[10] = 0;
   sdk::StateReader reader(bytes);
-  typist.load_state(reader);
+  typist.load_state(reader, &test_keys());
   const auto result = reader.finish();
   ASSERT_FALSE(result.has_value());
   EXPECT_NE(result.error().find("delay"), std::string::npos) << result.error();
@@ -287,7 +345,7 @@ TEST(TypistHandshake, AStateSavedWhileAKeyIsHeldResumesIt) {
   routine.take_after = 3;
   EXPECT_EQ(held_keys(typist, routine, 6), "aaa..b");
   const auto bytes = saved(typist);
-  ASSERT_EQ(bytes.size(), 1u + 6 + 2 + 4 + 13 + 9 + 64 + 8 + 4 + 24 + 8 + 512);
+  ASSERT_EQ(bytes.size(), fields_before_list + 1 + 4 + 3 * 7);
 
   Typist again = reloaded(bytes, keys);
   EXPECT_EQ(held_keys(again, routine, 8), "bb..ccc.");
@@ -933,7 +991,7 @@ TEST(TypistPerson, TheShiftKeyLeadsItsKeyAndTrailsIt) {
   SyntheticProgram program;
   for (int i = 0; i < 5; ++i) program.run(typist.next_frame(false, program.show()));
   std::string out;
-  for (int i = 0; i < 18; ++i) {
+  for (int i = 0; i < 24; ++i) {
     const KeyCombo keys = typist.next_frame(true, program.show());
     out += keys.key1.empty()   ? "."
            : keys.key2.empty() ? std::string(keys.key1 == "shift" ? "s" : keys.key1)
@@ -941,7 +999,8 @@ TEST(TypistPerson, TheShiftKeyLeadsItsKeyAndTrailsIt) {
     out += ' ';
     program.run(keys);
   }
-  EXPECT_EQ(out, "s s+a s+a s+a s+a s+a s . . . . . b b b b b . ");
+  // The last key too is let go until the program saw it up a person's gap.
+  EXPECT_EQ(out, "s s+a s+a s+a s+a s+a s . . . . . b b b b b . . . . . . . ");
   EXPECT_TRUE(typist.idle());
   KeyboardFacts rom = ready_rom();
   rom.taken = true;
@@ -969,12 +1028,12 @@ TEST(TypistPerson, ABusyMachineIsGivenNothingAndThePressGoesOnAfter) {
   SyntheticProgram program;
   program.run({});
   std::string out;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 15; ++i) {
     const KeyCombo keys = typist.next_frame(true, program.show());
     out += keys.main_key().empty() ? "." : std::string(keys.main_key());
     program.run(keys);
   }
-  EXPECT_EQ(out, "....bbbbb.");
+  EXPECT_EQ(out, "....bbbbb......");
   EXPECT_TRUE(typist.idle());
 }
 

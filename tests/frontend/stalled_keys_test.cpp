@@ -9,21 +9,26 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "cores/cpc/key_echo.hpp"
 #include "cores/msx/cbios_machines.hpp"
 #include "cores/msx/key_echo.hpp"
 #include "cores/spectrum/screen_text.hpp"
 #include "cores/zx81_ace/screen_text.hpp"
+#include "cores/zx81_ace/zx81_program_lines.hpp"
 #include "frontend/screen_cells.hpp"
 #include "frontend/window_app_fixture.hpp"
 #include "frontend/window_keys.hpp"
@@ -31,7 +36,9 @@
 #include "sdk/plena_core.h"
 #include "support/core_host.hpp"
 #include "support/shipped_definition.hpp"
+#include "support/spectrum_tapes.hpp"
 #include "support/testdata.hpp"
+#include "support/z80_assembler.hpp"
 #include "util/file_io.hpp"
 
 namespace plena::frontend {
@@ -70,7 +77,9 @@ std::string stall_case_name(const testing::TestParamInfo<StallCase>& info) {
 
 class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterface<StallCase> {
  protected:
-  void start() {
+  // The case's machine started, its ROMs in place; `made` gives the content and the text
+  // typed at the start, once the ROMs are there (none for neither).
+  void start(const std::function<std::optional<std::pair<std::filesystem::path, std::string>>()>& made = {}) {
     const StallCase& c = GetParam();
     const char* driver = std::getenv("SDL_VIDEO_DRIVER");
     x11 = driver != nullptr && std::string_view(driver) == "x11" && std::getenv("DISPLAY") != nullptr;
@@ -87,8 +96,15 @@ class StalledWindowKeys : public WindowAppTest, public testing::WithParamInterfa
     } else {
       rom = *read_file(root / "bios" / c.roms.front(), 1 << 20);
     }
+    SessionSetup session = setup(c.machine, content);
+    if (made) {
+      const auto given = made();
+      if (!given) PLENA_SKIP_ABSENT() << "the assembler or zmakebas is missing";
+      if (!given->first.empty()) session = setup(c.machine, given->first);
+      session.config.type_text = given->second;
+    }
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD));
-    ASSERT_TRUE(app.start_machine(setup(c.machine, content), false).has_value());
+    ASSERT_TRUE(app.start_machine(std::move(session), false).has_value());
     SDL_ShowWindow(app.host_window().window());
   }
 
@@ -415,6 +431,329 @@ TEST_P(SymbolWindowKeys, CharacterModeTypesTheExtendedModeSymbols) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyboards, SymbolWindowKeys, testing::Values(spectrum_48k_case), stall_case_name);
+
+// The keyboard by character, typing into the ROM's editor.
+class QueuedStateKeys : public PacedWindowKeys {
+ protected:
+  // The slot's key pressed, F2 to save and F4 to load, as the person presses it.
+  void slot_key(config::HotkeyAction action) {
+    if (x11) {
+      xdotool(action == config::HotkeyAction::save_state ? "key F2" : "key F4");
+    } else {
+      app.run_hotkey(action);
+    }
+  }
+};
+
+// A state saved with F2 while the typing queue types digits into the editor, and loaded with
+// F4 once they are all in, holds the digits typed by then, the one under way among them, and
+// types none of them again: the 0, typed last and nowhere before, never shows early.
+TEST_P(QueuedStateKeys, AStateSavedMidTextAndLoadedTypesEachCharacterOnce) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  ASSERT_TRUE(ready()) << screen_now();
+  UiRequests by_character;
+  by_character.keyboard_by_character = true;
+  app.apply_ui_requests(by_character);
+  ASSERT_TRUE(app.machine_input().keyboard_by_character());
+  run_machine_frames(app, 25);
+
+  const std::string text = "1234567891234567890";
+  if (x11) {
+    xdotool("type --delay 40 " + text);
+  } else {
+    type_quickly(app, text, true);
+  }
+  std::string saved;
+  for (int check = 0; check < 200 && saved.size() < 6; ++check) {
+    run_machine_frames(app, 2);
+    saved = typed_now();
+  }
+  ASSERT_GE(saved.size(), 6u) << screen_now();
+  const auto slot = app.slots().path(app.content().current().content_name, app.slots().chosen());
+  std::filesystem::remove(slot);
+  slot_key(config::HotkeyAction::save_state);
+  ASSERT_TRUE(frames_until(
+      app, [&] { return std::filesystem::exists(slot); }, 100));
+  ASSERT_GT(app.machine_input().typing_queued(), 0u) << "the text ended before the save";
+  ASSERT_TRUE(typing_ends(app, 3000)) << "characters left in the queue: " << app.machine_input().typing_queued();
+  run_machine_frames(app, 10);
+  ASSERT_EQ(typed_now(), text) << screen_now();
+
+  slot_key(config::HotkeyAction::load_state);
+  run_machine_frames(app, 10);
+  ASSERT_TRUE(typing_ends(app, 500));
+  run_machine_frames(app, 50);
+  const std::string loaded = typed_now();
+  EXPECT_TRUE(text.starts_with(loaded) && loaded.size() >= saved.size())
+      << "saved at \"" << saved << "\", loaded \"" << loaded << "\"\n"
+      << screen_now();
+  app.finish_session();
+  std::filesystem::remove(slot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, QueuedStateKeys, testing::Values(spectrum_48k_case, zx81_case, cpc_6128_case),
+                         stall_case_name);
+
+// A program of each family that looks at the whole keyboard through its port every `looks`
+// frames with the interrupts off, as a game does: once it saw every key up, the next key it
+// finds down gets its number (1 up) written after a count at `buffer`, which two bytes
+// before it mark as the program's (0xA5, 0x5A).
+struct KeyReaderCode {
+  unsigned origin;
+  unsigned buffer;
+  // Turns of a 26-cycle loop (7 us on the CPC) that last one of the machine's frames.
+  unsigned frame_turns;
+  std::string_view setup;
+  std::string_view scan;  // the key's number in E and A, Z when none is down
+};
+
+// The rows of port 0xFE, five keys each, as the Spectrum, the ZX81 and the Ace have them.
+constexpr std::string_view sinclair_scan = R"(
+        ld bc,0xFEFE
+        ld e,0
+        ld d,1
+srow:   in a,(c)
+        ld h,5
+sbit:   rra
+        jr c,snone
+        inc e
+        dec e
+        jr nz,snone
+        ld e,d
+snone:  inc d
+        dec h
+        jr nz,sbit
+        rlc b
+        jr c,srow
+        ld a,e
+        or a
+        ret
+)";
+
+// The CPC's ten rows through the PPI, the sound chip's register 14 selected once.
+constexpr std::string_view cpc_setup = R"(
+        ld bc,0xf40e
+        out (c),c
+        ld bc,0xf6c0
+        out (c),c
+        ld bc,0xf600
+        out (c),c
+        ld bc,0xf792
+        out (c),c
+)";
+constexpr std::string_view cpc_scan = R"(
+        ld de,0x4001
+crow:   ld b,0xf6
+        out (c),d
+        ld b,0xf4
+        in a,(c)
+        cpl
+        or a
+        jr nz,cbit
+        ld a,e
+        add a,8
+        ld e,a
+        inc d
+        ld a,d
+        cp 0x4a
+        jr nz,crow
+        xor a
+        ret
+cbit:   rrca
+        jr c,cgot
+        inc e
+        jr cbit
+cgot:   ld a,e
+        or a
+        ret
+)";
+
+KeyReaderCode key_reader_code(Reading reading) {
+  switch (reading) {
+    case Reading::spectrum: return {32768, 0x9000, 2688, "", sinclair_scan};
+    case Reading::zx81: return {16514, 0x7000, 2500, "", sinclair_scan};
+    case Reading::ace: return {0x8000, 0x9000, 2496, "", sinclair_scan};
+    default: return {0x9000, 0x9800, 2852, cpc_setup, cpc_scan};
+  }
+}
+
+std::string key_reader_source(const KeyReaderCode& code, unsigned looks) {
+  return fmt::format(R"(
+        org {0}
+        di
+{3}
+        ld hl,0x5AA5
+        ld ({1}-2),hl
+        xor a
+        ld ({1}),a
+        ld hl,{1}+1
+        ld (next),hl
+up:     call look
+        jr nz,up
+down:   call look
+        jr z,down
+        ld hl,(next)
+        ld (hl),e
+        inc hl
+        ld (next),hl
+        ld hl,{1}
+        inc (hl)
+        jr up
+look:   ld b,{2}
+frame:  push bc
+        ld bc,{4}
+wait:   dec bc
+        ld a,b
+        or c
+        jr nz,wait
+        pop bc
+        djnz frame
+{5}
+next:   dw 0
+)",
+                     code.origin, code.buffer, looks, code.setup, code.frame_turns, code.scan);
+}
+
+// The key reader as a content to start with and what is typed to run it, `text` after;
+// none without the assembler or zmakebas.
+std::optional<std::pair<std::filesystem::path, std::string>> key_reader_start(const test::TempDir& root,
+                                                                              Reading reading, unsigned looks,
+                                                                              const std::string& text) {
+  const KeyReaderCode code = key_reader_code(reading);
+  const std::string source = key_reader_source(code, looks);
+  const auto image = test::assemble_z80(source);
+  if (!image) return std::nullopt;
+  const std::vector<std::uint8_t> bytes(image->begin() + code.origin, image->end());
+  switch (reading) {
+    case Reading::spectrum: {
+      const auto tape = test::code_tape(root, bytes, fmt::format("lector{}", looks));
+      if (!tape) return std::nullopt;
+      return std::pair{*tape, "j\"\"\n" + text};
+    }
+    case Reading::zx81: {
+      namespace zx81 = cores::zx81_ace::test;
+      namespace token = cores::zx81_ace::test::zx81_token;
+      // 1 REM <code> / 10 FAST / 20 RAND USR 16514, loaded by LOAD "" and run by RUN.
+      const zx81::Zx81Bytes file = zx81::zx81_program_file_with({
+          zx81::zx81_line(1, {{token::rem}, zx81::Zx81Bytes(bytes.begin(), bytes.end())}),
+          zx81::zx81_line(10, {{token::fast}}),
+          zx81::zx81_line(20, {{token::rand, token::usr}, zx81::zx81_number(code.origin)}),
+      });
+      const auto program =
+          root.write(fmt::format("lector{}.p", looks), std::vector<unsigned char>(file.begin(), file.end()));
+      return std::pair{program, "j\"\"\nr\n" + text};
+    }
+    case Reading::ace: {
+      // Stored byte by byte by a word, last byte first, then called.
+      std::string pushed;
+      for (auto at = bytes.rbegin(); at != bytes.rend(); ++at) pushed += fmt::format("{} ", *at);
+      return std::pair{
+          std::filesystem::path{},
+          fmt::format(": P 0 DO {0} I + C! LOOP ;\n{1}{2} P\n{0} CALL\n", code.origin, pushed, bytes.size()) + text};
+    }
+    default: {
+      const std::string program = cores::cpc::test::poked_code_program(source, "");
+      if (program.empty()) return std::nullopt;
+      return std::pair{std::filesystem::path{}, program + text};
+    }
+  }
+}
+
+// The keyboard by position while the start-up text is typed into a program reading the
+// port itself.
+class HeldWhileTypedKeys : public StalledWindowKeys {
+ protected:
+  // The numbers the reader wrote; nothing before it ran or without a state.
+  std::optional<std::vector<std::uint8_t>> read_keys(unsigned buffer) {
+    const auto core = machine_now();
+    if (!core) return std::nullopt;
+    const auto peek = [&](unsigned address) {
+      std::uint8_t value = 0;
+      core->api().peek(core->get(), static_cast<std::uint16_t>(address), &value);
+      return value;
+    };
+    if (peek(buffer - 2) != 0xA5 || peek(buffer - 1) != 0x5A) return std::nullopt;
+    std::vector<std::uint8_t> keys;
+    for (unsigned i = 0; i < peek(buffer); ++i) keys.push_back(peek(buffer + 1 + i));
+    return keys;
+  }
+
+  // The person's Z down for `seconds`, the window's passes going on meanwhile.
+  void hold_z(double seconds) {
+    const auto key = [&](bool down) {
+      if (x11) {
+        xdotool(down ? "keydown z" : "keyup z");
+        return;
+      }
+      const_cast<bool*>(SDL_GetKeyboardState(nullptr))[SDL_SCANCODE_Z] = down;
+      push_key(app, SDL_SCANCODE_Z, SDL_KMOD_NONE, down);
+    };
+    key(true);
+    const std::uint64_t until = SDL_GetTicksNS() + static_cast<std::uint64_t>(seconds * 1e9);
+    while (SDL_GetTicksNS() < until && !app.run_error()) {
+      app.run_pass();
+      SDL_Delay(1);
+    }
+    key(false);
+  }
+};
+
+// Z held 0.7 s and 3 s while the start-up text is typed into a reader looking every 2 and
+// every 25 frames: the machine gets it once the text has ended, as a press of its own that
+// the reader takes after the text's keys.
+TEST_P(HeldWhileTypedKeys, AKeyHeldWhileTheTextIsTypedReachesTheProgramAfterIt) {
+  const Reading reading = GetParam().reading;
+  const unsigned buffer = key_reader_code(reading).buffer;
+  // Z's number for the reader: the key after CAPS SHIFT (the ZX81's SHIFT), after SHIFT and
+  // SYMBOL SHIFT on the Ace, the CPC's key 71.
+  const std::uint8_t z = reading == Reading::cpc ? 72 : reading == Reading::ace ? 3 : 2;
+  struct Hold {
+    unsigned looks;
+    double seconds;
+    const char* text;
+  };
+  // Each text leaves keys to type after the hold, at the reader's pace.
+  constexpr Hold holds[] = {
+      {2, 0.7, "qwertyuiop"},
+      {2, 3, "qwertyuiopasdfghjkl"},
+      {25, 0.7, "qwer"},
+      {25, 3, "qwerty"},
+  };
+  for (const Hold& hold : holds) {
+    SCOPED_TRACE(fmt::format("a look every {} frames, Z held {} s", hold.looks, hold.seconds));
+    ASSERT_NO_FATAL_FAILURE(start([&] { return key_reader_start(root, reading, hold.looks, hold.text); }));
+    if (IsSkipped()) return;
+    // The program goes in and runs as fast as the machine can, frames counted out, until the
+    // reader took the text's first key.
+    ASSERT_NO_FATAL_FAILURE(pause());
+    std::optional<std::vector<std::uint8_t>> keys;
+    for (int check = 0; check < 400 && (!keys || keys->empty()); ++check) {
+      ASSERT_NO_FATAL_FAILURE(run_frames(keys ? 10 : 50));
+      keys = read_keys(buffer);
+    }
+    ASSERT_TRUE(keys && !keys->empty()) << "the reader took no key";
+    ASSERT_EQ(app.running_session()->typing_snapshot().outcome, TypingOutcome::running) << "the text already ended";
+    // At the machine's own pace while the person holds the key, then as fast as it can.
+    app.run_hotkey(config::HotkeyAction::pause);
+    hold_z(hold.seconds);
+    inside(app).pace().change_speed(0);
+    const std::size_t expected = std::string_view(hold.text).size() + 1;
+    for (int check = 0; check < 200 && keys && keys->size() < expected; ++check) {
+      run_machine_frames(app, 25);
+      keys = read_keys(buffer);
+    }
+    ASSERT_TRUE(keys) << "the reader is gone";
+    ASSERT_EQ(keys->size(), expected) << fmt::format("{}", fmt::join(*keys, " "));
+    EXPECT_EQ(std::ranges::count(*keys, z), 1);
+    EXPECT_EQ(keys->back(), z);
+    app.finish_session();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, HeldWhileTypedKeys,
+                         testing::Values(spectrum_48k_case, zx81_case, jupiter_ace_case, cpc_6128_case),
+                         stall_case_name);
 
 INSTANTIATE_TEST_SUITE_P(Keyboards, StalledWindowKeys,
                          testing::Values(spectrum_48k_case, zx81_case, jupiter_ace_case, cpc_6128_case,
