@@ -20,9 +20,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(ShortHelp, FormatTextAndFilledText) {
-  EXPECT_EQ(msg::short_help.size(), 596u);
+  EXPECT_EQ(msg::short_help.size(), 619u);
   const std::string help = short_help_text();
-  EXPECT_EQ(help.size(), 599u);
+  EXPECT_EQ(help.size(), 622u);
   const auto lines = lines_of(help);
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[0], "Plenumbra 0.1.0");
