@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct Machine {
   // Once the program runs: a Sinclair gun's trigger is a key, which would stop the typed LOAD.
   std::string shot_frame;
 };
+
+// Named by the machine in a failure's report.
+void PrintTo(const Machine& machine, std::ostream* out) { *out << machine.id; }
 
 // A shot held to the end, aimed at the middle of the white paper.
 constexpr const char* shot = R"({"frame": SHOT, "port": PORT, "buttons": 16, "axes": [176, 150]})";
