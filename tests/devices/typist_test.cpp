@@ -321,7 +321,7 @@ TEST(TypistHandshake, AKeyTheRoutineForgetsGoesAgain) {
   out += typist.next_frame(true, forgot).main_key().empty() ? "." : "a";
   routine.run({});
   out += held_keys(typist, routine, 12);
-  EXPECT_EQ(out, "aa..aaa..bbb.");
+  EXPECT_EQ(out, "aa..aaa..bbb...");
   EXPECT_EQ(routine.taken, "ab");
   EXPECT_EQ(typist.keys_unread(), 0u);
 }

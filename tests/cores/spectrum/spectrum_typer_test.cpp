@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plena::cores::spectrum {
@@ -27,6 +29,15 @@ TypedLine print_line(std::uint64_t source_line = 1) {
 
 std::string name(const KeyCombo& keys) {
   return keys.key2.empty() ? std::string(keys.key1) : std::string(keys.key1) + "+" + std::string(keys.key2);
+}
+
+// The code the ROM's key set keeps for a main key: its capital character, ENTER's, SPACE's or
+// SYMBOL SHIFT's.
+std::uint8_t set_code(std::string_view key) {
+  if (key == "enter") return 0x0D;
+  if (key == "space") return ' ';
+  if (key == "symbol_shift") return 0x0E;
+  return static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(key.front())));
 }
 
 // A scripted editor: every new press changes what the typer watches, the way the ROM
@@ -71,7 +82,7 @@ struct ScriptedSpectrum {
     held = keys;
     if (!scanning) return;
     if (!keys.key1.empty()) {
-      kstate[0] = 0x01;
+      kstate[0] = set_code(keys.main_key());
       kstate[1] = 5;
     } else if (kstate[0] != 0xFF && --kstate[1] == 0) {
       kstate[0] = 0xFF;
