@@ -17,7 +17,9 @@ longest_entries() {
   local costs=Testing/Temporary/CTestCostData.txt
   [ -f "$costs" ] || return 0
   echo "longest test entries (seconds, the mean of the runs in this build folder):" >&2
-  awk '/^---/ { exit } NF == 3 { printf "  %8.1f  %s\n", $3, $1 }' "$costs" | sort -nr | head -n 5 >&2
+  # Each line is the entry's name (which may hold spaces), its count of runs and its mean time.
+  awk '/^---/ { exit } NF >= 3 { name = $0; sub(/ [^ ]+ [^ ]+$/, "", name); printf "  %8.1f  %s\n", $NF, name }' \
+    "$costs" | sort -nr | head -n 5 >&2
 }
 status=0
 timed tests ctest --output-on-failure -j "$(nproc)" --timeout 1500 "$@" || status=$?
