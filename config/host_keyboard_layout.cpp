@@ -52,13 +52,23 @@ constexpr HostKeyRow cursor(std::uint16_t scancode, std::string_view key1, std::
 constexpr std::uint16_t k_return = 40, k_escape = 41, k_backspace = 42, k_tab = 43, k_space = 44, k_minus = 45,
                         k_equals = 46, k_lbracket = 47, k_rbracket = 48, k_backslash = 49, k_semicolon = 51,
                         k_apostrophe = 52, k_grave = 53, k_comma = 54, k_period = 55, k_slash = 56, k_caps = 57,
-                        k_f1 = 58, k_f7 = 64, k_f8 = 65, k_insert = 73, k_home = 74, k_delete = 76, k_end = 77,
-                        k_right = 79, k_left = 80, k_down = 81, k_up = 82, k_kp_divide = 84, k_kp_multiply = 85,
-                        k_kp_minus = 86, k_kp_plus = 87, k_kp_enter = 88, k_kp_1 = 89, k_kp_0 = 98, k_kp_period = 99,
-                        k_non_us_backslash = 100, k_kp_comma = 133, k_international3 = 137, k_lctrl = 224,
-                        k_lshift = 225, k_lalt = 226, k_rctrl = 228, k_rshift = 229, k_ralt = 230;
+                        k_f1 = 58, k_f7 = 64, k_f8 = 65, k_insert = 73, k_home = 74, k_page_up = 75, k_delete = 76,
+                        k_end = 77, k_page_down = 78, k_right = 79, k_left = 80, k_down = 81, k_up = 82,
+                        k_kp_divide = 84, k_kp_multiply = 85, k_kp_minus = 86, k_kp_plus = 87, k_kp_enter = 88,
+                        k_kp_1 = 89, k_kp_0 = 98, k_kp_period = 99, k_non_us_backslash = 100, k_kp_comma = 133,
+                        k_international3 = 137, k_lctrl = 224, k_lshift = 225, k_lalt = 226, k_rctrl = 228,
+                        k_rshift = 229, k_ralt = 230;
 
-constexpr auto zx_spectrum_rows = with_alphanumerics(std::array<HostKeyRow, 18>{{
+// The keys shift with 1, 2, 3, 4 and 9 give on the Spectrum and the Ace (EDIT or DELETE
+// LINE, CAPS LOCK, TRUE and INV. VIDEO, GRAPHICS), which type no character, on PC keys that
+// type none either, for the character mode, where Shift with a digit types the PC's symbol:
+// by position the machine's shift with the digit is at hand.
+constexpr std::array<HostKeyRow, 5> keys_without_character(std::string_view shift) {
+  return {{cursor(k_tab, shift, "1"), cursor(k_end, shift, "2"), cursor(k_page_up, shift, "3"),
+           cursor(k_page_down, shift, "4"), cursor(k_home, shift, "9")}};
+}
+
+constexpr auto zx_spectrum_typed_rows = with_alphanumerics(std::array<HostKeyRow, 18>{{
     plain(k_return, "enter"),
     plain(k_kp_enter, "enter"),
     plain(k_space, "space"),
@@ -78,8 +88,9 @@ constexpr auto zx_spectrum_rows = with_alphanumerics(std::array<HostKeyRow, 18>{
     typed(k_minus, "symbol_shift", "j"),
     typed(k_equals, "symbol_shift", "l"),
 }});
+constexpr auto zx_spectrum_rows = join(zx_spectrum_typed_rows, keys_without_character("caps_shift"));
 
-constexpr auto zx81_rows = with_alphanumerics(std::array<HostKeyRow, 14>{{
+constexpr auto zx81_rows = with_alphanumerics(std::array<HostKeyRow, 16>{{
     plain(k_return, "enter"),
     plain(k_kp_enter, "enter"),
     plain(k_space, "space"),
@@ -94,9 +105,11 @@ constexpr auto zx81_rows = with_alphanumerics(std::array<HostKeyRow, 14>{{
     typed(k_comma, "shift", "period"),
     typed(k_minus, "shift", "j"),
     typed(k_equals, "shift", "l"),
+    cursor(k_tab, "shift", "1"),
+    cursor(k_home, "shift", "9"),
 }});
 
-constexpr auto jupiter_ace_rows = with_alphanumerics(std::array<HostKeyRow, 18>{{
+constexpr auto jupiter_ace_typed_rows = with_alphanumerics(std::array<HostKeyRow, 18>{{
     plain(k_return, "enter"),
     plain(k_kp_enter, "enter"),
     plain(k_space, "space"),
@@ -116,6 +129,7 @@ constexpr auto jupiter_ace_rows = with_alphanumerics(std::array<HostKeyRow, 18>{
     typed(k_minus, "symbol_shift", "j"),
     typed(k_equals, "symbol_shift", "l"),
 }});
+constexpr auto jupiter_ace_rows = join(jupiter_ace_typed_rows, keys_without_character("shift"));
 
 constexpr auto amstrad_cpc_rows = with_alphanumerics(std::array<HostKeyRow, 39>{{
     typed(k_minus, "minus"),
@@ -218,18 +232,28 @@ constexpr auto msx_jp_rows = join(msx_common_rows, std::array<HostKeyRow, 28>{{
                                                        plain(k_kp_period, "kp_period"),
                                                    }});
 
-// A legend names one of the first 470 interface texts; any higher number reads empty.
-constexpr std::uint16_t legend_text_limit = 470;
+// A legend names one of the interface texts; any higher number reads empty.
+constexpr std::uint16_t legend_text_limit = ui_text_count;
 
 constexpr KeyLegend text(UiText id, std::string_view machine) { return {ui_text_id(id), true, {}, machine}; }
 constexpr KeyLegend literal(std::string_view pc, std::string_view machine) { return {0, false, pc, machine}; }
 
-constexpr std::array<KeyLegend, 2> zx_spectrum_legends = {
-    {text(UiText::input_shift_ctrl, "CAPS SHIFT / SYMBOL SHIFT"), text(UiText::keys_backspace, "DELETE")}};
-constexpr std::array<KeyLegend, 3> zx81_legends = {
-    {text(UiText::input_shift, "SHIFT"), text(UiText::input_enter, "NEWLINE"), text(UiText::keys_backspace, "RUBOUT")}};
-constexpr std::array<KeyLegend, 2> jupiter_ace_legends = {
-    {text(UiText::input_shift_ctrl, "SHIFT / SYMBOL SHIFT"), text(UiText::keys_backspace, "DELETE")}};
+constexpr std::array<KeyLegend, 8> zx_spectrum_legends = {
+    {text(UiText::input_shift_ctrl, "CAPS SHIFT / SYMBOL SHIFT"), text(UiText::keys_backspace, "DELETE"),
+     text(UiText::keys_shift_space, "BREAK"), text(UiText::keys_shift_ctrl, "EXTEND MODE"),
+     text(UiText::keys_tab_by_character, "EDIT"), text(UiText::keys_end_by_character, "CAPS LOCK"),
+     text(UiText::keys_page_up_down_by_character, "TRUE VIDEO / INV. VIDEO"),
+     text(UiText::keys_home_by_character, "GRAPHICS")}};
+constexpr std::array<KeyLegend, 6> zx81_legends = {
+    {text(UiText::input_shift, "SHIFT"), text(UiText::input_enter, "NEWLINE"), text(UiText::keys_backspace, "RUBOUT"),
+     text(UiText::keys_shift_enter, "FUNCTION"), text(UiText::keys_tab_by_character, "EDIT"),
+     text(UiText::keys_home_by_character, "GRAPHICS")}};
+constexpr std::array<KeyLegend, 7> jupiter_ace_legends = {
+    {text(UiText::input_shift_ctrl, "SHIFT / SYMBOL SHIFT"), text(UiText::keys_backspace, "DELETE"),
+     text(UiText::keys_shift_space, "BREAK"), text(UiText::keys_tab_by_character, "DELETE LINE"),
+     text(UiText::keys_end_by_character, "CAPS LOCK"),
+     text(UiText::keys_page_up_down_by_character, "TRUE VIDEO / INV. VIDEO"),
+     text(UiText::keys_home_by_character, "GRAPHICS")}};
 constexpr std::array<KeyLegend, 5> amstrad_cpc_legends = {
     {text(UiText::input_shift_ctrl, "SHIFT / CONTROL"), text(UiText::keys_backspace, "DEL"),
      text(UiText::input_delete, "CLR"), text(UiText::keys_end, "COPY"),

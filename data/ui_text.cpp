@@ -1324,6 +1324,31 @@ constexpr UiTextRow rows[] = {
       "pour les jeux : la machine voit les touches enfoncées quand elle lit son clavier (Entrées > Clavier)",
       "per i giochi: la macchina vede i tasti premuti quando legge la sua tastiera (Ingressi > Tastiera)",
       "para jogos: a máquina vê as teclas pressionadas quando lê seu teclado (Entradas > Teclado)"}},
+    {UiText::screenshot_no_picture_yet,
+     {"todavía no hay imagen que capturar: la máquina aún no mostró su primer cuadro",
+      "there is no picture to capture yet: the machine has not shown its first frame",
+      "noch kein Bild zum Aufnehmen: das Gerät hat sein erstes Bild noch nicht gezeigt",
+      "pas encore d'image à capturer : la machine n'a pas encore montré sa première image",
+      "non c'è ancora un'immagine da catturare: la macchina non ha ancora mostrato il primo fotogramma",
+      "ainda não há imagem para capturar: a máquina ainda não mostrou seu primeiro quadro"}},
+    {UiText::keys_shift_space,
+     {"Mayús+Espacio", "Shift+Space", "Umschalt+Leertaste", "Maj+Espace", "Maiusc+Spazio", "Shift+Espaço"}},
+    {UiText::keys_shift_ctrl, {"Mayús+Ctrl", "Shift+Ctrl", "Umschalt+Strg", "Maj+Ctrl", "Maiusc+Ctrl", "Shift+Ctrl"}},
+    {UiText::keys_shift_enter,
+     {"Mayús+Enter", "Shift+Enter", "Umschalt+Eingabe", "Maj+Entrée", "Maiusc+Invio", "Shift+Enter"}},
+    {UiText::keys_tab_by_character,
+     {"Tab (por carácter)", "Tab (by character)", "Tab (nach Zeichen)", "Tab (par caractère)", "Tab (per carattere)",
+      "Tab (por caractere)"}},
+    {UiText::keys_home_by_character,
+     {"Inicio (por carácter)", "Home (by character)", "Pos1 (nach Zeichen)", "Origine (par caractère)",
+      "Home (per carattere)", "Home (por caractere)"}},
+    {UiText::keys_end_by_character,
+     {"Fin (por carácter)", "End (by character)", "Ende (nach Zeichen)", "Fin (par caractère)", "Fine (per carattere)",
+      "End (por caractere)"}},
+    {UiText::keys_page_up_down_by_character,
+     {"Re Pág / Av Pág (por carácter)", "Page Up / Page Down (by character)", "Bild auf / Bild ab (nach Zeichen)",
+      "Page préc. / Page suiv. (par caractère)", "Pag su / Pag giù (per carattere)",
+      "Page Up / Page Down (por caractere)"}},
 };
 
 // Row n is written with the name whose value is n, so a name cannot drift from its row;
@@ -1336,7 +1361,7 @@ constexpr bool rows_follow_names() {
 }
 
 static_assert(std::size(rows) == ui_text_count);
-static_assert(ui_text_id(UiText::keys_games_mode) + 1 == ui_text_count, "the last name is the last row");
+static_assert(ui_text_id(UiText::keys_page_up_down_by_character) + 1 == ui_text_count, "the last name is the last row");
 static_assert(rows_follow_names());
 
 }  // namespace

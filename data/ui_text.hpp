@@ -10,7 +10,7 @@ namespace plena {
 // The interface texts: row n is text id n, one cell per interface language in the
 // order es, en, de, fr, it, pt. Menu titles and dialog controls mark their
 // accelerator letter with '&'; "{}" marks where a value goes.
-inline constexpr std::uint16_t ui_text_count = 495;
+inline constexpr std::uint16_t ui_text_count = 503;
 
 // One name per row of the table, in row order: a name's value is its row's id. Rows
 // are only ever added at the end: menu definitions and the drawn windows' ids still
@@ -546,6 +546,14 @@ enum class UiText : std::uint16_t {
   typing_queue_status,
   keys_typing_mode,
   keys_games_mode,
+  screenshot_no_picture_yet,
+  keys_shift_space,
+  keys_shift_ctrl,
+  keys_shift_enter,
+  keys_tab_by_character,
+  keys_home_by_character,
+  keys_end_by_character,
+  keys_page_up_down_by_character,
 };
 
 // The id of a named row, for the places that keep texts by number.

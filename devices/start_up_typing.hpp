@@ -27,6 +27,13 @@ inline constexpr std::uint32_t start_up_settle_frames = 8;
 // shorter, or shows itself busy only for a while.
 inline constexpr std::uint32_t stopped_reading_frames = 500;
 
+// A key of a text that nothing has read for this many frames in a row (three seconds at
+// 50 Hz, the longest pass of a program the typist waits for) while the machine is not at
+// work is unheard: the machine may wait in a way the typing does not know (a DOS's question
+// read by the frame interrupt, a game's own reads), and a host typing for a person presses
+// it as the person did.
+inline constexpr std::uint32_t unheard_frames = 150;
+
 // Why the keys of a text still wait, for the status of a text job that runs: the machine
 // never asked for one (it is not at its prompt), or has long read none (it stopped taking
 // keys, at the text's line that waits). Nothing while it reads them or works with a medium
@@ -124,6 +131,7 @@ inline TypingStatus text_status(const StartUpTyping& start_up, const Typist& typ
   // A machine still starting may yet come to its prompt.
   if (start_up.typing_text(typist) && !start_up.starting) {
     if (auto issue = text_wait_issue(typist, layout, at_work)) status.issues.push_back(std::move(*issue));
+    status.unheard = !at_work && typist.unread_frames() >= unheard_frames;
   }
   return status;
 }

@@ -69,6 +69,7 @@ nlohmann::json write_typing_status(const TypingStatus& status) {
   json["lines_done"] = status.lines_done;
   json["lines_total"] = status.lines_total;
   if (status.keys_unread != 0) json["keys_unread"] = status.keys_unread;
+  if (status.unheard) json["unheard"] = true;
   json["issues"] = std::move(issues);
   return json;
 }
@@ -88,6 +89,7 @@ std::expected<TypingStatus, std::string> read_typing_status(const nlohmann::json
   read_count(value, "lines_done", status.lines_done, bad);
   read_count(value, "lines_total", status.lines_total, bad);
   read_count(value, "keys_unread", status.keys_unread, bad);
+  read_flag(value, "unheard", status.unheard, bad);
   if (bad.error) return std::unexpected(std::move(*bad.error));
 
   const nlohmann::json* issues = find_member(value, "issues");

@@ -38,14 +38,18 @@ struct TypingStatus {
   std::vector<TypingIssue> issues;
   // Keys of a text pressed for a program that read none of them (absent in older JSON: 0).
   std::uint64_t keys_unread = 0;
+  // The key the text waits on has waited a while with nothing reading the keyboard in a way
+  // the typing knows, and the machine not at work with a medium: a host that types for a
+  // person may press it as the person pressed it (absent in older JSON: false).
+  bool unheard = false;
   bool operator==(const TypingStatus&) const = default;
 };
 
-// Every member written, keys_unread only when some (as older builds wrote it otherwise); the
+// Every member written, keys_unread only when some and unheard only when set (as older builds wrote it otherwise); the
 // cores send it compact.
 nlohmann::json write_typing_status(const TypingStatus& status);
 
-// The first bad member of outcome, program, lines_done, lines_total, keys_unread is the error; then the
+// The first bad member of outcome, program, lines_done, lines_total, keys_unread, unheard is the error; then the
 // issues, read up to the first bad element.
 std::expected<TypingStatus, std::string> read_typing_status(const nlohmann::json& value);
 

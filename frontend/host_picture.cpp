@@ -106,8 +106,17 @@ std::expected<std::vector<std::uint8_t>, std::string> HostWindow::frame_to_image
   return encode_with_aspect(aspect, frame.width, frame.height, frame);
 }
 
+bool HostWindow::no_picture_yet(WindowServices& services, const VideoFrame& frame) {
+  // Until the machine's first frame reaches the window there is nothing to take: a person
+  // pressing the key at once is told so, which is no failure.
+  if (!frame.pixels.empty()) return false;
+  services.show_status(current_ui_string(UiText::screenshot_no_picture_yet));
+  return true;
+}
+
 void HostWindow::save_screenshot(WindowServices& services, const VideoFrame& frame, const std::filesystem::path& folder,
                                  std::string_view content_name, const config::UiPreferences& preferences) const {
+  if (no_picture_yet(services, frame)) return;
   auto image = frame_to_image(frame, false, preferences);
   if (!image) {
     services.show_error(format_text(current_ui_text(UiText::screenshot_not_taken), image.error()));
@@ -134,6 +143,7 @@ void HostWindow::save_screenshot(WindowServices& services, const VideoFrame& fra
 
 void HostWindow::copy_image(WindowServices& services, const VideoFrame& frame,
                             const config::UiPreferences& preferences) const {
+  if (no_picture_yet(services, frame)) return;
   auto image = frame_to_image(frame, true, preferences);
   if (!image) {
     services.show_error(format_text(current_ui_text(UiText::image_not_copied), image.error()));

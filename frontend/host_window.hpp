@@ -96,6 +96,8 @@ class HostWindow {
   void save_screenshot(WindowServices& services, const VideoFrame& frame, const std::filesystem::path& folder,
                        std::string_view content_name, const config::UiPreferences& preferences) const;
   void copy_image(WindowServices& services, const VideoFrame& frame, const config::UiPreferences& preferences) const;
+  // No frame of the machine has reached the window yet: the status bar says so.
+  static bool no_picture_yet(WindowServices& services, const VideoFrame& frame);
 
   // The chrome's frame is active, or else the SDL window has the input focus.
   bool in_foreground() const;

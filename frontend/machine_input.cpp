@@ -257,6 +257,15 @@ void MachineInput::handle_event(const SDL_Event& event, SDL_Window* window) {
 std::optional<std::string> MachineInput::queued_text(const SDL_KeyboardEvent& key) const {
   // Control with a key is the machine's own control key, pressed where it is.
   if (!keyboard_layout_ || control_combination(key.mod)) return std::nullopt;
+  // With Shift, a key the machine's keyboard has by position (Space, Enter) is that key with
+  // the machine's shift, as the keyboard reads it: BREAK on the Spectrum and the Ace, the
+  // ZX81's FUNCTION.
+  if ((key.mod & SDL_KMOD_SHIFT) != 0 && host_keyboard_map_) {
+    const auto rows = host_keyboard_map_->rows();
+    const auto row =
+        std::ranges::find(rows, static_cast<std::uint16_t>(key.scancode), &config::HostKeyboardMap::Row::scancode);
+    if (row != rows.end() && !row->by_character && !row->shift_key) return std::nullopt;
+  }
   const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
   const char32_t character = enter ? U'\n' : typed_character(key.scancode, key.mod);
   // A key without a character (the cursor keys, DELETE, BREAK) or one the machine's typing
@@ -301,13 +310,15 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
     // does, and the machine's typing presses it with its own handshake: pressed at once it
     // would meet the last characters' keys, or the machine's wait after them, whenever the
     // host's pace has the queue just emptied. Held, it repeats at the host's pace.
+    const DirectKey pressed{scancode, held_modifier_keys(key.mod), typed_character(key.scancode, key.mod),
+                            control_combination(key.mod)};
     if (std::optional<std::string> text = queued_text(key)) {
-      typing_queue_.add(*text);
+      typing_queue_.add(std::move(*text), pressed);
       queued_keys_.push_back(QueuedKey{scancode, std::nullopt});
       return;
     }
     if (std::optional<std::string> text = queued_editing_key(key)) {
-      typing_queue_.add(*text);
+      typing_queue_.add(*text, pressed);
       queued_keys_.push_back(QueuedKey{scancode, TypingQueue::Entry(std::move(*text))});
       return;
     }
@@ -319,16 +330,15 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
     // characters wait, take their turn behind them, since the machine's typing keeps the
     // host's keys off its keyboard and a key pressed meanwhile would be lost.
     if (!modifier_scancode(scancode)) {
-      const DirectKey direct{scancode, held_modifier_keys(key.mod), typed_character(key.scancode, key.mod),
-                             control_combination(key.mod)};
       std::optional<TypingQueue::Entry> entry;
-      if (auto text = direct_key_text(direct)) {
+      if (auto text = direct_key_text(pressed)) {
+        typing_queue_.add(*text, pressed);
         entry = std::move(*text);
       } else if (!typing_queue_.empty()) {
-        entry = direct;
+        typing_queue_.add(pressed);
+        entry = pressed;
       }
       if (entry) {
-        std::visit([this](const auto& queued) { typing_queue_.add(queued); }, *entry);
         queued_keys_.push_back(QueuedKey{scancode, std::move(*entry)});
         return;
       }
@@ -483,7 +493,18 @@ void MachineInput::update(ImGuiUi* ui, SDL_Window* window, bool window_active, c
     if (session->input_block.timed_pending()) return;
   }
   const std::uint64_t jobs_taken = session->typing_jobs_taken();
-  auto entry = typing_queue_.take(jobs_taken, outcome);
+  const TypingStatus typing = session->typing_snapshot();
+  // A character whose key nothing the machine's typing knows has read for a while (a DOS's
+  // question, a game's own reads, a loader's BREAK test) is the person's key all the same:
+  // it goes as that key, pressed where the machine reads its keyboard, as by position.
+  if (typing.outcome == TypingOutcome::running && typing.unheard) {
+    if (const std::optional<DirectKey> key = typing_queue_.take_unheard(jobs_taken)) {
+      services_.post(commands::TypingStop{});
+      press_direct_key(*key);
+      return;
+    }
+  }
+  auto entry = typing_queue_.take(jobs_taken, typing.outcome);
   if (!entry) return;
   if (const auto* key = std::get_if<DirectKey>(&*entry)) {
     press_direct_key(*key);

@@ -33,8 +33,10 @@ class TypingQueue {
   // One character (UTF-8) to type, or a key to press on the machine's keyboard.
   using Entry = std::variant<std::string, DirectKey>;
 
-  // UTF-8 text, each character after what waits.
+  // UTF-8 text, each character after what waits; a character the person typed with a key
+  // comes with that key (`origin`), to be pressed as it was if the machine never types it.
   void add(std::string_view text);
+  void add(std::string character, DirectKey origin);
   void add(DirectKey key);
   // The entry to hand to the machine now, given how many typing jobs the session has taken
   // and then the outcome of its typing as it shows it; none while a job runs, while the
@@ -43,6 +45,11 @@ class TypingQueue {
   std::optional<Entry> take(std::uint64_t jobs_taken, TypingOutcome outcome);
   // The entry `take` gave did not reach the machine: it waits again, ahead of the rest.
   void give_back(Entry entry);
+  // The machine's typing has long left the character handed unread (nothing reads the
+  // keyboard in a way it knows), as its outcome after `jobs_taken` jobs says: the key it was
+  // typed with, which is the caller's to press from then on, the job no longer followed.
+  // None without such a character, or before the session took its job.
+  std::optional<DirectKey> take_unheard(std::uint64_t jobs_taken);
   // Everything waiting goes, and the job handed is no longer followed.
   void clear();
 
@@ -56,8 +63,15 @@ class TypingQueue {
  private:
   enum class HandOff : std::uint8_t { none, sent };
 
-  std::deque<Entry> entries_;
+  struct Waiting {
+    Entry entry;
+    std::optional<DirectKey> origin;
+  };
+
+  std::deque<Waiting> entries_;
   HandOff hand_off_ = HandOff::none;
+  // The key the character handed was typed with, while it is followed.
+  std::optional<DirectKey> handed_origin_;
   // The session's count of jobs taken when the character was handed over.
   std::uint64_t sent_after_ = 0;
 };

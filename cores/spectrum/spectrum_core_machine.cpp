@@ -1,5 +1,7 @@
 #include "cores/spectrum/spectrum_core_machine.hpp"
 
+#include <array>
+
 #include <fmt/format.h>
 
 #include "cores/spectrum/spectrum_messages.hpp"
@@ -76,8 +78,26 @@ plena::KeyboardFacts SpectrumCoreMachine::keyboard_facts(const SpectrumTyperInpu
   // look at the keyboard of its own.
   if (!machine.ula.interrupt_key_wait_last)
     facts.program_read = plena::whole_rows(machine.ula.program_rows_last, 8, 0x1F);
+  if (keyboard == nullptr) return facts;
   // The typist's own keys, apart from a host's or a joystick's on the same matrix.
-  if (keyboard != nullptr) sdk::key_names_to_rows(held_keys, *keyboard, facts.held);
+  sdk::key_names_to_rows(held_keys, *keyboard, facts.held);
+  // The loader waiting for a tape that does not play tests SPACE for BREAK on every edge it
+  // looks for: a space of the text is read there as a person's is, and breaks the wait.
+  // Any other key waits for the load, as for a machine at work.
+  if (machine.ula.tape_loader_read_last && !machine.tape.playing && !disk_controller_busy()) {
+    plena::KeyBits space{};
+    constexpr std::array<std::string_view, 1> space_name = {"space"};
+    sdk::key_names_to_rows(space_name, *keyboard, space);
+    const plena::KeyCombo step = typist.keys_at_step();
+    const std::array<std::string_view, 2> step_names = {step.key1, step.key2};
+    plena::KeyBits wanted{};
+    sdk::key_names_to_rows(step_names, *keyboard, wanted);
+    if (wanted == space) {
+      facts.busy = false;
+      for (std::size_t row = 0; row < space.size(); ++row)
+        facts.program_read[row] = static_cast<std::uint8_t>(facts.program_read[row] | space[row]);
+    }
+  }
   return facts;
 }
 

@@ -616,6 +616,16 @@ TEST(SpectrumKeyEcho, ARunEndingWithKeysWaitingSaysWhy) {
   }
 }
 
+// The ROM's loader waiting for a tape that is not there tests SPACE for BREAK: a space typed
+// after LOAD "" is read there as a person's is, and breaks the wait; the run ends well.
+TEST(SpectrumKeyEcho, ASpaceTypedWhileTheLoaderWaitsForATapeBreaksIt) {
+  plena::test::TempDir root;
+  const auto result = run(root, "zx-spectrum-48k", {"-ab", "j\"\"\\n "}, 600);
+  if (!result) PLENA_SKIP_ABSENT() << "test data absent: the Spectrum ROMs";
+  EXPECT_EQ(result->code, 0) << result->err;
+  EXPECT_TRUE(plena::test::shows(result->screen, "D BREAK - CONT repeats")) << plena::test::joined(result->screen);
+}
+
 // A text of `length` characters drawn from `from`, with no blank at its end.
 std::string generated(std::mt19937& random, std::string_view from, std::size_t length) {
   std::string text;

@@ -27,7 +27,7 @@ std::set<std::string_view> pressed(const MachineKeySet& set, const KeyboardLayou
 using Names = std::set<std::string_view>;
 
 TEST(HostKeyboardLayouts, EveryLayoutHasItsRowsAndNamesOnlyRealKeys) {
-  const std::map<std::string_view, std::size_t> counts = {{"zx-spectrum", 54}, {"zx81", 50},  {"jupiter-ace", 54},
+  const std::map<std::string_view, std::size_t> counts = {{"zx-spectrum", 59}, {"zx81", 52},  {"jupiter-ace", 59},
                                                           {"amstrad-cpc", 75}, {"gx4000", 1}, {"msx-int", 75},
                                                           {"msx-jp", 92}};
   std::size_t legends = 0;
@@ -56,7 +56,7 @@ TEST(HostKeyboardLayouts, EveryLayoutHasItsRowsAndNamesOnlyRealKeys) {
       EXPECT_EQ(host.rows[35].key1, "0");
     }
   }
-  EXPECT_EQ(legends, 26u);
+  EXPECT_EQ(legends, 40u);
   EXPECT_EQ(host_keyboard_layout("cpc6128"), nullptr);
   EXPECT_EQ(host_keyboard_layout("ZX-Spectrum"), nullptr);
 }
@@ -88,7 +88,7 @@ TEST(HostKeyboardLayouts, LegendsInTheInterfaceLanguage) {
   const auto& spectrum = *host_keyboard_layout("zx-spectrum");
   set_current_ui_language(UiLanguage::es);
   auto legend = build_key_legend(spectrum);
-  ASSERT_EQ(legend.size(), 2u);
+  ASSERT_EQ(legend.size(), 8u);
   EXPECT_EQ(legend[0], (std::pair<std::string, std::string>{"Mayús / Ctrl", "CAPS SHIFT / SYMBOL SHIFT"}));
   EXPECT_EQ(legend[1].first, "Retroceso");
   set_current_ui_language(UiLanguage::en);
@@ -98,7 +98,7 @@ TEST(HostKeyboardLayouts, LegendsInTheInterfaceLanguage) {
   EXPECT_EQ(msx[6].first, "Numeric keypad");
   set_current_ui_language(before);
 
-  const KeyLegend past_the_table[] = {{470, true, {}, "X"}};
+  const KeyLegend past_the_table[] = {{ui_text_count, true, {}, "X"}};
   EXPECT_EQ(build_key_legend({"prueba", {}, past_the_table})[0].first, "");
 }
 
@@ -121,6 +121,10 @@ TEST_F(SpectrumMap, PositionMode) {
       {{225, 4}, {"caps_shift", "a"}},
       {{52}, {"symbol_shift", "p"}},
       {{88, 44}, {"enter", "space"}},
+      // The keys without a character have their PC keys in the character mode only.
+      {{43}, {}},
+      {{74}, {}},
+      {{225, 44}, {"caps_shift", "space"}},
   };
   for (const auto& c : cases) {
     HostKeys keys;
@@ -129,7 +133,7 @@ TEST_F(SpectrumMap, PositionMode) {
   }
   map.key_event(31, U'"', false);
   EXPECT_TRUE(map.held().empty()) << "position mode holds nothing";
-  EXPECT_EQ(map.character_mode_only_scancodes().size(), 4u);
+  EXPECT_EQ(map.character_mode_only_scancodes().size(), 9u);
 }
 
 TEST_F(SpectrumMap, CharacterModeTypesWhatThePcKeyTypes) {
@@ -137,6 +141,14 @@ TEST_F(SpectrumMap, CharacterModeTypesWhatThePcKeyTypes) {
   host.keys[82] = true;
   EXPECT_EQ(pressed(map.machine_keys(host.span()), machine), (Names{"caps_shift", "7"}));
   host.keys[82] = false;
+  // Tab is EDIT, Home GRAPHICS, End CAPS LOCK, Page Up and Page Down TRUE and INV. VIDEO.
+  const std::pair<std::uint16_t, std::string_view> no_character[] = {
+      {43, "1"}, {77, "2"}, {75, "3"}, {78, "4"}, {74, "9"}};
+  for (const auto& [scancode, digit] : no_character) {
+    host.keys[scancode] = true;
+    EXPECT_EQ(pressed(map.machine_keys(host.span()), machine), (Names{"caps_shift", digit})) << scancode;
+    host.keys[scancode] = false;
+  }
 
   // Shift and 2 type a quote: symbol shift and P, without the PC Shift's caps shift.
   host.keys[225] = true;

@@ -65,5 +65,26 @@ TEST(StartUpTyping, AfterALoadOnlyAWaitingTextMeansTheMachineStillStarts) {
   EXPECT_FALSE(gate.starting);
 }
 
+// A key nothing reads (no routine the typist knows asks for keys, no program reads them) is
+// unheard after three seconds of the machine's, for the host to press as the person did; a
+// machine at work with a medium is not said so, nor a key the machine reads.
+TEST(StartUpTyping, AKeyNothingReadsForAWhileIsUnheardUnlessTheMachineWorks) {
+  for (const bool at_work : {false, true}) {
+    StartUpTyping gate;
+    gate.starting = false;
+    Typist typist;
+    gate.start_text(typist, {press("y", 0)}, false);
+    KeyboardFacts nobody;
+    for (std::uint32_t frame = 1; frame < unheard_frames; ++frame) typist.next_frame(true, nobody);
+    EXPECT_FALSE(text_status(gate, typist, nullptr, at_work).unheard) << at_work;
+    typist.next_frame(true, nobody);
+    EXPECT_EQ(text_status(gate, typist, nullptr, at_work).unheard, !at_work);
+    KeyboardFacts rom;
+    rom.rom_waits = true;
+    typist.next_frame(true, rom);
+    EXPECT_FALSE(text_status(gate, typist, nullptr, at_work).unheard) << at_work;
+  }
+}
+
 }  // namespace
 }  // namespace plena

@@ -64,11 +64,12 @@ TEST(TypingStatusJson, RoundTripWithEveryMember) {
   status.lines_done = 3;
   status.lines_total = 7;
   status.keys_unread = 2;
+  status.unheard = true;
   status.issues = {{4, TypingIssueCode::syntax, ""}, {0, TypingIssueCode::no_response, "x"}};
   const json written = write_typing_status(status);
   EXPECT_EQ(written.dump(),
             R"({"issues":[{"code":"syntax","detail":"","line":4},{"code":"no_response","detail":"x","line":0}],)"
-            R"("keys_unread":2,"lines_done":3,"lines_total":7,"outcome":"stopped","program":true})");
+            R"("keys_unread":2,"lines_done":3,"lines_total":7,"outcome":"stopped","program":true,"unheard":true})");
   EXPECT_EQ(read_typing_status(written), status);
   EXPECT_EQ(read_typing_status(json::object()), TypingStatus{});
 }
@@ -83,6 +84,7 @@ TEST(TypingStatusJson, RefusedWithTheFirstBadMember) {
       {R"({"lines_total":-2,"lines_done":-1})", "lines_done: valor no valido: -1"},
       {R"({"lines_done":1.5})", "lines_done: valor no valido: 1.5"},
       {R"({"keys_unread":"1"})", R"(keys_unread: valor no valido: "1")"},
+      {R"({"unheard":1})", "unheard: valor no valido: 1"},
       {R"({"program":1,"issues":5})", "program: valor no valido: 1"},
       {R"({"issues":null})", "issues: debe ser una lista"},
       {R"({"issues":[{"line":1}]})", "issues: cada problema debe ser un objeto con code"},

@@ -151,15 +151,20 @@ TEST_F(SlotsApp, TenThousandScreenshotsAreTheLimit) {
   EXPECT_EQ(app.status().text(), "could not save the screenshot: too many screenshots of this content");
 }
 
-TEST_F(SlotsApp, NoFrameGivesTheConversionError) {
-  set_current_ui_language(UiLanguage::en);
-  const VideoFrame empty;
-  const auto converted = app.host_window().frame_to_image(empty, false, app.settings().preferences());
-  ASSERT_FALSE(converted.has_value());
+// F9 as the window opens, before the machine's first frame has reached it: the status bar
+// says there is no picture yet, which is no failure, and nothing is written; once the
+// window shows the machine's picture the screenshot is taken.
+TEST_F(SlotsApp, AScreenshotBeforeTheFirstFrameSaysThereIsNoPictureYet) {
+  set_current_ui_language(UiLanguage::es);
   // No pass has taken a frame of the running machine yet.
   app.run_hotkey(config::HotkeyAction::screenshot);
-  EXPECT_EQ(app.status().text(), "could not take the screenshot: " + converted.error());
+  EXPECT_EQ(app.status().text(), "todavía no hay imagen que capturar: la máquina aún no mostró su primer cuadro");
+  app.run_hotkey(config::HotkeyAction::copy_image);
+  EXPECT_EQ(app.status().text(), "todavía no hay imagen que capturar: la máquina aún no mostró su primer cuadro");
   EXPECT_FALSE(std::filesystem::exists(shots()));
+  take_a_frame();
+  app.run_hotkey(config::HotkeyAction::screenshot);
+  EXPECT_TRUE(std::filesystem::exists(shots() / "sin-contenido-0001.bmp")) << app.status().text();
 }
 
 TEST_F(SlotsApp, ClipboardPictureIsCutToTheScreenOnlyAtTheFullSize) {

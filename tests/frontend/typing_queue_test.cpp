@@ -116,5 +116,22 @@ TEST(TypingQueue, GiveBackAndClear) {
   EXPECT_EQ(queue.take(0, O::done), std::optional<Entry>("4"));
 }
 
+// A character the machine's typing never types (nothing reads the keyboard its way) goes
+// back to the key it was typed with, once the session has taken its job; the queue then
+// follows it no longer and hands the next. A character with no key (pasted) has none.
+TEST(TypingQueue, AnUnheardCharacterGivesBackItsKey) {
+  const DirectKey y_key{28, 0, U'y', false};
+  TypingQueue queue;
+  queue.add("y", y_key);
+  queue.add("x");
+  ASSERT_EQ(queue.take(0, O::none), std::optional<Entry>("y"));
+  EXPECT_EQ(queue.take_unheard(0), std::nullopt) << "the session has not taken its job yet";
+  EXPECT_EQ(queue.take_unheard(1), y_key);
+  EXPECT_EQ(queue.take_unheard(1), std::nullopt);
+  EXPECT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue.take(1, O::stopped), std::optional<Entry>("x"));
+  EXPECT_EQ(queue.take_unheard(2), std::nullopt);
+}
+
 }  // namespace
 }  // namespace plena::frontend

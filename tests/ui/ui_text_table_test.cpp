@@ -44,7 +44,7 @@ std::string where(const UiTextRow& row, std::size_t column) {
 
 TEST(UiTextTable, HasOneRowPerIdInOrder) {
   const auto rows = ui_text_rows();
-  ASSERT_EQ(rows.size(), 495u);
+  ASSERT_EQ(rows.size(), 503u);
   ASSERT_EQ(rows.size(), ui_text_count);
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].id, i);
   EXPECT_EQ(rows[470].texts[english], "the machine is busy: nothing was done, try again");
@@ -80,11 +80,12 @@ TEST(UiTextTable, NamesReadTheTextTheySay) {
       {UiText::key_keypad, "Keypad {}"},
       {UiText::start_without_file_question,
        "{} cannot open {}.\n\n\"Start without the file\" changes to {} without opening it."},
+      {UiText::keys_page_up_down_by_character, "Page Up / Page Down (by character)"},
   };
   for (const auto& [name, english_text] : cases) {
     EXPECT_EQ(ui_text_cell(name, UiLanguage::en), english_text) << ui_text_id(name);
   }
-  EXPECT_EQ(ui_text_id(UiText::keys_games_mode) + 1u, ui_text_count);
+  EXPECT_EQ(ui_text_id(UiText::keys_page_up_down_by_character) + 1u, ui_text_count);
   EXPECT_EQ(ui_text_after(UiText::brightness, 3), UiText::gamma);
 }
 
