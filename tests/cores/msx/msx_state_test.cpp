@@ -378,17 +378,22 @@ TEST(MsxState, AFrameStartFarBehindMovesUpToTheCpuCount) {
   EXPECT_EQ(m.frame_start, 1'000'000u);
 }
 
-TEST(MsxState, AStateSavedWhileTypingLoadsWithTheTypistIdle) {
+// The state keeps the text being typed: a machine that never typed it goes on with it.
+TEST(MsxState, AStateSavedWhileTypingLoadsWithTheTextItWasTyping) {
   RecordingHost host;
   CoreInstance typing(api(), "msx-cf3000", host, test::idle_definition("msx-cf3000", host));
   ASSERT_EQ(api().type_text(typing.get(), "10 PRINT\n"), PLENA_STATUS_OK) << typing.error();
   typing.run_frames(3);
-  ASSERT_FALSE(machine_of(typing.get()).typist.idle());
+  const Typist& typist = machine_of(typing.get()).typist;
+  ASSERT_FALSE(typist.idle());
   const Bytes state = save(typing);
   CoreInstance other(api(), "msx-cf3000", host, test::idle_definition("msx-cf3000", host));
   ASSERT_EQ(load(other, state), PLENA_STATUS_OK) << other.error();
-  EXPECT_TRUE(machine_of(other.get()).typist.idle());
-  EXPECT_EQ(machine_of(other.get()).machine->rows, (std::array<std::uint8_t, 16>{}));
+  const Typist& loaded = machine_of(other.get()).typist;
+  EXPECT_EQ(loaded.state(), typist.state());
+  EXPECT_EQ(loaded.step(), typist.step());
+  EXPECT_TRUE(std::ranges::equal(loaded.keys(), typist.keys()));
+  EXPECT_EQ(loaded.job(), typist.job());
 }
 
 // A state saved on any frame while text is typed into a cartridge reading the keys, and loaded

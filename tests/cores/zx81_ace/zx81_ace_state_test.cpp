@@ -47,10 +47,10 @@ TEST(Zx81AceStateTest, SizesOfEachModel) {
     const char* ram;
     std::size_t size;
   };
-  const Row rows[] = {{"zx81", "0x4000", 17350},
-                      {"zx81", "0x0400", 1990},
-                      {"jupiter-ace", "0x8400", 36741},
-                      {"jupiter-ace", "0x0400", 3973}};
+  const Row rows[] = {{"zx81", "0x4000", 17355},
+                      {"zx81", "0x0400", 1995},
+                      {"jupiter-ace", "0x8400", 36746},
+                      {"jupiter-ace", "0x0400", 3978}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.id) + " " + row.ram);
     RecordingHost host;
