@@ -154,7 +154,9 @@ bool rom_forgets_key(std::uint16_t pc, const std::function<std::uint8_t(std::uin
   for (std::size_t i = 0; i < forget.size(); ++i) {
     if (peek(static_cast<std::uint16_t>(forget_at + i)) != forget[i]) return false;
   }
-  return true;
+  // Only a key still waiting in FLAGS is forgotten: the ENTER that ran the line was taken by
+  // the editor, which cleared the flag, and must not be typed again over the report.
+  return (peek(sysvar_flags_address) & flags_key_pending) != 0;
 }
 
 bool key_may_go(const SpectrumTyperInput& input, const KeyCombo& next, bool waits) {
