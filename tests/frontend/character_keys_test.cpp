@@ -126,12 +126,11 @@ class CharacterKeys : public WindowAppTest {
   bool shows(std::string_view text) const { return screen().find(text) != std::string::npos; }
 
   // Checks every 10 frames, up to `frames`, whether the screen shows `text`.
+  // Looked for after every pass: a report can be gone again a few frames later (a 128
+  // editor clears it for a key still down once its interrupt scans again).
   bool shows_within(std::string_view text, int frames) {
-    for (int check = 0; check <= frames / 10; ++check) {
-      if (shows(text)) return true;
-      run_machine_frames(app, 10);
-    }
-    return false;
+    return shows(text) || frames_until(
+                              app, [&] { return shows(text); }, frames);
   }
 
   void xdotool(const std::string& action) {
