@@ -222,8 +222,11 @@ TEST_P(BreakWhileLoading, ShiftSpaceBreaksTheLoadersWait) {
   // The loader has long waited for its tape.
   run_machine_frames(app, 100);
   ASSERT_FALSE(shows("D BREAK")) << screen();
+  ASSERT_FALSE(shows(GetParam().ready)) << screen();
   press(SDL_SCANCODE_SPACE, "space", true);
-  EXPECT_TRUE(shows_within("D BREAK", 250)) << screen();
+  // The report, or a 128 editor back at its own screen: it leaves the report at once for a
+  // BREAK still down when its interrupt scans again, as a person holding it a moment longer.
+  EXPECT_TRUE(shows_within("D BREAK", 250) || (GetParam().menu && shows(GetParam().ready))) << screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Spectrums, BreakWhileLoading,
