@@ -93,38 +93,24 @@ template <AceMachine::Steps Run>
 void AceMachine::run_frame() {
   frame_done = false;
   catch_up_video(cpu.tstates);
-  if (!last_key_watched) {
-    run_frame_steps<Steps::unwatched>();
-    return;
-  }
-  do {
-    if ((pc_watch[cpu.pc] & watch_key_reads) != 0) {
-      run_frame_steps<Steps::watching>();
-    } else {
-      run_frame_steps<Steps::plain>();
-    }
-  } while (!frame_done);
+  run_steps({.frame = true});
 }
 
 template <AceMachine::Steps Run>
-void AceMachine::run_frame_steps() {
+void AceMachine::run_steps_of(StepsEnd end) {
   do {
     if (!step_once<Run>()) return;
-  } while (!frame_done);
+  } while (!steps_done(end));
 }
 
-template <class Done>
-void AceMachine::run_steps(Done done) {
-  while (!done()) {
+void AceMachine::run_steps(StepsEnd end) {
+  while (!steps_done(end)) {
     if (!last_key_watched) {
-      while (step_once<Steps::unwatched>() && !done()) {
-      }
+      run_steps_of<Steps::unwatched>(end);
     } else if ((pc_watch[cpu.pc] & watch_key_reads) != 0) {
-      while (step_once<Steps::watching>() && !done()) {
-      }
+      run_steps_of<Steps::watching>(end);
     } else {
-      while (step_once<Steps::plain>() && !done()) {
-      }
+      run_steps_of<Steps::plain>(end);
     }
   }
 }
@@ -132,7 +118,7 @@ void AceMachine::run_steps(Done done) {
 void AceMachine::run_ticks(std::uint64_t ticks) {
   const std::uint64_t end = cpu.tstates + ticks;
   catch_up_video(cpu.tstates);
-  run_steps([&] { return cpu.tstates >= end; });
+  run_steps({.tstates = end});
 }
 
 bool AceMachine::at_prompt() const {
@@ -142,7 +128,7 @@ bool AceMachine::at_prompt() const {
 bool AceMachine::run_until_prompt(std::uint64_t frames) {
   const std::uint64_t end = cpu.tstates + frames * frame_tstates;
   catch_up_video(cpu.tstates);
-  run_steps([&] { return cpu.tstates >= end || at_prompt(); });
+  run_steps({.tstates = end, .prompt = true});
   return at_prompt();
 }
 

@@ -199,11 +199,21 @@ class AceMachine {
   // One step, or false without one where the PC asks for the other bus.
   template <Steps Run>
   bool step_once();
+  // Where a run of steps stops: at the frame's end, or at a T-state or the prompt, whichever
+  // comes first.
+  struct StepsEnd {
+    bool frame = false;
+    std::uint64_t tstates = UINT64_MAX;
+    bool prompt = false;
+  };
+  bool steps_done(StepsEnd end) const {
+    return (end.frame && frame_done) || cpu.tstates >= end.tstates || (end.prompt && at_prompt());
+  }
+  // One loop for each kind of step, shared by every run: each holds a whole instruction
+  // decoder, and a copy for every kind of run made this the longest file of the build.
   template <Steps Run>
-  void run_frame_steps();
-  // Steps until `done()` holds.
-  template <class Done>
-  void run_steps(Done done);
+  void run_steps_of(StepsEnd end);
+  void run_steps(StepsEnd end);
   void save_trap();
   void load_trap();
   void push_word(std::uint16_t value);
