@@ -6,14 +6,12 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cpu/cpm_harness.hpp"
 #include "support/testdata.hpp"
 
-#ifndef PLENA_ZEX_PROGRAM
-#error "PLENA_ZEX_PROGRAM names the exerciser"
-#endif
 #ifndef PLENA_ZEX_PARTS
 #error "PLENA_ZEX_PARTS says in how many parts the exerciser's groups run"
 #endif
@@ -53,16 +51,18 @@ std::pair<int, int> keep_part(std::vector<std::uint8_t>& program, std::size_t li
 }
 
 // The groups run in parts, each a test of its own that a parallel run takes beside the
-// others: together they run the whole list once.
-class Z80Exerciser : public testing::TestWithParam<int> {};
+// others: together they run the whole list once. Both programs are in one executable, built
+// once.
+class Z80Exerciser : public testing::TestWithParam<std::tuple<const char*, int>> {};
 
 TEST_P(Z80Exerciser, ReportsNoErrors) {
-  PLENA_REQUIRE_TESTDATA(path, "z80/" PLENA_ZEX_PROGRAM);
+  const auto [name, part] = GetParam();
+  PLENA_REQUIRE_TESTDATA(path, std::string("z80/") + name + ".com");
   auto program = read_program(path);
   ASSERT_GT(program.size(), 256u);
   const auto list = group_list(program);
   ASSERT_TRUE(list.has_value()) << "no list of groups in the program";
-  const auto [kept, total] = keep_part(program, *list, GetParam(), PLENA_ZEX_PARTS);
+  const auto [kept, total] = keep_part(program, *list, part, PLENA_ZEX_PARTS);
   ASSERT_GE(total, PLENA_ZEX_PARTS);
   const CpmRun run = run_cpm(program, 100'000'000'000ULL, [](const std::string& text) {
     std::fputs(text.c_str(), stdout);
@@ -77,7 +77,11 @@ TEST_P(Z80Exerciser, ReportsNoErrors) {
   EXPECT_EQ(passed, kept) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, Z80Exerciser, testing::Range(0, PLENA_ZEX_PARTS));
+INSTANTIATE_TEST_SUITE_P(Part, Z80Exerciser,
+                         testing::Combine(testing::Values("zexdoc", "zexall"), testing::Range(0, PLENA_ZEX_PARTS)),
+                         [](const testing::TestParamInfo<Z80Exerciser::ParamType>& info) {
+                           return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace plena::test
