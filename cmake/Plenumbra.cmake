@@ -29,9 +29,10 @@ function(plena_library name)
 endfunction()
 
 # The code under test is in the libraries, built at the build type's level; a test program's
-# own code is set-up and assertions, on which -O2 spent a third of the whole build to no gain.
-# The exercisers' harness keeps the build type's level (tests/cpu).
-set(PLENUMBRA_TEST_OPTIMIZE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+# own code is set-up and assertions, on which -O2 spent a third of the whole build to no gain
+# and -O1 still half the tests' compile time. The exercisers' harness keeps the build type's
+# level (tests/cpu).
+set(PLENUMBRA_TEST_OPTIMIZE $<$<NOT:$<CONFIG:Debug>>:-Og>)
 
 # plena_test(<name> SOURCES ... [DEPS ...] [LABELS label] [ENVIRONMENT VAR=value]): one
 # GoogleTest executable, its cases registered with CTest one by one. Test discovery passes
