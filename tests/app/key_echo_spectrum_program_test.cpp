@@ -1361,7 +1361,9 @@ up:     xor a
       const auto result = run_tape(model, *tape, first ? c.typed_48k : c.typed, 1500);
       ASSERT_TRUE(result);
       EXPECT_EQ(result->code, 0) << result->err;
-      if (first) EXPECT_TRUE(plena::test::shows(result->screen, c.shown_48k)) << plena::test::joined(result->screen);
+      if (first) {
+        EXPECT_TRUE(plena::test::shows(result->screen, c.shown_48k)) << plena::test::joined(result->screen);
+      }
       if (c.unread) {
         EXPECT_NE(result->err.find(c.unread), std::string::npos) << result->err;
       } else {

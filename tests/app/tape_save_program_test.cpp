@@ -342,7 +342,9 @@ TEST_P(TapeSaveHeldKey, AKeyLetGoWithinTheHeaderLeavesNothingAfterTheSave) {
     const fs::path input = root.write("teclas.json", script(fast_load, keys, press_frame, hold));
     arguments.insert(arguments.end(), {"-input_file", input.string()});
     auto o = run(root, arguments, frames);
-    if (o) EXPECT_TRUE(header_and_data(saved_tape(root, model.machine)));
+    if (o) {
+      EXPECT_TRUE(header_and_data(saved_tape(root, model.machine)));
+    }
     return o;
   };
   const auto tapped = save({"space"}, true, 2);

@@ -30,7 +30,9 @@ TEST(InputBlock, TimedStatesRunForTheirFramesAndThenThePortsOwnState) {
     const InputBlock taken = take_input(block, mutex);
     seen += static_cast<char>('0' + taken.ports[1].buttons);
     changes += taken.changed[1] != 0 ? '*' : '.';
-    if (frame == 0) EXPECT_EQ(taken.ports[0].buttons, 6u);
+    if (frame == 0) {
+      EXPECT_EQ(taken.ports[0].buttons, 6u);
+    }
   }
   EXPECT_EQ(seen, "112333555");
   EXPECT_EQ(changes, "*.**..*..");

@@ -129,7 +129,9 @@ TEST(WriteCapture, ASecondFileNotNamedLeavesTheEarlierPairWhole) {
     const auto prefix = dir / "captura";
     nlohmann::ordered_json old_record;
     old_record["machine"] = "antes";
-    if (earlier) ASSERT_TRUE(write_capture(prefix, grey_frame(2, 2), old_record).has_value());
+    if (earlier) {
+      ASSERT_TRUE(write_capture(prefix, grey_frame(2, 2), old_record).has_value());
+    }
     const auto old_bmp = read_bytes(dir / "captura.bmp");
     const auto old_json = read_bytes(dir / "captura.json");
     SecondRenameFails calls;
