@@ -478,7 +478,7 @@ KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
   const bool covered = !any_key(without(press_keys_, seen_));
   if (covered) ++clock_;
   const std::uint32_t gap = person_press_frames(frames_per_second_);
-  if (covered ? clock_ < gap : frames_ < patience()) {
+  if (covered ? clock_ < gap : frames_ < release_patience()) {
     if (delay_ > 0) --delay_;
     return {};
   }
@@ -491,6 +491,16 @@ KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
   const KeyCombo next = press_for_program(frame);
   if (stage_ == PressStage::let_go) begin_stage(PressStage::free);
   return next;
+}
+
+// The same key typed again must be seen up in between, or the two presses are one to the
+// program: a person waits for a loop longer than any key waits (a key given up just before its
+// look, then found down by that look), up to two of the longest passes. Another key next goes
+// down once the usual wait has passed.
+std::uint32_t Typist::release_patience() const noexcept {
+  const bool again =
+      step_ > 0 && step_ < keys_.size() && keys_[step_].keys.main_key() == keys_[step_ - 1].keys.main_key();
+  return again ? 2 * longest_pass_seconds * frames_per_second_ : patience();
 }
 
 bool Typist::forgotten(const KeyboardFacts& facts) const {

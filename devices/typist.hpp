@@ -263,6 +263,7 @@ class Typist {
   // The frames after which a key or a release no read met is given up; a shift leads its key
   // or trails it until the program saw it, for at most one of its passes.
   std::uint32_t patience() const noexcept;
+  std::uint32_t release_patience() const noexcept;
   std::uint32_t shift_patience() const noexcept;
   // The program's pass: the longest of its recent passes, or longer while a key it read is
   // still to come round again.

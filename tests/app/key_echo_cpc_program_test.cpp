@@ -384,6 +384,9 @@ TEST(CpcKeyEchoProgram, APassNearTheKeysWaitCountsOnlyTheKeysMissed) {
       {&cpc_6128, 2800, "QqrTT"},
       {&cpc_464, 2800, "rTTq"},
       {&cpc_464, 2600, "abba"},
+      {&cpc_6128, 2900, "MMnn22"},
+      {&cpc_464, 3000, "qq1!1"},
+      {&cpc_6128, 3000, "ttTdd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("FOR d=1 TO {} on the {}: {}", c.pause, c.model->id, c.text));
