@@ -53,6 +53,7 @@ void Typist::start(std::vector<KeyPress> keys, TypistStart when, std::uint8_t jo
   step_ = 0;
   begin_stage(PressStage::free);
   unseen_up_ = {};
+  given_up_ = {};
   reader_ = KeyReader::counts;
   asked_ = false;
   unread_ = 0;
@@ -204,6 +205,15 @@ std::uint32_t Typist::shift_patience() const noexcept {
 
 KeyCombo Typist::next_frame(bool ready, const KeyboardFacts& facts) {
   const Frame frame = judge(facts);
+  // A key given up unread that a program then found down, where the machine's record of the
+  // keys still showed it after its release, was read after all: also after the text ended.
+  // Looked for as long as a person's gap before the next press.
+  if (any_key(both(facts.program_read_behind, given_up_)) && keys_unread_ > 0) {
+    --keys_unread_;
+    given_up_ = {};
+  } else if (any_key(given_up_) && ++given_up_frames_ > person_press_frames(frames_per_second_)) {
+    given_up_ = {};
+  }
   if (!under_way(ready)) {
     if (state_ != TypistState::idle && unread_ < UINT32_MAX) ++unread_;
     return {};
@@ -361,6 +371,7 @@ KeyCombo Typist::press_for_program(const Frame& frame) {
   if (frame.reader == KeyReader::program && read_gap_ == 0 && reading_run_ < press) return {};
   const KeyCombo keys = keys_[step_].keys;
   begin_stage(PressStage::free);
+  given_up_ = {};
   if (shifted(keys)) {
     begin_stage(PressStage::leading);
     return KeyCombo{keys.key1, {}};
@@ -423,7 +434,13 @@ KeyCombo Typist::hold(const KeyboardFacts& facts) {
   // release no read saw) was never seen going down: a person would go on with the next.
   const KeyBits main = without(press_keys_, shift_keys_);
   const bool merged = any_key(both(main, unseen_up_));
-  if (!any_key(both(main, seen_)) || merged) ++keys_unread_;
+  if (!any_key(both(main, seen_)) || merged) {
+    ++keys_unread_;
+    if (!merged) {
+      given_up_ = main;
+      given_up_frames_ = 0;
+    }
+  }
   // Only the keys it read down need be seen up again.
   const KeyBits going = both(press_keys_, seen_);
   const KeyBits shift = shift_keys_;
@@ -461,7 +478,7 @@ KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
   const bool covered = !any_key(without(press_keys_, seen_));
   if (covered) ++clock_;
   const std::uint32_t gap = person_press_frames(frames_per_second_);
-  if (covered ? clock_ < gap : frames_ < patience()) {
+  if (covered ? clock_ < gap : frames_ < release_patience()) {
     if (delay_ > 0) --delay_;
     return {};
   }
@@ -474,6 +491,16 @@ KeyCombo Typist::let_go(const Frame& frame, const KeyboardFacts& facts) {
   const KeyCombo next = press_for_program(frame);
   if (stage_ == PressStage::let_go) begin_stage(PressStage::free);
   return next;
+}
+
+// The same key typed again must be seen up in between, or the two presses are one to the
+// program: a person waits for a loop longer than any key waits (a key given up just before its
+// look, then found down by that look), up to two of the longest passes. Another key next goes
+// down once the usual wait has passed.
+std::uint32_t Typist::release_patience() const noexcept {
+  const bool again =
+      step_ > 0 && step_ < keys_.size() && keys_[step_].keys.main_key() == keys_[step_ - 1].keys.main_key();
+  return again ? 2 * longest_pass_seconds * frames_per_second_ : patience();
 }
 
 bool Typist::forgotten(const KeyboardFacts& facts) const {
@@ -527,6 +554,8 @@ KeyBits whole_rows(std::uint16_t rows_mask, std::size_t rows, std::uint8_t key_b
   }
   return keys;
 }
+
+bool Typist::late_read_possible() const noexcept { return any_key(given_up_); }
 
 bool Typist::holding() const noexcept {
   return state_ == TypistState::typing && (stage_ == PressStage::handed || stage_ == PressStage::held ||
@@ -659,6 +688,8 @@ void Typist::load_state(sdk::StateReader& reader, const KeyboardLayout* layout) 
   const std::uint16_t version = reader.next_version(block_name).value_or(state_version);
   pace_loaded_ = false;
   list_loaded_ = false;
+  // Not kept: a read of a key given up just before the save is not looked for after a load.
+  given_up_ = {};
   if (version == version_3) {
     walk_version_3(io, *this);
     if (reader.failed()) return;

@@ -58,6 +58,10 @@ struct KeyboardFacts {
   // row's key bits; a read of the key variable (LAST_K, LASTK) sets every key; a single-key
   // test (the firmware's KM TEST KEY, BASIC's INKEY(n)) sets that key's bit.
   KeyBits program_read{};
+  // Keys a program read while the machine's own record of the keys still showed them as they
+  // were before the typist's last change (the CPC firmware's key map, a scan or two behind
+  // the matrix): a key let go just before was found down there.
+  KeyBits program_read_behind{};
   // The keys the typist held during that frame, mapped onto the family's matrix.
   KeyBits held{};
   // The keys that put the machine in the mode the key at the typist's step() needs (the
@@ -197,6 +201,10 @@ class Typist {
   // up, so that the program saw one press for two. Kept after the text ended, for the run's
   // report, and saved.
   std::uint64_t keys_unread() const noexcept { return keys_unread_; }
+  // A key was just given up unread and a program may still read it where the machine's record
+  // of the keys lags their release (KeyboardFacts::program_read_behind): the family goes on
+  // telling its facts (to next_frame) for a few frames, also after the text ended.
+  bool late_read_possible() const noexcept;
   // The frames a program takes to come back to a key it read, the longest over its recent
   // passes (0 before any).
   std::uint32_t program_pass() const noexcept { return pace(); }
@@ -255,6 +263,7 @@ class Typist {
   // The frames after which a key or a release no read met is given up; a shift leads its key
   // or trails it until the program saw it, for at most one of its passes.
   std::uint32_t patience() const noexcept;
+  std::uint32_t release_patience() const noexcept;
   std::uint32_t shift_patience() const noexcept;
   // The program's pass: the longest of its recent passes, or longer while a key it read is
   // still to come round again.
@@ -283,6 +292,10 @@ class Typist {
   KeyBits shift_keys_{};
   KeyBits seen_{};
   KeyBits unseen_up_{};
+  // The main keys of the last press given up unread, until the next press: a program that
+  // finds them down after all, in a record of the keys that lags their release, read them.
+  KeyBits given_up_{};
+  std::uint32_t given_up_frames_ = 0;
   KeyReader reader_ = KeyReader::counts;
   bool asked_ = false;
   std::uint32_t unread_ = 0;

@@ -168,6 +168,11 @@ class CpcMachine {
   std::array<std::uint8_t, 10> keys_tested{};
   std::array<std::uint8_t, 10> keys_tested_last_frame{};
   std::uint32_t keys_map_scan = 0;
+  // The keys up now that a program tested before the map caught up with the last change, this
+  // frame and the last: a key let go then still shows down there. Not kept with a saved
+  // state, since they matter only for the two scans after a change.
+  std::array<std::uint8_t, 10> keys_tested_behind{};
+  std::array<std::uint8_t, 10> keys_tested_behind_last_frame{};
   // Where the firmware's jumpblock sends KM TEST KEY, read from it each frame.
   std::uint16_t key_test_entry = 0;
   bool key_test_valid = false;
@@ -184,6 +189,8 @@ class CpcMachine {
     const auto shown = [&](std::size_t row, std::uint8_t bits) {
       const std::uint8_t now = scans >= 2 ? bits : scans == 1 ? static_cast<std::uint8_t>(bits & key_matrix[row]) : 0;
       keys_tested[row] = static_cast<std::uint8_t>(keys_tested[row] | now);
+      const std::uint8_t up = scans >= 2 ? 0 : static_cast<std::uint8_t>(bits & ~key_matrix[row]);
+      keys_tested_behind[row] = static_cast<std::uint8_t>(keys_tested_behind[row] | up);
     };
     shown(key >> 3, static_cast<std::uint8_t>(1u << (key & 7)));
     shown(2, 0xA0);

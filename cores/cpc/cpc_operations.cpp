@@ -90,6 +90,8 @@ void CpcCoreMachine::run_frame() {
   const bool scanned = m.frame_count >= first_ready_frame && m.rows_scanned_last_frame == all_rows;
   start_up.watch(scanned, start_up_limit);
   if (typist.idle()) {
+    // The last key given up may still be found down in the key map, lagging its release.
+    if (typist.late_read_possible()) typist.next_frame(false, keyboard_facts());
     if (!typing_keys.key1.empty() || !typing_keys.key2.empty()) {
       typing_keys = {};
       apply_input();
@@ -108,7 +110,7 @@ void CpcCoreMachine::run_frame() {
     apply_input();
   }
 
-  m.watch_keys(!typist.idle());
+  m.watch_keys(!typist.idle() || typist.late_read_possible());
   const std::uint32_t scans_before = m.keyboard_scans;
   const std::uint32_t polls_before = m.key_buffer_polls;
   const std::uint32_t filed_before = m.keys_filed;
@@ -154,6 +156,7 @@ KeyboardFacts CpcCoreMachine::keyboard_facts() const {
   const KeyBits rows = plena::whole_rows(m.program_rows_last_frame, 10);
   for (std::size_t row = 0; row < m.keys_tested_last_frame.size(); ++row) {
     facts.program_read[row] = static_cast<std::uint8_t>(rows[row] | m.keys_tested_last_frame[row]);
+    facts.program_read_behind[row] = m.keys_tested_behind_last_frame[row];
   }
   // A firmware of its own (a game cartridge), whose key buffer was not found: nothing tells
   // who reads the keys, on any frame.

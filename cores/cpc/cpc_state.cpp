@@ -149,6 +149,8 @@ void walk(Io& io, CpcCoreMachine& c) {
       io.field("ram", c.machine->ram());
     });
   }
+  m.keys_tested_behind.fill(0);
+  m.keys_tested_behind_last_frame.fill(0);
   sdk::z80_block(io, m.cpu);
   io.block("gate-array", gate_array_version, m.gate_array, gate_array_fields);
   if (m.has_asic) {

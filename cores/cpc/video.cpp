@@ -291,6 +291,8 @@ void CpcMachine::end_frame(std::uint64_t t) {
   program_rows = 0;
   keys_tested_last_frame = keys_tested;
   keys_tested.fill(0);
+  keys_tested_behind_last_frame = keys_tested_behind;
+  keys_tested_behind.fill(0);
   refresh_traps();
   ++frame_count;
   frame_done = true;

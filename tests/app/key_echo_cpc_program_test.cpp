@@ -369,6 +369,46 @@ TEST(CpcKeyEchoProgram, SlowPassesOverEveryKeyGetEachKeyTyped) {
   }
 }
 
+// A loop testing 17 keys with INKEY(n) after a pause whose pass is close to the three seconds a
+// key waits: a key the typist gave up may still be found by the next pass while the firmware's
+// key map shows it down, and the count is exactly the keys the program missed.
+TEST(CpcKeyEchoProgram, APassNearTheKeysWaitCountsOnlyTheKeysMissed) {
+  namespace echo = plena::cores::cpc::test;
+  struct Case {
+    const EchoModel* model;
+    int pause;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {&cpc_464, 2700, "mn2"},
+      {&cpc_6128, 2800, "QqrTT"},
+      {&cpc_464, 2800, "rTTq"},
+      {&cpc_464, 2600, "abba"},
+      {&cpc_6128, 2900, "MMnn22"},
+      {&cpc_464, 3000, "qq1!1"},
+      {&cpc_6128, 3000, "ttTdd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("FOR d=1 TO {} on the {}: {}", c.pause, c.model->id, c.text));
+    const std::string program = fmt::format(
+        "10 DIM n(16):FOR i=0 TO 16:READ n(i):NEXT:c$=\"abcdefghmnqrt1234\":s$=\"ABCDEFGHMNQRT!@#$\"\n"
+        "20 FOR d=1 TO {}:NEXT\n"
+        "30 FOR i=0 TO 16:t=INKEY(n(i)):IF t=0 THEN PRINT MID$(c$,i+1,1);\n"
+        "40 IF t=32 THEN PRINT MID$(s$,i+1,1);\n"
+        "50 NEXT:GOTO 20\n"
+        "60 DATA 69,54,62,61,58,53,52,44,38,46,67,50,51,64,65,57,56\nRUN\n",
+        c.pause);
+    plena::test::TempDir root;
+    const auto result = run_typed(root, *c.model, program + c.text, 3000 + static_cast<int>(c.text.size()) * 450);
+    if (!result) PLENA_SKIP_ABSENT() << "test data absent: the " << c.model->id << " ROMs";
+    EXPECT_EQ(result->code, 0) << result->err;
+    const std::string printed = echo::printed_after(result->screen, "RUN", c.text.size());
+    EXPECT_EQ(plena::test::keys_reported_unread(result->err), plena::test::keys_missed(c.text, printed))
+        << result->err << "\n"
+        << plena::test::joined(result->screen);
+  }
+}
+
 // A run that ends with keys still waiting says why, as every family does: a snapshot that
 // sits with the interrupts off never brings the firmware to its prompt, and nothing there
 // reads the keyboard.
