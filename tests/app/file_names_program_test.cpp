@@ -153,7 +153,9 @@ TEST_F(FileNames, PathsOnTheCommandLineThatAreNotUtf8AreOpenedAsGiven) {
   PLENA_REQUIRE_TESTDATA(tape, "programs/stime.tap");
   const fs::path root = dir / "datos\xe9";
   if (!add_roms(root / "bios", {"spectrum.rom"})) PLENA_SKIP_ABSENT() << "test data absent: the 48K ROM";
-  const fs::path latin_tape = dir / "casta\xf1" "a.tap";
+  const fs::path latin_tape = dir /
+                              "casta\xf1"
+                              "a.tap";
   fs::copy_file(tape, latin_tape);
   write(dir / "e\xe9.txt", R"({"schema_version": 1, "inputs": [{"frame": 0, "port": 0, "keys": ["a"]}]})");
   write(dir / "p\xe9.bas", "10 PRINT 1\n");

@@ -380,13 +380,8 @@ TEST(CpcKeyEchoProgram, APassNearTheKeysWaitCountsOnlyTheKeysMissed) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {&cpc_464, 2700, "mn2"},
-      {&cpc_6128, 2800, "QqrTT"},
-      {&cpc_464, 2800, "rTTq"},
-      {&cpc_464, 2600, "abba"},
-      {&cpc_6128, 2900, "MMnn22"},
-      {&cpc_464, 3000, "qq1!1"},
-      {&cpc_6128, 3000, "ttTdd"},
+      {&cpc_464, 2700, "mn2"},     {&cpc_6128, 2800, "QqrTT"}, {&cpc_464, 2800, "rTTq"},   {&cpc_464, 2600, "abba"},
+      {&cpc_6128, 2900, "MMnn22"}, {&cpc_464, 3000, "qq1!1"},  {&cpc_6128, 3000, "ttTdd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("FOR d=1 TO {} on the {}: {}", c.pause, c.model->id, c.text));
