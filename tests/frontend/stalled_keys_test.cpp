@@ -39,6 +39,7 @@
 #include "support/spectrum_tapes.hpp"
 #include "support/testdata.hpp"
 #include "support/z80_assembler.hpp"
+#include "support/z80_key_scans.hpp"
 #include "util/file_io.hpp"
 
 namespace plena::frontend {
@@ -508,40 +509,7 @@ struct KeyReaderCode {
   std::string_view scan;  // the key's number in E and A, Z when none is down
 };
 
-// The rows of port 0xFE, five keys each, as the Spectrum, the ZX81 and the Ace have them.
-constexpr std::string_view sinclair_scan = R"(
-        ld bc,0xFEFE
-        ld e,0
-        ld d,1
-srow:   in a,(c)
-        ld h,5
-sbit:   rra
-        jr c,snone
-        inc e
-        dec e
-        jr nz,snone
-        ld e,d
-snone:  inc d
-        dec h
-        jr nz,sbit
-        rlc b
-        jr c,srow
-        ld a,e
-        or a
-        ret
-)";
-
-// The CPC's ten rows through the PPI, the sound chip's register 14 selected once.
-constexpr std::string_view cpc_setup = R"(
-        ld bc,0xf40e
-        out (c),c
-        ld bc,0xf6c0
-        out (c),c
-        ld bc,0xf600
-        out (c),c
-        ld bc,0xf792
-        out (c),c
-)";
+// The CPC's ten rows through the PPI, set up by cpc_keyboard_setup.
 constexpr std::string_view cpc_scan = R"(
         ld de,0x4001
 crow:   ld b,0xf6
@@ -571,10 +539,10 @@ cgot:   ld a,e
 
 KeyReaderCode key_reader_code(Reading reading) {
   switch (reading) {
-    case Reading::spectrum: return {32768, 0x9000, 2688, "", sinclair_scan};
-    case Reading::zx81: return {16514, 0x7000, 2500, "", sinclair_scan};
-    case Reading::ace: return {0x8000, 0x9000, 2496, "", sinclair_scan};
-    default: return {0x9000, 0x9800, 2852, cpc_setup, cpc_scan};
+    case Reading::spectrum: return {32768, 0x9000, 2688, "", test::sinclair_row_scan};
+    case Reading::zx81: return {16514, 0x7000, 2500, "", test::sinclair_row_scan};
+    case Reading::ace: return {0x8000, 0x9000, 2496, "", test::sinclair_row_scan};
+    default: return {0x9000, 0x9800, 2852, test::cpc_keyboard_setup, cpc_scan};
   }
 }
 

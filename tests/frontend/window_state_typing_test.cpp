@@ -19,6 +19,7 @@
 #include "support/state_blocks.hpp"
 #include "support/testdata.hpp"
 #include "support/z80_assembler.hpp"
+#include "support/z80_key_scans.hpp"
 
 namespace plena::frontend {
 namespace {
@@ -75,28 +76,9 @@ down:   call look
 look:   ld b,{}
 frame:  halt
         djnz frame
-        ld bc,0xFEFE
-        ld e,0
-        ld d,1
-srow:   in a,(c)
-        ld h,5
-sbit:   rra
-        jr c,snone
-        inc e
-        dec e
-        jr nz,snone
-        ld e,d
-snone:  inc d
-        dec h
-        jr nz,sbit
-        rlc b
-        jr c,srow
-        ld a,e
-        or a
-        ret
-next:   dw 0
+{}next:   dw 0
 )",
-                                              looks));
+                                              looks, test::sinclair_row_scan));
   if (!image) {
     ADD_FAILURE() << image.error();
     return std::nullopt;

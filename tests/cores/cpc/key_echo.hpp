@@ -18,6 +18,7 @@
 
 #include "support/capture_text.hpp"
 #include "support/z80_assembler.hpp"
+#include "support/z80_key_scans.hpp"
 
 namespace plena::cores::cpc::test {
 
@@ -49,17 +50,10 @@ inline std::vector<std::uint8_t> echo_glyphs(const EchoModel& model, const std::
 // Waits for the keys up, then for a key, with the interrupts off, and files its key number;
 // after as many keys as CALL's argument, the interrupts on, it prints each through the
 // firmware's own table (KM GET TRANSLATE, TXT OUTPUT) and returns to BASIC.
-inline constexpr std::string_view echo_code = R"(
+inline const std::string echo_code = std::string(R"(
         org 0x9000
-        di
-        ld bc,0xf40e
-        out (c),c
-        ld bc,0xf6c0
-        out (c),c
-        ld bc,0xf600
-        out (c),c
-        ld bc,0xf792
-        out (c),c
+        di)") + std::string(plena::test::cpc_keyboard_setup) +
+                                     R"(
         ld hl,buf
 next:   call scan
         jr nz,next
