@@ -346,9 +346,10 @@ void MachineInput::key_down(const SDL_KeyboardEvent& key) {
   }
   const DirectKey direct{scancode, held_modifier_keys(key.mod), typed_character(key.scancode, key.mod),
                          control_combination(key.mod)};
-  // By position, the machine's typing of a text keeps the host's keys off its keyboard: a
-  // key pressed meanwhile is pressed once the text has ended, after those held back before it.
-  if (!keyboard_by_character_ && !modifier_scancode(scancode) && (machine_types_text_ || !held_back_.empty())) {
+  // The machine's typing of a text keeps the host's keys off its keyboard: a key pressed
+  // meanwhile (by position, or one with no character and nothing queued before it) is pressed
+  // once the text has ended, after those held back before it.
+  if (!modifier_scancode(scancode) && (machine_types_text_ || !held_back_.empty())) {
     held_back_.push_back(HeldBackKey{direct, key.timestamp, 0});
     return;
   }

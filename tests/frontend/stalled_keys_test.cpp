@@ -630,8 +630,12 @@ std::optional<std::pair<std::filesystem::path, std::string>> key_reader_start(co
 
 // The keyboard by position while the start-up text is typed into a program reading the
 // port itself.
+struct HeldKey;
+
 class HeldWhileTypedKeys : public StalledWindowKeys {
  protected:
+  void check_held(const HeldKey& held);
+
   // The numbers the reader wrote; nothing before it ran or without a state.
   std::optional<std::vector<std::uint8_t>> read_keys(unsigned buffer) {
     const auto core = machine_now();
@@ -647,15 +651,16 @@ class HeldWhileTypedKeys : public StalledWindowKeys {
     return keys;
   }
 
-  // The person's Z down for `seconds`, the window's passes going on meanwhile.
-  void hold_z(double seconds) {
+  // The person's key down for `seconds` (Z unless told), the window's passes going on
+  // meanwhile.
+  void hold_key(double seconds, SDL_Scancode scancode = SDL_SCANCODE_Z, const char* x11_name = "z") {
     const auto key = [&](bool down) {
       if (x11) {
-        xdotool(down ? "keydown z" : "keyup z");
+        xdotool(fmt::format("{} {}", down ? "keydown" : "keyup", x11_name));
         return;
       }
-      const_cast<bool*>(SDL_GetKeyboardState(nullptr))[SDL_SCANCODE_Z] = down;
-      push_key(app, SDL_SCANCODE_Z, SDL_KMOD_NONE, down);
+      const_cast<bool*>(SDL_GetKeyboardState(nullptr))[scancode] = down;
+      push_key(app, scancode, SDL_KMOD_NONE, down);
     };
     key(true);
     const std::uint64_t until = SDL_GetTicksNS() + static_cast<std::uint64_t>(seconds * 1e9);
@@ -667,56 +672,86 @@ class HeldWhileTypedKeys : public StalledWindowKeys {
   }
 };
 
-// Z held 0.7 s and 3 s while the start-up text is typed into a reader looking every 2 and
-// every 25 frames: the machine gets it once the text has ended, as a press of its own that
-// the reader takes after the text's keys.
+// A key the person holds while the start-up text is typed into a reader looking every `looks`
+// frames: the machine gets it once the text has ended, as a press of its own that the reader
+// takes after the text's keys (`number`, its number for the reader, once and last).
+struct HeldKey {
+  unsigned looks;
+  double seconds;
+  const char* text;  // leaves keys to type after the hold, at the reader's pace
+  SDL_Scancode scancode;
+  const char* x11_name;
+  std::uint8_t number;
+  bool by_character = false;
+};
+
+void HeldWhileTypedKeys::check_held(const HeldKey& held) {
+  const unsigned buffer = key_reader_code(GetParam().reading).buffer;
+  ASSERT_NO_FATAL_FAILURE(start([&] { return key_reader_start(root, GetParam().reading, held.looks, held.text); }));
+  if (IsSkipped()) return;
+  if (held.by_character) {
+    UiRequests by_character;
+    by_character.keyboard_by_character = true;
+    app.apply_ui_requests(by_character);
+    ASSERT_TRUE(app.machine_input().keyboard_by_character());
+  }
+  // The program goes in and runs as fast as the machine can, frames counted out, until the
+  // reader took the text's first key.
+  ASSERT_NO_FATAL_FAILURE(pause());
+  std::optional<std::vector<std::uint8_t>> keys;
+  for (int check = 0; check < 400 && (!keys || keys->empty()); ++check) {
+    ASSERT_NO_FATAL_FAILURE(run_frames(keys ? 10 : 50));
+    keys = read_keys(buffer);
+  }
+  ASSERT_TRUE(keys && !keys->empty()) << "the reader took no key";
+  ASSERT_EQ(app.running_session()->typing_snapshot().outcome, TypingOutcome::running) << "the text already ended";
+  // At the machine's own pace while the person holds the key, then as fast as it can.
+  app.run_hotkey(config::HotkeyAction::pause);
+  hold_key(held.seconds, held.scancode, held.x11_name);
+  inside(app).pace().change_speed(0);
+  const std::size_t expected = std::string_view(held.text).size() + 1;
+  for (int check = 0; check < 200 && keys && keys->size() < expected; ++check) {
+    run_machine_frames(app, 25);
+    keys = read_keys(buffer);
+  }
+  ASSERT_TRUE(keys) << "the reader is gone";
+  ASSERT_EQ(keys->size(), expected) << fmt::format("{}", fmt::join(*keys, " "));
+  EXPECT_EQ(std::ranges::count(*keys, held.number), 1);
+  EXPECT_EQ(keys->back(), held.number);
+  app.finish_session();
+}
+
+// Z held 0.7 s and 3 s, by position, into readers looking every 2 and every 25 frames.
 TEST_P(HeldWhileTypedKeys, AKeyHeldWhileTheTextIsTypedReachesTheProgramAfterIt) {
   const Reading reading = GetParam().reading;
-  const unsigned buffer = key_reader_code(reading).buffer;
   // Z's number for the reader: the key after CAPS SHIFT (the ZX81's SHIFT), after SHIFT and
   // SYMBOL SHIFT on the Ace, the CPC's key 71.
   const std::uint8_t z = reading == Reading::cpc ? 72 : reading == Reading::ace ? 3 : 2;
-  struct Hold {
-    unsigned looks;
-    double seconds;
-    const char* text;
+  const HeldKey holds[] = {
+      {2, 0.7, "qwertyuiop", SDL_SCANCODE_Z, "z", z},
+      {2, 3, "qwertyuiopasdfghjkl", SDL_SCANCODE_Z, "z", z},
+      {25, 0.7, "qwer", SDL_SCANCODE_Z, "z", z},
+      {25, 3, "qwerty", SDL_SCANCODE_Z, "z", z},
   };
-  // Each text leaves keys to type after the hold, at the reader's pace.
-  constexpr Hold holds[] = {
-      {2, 0.7, "qwertyuiop"},
-      {2, 3, "qwertyuiopasdfghjkl"},
-      {25, 0.7, "qwer"},
-      {25, 3, "qwerty"},
-  };
-  for (const Hold& hold : holds) {
-    SCOPED_TRACE(fmt::format("a look every {} frames, Z held {} s", hold.looks, hold.seconds));
-    ASSERT_NO_FATAL_FAILURE(start([&] { return key_reader_start(root, reading, hold.looks, hold.text); }));
-    if (IsSkipped()) return;
-    // The program goes in and runs as fast as the machine can, frames counted out, until the
-    // reader took the text's first key.
-    ASSERT_NO_FATAL_FAILURE(pause());
-    std::optional<std::vector<std::uint8_t>> keys;
-    for (int check = 0; check < 400 && (!keys || keys->empty()); ++check) {
-      ASSERT_NO_FATAL_FAILURE(run_frames(keys ? 10 : 50));
-      keys = read_keys(buffer);
-    }
-    ASSERT_TRUE(keys && !keys->empty()) << "the reader took no key";
-    ASSERT_EQ(app.running_session()->typing_snapshot().outcome, TypingOutcome::running) << "the text already ended";
-    // At the machine's own pace while the person holds the key, then as fast as it can.
-    app.run_hotkey(config::HotkeyAction::pause);
-    hold_z(hold.seconds);
-    inside(app).pace().change_speed(0);
-    const std::size_t expected = std::string_view(hold.text).size() + 1;
-    for (int check = 0; check < 200 && keys && keys->size() < expected; ++check) {
-      run_machine_frames(app, 25);
-      keys = read_keys(buffer);
-    }
-    ASSERT_TRUE(keys) << "the reader is gone";
-    ASSERT_EQ(keys->size(), expected) << fmt::format("{}", fmt::join(*keys, " "));
-    EXPECT_EQ(std::ranges::count(*keys, z), 1);
-    EXPECT_EQ(keys->back(), z);
-    app.finish_session();
+  for (const HeldKey& held : holds) {
+    SCOPED_TRACE(fmt::format("a look every {} frames, Z held {} s", held.looks, held.seconds));
+    ASSERT_NO_FATAL_FAILURE(check_held(held));
   }
+}
+
+// In character mode a key that types no character and finds nothing queued before it goes to
+// the machine's keyboard as by position: Home (GRAPHICS, the shift first for the reader) on
+// the Sinclair machines and the Ace, End (COPY, key 9) on the CPC.
+TEST_P(HeldWhileTypedKeys, AKeyWithNoCharacterHeldWhileTheTextIsTypedByCharacterReachesTheProgramAfterIt) {
+  const bool cpc = GetParam().reading == Reading::cpc;
+  const HeldKey held{2,
+                     0.7,
+                     "qwertyuiop",
+                     cpc ? SDL_SCANCODE_END : SDL_SCANCODE_HOME,
+                     cpc ? "End" : "Home",
+                     cpc ? std::uint8_t{10} : std::uint8_t{1},
+                     true};
+  ASSERT_NO_FATAL_FAILURE(check_held(held));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyboards, HeldWhileTypedKeys,
