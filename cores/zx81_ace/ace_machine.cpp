@@ -93,24 +93,35 @@ template <AceMachine::Steps Run>
 void AceMachine::run_frame() {
   frame_done = false;
   catch_up_video(cpu.tstates);
-  run_steps({.frame = true});
+  run_steps<true>({});
 }
 
-template <AceMachine::Steps Run>
+template <AceMachine::Steps Run, bool Frame>
 void AceMachine::run_steps_of(StepsEnd end) {
-  do {
-    if (!step_once<Run>()) return;
-  } while (!steps_done(end));
+  if constexpr (Frame) {
+    do {
+      if (!step_once<Run>()) return;
+    } while (!frame_done);
+  } else {
+    do {
+      if (!step_once<Run>()) return;
+    } while (cpu.tstates < end.tstates && !(end.prompt && at_prompt()));
+  }
 }
 
+template <bool Frame>
 void AceMachine::run_steps(StepsEnd end) {
-  while (!steps_done(end)) {
+  const auto done = [&] {
+    if constexpr (Frame) return frame_done;
+    return cpu.tstates >= end.tstates || (end.prompt && at_prompt());
+  };
+  while (!done()) {
     if (!last_key_watched) {
-      run_steps_of<Steps::unwatched>(end);
+      run_steps_of<Steps::unwatched, Frame>(end);
     } else if ((pc_watch[cpu.pc] & watch_key_reads) != 0) {
-      run_steps_of<Steps::watching>(end);
+      run_steps_of<Steps::watching, Frame>(end);
     } else {
-      run_steps_of<Steps::plain>(end);
+      run_steps_of<Steps::plain, Frame>(end);
     }
   }
 }
@@ -118,7 +129,7 @@ void AceMachine::run_steps(StepsEnd end) {
 void AceMachine::run_ticks(std::uint64_t ticks) {
   const std::uint64_t end = cpu.tstates + ticks;
   catch_up_video(cpu.tstates);
-  run_steps({.tstates = end});
+  run_steps<false>({end, false});
 }
 
 bool AceMachine::at_prompt() const {
@@ -128,7 +139,7 @@ bool AceMachine::at_prompt() const {
 bool AceMachine::run_until_prompt(std::uint64_t frames) {
   const std::uint64_t end = cpu.tstates + frames * frame_tstates;
   catch_up_video(cpu.tstates);
-  run_steps({.tstates = end, .prompt = true});
+  run_steps<false>({end, true});
   return at_prompt();
 }
 

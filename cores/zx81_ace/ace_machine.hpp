@@ -199,20 +199,18 @@ class AceMachine {
   // One step, or false without one where the PC asks for the other bus.
   template <Steps Run>
   bool step_once();
-  // Where a run of steps stops: at the frame's end, or at a T-state or the prompt, whichever
-  // comes first.
+  // Where a run of steps stops other than at the frame's end: at a T-state, or also at the
+  // prompt.
   struct StepsEnd {
-    bool frame = false;
-    std::uint64_t tstates = UINT64_MAX;
-    bool prompt = false;
+    std::uint64_t tstates;
+    bool prompt;
   };
-  bool steps_done(StepsEnd end) const {
-    return (end.frame && frame_done) || cpu.tstates >= end.tstates || (end.prompt && at_prompt());
-  }
-  // One loop for each kind of step, shared by every run: each holds a whole instruction
-  // decoder, and a copy for every kind of run made this the longest file of the build.
-  template <Steps Run>
+  // One loop for each kind of step and way of ending, shared by every run: each holds a whole
+  // instruction decoder, and a copy for every kind of run made this the longest file of the
+  // build. A frame's loop tests nothing else, being the one that runs nearly all the time.
+  template <Steps Run, bool Frame>
   void run_steps_of(StepsEnd end);
+  template <bool Frame>
   void run_steps(StepsEnd end);
   void save_trap();
   void load_trap();
