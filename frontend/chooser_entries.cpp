@@ -6,6 +6,18 @@
 #include "session/config_options.hpp"
 
 namespace plena::frontend {
+namespace {
+
+void find_missing(MachineChooserEntry& entry, const archive::BiosIndex& index) {
+  entry.missing_bios = archive::missing_bios_files(*entry.definition, index);
+  entry.other_crc.clear();
+  for (const BiosEntry* file : entry.missing_bios) {
+    const auto found = archive::rom_with_other_crc(index, *file);
+    entry.other_crc.push_back(found ? archive::other_crc_text(*found, *file) : std::string());
+  }
+}
+
+}  // namespace
 
 std::vector<MachineChooserEntry> chooser_entries(Launcher& launcher, const RunInfo& running, Logger& logger) {
   std::vector<MachineChooserEntry> entries;
@@ -26,7 +38,7 @@ std::vector<MachineChooserEntry> chooser_entries(Launcher& launcher, const RunIn
     }
     MachineChooserEntry entry;
     entry.definition = &definition;
-    entry.missing_bios = archive::missing_bios_files(definition, index);
+    find_missing(entry, index);
     for (const MachineOption& option : definition.options) {
       const auto found = merged.find(option.id);
       entry.option_values[option.id] = found != merged.end() ? found->second : option.default_value;
@@ -37,8 +49,7 @@ std::vector<MachineChooserEntry> chooser_entries(Launcher& launcher, const RunIn
   // are read again (once a run).
   const auto lacking = [](const MachineChooserEntry& entry) { return !entry.missing_bios.empty(); };
   if (std::ranges::any_of(entries, lacking) && launcher.recheck_bios_index()) {
-    for (MachineChooserEntry& entry : entries)
-      entry.missing_bios = archive::missing_bios_files(*entry.definition, index);
+    for (MachineChooserEntry& entry : entries) find_missing(entry, index);
   }
   return entries;
 }

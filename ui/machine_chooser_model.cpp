@@ -107,7 +107,14 @@ std::string MachineChooserModel::info_text() const {
 
 std::vector<std::string> MachineChooserModel::bios_lines() const {
   std::vector<std::string> lines;
-  for (const BiosEntry* file : entries.at(selected).missing_bios) {
+  const MachineChooserEntry& entry = entries.at(selected);
+  for (std::size_t i = 0; i < entry.missing_bios.size(); ++i) {
+    const BiosEntry* file = entry.missing_bios[i];
+    // A file of the name is there: "missing" would send the user looking for it.
+    if (i < entry.other_crc.size() && !entry.other_crc[i].empty()) {
+      lines.push_back(entry.other_crc[i]);
+      continue;
+    }
     lines.push_back(
         format_text(ui_text(UiText::chooser_missing_file), file->name, fmt::format("{:08x}", file->crc32), file->size));
   }

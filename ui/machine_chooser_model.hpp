@@ -21,6 +21,9 @@ struct MachineChooserEntry {
   const MachineDefinition* definition = nullptr;  // the catalogue's, which outlives the chooser
   std::vector<const BiosEntry*> missing_bios;     // into the definition's BIOS list; empty when complete
   OptionValues option_values;                     // a value for every option of the definition
+  // For each of missing_bios: how a file of its name with another CRC is told ("bios/... está,
+  // pero su CRC es ..."), or empty where there is none.
+  std::vector<std::string> other_crc;
 };
 
 // The chooser's answer: the machine, where to save the choice and the options to change.

@@ -368,5 +368,18 @@ TEST_F(ChromedApp, ChooserReadsTheBiosFilesBeforeItCallsARomMissing) {
   EXPECT_TRUE(zx81->missing_bios.empty()) << zx81->missing_bios.size();
 }
 
+// A file bearing a ROM's name with another CRC-32 is told as such in the chooser's BIOS lines,
+// as the run and -verifyroms tell it, not as a missing file.
+TEST_F(ChromedApp, TheChooserTellsARomOfTheRightNameWithAnotherCrc) {
+  root.write("bios/spectrum.rom", test::with_crc(std::vector<std::uint8_t>(16380, 0x5A), 0x12345678));
+  Launcher fresh = make_launcher();
+  std::vector<MachineChooserEntry> entries = chooser_entries(fresh, RunInfo{}, logger);
+  MachineChooserModel model;
+  model.set_entries(std::move(entries), "zx-spectrum-48k", false, false);
+  const std::vector<std::string> lines = model.bios_lines();
+  ASSERT_EQ(lines.size(), 1u) << fmt::format("{}", fmt::join(lines, "\n"));
+  EXPECT_EQ(lines[0], "bios/spectrum.rom está, pero su CRC es 12345678 y se espera ddee531f");
+}
+
 }  // namespace
 }  // namespace plena::frontend
