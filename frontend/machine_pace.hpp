@@ -30,7 +30,7 @@ class MachinePace {
   std::uint64_t free_runs() const noexcept { return free_runs_; }
   // The session runs free because the machine is loading: only at normal speed can that be
   // the reason, since at any other (the turbo key's too) the user asked for it.
-  bool fast_loading() const noexcept { return unthrottled_ && speed_ == 1; }
+  bool fast_loading() const noexcept { return unthrottled_ && loading_ && speed_ == 1; }
   bool turbo_held() const noexcept { return speed_before_fast_forward_.has_value(); }
   bool running() const noexcept { return running_; }
   bool frame_limit_reached() const noexcept { return frame_limit_reached_; }
@@ -41,6 +41,7 @@ class MachinePace {
   void machine_started() noexcept {
     paused_ = false;
     unthrottled_ = false;
+    loading_ = false;
     normal_rate_.restart();
     fast_load_news_.forget();
   }
@@ -49,10 +50,11 @@ class MachinePace {
     if (paused != paused_) normal_rate_.restart();
     paused_ = paused;
   }
-  void set_unthrottled(bool unthrottled) noexcept {
+  void set_unthrottled(bool unthrottled, bool loading) noexcept {
     if (unthrottled != unthrottled_) normal_rate_.restart();
     if (unthrottled && !unthrottled_) ++free_runs_;
     unthrottled_ = unthrottled;
+    loading_ = loading;
   }
   // Whether the load the machine runs free for (`loading`) from `now_ns` is one not told yet.
   bool fast_load_is_news(bool loading, std::int64_t now_ns) noexcept { return fast_load_news_.follow(loading, now_ns); }
@@ -98,6 +100,7 @@ class MachinePace {
   bool paused_ = false;
   bool auto_paused_ = false;
   bool unthrottled_ = false;
+  bool loading_ = false;
   std::uint64_t free_runs_ = 0;
   bool running_ = true;
   bool frame_limit_reached_ = false;

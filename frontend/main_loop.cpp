@@ -146,7 +146,7 @@ void WindowApp::handle_session_event(SessionEvent& event) {
         } else if constexpr (std::is_same_v<Event, events::OptionSet>) {
           machine_input_.device_option_set(payload.id);
         } else if constexpr (std::is_same_v<Event, events::ThrottleChanged>) {
-          pace_.set_unthrottled(payload.unthrottled);
+          pace_.set_unthrottled(payload.unthrottled, payload.loading);
           const bool loading = pace_.fast_loading() && !(session && only_disks_at_work(session->media_snapshot()));
           if (pace_.fast_load_is_news(loading, steady_ns())) {
             show_machine_report(UiText::fast_loading);

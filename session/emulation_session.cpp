@@ -598,13 +598,15 @@ void EmulationSession::pace(CoreHost& host, const std::stop_token& stop) {
   // frames and repeat it.
   const bool fast_loading = config_.fast_load_turbo && host.context->fast_loading && !keys_held_;
   const bool unthrottled = run_unthrottled(run_frames_active_, speed_, fast_loading);
-  if (unthrottled != unthrottled_) {
+  const bool loading = unthrottled && speed_ == 1;
+  if (unthrottled != unthrottled_ || loading != unthrottled_loading_) {
     unthrottled_ = unthrottled;
+    unthrottled_loading_ = loading;
     last_display_ns_ = 0;
     // The window tells a load from a drive's own work by what the units do as the free run
     // starts: it reads them as they are now, not as the last round of ten frames left them.
     if (auto listed = host.media_list()) store_media_units(std::move(*listed));
-    post(events::ThrottleChanged{unthrottled});
+    post(events::ThrottleChanged{unthrottled, loading});
   }
   if (!unthrottled) {
     fetch_and_publish(host);

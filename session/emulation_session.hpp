@@ -201,6 +201,7 @@ class alignas(64) EmulationSession {
   uint64_t frames_run_ = 0;
   std::atomic<uint64_t> frames_run_shared_{0};
   bool unthrottled_ = false;
+  bool unthrottled_loading_ = false;
   // The interface's ports hold a key of a machine keyboard.
   bool keys_held_ = false;
   // A write-back reports the file it wrote; the first file of a blank medium is no news.

@@ -48,6 +48,10 @@ struct AudioOverrun {
 };
 struct ThrottleChanged {
   bool unthrottled = false;
+  // Running free for a load at the normal speed: the session's word, since the window's own
+  // speed may have changed since the session began this free run (a free run at 4x goes on
+  // until the session takes the new speed).
+  bool loading = false;
 };
 struct MediumWrittenBack {
   uint32_t unit = 0;

@@ -59,9 +59,13 @@ TEST(MachinePace, BackgroundPauseIsAskedOnceAndResumesOnlyItsOwn) {
   EXPECT_FALSE(r.pace.auto_paused());
 }
 
+// The session says whether its free run is a load at the normal speed: a free run it began at
+// 4x and tells of after the window went back to the normal speed is no load.
 TEST(MachinePace, OnlyAFreeRunAtNormalSpeedIsAFastLoad) {
   Recorder r;
-  r.pace.set_unthrottled(true);
+  r.pace.set_unthrottled(true, false);
+  EXPECT_FALSE(r.pace.fast_loading());
+  r.pace.set_unthrottled(true, true);
   EXPECT_TRUE(r.pace.fast_loading());
   r.pace.start_turbo();
   EXPECT_FALSE(r.pace.fast_loading());
@@ -74,7 +78,7 @@ TEST(MachinePace, OnlyAFreeRunAtNormalSpeedIsAFastLoad) {
 TEST(MachinePace, FreeRunsAreCountedEachOnce) {
   Recorder r;
   EXPECT_EQ(r.pace.free_runs(), 0u);
-  for (const bool unthrottled : {true, true, false, false, true, false}) r.pace.set_unthrottled(unthrottled);
+  for (const bool unthrottled : {true, true, false, false, true, false}) r.pace.set_unthrottled(unthrottled, unthrottled);
   EXPECT_EQ(r.pace.free_runs(), 2u);
 }
 
@@ -100,10 +104,10 @@ TEST(MachinePace, TheNormalSpeedShareIsMeasuredSinceTheLastChangeOfPace) {
   r.pace.count_frames(4050, 4 * second);
   EXPECT_DOUBLE_EQ(*r.pace.normal_speed_share(hz), 1.0);
 
-  r.pace.set_unthrottled(true);  // a fast load
+  r.pace.set_unthrottled(true, true);  // a fast load
   r.pace.count_frames(9000, 5 * second);
   EXPECT_EQ(r.pace.normal_speed_share(hz), std::nullopt);
-  r.pace.set_unthrottled(false);
+  r.pace.set_unthrottled(false, false);
   r.pace.count_frames(9010, 5 * second + 200'000'000);
   EXPECT_EQ(r.pace.normal_speed_share(hz), std::nullopt);  // the frames of the load do not count
   r.pace.count_frames(9060, 6 * second + 200'000'000);

@@ -129,7 +129,7 @@ TEST_F(ReportingApp, ReportsOnTheBarAreLoggedInSpanish) {
   inside(app).slots().choose(3);
   press(config::HotkeyAction::save_state);
   ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == "state saved"; })) << app.status().text();
-  app.running_session()->events.push(events::ThrottleChanged{true});
+  app.running_session()->events.push(events::ThrottleChanged{true, true});
   ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == "loading at maximum speed"; }))
       << app.status().text();
   const auto logged = log_lines();
@@ -378,7 +378,7 @@ TEST_F(ReportingApp, AWriteThatCouldNotBeMadeStaysOnTheBarAndIsToldAgainAtTheClo
   SessionError failed{.kind = ErrorKind::internal, .message = cause, .output_lost = true, .retried = true};
   app.running_session()->events.push(events::ErrorReported{failed});
   ASSERT_TRUE(frames_until(app, [&] { return app.status().text() == shown; })) << app.status().text();
-  app.running_session()->events.push(events::ThrottleChanged{true});
+  app.running_session()->events.push(events::ThrottleChanged{true, true});
   app.running_session()->events.push(events::MediumWrittenBack{0, "other.dsk"});
   for (int pass = 0; pass < 5; ++pass) app.run_pass();
   EXPECT_EQ(app.status().text(), shown);

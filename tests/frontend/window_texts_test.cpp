@@ -269,6 +269,23 @@ TEST_F(TextsApp, FasterByChoiceDoesNotClaimLoading) {
   EXPECT_FALSE(app.build_ui_model().fast_loading);
 }
 
+// The session's word of a free run it began at 4x, coming after the window went back to the
+// normal speed (a busy host is late with it), is no load.
+TEST_F(TextsApp, AFreeRunToldLateAfterTheSpeedWentBackIsNoLoad) {
+  ASSERT_NO_FATAL_FAILURE(start("test-pattern", {}));
+  if (IsSkipped()) return;
+  const std::string loading(ui_text_cell(UiText::fast_loading, UiLanguage::en));
+  UiRequests normal;
+  normal.speed = 1;
+  app.apply_ui_requests(normal);
+  app.running_session()->events.push(events::ThrottleChanged{true, false});
+  for (int pass = 0; pass < 5; ++pass) app.run_pass();
+  EXPECT_NE(app.status().text(), loading);
+  EXPECT_FALSE(app.build_ui_model().fast_loading);
+  app.running_session()->events.push(events::ThrottleChanged{true, true});
+  EXPECT_TRUE(frames_until(app, [&] { return app.status().text() == loading; })) << app.status().text();
+}
+
 // A blank disk made in drive A: the bar says so and stays with it (nothing has been
 // written to the disk yet), and the title and the bar name the disk, not "no file".
 TEST_F(TextsApp, ANewDiskIsNamedAndNotReportedAsWritten) {

@@ -124,7 +124,7 @@ TEST(EventQueue, QueueOfKeptKindsGrowsPastTheLimit) {
 TEST(EventQueue, DropSkipsKeptEventsAndKeepsOrder) {
   EventQueue queue(8);
   queue.push(events::ErrorReported{});
-  queue.push(events::ThrottleChanged{true});
+  queue.push(events::ThrottleChanged{true, true});
   queue.push(events::BasicListing{"10 REM"});
   queue.push(events::MediaBlocksReady{});
   queue.push(events::Paused{});
