@@ -78,7 +78,8 @@ TEST(MachinePace, OnlyAFreeRunAtNormalSpeedIsAFastLoad) {
 TEST(MachinePace, FreeRunsAreCountedEachOnce) {
   Recorder r;
   EXPECT_EQ(r.pace.free_runs(), 0u);
-  for (const bool unthrottled : {true, true, false, false, true, false}) r.pace.set_unthrottled(unthrottled, unthrottled);
+  for (const bool unthrottled : {true, true, false, false, true, false})
+    r.pace.set_unthrottled(unthrottled, unthrottled);
   EXPECT_EQ(r.pace.free_runs(), 2u);
 }
 
