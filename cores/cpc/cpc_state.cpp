@@ -149,8 +149,6 @@ void walk(Io& io, CpcCoreMachine& c) {
       io.field("ram", c.machine->ram());
     });
   }
-  m.keys_tested_behind.fill(0);
-  m.keys_tested_behind_last_frame.fill(0);
   sdk::z80_block(io, m.cpu);
   io.block("gate-array", gate_array_version, m.gate_array, gate_array_fields);
   if (m.has_asic) {
@@ -180,6 +178,9 @@ void CpcCoreMachine::save_state(sdk::StateWriter& writer) {
 void CpcCoreMachine::load_state(sdk::StateReader& reader) {
   sdk::StateLoad io(reader);
   walk(io, *this);
+  // Not kept in a state, and only a load forgets them: saving leaves the run as it was.
+  machine->keys_tested_behind.fill(0);
+  machine->keys_tested_behind_last_frame.fill(0);
   typist.load_state(reader, keyboard_layout);
 }
 

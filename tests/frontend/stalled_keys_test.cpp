@@ -416,10 +416,7 @@ TEST_P(SymbolWindowKeys, CharacterModeTypesTheExtendedModeSymbols) {
   ASSERT_NO_FATAL_FAILURE(start());
   if (IsSkipped()) return;
   ASSERT_TRUE(ready()) << screen_now();
-  UiRequests by_character;
-  by_character.keyboard_by_character = true;
-  app.apply_ui_requests(by_character);
-  ASSERT_TRUE(app.machine_input().keyboard_by_character());
+  ASSERT_TRUE(choose_keyboard_by_character(app));
   run_machine_frames(app, 25);
 
   // E in keyword mode is REM, as a person types it.
@@ -453,10 +450,7 @@ TEST_P(QueuedStateKeys, AStateSavedMidTextAndLoadedTypesEachCharacterOnce) {
   ASSERT_NO_FATAL_FAILURE(start());
   if (IsSkipped()) return;
   ASSERT_TRUE(ready()) << screen_now();
-  UiRequests by_character;
-  by_character.keyboard_by_character = true;
-  app.apply_ui_requests(by_character);
-  ASSERT_TRUE(app.machine_input().keyboard_by_character());
+  ASSERT_TRUE(choose_keyboard_by_character(app));
   run_machine_frames(app, 25);
 
   const std::string text = "1234567891234567890";
@@ -689,12 +683,7 @@ void HeldWhileTypedKeys::check_held(const HeldKey& held) {
   const unsigned buffer = key_reader_code(GetParam().reading).buffer;
   ASSERT_NO_FATAL_FAILURE(start([&] { return key_reader_start(root, GetParam().reading, held.looks, held.text); }));
   if (IsSkipped()) return;
-  if (held.by_character) {
-    UiRequests by_character;
-    by_character.keyboard_by_character = true;
-    app.apply_ui_requests(by_character);
-    ASSERT_TRUE(app.machine_input().keyboard_by_character());
-  }
+  if (held.by_character) ASSERT_TRUE(choose_keyboard_by_character(app));
   // The program goes in and runs as fast as the machine can, frames counted out, until the
   // reader took the text's first key.
   ASSERT_NO_FATAL_FAILURE(pause());

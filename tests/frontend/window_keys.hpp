@@ -133,15 +133,20 @@ inline void press_combination(WindowApp& app, KeyCombination combination, const 
   next_pass();
 }
 
-// Starts `setup`'s machine in the shown window, its keyboard by character (Input > Keyboard >
-// By character, as the menu asks for it); whether both took.
-inline bool start_typing_by_character(WindowApp& app, SessionSetup setup) {
-  if (!app.start_machine(std::move(setup), false).has_value()) return false;
-  SDL_ShowWindow(app.host_window().window());
+// The running machine's keyboard by character (Input > Keyboard > By character, as the menu
+// asks for it); whether it took.
+inline bool choose_keyboard_by_character(WindowApp& app) {
   UiRequests by_character;
   by_character.keyboard_by_character = true;
   app.apply_ui_requests(by_character);
   return app.machine_input().keyboard_by_character();
+}
+
+// Starts `setup`'s machine in the shown window, its keyboard by character; whether both took.
+inline bool start_typing_by_character(WindowApp& app, SessionSetup setup) {
+  if (!app.start_machine(std::move(setup), false).has_value()) return false;
+  SDL_ShowWindow(app.host_window().window());
+  return choose_keyboard_by_character(app);
 }
 
 // Whether, within `frames` frames of the machine, the window's typing queue emptied and the
