@@ -2,6 +2,6 @@
 
 namespace plena::chips {
 
-template class Z80<SandboxBus>;
+PLENA_Z80_OUT_OF_LINE(, SandboxZ80);
 
 }  // namespace plena::chips

@@ -7,6 +7,15 @@
 
 #define PLENA_Z80_INLINE [[gnu::always_inline]] inline
 #define PLENA_Z80_LAMBDA_INLINE __attribute__((always_inline))
+// The parts of the decoder a step calls out of line, for one CPU type (an alias, `Cpu`):
+// `extern` in the machine's header, empty in the one file that compiles them. The rest is
+// always inlined into the machine's own loop; instantiating the whole class would compile
+// another copy of step() that nothing calls, a third of such a file's compile time.
+#define PLENA_Z80_OUT_OF_LINE(keyword, Cpu)            \
+  keyword template void Cpu::execute_cb(std::uint8_t); \
+  keyword template void Cpu::execute_ed(std::uint8_t); \
+  keyword template void Cpu::index_cb<1>();            \
+  keyword template void Cpu::index_cb<2>()
 
 namespace plena::chips {
 
@@ -73,7 +82,6 @@ class Z80 : public Base {
   }
 
   PLENA_Z80_INLINE void step();
-  void execute(u8 opcode);
 
   // Shared operations, each byte a separate bus access.
   PLENA_Z80_INLINE u8 fetch_opcode() {
@@ -360,15 +368,6 @@ void Z80<Bus, Base>::step() {
   execute_main<0>(fetch_opcode());
 }
 
-template <Z80Bus Bus, class Base>
-void Z80<Bus, Base>::execute(u8 opcode) {
-  switch (index_register) {
-    case Z80IndexRegister::hl: execute_main<0>(opcode); break;
-    case Z80IndexRegister::ix: execute_main<1>(opcode); break;
-    case Z80IndexRegister::iy: execute_main<2>(opcode); break;
-  }
-}
-
 }  // namespace plena::chips
 
 #include "cpu/z80_ops.hpp"
@@ -377,8 +376,9 @@ void Z80<Bus, Base>::execute(u8 opcode) {
 
 namespace plena::chips {
 
-// The BASIC number sandbox and the CP/M test programs run the CPU on the same bus; it is
-// compiled once, in sandbox_z80.cpp, instead of in every file that runs it.
-extern template class Z80<SandboxBus>;
+// The BASIC number sandbox and the CP/M test programs run the CPU on the same bus; its
+// out-of-line parts are compiled once, in sandbox_z80.cpp, instead of in every file that runs it.
+using SandboxZ80 = Z80<SandboxBus>;
+PLENA_Z80_OUT_OF_LINE(extern, SandboxZ80);
 
 }  // namespace plena::chips

@@ -309,8 +309,9 @@ class CpcMachine {
 
 namespace plena::chips {
 
-// The CPU on this machine's bus is compiled once, beside the frame loop that runs it
-// (run_loop.cpp), not again in every file that steps it.
-extern template class Z80<cores::cpc::CpcBus>;
+// The CPU's out-of-line parts on this machine's bus are compiled once, beside the frame loop
+// that runs it (run_loop.cpp), not again in every file that steps it.
+using CpcZ80 = Z80<cores::cpc::CpcBus>;
+PLENA_Z80_OUT_OF_LINE(extern, CpcZ80);
 
 }  // namespace plena::chips

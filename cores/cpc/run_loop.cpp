@@ -184,6 +184,6 @@ void CpcMachine::accelerate_tape_loop(std::uint64_t t) {
 
 namespace plena::chips {
 
-template class Z80<cores::cpc::CpcBus>;
+PLENA_Z80_OUT_OF_LINE(, CpcZ80);
 
 }  // namespace plena::chips

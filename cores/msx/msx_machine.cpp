@@ -424,6 +424,6 @@ void MsxMachine::set_disk_protect(std::uint64_t drive, bool on) {
 
 namespace plena::chips {
 
-template class Z80<cores::msx::MsxBus>;
+PLENA_Z80_OUT_OF_LINE(, MsxZ80);
 
 }  // namespace plena::chips

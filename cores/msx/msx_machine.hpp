@@ -337,8 +337,9 @@ inline std::uint32_t MsxBus::halt_cycle(std::uint16_t pc, std::uint16_t, std::ui
 
 namespace plena::chips {
 
-// The CPU on this machine's bus is compiled once, beside the frame loop that runs it
-// (msx_machine.cpp), not again in every file that steps it.
-extern template class Z80<cores::msx::MsxBus>;
+// The CPU's out-of-line parts on this machine's bus are compiled once, beside the frame loop
+// that runs it (msx_machine.cpp), not again in every file that steps it.
+using MsxZ80 = Z80<cores::msx::MsxBus>;
+PLENA_Z80_OUT_OF_LINE(extern, MsxZ80);
 
 }  // namespace plena::chips

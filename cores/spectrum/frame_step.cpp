@@ -501,7 +501,7 @@ void SpectrumMachine::end_frame() {
 
 namespace plena::chips {
 
-template class Z80<cores::spectrum::SpectrumBus>;
-template class Z80<cores::spectrum::SpectrumWatchingBus, Z80<cores::spectrum::SpectrumBus>>;
+PLENA_Z80_OUT_OF_LINE(, SpectrumZ80);
+PLENA_Z80_OUT_OF_LINE(, SpectrumWatchingZ80);
 
 }  // namespace plena::chips

@@ -305,9 +305,11 @@ inline std::uint32_t SpectrumMachine::write_memory(std::uint16_t address, std::u
 
 namespace plena::chips {
 
-// The CPU on this machine's bus is compiled once, beside the frame loop that runs it
-// (frame_step.cpp), not again in every file that steps it.
-extern template class Z80<cores::spectrum::SpectrumBus>;
-extern template class Z80<cores::spectrum::SpectrumWatchingBus, Z80<cores::spectrum::SpectrumBus>>;
+// The CPU's out-of-line parts on this machine's buses are compiled once, beside the frame loop
+// that runs it (frame_step.cpp), not again in every file that steps it.
+using SpectrumZ80 = Z80<cores::spectrum::SpectrumBus>;
+using SpectrumWatchingZ80 = Z80<cores::spectrum::SpectrumWatchingBus, SpectrumZ80>;
+PLENA_Z80_OUT_OF_LINE(extern, SpectrumZ80);
+PLENA_Z80_OUT_OF_LINE(extern, SpectrumWatchingZ80);
 
 }  // namespace plena::chips

@@ -59,6 +59,6 @@ void step(chips::Z80<chips::SandboxBus>& cpu) { cpu.step(); }
 
 namespace plena::chips {
 
-template class Z80<test::RecordingBus>;
+PLENA_Z80_OUT_OF_LINE(, RecordingZ80);
 
 }  // namespace plena::chips

@@ -94,8 +94,9 @@ void step(chips::Z80<chips::SandboxBus>& cpu);
 
 namespace plena::chips {
 
-// Every CPU test file runs the CPU on this bus; it is compiled once, in recording_bus.cpp,
-// rather than once a file.
-extern template class Z80<test::RecordingBus>;
+// Every CPU test file runs the CPU on this bus; its out-of-line parts are compiled once, in
+// recording_bus.cpp, rather than once a file.
+using RecordingZ80 = Z80<test::RecordingBus>;
+PLENA_Z80_OUT_OF_LINE(extern, RecordingZ80);
 
 }  // namespace plena::chips

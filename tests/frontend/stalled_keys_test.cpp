@@ -683,7 +683,9 @@ void HeldWhileTypedKeys::check_held(const HeldKey& held) {
   const unsigned buffer = key_reader_code(GetParam().reading).buffer;
   ASSERT_NO_FATAL_FAILURE(start([&] { return key_reader_start(root, GetParam().reading, held.looks, held.text); }));
   if (IsSkipped()) return;
-  if (held.by_character) ASSERT_TRUE(choose_keyboard_by_character(app));
+  if (held.by_character) {
+    ASSERT_TRUE(choose_keyboard_by_character(app));
+  }
   // The program goes in and runs as fast as the machine can, frames counted out, until the
   // reader took the text's first key.
   ASSERT_NO_FATAL_FAILURE(pause());
