@@ -11,7 +11,9 @@ exec 3>&1 1>&2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build=${PLENUMBRA_WINDOWS_BUILD:-$root/build-windows}
-jobs=${PLENUMBRA_JOBS:-$(nproc)}
+# shellcheck source=jobs.sh
+source "$here/jobs.sh"
+jobs=$(build_jobs)
 export PLENUMBRA_DEPS=${PLENUMBRA_DEPS:-$HOME/.cache/plenumbra-deps}
 deps=$PLENUMBRA_DEPS
 

@@ -13,4 +13,6 @@ export PLENUMBRA_DEPS=${PLENUMBRA_DEPS:-$HOME/.cache/plenumbra-deps}
 generator=()
 [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja -DCMAKE_BUILD_TYPE=Release)
 cmake -S "$root" -B "$build" "${generator[@]}" -DPLENUMBRA_DEPS="$PLENUMBRA_DEPS" "$@" >&2
-cmake --build "$build" -j "$(nproc)" >&2
+# shellcheck source=jobs.sh
+source "$here/jobs.sh"
+cmake --build "$build" -j "$(build_jobs)" >&2

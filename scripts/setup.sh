@@ -9,6 +9,8 @@ exec 3>&1 1>&2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=deps.env
 source "$here/deps.env"
+# shellcheck source=jobs.sh
+source "$here/jobs.sh"
 deps=${PLENUMBRA_DEPS:-$HOME/.cache/plenumbra-deps}
 mkdir -p "$deps/src"
 
@@ -126,7 +128,7 @@ if [ ! -f "$deps/sdl3/.built" ] || [ "$(cat "$deps/sdl3/.built")" != "$sdl3_stam
     -DCMAKE_INSTALL_PREFIX="$deps/sdl3" -DCMAKE_INSTALL_LIBDIR=lib "${sdl3_options[@]}" \
     >"$deps/sdl3-configure.log" 2>&1 ||
     { tail -c 3000 "$deps/sdl3-configure.log"; die "SDL3 configuration failed"; }
-  cmake --build "$deps/build/sdl3" -j "$(nproc)" >"$deps/sdl3-build.log" 2>&1 ||
+  cmake --build "$deps/build/sdl3" -j "$(build_jobs)" >"$deps/sdl3-build.log" 2>&1 ||
     { tail -c 3000 "$deps/sdl3-build.log"; die "SDL3 build failed"; }
   cmake --install "$deps/build/sdl3" >/dev/null
   echo "$sdl3_stamp" >"$deps/sdl3/.built"

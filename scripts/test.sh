@@ -11,4 +11,6 @@ timing_begin
 [ "${PLENUMBRA_SKIP_SETUP:-0}" = 1 ] || timed set-up bash "$here/setup.sh"
 PLENUMBRA_SKIP_SETUP=1 timed build bash "$here/build.sh" "$build"
 cd "$build"
-timed tests ctest --output-on-failure -j "$(nproc)" --timeout 1500 "$@"
+# Twice the processors: the window tests wait on their X server and the machine's clock most
+# of their time, which the others take; every test waits on events, not on wall time.
+timed tests ctest --output-on-failure -j "$(($(nproc) * 2))" --timeout 1500 "$@"
