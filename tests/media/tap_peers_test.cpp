@@ -10,10 +10,10 @@ namespace {
 
 TEST(TapPeers, ZmakebasTapeReadsListsAndWritesBack) {
   PLENA_REQUIRE_TOOL(zmakebas, "zmakebas");
-  test::TempDir dir;
-  const auto made = test::zmakebas_tape(zmakebas, dir);
+  plena::test::TempDir dir;
+  const auto made = plena::test::zmakebas_tape(zmakebas, dir);
   ASSERT_FALSE(made.empty());
-  const auto bytes = test::read_bytes(made);
+  const auto bytes = plena::test::read_bytes(made);
 
   const auto tape = read_tap(bytes, "prueba.tap");
   ASSERT_TRUE(tape);
@@ -24,8 +24,8 @@ TEST(TapPeers, ZmakebasTapeReadsListsAndWritesBack) {
   EXPECT_EQ(header.pilot_count, 8063);
   EXPECT_EQ(data.pilot_count, 3223);
 
-  if (const auto tzxlist = test::find_tool("tzxlist")) {
-    const auto listed = test::run_executable(*tzxlist, {made.string()});
+  if (const auto tzxlist = plena::test::find_tool("tzxlist")) {
+    const auto listed = plena::test::run_executable(*tzxlist, {made.string()});
     ASSERT_EQ(listed.code, 0);
     std::string expected;
     for (const TapeBlock& block : *tape) {
@@ -49,10 +49,10 @@ TEST(TapPeers, ZmakebasTapeReadsListsAndWritesBack) {
   const auto written = write_tap({}, blocks);
   ASSERT_TRUE(written);
   EXPECT_EQ(*written, bytes);
-  if (const auto listbasic = test::find_tool("listbasic")) {
+  if (const auto listbasic = plena::test::find_tool("listbasic")) {
     const auto copy = dir / "copia.tap";
-    test::write_bytes(copy, *written);
-    const auto listed = test::run_executable(*listbasic, {copy.string()});
+    plena::test::write_bytes(copy, *written);
+    const auto listed = plena::test::run_executable(*listbasic, {copy.string()});
     EXPECT_EQ(listed.code, 0);
     EXPECT_EQ(listed.out, "   10 PRINT \"HOLA\"\n   20 GO TO 10\n");
   }

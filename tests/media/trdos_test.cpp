@@ -367,12 +367,12 @@ TEST(Trdos, Scl2trdAgreesWithOurArchive) {
   if (scl2trd.empty()) PLENA_SKIP_ABSENT() << "scl2trd (fuse-emulator-utils) absent";
   const auto ours = write_scl(read_trd_ok(trd_with_files({{"first   ", 'B', 5}, {"second  ", 'C', 20}})), {});
   ASSERT_TRUE(ours);
-  test::TempDir dir;
+  plena::test::TempDir dir;
   const auto scl_path = dir.write("two.scl", *ours);
   const auto trd_path = dir / "two.trd";
-  const auto run = test::run_executable(scl2trd, {scl_path.string(), trd_path.string()});
+  const auto run = plena::test::run_executable(scl2trd, {scl_path.string(), trd_path.string()});
   ASSERT_EQ(run.code, 0) << run.err;
-  const std::string text = test::read_text(trd_path);
+  const std::string text = plena::test::read_text(trd_path);
   const std::vector<std::uint8_t> theirs(text.begin(), text.end());
 
   const DiskImage from_tool = read_trd_ok(theirs);

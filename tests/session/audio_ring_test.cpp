@@ -236,12 +236,12 @@ TEST(AudioRing, ProducerAndConsumerOnTwoThreads) {
   constexpr int per_frame = 1764;
   std::atomic<bool> done{false};
   std::thread producer([&] {
-    std::stop_source stop;
     int16_t next = 0;
     for (int f = 0; f < frames; ++f) {
       const auto frame = ramp(per_frame, next);
       next = static_cast<int16_t>(next + per_frame);
-      const auto r = ring->push(frame, 1'000'000, stop.get_token(), [] { std::this_thread::yield(); });
+      // A token no one can stop: the producer ends by its count.
+      const auto r = ring->push(frame, 1'000'000, std::stop_token{}, [] { std::this_thread::yield(); });
       ASSERT_EQ(r.dropped, 0u);
     }
     done = true;
