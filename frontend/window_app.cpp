@@ -11,12 +11,28 @@
 #include "session/config_options.hpp"
 #include "ui/about_link.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace plena::frontend {
 
 namespace {
 
 // Sound is started on its own: a window whose sound driver cannot start still opens, silent.
 constexpr SDL_InitFlags sdl_subsystems = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD;
+
+#ifdef _WIN32
+// SDL frees XInput1_4.dll when the gamepads close. Wine's XInput then stops its device thread
+// from the DLL's detach and unmaps the DLL while that thread may still be returning into it:
+// on a busy host the thread faults on the unmapped code and the program never ends. Kept
+// loaded until the process ends, the DLL is never detached under a running thread.
+void keep_xinput_loaded() {
+  HMODULE module = nullptr;
+  if (LoadLibraryExW(L"XInput1_4.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32) != nullptr)
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, L"XInput1_4.dll", &module);
+}
+#endif
 
 }  // namespace
 
@@ -65,6 +81,9 @@ void WindowApp::open_interface() {
 std::expected<void, WindowError> WindowApp::run() {
   if (!terminate_requests) terminate_requests.emplace();
   if (SDL_WasInit(sdl_subsystems) != sdl_subsystems) {
+#ifdef _WIN32
+    keep_xinput_loaded();
+#endif
     if (!SDL_Init(sdl_subsystems))
       return std::unexpected(window_error(std::string(msg::sdl_init_failed) + SDL_GetError()));
     owns_sdl = true;

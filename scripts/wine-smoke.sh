@@ -27,14 +27,23 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
 set_up() {
   need_packages "${wine_packages[@]}"
-  [ ! -f "$WINEPREFIX/.plenumbra-ready" ] || return 0
-  say "making the Wine prefix (once)"
-  # Wine makes the prefix's own folder only, not the ones above it.
-  mkdir -p "$PLENUMBRA_DEPS"
-  rm -rf "$WINEPREFIX"
-  timeout 600 wine wineboot -i >/dev/null 2>&1 || die "wineboot could not make the prefix"
+  if [ ! -f "$WINEPREFIX/.plenumbra-ready" ]; then
+    say "making the Wine prefix (once)"
+    # Wine makes the prefix's own folder only, not the ones above it.
+    mkdir -p "$PLENUMBRA_DEPS"
+    rm -rf "$WINEPREFIX"
+    timeout 600 wine wineboot -i >/dev/null 2>&1 || die "wineboot could not make the prefix"
+    timeout 120 wineserver -w || true
+    touch "$WINEPREFIX/.plenumbra-ready"
+  fi
+  # A faulting program gets Wine's debugger, whose crash dialog on the virtual screen waits
+  # for a click that never comes: the step then hangs for its whole wait. Without the dialog
+  # the debugger prints the backtrace into the log and ends the program at once.
+  [ ! -f "$WINEPREFIX/.plenumbra-no-crash-dialog" ] || return 0
+  timeout 120 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 ||
+    die "could not turn off Wine's crash dialog"
   timeout 120 wineserver -w || true
-  touch "$WINEPREFIX/.plenumbra-ready"
+  touch "$WINEPREFIX/.plenumbra-no-crash-dialog"
 }
 timed "set-up (Wine)" set_up
 
@@ -96,7 +105,12 @@ smoke_start=$SECONDS
 # complains after the driver's closing line.
 timeout 900 xvfb-run -a -n $((200 + RANDOM % 500)) -s "-screen 0 1280x1024x24 -noreset" bash -c \
   'wine "$@"; status=$?; timeout 60 wineserver -k >/dev/null 2>&1; exit $status' smoke \
-  "$build/plenumbra-smoke.exe" "$program" "$run_folder" "${extra[@]}" | tee "$work/smoke.log" || status=$?
+  "$build/plenumbra-smoke.exe" "$program" "$run_folder" "${extra[@]}" 2>&1 | tee "$work/smoke.log" || status=$?
+# A fault as the program ends may leave its exit code 0: Wine's own line is the sign.
+if grep -q '^wine: Unhandled' "$work/smoke.log"; then
+  say "a program faulted under Wine: $(grep -m1 '^wine: Unhandled' "$work/smoke.log")"
+  status=1
+fi
 # A driver ended from outside (another Wine session's wineserver -k) may exit 0 with no
 # closing line: only its own count of no failure is a pass.
 if [ "$status" = 0 ] && ! grep -Eq '[0-9]+ passed, 0 failed' "$work/smoke.log"; then
